@@ -4598,4 +4598,93 @@ and/or split systems (coda fragments)</source>
 Systeme (Coda-Fragmente) erkennen</translation>
     </message>
 </context>
+<context>
+    <name>CMidiPasteDialog</name>
+    <message>
+        <source>Paste Special</source>
+        <translation>Inhalte einfügen</translation>
+    </message>
+    <message>
+        <source>Create New Track and Paste</source>
+        <translation>Neue Spur erstellen und einfügen</translation>
+    </message>
+    <message>
+        <source>Add to existing events</source>
+        <translation>Zu vorhandenen Ereignissen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Replace existing events</source>
+        <translation>Vorhandene Ereignisse ersetzen</translation>
+    </message>
+    <message>
+        <source>Move to make room</source>
+        <translation>Verschieben, um Platz zu schaffen</translation>
+    </message>
+    <message>
+        <source>Start from track:</source>
+        <translation>Ab Spur:</translation>
+    </message>
+    <message>
+        <source>All to track:</source>
+        <translation>Alles in Spur:</translation>
+    </message>
+    <message>
+        <source>Repetitions:</source>
+        <translation>Wiederholungen:</translation>
+    </message>
+    <message>
+        <source>Start from time:</source>
+        <translation>Ab Zeit:</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiSelectionDialog</name>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Tracks</source>
+        <translation>Spuren</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Voices</source>
+        <translation>Stimmen</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Ganz</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Bis:</translation>
+    </message>
+</context>
+<context>
+    <name>CNewEventDialog</name>
+    <message>
+        <source>Create New Event</source>
+        <translation>Neues Ereignis erstellen</translation>
+    </message>
+    <message>
+        <source>Event Type:</source>
+        <translation>Ereignistyp:</translation>
+    </message>
+    <message>
+        <source>Event Subtype:</source>
+        <translation>Ereignis-Untertyp:</translation>
+    </message>
+</context>
 </TS>

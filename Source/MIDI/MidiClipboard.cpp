@@ -67,6 +67,14 @@ bool CMidiClipboard::IsEmpty() const
     return pPart == nullptr || pPart->GetFirstSystem() == nullptr;
 }
 
+void CMidiClipboard::Clear()
+{
+    m_pMidi.reset();
+    m_pInstruments.reset();
+    m_voices.clear();
+    m_nFirstTrackIndex = m_nStart = m_nLength = 0;
+}
+
 bool CMidiClipboard::CopyPart(CMidiPart* pPart)
 {
     if (pPart == nullptr)
@@ -474,10 +482,14 @@ bool CMidiClipboard::MapTracks(CMidiPart* pPart, int nTrackIndex, bool bAllToOne
     const CMidiPart* pContent = m_pMidi->GetPart(0);
     int i = bNewTracks ? pPart->GetTrackCount() : std::max(0, nTrackIndex);
     for (int j = 1; j < pContent->GetTrackCount(); ++j) {
-        // New tracks are not made here: what finds no track stays out.
         CMidiTrack* pTarget = pPart->GetTrack(i);
-        if (pTarget == nullptr)
+        // What finds no track stays out; asked for new tracks, which are not
+        // made here, the paste fails rather than putting nothing in.
+        if (pTarget == nullptr) {
+            if (bNewTracks)
+                return false;
             break;
+        }
         m_trackMap.emplace_back(pContent->GetTrack(j), pTarget);
         if (!bAllToOneTrack)
             ++i;

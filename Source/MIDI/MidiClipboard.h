@@ -42,6 +42,8 @@ public:
     bool CopyTrack(CMidiTrack* pTrack);
     // No content, no part, or a part without systems.
     bool IsEmpty() const;
+    // Lets the content go: the clipboard is empty afterwards.
+    void Clear();
 
     // The edits run in the model's document transaction as one step "Cut"
     // (cut and delete) or "Paste" (nested in a step the caller opened).

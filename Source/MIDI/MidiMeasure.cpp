@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventOrder.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiTrack.h"
@@ -46,24 +47,59 @@ void CMidiMeasure::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) co
     pChildren->assign(m_events.begin(), m_events.end());
 }
 
-void CMidiMeasure::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+namespace {
+
+// The events of the list from nFrom to nTo (either -1 open), in order.
+template <class Visit>
+void ForEventsInRange(const std::list<CMidiTrackEvent*>& events, int nFrom, int nTo, Visit visit)
 {
-    StoreRange(nFrom, nTo, GetLength());
-    SetPendingSelected();
-    for (CMidiTrackEvent* pEvent : m_events) {
+    for (CMidiTrackEvent* pEvent : events) {
         const int nTime = pEvent->GetTimeOffset();
         if (nFrom >= 0 && nTime < nFrom)
             continue;
         if (nTo >= 0 && nTime > nTo)
             break;
+        visit(pEvent);
+    }
+}
+
+} // namespace
+
+void CMidiMeasure::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, GetLength());
+    SetPendingSelected();
+    ForEventsInRange(m_events, nFrom, nTo, [dwVoiceMask](CMidiTrackEvent* pEvent) {
         if (const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent)) {
             const int nVoice = pChannelEvent->GetChannel();
             const DWORD dwBit = nVoice >= 0 && nVoice < 32 ? DWORD(1) << nVoice : DWORD(1) << 31;
             if ((dwVoiceMask & dwBit) == 0)
-                continue;
+                return;
         }
         pEvent->SetPendingSelected();
-    }
+    });
+}
+
+int CMidiMeasure::GetRangeVoice(const CMidiTrackEvent* pEvent)
+{
+    const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
+    if (pChannelEvent == nullptr)
+        return -1;
+    const CMidiInstrument* pInstrument = pChannelEvent->GetInstrument();
+    if (pInstrument != nullptr && pInstrument->GetVoice() >= 0)
+        return pInstrument->GetVoice();
+    return pChannelEvent->GetChannel();
+}
+
+void CMidiMeasure::MarkRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, GetLength());
+    SetMarked();
+    ForEventsInRange(m_events, nFrom, nTo, [dwVoiceMask](CMidiTrackEvent* pEvent) {
+        const int nVoice = GetRangeVoice(pEvent);
+        if (nVoice < 0 || (nVoice < 32 && ((dwVoiceMask >> nVoice) & 1) != 0))
+            pEvent->SetMarked();
+    });
 }
 
 CMeasure* CMidiMeasure::GetScoreMeasure() const

@@ -23,6 +23,11 @@ public:
     ~CMidiMeasure() override;
 
     void SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask) override;
+    // Range marks as the views show them: the measure with its part of the
+    // range (times from the system's start, -1 open) and the events in it
+    // whose voice bit is in the mask: a staff voice for a score's note, else
+    // the channel. Events without a voice are always marked.
+    void MarkRange(int nFrom, int nTo, DWORD dwVoiceMask);
 
     CMidiMeasure* GetNext() const { return m_pNext; }
     CMidiMeasure* GetPrev() const { return m_pPrev; }
@@ -58,6 +63,9 @@ public:
     void UncountInstruments();
 
     CMidiTrackEvent* FindEventById(int nId) const;
+    // The voice of the event as range marks count it: the staff voice of an
+    // instrument that plays a staff, else the channel; -1 without either.
+    static int GetRangeVoice(const CMidiTrackEvent* pEvent);
     CMidiTrackEvent* FindNote(int nTime, int nPitch) const;
     CMidiTrackEvent* GetEventAfter(const CMidiTrackEvent* pEvent) const;
     CMidiTrackEvent* GetEventBefore(const CMidiTrackEvent* pEvent) const;

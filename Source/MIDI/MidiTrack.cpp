@@ -45,20 +45,44 @@ void CMidiTrack::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) cons
         pChildren->push_back(pMeasure);
 }
 
-void CMidiTrack::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+namespace {
+
+// The measures from the first that reach into the range [nFrom, nTo)
+// (either -1 open), each with the range from its system's start.
+template <class Visit>
+void ForMeasuresInRange(CMidiMeasure* pFirst, int nFrom, int nTo, Visit visit)
 {
-    StoreRange(nFrom, nTo, m_pPart != nullptr ? m_pPart->GetEndTime() : 0);
-    SetPendingSelected();
-    for (CMidiMeasure* pMeasure = m_pFirstMeasure; pMeasure != nullptr; pMeasure = pMeasure->m_pNext) {
-        const CMidiSystem* pSystem = pMeasure->m_pSystem;
+    for (CMidiMeasure* pMeasure = pFirst; pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        const CMidiSystem* pSystem = pMeasure->GetSystem();
         const int nStart = pSystem != nullptr ? pSystem->GetStart() : 0;
         const int nEnd = pSystem != nullptr ? pSystem->GetEndTime() : 0;
         if (nFrom >= 0 && nFrom >= nEnd)
             continue;
         if (nTo >= 0 && nStart >= nTo)
             break;
-        pMeasure->SetPendingSelectedInRange(nFrom - nStart, nTo - nStart, dwVoiceMask);
+        visit(pMeasure, nFrom - nStart, nTo - nStart);
     }
+}
+
+} // namespace
+
+void CMidiTrack::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, m_pPart != nullptr ? m_pPart->GetEndTime() : 0);
+    SetPendingSelected();
+    ForMeasuresInRange(m_pFirstMeasure, nFrom, nTo, [dwVoiceMask](CMidiMeasure* pMeasure, int nStart, int nEnd) {
+        pMeasure->SetPendingSelectedInRange(nStart, nEnd, dwVoiceMask);
+    });
+}
+
+void CMidiTrack::MarkRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, m_pPart != nullptr ? m_pPart->GetEndTime() : 0);
+    SetMarked();
+    ForMeasuresInRange(m_pFirstMeasure, m_nRangeFrom, m_nRangeTo,
+                       [dwVoiceMask](CMidiMeasure* pMeasure, int nStart, int nEnd) {
+                           pMeasure->MarkRange(nStart, nEnd, dwVoiceMask);
+                       });
 }
 
 CMidi* CMidiTrack::GetMidi() const

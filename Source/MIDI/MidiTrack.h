@@ -29,6 +29,12 @@ public:
     ~CMidiTrack() override;
 
     void SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask) override;
+    // Range marks as the views show them: the range stored on the track
+    // (opened when it starts at or after the part's end) and the track
+    // marked, then each measure reaching into the range with the events in
+    // it of the voices in the mask (CMidiMeasure::MarkRange); absolute
+    // ticks, either bound -1 open.
+    void MarkRange(int nFrom, int nTo, DWORD dwVoiceMask);
 
     // ---- structure
     CMidiPart* GetPart() const { return m_pPart; }

@@ -1,10 +1,20 @@
 #include "UI/MidiViews/MidiEventEditing.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiEventFactory.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiEventDialog.h"
+#include "UI/MidiViews/MidiView.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
 namespace qv {
@@ -48,6 +58,97 @@ void DeleteMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTrans
     pOwn->End();
     if (pMidi->GetDocument() != nullptr)
         pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+namespace {
+
+constexpr int kNewEventNotePitch = 60;
+constexpr int kNewEventNoteVelocity = 85;
+constexpr int kNewEventEndOfTrack = 0x2F;
+
+bool IsChannelStatus(int nStatus)
+{
+    return nStatus >= 0x80 && nStatus < 0xF0;
+}
+
+// The instrument a new channel event of the track plays through: pNear's,
+// else the track's at the tick; a track of its own without any gets a new
+// one (program 0, channel 0) in the step.
+CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nTick, const CMidiTrackEvent* pNear,
+                                    CTransaction* pTransaction)
+{
+    if (const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pNear)) {
+        if (pChannelEvent->GetInstrument() != nullptr)
+            return pChannelEvent->GetInstrument();
+    }
+    if (CMidiInstrument* pInstrument = pTrack->GetInstrumentAt(nTick))
+        return pInstrument;
+    if (pTrack->GetStaff() != nullptr)
+        return nullptr;
+    return pTransaction->InsertInstrument(pTrack->GetMidi(), 0, CMidiInstrument().GetPort(), 0, false, false);
+}
+
+} // namespace
+
+bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype,
+                                    const CMidiTrackEvent* pNear)
+{
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pTransaction == nullptr || pPart == nullptr || !pTrack->IsEditable() || nTick < 0
+        || (nStatus == 0xFF && nSubtype == kNewEventEndOfTrack))
+        return false;
+    std::unique_ptr<CMidiTrackEvent> pSource(CreateMidiEvent(0, nStatus, nSubtype));
+    if (pSource == nullptr)
+        return false;
+    if (auto* pControl = dynamic_cast<CMidiControlEvent*>(pSource.get()))
+        pControl->SetController(nSubtype);
+    const bool bStaff = pTrack->GetStaff() != nullptr;
+    // A staff's bars are the score's: an event past them has nowhere to be
+    // written.
+    if (bStaff && nTick >= pPart->GetEndTime())
+        return false;
+    pTransaction->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    const bool bNote = dynamic_cast<CMidiNote*>(pSource.get()) != nullptr;
+    // A staff's notes change without history; the score keeps the step.
+    std::unique_ptr<CTransaction> pStaffChange =
+        bStaff && bNote ? BeginStaffTrackChange(pMidi, IDS_UNDO_INSERT_MIDI_EVENT) : nullptr;
+    CTransaction* pChange = pStaffChange != nullptr ? pStaffChange.get() : pTransaction;
+    CMidiTrackEvent* pEvent = nullptr;
+    if (pTransaction->AppendMidiSystemsUpTo(pPart, nTick + 1)) {
+        CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, false);
+        const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+        CMidiInstrument* pInstrument =
+            IsChannelStatus(nStatus) ? NewEventInstrument(pTrack, nTick, pNear, pTransaction) : nullptr;
+        if (pSystem != nullptr && (pInstrument != nullptr || !IsChannelStatus(nStatus))) {
+            const int nLength = std::max(1, pSystem->GetTicksPerBeat());
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pSource.get())) {
+                pNote->SetPitch(kNewEventNotePitch);
+                pNote->SetOnVelocities(kNewEventNoteVelocity, kNewEventNoteVelocity, false);
+            }
+            pEvent = pChange->InsertMidiEventCopy(pMeasure, nTick - pSystem->GetStart(), pSource.get(), pInstrument,
+                                                  nLength);
+        }
+    }
+    if (pEvent == nullptr) {
+        if (pStaffChange != nullptr)
+            pStaffChange->End();
+        pTransaction->Rollback();
+        return false;
+    }
+    if (bStaff) {
+        std::vector<CMidiMeasure*> measures;
+        if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+            CollectTieChainMeasures(pNote, &measures);
+        else
+            measures.push_back(pEvent->GetMeasure());
+        EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
+    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
+        pList->AssignChannels();
+    }
+    pTransaction->End();
+    return true;
 }
 
 } // namespace qv

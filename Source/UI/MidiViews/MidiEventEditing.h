@@ -5,6 +5,7 @@
 namespace qv {
 
 class CMidi;
+class CMidiTrack;
 class CMidiTrackEvent;
 class CTransaction;
 class CWnd;
@@ -23,5 +24,19 @@ int EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CWnd* pParentView, CTra
 // Deletes the event in a step "Delete midi event" of the model's
 // transaction, after rolling back the transaction passed, if any.
 void DeleteMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTransaction);
+
+// A new event of the status (a controller's number or a meta type as the
+// subtype) at the absolute tick of the track, as one step "Insert midi
+// event", with the values a new event starts from: a note C4 of velocity
+// 85 and a beat's length, other values 0, a meta event empty. It plays
+// through the instrument of pNear (the event the user stands on) when it
+// has one, else the track's at the tick; a track of its own gets a new
+// instrument when it has none. On a track that plays a staff the score
+// takes the event over in the step (and the model is made again from the
+// score). False, with no step, when the track cannot take it (not
+// editable, no model, a staff's track past the score's end, an end of
+// track).
+bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype,
+                                    const CMidiTrackEvent* pNear);
 
 } // namespace qv

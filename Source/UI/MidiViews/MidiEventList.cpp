@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
+#include "UI/MidiSelectionDialog.h"
 
 #include "ui_MidiEventList.h"
 
@@ -39,7 +40,9 @@ void MidiEventListCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(22418, L, &V::OnFileSettings);
     registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
     registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(57642, L, &V::OnSelectAll);
+    registry.AddCommand<V>(22458, L, &V::OnSelect);
     registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57632, L, &V::OnEditErase, &V::OnUpdateEditCut);
     registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
@@ -197,8 +200,6 @@ void CMidiEventList::BuildForm()
         return false;
     });
     ui.listWidget->installEventFilter(pResize);
-    // New events need the new-event dialog, which is not there yet.
-    ui.btnNew->setEnabled(false);
 }
 
 void CMidiEventList::OnInitialUpdate()
@@ -328,8 +329,7 @@ void CMidiEventList::UpdateOtherMidiViews(LPARAM lHint)
 
 void CMidiEventList::OnNew()
 {
-    // New events are chosen in the new-event dialog, which is not there
-    // yet: the button stays disabled.
+    m_list.OnNewEvent();
 }
 
 void CMidiEventList::OnDelete()
@@ -410,8 +410,20 @@ void CMidiEventList::OnEditPaste()
 {
     if (m_nTimeMode != kTimeModeNotated || !m_list.PrepareDelete())
         return;
+    PasteTrack(GetCurrentEventTime());
+}
+
+void CMidiEventList::OnPasteSpecial()
+{
+    if (m_nTimeMode != kTimeModeNotated || !m_list.PrepareDelete())
+        return;
+    PasteSpecialTrack(GetCurrentEventTime(), this);
+}
+
+int CMidiEventList::GetCurrentEventTime() const
+{
     const CMidiTrackEvent* pEvent = m_list.GetCurrentEvent();
-    PasteTrack(pEvent != nullptr ? pEvent->GetNominalTime() : 0);
+    return pEvent != nullptr ? pEvent->GetNominalTime() : 0;
 }
 
 void CMidiEventList::OnUpdateEditPaste(CCmdUI* pCmdUI)
@@ -424,6 +436,14 @@ void CMidiEventList::OnSelectAll()
     m_list.SelectAllRows();
     if (m_pDocument != nullptr)
         m_pDocument->UpdateAllViews(nullptr, kMidiHintRangeMarks, nullptr);
+}
+
+void CMidiEventList::OnSelect()
+{
+    if (CMidi* pMidi = GetMidi()) {
+        CMidiSelectionDialog dialog(pMidi, this);
+        dialog.DoModal();
+    }
 }
 
 void CMidiEventList::ShowNeighbourTrack(bool bNext)

@@ -63,7 +63,11 @@ public:
     virtual void OnUpdateEditCut(CCmdUI* pCmdUI);
     virtual void OnEditPaste();
     virtual void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // "Paste Special" at the current event's time.
+    virtual void OnPasteSpecial();
     virtual void OnSelectAll();
+    // "Select...": the selection dialog on the model.
+    virtual void OnSelect();
     virtual void OnNextTrack();
     virtual void OnUpdateNextTrack(CCmdUI* pCmdUI);
     virtual void OnPreviousTrack();
@@ -82,6 +86,8 @@ private:
     void UpdateTitle();
     void ShowNeighbourTrack(bool bNext);
     bool HasSelectedRows() const;
+    // The open or caret row's event's notated time; 0 without one.
+    int GetCurrentEventTime() const;
     // The other MIDI views of the document show the new range marks.
     void UpdateOtherMidiViews(LPARAM lHint);
     // The model's structure hints (IsMidiStructureHint).

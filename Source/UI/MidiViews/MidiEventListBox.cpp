@@ -5,13 +5,16 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"
+#include "UI/NewEventDialog.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
@@ -174,6 +177,35 @@ bool CMidiEventListBox::CanEdit() const
 {
     return m_nTimeMode == CMidiView::kTimeModeNotated && m_pTrack != nullptr && m_pTrack->IsEditable()
            && m_pTrack->GetMidi() != nullptr;
+}
+
+bool CMidiEventListBox::OnNewEvent()
+{
+    if (!CanEdit())
+        return false;
+    CMidi* pMidi = m_pTrack->GetMidi();
+    CNewEventDialog dialog(this);
+    dialog.m_nStatus = 0x90;
+    dialog.m_wAllowedKinds = m_wFilter;
+    if (pMidi->GetScore() != nullptr) {
+        // A score has no place for note-offs or system messages.
+        dialog.m_wAllowedKinds &= WORD(~(CNewEventDialog::kKindNoteOff | CNewEventDialog::kKindSysEx));
+        dialog.m_bLinkedToScore = TRUE;
+    }
+    const CMidiPart* pPart = m_pTrack->GetPart();
+    // Beside other tracks the control track holds no channel events.
+    if (m_pTrack->IsControlTrack() && (pMidi->GetScore() != nullptr || pPart->GetTrackCount() > 1)) {
+        dialog.m_bControlTrack = TRUE;
+        dialog.m_wAllowedKinds &= CNewEventDialog::kKindMeta;
+    }
+    if (dialog.DoModal() != IDOK || dialog.m_nStatus == 0 || !EndEdit(true))
+        return false;
+    const CMidiTrackEvent* pNear = GetCurrentEvent();
+    const int nTick = pNear != nullptr ? pNear->GetNominalTime() : 0;
+    if (!InsertNewMidiEvent(m_pTrack, nTick, dialog.m_nStatus, dialog.m_nSubtype, pNear))
+        return false;
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+    return true;
 }
 
 bool CMidiEventListBox::BeginEdit(int nRow)

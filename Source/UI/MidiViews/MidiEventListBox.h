@@ -110,6 +110,11 @@ public:
     // or past the end) scrolls to the top.
     void GoToTime(int nTime);
 
+    // The New button: the kind chosen in the new-event dialog (among the
+    // kinds the filter lists and the track may hold) is made at the caret
+    // row's time as one step; the open row is applied first. False when
+    // nothing was made.
+    bool OnNewEvent();
     // The Apply and Cancel buttons.
     void OnApply();
     void OnCancel();

@@ -20,6 +20,8 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
+#include "UI/MidiPasteDialog.h"
+#include "UI/MidiSelectionDialog.h"
 
 #include <algorithm>
 #include <climits>
@@ -221,6 +223,22 @@ bool CMidiPerTrackView::PasteIntoTrack(int nTime, int nCount, int nMode, bool bN
         args, true);
 }
 
+bool CMidiPerTrackView::PasteSpecialTrack(int nTime, CWnd* pParent)
+{
+    CMidiTrack* pTrack = GetTrack();
+    if (pTrack == nullptr || pTrack->GetPart() == nullptr)
+        return false;
+    CMidiPasteDialog dialog(pTrack->GetPart(), pParent);
+    dialog.m_nAnchorTime = std::max(0, nTime);
+    dialog.m_pTrack = pTrack;
+    dialog.m_nTrackMode = 1;
+    dialog.m_bTrackChoice = FALSE;
+    if (dialog.DoModal() != IDOK)
+        return true;
+    const int nCount = int(std::min<UINT>(dialog.m_nRepetitions, INT_MAX));
+    return PasteIntoTrack(dialog.m_nStartTime, nCount, dialog.GetMergeKind(), dialog.IsNewTrackChoice());
+}
+
 bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent)
 {
     if (nVelocityPercent == 100 && nDurationPercent == 100)
@@ -278,6 +296,7 @@ void MidiScrViewCommandTable(CommandRegistry& registry)
     constexpr int L = kCommandLevelView;
     registry.AddCommand<V>(33216, L, &V::OnShowActualPlayback, &V::OnUpdateShowActualPlayback);
     registry.AddCommandRange<V>(22401, 22410, L, &V::OnSnapTo, &V::OnUpdateSnapTo);
+    registry.AddCommand<V>(22458, L, &V::OnSelect);
 }
 
 const bool s_bMidiScrViewCommandsAnnounced =
@@ -332,6 +351,14 @@ void CMidiScrView::OnSnapTo(UINT nID)
 {
     if (CMidi* pMidi = GetMidi())
         pMidi->SetSnapType(int(nID));
+}
+
+void CMidiScrView::OnSelect()
+{
+    if (CMidi* pMidi = GetMidi()) {
+        CMidiSelectionDialog dialog(pMidi, this);
+        dialog.DoModal();
+    }
 }
 
 void CMidiScrView::OnUpdateSnapTo(CCmdUI* pCmdUI)

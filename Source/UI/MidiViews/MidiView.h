@@ -162,6 +162,10 @@ public:
     // The whole clipboard into this track at the time (mode: add).
     bool PasteTrack(int nTime);
     bool PasteIntoTrack(int nTime, int nCount, int nMode, bool bNewTracks);
+    // "Paste Special" into this track: the dialog proposes the time; after
+    // OK the clipboard goes in as chosen, as one step. True also after
+    // Cancel (nothing done); false when the paste failed.
+    bool PasteSpecialTrack(int nTime, CWnd* pParent);
     // The marked notes' velocities and lengths scaled by the percentages,
     // one step "Change velocities/durations"; nothing (no step) when both
     // are 100 or the track plays a staff.
@@ -185,6 +189,8 @@ public:
     virtual void OnUpdateShowActualPlayback(CCmdUI* pCmdUI);
     virtual void OnSnapTo(UINT nID);
     virtual void OnUpdateSnapTo(CCmdUI* pCmdUI);
+    // "Select...": the selection dialog on the model.
+    virtual void OnSelect();
 };
 
 } // namespace qv

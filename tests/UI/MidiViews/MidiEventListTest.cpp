@@ -3,17 +3,22 @@
 // once), with kind, voice, time, length, pitch and velocity; the filter
 // boxes hide kinds. Selecting a note opens editors over its row, and
 // Apply changes the note in one step that Undo takes back to the score's
-// very bytes; Cancel and a refused value change nothing. Screenshots in
-// English and German are kept among the test artefacts.
+// very bytes; Cancel and a refused value change nothing. New makes the
+// event chosen in its dialog, and Paste Special pastes the clipboard as
+// many times as asked, each one step. Screenshots in English and German
+// are kept among the test artefacts.
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
+#include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiEventList.h"
 #include "UI/MidiViews/MidiFrame.h"
@@ -27,8 +32,17 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -38,6 +52,7 @@ using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
+using qv::testing::WhenDialogShows;
 
 constexpr int kUndoMoveNote = 44154;
 
@@ -307,6 +322,174 @@ TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
     EXPECT_EQ(list.GetRowEvent(nRow), pNote);
     pView->OnUndo();
     EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+}
+
+std::string MidiFile(const char* pszName)
+{
+    return std::string(QV_SHARED_DATA_DIR) + "/midi-suite/" + pszName;
+}
+
+template <typename T>
+T* ListChild(QWidget* pWindow, const char* pszName)
+{
+    T* pChild = pWindow->findChild<T*>(pszName);
+    EXPECT_NE(pChild, nullptr) << pszName;
+    return pChild;
+}
+
+// The notes of the track as (notated time, pitch, notated length), a tied
+// chain once.
+using NoteRow = std::tuple<int, int, int>;
+std::vector<NoteRow> TrackNotes(const CMidiTrack* pTrack)
+{
+    std::vector<NoteRow> notes;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            if (pNote != nullptr && pNote->GetTiePrevious() == nullptr)
+                notes.emplace_back(pNote->GetNominalTime(), pNote->GetPitch(), pNote->GetNominalDuration());
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// Three notes copied, pasted three times from a bar past the music's end:
+// three copies one after the other, one step "Paste"; Undo gives the track
+// back as it was.
+TEST_F(MidiEventListTest, ThreeRepetitionsAreThreeCopiesInARowAsOneStep)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiTrack* pTrack = pView->GetTrack();
+    CMidiPart* pPart = pTrack->GetPart();
+    const std::vector<NoteRow> before = TrackNotes(pTrack);
+    ASSERT_GE(before.size(), 3u);
+    std::vector<CMidiNote*> copied;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr && copied.size() < 3;
+         pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+            if (pNote != nullptr && pNote->GetTiePrevious() == nullptr && copied.size() < 3) {
+                pNote->SetMarked();
+                copied.push_back(pNote);
+            }
+        }
+    }
+    std::vector<NoteRow> copiedRows;
+    for (const CMidiNote* pNote : copied)
+        copiedRows.emplace_back(pNote->GetNominalTime(), pNote->GetPitch(), pNote->GetNominalDuration());
+    ASSERT_TRUE(GetMidiClipboard().CopyTrack(pTrack));
+    const int L = GetMidiClipboard().GetLength();
+    const int nStart = GetMidiClipboard().GetStart();
+    ASSERT_GT(L, 0);
+    const int T = pPart->GetEndTime();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    bool bShown = false;
+    WhenDialogShows("CMidiPasteDialog", [&](QWidget* pDialog) {
+        bShown = true;
+        // From a track's view everything goes into that track.
+        EXPECT_TRUE(ListChild<QRadioButton>(pDialog, "radioButtonAllToTrack")->isChecked());
+        EXPECT_FALSE(ListChild<QRadioButton>(pDialog, "radioButtonStartFrom")->isEnabled());
+        EXPECT_FALSE(ListChild<QComboBox>(pDialog, "comboBoxTrack")->isEnabled());
+        EXPECT_TRUE(ListChild<QRadioButton>(pDialog, "radioButtonAdd")->isChecked());
+        ListChild<QLineEdit>(pDialog, "lineEditRepetitions")->setText("3");
+        ListChild<QLineEdit>(pDialog, "lineEditStartTime")->setText(pPart->FormatTime(T).ToQString());
+        qv::testing::KeepWindowShot(pDialog, "MidiPasteDialog");
+        ListChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnPasteSpecial();
+    ASSERT_TRUE(bShown);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_PASTE);
+    pTrack = pView->GetTrack();
+    std::vector<NoteRow> expected = before;
+    for (int k = 0; k < 3; ++k) {
+        for (const NoteRow& row : copiedRows)
+            expected.emplace_back(std::get<0>(row) - nStart + T + k * L, std::get<1>(row), std::get<2>(row));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TrackNotes(pTrack), expected);
+    pView->OnUndo();
+    EXPECT_EQ(TrackNotes(pView->GetTrack()), before);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+}
+
+// OK with nothing on the clipboard pastes nothing and leaves no step.
+TEST_F(MidiEventListTest, AnEmptyClipboardPastesNothingAndLeavesNoStep)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    GetMidiClipboard().Clear();
+    ASSERT_TRUE(GetMidiClipboard().IsEmpty());
+    const std::vector<NoteRow> before = TrackNotes(pView->GetTrack());
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    bool bShown = false;
+    WhenDialogShows("CMidiPasteDialog", [&](QWidget* pDialog) {
+        bShown = true;
+        ListChild<QLineEdit>(pDialog, "lineEditRepetitions")->setText("3");
+        ListChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnPasteSpecial();
+    ASSERT_TRUE(bShown);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(TrackNotes(pView->GetTrack()), before);
+}
+
+std::vector<const CMidiControlEvent*> Controllers(const CMidiTrack* pTrack, int nController)
+{
+    std::vector<const CMidiControlEvent*> found;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent);
+            if (pControl != nullptr && pControl->GetController() == nController)
+                found.push_back(pControl);
+        }
+    }
+    return found;
+}
+
+// New in the event list of a MIDI file: a "Modulation" controller at the
+// caret row's time, one step that Undo takes back.
+TEST_F(MidiEventListTest, NewMakesTheChosenControllerAtTheCaretRowAsOneStep)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CQuavermill4Doc* pDocument = m_pDocument;
+    CMidiEventListBox& list = pView->GetList();
+    ASSERT_GT(list.GetCount(), 3);
+    const int nRow = 2;
+    pView->Form()->listWidget->setCurrentRow(nRow, QItemSelectionModel::ClearAndSelect);
+    ProcessPendingEvents();
+    const int nTime = list.GetRowEvent(nRow)->GetNominalTime();
+    const int nController = 1;
+    ASSERT_TRUE(Controllers(pView->GetTrack(), nController).empty());
+    CUndoHistory& history = pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    const int nRows = list.GetCount();
+    ASSERT_TRUE(pView->Form()->btnNew->isEnabled());
+    bool bShown = false;
+    WhenDialogShows("CNewEventDialog", [&](QWidget* pDialog) {
+        bShown = true;
+        ListChild<QComboBox>(pDialog, "comboBoxEventType")->setCurrentIndex(1); // Control Change
+        auto* pSubtypes = ListChild<QComboBox>(pDialog, "comboBoxEventSubtype");
+        pSubtypes->setCurrentIndex(nController); // 0, 1, 2 are the first offered
+        ListChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->Form()->btnNew->click();
+    ASSERT_TRUE(bShown);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_INSERT_MIDI_EVENT);
+    const std::vector<const CMidiControlEvent*> made = Controllers(pView->GetTrack(), nController);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->GetNominalTime(), nTime);
+    EXPECT_EQ(list.GetCount(), nRows + 1);
+    EXPECT_GE(list.FindRow(made.front()), 0);
+    pView->OnUndo();
+    EXPECT_TRUE(Controllers(pView->GetTrack(), nController).empty());
+    EXPECT_EQ(list.GetCount(), nRows);
 }
 
 TEST(MidiEventListGerman, TheListSpeaksGerman)

@@ -1,0 +1,141 @@
+// "Paste Special": the texts its fields refuse, the arrows' bounds, a late
+// focus notice after the dialog has gone, and the form in German. The paste
+// itself, as the event list runs it, is tested with the list.
+#include "ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "UI/MidiPasteDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+using qv::testing::KeepWindowShot;
+
+// A stand-alone model of one part with one track over four empty bars.
+std::unique_ptr<CMidi> MakePasteModel()
+{
+    auto pMidi = std::make_unique<CMidi>();
+    CMidiPart* pPart = pMidi->InsertNewPart(0);
+    pPart->AppendTrack(new CMidiTrack(0, pPart, false));
+    for (int i = 0; i < 4; ++i)
+        pPart->AppendSystem(true);
+    return pMidi;
+}
+
+template <typename T>
+T* PasteChild(QWidget* pWindow, const char* pszName)
+{
+    T* pChild = pWindow->findChild<T*>(pszName);
+    EXPECT_NE(pChild, nullptr) << pszName;
+    return pChild;
+}
+
+void OpenPasteDialog(CMidiPasteDialog& dialog)
+{
+    ASSERT_TRUE(dialog.Create(CMidiPasteDialog::IDD));
+    dialog.GetSafeHwnd()->show();
+    QCoreApplication::processEvents();
+}
+
+TEST(MidiPasteDialog, RefusedTextsComeBackWithTheLastAcceptedOne)
+{
+    auto pMidi = MakePasteModel();
+    CMidiPasteDialog dialog(pMidi->GetPart(0), nullptr);
+    OpenPasteDialog(dialog);
+    auto* pRepetitions = PasteChild<QLineEdit>(dialog.GetSafeHwnd(), "lineEditRepetitions");
+    auto* pTime = PasteChild<QLineEdit>(dialog.GetSafeHwnd(), "lineEditStartTime");
+    EXPECT_EQ(pRepetitions->text(), QString("1"));
+    const QString strStart = pTime->text();
+    EXPECT_EQ(pMidi->GetPart(0)->ParseTime(strStart.toLatin1().constData()), 0);
+    const struct {
+        QLineEdit* pEdit;
+        const char* pszTyped;
+        const char* pszShown; // null: the text typed stays
+    } kTyped[] = {
+        {pRepetitions, "0", "1"}, {pRepetitions, "", "1"},   {pRepetitions, "2x", "1"},
+        {pRepetitions, "-3", "1"}, {pRepetitions, "05", nullptr}, {pTime, "x", nullptr},
+        {pTime, "-1", nullptr},
+    };
+    for (const auto& entry : kTyped) {
+        SCOPED_TRACE(entry.pszTyped);
+        const QString strBefore = entry.pEdit == pRepetitions ? QString("1") : strStart;
+        entry.pEdit->setText(strBefore);
+        entry.pEdit->setText(entry.pszTyped);
+        if (entry.pszShown != nullptr)
+            EXPECT_EQ(entry.pEdit->text(), QString(entry.pszShown));
+        else if (entry.pEdit == pRepetitions)
+            EXPECT_EQ(entry.pEdit->text(), QString(entry.pszTyped));
+        else // no time at all
+            EXPECT_EQ(entry.pEdit->text(), strBefore);
+    }
+}
+
+TEST(MidiPasteDialog, TheArrowsStopAtTheirBounds)
+{
+    auto pMidi = MakePasteModel();
+    CMidiPasteDialog dialog(pMidi->GetPart(0), nullptr);
+    OpenPasteDialog(dialog);
+    auto* pRepetitions = PasteChild<QLineEdit>(dialog.GetSafeHwnd(), "lineEditRepetitions");
+    auto* pTime = PasteChild<QLineEdit>(dialog.GetSafeHwnd(), "lineEditStartTime");
+    dialog.OnVScroll(SB_LINEDOWN, 0, &dialog.m_scrollRepetitions);
+    EXPECT_EQ(pRepetitions->text(), QString("1"));
+    pRepetitions->setText("99");
+    for (int i = 0; i < 3; ++i)
+        dialog.OnVScroll(SB_LINEUP, 0, &dialog.m_scrollRepetitions);
+    EXPECT_EQ(pRepetitions->text(), QString("100"));
+    // Without a MIDI view behind it the time steps by a quarter.
+    dialog.OnVScroll(SB_LINEDOWN, 0, &dialog.m_scrollStartTime);
+    EXPECT_EQ(dialog.m_nStartTime, 0);
+    dialog.OnVScroll(SB_LINEUP, 0, &dialog.m_scrollStartTime);
+    dialog.OnVScroll(SB_LINEUP, 0, &dialog.m_scrollStartTime);
+    EXPECT_EQ(dialog.m_nStartTime, 2 * pMidi->GetDivision());
+    EXPECT_EQ(pTime->text(), pMidi->GetPart(0)->FormatTime(2 * pMidi->GetDivision()).ToQString());
+}
+
+// The focus leaves the time edit as the form goes, after the dialog: the
+// notice must not reach the dialog that is gone.
+TEST(MidiPasteDialog, AFocusNoticeAfterTheDialogIsIgnored)
+{
+    auto pMidi = MakePasteModel();
+    auto pDialog = std::make_unique<CMidiPasteDialog>(pMidi->GetPart(0), nullptr);
+    OpenPasteDialog(*pDialog);
+    QWidget* pWindow = pDialog->GetSafeHwnd();
+    pWindow->activateWindow();
+    PasteChild<QLineEdit>(pWindow, "lineEditStartTime")->setFocus();
+    QCoreApplication::processEvents();
+    pDialog.reset();
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST(MidiPasteDialogGerman, TheDialogSpeaksGerman)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    {
+        auto pMidi = MakePasteModel();
+        CMidiPasteDialog dialog(pMidi->GetPart(0), nullptr);
+        OpenPasteDialog(dialog);
+        EXPECT_EQ(dialog.GetSafeHwnd()->windowTitle(), QString("Inhalte einfügen"));
+        EXPECT_EQ(PasteChild<QRadioButton>(dialog.GetSafeHwnd(), "radioButtonMove")->text(),
+                  QString("Verschieben, um Platz zu schaffen"));
+        KeepWindowShot(dialog.GetSafeHwnd(), "MidiPasteDialog_de");
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+} // namespace
+} // namespace qv
