@@ -6,7 +6,6 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Quavermill4Doc.h"
 #include "UI/Consoles/MidiConsole.h"
-#include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/Quavermill4View.h"
 
@@ -242,11 +241,7 @@ void CEMFFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiv
     // The playback tools turn to the score now in front.
     if (CMidiPlayRangeDialog::GetInstance() != nullptr)
         CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
-    CQVMiniConsole::SetMidi(pDocument->GetMidi());
-    CMidiConsole* pConsole = CMidiConsole::GetOpen();
-    if (pConsole != nullptr && pConsole->GetFollowActiveFrame() && pDocument->GetMidi() != nullptr &&
-        pConsole->GetMidi() != pDocument->GetMidi())
-        pConsole->SetMidi(pDocument->GetMidi());
+    CMidiConsole::FollowDocument(pDocument);
 }
 
 void CEMFFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)

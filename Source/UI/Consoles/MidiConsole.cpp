@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
+#include "UI/Consoles/MiniConsole.h"
 #include "UI/Consoles/TrackStrip.h"
 #include "UI/StyleSheets.h"
 #include "UI/Theme.h"
@@ -138,6 +139,16 @@ void CMidiConsole::ForgetModel(const CMidi* pMidi)
     s_pOpen->m_pMidi = nullptr;
     s_pOpen->m_bNotifyDocumentOnClose = false;
     s_pOpen->Close();
+}
+
+void CMidiConsole::FollowDocument(CQuavermill4Doc* pDocument)
+{
+    CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+    if (pMidi == nullptr)
+        return;
+    CQVMiniConsole::SetMidi(pMidi);
+    if (s_pOpen != nullptr && s_pOpen->m_bFollowActiveFrame && s_pOpen->m_pMidi != pMidi)
+        s_pOpen->SetMidi(pMidi);
 }
 
 // ============================================================ the console

@@ -64,6 +64,9 @@ public:
     static void Toggle(CQuavermill4Doc* pDocument);
     // The model is about to go: a console that shows it closes quietly.
     static void ForgetModel(const CMidi* pMidi);
+    // A window of the document came to the front: the mini console, and
+    // the console while it follows the front window, turn to its model.
+    static void FollowDocument(CQuavermill4Doc* pDocument);
 
     explicit CMidiConsole(CMidi* pMidi, CWnd* pParentWnd = nullptr);
     ~CMidiConsole() override;

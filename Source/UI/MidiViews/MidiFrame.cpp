@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
+#include "UI/Consoles/MidiConsole.h"
 #include "UI/MidiViews/MidiControllersView.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Frames/MDIFrameWnd.h"
@@ -99,6 +100,13 @@ IMPLEMENT_DYNCREATE(CMidiBaseFrame, CChildFrame)
 
 CMidiBaseFrame::CMidiBaseFrame() = default;
 CMidiBaseFrame::~CMidiBaseFrame() = default;
+
+void CMidiBaseFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (bActivate)
+        CMidiConsole::FollowDocument(dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()));
+}
 
 // ================================================================ CMidiKaraokeFrame
 

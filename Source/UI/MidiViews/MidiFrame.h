@@ -42,6 +42,8 @@ class CMidiBaseFrame : public CChildFrame {
 public:
     CMidiBaseFrame();
     ~CMidiBaseFrame() override;
+    // The consoles turn to the document of the window brought to the front.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 };
 
 // The karaoke window: as wide as the main window's document area and a

@@ -24,6 +24,7 @@
 #include "Timer/Timer16CaptureDevice.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/TrackStrip.h"
+#include "UI/MidiViews/MidiFrame.h"
 
 #include "ui_MidiConsole.h"
 #include "ui_MidiConsoleChannels.h"
@@ -312,6 +313,27 @@ TEST_F(MidiConsoleTest, AScoreStripsVolumeIsAControllerMarkAtTheStartOfItsStaff)
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     EXPECT_EQ(marks(), before);
+}
+
+TEST_F(MidiConsoleTest, APianoRollBroughtToTheFrontTurnsTheConsolesToItsDocument)
+{
+    CQuavermill4Doc* pScore = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pScore, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pScore);
+    ASSERT_NE(pConsole, nullptr);
+    pConsole->SetNotifyDocumentOnClose(false);
+    CQuavermill4Doc* pOther = m_scene.Open(ConsoleMidiFile("test-2-tracks-type-1.mid"));
+    ASSERT_NE(pOther, nullptr);
+    ProcessPendingEvents();
+    ASSERT_EQ(pConsole->GetMidi(), pOther->GetMidi());
+
+    CFrameWnd* pRoll = OpenPianoRoll(pScore, GetPianoRollTemplate());
+    ASSERT_NE(pRoll, nullptr);
+    pRoll->ActivateFrame(SW_SHOWNORMAL);
+    ProcessPendingEvents();
+    EXPECT_EQ(CMidiConsole::GetOpen(), pConsole);
+    EXPECT_EQ(pConsole->GetMidi(), pScore->GetMidi());
+    EXPECT_EQ(Strips(pConsole).size(), size_t(InstrumentsOfTracks(pScore->GetMidi())));
 }
 
 TEST_F(MidiConsoleTest, EscapeClosesTheConsole)
