@@ -5,6 +5,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 
@@ -24,9 +25,18 @@ bool IsChainSelected(const CMidiNote* pFirst)
     return false;
 }
 
-bool IsScaledTrack(const CMidiTrack* pTrack)
+bool IsScaledTrack(const CMidiTrack* pTrack, const CTransaction* pStaffChange)
 {
-    return pTrack != nullptr && pTrack->IsEditable() && pTrack->GetStaff() == nullptr;
+    return pTrack != nullptr && pTrack->IsEditable() && (pTrack->GetStaff() == nullptr || pStaffChange != nullptr);
+}
+
+void AppendSelectedChains(const CMidiMeasure* pMeasure, std::vector<CMidiNote*>* pChains)
+{
+    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+        auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+        if (pNote != nullptr && pNote->GetTiePrevious() == nullptr && IsChainSelected(pNote))
+            pChains->push_back(pNote);
+    }
 }
 
 int ScaledValue(int nValue, double dFactor)
@@ -36,41 +46,46 @@ int ScaledValue(int nValue, double dFactor)
 
 } // namespace
 
-bool ScaleMeasureNotes(CTransaction* pTransaction, CMidiMeasure* pMeasure, double dVelocity, double dDuration)
+bool ScaleMeasureNotes(CTransaction* pTransaction, CMidiMeasure* pMeasure, double dVelocity, double dDuration,
+                       CTransaction* pStaffChange)
 {
     if ((dVelocity == 1.0 && dDuration == 1.0) || pTransaction == nullptr || pMeasure == nullptr)
+        return true;
+    const bool bStaff = pMeasure->GetTrack() != nullptr && pMeasure->GetTrack()->GetStaff() != nullptr;
+    if (bStaff && pStaffChange == nullptr)
         return true;
     // A copy: a longer or shorter chain adds or removes tied pieces, in
     // this measure too.
     std::vector<CMidiNote*> notes;
-    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
-        auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
-        if (pNote != nullptr && pNote->GetTiePrevious() == nullptr && IsChainSelected(pNote))
-            notes.push_back(pNote);
-    }
+    AppendSelectedChains(pMeasure, &notes);
     for (CMidiNote* pNote : notes) {
         if (dVelocity != 1.0) {
             const int nVelocity = ClampTo7Bit(ScaledValue(pNote->GetVelocity(), dVelocity));
             const int nNominal = ClampTo7Bit(ScaledValue(pNote->GetNominalVelocity(), dVelocity));
-            if (nVelocity != pNote->GetVelocity() || nNominal != pNote->GetNominalVelocity())
+            if (bStaff && pNote->GetScorePartner() != nullptr) {
+                if (nNominal != pNote->GetNominalVelocity())
+                    pNote->SetScoreVelocityUndoable(pTransaction, std::max(kMinVelocity, nNominal));
+            } else if (nVelocity != pNote->GetVelocity() || nNominal != pNote->GetNominalVelocity()) {
                 pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, nVelocity, nNominal));
+            }
         }
         if (dDuration != 1.0) {
             const int nTotal = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
             const int nNew = std::max(1, ScaledValue(nTotal, dDuration));
             if (nNew != nTotal)
-                pTransaction->Execute(new COpMidiNoteDurationChg(pNote, nNew));
+                (bStaff ? pStaffChange : pTransaction)->Execute(new COpMidiNoteDurationChg(pNote, nNew));
         }
     }
     return true;
 }
 
-bool ScaleTrackNotes(CTransaction* pTransaction, CMidiTrack* pTrack, double dVelocity, double dDuration)
+bool ScaleTrackNotes(CTransaction* pTransaction, CMidiTrack* pTrack, double dVelocity, double dDuration,
+                     CTransaction* pStaffChange)
 {
-    if ((dVelocity == 1.0 && dDuration == 1.0) || !IsScaledTrack(pTrack))
+    if ((dVelocity == 1.0 && dDuration == 1.0) || !IsScaledTrack(pTrack, pStaffChange))
         return true;
     for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
-        if (!ScaleMeasureNotes(pTransaction, pMeasure, dVelocity, dDuration))
+        if (!ScaleMeasureNotes(pTransaction, pMeasure, dVelocity, dDuration, pStaffChange))
             return false;
     }
     return true;
@@ -85,6 +100,16 @@ bool ScalePartNotes(CTransaction* pTransaction, CMidiPart* pPart, double dVeloci
             return false;
     }
     return true;
+}
+
+std::vector<CMidiNote*> SelectedNoteChains(const CMidiTrack* pTrack)
+{
+    std::vector<CMidiNote*> chains;
+    if (pTrack == nullptr)
+        return chains;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext())
+        AppendSelectedChains(pMeasure, &chains);
+    return chains;
 }
 
 } // namespace qv

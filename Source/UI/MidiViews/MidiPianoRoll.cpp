@@ -57,8 +57,6 @@ bool PianoRollIsBlackKey(int nPitch)
     return bSharp;
 }
 
-constexpr UINT kVelocityDurationCommand = 22465;
-
 void MidiPianoRollCommandTable(CommandRegistry& registry)
 {
     using V = CMidiPianoRoll;
@@ -70,7 +68,7 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57632, L, &V::OnEditDelete, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
-    registry.AddCommand<V>(kVelocityDurationCommand, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
 }
 
 const bool s_bMidiPianoRollCommandsAnnounced =
@@ -378,10 +376,13 @@ bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int 
     const int c = GetEventTime(pEvent);
     auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
     const int nEnd = pNote != nullptr ? c + pNote->GetTotalDuration(MIDI_MODE_NOMINAL) : c;
+    // The pitch of a moved note changed while it was dragged.
+    const bool bRepitched = nOperation == kOpMove && pNote != nullptr && pNote == m_pDraggedNote
+                            && pNote->GetPitch() != m_nDragStartPitch;
     bool bChange = false;
     switch (nOperation) {
     case kOpMove:
-        bChange = nNewTime != c;
+        bChange = nNewTime != c || bRepitched;
         break;
     case kOpChangeStart:
         // A note keeps its end; its start stays before it.
@@ -410,6 +411,8 @@ bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int 
     bool bDone = false;
     if (nOperation == kOpChangeDuration) {
         bDone = pChange->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
+    } else if (nNewTime == c) {
+        bDone = bRepitched;
     } else if (pChange->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0))) {
         bDone = true;
         if (nOperation == kOpChangeStart && pNote != nullptr)
@@ -469,6 +472,7 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
             pMidi->GetTransaction()->Begin(m_nDragOperation);
         m_pDraggedNote = pNote;
         m_pDragEvent = pNote;
+        m_nDragStartPitch = pNote->GetPitch();
         m_bDragActive = true;
         m_bFirstMovePending = true;
         const int T = pNote->GetNominalTime();
@@ -500,6 +504,8 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
             DragVelocity(point);
             break;
         case kOpMove:
+            if (!DragPitch(point))
+                return;
             m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
             break;
         case kOpChangeStart: {
@@ -572,27 +578,44 @@ void CMidiPianoRoll::DragVelocity(CPoint point)
     pShown->End();
 }
 
+bool CMidiPianoRoll::DragPitch(CPoint point)
+{
+    CMidiNote* pNote = m_pDraggedNote;
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    const int nPitch = std::clamp(PitchFromY(point.y), 0, 127);
+    if (pTransaction == nullptr || pTrack == nullptr || nPitch == pNote->GetPitch())
+        return true;
+    if (pTrack->GetStaff() == nullptr) {
+        pTransaction->Execute(new COpMidiNotePitchChg(pNote, nPitch));
+    } else {
+        // A staff's note is spelled in the score when the drag ends; until
+        // then the bar shows the pitch without history.
+        std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpMove);
+        if (pShown == nullptr)
+            return true;
+        pShown->Execute(new COpMidiNotePitchChg(pNote, nPitch));
+        pShown->End();
+    }
+    if (CMidiMeasure* pMeasure = pNote->GetMeasure())
+        pMeasure->Resynchronize(false);
+    PlayPreviewNote(nPitch, pNote->GetTotalDuration(MIDI_MODE_NOMINAL) / 2, pNote->GetInstrument(), 0);
+    UpdateDocumentViews(kMidiHintRebuild);
+    if (m_pHotItem == nullptr) {
+        // The rebuilt view no longer shows the note: the drag ends with
+        // what it changed so far.
+        FinishNoteDrag();
+        return false;
+    }
+    m_bFirstMovePending = true;
+    return true;
+}
+
 void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (m_bDragActive && m_pDragEvent != nullptr && m_nDragOperation != 0) {
-        KillTimer(kPianoRollAutoScrollTimer);
-        CMidi* pMidi = GetMidi();
-        if (pMidi != nullptr)
-            pMidi->ClearMarkedAll(true);
-        CMidiTrackEvent* pEvent = m_pDragEvent;
-        bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
-        // A staff's velocities change in the score: the model follows it
-        // when the step ends and may make the note anew.
-        if (m_nDragOperation == kOpChangeVelocity && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
-            bChanged = true;
-        if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
-            pMidi->GetTransaction()->End();
-        if (!bChanged) {
-            pEvent->SetMarked();
-            SetEditCursor(pEvent->GetTime());
-        }
-        EndDrag();
-        UpdateDocumentViews(kMidiHintRebuild);
+        FinishNoteDrag();
         return;
     }
     if (m_bKeySounding) {
@@ -601,6 +624,27 @@ void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidiViewBase::OnLButtonUp(nFlags, point);
+}
+
+void CMidiPianoRoll::FinishNoteDrag()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi != nullptr)
+        pMidi->ClearMarkedAll(true);
+    CMidiTrackEvent* pEvent = m_pDragEvent;
+    bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
+    // A staff's velocities change in the score: the model follows it
+    // when the step ends and may make the note anew.
+    if (m_nDragOperation == kOpChangeVelocity && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
+        bChanged = true;
+    if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
+        pMidi->GetTransaction()->End();
+    if (!bChanged) {
+        pEvent->SetMarked();
+        SetEditCursor(pEvent->GetTime());
+    }
+    EndDrag();
+    UpdateDocumentViews(kMidiHintRebuild);
 }
 
 void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint point)
@@ -748,17 +792,6 @@ void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
     pCmdUI->Enable(HasMarkedEvents() ? TRUE : FALSE);
 }
 
-bool CMidiPianoRoll::CanEditTrack(UINT nCommand) const
-{
-    if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
-        return false;
-    if (m_pTrack->GetStaff() != nullptr) {
-        ReportCommandNotAvailable(nCommand);
-        return false;
-    }
-    return true;
-}
-
 void CMidiPianoRoll::OnEditCut()
 {
     if (m_nTimeMode == kTimeModeNotated)
@@ -778,7 +811,7 @@ void CMidiPianoRoll::OnUpdateEditCut(CCmdUI* pCmdUI)
 
 void CMidiPianoRoll::OnVelocityDuration()
 {
-    if (!CanEditTrack(kVelocityDurationCommand))
+    if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
         return;
     CMidiVelocityDurationDialog dialog(this);
     if (dialog.DoModal() == IDOK)

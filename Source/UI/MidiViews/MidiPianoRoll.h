@@ -118,13 +118,17 @@ public:
 
 private:
     void EndDrag();
+    // Applies the left drag of a note, ends its step and rebuilds every
+    // view; an unchanged note is marked instead.
+    void FinishNoteDrag();
     bool HasMarkedEvents() const;
-    // Notated times and a track that plays no staff (else the command is
-    // reported as not available).
-    bool CanEditTrack(UINT nCommand) const;
     // A drag of a note's top or bottom edge: the velocity follows the
     // vertical distance in units of the vertical zoom, within 0..127.
     void DragVelocity(CPoint point);
+    // A drag of a note's body: the note takes the pitch under the point
+    // (0..127) and sounds it. False when the rebuilt view lost the note and
+    // the drag ended.
+    bool DragPitch(CPoint point);
     // The model's track after (or before) the view's, across parts.
     void ShowNeighbourTrack(bool bNext);
     // The note that a drag of the note works on: the first of its tie chain.
@@ -135,6 +139,7 @@ private:
     CMidiTrackEvent* m_pDragEvent = nullptr;
     int m_nDragOperation = 0;
     int m_nNewNotePitch = 60;
+    int m_nDragStartPitch = 0;
     int m_nStartOfDragTime = 0;
     int m_nCurrentTime = 0;
     int m_nLimitTime = 0;

@@ -150,14 +150,13 @@ void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vecto
 
 // ======================================================= CMidiPerTrackView
 
-bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs,
-                                     bool bStaffToo)
+bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
 {
     CMidiTrack* pTrack = GetTrack();
     CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
     const bool bStaff = pTrack != nullptr && pTrack->GetStaff() != nullptr;
-    if (pTransaction == nullptr || (bStaff && !bStaffToo))
+    if (pTransaction == nullptr)
         return false;
     pTransaction->Begin(nLabel);
     if (!pEdit(pTrack, pArgs)) {
@@ -196,15 +195,14 @@ bool CMidiPerTrackView::CutTrack()
 {
     return RunTrackEdit(
         IDS_UNDO_MIDI_CUT, [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().CutTrack(pTrack); },
-        nullptr, true);
+        nullptr);
 }
 
 bool CMidiPerTrackView::DeleteTrackMarks()
 {
     return RunTrackEdit(
         IDS_UNDO_MIDI_CUT,
-        [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().DeleteTrackSelection(pTrack); }, nullptr,
-        true);
+        [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().DeleteTrackSelection(pTrack); }, nullptr);
 }
 
 bool CMidiPerTrackView::PasteTrack(int nTime)
@@ -220,7 +218,7 @@ bool CMidiPerTrackView::PasteIntoTrack(int nTime, int nCount, int nMode, bool bN
         [](CMidiTrack* pTrack, const int* p) {
             return GetMidiClipboard().Paste(pTrack->GetPart(), p[1], p[0], pTrack->GetIndex(), p[2], true, p[3] != 0);
         },
-        args, true);
+        args);
 }
 
 bool CMidiPerTrackView::PasteSpecialTrack(int nTime, CWnd* pParent)
@@ -241,15 +239,41 @@ bool CMidiPerTrackView::PasteSpecialTrack(int nTime, CWnd* pParent)
 
 bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent)
 {
-    if (nVelocityPercent == 100 && nDurationPercent == 100)
+    CMidiTrack* pTrack = GetTrack();
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if ((nVelocityPercent == 100 && nDurationPercent == 100) || pTransaction == nullptr || !pTrack->IsEditable())
         return false;
-    const int args[] = {int(std::min<UINT>(nVelocityPercent, INT_MAX)), int(std::min<UINT>(nDurationPercent, INT_MAX))};
-    return RunTrackEdit(
-        IDS_UNDO_SCALE_NOTES,
-        [](CMidiTrack* pTrack, const int* p) {
-            return ScaleTrackNotes(pTrack->GetMidi()->GetTransaction(), pTrack, p[0] / 100.0, p[1] / 100.0);
-        },
-        args, false);
+    const double dVelocity = nVelocityPercent / 100.0;
+    const double dDuration = nDurationPercent / 100.0;
+    pTransaction->Begin(IDS_UNDO_SCALE_NOTES);
+    if (pTrack->GetStaff() == nullptr) {
+        ScaleTrackNotes(pTransaction, pTrack, dVelocity, dDuration);
+        // A track of its own gives its instruments channels again.
+        if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+            pList->AssignChannels();
+    } else {
+        // The score keeps the velocities; the lengths change in the model
+        // without history, and the measures of the chains before and
+        // after are written back into the score in this step.
+        std::unique_ptr<CTransaction> pChange = BeginStaffTrackChange(pMidi, IDS_UNDO_SCALE_NOTES);
+        if (pChange == nullptr) {
+            pTransaction->Rollback();
+            return false;
+        }
+        std::vector<CMidiMeasure*> measures;
+        const std::vector<CMidiNote*> chains = nDurationPercent != 100 ? SelectedNoteChains(pTrack)
+                                                                       : std::vector<CMidiNote*>();
+        for (CMidiNote* pNote : chains)
+            CollectTieChainMeasures(pNote, &measures);
+        ScaleTrackNotes(pTransaction, pTrack, dVelocity, dDuration, pChange.get());
+        for (CMidiNote* pNote : chains)
+            CollectTieChainMeasures(pNote, &measures);
+        EndStaffTrackChange(std::move(pChange), measures, pTransaction);
+    }
+    pTransaction->End();
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+    return true;
 }
 
 // ================================================================ CMidiView

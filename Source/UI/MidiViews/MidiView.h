@@ -167,12 +167,14 @@ public:
     // Cancel (nothing done); false when the paste failed.
     bool PasteSpecialTrack(int nTime, CWnd* pParent);
     // The marked notes' velocities and lengths scaled by the percentages,
-    // one step "Change velocities/durations"; nothing (no step) when both
-    // are 100 or the track plays a staff.
+    // one step "Change velocities/durations"; on a track that plays a
+    // staff the step changes the score (velocities of its notes, the bars
+    // whose lengths changed written again). Nothing (no step) when both
+    // are 100 or the track cannot be edited.
     bool ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent);
 
 private:
-    bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs, bool bStaffToo);
+    bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs);
 };
 
 class CMidiScrView : public CScrView, public CMidiView {

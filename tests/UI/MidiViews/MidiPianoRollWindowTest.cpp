@@ -5,6 +5,7 @@
 // unrolled and on past the end; the play position scrolls the view. A
 // screenshot of the window is kept among the test artefacts.
 #include "../ScoreWindowKit.h"
+#include "NotePreviewRecorder.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
@@ -15,6 +16,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Note.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiFrame.h"
@@ -22,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 
@@ -136,6 +140,16 @@ protected:
         const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
         MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, path);
         if (window.pView != nullptr && (window.pView->GetTrack() == nullptr || window.pView->GetTrack()->GetStaff() != nullptr))
+            window.pView = nullptr;
+        return window;
+    }
+
+    // The piano roll of a score's scale of quarters, four to the bar: its
+    // track plays a staff.
+    MidiPianoRollWindow OpenStaffPianoRoll()
+    {
+        MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+        if (window.pView != nullptr && (window.pView->GetTrack() == nullptr || window.pView->GetTrack()->GetStaff() == nullptr))
             window.pView = nullptr;
         return window;
     }
@@ -486,6 +500,88 @@ std::vector<std::tuple<int, int, int>> PianoRollNoteTable(const CMidiTrack* pTra
     return table;
 }
 
+// Drags the note's body row by row to the pitch, sideways by the pixels
+// with the last row.
+void DragPianoRollNoteBody(CMidiPianoRoll* pView, CMidiNote* pNote, int nPitch, int nPixels)
+{
+    ASSERT_NE(pNote, nullptr);
+    const CPoint body = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint();
+    const auto RowY = [pView](int nRowPitch) {
+        return pView->ModelToClient(CPoint(0, (127 - nRowPitch) * CMidiPianoRoll::kRowUnits + 128)).y;
+    };
+    pView->OnMouseMove(0, body);
+    pView->OnLButtonDown(MK_LBUTTON, body);
+    ASSERT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpMove);
+    const int nFrom = pNote->GetPitch();
+    CPoint to = body;
+    for (int p = nFrom; p != nPitch;) {
+        p += nPitch > p ? 1 : -1;
+        to = CPoint(p == nPitch ? body.x + nPixels : body.x, RowY(p));
+        pView->OnMouseMove(MK_LBUTTON, to);
+    }
+    if (nPitch == nFrom) {
+        to.x += nPixels;
+        pView->OnMouseMove(MK_LBUTTON, to);
+    }
+    pView->OnLButtonUp(0, to);
+    EXPECT_FALSE(pView->IsDragging());
+}
+
+// A note of a MIDI file dragged by its body to other rows takes each
+// pitch it passes and sounds it at once (half its length, not held); the
+// drag is one step "Move note pitch/time" with the time it ends at, and
+// undo gives pitch and time back.
+TEST_F(MidiPianoRollWindowTest, DraggingANotesBodyMovesItsPitchAndTimeAsOneStepSoundingEachPitch)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const int nQuarterPixels = int(q * pView->GetHorzZoom()) + 1;
+    struct PitchDrag {
+        int nSemitones;
+        int nQuarters;
+    };
+    const PitchDrag drags[] = {{2, 0}, {-3, 1}};
+    for (const PitchDrag& drag : drags) {
+        SCOPED_TRACE(drag.nSemitones);
+        const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+        ASSERT_GE(notes.size(), 2u);
+        CMidiNote* pNote = notes[1];
+        const int nId = pNote->GetId();
+        const int nTime = pNote->GetNominalTime();
+        const int nPitch = pNote->GetPitch();
+        const int nLength = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+        const auto before = PianoRollNoteTable(pView->GetTrack());
+        const int nSteps = history.GetUndoCount();
+        NotePreviewRecorder preview;
+
+        DragPianoRollNoteBody(pView, pNote, nPitch + drag.nSemitones, drag.nQuarters * nQuarterPixels);
+
+        ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), CMidiPianoRoll::kOpMove);
+        std::vector<std::array<int, 3>> sounded;
+        for (int i = 1; i <= std::abs(drag.nSemitones); ++i)
+            sounded.push_back({nPitch + (drag.nSemitones > 0 ? i : -i), nLength / 2, 0});
+        EXPECT_EQ(preview.m_notes, sounded);
+        CMidiNote* pMoved = nullptr;
+        for (CMidiNote* pAfter : PianoRollTrackNotes(pView->GetTrack()))
+            pMoved = pAfter->GetId() == nId ? pAfter : pMoved;
+        ASSERT_NE(pMoved, nullptr);
+        EXPECT_EQ(pMoved->GetPitch(), nPitch + drag.nSemitones);
+        EXPECT_EQ(pMoved->GetNominalTime(), nTime + drag.nQuarters * q);
+        EXPECT_EQ(pMoved->GetTotalDuration(MIDI_MODE_NOMINAL), nLength);
+        ASSERT_NE(pView->FindItem(pMoved), nullptr);
+        EXPECT_EQ(pView->FindItem(pMoved)->GetChainBounds().CenterPoint().y,
+                  32640 - CMidiPianoRoll::kRowUnits * (nPitch + drag.nSemitones));
+
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        EXPECT_EQ(PianoRollNoteTable(pView->GetTrack()), before);
+    }
+}
+
 TEST_F(MidiPianoRollWindowTest, ARightDragDrawsANoteAsOneStepThatUndoTakesAway)
 {
     MidiPianoRollWindow window = OpenMidiFilePianoRoll();
@@ -592,6 +688,13 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
 
 using PianoRollNotes = std::vector<std::tuple<int, int, int>>;
 
+PianoRollNotes SortedPianoRollNotes(const CMidiTrack* pTrack)
+{
+    PianoRollNotes table = PianoRollNoteTable(pTrack);
+    std::sort(table.begin(), table.end());
+    return table;
+}
+
 // An edit of a staff's notes in the piano roll and the notes it leaves,
 // sorted.
 struct StaffEdit {
@@ -663,9 +766,7 @@ void RunStaffEditsThenUndo(CQuavermill4Doc* pDocument, CMidiPianoRoll* pView, co
         edit.edit();
         ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
         EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
-        auto table = PianoRollNoteTable(pView->GetTrack());
-        std::sort(table.begin(), table.end());
-        EXPECT_EQ(table, edit.expected);
+        EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), edit.expected);
         EXPECT_NE(ScoreRozBytes(pScore), before.back());
         for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack()))
             EXPECT_NE(pNote->GetScorePartner(), nullptr) << pNote->GetNominalTime();
@@ -685,10 +786,9 @@ void RunStaffEditsThenUndo(CQuavermill4Doc* pDocument, CMidiPianoRoll* pView, co
 // score's very bytes.
 TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneStepEach)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
-    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
     const int q = window.pDocument->GetMidi()->GetDivision();
     const int nQuarterPixels = int(q * pView->GetHorzZoom()) + 1;
     // A scale of quarters, four to the bar: the third and fourth are edited.
@@ -748,13 +848,11 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
 // back.
 TEST_F(MidiPianoRollWindowTest, AVelocityDragOnAStaffsNoteIsWrittenIntoTheScoreAsOneStep)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
-    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
-    auto start = PianoRollNoteTable(pView->GetTrack());
+    const auto start = SortedPianoRollNotes(pView->GetTrack());
     ASSERT_GE(start.size(), 3u);
-    std::sort(start.begin(), start.end());
     const int T = std::get<0>(start[2]);
     const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
     const int nVelocity = NoteAt(T)->GetVelocity();
@@ -790,16 +888,14 @@ TEST_F(MidiPianoRollWindowTest, AVelocityDragOnAStaffsNoteIsWrittenIntoTheScoreA
 // the bar keep the velocities they were given.
 TEST_F(MidiPianoRollWindowTest, AStaffEditKeepsTheVelocitiesOfTheBarItRewrites)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
-    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
     const int q = window.pDocument->GetMidi()->GetDivision();
     // A scale of quarters, four to the bar: the second gets a velocity,
     // then the fourth goes and the third is lengthened into its place.
-    auto start = PianoRollNoteTable(pView->GetTrack());
+    const auto start = SortedPianoRollNotes(pView->GetTrack());
     ASSERT_GE(start.size(), 8u);
-    std::sort(start.begin(), start.end());
     const int T = std::get<0>(start[2]);
     const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
     // The velocity is dragged with rows tall enough for a bar's top edge.
@@ -834,16 +930,14 @@ TEST_F(MidiPianoRollWindowTest, AStaffEditKeepsTheVelocitiesOfTheBarItRewrites)
 // back.
 TEST_F(MidiPianoRollWindowTest, CutAndPasteIntoAStaffsTrackAreWrittenIntoTheScoreAsOneStepEach)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     CMidiTrack* pTrack = pView->GetTrack();
-    ASSERT_NE(pTrack->GetStaff(), nullptr);
     const int q = window.pDocument->GetMidi()->GetDivision();
     // A scale of quarters, four to the bar: the third and fourth are cut.
-    auto start = PianoRollNoteTable(pTrack);
+    const auto start = SortedPianoRollNotes(pTrack);
     ASSERT_GE(start.size(), 8u);
-    std::sort(start.begin(), start.end());
     const int T = std::get<0>(start[2]);
     ASSERT_EQ(std::get<0>(start[3]), T + q);
     for (CMidiNote* pNote : PianoRollTrackNotes(pTrack)) {
@@ -868,20 +962,76 @@ TEST_F(MidiPianoRollWindowTest, CutAndPasteIntoAStaffsTrackAreWrittenIntoTheScor
         {"pasted a bar later", IDS_UNDO_PASTE, [&] { PasteAt(T + 4 * q); }, twice},
     };
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffPaste");
-    auto end = PianoRollNoteTable(pView->GetTrack());
-    std::sort(end.begin(), end.end());
-    EXPECT_EQ(end, start);
+    EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), start);
 }
 
-// The dialog that is open now gets the velocity percent and is closed with
-// the button.
-void AnswerVelocityDuration(const char* pszVelocity, QDialogButtonBox::StandardButton button)
+// A staff's note dragged to another pitch, and to another pitch and
+// time across a bar line, is spelled in the score: one step "Move note
+// pitch/time" each, the score notes behind the model sound the new pitch,
+// and undo gives the score's very bytes back.
+TEST_F(MidiPianoRollWindowTest, APitchDragOnAStaffsNoteIsWrittenIntoTheScoreAsOneStep)
 {
-    QTimer::singleShot(0, [pszVelocity, button] {
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    // A rising scale of quarters, four to the bar: the third goes a tone
+    // up, the fourth a semitone down onto the next bar's first beat.
+    const auto start = SortedPianoRollNotes(pView->GetTrack());
+    ASSERT_GE(start.size(), 8u);
+    const int T = std::get<0>(start[2]);
+    ASSERT_EQ(std::get<0>(start[3]), T + q);
+    ASSERT_EQ(std::get<0>(start[4]), T + 2 * q);
+    const int nThird = std::get<2>(start[2]);
+    const int nFourth = std::get<2>(start[3]);
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
+    // The pitches the score notes behind the model's notes at the time sound.
+    const auto ScorePitchesAt = [&](int nTime) {
+        std::vector<int> pitches;
+        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack())) {
+            const auto* pScoreNote = dynamic_cast<const CNoteBaseChunk*>(pNote->GetScorePartner());
+            if (pNote->GetNominalTime() == nTime && pScoreNote != nullptr)
+                pitches.push_back(pScoreNote->GetSoundingPitch(false));
+        }
+        std::sort(pitches.begin(), pitches.end());
+        return pitches;
+    };
+    auto raised = start;
+    std::get<2>(raised[2]) = nThird + 2;
+    auto moved = raised;
+    moved.erase(moved.begin() + 3);
+    moved.emplace_back(T + 2 * q, q, nFourth - 1);
+    std::sort(moved.begin(), moved.end());
+    const std::vector<int> beat = {nFourth - 1, std::get<2>(start[4])};
+    const std::vector<StaffEdit> edits = {
+        {"the third a tone up", CMidiPianoRoll::kOpMove,
+         [&] {
+             DragPianoRollNoteBody(pView, NoteAt(T), nThird + 2, 0);
+             EXPECT_EQ(ScorePitchesAt(T), std::vector<int>{nThird + 2});
+         },
+         raised},
+        {"the fourth a semitone down and a quarter on", CMidiPianoRoll::kOpMove,
+         [&] {
+             DragPianoRollNoteBody(pView, NoteAt(T + q), nFourth - 1, int(q * pView->GetHorzZoom()) + 1);
+             EXPECT_EQ(ScorePitchesAt(T + 2 * q), beat);
+         },
+         moved},
+    };
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffPitch");
+    EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), start);
+}
+
+// The dialog that is open now gets the velocity and duration percents and
+// is closed with the button.
+void AnswerVelocityDuration(const char* pszVelocity, QDialogButtonBox::StandardButton button,
+                            const char* pszDuration = "100")
+{
+    QTimer::singleShot(0, [pszVelocity, button, pszDuration] {
         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(pDialog, nullptr);
         EXPECT_EQ(pDialog->windowTitle(), QString("Velocity and Duration"));
         pDialog->findChild<QLineEdit*>("editVelocity")->setText(pszVelocity);
+        pDialog->findChild<QLineEdit*>("editDuration")->setText(pszDuration);
         pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
     });
 }
@@ -917,6 +1067,50 @@ TEST_F(MidiPianoRollWindowTest, VelocityDurationScalesTheMarkedNotesAsOneStep)
     EXPECT_EQ(notes[2]->GetNominalVelocity(), 101);
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(notes[0]->GetNominalVelocity(), 101);
+}
+
+// Velocity/Duration on a staff's track changes the score: the marked
+// note's velocity goes to its score note and its bar is written again with
+// the new length, one step "Change velocities/durations" each, which undo
+// takes back to the score's very bytes; unmarked notes keep theirs.
+TEST_F(MidiPianoRollWindowTest, VelocityDurationOnAStaffsTrackIsWrittenIntoTheScoreAsOneStep)
+{
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const auto start = SortedPianoRollNotes(pView->GetTrack());
+    ASSERT_GE(start.size(), 8u);
+    const int T = std::get<0>(start[2]);
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
+    const int nVelocity = NoteAt(T)->GetVelocity();
+    const auto ScaleNoteAt = [&](int nTime, const char* pszVelocity, const char* pszDuration) {
+        window.pDocument->GetMidi()->ClearMarkedAll(true);
+        NoteAt(nTime)->SetMarked();
+        AnswerVelocityDuration(pszVelocity, QDialogButtonBox::Ok, pszDuration);
+        pView->OnVelocityDuration();
+    };
+    auto halved = start;
+    std::get<1>(halved[2]) = q / 2;
+    const std::vector<StaffEdit> edits = {
+        {"the third at half velocity and length", IDS_UNDO_SCALE_NOTES,
+         [&] {
+             ScaleNoteAt(T, "50", "50");
+             EXPECT_EQ(NoteAt(T)->GetVelocity(), int(nVelocity * 0.5 + 0.5));
+             EXPECT_EQ(NoteAt(T + q)->GetVelocity(), nVelocity);
+         },
+         halved},
+        {"the fourth louder", IDS_UNDO_SCALE_NOTES,
+         [&] {
+             ScaleNoteAt(T + q, "200", "100");
+             EXPECT_EQ(NoteAt(T + q)->GetVelocity(), std::min(127, 2 * nVelocity));
+             EXPECT_EQ(NoteAt(T)->GetVelocity(), int(nVelocity * 0.5 + 0.5));
+         },
+         halved},
+    };
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffVelocityDuration");
+    EXPECT_EQ(NoteAt(T)->GetVelocity(), nVelocity);
+    EXPECT_EQ(NoteAt(T)->GetTotalDuration(MIDI_MODE_NOMINAL), q);
 }
 
 TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenView)
