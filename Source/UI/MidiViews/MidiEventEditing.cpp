@@ -8,7 +8,9 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
@@ -16,6 +18,10 @@
 #include "UI/MidiEventDialog.h"
 #include "UI/MidiViews/MidiView.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -88,6 +94,18 @@ CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nTick, const CMidiTr
     return pTransaction->InsertInstrument(pTrack->GetMidi(), 0, CMidiInstrument().GetPort(), 0, false, false);
 }
 
+bool IsTimeSignature(const CMidiTrackEvent* pEvent)
+{
+    return dynamic_cast<const CMidiTimeSignature*>(pEvent) != nullptr;
+}
+
+// A column has one time signature at the most: it takes the column's metrum.
+bool HasTimeSignature(const CMidiMeasure* pMeasure)
+{
+    const auto& events = pMeasure->GetEvents();
+    return std::any_of(events.begin(), events.end(), IsTimeSignature);
+}
+
 } // namespace
 
 bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype,
@@ -121,8 +139,13 @@ bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype
         const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
         CMidiInstrument* pInstrument =
             IsChannelStatus(nStatus) ? NewEventInstrument(pTrack, nTick, pNear, pTransaction) : nullptr;
-        if (pSystem != nullptr && (pInstrument != nullptr || !IsChannelStatus(nStatus))) {
+        if (pSystem != nullptr && (pInstrument != nullptr || !IsChannelStatus(nStatus))
+            && !(IsTimeSignature(pSource.get()) && HasTimeSignature(pMeasure))) {
             const int nLength = std::max(1, pSystem->GetTicksPerBeat());
+            // A new tempo keeps the piece's opening pace until it is edited.
+            auto* pTempo = dynamic_cast<CMidiTempo*>(pSource.get());
+            if (pTempo != nullptr && pMidi->GetTempoEvent() != nullptr)
+                pTempo->SetMicrosecondsPerQuarter(pMidi->GetTempoEvent()->GetMicrosecondsPerQuarter());
             if (auto* pNote = dynamic_cast<CMidiNote*>(pSource.get())) {
                 pNote->SetPitch(kNewEventNotePitch);
                 pNote->SetOnVelocities(kNewEventNoteVelocity, kNewEventNoteVelocity, false);

@@ -28,7 +28,9 @@ void DeleteMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTrans
 // A new event of the status (a controller's number or a meta type as the
 // subtype) at the absolute tick of the track, as one step "Insert midi
 // event", with the values a new event starts from: a note C4 of velocity
-// 85 and a beat's length, other values 0, a meta event empty. It plays
+// 85 and a beat's length, a tempo the piece's opening tempo, a time
+// signature its column's (none where the column has one), other values 0,
+// a meta event empty. It plays
 // through the instrument of pNear (the event the user stands on) when it
 // has one, else the track's at the tick; a track of its own gets a new
 // instrument when it has none. On a track that plays a staff the score

@@ -14,12 +14,15 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiEventList.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiNewView.h"
@@ -490,6 +493,34 @@ TEST_F(MidiEventListTest, NewMakesTheChosenControllerAtTheCaretRowAsOneStep)
     pView->OnUndo();
     EXPECT_TRUE(Controllers(pView->GetTrack(), nController).empty());
     EXPECT_EQ(list.GetCount(), nRows);
+}
+
+// A new tempo keeps the opening tempo; a bar with a time signature takes
+// no second one (nothing made, no step); an end of track is never made.
+TEST_F(MidiEventListTest, NewMetaEventsKeepTheTempoAndOneTimeSignatureABar)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 0);
+    ASSERT_NE(pView, nullptr);
+    CMidi* pMidi = m_pDocument->GetMidi();
+    CMidiTrack* pTrack = pView->GetTrack();
+    ASSERT_NE(pMidi->GetTempoEvent(), nullptr);
+    const int nOpening = pMidi->GetTempoEvent()->GetMicrosecondsPerQuarter();
+    pMidi->GetTempoEvent()->SetMicrosecondsPerQuarter(nOpening + 1000); // not the default
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    const int q = pMidi->GetDivision();
+    const int nBar2 = pTrack->GetFirstMeasure()->GetSystem()->GetEndTime();
+    EXPECT_FALSE(InsertNewMidiEvent(pTrack, q, 0xFF, 0x2F, nullptr));
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    ASSERT_TRUE(InsertNewMidiEvent(pTrack, nBar2 + q, 0xFF, 0x58, nullptr));
+    EXPECT_FALSE(InsertNewMidiEvent(pTrack, nBar2 + 2 * q, 0xFF, 0x58, nullptr));
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    ASSERT_TRUE(InsertNewMidiEvent(pTrack, q, 0xFF, 0x51, nullptr));
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 2);
+    const CMidiTempo* pMade = pMidi->GetTempoEventAt(q + 1); // the last before the tick
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_NE(pMade, pMidi->GetTempoEvent());
+    EXPECT_EQ(pMade->GetMicrosecondsPerQuarter(), nOpening + 1000);
 }
 
 TEST(MidiEventListGerman, TheListSpeaksGerman)
