@@ -14,6 +14,7 @@
 #include "MIDI/PitchSpelling.h"
 #include "Quavermill4Doc.h"
 #include "Score/Clef.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -110,6 +111,16 @@ int CountWrittenSystems(const CMidiPart* pPart)
 }
 
 } // namespace
+
+int FindInstrumentTemplate(const CInstrumentTemplateSet& templates, int nProgram, const CString& strName)
+{
+    for (int i = 0; i < templates.GetCount(); ++i) {
+        const InstrumentTemplate& entry = templates.GetTemplate(i);
+        if (entry.program == nProgram && strName.CompareNoCase(entry.name) == 0)
+            return i;
+    }
+    return -1;
+}
 
 int CMidiToScoreConverter::s_nMaxVoice = 0;
 int CMidiToScoreConverter::s_nMeasuresPerSystem = 3;
@@ -381,27 +392,40 @@ CStaff* CMidiToScoreConverter::ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pSta
     if (pTrack == nullptr || pStaff == nullptr || pTransaction == nullptr)
         return nullptr;
     ConversionBeginRange(pProgress, pTrack->GetMeasureCount());
-    const int nTransposition = 0;
+    int nTransposition = 0;
 
     // The instrument of the track's first note names the staff's sound.
-    const CMidiInstrument* pInstrument = nullptr;
-    for (const CMidiMeasure* p = pTrack->GetFirstMeasure(); p != nullptr && pInstrument == nullptr; p = p->GetNext())
-        for (const CMidiTrackEvent* pEvent : p->GetEvents())
-            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr && pNote->GetInstrument()) {
+    CMidiInstrument* pInstrument = nullptr;
+    for (CMidiMeasure* p = pTrack->GetFirstMeasure(); p != nullptr && pInstrument == nullptr; p = p->GetNext())
+        for (CMidiTrackEvent* pEvent : p->GetEvents())
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent); pNote != nullptr && pNote->GetInstrument()) {
                 pInstrument = pNote->GetInstrument();
                 break;
             }
     const bool bDrum = pInstrument != nullptr && pInstrument->GetChannel() == kConvertedDrumChannel;
     if (pInstrument != nullptr) {
+        const CString strName = pTrack->GetName();
+        const CInstrumentTemplateSet* pTemplates = pStaff->GetTemplateSet();
+        const int nTemplate = pTemplates != nullptr
+                                  ? FindInstrumentTemplate(*pTemplates, pInstrument->GetProgramByte(), strName)
+                                  : -1;
+        // A template the track names (a clarinet in B flat, say) gives the
+        // staff its names, program and transposition: the notes are
+        // written at the pitch that instrument reads.
+        if (nTemplate >= 0) {
+            pStaff->SetTemplateUndoable(pTransaction, nTemplate);
+            nTransposition = pTemplates->GetTemplate(nTemplate).transposition;
+            pInstrument->SetTransposition(nTransposition);
+        }
         for (int slot = 0; slot < CStaff::kVoices; ++slot) {
             auto* pVoice = new CMidiInstrument;
             pVoice->SetChannel(pInstrument->GetChannel());
-            pVoice->SetProgram(pInstrument->GetProgramByte());
+            if (nTemplate < 0)
+                pVoice->SetProgram(pInstrument->GetProgramByte());
             pVoice->SetChannelLocked(bDrum);
             pStaff->SetVoiceInstrument(pVoice, slot);
         }
-        const CString strName = pTrack->GetName();
-        if (!strName.IsEmpty())
+        if (nTemplate < 0 && !strName.IsEmpty())
             pStaff->SetNames(strName, strName);
     }
 

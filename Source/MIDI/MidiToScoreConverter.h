@@ -7,11 +7,13 @@
 #pragma once
 
 #include "MIDI/MidiScoreBridge.h"
+#include "Mac/MacMFC/Strings/CString.h"
 
 #include <set>
 
 namespace qv {
 
+class CInstrumentTemplateSet;
 class CMidi;
 class CMidiPart;
 class CMidiTrack;
@@ -34,6 +36,10 @@ inline constexpr int MIDI_CLEF_PERCUSSION = 10;
 // up to 69, so that a line does not flip clefs at every measure. A drum
 // staff is percussion throughout.
 int ChooseMidiClef(double dAverage, int nCurrent, bool bDrum);
+
+// The first template of the set with the program and the name (letter
+// case aside); -1 when none.
+int FindInstrumentTemplate(const CInstrumentTemplateSet& templates, int nProgram, const CString& strName);
 
 // Gives the channel events of every part's control track (all of a
 // format-0 file's) tracks of their own: one per MIDI channel with

@@ -15,6 +15,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Clef.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -341,6 +342,62 @@ TEST_F(MidiToScoreTest, AFormatZeroFileGetsAStaffPerChannel)
     EXPECT_EQ(Measure(1, 0)->GetClefAt(0)->GetType(), CClefChunk::TYPE_BASS);
     // Prepared once: a second preparation finds nothing left to move.
     EXPECT_FALSE(PrepareMidiTracksForNotation(m_pMidi.get(), true));
+}
+
+TEST_F(MidiToScoreTest, NotesOverlappingInOneVoiceAreAllWrittenAtTheirTimes)
+{
+    // Three notes of one track overlap without sharing a start or an end,
+    // and one voice is allowed: the later notes find it busy. Each is
+    // still written, starting at its time; the voice is cut where any note
+    // starts or ends, so the held notes go on as tied chord tones and the
+    // voice does not run past the bar line.
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 4, 2, 24, 8});
+    tracks[1].Note(0, 360, 60);
+    tracks[1].Note(120, 300, 64);
+    tracks[1].Note(240, 240, 67);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(0), 1);
+    std::vector<std::pair<int, int>> starts; // (pitch, time) of each note's first piece
+    for (CStemChunk* pStem : Chords(0, 0))
+        for (CNoteChunk* pNote : pStem->GetNotes())
+            if (pNote->GetTie(0) == nullptr)
+                starts.emplace_back(pNote->GetSoundingPitch(true), pStem->GetVerticalEvent()->GetEventTime());
+    std::sort(starts.begin(), starts.end());
+    const int nMeasure = Manager()->GetSystem(0)->GetTimeSignature()->GetMeasureLength();
+    EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{60, 0}, {64, nMeasure / 4}, {67, nMeasure / 2}}));
+    for (int voice = 1; voice < CVerticalEventChunk::kVoiceSlots; ++voice)
+        EXPECT_TRUE(Chords(0, 0, voice).empty()) << voice;
+    EXPECT_EQ(Manager()->GetSystem(0)->GetContentDuration(), nMeasure);
+}
+
+TEST_F(MidiToScoreTest, ATrackNamingAnInstrumentTemplateIsWrittenAtItsTransposition)
+{
+    // A track named like a clarinet in B flat (letter case aside) with its
+    // program takes that template and is written a tone above its sound; a
+    // track with the same program under another name keeps its own name
+    // and its pitches.
+    std::vector<SmfTrackBytes> tracks(3);
+    tracks[0].At(0, {0xFF, 0x58, 4, 4, 2, 24, 8});
+    tracks[1].At(0, {0xFF, 0x03, 13, 'C', 'L', 'A', 'R', 'I', 'N', 'E', 'T', ' ', '(', 'B', 'B', ')'});
+    tracks[1].At(0, {0xC0, 71});
+    tracks[1].Note(0, 480, 60);
+    tracks[2].At(0, {0xFF, 0x03, 4, 'L', 'e', 'a', 'd'});
+    tracks[2].At(0, {0xC1, 71});
+    tracks[2].Note(0, 480, 60, 1);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(), 1);
+    const CInstrumentTemplateSet& templates = m_target.GetScore()->GetInstrumentTemplates();
+    const int nClarinet = FindInstrumentTemplate(templates, 71, CString("clarinet (bb)"));
+    ASSERT_GE(nClarinet, 0);
+    ASSERT_EQ(templates.GetTemplate(nClarinet).transposition, -2);
+    const CStaff* pClarinet = Manager()->GetStaff(0);
+    EXPECT_EQ(pClarinet->GetTemplate(), nClarinet);
+    EXPECT_EQ(std::string(pClarinet->GetName().GetString()), templates.GetTemplate(nClarinet).name);
+    EXPECT_EQ(Pitches(0, 0), std::vector<int>{62});
+    EXPECT_EQ(std::string(Manager()->GetStaff(1)->GetName().GetString()), "Lead");
+    EXPECT_EQ(Pitches(1, 0), std::vector<int>{60});
+    EXPECT_EQ(FindInstrumentTemplate(templates, 70, CString("Clarinet (Bb)")), -1);
 }
 
 TEST_F(MidiToScoreTest, MeasuresPerSystemFillsEachLineWithThatMany)
