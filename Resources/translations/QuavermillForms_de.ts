@@ -4599,6 +4599,33 @@ Systeme (Coda-Fragmente) erkennen</translation>
     </message>
 </context>
 <context>
+    <name>CMidiTrackDialog</name>
+    <message>
+        <source>Track Properties</source>
+        <translation>Spureigenschaften</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Piano Roll</source>
+        <translation>Klavierrolle</translation>
+    </message>
+    <message>
+        <source>New Track</source>
+        <translation>Neue Spur</translation>
+    </message>
+    <message>
+        <source>Event List</source>
+        <translation>Ereignisliste</translation>
+    </message>
+    <message>
+        <source>Delete Track</source>
+        <translation>Spur löschen</translation>
+    </message>
+</context>
+<context>
     <name>CMidiPasteDialog</name>
     <message>
         <source>Paste Special</source>

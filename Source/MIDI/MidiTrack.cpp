@@ -4,6 +4,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -11,6 +12,10 @@
 #include "Score/Staff.h"
 
 namespace qv {
+
+namespace {
+constexpr int kMetaTrackName = 0x03;
+} // namespace
 
 CMidiTrack::CMidiTrack(int nId, CMidiPart* pPart, bool bControl)
     : CMidiRangeSelectionObject(nId), m_pPart(pPart), m_bControl(bControl)
@@ -224,8 +229,18 @@ CStaff* CMidiTrack::GetStaff() const
 
 CString CMidiTrack::GetName() const
 {
-    const CStaff* pStaff = GetStaff();
-    return pStaff != nullptr ? pStaff->GetName() : m_strName;
+    if (const CStaff* pStaff = GetStaff())
+        return pStaff->GetName();
+    // A track of a MIDI file is named by its track-name event, which the
+    // track's first measure carries from its start.
+    if (m_pFirstMeasure != nullptr) {
+        for (const CMidiTrackEvent* pEvent : m_pFirstMeasure->GetEvents()) {
+            const auto* pText = dynamic_cast<const CMidiMetaText*>(pEvent);
+            if (pText != nullptr && pText->GetType() == kMetaTrackName)
+                return pText->GetText();
+        }
+    }
+    return m_strName;
 }
 
 void CMidiTrack::SetName(const CString& strName)

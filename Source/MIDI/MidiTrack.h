@@ -59,6 +59,9 @@ public:
 
     // ---- identity
     CStaff* GetStaff() const;
+    // The staff's name; else the text of the track-name event at the start
+    // of the first measure (as a MIDI file names its tracks); else the
+    // name given by SetName.
     CString GetName() const;
     void SetName(const CString& strName);
     CString GetTitle(bool bShort) const;

@@ -342,6 +342,15 @@ bool COpMidiEventIns::Apply()
         return false;
     pEvent->SetTimes(m_nOffset, m_nNominalOffset);
     pMeasure->AddEvent(pEvent);
+    // A deleted event goes back where it stood among the events of its
+    // tick (a file's text events at 0 keep their order). A score's model
+    // keeps the order its score gives it.
+    const auto* pPart = static_cast<const CMidiPart*>(m_objects[MIDI_PATH_PART]);
+    if (pPart->GetScorePart() == nullptr && m_nPreviousId >= 0) {
+        CMidiTrackEvent* pPrevious = m_nPreviousId > 0 ? pMeasure->FindEventById(m_nPreviousId) : nullptr;
+        if (m_nPreviousId == 0 || pPrevious != nullptr)
+            pMeasure->InsertEventInOrder(pEvent, pPrevious);
+    }
     m_record.Restore(pEvent, m_pMidi);
     return true;
 }
@@ -366,6 +375,7 @@ COperation* COpMidiEventDel::CreateInverse()
     pInverse->m_nNominalOffset = m_nNominalOffset;
     pInverse->m_nStatus = m_nStatus;
     pInverse->m_nType = m_nType;
+    pInverse->m_nPreviousId = m_nPreviousId;
     pInverse->m_record = m_record;
     return pInverse;
 }
@@ -379,7 +389,11 @@ bool COpMidiEventDel::Apply()
     m_nNominalOffset = pEvent->GetNominalTimeOffset();
     // Recorded as it is now, so that undo makes it again whole.
     m_record = MidiEventRecord::Of(pEvent);
-    static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE])->RemoveEvent(pEvent, true);
+    auto* pMeasure = static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE]);
+    const auto& events = pMeasure->GetEvents();
+    const auto it = std::find(events.begin(), events.end(), pEvent);
+    m_nPreviousId = it != events.end() && it != events.begin() ? (*std::prev(it))->GetId() : 0;
+    pMeasure->RemoveEvent(pEvent, true);
     return true;
 }
 

@@ -127,6 +127,10 @@ private:
     int m_nNominalOffset = 0;
     int m_nStatus = 0;
     int m_nType = 0;
+    // As the inverse of a deletion: the id of the event the deleted one
+    // followed in its measure (0: it came first among its equals), so that
+    // events at one tick come back in their order; -1 unknown.
+    int m_nPreviousId = -1;
     MidiEventRecord m_record;
 };
 
@@ -146,6 +150,7 @@ private:
     int m_nNominalOffset = 0;
     int m_nStatus = 0;
     int m_nType = 0;
+    int m_nPreviousId = -1;
     MidiEventRecord m_record;
 };
 

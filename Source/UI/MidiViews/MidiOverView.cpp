@@ -1,9 +1,12 @@
 #include "UI/MidiViews/MidiOverView.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -12,10 +15,18 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidiTrack.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
+#include "UI/MidiPasteDialog.h"
+#include "UI/MidiTrackDialog.h"
+#include "UI/MidiVelocityDurationDialog.h"
 #include "UI/MidiViews/MidiNewView.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -24,6 +35,7 @@ namespace {
 constexpr int kOverviewStatusNote = 144;
 // The Colour settings' channel colours: one property a channel.
 constexpr int kPropFirstChannelColour = 1284;
+constexpr UINT kVelocityDurationCommand = 22465;
 
 void MidiOverViewCommandTable(CommandRegistry& registry)
 {
@@ -32,6 +44,14 @@ void MidiOverViewCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(32940, L, &V::OnShowTrack0, &V::OnUpdateShowTrack0);
     registry.AddCommand<V>(32808, L, &V::OnNextPart, &V::OnUpdateNextPart);
     registry.AddCommand<V>(32807, L, &V::OnPreviousPart, &V::OnUpdatePreviousPart);
+    registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
+    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdatePaste);
+    registry.AddCommand<V>(57634, L, &V::OnCopy, &V::OnUpdateCopy);
+    registry.AddCommand<V>(57637, L, &V::OnPaste, &V::OnUpdatePaste);
+    registry.AddCommand<V>(57635, L, &V::OnCut, &V::OnUpdateEditMarks);
+    registry.AddCommand<V>(57632, L, &V::OnDelete, &V::OnUpdateEditMarks);
+    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
+    registry.AddCommand<V>(kVelocityDurationCommand, L, &V::OnVelocityDuration, &V::OnUpdateEditMarks);
     registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
     registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
 }
@@ -269,6 +289,229 @@ void CMidiOverView::OnUpdatePreviousPart(CCmdUI* pCmdUI)
     pCmdUI->Enable(GetMidi() != nullptr && m_pPart != nullptr && m_pPart->GetPartIndex() > 0 ? TRUE : FALSE);
 }
 
+// ---------------------------------------------------------------- editing
+
+bool CMidiOverView::HasMarks() const
+{
+    if (m_pPart == nullptr)
+        return false;
+    for (int nTrack = 0; nTrack < m_pPart->GetTrackCount(); ++nTrack) {
+        const CMidiTrack* pTrack = m_pPart->GetTrack(nTrack);
+        for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+            const auto& events = pMeasure->GetEvents();
+            if (std::any_of(events.begin(), events.end(), [](const CMidiTrackEvent* p) { return p->IsMarked(); }))
+                return true;
+        }
+    }
+    return false;
+}
+
+CMidiTrack* CMidiOverView::GetSingleMarkedTrack() const
+{
+    CMidiTrack* pFound = nullptr;
+    for (int nRow = GetFirstRow(); nRow < GetRowEnd(); ++nRow) {
+        CMidiTrack* pTrack = GetRowTrack(nRow);
+        if (pTrack == nullptr || !pTrack->IsMarked())
+            continue;
+        if (pFound != nullptr)
+            return nullptr;
+        pFound = pTrack;
+    }
+    return pFound;
+}
+
+bool CMidiOverView::RunPartEdit(int nLabel, bool (*pEdit)(CMidiPart*, const int*), const int* pArgs)
+{
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiPart* pPart = m_pPart;
+    if (pTransaction == nullptr || pPart == nullptr)
+        return false;
+    pTransaction->Begin(nLabel);
+    if (!pEdit(pPart, pArgs)) {
+        pTransaction->Rollback();
+        return false;
+    }
+    if (pPart->GetScorePart() != nullptr) {
+        // The clipboard changed the staves' notes without history; the
+        // score takes the change over in this step.
+        EndStaffTrackChange(nullptr, GetMidiClipboard().GetChangedMeasures(), pTransaction);
+    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
+        pList->AssignChannels();
+    }
+    pTransaction->End();
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+    return true;
+}
+
+bool CMidiOverView::CopyPart()
+{
+    return m_pPart != nullptr && GetMidiClipboard().CopyPart(m_pPart);
+}
+
+bool CMidiOverView::CutPart()
+{
+    return RunPartEdit(
+        IDS_UNDO_MIDI_CUT, [](CMidiPart* pPart, const int*) { return GetMidiClipboard().CutPart(pPart); }, nullptr);
+}
+
+bool CMidiOverView::DeletePartMarks()
+{
+    return RunPartEdit(
+        IDS_UNDO_MIDI_CUT, [](CMidiPart* pPart, const int*) { return GetMidiClipboard().DeletePartSelection(pPart); },
+        nullptr);
+}
+
+bool CMidiOverView::PastePart(int nTime)
+{
+    return PasteIntoPart(nTime, 1, GetMidiClipboard().GetFirstTrackIndex(), MIDI_PASTE_ADD, false, false);
+}
+
+bool CMidiOverView::PasteIntoPart(int nTime, int nCount, int nTrackIndex, int nMode, bool bAllToOneTrack,
+                                  bool bNewTracks)
+{
+    const int args[] = {nTime, nCount, nTrackIndex, nMode, bAllToOneTrack ? 1 : 0, bNewTracks ? 1 : 0};
+    return RunPartEdit(
+        IDS_UNDO_PASTE,
+        [](CMidiPart* pPart, const int* p) {
+            return GetMidiClipboard().Paste(pPart, p[1], p[0], p[2], p[3], p[4] != 0, p[5] != 0);
+        },
+        args);
+}
+
+bool CMidiOverView::PasteSpecialPart(int nTime, int nTrackIndex)
+{
+    if (m_pPart == nullptr)
+        return false;
+    CMidiPasteDialog dialog(m_pPart, this);
+    dialog.m_nAnchorTime = std::max(0, nTime);
+    dialog.m_pTrack = nTrackIndex >= 0 ? m_pPart->GetTrack(std::min(nTrackIndex, m_pPart->GetTrackCount() - 1)) : nullptr;
+    dialog.m_nTrackMode = 0;
+    if (dialog.DoModal() != IDOK)
+        return true;
+    const int nCount = int(std::min<UINT>(dialog.m_nRepetitions, INT_MAX));
+    const int nTarget = dialog.m_pTrack != nullptr ? dialog.m_pTrack->GetIndex() : std::max(0, nTrackIndex);
+    return PasteIntoPart(dialog.m_nStartTime, nCount, nTarget, dialog.GetMergeKind(), dialog.m_nTrackMode == 1,
+                         dialog.IsNewTrackChoice());
+}
+
+bool CMidiOverView::ScalePartMarks(UINT nVelocityPercent, UINT nDurationPercent)
+{
+    if ((nVelocityPercent == 100 && nDurationPercent == 100) || m_pPart == nullptr || m_pPart->GetScorePart() != nullptr)
+        return false;
+    const int args[] = {int(std::min<UINT>(nVelocityPercent, INT_MAX)), int(std::min<UINT>(nDurationPercent, INT_MAX))};
+    return RunPartEdit(
+        IDS_UNDO_SCALE_NOTES,
+        [](CMidiPart* pPart, const int* p) {
+            CTransaction* pTransaction = pPart->GetMidi()->GetTransaction();
+            for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+                CMidiTrack* pTrack = pPart->GetTrack(nTrack);
+                // The automatic drum track is shown, not edited.
+                if (pTrack->IsEditable() && !ScaleTrackNotes(pTransaction, pTrack, p[0] / 100.0, p[1] / 100.0))
+                    return false;
+            }
+            return true;
+        },
+        args);
+}
+
+void CMidiOverView::OnDeleteTrack()
+{
+    CMidiTrack* pTrack = GetSingleMarkedTrack();
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (pTrack == nullptr || pTransaction == nullptr)
+        return;
+    pTransaction->Begin(CMidiTrackDialog::kLabelRemoveTrack);
+    if (!RemoveMidiTrackUndoable(pTransaction, pTrack)) {
+        pTransaction->Rollback();
+        return;
+    }
+    pTransaction->End();
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+}
+
+void CMidiOverView::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
+{
+    const CMidiTrack* pTrack = GetSingleMarkedTrack();
+    // A staff's track goes with its staff, through the score's commands.
+    const bool bCan = pTrack != nullptr && pTrack->GetStaff() == nullptr && m_pPart->CanRemoveTrack(pTrack);
+    pCmdUI->Enable(bCan ? TRUE : FALSE);
+}
+
+void CMidiOverView::OnPasteSpecial()
+{
+    if (m_nTimeMode != kTimeModeNotated)
+        return;
+    const CMidi* pMidi = GetMidi();
+    const int nFirst = GetMidiClipboard().GetFirstTrackIndex();
+    PasteSpecialPart(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0, nFirst >= 0 ? nFirst : GetFirstRow());
+}
+
+void CMidiOverView::OnCopy()
+{
+    CopyPart();
+}
+
+void CMidiOverView::OnPaste()
+{
+    if (m_nTimeMode != kTimeModeNotated)
+        return;
+    const CMidi* pMidi = GetMidi();
+    PastePart(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0);
+}
+
+void CMidiOverView::OnCut()
+{
+    if (m_nTimeMode == kTimeModeNotated)
+        CutPart();
+}
+
+void CMidiOverView::OnDelete()
+{
+    if (m_nTimeMode == kTimeModeNotated)
+        DeletePartMarks();
+}
+
+void CMidiOverView::OnSelectAll()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pPart == nullptr)
+        return;
+    pMidi->ClearMarkedAll(true);
+    m_pPart->MarkAll(true);
+    UpdateDocumentViews(kMidiHintRangeMarks);
+}
+
+void CMidiOverView::OnVelocityDuration()
+{
+    if (m_nTimeMode != kTimeModeNotated || m_pPart == nullptr)
+        return;
+    if (m_pPart->GetScorePart() != nullptr) {
+        ReportCommandNotAvailable(kVelocityDurationCommand);
+        return;
+    }
+    CMidiVelocityDurationDialog dialog(this);
+    if (dialog.DoModal() == IDOK)
+        ScalePartMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);
+}
+
+void CMidiOverView::OnUpdateCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasMarks() ? TRUE : FALSE);
+}
+
+void CMidiOverView::OnUpdateEditMarks(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && HasMarks() ? TRUE : FALSE);
+}
+
+void CMidiOverView::OnUpdatePaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && m_pPart != nullptr && !GetMidiClipboard().IsEmpty() ? TRUE
+                                                                                                         : FALSE);
+}
+
 // ---------------------------------------------------------------- window
 
 void CMidiOverView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
@@ -277,17 +520,56 @@ void CMidiOverView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
         CMidiViewBase::OnUpdate(pSender, lHint, pHint);
 }
 
+CMidiTrack* CMidiOverView::GetTrackAtName(CPoint point) const
+{
+    if (IsTracking() || m_pPart == nullptr || point.x >= m_nRulerLeft || point.y <= m_nRulerTop)
+        return nullptr;
+    return GetRowTrack(GetRowAtY(point.y));
+}
+
 void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (!IsTracking() && m_pPart != nullptr && point.x < m_nRulerLeft && point.y > m_nRulerTop) {
-        CMidiTrack* pTrack = GetRowTrack(GetRowAtY(point.y));
-        auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetDocument());
-        if (pTrack != nullptr && pDocument != nullptr) {
-            pDocument->OpenChosenMidiView(CMidiNewView::kPianoRoll, pTrack);
-            return;
-        }
+    CMidiTrack* pTrack = GetTrackAtName(point);
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetDocument());
+    if (pTrack != nullptr && pDocument != nullptr) {
+        pTrack->ClearMarkedAll(true);
+        UpdateDocumentViews(kMidiHintRangeMarks);
+        pDocument->OpenChosenMidiView(CMidiNewView::kPianoRoll, pTrack);
+        return;
     }
     CMidiViewBase::OnLButtonDblClk(nFlags, point);
+}
+
+void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    CMidiTrack* pTrack = GetTrackAtName(point);
+    CMidi* pMidi = GetMidi();
+    if (pTrack != nullptr && pMidi != nullptr) {
+        pMidi->ClearMarkedAll(true);
+        pTrack->MarkAll(true);
+        UpdateDocumentViews(kMidiHintRangeMarks);
+        return;
+    }
+    CMidiViewBase::OnLButtonUp(nFlags, point);
+}
+
+void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    CMidiTrack* pTrack = GetTrackAtName(point);
+    if (pTrack != nullptr && GetDocument() != nullptr) {
+        CMidiTrackDialog dialog(this);
+        dialog.m_pTrack = pTrack;
+        dialog.DoModal();
+        return;
+    }
+    CMidiViewBase::OnRButtonUp(nFlags, point);
+}
+
+void CMidiOverView::SelectInRect(const CRect& band)
+{
+    if (CMidi* pMidi = GetMidi())
+        pMidi->ClearMarkedAll(true);
+    CMidiViewBase::SelectInRect(band);
 }
 
 } // namespace qv

@@ -2,8 +2,11 @@
 // track is a row, every measure a column, and each cell holds a miniature
 // piano roll of the notes the track plays there, coloured by channel and
 // scaled to the octaves the track uses. The user surveys the part, turns
-// to the next or previous part, and double-clicks a track's name to open
-// its piano roll.
+// to the next or previous part, double-clicks a track's name to open its
+// piano roll and right-clicks it for the track's properties. A click on a
+// name marks the whole track, a band marks the notes it touches; the Edit
+// commands copy, cut, delete and paste the marked passages of the part
+// through the MIDI clipboard, each one undo step.
 #pragma once
 
 #include "UI/MidiViews/MidiViewBase.h"
@@ -59,15 +62,63 @@ public:
     virtual void OnPreviousPart();
     virtual void OnUpdateNextPart(CCmdUI* pCmdUI);
     virtual void OnUpdatePreviousPart(CCmdUI* pCmdUI);
+    // The single marked track of the shown rows, deleted in one step.
+    virtual void OnDeleteTrack();
+    virtual void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
+    virtual void OnPasteSpecial();
+    virtual void OnCopy();
+    // Cut, Delete, Paste and Paste Special change notated times only.
+    virtual void OnPaste();
+    virtual void OnCut();
+    virtual void OnDelete();
+    virtual void OnSelectAll();
+    virtual void OnVelocityDuration();
+    virtual void OnUpdateCopy(CCmdUI* pCmdUI);
+    virtual void OnUpdateEditMarks(CCmdUI* pCmdUI);
+    virtual void OnUpdatePaste(CCmdUI* pCmdUI);
+
+    // ---- the part's Edit operations through the MIDI clipboard, each one
+    // step of the document ("Cut", "Paste", "Change velocities/durations")
+    // after which every view rebuilds; a part that plays a score has the
+    // measures the edit touched written again in it. False, with nothing
+    // changed, without a part or transaction, or when the edit failed.
+    bool CopyPart();
+    bool CutPart();
+    bool DeletePartMarks();
+    // The clipboard from the time on, its tracks into the part's tracks
+    // from the first one it was copied from.
+    bool PastePart(int nTime);
+    // Paste Special at the time, proposing the part's track of the index
+    // (limited to the last; none for a negative one): the clipboard as the
+    // dialog chooses, one step "Paste"; true also when it is cancelled.
+    bool PasteSpecialPart(int nTime, int nTrackIndex);
+    bool PasteIntoPart(int nTime, int nCount, int nTrackIndex, int nMode, bool bAllToOneTrack, bool bNewTracks);
+    // The marked notes' velocities and lengths scaled by the percentages;
+    // nothing when both are 100. A score's notes are not scaled here.
+    bool ScalePartMarks(UINT nVelocityPercent, UINT nDurationPercent);
+    // Whether an event of the part is marked.
+    bool HasMarks() const;
+    // The one shown track that is marked as a whole; null for none or more
+    // than one.
+    CMidiTrack* GetSingleMarkedTrack() const;
 
     // ---- window
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // On a track's name: its piano roll opens.
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    // On a track's name: the whole track is marked.
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    // On a track's name: its Track Properties.
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void SelectInRect(const CRect& band) override;
 
 private:
     CMidiTrack* GetRowTrack(int nRow) const;
+    // The track of the row whose name the client point is on; null
+    // elsewhere, without a part or while tracking.
+    CMidiTrack* GetTrackAtName(CPoint point) const;
     void TurnPart(int nBy);
+    bool RunPartEdit(int nLabel, bool (*pEdit)(CMidiPart*, const int*), const int* pArgs);
 
     std::vector<OverviewRowScale> m_rowScales;
     bool m_bShowTrack0 = false;

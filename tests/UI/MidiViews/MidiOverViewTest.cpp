@@ -2,22 +2,33 @@
 // column per measure, each cell a miniature piano roll of the notes the
 // track plays there, higher notes higher, coloured by channel. The user
 // turns to the other parts and double-clicks a track's name to open its
-// piano roll. Screenshots are kept among the test artefacts.
+// piano roll, right-clicks it for its properties, clicks it to mark the
+// track, and cuts, pastes and deletes marked passages and tracks, each
+// one undo step. Screenshots are kept among the test artefacts.
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Score/Operations/UndoHistory.h"
+#include "UI/MidiTrackDialog.h"
+#include "UI/MidiViews/MidiView.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiOverView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <gtest/gtest.h>
+
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace qv {
 namespace {
@@ -27,6 +38,11 @@ using qv::testing::KeepWindowShot;
 using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
+using qv::testing::WhenDialogShows;
+
+constexpr int kUndoList = 57643;
+constexpr int kLabelCut = 44183;
+constexpr int kLabelPaste = 44093;
 
 // The notes a cell of the measure should show, in notated times.
 int NotatedNotes(const CMidiMeasure* pMeasure)
@@ -55,6 +71,36 @@ protected:
         for (int i = 0; i < 5; ++i)
             ProcessPendingEvents();
         return pView;
+    }
+
+    // The client point on the name of the track's row.
+    static CPoint NameOf(CMidiOverView* pView, int nRow)
+    {
+        const auto& cells = pView->GetLayout()[size_t(nRow)];
+        return CPoint(pView->GetLeftColumnWidth() / 2,
+                      pView->ModelToClient(CPoint(0, cells.front()->CenterPoint().y)).y);
+    }
+    static bool Enabled(CMidiOverView* pView, UINT nID)
+    {
+        CTestCmdUI ui;
+        ui.m_nID = nID;
+        switch (nID) {
+        case 57634: pView->OnUpdateCopy(&ui); break;
+        case 57637: pView->OnUpdatePaste(&ui); break;
+        case 22460: pView->OnUpdateDeleteTrack(&ui); break;
+        default: pView->OnUpdateEditMarks(&ui); break;
+        }
+        return ui.m_bEnabled;
+    }
+    std::string Dump() const { return DumpMidiModel(*m_pDocument->GetMidi(), "model"); }
+    int CountNotes() const
+    {
+        int nCount = 0;
+        const CMidiPart* pPart = m_pDocument->GetMidi()->GetPart(0);
+        for (int t = 0; t < pPart->GetTrackCount(); ++t)
+            for (const CMidiMeasure* pM = pPart->GetTrack(t)->GetFirstMeasure(); pM != nullptr; pM = pM->GetNext())
+                nCount += NotatedNotes(pM);
+        return nCount;
     }
 
     ScoreWindowScene m_scene{1400, 900};
@@ -162,6 +208,129 @@ TEST_F(MidiOverViewTest, ThePartsTurnAndATracksNameOpensItsPianoRoll)
     CMidiPianoRoll* pRoll = FindDocumentView<CMidiPianoRoll>(m_pDocument);
     ASSERT_NE(pRoll, nullptr);
     EXPECT_EQ(pRoll->GetTrack(), pMidi->GetPart(0)->GetTrack(nRow));
+}
+
+// Select All marks the part; Cut takes the notes out as one step and Paste
+// puts them back at the edit cursor as one more; Undo gives the model back
+// as it was after each. Cut, Delete and Paste are refused among performed
+// times, Copy is not.
+TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
+{
+    CMidiOverView* pView = Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pView, nullptr);
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const std::string original = Dump();
+    const int nNotes = CountNotes();
+    ASSERT_GT(nNotes, 0);
+    EXPECT_FALSE(Enabled(pView, 57634));
+    EXPECT_FALSE(Enabled(pView, 57635));
+    pView->OnSelectAll();
+    EXPECT_TRUE(Enabled(pView, 57634));
+    EXPECT_TRUE(Enabled(pView, 57635));
+
+    pView->SetTimeMode(CMidiView::kTimeModePerformed);
+    EXPECT_TRUE(Enabled(pView, 57634));
+    EXPECT_FALSE(Enabled(pView, 57635));
+    EXPECT_FALSE(Enabled(pView, 57632));
+    const int nSteps = history.GetUndoCount();
+    pView->OnCut();
+    pView->OnDelete();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(Dump(), original);
+    pView->SetTimeMode(CMidiView::kTimeModeNotated);
+
+    pView->OnCut();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelCut);
+    EXPECT_EQ(CountNotes(), 0);
+    EXPECT_TRUE(Enabled(pView, 57637));
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-cut");
+    m_pDocument->GetMidi()->SetEditCursor(0);
+    pView->OnPaste();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 2);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelPaste);
+    EXPECT_EQ(CountNotes(), nNotes);
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(CountNotes(), 0);
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+
+    // Paste Special: the dialog's repetitions, one step; Cancel pastes nothing.
+    WhenDialogShows("CMidiPasteDialog", [](QWidget* pDialog) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    pView->OnPasteSpecial();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    pView->OnSelectAll();
+    pView->OnCut();
+    m_pDocument->GetMidi()->SetEditCursor(0);
+    WhenDialogShows("CMidiPasteDialog", [](QWidget* pDialog) {
+        auto* pRepetitions = pDialog->findChild<QLineEdit*>("lineEditRepetitions");
+        ASSERT_NE(pRepetitions, nullptr);
+        pRepetitions->setText("2");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnPasteSpecial();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 2);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelPaste);
+    EXPECT_EQ(CountNotes(), 2 * nNotes);
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+
+    // Delete takes the marks out without touching the clipboard.
+    const CMidi* pClip = GetMidiClipboard().GetContent();
+    pView->OnSelectAll();
+    pView->OnDelete();
+    EXPECT_EQ(CountNotes(), 0);
+    EXPECT_EQ(GetMidiClipboard().GetContent(), pClip);
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+}
+
+// A click on a track's name marks the whole track, which Delete Track then
+// removes as one step; with no track or two tracks marked it is greyed.
+// A right click on a name opens that track's properties.
+TEST_F(MidiOverViewTest, AClickedTrackNameMarksTheTrackForDeleteTrackAndARightClickOpensItsProperties)
+{
+    CMidiOverView* pView = Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pView, nullptr);
+    CMidiPart* pPart = pView->GetPart();
+    ASSERT_EQ(pPart->GetTrackCount(), 2);
+    ASSERT_TRUE(pView->IsTrack0Shown());
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const std::string original = Dump();
+    EXPECT_FALSE(Enabled(pView, 22460));
+    pView->OnSelectAll();
+    EXPECT_FALSE(Enabled(pView, 22460)); // both tracks marked
+
+    // The control track cannot go; the other can.
+    pView->OnLButtonUp(0, NameOf(pView, 0));
+    EXPECT_TRUE(pPart->GetTrack(0)->IsMarked());
+    EXPECT_FALSE(Enabled(pView, 22460));
+    pView->OnLButtonUp(0, NameOf(pView, 1));
+    EXPECT_FALSE(pPart->GetTrack(0)->IsMarked());
+    EXPECT_TRUE(pPart->GetTrack(1)->IsMarked());
+    ASSERT_TRUE(Enabled(pView, 22460));
+    const int nSteps = history.GetUndoCount();
+    pView->OnDeleteTrack();
+    EXPECT_EQ(pPart->GetTrackCount(), 1);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), CMidiTrackDialog::kLabelRemoveTrack);
+    EXPECT_EQ(pView->GetRowEnd(), 1);
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+    ProcessPendingEvents();
+
+    // The properties of the row's track: renamed there, named in the row.
+    WhenDialogShows("CMidiTrackDialog", [](QWidget* pDialog) {
+        pDialog->findChild<QLineEdit*>("lineEditName")->setText("Second voice");
+        KeepWindowShot(pDialog, "overview-track-properties");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnRButtonUp(0, NameOf(pView, 1));
+    EXPECT_EQ(pPart->GetTrack(1)->GetName(), CString("Second voice"));
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), CMidiTrackDialog::kLabelRename);
 }
 
 } // namespace
