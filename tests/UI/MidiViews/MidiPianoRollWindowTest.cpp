@@ -927,7 +927,7 @@ TEST_F(MidiPianoRollWindowTest, AStaffEditKeepsTheVelocitiesOfTheBarItRewrites)
 // Notes cut from a staff's track and pasted back into it are written into
 // the score: Cut and each Paste are one step with their label, the pasted
 // notes stand for notes of the score, and undo gives the score's very bytes
-// back.
+// back. A paste that cannot be written fails whole.
 TEST_F(MidiPianoRollWindowTest, CutAndPasteIntoAStaffsTrackAreWrittenIntoTheScoreAsOneStepEach)
 {
     MidiPianoRollWindow window = OpenStaffPianoRoll();
@@ -962,6 +962,15 @@ TEST_F(MidiPianoRollWindowTest, CutAndPasteIntoAStaffsTrackAreWrittenIntoTheScor
         {"pasted a bar later", IDS_UNDO_PASTE, [&] { PasteAt(T + 4 * q); }, twice},
     };
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffPaste");
+    EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), start);
+
+    // The two notes pasted so that the second would sound past the score's
+    // last bar: the paste fails whole, with no step and nothing pasted.
+    const std::vector<BYTE> bytes = ScoreRozBytes(window.pDocument->GetScore());
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    PasteAt(pView->GetTrack()->GetPart()->GetEndTime() - q);
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps);
+    EXPECT_EQ(ScoreRozBytes(window.pDocument->GetScore()), bytes);
     EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), start);
 }
 
