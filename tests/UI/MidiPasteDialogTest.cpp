@@ -1,22 +1,32 @@
 // "Paste Special": the texts its fields refuse, the arrows' bounds, a late
-// focus notice after the dialog has gone, and the form in German. The paste
-// itself, as the event list runs it, is tested with the list.
+// focus notice after the dialog has gone, the piano roll's command, and the
+// form in German. The paste itself, as the event list runs it, is tested
+// with the list.
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Score/Operations/UndoHistory.h"
 #include "UI/MidiPasteDialog.h"
+#include "UI/MidiViews/MidiNewView.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
 #include <memory>
+#include <string>
 
 namespace qv {
 namespace {
@@ -118,6 +128,61 @@ TEST(MidiPasteDialog, AFocusNoticeAfterTheDialogIsIgnored)
     pDialog.reset();
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+int CountNotes(const CMidiTrack* pTrack)
+{
+    int nNotes = 0;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            nNotes += pNote != nullptr && pNote->GetTiePrevious() == nullptr ? 1 : 0;
+        }
+    }
+    return nNotes;
+}
+
+// Paste Special of the piano roll pastes at the edit cursor, here twice
+// past the music's end: one step "Paste" with two copies of the note.
+TEST(MidiPasteSpecialInThePianoRoll, PastesAtTheEditCursorAsOneStep)
+{
+    qv::testing::ScoreWindowScene scene{1400, 900};
+    CQuavermill4Doc* pDocument =
+        scene.Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pDocument, nullptr);
+    CMidi* pMidi = pDocument->GetMidi();
+    CMidiTrack* pTrack = pMidi->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pTrack, nullptr);
+    pDocument->OpenChosenMidiView(CMidiNewView::kPianoRoll, pTrack);
+    auto* pView = qv::testing::FindDocumentView<CMidiPianoRoll>(pDocument);
+    ASSERT_NE(pView, nullptr);
+    qv::testing::ProcessPendingEvents();
+    CMidiNote* pFirst = nullptr;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr && pFirst == nullptr;
+         pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if ((pFirst = dynamic_cast<CMidiNote*>(pEvent)) != nullptr)
+                break;
+        }
+    }
+    ASSERT_NE(pFirst, nullptr);
+    pMidi->ClearMarkedAll(true);
+    pFirst->SetMarked();
+    ASSERT_TRUE(GetMidiClipboard().CopyTrack(pTrack));
+    const int nNotes = CountNotes(pTrack);
+    pMidi->SetEditCursor(pTrack->GetPart()->GetEndTime());
+    CUndoHistory& history = pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    bool bShown = false;
+    qv::testing::WhenDialogShows("CMidiPasteDialog", [&](QWidget* pDialog) {
+        bShown = true;
+        PasteChild<QLineEdit>(pDialog, "lineEditRepetitions")->setText("2");
+        PasteChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnPasteSpecial();
+    ASSERT_TRUE(bShown);
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(CountNotes(pView->GetTrack()), nNotes + 2);
 }
 
 TEST(MidiPasteDialogGerman, TheDialogSpeaksGerman)

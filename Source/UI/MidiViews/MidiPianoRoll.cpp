@@ -68,6 +68,7 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57632, L, &V::OnEditDelete, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
 }
 
@@ -824,6 +825,14 @@ void CMidiPianoRoll::OnEditPaste()
         return;
     const CMidi* pMidi = GetMidi();
     PasteTrack(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0);
+}
+
+void CMidiPianoRoll::OnPasteSpecial()
+{
+    if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
+        return;
+    const CMidi* pMidi = GetMidi();
+    PasteSpecialTrack(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0, this);
 }
 
 void CMidiPianoRoll::OnUpdateEditPaste(CCmdUI* pCmdUI)

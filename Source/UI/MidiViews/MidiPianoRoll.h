@@ -91,6 +91,8 @@ public:
     // At the edit cursor (0 without one).
     void OnEditPaste();
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // "Paste Special" at the edit cursor.
+    void OnPasteSpecial();
     // Velocity/Duration: the marked notes' velocities and lengths scaled by
     // the percentages the dialog asks for, in notated times, as one step.
     void OnVelocityDuration();
