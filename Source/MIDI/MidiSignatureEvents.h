@@ -47,6 +47,13 @@ public:
     // any other its own metrum. Nothing when the metrum is the same or the
     // event is in no column.
     void ChangeMetrum(CTransaction* pTransaction, const MidiMetrum& metrum);
+    // Undoably (MidiStructureEditing.cpp): in a column that plays a score
+    // the score's time signature of that column goes (nothing when the
+    // column only follows an earlier one), and the event with it when the
+    // step ends; any other event goes as one step "Delete midi event".
+    void Delete(CTransaction* pTransaction) override;
+    // The event's metrum at the measure's column (CTransaction::InsertMidiTimeSignature).
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
 
     // The metrum of the event's column; 4/4, 120 clocks and 8 32nds outside one.
     MidiMetrum GetMetrum() const;
@@ -89,6 +96,14 @@ public:
     // Undoably (MidiStructureEditing.cpp); nothing when both are the same
     // or the event is in no measure.
     void ChangeKey(CTransaction* pTransaction, int nSharpsFlats, int nMode);
+    // Undoably (MidiStructureEditing.cpp): in a measure that plays a score
+    // the score measure's own key signature goes (nothing when it only
+    // follows an earlier one), and the event with it when the step ends;
+    // any other event goes as one step "Delete midi event".
+    void Delete(CTransaction* pTransaction) override;
+    // The same key and mode at the offset of the measure
+    // (CTransaction::InsertMidiKeySignature).
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
 
 private:
     int m_nSharpsFlats = 0;

@@ -1,6 +1,7 @@
 // The undoable edits of a MIDI model's frame: the time signature, tempo and
-// key of a column, the key of a measure, the model's ticks per quarter,
-// and what a change of the ticks per quarter does to the tracks. In a model
+// key of a column, the key of a measure, the deletion and copying of tempo,
+// time- and key-signature events, the model's ticks per quarter, and what a
+// change of the ticks per quarter does to the tracks. In a model
 // that plays a score the frame belongs to the score: these edits change the
 // score through its own atoms and the model follows it when the step ends.
 // A model standing alone changes through MIDI atoms.
@@ -14,6 +15,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiStructure.h"
@@ -33,26 +35,11 @@ namespace qv {
 namespace {
 
 constexpr int kMetaStatus = 0xFF;
-constexpr int kMetaTempo = 0x51;
-constexpr int kMetaTimeSignature = 0x58;
-constexpr int kMetaKeySignature = 0x59;
 constexpr int kEndOfTrack = 0x2F;
 // The kinds of a score key signature.
 constexpr int kScoreKeySharps = 128;
 constexpr int kScoreKeyFlats = 32;
 constexpr int kUndoTempoProperties = 44111; // "Tempo properties"
-
-// A bare meta event of the type at the start of the measure, through the
-// insertion atom; null when it could not be made.
-CMidiTrackEvent* InsertMetaEventAtStart(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nType)
-{
-    if (pTransaction == nullptr || pMeasure == nullptr)
-        return nullptr;
-    const int nId = int(pTransaction->NewObjectId());
-    if (!pTransaction->Execute(new COpMidiEventIns(pMeasure, nId, 0, kMetaStatus, nType)))
-        return nullptr;
-    return pMeasure->FindEventById(nId);
-}
 
 // Whether the measure is of a part that plays a score.
 bool PlaysScore(const CMidiMeasure* pMeasure)
@@ -68,6 +55,25 @@ int BarTicks(const MidiMetrum& metrum, int nDivision)
         return 0;
     const long long nTicks = static_cast<long long>(nDivision) * metrum.numerator * 4 / metrum.denominator;
     return int(std::clamp<long long>(nTicks, 0, 0x7FFFFFFF));
+}
+
+// Deletes a tempo, time- or key-signature event. What the score has for
+// an event of the score deletes itself, and the event goes with it when
+// the step ends; nothing when the score has nothing of its own there (a
+// bar that follows an earlier key or metre). Any other event goes as one
+// step "Delete midi event".
+void DeleteFrameEvent(CMidiTrackEvent* pEvent, CTransaction* pTransaction, bool bOfScore, CChunk* pScoreChunk)
+{
+    if (pTransaction == nullptr || pEvent->GetMeasure() == nullptr)
+        return;
+    if (bOfScore) {
+        if (pScoreChunk != nullptr)
+            pScoreChunk->DeleteUndoable(pTransaction);
+        return;
+    }
+    pTransaction->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    pEvent->CMidiTrackEvent::Delete(pTransaction);
+    pTransaction->End();
 }
 
 } // namespace
@@ -116,6 +122,17 @@ void CMidiTempo::ChangeTime(CTransaction* pTransaction, int nTime)
         pSymbol->MoveToTimeUndoable(pTransaction, pSystem, pSystem->MidiToScoreTicks(nTime - pSystem->GetStart()));
 }
 
+void CMidiTempo::Delete(CTransaction* pTransaction)
+{
+    const bool bOfScore = dynamic_cast<ITempoChange*>(GetScorePartner()) != nullptr;
+    DeleteFrameEvent(this, pTransaction, bOfScore, dynamic_cast<CChunk*>(GetScorePartner()));
+}
+
+CMidiTrackEvent* CMidiTempo::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiTempo(pMeasure, nOffset, m_nMicroseconds) : nullptr;
+}
+
 bool CMidiTempo::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     if (pParam == nullptr || pTransaction == nullptr)
@@ -155,7 +172,35 @@ void CMidiTimeSignature::ChangeMetrum(CTransaction* pTransaction, const MidiMetr
         pTransaction->Execute(new COpMidiTimeSignatureChg(pSystem, metrum));
 }
 
+void CMidiTimeSignature::Delete(CTransaction* pTransaction)
+{
+    // A column standing alone keeps its metre: the event holds no values.
+    const CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    const CSystem* pColumn = pSystem != nullptr ? pSystem->GetScoreSystem() : nullptr;
+    DeleteFrameEvent(this, pTransaction, pColumn != nullptr,
+                     pColumn != nullptr && pColumn->OwnsTimeSignature() ? pColumn->GetTimeSignature() : nullptr);
+}
+
+CMidiTrackEvent* CMidiTimeSignature::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiTimeSignature(pMeasure, nOffset, GetMetrum()) : nullptr;
+}
+
 // -------------------------------------------------- CMidiMetaKeySignature
+
+void CMidiMetaKeySignature::Delete(CTransaction* pTransaction)
+{
+    const CMeasure* pScoreMeasure = GetMeasure() != nullptr ? GetMeasure()->GetScoreMeasure() : nullptr;
+    DeleteFrameEvent(this, pTransaction, pScoreMeasure != nullptr,
+                     pScoreMeasure != nullptr && pScoreMeasure->OwnsKeySignature() ? pScoreMeasure->GetKeySignature()
+                                                                                    : nullptr);
+}
+
+CMidiTrackEvent* CMidiMetaKeySignature::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiKeySignature(pMeasure, nOffset, m_nSharpsFlats, m_nMode)
+                                   : nullptr;
+}
 
 void CMidiMetaKeySignature::ChangeKey(CTransaction* pTransaction, int nSharpsFlats, int nMode)
 {
@@ -202,16 +247,8 @@ CMidiMetaKeySignature* CMidiMeasure::SetKeySignatureUndoable(CTransaction* pTran
     // track's) is made from the score again when the step ends.
     if (PlaysScore(this))
         return pKey;
-    if (pKey == nullptr) {
-        pKey = dynamic_cast<CMidiMetaKeySignature*>(InsertMetaEventAtStart(pTransaction, this, kMetaKeySignature));
-        if (pKey == nullptr)
-            return nullptr;
-        // A new event holds C major: only another key changes it.
-        if (nSharpsFlats == pKey->GetSharpsFlats() && nMode == pKey->GetMode())
-            return pKey;
-        pTransaction->Execute(new COpMidiKeySignatureChg(pKey, nSharpsFlats, nMode));
-        return pKey;
-    }
+    if (pKey == nullptr)
+        return pTransaction->InsertMidiKeySignature(this, 0, nSharpsFlats, nMode);
     pKey->ChangeKey(pTransaction, nSharpsFlats, nMode);
     return pKey;
 }
@@ -244,17 +281,10 @@ void CMidiSystem::SetTimeSignatureUndoable(CTransaction* pTransaction, int nNume
             pTime->ChangeUndoable(pTransaction, nNumerator, nDenominator, bCourtesy);
         return;
     }
-    CMidiMeasure* pFirst = GetFirstMeasure();
-    const bool bHasEvent = pFirst != nullptr && pFirst->FindNextEvent(nullptr, kMetaStatus, kMetaTimeSignature);
-    if (bHasEvent && m_metrum.numerator == nNumerator && m_metrum.denominator == nDenominator)
-        return;
-    if (!bHasEvent)
-        InsertMetaEventAtStart(pTransaction, pFirst, kMetaTimeSignature);
     MidiMetrum metrum = m_metrum;
     metrum.numerator = nNumerator;
     metrum.denominator = nDenominator;
-    if (!(metrum == m_metrum))
-        pTransaction->Execute(new COpMidiTimeSignatureChg(this, metrum));
+    pTransaction->InsertMidiTimeSignature(GetFirstMeasure(), 0, metrum);
 }
 
 void CMidiSystem::SetTempoUndoable(CTransaction* pTransaction, int nMicroseconds)
@@ -266,12 +296,7 @@ void CMidiSystem::SetTempoUndoable(CTransaction* pTransaction, int nMicroseconds
         pTempo->ChangeTempo(pTransaction, nMicroseconds);
         return;
     }
-    if (pMidi->GetScore() != nullptr)
-        return; // the model of a score always has its opening tempo
-    auto* pTempo =
-        dynamic_cast<CMidiTempo*>(InsertMetaEventAtStart(pTransaction, GetFirstMeasure(), kMetaTempo));
-    if (pTempo != nullptr && pTempo->GetMicrosecondsPerQuarter() != nMicroseconds)
-        pTransaction->Execute(new COpMidiTempoChg(pTempo, nMicroseconds));
+    pTransaction->InsertMidiTempo(GetFirstMeasure(), 0, nMicroseconds);
 }
 
 void CMidiSystem::SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode)

@@ -15,6 +15,14 @@ CMidiTempo::~CMidiTempo()
         m_pModel->ForgetTempoEvent();
 }
 
+CMidiTrackEvent* CMidiTempo::Clone() const
+{
+    auto* pCopy = new CMidiTempo(GetId());
+    pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
+    pCopy->m_nMicroseconds = m_nMicroseconds;
+    return pCopy;
+}
+
 std::vector<BYTE> CMidiTempo::GetData() const
 {
     return {BYTE(m_nMicroseconds >> 16), BYTE(m_nMicroseconds >> 8), BYTE(m_nMicroseconds)};

@@ -16,6 +16,9 @@ public:
     // The model whose initial tempo this is forgets it.
     ~CMidiTempo() override;
 
+    // A copy with the same id, times and tempo, in no measure and of no
+    // model (the deletion atom keeps one to make the event again on Undo).
+    CMidiTrackEvent* Clone() const override;
     std::vector<BYTE> GetData() const override;
     // Three bytes, big-endian; false when fewer are given or remain.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
@@ -45,6 +48,12 @@ public:
     // rate below 1. Kind 2 (time) of a tempo that a score symbol stands
     // for: one step moving the symbol (ChangeTime). Others as the base.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // Undoably (MidiStructureEditing.cpp): a tempo of the score deletes its
+    // score symbol, which the event goes with when the step ends; any other
+    // goes as one step "Delete midi event".
+    void Delete(CTransaction* pTransaction) override;
+    // The same tempo at the offset of the measure (CTransaction::InsertMidiTempo).
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
     // The model that holds this event as its initial tempo, told when the
     // event is destroyed (a measure destroys its events).
     void SetModel(CMidi* pMidi) { m_pModel = pMidi; }

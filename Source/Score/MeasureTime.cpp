@@ -267,8 +267,14 @@ int CMeasure::TimeToXClamped(int nTime) const
     // An event standing exactly at the time is its place.
     if (right.time == left.time)
         return right.time == nTime ? std::max(right.x, 0) : 0;
-    const long long x = left.x + ((long long)nTime - left.time) * ((long long)right.x - left.x)
-                                     / ((long long)right.time - left.time);
+    // Rounded up: a symbol's time is worked out from its place rounding
+    // down, and so comes back as this time, not a little before it.
+    const long long nSpan = (long long)nTime - left.time;
+    const long long nWidth = (long long)right.x - left.x;
+    const long long nLength = (long long)right.time - left.time;
+    long long x = left.x + nSpan * nWidth / nLength;
+    if (nSpan * nWidth % nLength != 0 && (nSpan * nWidth > 0) == (nLength > 0))
+        ++x;
     return int(std::clamp<long long>(x, 0, INT_MAX));
 }
 

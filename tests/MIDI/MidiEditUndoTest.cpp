@@ -621,3 +621,86 @@ TEST_F(MidiEditUndoTest, AnotherDivisionKeepsEveryEventAtItsTickAndUndoGivesTheB
     T()->End();
     EXPECT_EQ(History().GetUndoCount(), 0);
 }
+
+// Tempo, time and key signatures inserted, copied and deleted in a model
+// standing alone: one step each, which Undo takes back whole (a deleted
+// event comes back with its values) and Redo gives again.
+TEST_F(MidiEditUndoTest, TempoTimeAndKeyEventsAreInsertedCopiedAndDeletedAsOneStepEach)
+{
+    CMidi* pMidi = FourBars();
+    CMidiSystem* pSecond = m_pPart->GetSystem(1);
+    CMidiMeasure* pStaffMeasure = pSecond->GetMeasure(1);
+    std::vector<std::string> states{MidiModelState(pMidi)};
+
+    // A tempo handed to the staff track's measure goes to the column's
+    // first measure, at the offset given.
+    CMidiTempo* pTempo = T()->InsertMidiTempo(pStaffMeasure, 120, 750000);
+    ASSERT_NE(pTempo, nullptr);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_MIDI_EVENT);
+    EXPECT_EQ(pTempo->GetMeasure(), pSecond->GetFirstMeasure());
+    EXPECT_EQ(pTempo->GetTime(), pSecond->GetStart() + 120);
+    EXPECT_EQ(pTempo->GetBPM(), 80);
+    EXPECT_NE(MidiFileBytes(pMidi).find(std::string("\xFF\x51\x03\x0B\x71\xB0", 6)), std::string::npos);
+    states.push_back(MidiModelState(pMidi));
+
+    // A time signature stands at its column's start whatever the offset;
+    // the columns after follow its metrum, and a column keeps one.
+    CMidiTimeSignature* pTime = T()->InsertMidiTimeSignature(pStaffMeasure, 960, MidiMetrum{3, 4, 24, 8});
+    ASSERT_NE(pTime, nullptr);
+    EXPECT_EQ(pTime->GetMeasure(), pSecond->GetFirstMeasure());
+    EXPECT_EQ(pTime->GetTimeOffset(), 0);
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{3, 4, 24, 8}));
+    EXPECT_EQ(m_pPart->GetSystem(3)->GetMetrum(), (MidiMetrum{3, 4, 24, 8}));
+    states.push_back(MidiModelState(pMidi));
+    EXPECT_EQ(T()->InsertMidiTimeSignature(pStaffMeasure, 0, MidiMetrum{5, 8, 24, 8}), pTime);
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{5, 8, 24, 8}));
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), states.back());
+
+    // A key where it is asked for, held to seven flats and minor.
+    CMidiMetaKeySignature* pKey = T()->InsertMidiKeySignature(pStaffMeasure, 60, -9, 3);
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetMeasure(), pStaffMeasure);
+    EXPECT_EQ(pKey->GetTimeOffset(), 60);
+    EXPECT_EQ(pKey->GetSharpsFlats(), -7);
+    EXPECT_EQ(pKey->GetMode(), 1);
+    states.push_back(MidiModelState(pMidi));
+
+    // Copies into the first column carry the values: its metrum becomes
+    // the copied one.
+    CMidiMeasure* pFirstStaff = m_pPart->GetFirstSystem()->GetMeasure(1);
+    auto* pTempoCopy = dynamic_cast<CMidiTempo*>(pTempo->InsertCopy(T(), pFirstStaff, 240));
+    ASSERT_NE(pTempoCopy, nullptr);
+    EXPECT_EQ(pTempoCopy->GetTime(), 240);
+    EXPECT_EQ(pTempoCopy->GetMicrosecondsPerQuarter(), 750000);
+    auto* pKeyCopy = dynamic_cast<CMidiMetaKeySignature*>(pKey->InsertCopy(T(), pFirstStaff, 0));
+    ASSERT_NE(pKeyCopy, nullptr);
+    EXPECT_EQ(pKeyCopy->GetSharpsFlats(), -7);
+    EXPECT_EQ(pKeyCopy->GetMode(), 1);
+    ASSERT_NE(pTime->InsertCopy(T(), pFirstStaff, 0), nullptr);
+    EXPECT_EQ(m_pPart->GetFirstSystem()->GetMetrum(), (MidiMetrum{3, 4, 24, 8}));
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_MIDI_EVENT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), states.back());
+
+    // Deleted, each comes back on Undo with its tempo, key and mode; the
+    // metrum is the column's and stays.
+    for (CMidiTrackEvent* pEvent : std::vector<CMidiTrackEvent*>{pKey, pTime, pTempo}) {
+        const std::string present = MidiModelState(pMidi);
+        const int nId = pEvent->GetId();
+        CMidiMeasure* pMeasure = pEvent->GetMeasure();
+        pEvent->Delete(T());
+        EXPECT_EQ(LastLabel(), IDS_UNDO_DELETE_MIDI_EVENT);
+        EXPECT_EQ(pMeasure->FindEventById(nId), nullptr);
+        EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{3, 4, 24, 8}));
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), present);
+        ASSERT_TRUE(History().Redo());
+    }
+
+    // The deletions and the three inserts undone: the model as it was.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), states.front());
+}

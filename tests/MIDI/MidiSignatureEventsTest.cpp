@@ -13,6 +13,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/KeySignature.h"
@@ -24,6 +25,7 @@
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/System.h"
+#include "Score/TempoMark.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 
@@ -33,6 +35,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,6 +346,117 @@ TEST_F(MidiSignatureScoreTest, KeyParameterChangesTheScoreAndTonalityOnlyTheEven
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(RozBytes(), roz);
     EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+}
+
+// Tempo, time and key events made in a score's model: the score takes
+// them (a hidden metronome mark, the column's time signature, the bar's
+// key) and the model follows when the step ends; Undo gives the score and
+// the model back.
+TEST_F(MidiSignatureScoreTest, TempoTimeAndKeyInsertedIntoTheModelGoIntoTheScore)
+{
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    CMidiMeasure* pStaffMeasure = Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1);
+    const int nSteps = m_document.GetHistory().GetUndoCount();
+
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    // The metre first: the tempo's place is that of its time in the new
+    // bar.
+    T()->InsertMidiTimeSignature(pStaffMeasure, 0, MidiMetrum{3, 4, 24, 8});
+    T()->InsertMidiKeySignature(pStaffMeasure, 0, -3, 1);
+    T()->InsertMidiTempo(pStaffMeasure, 240, 600000);
+    T()->End();
+    EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps + 1);
+
+    // Half way through the second bar: a quarter mark at 100, not printed.
+    const CTempoMarkChunk* pMark = nullptr;
+    for (const CMeasureChunk* pChunk : ScoreMeasure(1)->GetChunks()) {
+        if (const auto* pFound = dynamic_cast<const CTempoMarkChunk*>(pChunk))
+            pMark = pFound;
+    }
+    ASSERT_NE(pMark, nullptr);
+    int nUnit = 0;
+    int nDots = 0;
+    int nRate = 0;
+    pMark->GetData(&nUnit, &nDots, &nRate);
+    EXPECT_EQ(std::vector<int>({nUnit, nDots, nRate}), std::vector<int>({4, 0, 100}));
+    EXPECT_TRUE(pMark->IsHidden());
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(480 + 240 + 1);
+    ASSERT_NE(pTempo, nullptr);
+    EXPECT_EQ(pTempo->GetTime(), 480 + 240);
+    EXPECT_EQ(pTempo->GetBPM(), 100);
+    EXPECT_EQ(pTempo->GetScorePartner(), static_cast<const CScoreSyncObject*>(pMark));
+
+    // 3/4 in the score from the second bar (the clocks are the model's);
+    // three flats in the staff's bar, minor in its event.
+    ASSERT_TRUE(ScoreSystem(1)->OwnsTimeSignature());
+    EXPECT_EQ(ScoreSystem(1)->GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {480, {3, 2, 120, 8}}}));
+    ASSERT_TRUE(ScoreMeasure(1)->OwnsKeySignature());
+    EXPECT_EQ(ScoreMeasure(1)->GetKeySignature()->GetAccidentalCount(), 3);
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), roz);
+    EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+}
+
+// Deleting a tempo, time or key event of a score's model deletes what the
+// score has for it, one step each, which Undo gives back; a bar that only
+// follows an earlier key or metre has nothing to delete.
+TEST_F(MidiSignatureScoreTest, DeletingTempoTimeAndKeyEventsDeletesTheirScorePartners)
+{
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    T()->InsertMidiTempo(Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1), 0, 600000);
+    CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_TRUE(pTime->ChangeUndoable(T(), 3, 4, false));
+    ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    const int nSteps = m_document.GetHistory().GetUndoCount();
+
+    ASSERT_NE(Midi()->GetTempoEventAt(481), nullptr);
+    ASSERT_EQ(Midi()->GetTempoEventAt(481)->GetTime(), 480);
+
+    // Looked up afresh each time: the model's bar is made again after
+    // every step.
+    struct Case {
+        std::function<CMidiTrackEvent*()> event;
+        std::function<bool()> scoreHasIt;
+    };
+    const Case cases[] = {
+        {[&]() -> CMidiTrackEvent* {
+             CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+             return pTempo != nullptr && pTempo->GetTime() == 480 ? pTempo : nullptr;
+         },
+         [&] {
+             const auto& chunks = ScoreMeasure(1)->GetChunks();
+             return std::any_of(chunks.begin(), chunks.end(),
+                                [](const CMeasureChunk* p) { return dynamic_cast<const CTempoMarkChunk*>(p); });
+         }},
+        {[&] { return Midi()->GetPart(0)->GetTrack(0)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x58); },
+         [&] { return ScoreSystem(1)->OwnsTimeSignature(); }},
+        {[&] { return Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59); },
+         [&] { return ScoreMeasure(1)->OwnsKeySignature(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        CMidiTrackEvent* pEvent = c.event();
+        ASSERT_NE(pEvent, nullptr);
+        ASSERT_TRUE(c.scoreHasIt());
+        T()->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+        pEvent->Delete(T());
+        T()->End();
+        EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps + 1);
+        EXPECT_FALSE(c.scoreHasIt());
+        EXPECT_EQ(c.event(), nullptr);
+        ASSERT_TRUE(m_document.GetHistory().Undo());
+        EXPECT_TRUE(c.scoreHasIt());
+        EXPECT_EQ(RozBytes(), roz);
+        EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+    }
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "Score/ScoreObject.h"
+#include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
@@ -37,6 +40,7 @@
 #include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Operations/UndoHistory.h"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 
@@ -192,6 +196,109 @@ CMidiNote* CTransaction::InsertNote(CMidiMeasure* pMeasure, CMidiInstrument* pIn
 {
     const CMidiNote values(0, nPitch, nVelocity);
     return dynamic_cast<CMidiNote*>(InsertMidiEventCopy(pMeasure, nOffset, &values, pInstrument, nLength));
+}
+
+CMidiTrackEvent* CTransaction::InsertEmptyMidiEvent(CMidiMeasure* pMeasure, int nOffset, int nStatus, int nType)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    const int nId = int(NewObjectId());
+    if (HasHistory()) {
+        if (!Execute(new COpMidiEventIns(pMeasure, nId, nOffset, nStatus, nType)))
+            return nullptr;
+    } else if (CMidiTrackEvent* pNew = CreateMidiEvent(nId, nStatus, nType)) {
+        pNew->SetTimes(nOffset, nOffset);
+        if (!pMeasure->AddEvent(pNew)) {
+            delete pNew;
+            return nullptr;
+        }
+    }
+    if (CMidiTrack* pTrack = pMeasure->GetTrack())
+        pTrack->UpdateEndOfTrack();
+    return pMeasure->FindEventById(nId);
+}
+
+namespace {
+
+constexpr int kTransactionMetaStatus = 0xFF;
+constexpr int kTransactionMetaTempo = 0x51;
+constexpr int kTransactionMetaTimeSignature = 0x58;
+constexpr int kTransactionMetaKeySignature = 0x59;
+
+CMidiSystem* TransactionMidiSystemOf(const CMidiMeasure* pMeasure)
+{
+    return pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+}
+
+} // namespace
+
+CMidiTempo* CTransaction::InsertMidiTempo(CMidiMeasure* pMeasure, int nOffset, int nMicroseconds)
+{
+    CMidiSystem* pSystem = TransactionMidiSystemOf(pMeasure);
+    if (pSystem == nullptr || nMicroseconds < 1)
+        return nullptr;
+    if (const CSystem* pColumn = pSystem->GetScoreSystem()) {
+        CMeasure* pScoreMeasure = pColumn->FindFirstVisibleMeasure();
+        if (pScoreMeasure == nullptr)
+            return nullptr;
+        const int nPlace = pScoreMeasure->TimeToXClamped(pSystem->MidiToScoreTicks(nOffset));
+        CTempoMarkChunk* pMark = InsertTempoMark(pScoreMeasure, nPlace, NewObjectId());
+        if (pMark == nullptr)
+            return nullptr;
+        // A mark in quarters, as the event counts; hidden, as the event was
+        // never printed.
+        pMark->SetDataUndoable(this, 4, 0, std::max(1, 60000000 / nMicroseconds));
+        pMark->SetHiddenUndoable(this, true);
+        return dynamic_cast<CMidiTempo*>(pMark->GetMidiPartner());
+    }
+    Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    auto* pTempo =
+        dynamic_cast<CMidiTempo*>(InsertEmptyMidiEvent(pSystem->GetFirstMeasure(), nOffset, kTransactionMetaStatus, kTransactionMetaTempo));
+    if (pTempo != nullptr)
+        pTempo->ChangeTempo(this, nMicroseconds);
+    End();
+    return pTempo;
+}
+
+CMidiTimeSignature* CTransaction::InsertMidiTimeSignature(CMidiMeasure* pMeasure, int, const MidiMetrum& metrum)
+{
+    CMidiSystem* pSystem = TransactionMidiSystemOf(pMeasure);
+    // A bar without length has no place in a column.
+    if (pSystem == nullptr || metrum.numerator < 1 || metrum.denominator < 1)
+        return nullptr;
+    CMidiMeasure* pFirst = pSystem->GetFirstMeasure();
+    auto* pTime = pFirst != nullptr ? dynamic_cast<CMidiTimeSignature*>(
+                                          pFirst->FindNextEvent(nullptr, kTransactionMetaStatus, kTransactionMetaTimeSignature))
+                                    : nullptr;
+    if (pSystem->GetScoreSystem() != nullptr) {
+        pSystem->SetTimeSignatureUndoable(this, metrum.numerator, metrum.denominator);
+        return pTime;
+    }
+    Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    if (pTime == nullptr)
+        pTime = dynamic_cast<CMidiTimeSignature*>(InsertEmptyMidiEvent(pFirst, 0, kTransactionMetaStatus, kTransactionMetaTimeSignature));
+    if (pTime != nullptr)
+        pTime->ChangeMetrum(this, metrum);
+    End();
+    return pTime;
+}
+
+CMidiMetaKeySignature* CTransaction::InsertMidiKeySignature(CMidiMeasure* pMeasure, int nOffset, int nSharpsFlats,
+                                                            int nMode)
+{
+    const CMidiSystem* pSystem = TransactionMidiSystemOf(pMeasure);
+    if (pSystem == nullptr)
+        return nullptr;
+    if (pSystem->GetScoreSystem() != nullptr)
+        return pMeasure->GetScoreMeasure() != nullptr ? pMeasure->SetKeySignatureUndoable(this, nSharpsFlats, nMode)
+                                                      : nullptr;
+    Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    auto* pKey =
+        dynamic_cast<CMidiMetaKeySignature*>(InsertEmptyMidiEvent(pMeasure, nOffset, kTransactionMetaStatus, kTransactionMetaKeySignature));
+    if (pKey != nullptr)
+        pKey->ChangeKey(this, std::clamp(nSharpsFlats, -7, 7), std::clamp(nMode, 0, 1));
+    End();
+    return pKey;
 }
 
 bool CTransaction::AppendMidiSystemsUpTo(CMidiPart* pPart, int nTick)

@@ -43,8 +43,11 @@ class CMeasure;
 class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiPart;
+class CMidiTempo;
+class CMidiTimeSignature;
 class CMidiTrackEvent;
 class CMultiOperation;
 class COssiaChunkData;
@@ -58,6 +61,7 @@ class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
 class CTempoMarkChunk;
 class CTextChunk;
+struct MidiMetrum;
 class CTempoRubatoChunk;
 class CTempoSymbolChunk;
 class CUndoHistory;
@@ -201,6 +205,24 @@ public:
     // for -1), tied on over bar lines as it needs.
     CMidiTrackEvent* InsertMidiEventCopy(CMidiMeasure* pMeasure, int nOffset, const CMidiTrackEvent* pSource,
                                          CMidiInstrument* pInstrument, int nLength = -1);
+    // An empty event of the status (and meta type) with a new id at the
+    // offset of the measure: through the insertion atom with a history,
+    // directly without; the track's end of track follows. The caller opens
+    // the step. Null when the event could not be made.
+    CMidiTrackEvent* InsertEmptyMidiEvent(CMidiMeasure* pMeasure, int nOffset, int nStatus, int nType);
+    // The frame of a performance at the offset (ticks from the column's
+    // start) of the measure. A model that plays a score keeps its frame in
+    // the score: a hidden metronome mark of quarters at the place of the
+    // time in the column's first shown measure, the column's time signature
+    // (numerator and denominator), the key of the score measure; none opens
+    // a level of its own, and the model makes its event when the step ends,
+    // so the answer is the event when the model has it already, else null.
+    // A model standing alone gets the event as one step "Insert midi event";
+    // tempo and time signature go to the column's first measure, the time
+    // signature to its start, and a column keeps one time signature.
+    CMidiTempo* InsertMidiTempo(CMidiMeasure* pMeasure, int nOffset, int nMicroseconds);
+    CMidiTimeSignature* InsertMidiTimeSignature(CMidiMeasure* pMeasure, int nOffset, const MidiMetrum& metrum);
+    CMidiMetaKeySignature* InsertMidiKeySignature(CMidiMeasure* pMeasure, int nOffset, int nSharpsFlats, int nMode);
     // Appends columns of the metre of the last one to the part, as one
     // step "Add midi system" (44174), until its end reaches the tick. False
     // when a column cannot be made or more than 4096 would be needed.
