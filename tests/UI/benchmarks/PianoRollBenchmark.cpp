@@ -26,6 +26,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -78,6 +79,7 @@ void BM_PianoRollScrollOneScreen(benchmark::State& state)
     const int nScreen = pRoll->GetContentRect().Width();
     const int nEnd = pRoll->GetContentSize().cx - nScreen;
     int nRun = 0;
+    double dSlowest = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -86,10 +88,14 @@ void BM_PianoRollScrollOneScreen(benchmark::State& state)
             x = 0;
         pRoll->ScrollToPosition(CPoint(x, pRoll->GetScrollPos(SB_VERT)));
         pRoll->GetScrollArea()->viewport()->repaint();
+        const double dMs = timer.nsecsElapsed() / 1e6;
         if (nRun < 3)
-            std::fprintf(stderr, "scroll one screen and paint, run %d: %.2f ms\n", nRun + 1, timer.nsecsElapsed() / 1e6);
+            std::fprintf(stderr, "scroll one screen and paint, run %d: %.2f ms\n", nRun + 1, dMs);
+        dSlowest = std::max(dSlowest, dMs);
         ++nRun;
     }
+    // A frame is late when the slowest one is, whatever the mean.
+    state.counters["slowest_ms"] = dSlowest;
 }
 BENCHMARK(BM_PianoRollScrollOneScreen)->Unit(benchmark::kMillisecond)->Iterations(50);
 
