@@ -7,6 +7,8 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiNewView.h"
@@ -64,18 +66,15 @@ void CMidiTrackDialog::DoDataExchange(CDataExchange* pDX)
 bool CMidiTrackDialog::CanRemove() const
 {
     const CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
-    // A staff's track goes with its staff, which the score's own commands
-    // delete.
-    return pPart != nullptr && !m_pTrack->IsControlTrack() && m_pTrack->IsEditable() && m_pTrack->GetStaff() == nullptr
-           && pPart->CanRemoveTrack(m_pTrack);
+    return pPart != nullptr && !m_pTrack->IsControlTrack() && m_pTrack->IsEditable() && pPart->CanRemoveTrack(m_pTrack);
 }
 
 bool CMidiTrackDialog::CanAppend() const
 {
     const CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
     const CMidi* pMidi = m_pTrack != nullptr ? m_pTrack->GetMidi() : nullptr;
-    // A file of format 0 has one track; a score's part gets staves, not tracks.
-    return pMidi != nullptr && pPart != nullptr && pMidi->GetFileFormat() != 0 && pPart->GetScorePart() == nullptr;
+    // A file of format 0 has one track.
+    return pMidi != nullptr && pPart != nullptr && pMidi->GetFileFormat() != 0;
 }
 
 BOOL CMidiTrackDialog::OnInitDialog()
@@ -123,7 +122,7 @@ void CMidiTrackDialog::OnOK()
 void CMidiTrackDialog::OnDeleteTrack()
 {
     if (m_pTransaction != nullptr && CanRemove()) {
-        m_pTransaction->Begin(kLabelRemoveTrack);
+        m_pTransaction->Begin(m_pTrack->GetStaff() != nullptr ? IDS_UNDO_DELETE_STAFF : kLabelRemoveTrack);
         if (RemoveMidiTrackUndoable(m_pTransaction, m_pTrack)) {
             m_pTransaction->End();
             m_pTrack = nullptr;
@@ -138,8 +137,18 @@ void CMidiTrackDialog::OnDeleteTrack()
 void CMidiTrackDialog::OnNewTrack()
 {
     UpdateData(TRUE);
-    if (m_pTransaction != nullptr && CanAppend()) {
-        CMidiPart* pPart = m_pTrack->GetPart();
+    CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
+    if (m_pTransaction != nullptr && CanAppend() && pPart->GetScorePart() != nullptr) {
+        // The score's new staff makes the model again when the step ends.
+        m_pTransaction->Begin(IDS_UNDO_CREATE_STAFF);
+        if (InsertScoreStaffUndoable(m_pTransaction, pPart, m_strName)) {
+            m_pTransaction->End();
+            m_pTrack = nullptr;
+            RefreshViews();
+        } else {
+            m_pTransaction->Rollback();
+        }
+    } else if (m_pTransaction != nullptr && CanAppend()) {
         m_pTransaction->Begin(kLabelAddTrack);
         if (CMidiTrack* pNew = InsertMidiTrackUndoable(m_pTransaction, pPart, pPart->GetTrackCount(), m_strName)) {
             m_pTransaction->End();

@@ -8,7 +8,10 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "Score/Operations/Transaction.h"
 
 #include <algorithm>
@@ -30,6 +33,13 @@ CMidiMetaText* FindTrackNameEvent(const CMidiTrack* pTrack)
             return pText;
     }
     return nullptr;
+}
+
+// The pages no longer hold lines of a staff that went, and hold the new one.
+void RelayoutScorePart(CPart* pScorePart)
+{
+    if (CScore* pScore = pScorePart != nullptr ? pScorePart->GetScore() : nullptr)
+        pScore->RelayoutParts(pScorePart);
 }
 
 } // namespace
@@ -176,6 +186,21 @@ bool RenameMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack, con
     return pTransaction->Execute(new COpMidiMetaTextChg(pName, strName));
 }
 
+bool InsertScoreStaffUndoable(CTransaction* pTransaction, CMidiPart* pPart, const CString& strName)
+{
+    CPart* pScorePart = pPart != nullptr ? pPart->GetScorePart() : nullptr;
+    if (pTransaction == nullptr || pScorePart == nullptr)
+        return false;
+    CStaff* pStaff = pScorePart->InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL,
+                                                     pScorePart->GetSystemManager()->GetStaffCount());
+    if (pStaff == nullptr)
+        return false;
+    if (!strName.IsEmpty())
+        pStaff->SetNamesUndoable(pTransaction, strName, CString());
+    RelayoutScorePart(pScorePart);
+    return true;
+}
+
 CMidiTrack* InsertMidiTrackUndoable(CTransaction* pTransaction, CMidiPart* pPart, int nIndex, const CString& strName)
 {
     CMidi* pMidi = pPart != nullptr ? pPart->GetMidi() : nullptr;
@@ -193,8 +218,13 @@ CMidiTrack* InsertMidiTrackUndoable(CTransaction* pTransaction, CMidiPart* pPart
 bool RemoveMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack)
 {
     CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
-    if (pTransaction == nullptr || pPart == nullptr || pTrack->GetStaff() != nullptr || !pPart->CanRemoveTrack(pTrack))
+    if (pTransaction == nullptr || pPart == nullptr || !pPart->CanRemoveTrack(pTrack))
         return false;
+    if (CStaff* pStaff = pTrack->GetStaff()) {
+        pStaff->DeleteUndoable(pTransaction);
+        RelayoutScorePart(pPart->GetScorePart());
+        return true;
+    }
     std::vector<CMidiTrackEvent*> events;
     for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
         for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {

@@ -65,11 +65,17 @@ private:
 // nothing could take the name.
 bool RenameMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack, const CString& strName);
 // A new empty track at the index of the part (limited to the part's end),
-// named when the name is not empty; null when none could be made.
+// named when the name is not empty; null when none could be made, and for
+// a part that plays a score.
 CMidiTrack* InsertMidiTrackUndoable(CTransaction* pTransaction, CMidiPart* pPart, int nIndex,
                                     const CString& strName);
-// Every event of the track, then the track itself. False (nothing
-// changed) for a track that its part does not allow to go.
+// A part that plays a score gets a new last staff instead (its own nested
+// step "Create staff"), named when the name is not empty; the model
+// follows when the step ends. False when no staff could be made.
+bool InsertScoreStaffUndoable(CTransaction* pTransaction, CMidiPart* pPart, const CString& strName);
+// Every event of the track, then the track itself; a staff's track goes
+// with its staff, which leaves the score. False (nothing changed) for a
+// track that its part does not allow to go.
 bool RemoveMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack);
 
 } // namespace qv

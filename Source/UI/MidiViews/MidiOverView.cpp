@@ -20,6 +20,7 @@
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 #include "UI/MidiPasteDialog.h"
 #include "UI/MidiTrackDialog.h"
 #include "UI/MidiVelocityDurationDialog.h"
@@ -422,7 +423,7 @@ void CMidiOverView::OnDeleteTrack()
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
     if (pTrack == nullptr || pTransaction == nullptr)
         return;
-    pTransaction->Begin(CMidiTrackDialog::kLabelRemoveTrack);
+    pTransaction->Begin(pTrack->GetStaff() != nullptr ? IDS_UNDO_DELETE_STAFF : CMidiTrackDialog::kLabelRemoveTrack);
     if (!RemoveMidiTrackUndoable(pTransaction, pTrack)) {
         pTransaction->Rollback();
         return;
@@ -434,8 +435,7 @@ void CMidiOverView::OnDeleteTrack()
 void CMidiOverView::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
 {
     const CMidiTrack* pTrack = GetSingleMarkedTrack();
-    // A staff's track goes with its staff, through the score's commands.
-    const bool bCan = pTrack != nullptr && pTrack->GetStaff() == nullptr && m_pPart->CanRemoveTrack(pTrack);
+    const bool bCan = pTrack != nullptr && m_pPart->CanRemoveTrack(pTrack);
     pCmdUI->Enable(bCan ? TRUE : FALSE);
 }
 

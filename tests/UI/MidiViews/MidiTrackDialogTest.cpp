@@ -3,8 +3,10 @@
 // name as the file gives it, and each action as the user meets it: a
 // rename, Delete Track and New Track are one undo step each that Undo
 // takes back to the model as it was, OK with the name unchanged adds no
-// step, and Event List opens the list and keeps the edited name. The
-// form in German. Screenshots are kept among the test artefacts.
+// step, and Event List opens the list and keeps the edited name. On a
+// score's model the track's staff is renamed, deleted or added, and Undo
+// gives the ROZ bytes back. The form in German. Screenshots are kept among
+// the test artefacts.
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
@@ -12,6 +14,10 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "UI/MidiTrackDialog.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/MidiViews/MidiEventList.h"
@@ -31,7 +37,9 @@ namespace {
 using qv::testing::FindDocumentView;
 using qv::testing::KeepWindowShot;
 using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
 
 class MidiTrackDialogTest : public ::testing::Test {
 protected:
@@ -213,6 +221,54 @@ TEST_F(MidiTrackDialogTest, EventListOpensTheTracksListAndKeepsTheEditedName)
     auto* pList = FindDocumentView<CMidiEventList>(m_pDocument);
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(pList->GetTrack(), pTrack);
+}
+
+// A score's track is its staff: each action is one step of the score,
+// which Undo takes back to the bytes it had.
+TEST(MidiTrackDialogScore, AStaffsTrackRenamesDeletesAndAddsStavesAsOneStepEach)
+{
+    ScoreWindowScene scene{1200, 800};
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CScore* pScore = pDocument->GetScore();
+    const auto track = [&] { return pDocument->GetMidi()->GetPart(0)->GetTrack(1); };
+    ASSERT_NE(track()->GetStaff(), nullptr);
+    CSystemManager* pManager = track()->GetStaff()->GetSystemManager();
+    const int nStaves = pManager->GetStaffCount();
+    ASSERT_GE(nStaves, 2);
+    const std::vector<BYTE> original = ScoreRozBytes(pScore);
+    const int nSteps = pDocument->GetHistory().GetUndoCount();
+    const struct {
+        const char* pszButton; // null: OK
+        int nStaves;
+    } actions[] = {{nullptr, nStaves}, {"btnDelete", nStaves - 1}, {"btnNew", nStaves + 1}};
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.pszButton != nullptr ? action.pszButton : "OK");
+        {
+            CMidiTrackDialog dialog;
+            dialog.m_pTrack = track();
+            ASSERT_TRUE(dialog.Create(CMidiTrackDialog::IDD));
+            QWidget* pWindow = dialog.GetSafeHwnd();
+            pWindow->show();
+            ProcessPendingEvents();
+            ASSERT_TRUE(pWindow->findChild<QPushButton*>("btnDelete")->isEnabled());
+            ASSERT_TRUE(pWindow->findChild<QPushButton*>("btnNew")->isEnabled());
+            pWindow->findChild<QLineEdit*>("lineEditName")->setText("Renamed");
+            if (action.pszButton != nullptr)
+                pWindow->findChild<QPushButton*>(action.pszButton)->click();
+            else
+                dialog.OnOK();
+            ProcessPendingEvents();
+        }
+        EXPECT_EQ(pManager->GetStaffCount(), action.nStaves);
+        if (action.pszButton == nullptr)
+            EXPECT_EQ(track()->GetName(), CString("Renamed"));
+        if (action.nStaves > nStaves)
+            EXPECT_EQ(pManager->GetStaff(nStaves)->GetName(), CString("Renamed"));
+        EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+        ASSERT_TRUE(ReplayMidiDocumentHistory(pDocument, false));
+        EXPECT_EQ(ScoreRozBytes(pScore), original);
+    }
 }
 
 TEST_F(MidiTrackDialogTest, TheFormSpeaksGerman)
