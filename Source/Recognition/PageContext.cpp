@@ -297,7 +297,7 @@ void PageContext::LocateStems(CPageLocator& locator)
         CLocStave& stave = *locator.GetStave(i);
         for (int n = stave.StemCount() - 1; n >= 0; --n)
             if (stave.GetStem(n).NoteCount == 0)
-                stave.RemoveStem(n);
+                locator.RemoveStem(i, n);
     }
 }
 
@@ -599,6 +599,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, 0, rest.rect);
+    locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
     builder.ResetCursor(0);
     builder.EndPage();

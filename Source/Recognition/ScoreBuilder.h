@@ -24,6 +24,7 @@
 namespace qv {
 
 class CBarlineChunk;
+class CBeamChunkData;
 class CClefChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
@@ -124,7 +125,8 @@ public:
     CKeySignatureChunk* EmitKeySignature(int k, const IntRect& r, int nKind, int nCount);
     CTimeSignatureChunk* EmitTimeSignature(int k, const IntRect& r, int nNumerator, int nDenominator);
     CRestChunk* EmitRest(int k, int x, int nCode, int nDots, const IntRect& r);
-    CStemChunk* EmitChord(int k, int x, int nCode, int nDots, int nStemFlag);
+    // With a beam, the chord joins it (once).
+    CStemChunk* EmitChord(int k, int x, int nCode, int nDots, int nStemFlag, CBeamChunkData* pBeam = nullptr);
     CNoteChunk* EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r);
     // The chord's stem spans r's height on the cursor's stave, upwards with
     // bUp; nothing without a stave.
@@ -132,6 +134,13 @@ public:
     bool EmitArc(int k, const RecognizedArc& arc, bool bSlurAllowed, int* pToolId);
     CTieChunkData* EmitTie(int k, const RecognizedArc& arc);
     CSlurChunkData* EmitSlur(int k, const RecognizedArc& arc);
+    // An empty beam on the cursor's staff, its outer line at the page's y
+    // at its first and at its last stem; its chords join it through
+    // EmitChord.
+    CBeamChunkData* EmitBeamData(int k, int nStartY, int nEndY);
+    // After a beam's chords: a beam left with fewer than two goes. True
+    // when it stays.
+    bool EndBeam(CBeamChunkData* pBeam);
     CDynaSymbolChunk* EmitDynamic(int k, const IntRect& r, int nKind);
     CTextChunk* EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);
 

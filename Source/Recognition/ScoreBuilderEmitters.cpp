@@ -4,6 +4,7 @@
 #include "Recognition/ScoreBuilder.h"
 
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
@@ -197,7 +198,7 @@ CRestChunk* CScoreBuilder::EmitRest(int k, int x, int nCode, int nDots, const In
     return pRest;
 }
 
-CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int nDots, int nStemFlag)
+CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int nDots, int nStemFlag, CBeamChunkData* pBeam)
 {
     int inside = 0;
     CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
@@ -211,7 +212,38 @@ CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int nDots, int nSt
         return nullptr;
     pChord->SetDots(nDots);
     m_pLastChord = pChord;
+    if (pBeam != nullptr) {
+        const std::vector<CDurationChunk*>& beamed = pBeam->GetStems();
+        if (std::find(beamed.begin(), beamed.end(), pChord) == beamed.end())
+            pBeam->AssociateUndoable(m_pTransaction.get(), pChord);
+    }
     return pChord;
+}
+
+CBeamChunkData* CScoreBuilder::EmitBeamData(int k, int nStartY, int nEndY)
+{
+    const int i = m_systemCursor[k];
+    if (i < 0 || i >= int(m_pageSystems.size()))
+        return nullptr;
+    CMeasure* pMeasure = ShownMeasure(m_pageSystems[size_t(i)], m_staveCursor[k]);
+    if (pMeasure == nullptr || pMeasure->GetStaff() == nullptr)
+        return nullptr;
+    CBeamChunkData* pBeam = CreateBeamUndoable(m_pTransaction.get(), pMeasure->GetStaff());
+    if (pBeam != nullptr) {
+        pBeam->SetStartPitch(DWORD(FinePos(k, nStartY)));
+        pBeam->SetEndPitch(DWORD(FinePos(k, nEndY)));
+    }
+    return pBeam;
+}
+
+bool CScoreBuilder::EndBeam(CBeamChunkData* pBeam)
+{
+    if (pBeam == nullptr)
+        return false;
+    if (pBeam->GetStemCount() >= 2)
+        return true;
+    pBeam->DeleteUndoable(m_pTransaction.get(), 0);
+    return false;
 }
 
 CNoteChunk* CScoreBuilder::EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r)

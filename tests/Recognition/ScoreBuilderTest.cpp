@@ -6,6 +6,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -115,6 +116,25 @@ protected:
         m_pBuilder->StartPart();
         ASSERT_TRUE(m_pBuilder->BeginPage(CString(), 1, kPageWidth, kPageHeight, kDpi));
         m_pBuilder->BuildSystems(table);
+    }
+    // Ends the page, saves the document and opens the file into pOpened;
+    // with a name, the file is kept among the test artefacts to be laid out
+    // and looked at.
+    void EndSaveAndOpen(CQuavermill4Doc* pOpened, const char* pArtefact = nullptr)
+    {
+        m_pBuilder->EndPage();
+        m_pBuilder->Detach();
+        m_pBuilder.reset();
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("page.roz").toStdString();
+        ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
+        if (pArtefact != nullptr) {
+            const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+            QDir().mkpath(artefacts);
+            QFile::remove(artefacts + "/" + pArtefact);
+            QFile::copy(QString::fromStdString(path), artefacts + "/" + pArtefact);
+        }
+        ASSERT_TRUE(pOpened->OnOpenDocument(path.c_str()));
     }
     CSystemManager* Manager() const { return m_pBuilder->GetPart()->GetSystemManager(); }
     static int L(int pixels) { return pixels * 9144 / kDpi; }
@@ -406,20 +426,8 @@ TEST_F(ScoreBuilderTest, AScriptedPageSavesAsAScoreTheProgramOpens)
     ASSERT_TRUE(b.SelectStave(0, 1));
     ASSERT_NE(b.EmitRest(0, 600, 2, 0, {590, 620, 620, 630}), nullptr);
     ASSERT_NE(b.EmitRest(0, 1600, 2, 0, {1590, 620, 1620, 630}), nullptr);
-    b.EndPage();
-    b.Detach();
-    m_pBuilder.reset();
-
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("page.roz").toStdString();
-    ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
-    // Kept among the test artefacts, to be laid out and looked at.
-    const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(artefacts);
-    QFile::remove(artefacts + "/score-builder-page.roz");
-    QFile::copy(QString::fromStdString(path), artefacts + "/score-builder-page.roz");
     CQuavermill4Doc opened;
-    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+    ASSERT_NO_FATAL_FAILURE(EndSaveAndOpen(&opened, "score-builder-page.roz"));
     CScore* pScore = opened.GetScore();
     ASSERT_EQ(pScore->GetPartCount(), 1);
     CSystemManager* pManager = pScore->GetPart(0)->GetSystemManager();
@@ -451,6 +459,41 @@ TEST_F(ScoreBuilderTest, AScriptedPageSavesAsAScoreTheProgramOpens)
         ASSERT_EQ(wholes.size(), 1u);
         EXPECT_EQ(wholes[0]->GetDurationCode(), 2);
     }
+}
+
+TEST_F(ScoreBuilderTest, ABeamJoinsItsChordsAndKeepsThemThroughASave)
+{
+    const auto pTable = TwoSystemsTable();
+    BuildPage(*pTable);
+    CScoreBuilder& b = *m_pBuilder;
+    ASSERT_TRUE(b.SelectStave(0, 0));
+    // Rising one line distance over three eighths above the top staff.
+    CBeamChunkData* pBeam = b.EmitBeamData(0, 390, 370);
+    ASSERT_NE(pBeam, nullptr);
+    EXPECT_EQ(int(pBeam->GetEndPitch() - pBeam->GetStartPitch()), 512);
+    for (int x : {500, 600, 700}) {
+        ASSERT_NE(b.EmitChord(0, x, 5, 0, 1, pBeam), nullptr);
+        ASSERT_NE(b.EmitNote(Step(4), 0, 0, {x - 10, 431, x + 10, 449}), nullptr);
+    }
+    EXPECT_TRUE(b.EndBeam(pBeam));
+    // A beam that got one chord only goes again.
+    CBeamChunkData* pLone = b.EmitBeamData(0, 390, 390);
+    ASSERT_NE(b.EmitChord(0, 900, 5, 0, 1, pLone), nullptr);
+    CStemChunk* pLoneChord = b.GetLastChord();
+    EXPECT_FALSE(b.EndBeam(pLone));
+    EXPECT_EQ(pLoneChord->GetBeam(), nullptr);
+    EXPECT_EQ(b.GetLastChord()->GetMeasure()->GetStaff()->GetLongChunks().size(), 1u);
+    b.ResetCursor(0);
+    EXPECT_EQ(b.EmitBeamData(0, 390, 390), nullptr);
+    CQuavermill4Doc opened;
+    ASSERT_NO_FATAL_FAILURE(EndSaveAndOpen(&opened));
+    const auto chords = ChunksOf<CStemChunk>(opened.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0));
+    ASSERT_EQ(chords.size(), 4u);
+    auto* pOpenedBeam = dynamic_cast<CBeamChunkData*>(chords[0]->GetBeam());
+    ASSERT_NE(pOpenedBeam, nullptr);
+    EXPECT_EQ(pOpenedBeam->GetStemCount(), 3);
+    EXPECT_EQ(chords[2]->GetBeam(), pOpenedBeam);
+    EXPECT_EQ(chords[3]->GetBeam(), nullptr);
 }
 
 } // namespace qv::test

@@ -2,9 +2,11 @@
 
 #include "Recognition/Locators/BeamLines.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
+#include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
 
@@ -25,6 +27,24 @@ void CLocMgrBeam::Finalize()
     TrimToStems();
     DropShortBeams();
     AttachToStems();
+}
+
+void CLocMgrBeam::StemRemoved(int nStaff, int nStem)
+{
+    for (int b = int(m_beams.size()) - 1; b >= 0; --b) {
+        CLocBeamPage& beam = m_beams[std::size_t(b)];
+        for (int i = beam.stemCount - 1; i >= 0; --i) {
+            BeamStemRef& ref = beam.refs[std::size_t(i)];
+            if (ref.staff != nStaff || ref.stem < nStem)
+                continue;
+            if (ref.stem == nStem)
+                beam.RemoveRef(i);
+            else
+                --ref.stem;
+        }
+        if (beam.stemCount == 0)
+            m_beams.erase(m_beams.begin() + b);
+    }
 }
 
 int CLocMgrBeam::Reposition(int i)
@@ -148,6 +168,44 @@ void CLocMgrBeam::AttachToStems()
             m_beams.erase(m_beams.begin() + b);
         else
             ++b;
+    }
+}
+
+void CLocMgrBeam::EmitAll(CScoreBuilder& builder, int nCursor)
+{
+    for (int b = 0; b < int(m_beams.size());) {
+        CLocBeamPage& beam = m_beams[std::size_t(b)];
+        try {
+            const BeamStaffMajority majority = beam.MajorityStaff();
+            if (!builder.SelectStave(nCursor, majority.staff))
+                return;
+            // A stem the beam passes without leaving a line on it is no
+            // chord of the beam.
+            for (int i = 0; i < beam.stemCount;) {
+                const CLocStem& stem = beam.StemOf(i);
+                if (stem.Ends[0].HasLines() || stem.Ends[1].HasLines())
+                    ++i;
+                else
+                    beam.RemoveRef(i);
+            }
+            if (beam.stemCount < 2) {
+                for (int i = 0; i < beam.stemCount; ++i)
+                    EndSummaryClearCounts(beam.StemOf(i), beam.Ref(i).end);
+                m_beams.erase(m_beams.begin() + b);
+                continue;
+            }
+            CBeamChunkData* pBeam = builder.EmitBeamData(nCursor, beam.line.y0, beam.line.y1);
+            for (int i = 0; i < beam.stemCount; ++i) {
+                const BeamStemRef ref = beam.Ref(i);
+                CLocStem& stem = beam.StemOf(i);
+                if (stem.Emitted == 0 && stem.NoteCount > 0)
+                    EmitNoteGroup(stem, builder, nCursor, ref.staff - majority.staff, ref.end, pBeam);
+            }
+            builder.EndBeam(pBeam);
+        } catch (const CLocExc&) {
+            // The next beam goes on.
+        }
+        ++b;
     }
 }
 

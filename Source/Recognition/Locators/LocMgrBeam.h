@@ -2,6 +2,8 @@
 // at the stems' ends into beam lines, each with the stems it connects, drops
 // beams too short to be any, and records each beam at its stems' ends (the
 // stems' EndSummary), which gives the note groups their beam counts.
+// EmitAll makes one score beam per beam line and emits its note groups as
+// the beam's chords; the page's other note groups are emitted after it.
 #pragma once
 
 #include "Recognition/Locators/LocBeam.h"
@@ -17,6 +19,12 @@ public:
 
     void Clear() override;
     void Finalize() override;
+    void EmitAll(CScoreBuilder& builder, int nCursor) override;
+
+    // After stem b of the staff left its table: references to it go (a beam
+    // left with none goes too), those to later stems of the staff follow
+    // their stems down by one.
+    void StemRemoved(int nStaff, int nStem);
 
     int BeamCount() const { return int(m_beams.size()); }
     const CLocBeamPage& Beam(int i) const { return m_beams.at(std::size_t(i)); }

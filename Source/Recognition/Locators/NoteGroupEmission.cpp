@@ -24,14 +24,16 @@ int DurationCode(const CLocStem& stem, int nBeamEnd)
 
 } // namespace
 
-bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd)
+bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd,
+                   CBeamChunkData* pBeam)
 {
     SortNotes(stem);
     int x = stem.StemRect.left - 1;
     for (int i = 0; i < stem.NoteCount; ++i)
         x = std::min(x, stem.Note(i).HeadRect.left);
     const bool up = stem.Direction == 0;
-    if (builder.EmitChord(nCursor, x, DurationCode(stem, nBeamEnd), stem.GroupDotCount, up ? 1 : 0) == nullptr)
+    if (builder.EmitChord(nCursor, x, DurationCode(stem, nBeamEnd), stem.GroupDotCount, up ? 1 : 0, pBeam) ==
+        nullptr)
         return false;
     for (int i = 0; i < stem.NoteCount && stem.NoteOrder[i]; ++i) {
         const CLocNote& note = *stem.NoteOrder[i];

@@ -3,6 +3,7 @@
 
 namespace qv {
 
+class CBeamChunkData;
 class CLocStem;
 class CScoreBuilder;
 
@@ -10,7 +11,9 @@ class CScoreBuilder;
 // lines or flags) with its notes from the top down, under the builder's
 // cursor and the stave selected there. nStaffOffset 0 keeps each note's own
 // staff. Emitted is set once the chord is made; a group the builder finds
-// no measure for stays not emitted. True when emitted.
-bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd);
+// no measure for stays not emitted. With a beam the chord joins it. True
+// when emitted.
+bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd,
+                   CBeamChunkData* pBeam = nullptr);
 
 } // namespace qv

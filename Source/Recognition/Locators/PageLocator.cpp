@@ -221,6 +221,8 @@ void CPageLocator::RemoveStem(int i, int n)
     CLocStave* pStave = GetStave(i);
     if (pStave == nullptr)
         throw CLocExc_BadNumStave(i);
+    // The beams first: their references name stems by index.
+    m_beams.StemRemoved(i, n);
     pStave->RemoveStem(n);
 }
 
@@ -329,6 +331,7 @@ void CPageLocator::AddChordDiagram(int nStaff, const IntRect& r)
 void CPageLocator::EmitPage(CScoreBuilder& builder, int nCursor)
 {
     m_clefs.EmitAll(builder, nCursor);
+    m_beams.EmitAll(builder, nCursor);
     EmitStaveNotes(builder, nCursor);
 }
 

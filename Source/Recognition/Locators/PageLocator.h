@@ -93,6 +93,7 @@ public:
     // line at column x; page height - 1 below the last staff.
     int MidYBelowStave(int i, int x) const;
     std::array<int32_t, 2>& StaveBeamDefaults(int i);
+    // Stem n of staff i leaves the beams' references, then its table.
     void RemoveStem(int i, int n);
     void ResetStaves();
     bool ThinStemPage() const { return m_thinStems != 0; }

@@ -7,6 +7,7 @@
 
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <memory>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,23 @@ struct LocatedPage {
     ~LocatedPage() { locator->ClearPage(); }
 };
 
+// A page score kept among the test artefacts, to be laid out and looked at.
+void KeepArtefact(CScoreBuilder& builder, CScore& score, const char* fileName)
+{
+    builder.Detach();
+    const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(artefacts);
+    CRozWriter writer{CString((artefacts + "/" + fileName).toUtf8().constData())};
+    CFileException error;
+    EXPECT_TRUE(score.Write(&writer, false) && writer.Save(&error));
+}
+
+// Engraved pages with truth by two engravers, clean and as scanned, at
+// three resolutions.
+const char* const kTruthPages[] = {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi",
+                                   "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi",
+                                   "s00106-lilypond-p1-200dpi"};
+
 // The truth's systems: the middle of each system's first staff and its
 // number of bars.
 struct TruthSystem {
@@ -181,12 +201,8 @@ std::vector<int> BarsPerSystem(const CScoreBuilder& builder)
 
 TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
 {
-    // Engraved pages with truth, clean and as scanned, at three resolutions.
-    const char* const names[] = {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi",
-                                 "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi",
-                                 "s00106-lilypond-p1-200dpi"};
     int systems = 0, exact = 0, truthBars = 0, foundBars = 0;
-    for (const char* name : names) {
+    for (const char* name : kTruthPages) {
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
@@ -218,13 +234,7 @@ TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
             }
             std::printf("\n");
             if (std::string(name) == "s00104-verovio-p1-400dpi" && *variant == 0) {
-                builder.Detach();
-                // Kept among the test artefacts, to be laid out and looked at.
-                const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
-                QDir().mkpath(artefacts);
-                CRozWriter writer{CString((artefacts + "/recognised-s00104.roz").toUtf8().constData())};
-                CFileException error;
-                EXPECT_TRUE(score.Write(&writer, false) && writer.Save(&error));
+                KeepArtefact(builder, score, "recognised-s00104.roz");
             }
         }
     }
@@ -353,13 +363,10 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
 {
     // Treble, treble 8vb, bass, alto and tenor clefs and the tablature
     // clef, engraved by two engravers, clean and as scanned.
-    const char* const names[] = {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi",
-                                 "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi",
-                                 "s00106-lilypond-p1-200dpi"};
     int truthCount = 0, found = 0, right = 0, stray = 0, emitted = 0, located = 0;
     int keysTruth = 0, keysRight = 0, keysStray = 0, timesTruth = 0, timesRight = 0, timesStray = 0;
     int restsTruth = 0, restsRight = 0, restsStray = 0;
-    for (const char* name : names) {
+    for (const char* name : kTruthPages) {
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
@@ -512,4 +519,122 @@ TEST(EmitPage, RecognisedChordsCarryTheNoteValuesOfTheirBeamsAndFlags)
         }
         locator.ClearPage();
     }
+}
+
+namespace {
+
+// The truth's beamed groups: the chords (truth refs) each beam's box lies
+// across, beams that share a chord joined into one group.
+std::vector<QSet<QString>> ReadBeamGroups(const std::string& path)
+{
+    const QJsonArray symbols = ReadTruthPage(path).value("symbols").toArray();
+    std::vector<std::pair<IntRect, QString>> stems;
+    for (const QJsonValue& v : symbols)
+        if (v.toObject().value("class").toString() == "stem")
+            stems.emplace_back(TruthBox(v.toObject()), v.toObject().value("ref").toString());
+    std::vector<QSet<QString>> groups;
+    for (const QJsonValue& v : symbols) {
+        if (v.toObject().value("class").toString() != "beam")
+            continue;
+        const IntRect beam = TruthBox(v.toObject());
+        QSet<QString> group;
+        for (const auto& [stem, ref] : stems)
+            if (stem.right >= beam.left && stem.left <= beam.right && stem.bottom >= beam.top - 2 &&
+                stem.top <= beam.bottom + 2)
+                group.insert(ref);
+        for (auto g = groups.begin(); g != groups.end();)
+            if (g->intersects(group)) {
+                group.unite(*g);
+                g = groups.erase(g);
+            } else {
+                ++g;
+            }
+        if (group.size() >= 2)
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+} // namespace
+
+TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
+{
+    int truthGroups = 0, right = 0, emitted = 0, stray = 0, acrossBars = 0, acrossStaves = 0;
+    for (const char* name : kTruthPages) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            CScore score;
+            CScoreBuilder builder(&score);
+            builder.StartPart();
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+
+            // The truth chord of every emitted note, by the head its
+            // recognition rectangle holds.
+            QJsonArray symbols = ReadTruthPage(base + ".json").value("symbols").toArray();
+            auto truthRef = [&](const CNoteChunk* pNote) {
+                const CSubRecord& r = pNote->GetRecogRect();
+                for (const QJsonValue& v : symbols) {
+                    const QJsonObject symbol = v.toObject();
+                    if (!symbol.value("class").toString().startsWith("notehead"))
+                        continue;
+                    const IntRect box = TruthBox(symbol);
+                    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+                    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                        return symbol.value("ref").toString().section('-', 0, 0);
+                }
+                return QString();
+            };
+            std::map<const CLongChunkData*, std::vector<const CStemChunk*>> beams;
+            const std::vector<CSystem*>& printed = builder.GetPageSystems();
+            for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
+                 pColumn = pColumn->GetNext())
+                for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+                    for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
+                        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                            if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                                if (pStem->GetBeam() != nullptr)
+                                    beams[pStem->GetBeam()].push_back(pStem);
+            std::vector<QSet<QString>> found;
+            for (const auto& [pBeam, chords] : beams) {
+                ++emitted;
+                QSet<QString> refs;
+                for (const CStemChunk* pChord : chords) {
+                    acrossBars += pChord->GetMeasure() != chords.front()->GetMeasure();
+                    acrossStaves += pChord->GetMeasure()->GetStaff() != chords.front()->GetMeasure()->GetStaff();
+                    for (const CNoteChunk* pNote : pChord->GetNotes())
+                        refs.insert(truthRef(pNote));
+                }
+                found.push_back(refs);
+            }
+            const std::vector<QSet<QString>> truth = ReadBeamGroups(base + ".json");
+            int pageRight = 0;
+            for (const QSet<QString>& group : truth)
+                pageRight += std::find(found.begin(), found.end(), group) != found.end();
+            // A beam is stray when it joins chords of two groups, or a chord
+            // the truth does not beam (heads the truth lacks are left out).
+            for (QSet<QString> refs : found) {
+                refs.remove(QString());
+                stray += std::none_of(truth.begin(), truth.end(),
+                                      [&](const QSet<QString>& group) { return group.contains(refs); });
+            }
+            std::printf("%s%s beamed groups: %d of %d as one beam each; %d beams\n", name, variant, pageRight,
+                        int(truth.size()), int(found.size()));
+            truthGroups += int(truth.size());
+            right += pageRight;
+            if (std::string(name) == "s00101-verovio-p1-300dpi" && *variant == 0) {
+                KeepArtefact(builder, score, "recognised-s00101.roz");
+            }
+        }
+    }
+    std::printf("beamed groups %d of %d; %d beams, %d stray; chords across a barline %d, across staves %d\n", right,
+                truthGroups, emitted, stray, acrossBars, acrossStaves);
+    // Found on this set: 136 of 154, none stray (the deskewed scan of s00101
+    // matches only 3 of its 14: its heads stand where the truth's do not).
+    EXPECT_GT(truthGroups, 150);
+    EXPECT_GE(10 * right, 8 * truthGroups);
+    EXPECT_LE(20 * stray, emitted);
+    EXPECT_EQ(acrossBars, 0);
+    EXPECT_EQ(acrossStaves, 0);
 }
