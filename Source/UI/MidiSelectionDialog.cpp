@@ -56,27 +56,23 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi* pMidi, CWnd* pParentView) : CD
         SetControlID(ui.lineEditTimeTo, IDC_TIME_TO, 0);
         SetControlID(ui.scrollBarTimeTo, IDC_TO_ARROWS, 0);
         SetControlID(ui.btnAll, IDC_ALL, 0);
-        QObject::connect(ui.checkBoxFullTime, &QCheckBox::toggled, this, [this] {
-            if (!m_bSyncing)
-                OnFullTime();
-        });
-        QObject::connect(ui.checkBoxVoicesAll, &QCheckBox::toggled, this, [this] {
-            if (!m_bSyncing)
-                OnAllVoices();
-        });
-        QObject::connect(ui.checkBoxTracksAll, &QCheckBox::toggled, this, [this] {
-            if (!m_bSyncing)
-                OnAllTracks();
-        });
+        // The dialog's own changes of the boxes and lists run no handler.
+        const auto UserChange = [this](void (CMidiSelectionDialog::*pHandler)()) {
+            return [this, pHandler] {
+                if (!m_bSyncing)
+                    (this->*pHandler)();
+            };
+        };
+        QObject::connect(ui.checkBoxFullTime, &QCheckBox::toggled, this, UserChange(&CMidiSelectionDialog::OnFullTime));
+        QObject::connect(ui.checkBoxVoicesAll, &QCheckBox::toggled, this,
+                         UserChange(&CMidiSelectionDialog::OnAllVoices));
+        QObject::connect(ui.checkBoxTracksAll, &QCheckBox::toggled, this,
+                         UserChange(&CMidiSelectionDialog::OnAllTracks));
         QObject::connect(ui.btnAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
-        QObject::connect(ui.listWidgetTracks, &QListWidget::itemSelectionChanged, this, [this] {
-            if (!m_bSyncing)
-                OnTracksSelChange();
-        });
-        QObject::connect(ui.listWidgetVoices, &QListWidget::itemSelectionChanged, this, [this] {
-            if (!m_bSyncing)
-                OnVoicesSelChange();
-        });
+        QObject::connect(ui.listWidgetTracks, &QListWidget::itemSelectionChanged, this,
+                         UserChange(&CMidiSelectionDialog::OnTracksSelChange));
+        QObject::connect(ui.listWidgetVoices, &QListWidget::itemSelectionChanged, this,
+                         UserChange(&CMidiSelectionDialog::OnVoicesSelChange));
         QObject::connect(ui.lineEditTimeFrom, &QLineEdit::textChanged, this, [this] { OnTimeFromUpdate(); });
         QObject::connect(ui.lineEditTimeTo, &QLineEdit::textChanged, this, [this] { OnTimeToUpdate(); });
         CMidiNumberField::WatchFocus(
