@@ -18,6 +18,7 @@ class CMidiTrackDialog;
 
 namespace qv {
 
+class CDocument;
 class CMidiTrack;
 class CTransaction;
 
