@@ -124,6 +124,11 @@ void CMidiTempo::ChangeTime(CTransaction* pTransaction, int nTime)
 
 void CMidiTempo::Delete(CTransaction* pTransaction)
 {
+    // A score's opening tempo is its default tempo, which is changed but
+    // never taken away.
+    CMidi* pMidi = m_pModel != nullptr ? m_pModel : GetMidi();
+    if (pMidi != nullptr && pMidi->GetTempoEvent() == this && pMidi->GetScore() != nullptr)
+        return;
     const bool bOfScore = dynamic_cast<ITempoChange*>(GetScorePartner()) != nullptr;
     DeleteFrameEvent(this, pTransaction, bOfScore, dynamic_cast<CChunk*>(GetScorePartner()));
 }

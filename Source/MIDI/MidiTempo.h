@@ -49,8 +49,9 @@ public:
     // for: one step moving the symbol (ChangeTime). Others as the base.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
     // Undoably (MidiStructureEditing.cpp): a tempo of the score deletes its
-    // score symbol, which the event goes with when the step ends; any other
-    // goes as one step "Delete midi event".
+    // score symbol, which the event goes with when the step ends; the
+    // opening tempo of a score's model stays (it is the score's default
+    // tempo); any other goes as one step "Delete midi event".
     void Delete(CTransaction* pTransaction) override;
     // The same tempo at the offset of the measure (CTransaction::InsertMidiTempo).
     CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;

@@ -457,6 +457,14 @@ TEST_F(MidiSignatureScoreTest, DeletingTempoTimeAndKeyEventsDeletesTheirScorePar
         EXPECT_EQ(RozBytes(), roz);
         EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
     }
+
+    // The opening tempo is the score's default tempo: it stays.
+    ASSERT_NE(Midi()->GetTempoEvent(), nullptr);
+    T()->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    Midi()->GetTempoEvent()->Delete(T());
+    T()->End();
+    EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps);
+    EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
 }
 
 } // namespace
