@@ -15,6 +15,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/OpMidiTrack.h"
@@ -563,6 +564,17 @@ void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidiViewBase::OnRButtonUp(nFlags, point);
+}
+
+BOOL CMidiOverView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if ((nFlags & MK_HWHEEL) == 0)
+        return CMidiViewBase::OnMouseWheel(nFlags, zDelta, pt);
+    const CSize line = m_sizeLine;
+    m_sizeLine.cx *= 20;
+    const BOOL bDone = CMidiViewBase::OnMouseWheel(nFlags, zDelta, pt);
+    m_sizeLine = line;
+    return bDone;
 }
 
 void CMidiOverView::SelectInRect(const CRect& band)

@@ -111,6 +111,8 @@ public:
     // On a track's name: its Track Properties.
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void SelectInRect(const CRect& band) override;
+    // The horizontal wheel moves twenty lines a notch: the columns are narrow.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
 private:
     CMidiTrack* GetRowTrack(int nRow) const;

@@ -88,6 +88,7 @@ protected:
         case 57634: pView->OnUpdateCopy(&ui); break;
         case 57637: pView->OnUpdatePaste(&ui); break;
         case 22460: pView->OnUpdateDeleteTrack(&ui); break;
+        case 22465:
         default: pView->OnUpdateEditMarks(&ui); break;
         }
         return ui.m_bEnabled;
@@ -286,6 +287,61 @@ TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
     EXPECT_EQ(GetMidiClipboard().GetContent(), pClip);
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(Dump(), original);
+}
+
+// A notch of the horizontal wheel moves twenty lines; the vertical wheel
+// one line as in the other views.
+TEST_F(MidiOverViewTest, TheHorizontalWheelMovesTwentyLines)
+{
+    CMidiOverView* pView = Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pView, nullptr);
+    pView->SetHorzZoom(4.0); // room to scroll
+    ProcessPendingEvents();
+    const int nLine = pView->GetLineSize().cx;
+    ASSERT_GT(nLine, 0);
+    ASSERT_GT(pView->GetScrollLimit(SB_HORZ), 20 * nLine);
+    pView->OnMouseWheel(MK_HWHEEL, -120, CPoint(0, 0));
+    EXPECT_EQ(pView->GetScrollPos(SB_HORZ), 20 * nLine);
+    EXPECT_EQ(pView->GetLineSize().cx, nLine);
+}
+
+// Velocity/Duration scales the marked notes of every track of the part as
+// one step; Cancel changes nothing.
+TEST_F(MidiOverViewTest, VelocityDurationScalesTheMarkedNotesOfThePartAsOneStep)
+{
+    CMidiOverView* pView = Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pView, nullptr);
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const std::string original = Dump();
+    const int nSteps = history.GetUndoCount();
+    EXPECT_FALSE(Enabled(pView, 22465));
+    pView->OnSelectAll();
+    ASSERT_TRUE(Enabled(pView, 22465));
+    for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        WhenDialogShows("CMidiVelocityDurationDialog", [button](QWidget* pDialog) {
+            pDialog->findChild<QLineEdit*>("editVelocity")->setText("50");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+        });
+        pView->OnVelocityDuration();
+    }
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), 44200); // "Change velocities/durations"
+    const auto velocities = [&] {
+        std::vector<int> found;
+        const CMidiPart* pPart = pView->GetPart();
+        for (int t = 0; t < pPart->GetTrackCount(); ++t)
+            for (const CMidiMeasure* pM = pPart->GetTrack(t)->GetFirstMeasure(); pM != nullptr; pM = pM->GetNext())
+                for (const CMidiTrackEvent* pEvent : pM->GetEvents())
+                    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                        found.push_back(pNote->GetVelocity());
+        return found;
+    };
+    ASSERT_EQ(int(velocities().size()), CountNotes());
+    // 127 halved, rounded.
+    EXPECT_EQ(velocities(), std::vector<int>(size_t(CountNotes()), 64));
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+    EXPECT_EQ(velocities(), std::vector<int>(size_t(CountNotes()), 127));
 }
 
 // A click on a track's name marks the whole track, which Delete Track then
