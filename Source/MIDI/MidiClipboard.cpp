@@ -15,6 +15,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidi.h"
+#include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
 
@@ -483,13 +484,16 @@ bool CMidiClipboard::MapTracks(CMidiPart* pPart, int nTrackIndex, bool bAllToOne
     int i = bNewTracks ? pPart->GetTrackCount() : std::max(0, nTrackIndex);
     for (int j = 1; j < pContent->GetTrackCount(); ++j) {
         CMidiTrack* pTarget = pPart->GetTrack(i);
-        // What finds no track stays out; asked for new tracks, which are not
-        // made here, the paste fails rather than putting nothing in.
-        if (pTarget == nullptr) {
-            if (bNewTracks)
+        // Asked for, a new track takes what finds none (a score's part gets
+        // no staff here: the paste fails rather than putting nothing in);
+        // otherwise it stays out.
+        if (pTarget == nullptr && bNewTracks) {
+            pTarget = InsertMidiTrackUndoable(m_pDocumentTransaction, pPart, i, CString());
+            if (pTarget == nullptr)
                 return false;
-            break;
         }
+        if (pTarget == nullptr)
+            break;
         m_trackMap.emplace_back(pContent->GetTrack(j), pTarget);
         if (!bAllToOneTrack)
             ++i;

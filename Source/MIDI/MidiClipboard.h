@@ -61,7 +61,9 @@ public:
     // from nTrackIndex on (all into that one with bAllToOneTrack). The mode
     // adds to what is there, replaces what lies in the pasted stretch, or
     // moves it later to make room; the part gets bars as the paste needs.
-    // Clipboard tracks beyond the part's last track are left out.
+    // Clipboard tracks beyond the part's last track are left out, or with
+    // bNewTracks go into new tracks after it (a part that plays a score
+    // gets none: the paste fails).
     bool Paste(CMidiPart* pPart, int nCount, int nTime, int nTrackIndex, int nMode, bool bAllToOneTrack,
                bool bNewTracks);
     // The target measures the last cut, delete or paste touched.

@@ -419,6 +419,35 @@ TEST_F(MidiEventListTest, ThreeRepetitionsAreThreeCopiesInARowAsOneStep)
     EXPECT_EQ(history.GetUndoCount(), nSteps);
 }
 
+// "Create New Track and Paste" puts the copy into a new track after the
+// last, in the same step; Undo takes the track away again.
+TEST_F(MidiEventListTest, PasteSpecialIntoANewTrackAddsTheTrackInTheSameStep)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiTrack* pTrack = pView->GetTrack();
+    CMidiPart* pPart = pTrack->GetPart();
+    m_pDocument->GetMidi()->ClearMarkedAll(true);
+    pTrack->MarkAll(true);
+    ASSERT_TRUE(GetMidiClipboard().CopyTrack(pTrack));
+    const std::vector<NoteRow> copied = TrackNotes(pTrack);
+    const int nTracks = pPart->GetTrackCount();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    WhenDialogShows("CMidiPasteDialog", [&](QWidget* pDialog) {
+        ListChild<QRadioButton>(pDialog, "radioButtonNew")->setChecked(true);
+        ListChild<QLineEdit>(pDialog, "lineEditStartTime")->setText(pPart->FormatTime(GetMidiClipboard().GetStart()).ToQString());
+        ListChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnPasteSpecial();
+    pPart = pView->GetTrack()->GetPart();
+    ASSERT_EQ(pPart->GetTrackCount(), nTracks + 1);
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(TrackNotes(pPart->GetTrack(nTracks)), copied);
+    pView->OnUndo();
+    EXPECT_EQ(pView->GetTrack()->GetPart()->GetTrackCount(), nTracks);
+}
+
 // OK with nothing on the clipboard pastes nothing and leaves no step.
 TEST_F(MidiEventListTest, AnEmptyClipboardPastesNothingAndLeavesNoStep)
 {
