@@ -3,7 +3,6 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
-#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
@@ -334,15 +333,7 @@ bool CMidiOverView::RunPartEdit(int nLabel, bool (*pEdit)(CMidiPart*, const int*
         pTransaction->Rollback();
         return false;
     }
-    if (pPart->GetScorePart() != nullptr) {
-        // The clipboard changed the staves' notes without history; the
-        // score takes the change over in this step.
-        EndStaffTrackChange(nullptr, GetMidiClipboard().GetChangedMeasures(), pTransaction);
-    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
-        pList->AssignChannels();
-    }
-    pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    EndMidiClipboardEdit(pMidi, pPart->GetScorePart() != nullptr, pTransaction);
     return true;
 }
 

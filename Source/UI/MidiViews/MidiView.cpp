@@ -148,6 +148,19 @@ void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vecto
         measures.front()->GetTrack()->GetMidi()->RelayoutScore();
 }
 
+void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep)
+{
+    if (bStaves) {
+        // The clipboard changed the staves' notes without history; the
+        // score takes the change over in this step.
+        EndStaffTrackChange(nullptr, GetMidiClipboard().GetChangedMeasures(), pStep);
+    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
+        pList->AssignChannels();
+    }
+    pStep->End();
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+}
+
 // ======================================================= CMidiPerTrackView
 
 bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
@@ -163,16 +176,7 @@ bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, cons
         pTransaction->Rollback();
         return false;
     }
-    if (bStaff) {
-        // The clipboard changed the staff's notes without history; the
-        // score takes the change over in this step.
-        EndStaffTrackChange(nullptr, GetMidiClipboard().GetChangedMeasures(), pTransaction);
-    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
-        // A track of its own gives its instruments channels again.
-        pList->AssignChannels();
-    }
-    pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    EndMidiClipboardEdit(pMidi, bStaff, pTransaction);
     return true;
 }
 

@@ -89,6 +89,10 @@ std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel);
 // lays the score out again.
 void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vector<CMidiMeasure*>& measures,
                          CTransaction* pStep);
+// Closes the step of an edit through the MIDI clipboard: staves' measures
+// the clipboard changed are written into the score in the step, a model of
+// its own gives its instruments channels again; then every view rebuilds.
+void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep);
 
 class CMidiView {
 public:
