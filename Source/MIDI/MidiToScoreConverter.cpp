@@ -13,7 +13,9 @@
 #include "MIDI/MidiVoiceSeparation.h"
 #include "MIDI/PitchSpelling.h"
 #include "Quavermill4Doc.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/DrumSetMap.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -27,6 +29,7 @@
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -293,6 +296,11 @@ CPart* CMidiToScoreConverter::ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart
         }
     }
 
+    // The piece ends with a final barline.
+    if (CSystem* pLast = pManager->GetSystem(pManager->GetSystemCount() - 1))
+        if (CBarlineChunk* pEnd = pLast->GetRightBarline())
+            pEnd->SetParamUndoable(pTransaction, CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_FINAL);
+
     // The tempo at the start is the score's default tempo, in beats of the
     // first column's time signature.
     const CMidiTrack* pControl = pMidiPart->GetFirstTrack();
@@ -458,6 +466,20 @@ CStaff* CMidiToScoreConverter::ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pSta
     }
     pStaff->ResumeDynamicsTracking();
 
+    // A drum staff shows the drums the track plays on as few lines as
+    // hold them; its notes find their places in the map fitted here.
+    int nDrumLines = 0;
+    if (bDrum) {
+        std::array<bool, 256> used{};
+        for (const CMidiMeasure* p = pTrack->GetFirstMeasure(); p != nullptr; p = p->GetNext())
+            for (const CMidiTrackEvent* pEvent : p->GetEvents())
+                if (const CMidiNote* pNote = WrittenMidiNote(pEvent))
+                    used[size_t(std::clamp(pNote->GetPitch(), 0, 127))] = true;
+        CDrumSetMap map = pStaff->GetDrumSetMap();
+        nDrumLines = map.AdaptToNotes(used);
+        pStaff->SetDrumSetUndoable(pTransaction, map);
+    }
+
     // Voices: notes that start and end together share one.
     std::vector<MidiSeparationMeasure> separation;
     std::vector<std::vector<const CMidiNote*>> separated;
@@ -509,6 +531,8 @@ CStaff* CMidiToScoreConverter::ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pSta
     for (CMidiMeasure* pMidiMeasure = pTrack->GetFirstMeasure(); pMidiMeasure != nullptr;
          pMidiMeasure = pMidiMeasure->GetNext(), ++nIndex) {
         if (CMeasure* pMeasure = pStaff->GetMeasure(nIndex)) {
+            if (nDrumLines > 0)
+                pMeasure->SetLineCount(nDrumLines);
             bAnyShown = ConvertMidiMeasure(pMidiMeasure, pMeasure, pTransaction, options, &tiePairs) || bAnyShown;
             measures.push_back(pMeasure);
         }

@@ -14,6 +14,7 @@
 #include "MIDI/MidiToScoreConverter.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/KeySignature.h"
@@ -245,6 +246,11 @@ TEST_F(MidiToScoreTest, AFileBecomesStavesWithSignaturesClefsTiesTupletsLyricsAn
     const CTimeSignatureChunk* pTime = Manager()->GetSystem(0)->GetTimeSignature();
     ASSERT_NE(pTime, nullptr);
     EXPECT_EQ(pTime->GetMeasureLength(), Manager()->GetSystem(3)->GetTimeSignature()->GetMeasureLength());
+    // Only the last bar line is a final one.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Manager()->GetSystem(i)->GetRightBarline()->GetType(),
+                  i == 4 ? CBarlineChunk::TYPE_FINAL : CBarlineChunk::TYPE_SINGLE)
+            << i;
     const CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
     ASSERT_NE(pKey, nullptr);
     EXPECT_EQ(pKey->GetAccidentalCount(), 1);
@@ -398,6 +404,31 @@ TEST_F(MidiToScoreTest, ATrackNamingAnInstrumentTemplateIsWrittenAtItsTransposit
     EXPECT_EQ(std::string(Manager()->GetStaff(1)->GetName().GetString()), "Lead");
     EXPECT_EQ(Pitches(1, 0), std::vector<int>{60});
     EXPECT_EQ(FindInstrumentTemplate(templates, 70, CString("Clarinet (Bb)")), -1);
+}
+
+TEST_F(MidiToScoreTest, ADrumTrackGetsAStaffOfTheLinesItsDrumsNeed)
+{
+    // Bass drum, snare and closed hi-hat on the tenth channel: a staff of
+    // three lines whose drum map holds the three, each note at its drum's
+    // place.
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 4, 2, 24, 8});
+    for (int beat = 0; beat < 4; ++beat)
+        tracks[1].Note(beat * 120, 120, beat % 2 == 0 ? 36 : 38, 9);
+    tracks[1].Note(480, 480, 42, 9);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(), 1);
+    const CStaff* pStaff = Manager()->GetStaff(0);
+    std::vector<int> drums;
+    for (int m = 0; m < 2; ++m) {
+        const CMeasure* pMeasure = Measure(0, m);
+        EXPECT_EQ(pMeasure->GetClefAt(0)->GetType(), CClefChunk::TYPE_PERCUSSION) << m;
+        EXPECT_EQ(pMeasure->GetVisibleLineCount(), 3) << m;
+        for (CStemChunk* pStem : Chords(0, m))
+            for (CNoteChunk* pNote : pStem->GetNotes())
+                drums.push_back(pStaff->GetDrumSetMap().GetNote(pMeasure->GetVisibleLineCount(), pNote->GetPitchWord()));
+    }
+    EXPECT_EQ(drums, (std::vector<int>{36, 38, 36, 38, 42}));
 }
 
 TEST_F(MidiToScoreTest, MeasuresPerSystemFillsEachLineWithThatMany)

@@ -340,6 +340,13 @@ TEST(MidiToRozCommand, ATripletGridKeepsTheTripletAndThePlainValues)
     ASSERT_NE(pTime, nullptr);
     for (int m = 0; m < 3; ++m)
         EXPECT_LE(pManager->GetSystem(m)->GetContentDuration(), pTime->GetMeasureLength()) << m;
+
+    CQuavermill4View* pView = ScoreWindowScene::PaneView(pScoreDocument, 1);
+    ASSERT_NE(pView, nullptr);
+    ScoreWindowScene::FrameOf(pView)->GetSafeHwnd()->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        qv::testing::ProcessPendingEvents();
+    KeepWindowShot(ScoreWindowScene::FrameOf(pView)->GetSafeHwnd(), "MidiToRozConvertedOnATripletGrid");
 }
 
 } // namespace
