@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <set>
 
 namespace qv {
 
@@ -297,9 +298,13 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
             notateNote(pending.index, *pending.event);
         group.clear();
     };
+    // Tuplet notes stand at their own times, off the grid of the shortest
+    // value; a lyric of such a note goes with it.
+    std::set<int> tupletTicks;
     auto notateTuplet = [&] {
         bool complete = true;
         for (const PendingTupletNote& pending : group) {
+            tupletTicks.insert(pending.event->time);
             const int note = notator.InsertNote(pending.event->pitch - nTransposition,
                                                 measure.TimeUnits(pending.event->time), groupUnit);
             pieces[pending.index] = {note, note};
@@ -311,7 +316,7 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
         group.clear();
     };
 
-    std::map<int, std::string> lyrics;
+    std::vector<const MidiNotationEvent*> lyricEvents;
     const int lengthUnits = measure.DurationUnits(measure.systemLength);
     int covered = 0;
     int index = 0;
@@ -349,7 +354,7 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
             covered = std::max(covered, SnapToWritable(measure.TimeUnits(event.time)));
             break;
         case MidiNotationEvent::Lyric:
-            lyrics.try_emplace(SnapToWritable(measure.TimeUnits(event.time)), event.text);
+            lyricEvents.push_back(&event);
             break;
         }
     }
@@ -360,6 +365,11 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
     else if (covered < lengthUnits)
         notator.SplitRestAtGrid(covered, lengthUnits - covered, NOTATION_WHOLE, &notator.points);
 
+    std::map<int, std::string> lyrics;
+    for (const MidiNotationEvent* pLyric : lyricEvents) {
+        const int units = measure.TimeUnits(pLyric->time);
+        lyrics.try_emplace(tupletTicks.count(pLyric->time) != 0 ? units : SnapToWritable(units), pLyric->text);
+    }
     const std::pair<const int, std::string>* previous = nullptr;
     for (const auto& lyric : lyrics) {
         if (lyric.second.empty()) {

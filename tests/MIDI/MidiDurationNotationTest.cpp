@@ -184,6 +184,17 @@ TEST(MidiDurationNotationTest, TripletGroupsAndBrokenGroups)
     EXPECT_EQ(triplet.tuplets[0], (std::array<int, 5>{0, 2, 1, 2, 3}));
     EXPECT_EQ(triplet.written[0].pitch, 58);
 
+    // Each triplet note keeps its syllable, at the note's own place.
+    auto sung = NotationNotes({{0, 40}, {40, 40}, {80, 40}});
+    for (int time : {80, 40, 0})
+        sung.insert(sung.begin(), {MidiNotationEvent::Lyric, time, 0, 0, "la "});
+    std::stable_sort(sung.begin(), sung.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    RecordingNotationSink singing;
+    NotateVoice(sung, kNotationFourFour, singing, 0, 0);
+    ASSERT_EQ(singing.lyrics.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::get<0>(singing.lyrics[i]), singing.written[i].start) << i;
+
     // Two triplet eighths and a plain eighth: written one by one, and no
     // fragment shorter than a 128th reaches the score.
     RecordingNotationSink broken;

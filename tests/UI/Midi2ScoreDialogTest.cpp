@@ -326,11 +326,17 @@ TEST(MidiToRozCommand, ATripletGridKeepsTheTripletAndThePlainValues)
     ASSERT_EQ(pManager->GetSystemCount(), 3);
     std::vector<std::pair<int, int>> values; // (duration code, dots)
     std::vector<int> pitches;
+    std::vector<std::string> lyrics;
     for (int m = 0; m < 3; ++m)
         for (CStemChunk* pStem : ConvertedChords(pManager->GetStaff(0)->GetMeasure(m))) {
             values.emplace_back(pStem->GetDurationCode(), pStem->GetDots());
             pitches.push_back(pStem->GetNotes().front()->GetSoundingPitch(true));
+            const LyricSyllable syllable = pStem->GetVerticalEvent()->GetLyricLine(0);
+            if (m == 1 && !syllable.Text.IsEmpty())
+                lyrics.emplace_back(syllable.Text.GetString());
         }
+    // The triplet's notes keep their syllables.
+    EXPECT_EQ(lyrics, (std::vector<std::string>{"five", "six", "sev", "en"}));
     EXPECT_EQ(pitches, (std::vector<int>{67, 69, 71, 71, 72, 74, 76, 79, 74}));
     const std::pair<int, int> quarter{4, 0}, eighth{5, 0}, dottedHalf{3, 1};
     EXPECT_EQ(values, (std::vector<std::pair<int, int>>{quarter, quarter, quarter, quarter, eighth, eighth, eighth,
