@@ -635,9 +635,8 @@ void CQuavermill4App::OnMidiDevicesChanged()
         CMidi* pMidi = pDocument->GetMidi();
         if (pMidi == nullptr)
             return;
-        // The next playback assigns every instrument a channel on the new ports.
-        if (CMidiInstrumentList* pInstruments = pMidi->GetInstrumentList())
-            pInstruments->MarkAllForAssignment();
+        // The next assignment gives every instrument a channel on the new ports.
+        MarkForChannelAssignment(pMidi);
         pMidi->SetAllChannelsLocked(pMidi->AreChannelsLocked());
     });
     UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);

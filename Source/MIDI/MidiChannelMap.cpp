@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
@@ -432,16 +433,65 @@ size_t CountGroupingKeys(const ChannelGrouping& grouping)
 
 } // namespace
 
+// A score's model has no list: its instruments are the staves' voice
+// instruments that its tracks play through, in the list's order.
+static std::vector<CMidiInstrument*> ScoreModelInstruments(CMidi* pMidi)
+{
+    std::vector<CMidiInstrument*> instruments;
+    for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack))
+        for (const auto& [pInstrument, nUses] : pTrack->GetUseCounts())
+            if (nUses > 0 && std::find(instruments.begin(), instruments.end(), pInstrument) == instruments.end())
+                instruments.push_back(pInstrument);
+    std::stable_sort(instruments.begin(), instruments.end(), CompareInstruments);
+    return instruments;
+}
+
+void MarkForChannelAssignment(CMidi* pMidi)
+{
+    if (pMidi == nullptr)
+        return;
+    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
+        pList->MarkAllForAssignment();
+        return;
+    }
+    for (CMidiInstrument* pInstrument : ScoreModelInstruments(pMidi))
+        pInstrument->SetChanged(true);
+}
+
+bool RefreshChannelAssignment(CMidi* pMidi)
+{
+    if (pMidi == nullptr)
+        return true;
+    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+        return pList->AssignChannels();
+    CMidiChannelMap* pMap = GetMidiChannelMap();
+    const std::vector<CMidiInstrument*> instruments = ScoreModelInstruments(pMidi);
+    bool bChanged = false;
+    for (CMidiInstrument* pInstrument : instruments) {
+        if (pMap->IsRegistered(pInstrument))
+            return false;
+        bChanged = bChanged || pInstrument->IsChanged();
+    }
+    if (!bChanged)
+        return true;
+    for (CMidiInstrument* pInstrument : instruments)
+        pInstrument->SetChanged(false);
+    return pMap->AssignChannels(pMidi);
+}
+
 bool CMidiChannelMap::AssignChannels(CMidi* pMidi)
 {
-    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
-    if (pList == nullptr)
+    if (pMidi == nullptr)
         return true;
+    CMidiInstrumentList* pList = pMidi->GetInstrumentList();
+    const std::vector<CMidiInstrument*> instruments =
+        pList != nullptr ? std::vector<CMidiInstrument*>(pList->GetInstruments().begin(), pList->GetInstruments().end())
+                         : ScoreModelInstruments(pMidi);
     std::vector<CMidiInstrument*> melodic;
     std::vector<CMidiInstrument*> percussion;
     ChannelAssigner melodicChannels(*this, false);
     ChannelAssigner percussionChannels(*this, true);
-    for (CMidiInstrument* pInstrument : pList->GetInstruments()) {
+    for (CMidiInstrument* pInstrument : instruments) {
         if (pInstrument->GetEventCount() == 0)
             continue;
         ChannelAssigner& channels = pInstrument->IsPercussion() ? percussionChannels : melodicChannels;
@@ -450,15 +500,15 @@ bool CMidiChannelMap::AssignChannels(CMidi* pMidi)
         else
             (pInstrument->IsPercussion() ? percussion : melodic).push_back(pInstrument);
     }
-    const auto countPriority = [](const std::vector<CMidiInstrument*>& instruments) {
-        return int(std::count_if(instruments.begin(), instruments.end(),
+    const auto countPriority = [](const std::vector<CMidiInstrument*>& group) {
+        return int(std::count_if(group.begin(), group.end(),
                                  [](const CMidiInstrument* p) { return p->GetNoteCount() > 0; }));
     };
 
     // Melodic instruments.
     bool bMelodic = true;
     const int nMelodicChannels = melodicChannels.CountChannels();
-    const int nLockedMelodic = int(std::count_if(pList->GetInstruments().begin(), pList->GetInstruments().end(),
+    const int nLockedMelodic = int(std::count_if(instruments.begin(), instruments.end(),
                                                  [](const CMidiInstrument* p) {
                                                      return p->GetEventCount() > 0 && p->IsChannelLocked() &&
                                                             !p->IsPercussion();
@@ -527,7 +577,7 @@ bool CMidiChannelMap::AssignChannels(CMidi* pMidi)
     bool bPercussion = true;
     const int nPercussionChannels = percussionChannels.CountChannels();
     const int nUsedPercussion = int(percussion.size()) + int(std::count_if(
-        pList->GetInstruments().begin(), pList->GetInstruments().end(), [](const CMidiInstrument* p) {
+        instruments.begin(), instruments.end(), [](const CMidiInstrument* p) {
             return p->GetEventCount() > 0 && p->IsChannelLocked() && p->IsPercussion();
         }));
     const int nPriorityPercussion = countPriority(percussion);
@@ -549,7 +599,7 @@ bool CMidiChannelMap::AssignChannels(CMidi* pMidi)
     } else {
         // One shared channel: a locked percussion instrument's, else the first.
         const CMidiInstrument* pLocked = nullptr;
-        for (const CMidiInstrument* pInstrument : pList->GetInstruments())
+        for (const CMidiInstrument* pInstrument : instruments)
             if (pInstrument->GetEventCount() > 0 && pInstrument->IsChannelLocked() && pInstrument->IsPercussion()) {
                 pLocked = pInstrument;
                 break;

@@ -61,7 +61,8 @@ public:
     void SetChannelTransposition(int nTransposition, CMidiInstrument* pInstrument);
 
     // Hands out ports and channels to every used instrument of the model, in
-    // its list's order; false when there are fewer channels than needed.
+    // its list's order (a score's model: its staves' voice instruments in
+    // score order); false when there are fewer channels than needed.
     bool AssignChannels(CMidi* pMidi);
 
     // ---- output
@@ -99,6 +100,13 @@ bool HasMidiChannelMap();
 // instead of the mapper alone.
 // Never fails: a chosen port that does not open is logged and left out.
 void ApplyStoredOutputPorts();
+
+// The next refresh assigns every instrument of the model anew.
+void MarkForChannelAssignment(CMidi* pMidi);
+// Assigns the model's instruments anew when one of them began or stopped
+// being used since the last assignment (or was marked for it); nothing
+// while one of them sounds. False when an assignment ran short of channels.
+bool RefreshChannelAssignment(CMidi* pMidi);
 
 // Instrument order: instruments of a staff first (by part, staff, voice),
 // then free ones by port and channel.

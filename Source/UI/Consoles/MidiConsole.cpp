@@ -160,8 +160,7 @@ CMidiConsole::CMidiConsole(CMidi* pMidi, CWnd* pParentWnd)
 {
     s_pOpen = this;
     m_pMidi = pMidi;
-    if (pMidi != nullptr && pMidi->GetInstrumentList() != nullptr)
-        pMidi->GetInstrumentList()->AssignChannels();
+    RefreshChannelAssignment(pMidi);
     if (CMidiPlayback* pPlayback = GetMidiPlayback())
         pPlayback->AddListener(this);
     RegisterFormFactory<Ui::CMidiConsole>([this](Ui::CMidiConsole& ui, QVQtDialog*) {
@@ -320,8 +319,7 @@ void CMidiConsole::SetMidi(CMidi* pMidi)
 {
     m_pMidi = pMidi;
     m_strips.SetMidi(pMidi);
-    if (pMidi != nullptr && pMidi->GetInstrumentList() != nullptr)
-        pMidi->GetInstrumentList()->AssignChannels();
+    RefreshChannelAssignment(pMidi);
     if (GetSafeHwnd() != nullptr)
         RefreshAll();
 }
@@ -395,8 +393,11 @@ void CMidiConsole::OnUpdateHint(CDocument*, int nCode, const void*)
         return;
     switch (nCode) {
     case kHintDevices:
-        if (m_pMidi != nullptr)
+        if (m_pMidi != nullptr) {
+            // Other output ports: the channels the strips show are handed out anew.
+            RefreshChannelAssignment(m_pMidi);
             m_pUi->channelsWidget->Form()->btnLock->setChecked(m_pMidi->AreChannelsLocked());
+        }
         RefreshMidiConsoleStrips(nullptr, 0, 15);
         break;
     case 5:
@@ -639,10 +640,8 @@ void CMidiConsole::OnRestoreDefaults()
     const bool bPlayed = m_pMidi->IsPlaying();
     if (bPlayed)
         GetMidiPlayback()->Stop();
-    if (CMidiInstrumentList* pList = m_pMidi->GetInstrumentList()) {
-        pList->MarkAllForAssignment();
-        pList->AssignChannels();
-    }
+    MarkForChannelAssignment(m_pMidi);
+    RefreshChannelAssignment(m_pMidi);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(m_pMidi);
     pPlayer->LoadTempo();
     UpdateTempo();

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QTranslator>
@@ -131,6 +133,13 @@ TEST_F(MidiConsoleTest, OneStripPerInstrumentOfEachTrackAndTheCommandAgainCloses
     EXPECT_GE(strips.size(), 4u);
     EXPECT_EQ(int(strips.size()), InstrumentsOfTracks(pDocument->GetMidi()));
     EXPECT_EQ(pConsole->Form()->channelsWidget->GetRowCount(), int(strips.size()));
+    // Each instrument on a channel of its own (the file names none).
+    std::set<int> channels;
+    for (CTrPlayCtrls* pStrip : strips)
+        channels.insert(pStrip->GetInstrument()->GetChannel());
+    EXPECT_EQ(channels.size(), strips.size());
+    EXPECT_EQ(strips.back()->Form()->cbChan->currentText().trimmed(),
+              QString::number(strips.back()->GetInstrument()->GetChannel() + 1));
     // A score's model: names from a list of the score's staves, locks shown.
     EXPECT_FALSE(strips[0]->Form()->cbPartName->isHidden());
     EXPECT_TRUE(strips[0]->Form()->lineEditPartName->isHidden());
