@@ -463,12 +463,20 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
         const int s = entry.lineSpacing;
-        // Nothing right of the staff's first note belongs to its start.
-        int right = std::min(int(entry.right), int(entry.left) + 16 * s);
-        if (i < locator.StaveCount())
-            if (CLocStave* pStave = locator.GetStave(i))
-                for (int n = 0; n < pStave->StemCount(); ++n)
-                    right = std::min(right, pStave->GetStem(n).StemRect.left - 1);
+        // Nothing right of the staff's first note belongs to its start. The
+        // upright strokes of sharps, flats and digits can pass for stems with
+        // a head, though: a stem ends the start only when no symbol of the
+        // start takes it in.
+        const int limit = std::min(int(entry.right), int(entry.left) + 16 * s);
+        CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
+        auto firstStemAfter = [&](int x) {
+            int first = limit;
+            for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n)
+                if (pStave->GetStem(n).StemRect.left > x)
+                    first = std::min(first, pStave->GetStem(n).StemRect.left - 1);
+            return first;
+        };
+        const int right = firstStemAfter(entry.left);
         // The clef: the first run at least half a space wide (narrower ones
         // are the system's line) beginning within four spaces of the start,
         // two spaces tall at least (the percussion clef).
@@ -489,12 +497,17 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             continue;
         locator.Clefs().AddValueItem(i, clef, type);
         // Then the key signature's sharps or flats, one symbol a run, and a
-        // time signature, both numbers in one run.
+        // time signature, both numbers in one run. Ink a sixth of a space
+        // apart or closer is one run: a flat's stroke stands off its bowl
+        // where the bowl lies on a line.
         LocatedSymbol key{i, IntRect{}, 0, 0};
-        for (const IntRect& r : InkRuns(i, clef.right + 1, right, 0)) {
+        int taken = clef.right; // the start's last column so far
+        for (const IntRect& r : InkRuns(i, clef.right + 1, limit, std::max(1, s / 6))) {
+            if (r.left > firstStemAfter(taken))
+                break;
             if (r.Width() < 2 || r.Height() < s / 2)
                 continue;
-            if (r.left - (key.count > 0 ? key.rect.right : clef.right) > 3 * s)
+            if (r.left - taken > 3 * s)
                 break;
             const glyphon::SymbolCode code = classify(r);
             const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
@@ -504,6 +517,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                                           : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
                                                     std::max(key.rect.bottom, r.bottom)};
                 ++key.count;
+                taken = r.right;
                 continue;
             }
             std::pair<int, int> fraction = glyphon::TimeSignatureFraction(code);
@@ -511,12 +525,20 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                 fraction = {4, 4};
             else if (code == kCutTimeCode)
                 fraction = {2, 2};
-            if (fraction.first > 0 && r.Height() >= 2 * s)
+            if (fraction.first > 0 && r.Height() >= 2 * s) {
                 timeSignatures.push_back({i, r, fraction.first, fraction.second});
+                taken = r.right;
+            }
             break;
         }
         if (key.count > 0)
             keySignatures.push_back(key);
+        // The strokes the start's symbols took in are no note groups.
+        for (int n = pStave != nullptr ? pStave->StemCount() - 1 : -1; n >= 0; --n) {
+            const IntRect& stem = pStave->GetStem(n).StemRect;
+            if (stem.left > clef.right && stem.right <= taken + 1)
+                locator.RemoveStem(i, n);
+        }
     }
 }
 

@@ -446,7 +446,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                 keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
                 restsStray);
     // Found on this set: clefs 49 of 60 (the C clefs of s00103 are not
-    // yet), 1 stray; keys 15 of 36; times 32 of 52; rests 34 of 44 with
+    // yet), 1 stray; keys 16 of 36; times 34 of 52; rests 34 of 44 with
     // 3 that miss their truth box (repeat dots taken in).
     EXPECT_GE(10 * right, 8 * truthCount);
     EXPECT_LE(10 * stray, truthCount);
