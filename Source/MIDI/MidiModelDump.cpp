@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiValueEvents.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
@@ -38,6 +39,8 @@ void DumpMidiEvent(std::string* pText, const CMidiPart* pPart, const CMidiTrackE
         if (pNote->GetTieNext() != nullptr)
             pText->append(", tied on");
     }
+    if (const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent))
+        AppendDumpLine(pText, ", value %d, channel %d", pControl->GetControlValue(), pControl->GetChannel());
     if (const auto* pTempo = dynamic_cast<const CMidiTempo*>(pEvent)) {
         const int nMicroseconds = pTempo->GetMicrosecondsPerQuarter();
         AppendDumpLine(pText, ", %d us a quarter (%d bpm)", nMicroseconds,

@@ -13,8 +13,10 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
+#include "Score/ControlChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/MeasureChunk.h"
@@ -22,6 +24,7 @@
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -345,6 +348,8 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
                 SyncMidiTempo(pTempo, pChunk, pMidiMeasure);
         } else if (nTag == TAG_PROGRAM_CHANGE) {
             SyncMidiProgramChange(static_cast<CProgramChangeChunk*>(pChunk), pMidiMeasure);
+        } else if (IsControlSourceTag(nTag)) {
+            SyncMidiControlEvents(dynamic_cast<IControlChange*>(pChunk), pMidiMeasure);
         }
     }
     ApplyMidiPerformance(pMeasure, pMidiMeasure);
@@ -507,6 +512,63 @@ CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeas
     return pEvent;
 }
 
+bool IsControlSourceTag(DWORD nTag)
+{
+    return nTag == TAG_CONTROL_EVENT || nTag == TAG_PEDAL_MARK || nTag == TAG_PEDAL_MARK_VISITOR
+           || nTag == TAG_PEDAL_STEP || nTag == TAG_PEDAL_STEP_VISITOR;
+}
+
+namespace {
+
+// Event nIndex of the source as the controller event plays it in the measure.
+void ApplyControlChange(IControlChange* pSource, int nIndex, CMidiMeasure* pMeasure, CMidiControlEvent* pEvent)
+{
+    const int nTime = pMeasure->ScoreToMidiTicks(pSource->GetControlTime(nIndex));
+    pEvent->SetTimes(nTime, nTime);
+    const int nVoice = pSource->GetControlVoice(nIndex);
+    CStaff* pStaff = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetStaff() : nullptr;
+    if (pStaff != nullptr && nVoice >= 0 && nVoice <= 3)
+        pEvent->SetInstrument(pStaff->GetVoiceInstrument(nVoice));
+    pEvent->SetControlSource(pSource, nIndex);
+    // The controller first: it decides how many bits the value keeps.
+    pEvent->SetController(ClampTo7Bit(pSource->GetController(nIndex)));
+    pEvent->SetControlValue(pSource->GetValue(nIndex));
+}
+
+} // namespace
+
+CMidiControlEvent* SyncMidiControlEvents(IControlChange* pSource, CMidiMeasure* pMeasure)
+{
+    if (pSource == nullptr || !IsScoreSyncEnabled())
+        return nullptr;
+    // Made anew rather than matched up: a pedal step that changes its role
+    // sends another number of events.
+    pSource->DetachControlEvents(true);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CMidi* pMidi = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetMidi() : nullptr;
+    CMidiControlEvent* pLast = nullptr;
+    for (int i = 0; i < pSource->GetEventCount(); ++i) {
+        pLast = new CMidiControlEvent(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        ApplyControlChange(pSource, i, pMeasure, pLast);
+        pMeasure->AddEvent(pLast);
+    }
+    return pLast;
+}
+
+void SyncMidiControlEvent(CMidiControlEvent* pEvent)
+{
+    if (pEvent == nullptr || !IsScoreSyncEnabled())
+        return;
+    IControlChange* pSource = pEvent->GetControlSource();
+    CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    const int nIndex = pEvent->GetSourceIndex();
+    if (pSource == nullptr || pMeasure == nullptr || nIndex < 0 || nIndex >= pSource->GetEventCount())
+        return;
+    ApplyControlChange(pSource, nIndex, pMeasure, pEvent);
+    pMeasure->InsertEventInOrder(pEvent, nullptr);
+}
+
 void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
 {
     if (pMeasure == nullptr || pMidiMeasure == nullptr || !IsScoreSyncEnabled())
@@ -573,6 +635,54 @@ void ReleaseStaffInstruments(CStaff* pStaff, CMidiInstrument* const* ppInstrumen
     }
 }
 
+namespace {
+
+// Measures asked to be filled again at the end of the present step, with
+// the model they belong to.
+std::vector<std::pair<const CMidi*, const CMeasure*>> s_requestedResyncs;
+
+// Moves the requests for the model into the list (each measure once), or
+// only drops them without a list. A request for a measure that left the
+// score during the step is dropped: it is only compared, never followed.
+void TakeRequestedResyncs(const CMidi* pMidi, CScore* pScore, std::vector<CMeasure*>* pMeasures)
+{
+    std::vector<const CMeasure*> requested;
+    std::erase_if(s_requestedResyncs, [&](const auto& request) {
+        if (request.first != pMidi)
+            return false;
+        requested.push_back(request.second);
+        return true;
+    });
+    if (requested.empty() || pMeasures == nullptr)
+        return;
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        const CSystemManager* pManager = pScore->GetPart(i)->GetSystemManager();
+        for (int j = 0; pManager != nullptr && j < pManager->GetStaffCount(); ++j) {
+            const CStaff* pStaff = pManager->GetStaff(j);
+            for (int k = 0; pStaff != nullptr && k < pStaff->GetMeasureCount(); ++k) {
+                CMeasure* pMeasure = pStaff->GetMeasure(k);
+                if (pMeasure != nullptr && std::find(requested.begin(), requested.end(), pMeasure) != requested.end()
+                    && dynamic_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()) != nullptr
+                    && std::find(pMeasures->begin(), pMeasures->end(), pMeasure) == pMeasures->end())
+                    pMeasures->push_back(pMeasure);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void RequestMidiMeasureResync(CMeasure* pMeasure)
+{
+    const auto* pMidiMeasure = pMeasure != nullptr ? dynamic_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()) : nullptr;
+    const CMidiTrack* pTrack = pMidiMeasure != nullptr ? pMidiMeasure->GetTrack() : nullptr;
+    if (pTrack == nullptr || pTrack->GetMidi() == nullptr || !IsScoreSyncEnabled())
+        return;
+    const std::pair<const CMidi*, const CMeasure*> request(pTrack->GetMidi(), pMeasure);
+    if (std::find(s_requestedResyncs.begin(), s_requestedResyncs.end(), request) == s_requestedResyncs.end())
+        s_requestedResyncs.push_back(request);
+}
+
 void SyncMidiAfterStep(CMidi* pMidi, const CMultiOperation* pStep)
 {
     if (pMidi == nullptr || pStep == nullptr || !IsScoreSyncEnabled())
@@ -607,8 +717,33 @@ void SyncMidiAfterStep(CMidi* pMidi, const CMultiOperation* pStep)
             measures.push_back(pMeasure);
     }
     if (bRebuild) {
+        TakeRequestedResyncs(pMidi, pScore, nullptr);
         BuildMidiFromScore(pScore, pMidi);
         return;
+    }
+    TakeRequestedResyncs(pMidi, pScore, &measures);
+    // A controller symbol that went to another measure (the undo of a move
+    // names only the measure it left) is filled again there too, and a pedal
+    // symbol's companions with it: its copies in the other staves of its
+    // group, a long pedal's other steps. Each measure is filled as a whole,
+    // so that its events stand in the order a fill gives them.
+    for (size_t i = 0; i < measures.size(); ++i) {
+        CMeasure* pMeasure = measures[i];
+        std::vector<CMeasure*> found;
+        for (const CMidiTrackEvent* pEvent : static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner())->GetEvents()) {
+            const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent);
+            const auto* pSymbol =
+                pControl != nullptr ? dynamic_cast<const CMeasureChunk*>(pControl->GetControlSource()) : nullptr;
+            if (pSymbol != nullptr && pSymbol->GetMeasure() != nullptr)
+                found.push_back(pSymbol->GetMeasure());
+        }
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+            CollectPedalMeasures(pChunk, &found);
+        for (CMeasure* pFound : found) {
+            if (dynamic_cast<CMidiMeasure*>(pFound->GetMidiPartner()) != nullptr
+                && std::find(measures.begin(), measures.end(), pFound) == measures.end())
+                measures.push_back(pFound);
+        }
     }
     for (CMeasure* pMeasure : measures)
         ResyncMidiMeasure(pMeasure, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));

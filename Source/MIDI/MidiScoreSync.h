@@ -10,12 +10,15 @@
 // again from its score measure.
 #pragma once
 
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
 #include <vector>
 
 namespace qv {
 
 class CMeasure;
 class CMidi;
+class CMidiControlEvent;
 class CMidiInstrument;
 class CMidiLyricText;
 class CMidiMeasure;
@@ -33,6 +36,7 @@ class CScore;
 class CStaff;
 class CSystem;
 class CVerticalEventChunk;
+class IControlChange;
 class ITempoChange;
 class CMeasureChunk;
 
@@ -80,9 +84,26 @@ CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeas
 // line is empty.
 CMidiLyricText* SyncLyric(CVerticalEventChunk* pEvent, int nLine, CMidiMeasure* pMeasure, CMidiLyricText* pLyric);
 
+// The controller events of a control source (a controller mark, a pedal
+// mark, a long pedal's step or their copies in the staff group) in the
+// measure: those it had go, and one is made for each event it answers, at
+// its time, with the staff's instrument of its voice, bound to it by index.
+// The last one made, null for none (or while the switch is clear).
+CMidiControlEvent* SyncMidiControlEvents(IControlChange* pSource, CMidiMeasure* pMeasure);
+// A bound controller event takes time, instrument, controller and value of
+// its source's event again, where it stands.
+void SyncMidiControlEvent(CMidiControlEvent* pEvent);
+// Whether the chunk's tag is one of a symbol that sends controller events.
+bool IsControlSourceTag(DWORD nTag);
+
 // Empties the MIDI measure of what the score measure made and fills it
 // again; ties into and out of it are chained again.
 void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
+// Asks that the MIDI measure of the score measure be filled again once the
+// present step of score atoms has been applied (for measures the atoms do
+// not name: a long pedal's steps change one another's roles). Nothing for a
+// measure without a MIDI partner.
+void RequestMidiMeasureResync(CMeasure* pMeasure);
 // After a step of score atoms was applied (done, undone or redone): the
 // MIDI measures of the score measures the atoms name are filled again; an
 // atom on anything larger than a measure, or one whose measure is gone or

@@ -5,6 +5,8 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiScoreSync.h"
+#include "Score/ControlChunk.h"
 #include "Score/InstrumentNames.h"
 #include "Score/MidiChunk.h"
 #include "Score/Operations/OpMidi.h"
@@ -52,6 +54,28 @@ CString ValueEventString(UINT nId)
 CMidiControlEvent::CMidiControlEvent(int nId) : CMidiEvent(nId)
 {
     m_nStatus = 0xB0;
+}
+
+CMidiControlEvent::~CMidiControlEvent()
+{
+    SetControlSource(nullptr, -1);
+}
+
+void CMidiControlEvent::SetControlSource(IControlChange* pSource, int nIndex)
+{
+    m_nSourceIndex = nIndex;
+    if (pSource == m_pControlSource)
+        return;
+    if (m_pControlSource != nullptr)
+        std::erase(m_pControlSource->m_controlEvents, this);
+    m_pControlSource = pSource;
+    if (pSource != nullptr)
+        pSource->m_controlEvents.push_back(this);
+}
+
+void CMidiControlEvent::ResetFromScore()
+{
+    SyncMidiControlEvent(this);
 }
 
 CMidiTrackEvent* CMidiControlEvent::Clone() const

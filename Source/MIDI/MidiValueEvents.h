@@ -7,10 +7,15 @@
 
 namespace qv {
 
+class IControlChange;
+
 class CMidiControlEvent : public CMidiEvent {
 public:
     explicit CMidiControlEvent(int nId);
+    // Leaves its control source's list.
+    ~CMidiControlEvent() override;
 
+    // A copy has no control source.
     CMidiTrackEvent* Clone() const override;
     // The controller number.
     int GetType() const override { return m_nController; }
@@ -38,12 +43,25 @@ public:
     bool IsCoarseController() const { return m_nController >= 0 && m_nController <= 31; }
     bool IsFineOrPlainController() const { return m_nController > 31; }
 
+    // The score symbol (controller mark, pedal mark or step) whose event
+    // nIndex this event plays; null for an event of its own.
+    IControlChange* GetControlSource() const { return m_pControlSource; }
+    int GetSourceIndex() const { return m_nSourceIndex; }
+    // Stores the index; a new source takes the event into its list, the
+    // old one lets it go.
+    void SetControlSource(IControlChange* pSource, int nIndex);
+    // Time, voice instrument, controller and value of the source's event
+    // again (nothing without a source, a measure or score synchronisation).
+    void ResetFromScore() override;
+
     // The translated name of a controller, the number held in 0-127.
     static CString GetControllerName(int nController);
 
 private:
     int m_nController = -1;
     int m_nValue = 0;
+    IControlChange* m_pControlSource = nullptr;
+    int m_nSourceIndex = -1;
 };
 
 class CMidiProgramChange : public CMidiEvent {

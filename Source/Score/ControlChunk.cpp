@@ -1,9 +1,43 @@
 #include "Score/ControlChunk.h"
 
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 
 namespace qv {
+
+// ============================================================ IControlChange
+
+IControlChange::~IControlChange()
+{
+    // Events outside any measure belong to whoever holds them: they only
+    // forget this symbol.
+    DetachControlEvents(true);
+}
+
+void IControlChange::AddControlEvent(CMidiControlEvent* pEvent, int nIndex)
+{
+    if (pEvent != nullptr)
+        pEvent->SetControlSource(this, nIndex);
+}
+
+void IControlChange::RemoveControlEvent(CMidiControlEvent* pEvent)
+{
+    if (pEvent != nullptr && pEvent->GetControlSource() == this)
+        pEvent->SetControlSource(nullptr, -1);
+}
+
+void IControlChange::DetachControlEvents(bool bDelete)
+{
+    const std::vector<CMidiControlEvent*> events = m_controlEvents;
+    for (CMidiControlEvent* pEvent : events) {
+        if (bDelete)
+            pEvent->SetControlSource(nullptr, -1);
+        if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
+            pMeasure->RemoveEvent(pEvent, bDelete);
+    }
+}
 
 // ======================================================== CChanPressureChunk
 

@@ -6,14 +6,23 @@
 
 #include "Score/MidiChunk.h"
 
+#include <vector>
+
 namespace qv {
+
+class CMidiControlEvent;
 
 // The damper pedal.
 inline constexpr int MIDI_CONTROLLER_SUSTAIN = 64;
 
 class IControlChange {
 public:
-    virtual ~IControlChange() = default;
+    IControlChange() = default;
+    IControlChange(const IControlChange&) = delete;
+    IControlChange& operator=(const IControlChange&) = delete;
+    // A symbol that goes takes its MIDI events out of the model with it, so
+    // that nothing plays a mark that is no longer there.
+    virtual ~IControlChange();
 
     // The controller events the symbol sends; each index names one.
     virtual int GetEventCount() const = 0;
@@ -24,6 +33,22 @@ public:
     // Ticks from the measure start.
     virtual int GetControlTime(int nIndex) const = 0;
     virtual void SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nIgnored, int nTime) = 0;
+
+    // The MIDI controller events that play the symbol, in the order they
+    // were bound; each knows the index of its event (SetControlSource).
+    const std::vector<CMidiControlEvent*>& GetControlEvents() const { return m_controlEvents; }
+    // Binds the event to index nIndex of this symbol / lets it go.
+    void AddControlEvent(CMidiControlEvent* pEvent, int nIndex);
+    void RemoveControlEvent(CMidiControlEvent* pEvent);
+    // Takes the bound events that stand in a measure out of it; with
+    // bDelete every bound event is let go and those taken out destroyed.
+    void DetachControlEvents(bool bDelete);
+
+private:
+    // Kept by CMidiControlEvent::SetControlSource, the one place a binding
+    // is made or broken.
+    friend class CMidiControlEvent;
+    std::vector<CMidiControlEvent*> m_controlEvents;
 };
 
 class CChanPressureChunk : public CMidiChunk {

@@ -1,5 +1,6 @@
 #include "Score/LongPedal.h"
 
+#include "MIDI/MidiScoreSync.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -8,6 +9,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/PedalMark.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -90,6 +92,33 @@ void UpdatePedalVisitors(CMeasureChunk* pOwner, std::vector<CMeasureChunk*>* pVi
         pVisitors->push_back(pVisitor);
         pVisitor->SetPosition(pOwner->GetPosition());
         pVisitor->SetMeasure(pTarget);
+    }
+}
+
+void CollectPedalMeasures(CMeasureChunk* pChunk, std::vector<CMeasure*>* pMeasures)
+{
+    auto add = [pMeasures](const CMeasureChunk* pSymbol) {
+        CMeasure* pMeasure = pSymbol->GetMeasure();
+        if (pMeasure != nullptr && std::find(pMeasures->begin(), pMeasures->end(), pMeasure) == pMeasures->end())
+            pMeasures->push_back(pMeasure);
+    };
+    auto addWithVisitors = [&add](const CMeasureChunk* pSymbol, const std::vector<CMeasureChunk*>& visitors) {
+        add(pSymbol);
+        for (const CMeasureChunk* pVisitor : visitors)
+            add(pVisitor);
+    };
+    if (auto* pMark = dynamic_cast<CPedalChunk*>(pChunk)) {
+        addWithVisitors(pMark, pMark->GetVisitors());
+    } else if (auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pChunk)) {
+        CLongPedalChunkData* pPedal = pStep->GetPedal();
+        if (pPedal == nullptr) {
+            addWithVisitors(pStep, pStep->GetVisitors());
+            return;
+        }
+        // The roles are read from the list: it must be in order first.
+        pPedal->SortSteps();
+        for (const CLongPedalStepChunk* pSibling : pPedal->GetSteps())
+            addWithVisitors(pSibling, pSibling->GetVisitors());
     }
 }
 
@@ -240,15 +269,18 @@ void CLongPedalChunkData::AssociateStep(CLongPedalStepChunk* pStep)
         return;
     m_steps.push_back(pStep);
     SortSteps();
-    // The step's controller events follow its new role once measures have
-    // MIDI peers.
     pStep->SetData(this);
+    // The step's role, and those of the steps beside it, changed.
+    RequestMidiResync();
 }
 
 void CLongPedalChunkData::ReleaseStep(CLongPedalStepChunk* pStep)
 {
     if (pStep == nullptr)
         return;
+    // Without its pedal the step sends nothing, and the step left last now
+    // releases the pedal.
+    RequestMidiResync();
     if (pStep->GetData() == this)
         pStep->SetData(nullptr);
     std::erase(m_steps, pStep);
@@ -281,6 +313,16 @@ bool CLongPedalChunkData::DeassociateChunk(CChunk* pChunk)
     ReleaseStep(pStep);
     Recalc();
     return true;
+}
+
+void CLongPedalChunkData::RequestMidiResync()
+{
+    if (m_steps.empty())
+        return;
+    std::vector<CMeasure*> measures;
+    CollectPedalMeasures(m_steps.front(), &measures);
+    for (CMeasure* pMeasure : measures)
+        RequestMidiMeasureResync(pMeasure);
 }
 
 bool CLongPedalChunkData::IsFirstStep(const CLongPedalStepChunk* pStep) const

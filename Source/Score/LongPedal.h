@@ -39,6 +39,11 @@ std::vector<CStaff*> OtherStavesOfPedalGroup(const CStaff* pStaff);
 // the symbol's system.
 void UpdatePedalVisitors(CMeasureChunk* pOwner, std::vector<CMeasureChunk*>* pVisitors,
                          CMeasureChunk* (*pCreate)(DWORD nId, CMeasureChunk* pOwner));
+// The measures whose MIDI events go with those of a pedal symbol: its
+// visitors' and, for a long pedal's step, every step's of its pedal (whose
+// roles follow from their order) and their visitors'. Each added to the list
+// once; nothing for other chunks.
+void CollectPedalMeasures(CMeasureChunk* pChunk, std::vector<CMeasure*>* pMeasures);
 // Destroys every visitor (each leaves its measure first).
 void DestroyPedalVisitors(std::vector<CMeasureChunk*>* pVisitors);
 // What a pedal symbol does when the MIDI model moves its controller events
@@ -113,9 +118,13 @@ public:
     bool IsLastStep(const CLongPedalStepChunk* pStep) const;
     // The role the step plays for the controller events.
     PedalRole RoleOf(const CLongPedalStepChunk* pStep) const;
+    // By system, then x.
+    void SortSteps();
+    // The MIDI measures of every step and visitor are filled again once the
+    // present step of score edits is applied: their roles changed.
+    void RequestMidiResync();
 
 private:
-    void SortSteps();
 
     std::vector<CLongPedalStepChunk*> m_steps;
     int m_nKind;

@@ -12,10 +12,12 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
 #include "Score/ControlChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/PedalMark.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,26 @@ protected:
         return pNote != nullptr ? dynamic_cast<CMidiNote*>(pNote->GetMidiNote()) : nullptr;
     }
     std::string Dump() { return DumpMidiModel(*Midi(), "score"); }
+    // The controller events a MIDI measure plays, each as (tick, the packed
+    // word the sequencer sends); the instruments they play through.
+    static std::vector<std::array<DWORD, 2>> ControlWords(const CMidiMeasure* pMeasure,
+                                                        std::vector<const CMidiInstrument*>* pInstruments = nullptr)
+    {
+        std::vector<std::array<DWORD, 2>> words;
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent)) {
+                words.push_back({DWORD(pControl->GetTime()), pControl->GetMessage(1) & 0xFFFFFF});
+                if (pInstruments != nullptr)
+                    pInstruments->push_back(pControl->GetInstrument());
+            }
+        }
+        return words;
+    }
+    // The word of a controller on the channel.
+    static DWORD ControlWord(int nChannel, int nController, int nValue)
+    {
+        return DWORD(0xB0 | nChannel) | DWORD(nController) << 8 | DWORD(nValue) << 16;
+    }
     std::vector<BYTE> RozBytes()
     {
         CRozWriter writer;
@@ -298,6 +321,159 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksMovedToAnotherSystemChangeMeasu
     T()->End();
     EXPECT_EQ(pVolume->GetMeasure(), ScoreMeasure(1));
     EXPECT_EQ(pVolume->GetEventTime(), nHalf);
+}
+
+// 'Ped' presses the damper pedal on every voice's channel (a release first,
+// so that a pedal held from before is taken up), '*' lets it go; a
+// controller mark sends its controller and value. Inserting, deleting,
+// Undo and Redo keep the model equal to the score.
+TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
+{
+    Open("score-notation");
+    const std::vector<BYTE> opened = RozBytes();
+    const std::string openedDump = Dump();
+    CMidiMeasure* pFirst = StaffTrack()->GetFirstMeasure();
+    CMidiMeasure* pSecond = pFirst->GetNext();
+    ASSERT_TRUE(ControlWords(pFirst).empty());
+    const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
+
+    T()->Begin(kScoreLinkStep);
+    CPedalChunk* pDown = T()->InsertPedalMark(ScoreMeasure(0), PEDAL_MARK_DOWN, 0);
+    CPedalChunk* pUp = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_UP, 0);
+    CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 7, 100 << 7);
+    T()->End();
+    ASSERT_NE(pDown, nullptr);
+    ASSERT_NE(pUp, nullptr);
+    ASSERT_NE(pVolume, nullptr);
+    ASSERT_EQ(pDown->GetTime(), 0);
+    ASSERT_EQ(pUp->GetTime(), 0);
+
+    CStaff* pStaff = ScoreMeasure(0)->GetStaff();
+    std::vector<std::array<DWORD, 2>> press, release;
+    std::vector<const CMidiInstrument*> voices;
+    for (int nValue : {0, 127}) {
+        for (int nVoice = 0; nVoice < 4; ++nVoice) {
+            const int nChannel = pStaff->GetVoiceInstrument(nVoice)->GetChannel();
+            press.push_back({0, ControlWord(nChannel, 64, nValue)});
+            if (nValue == 0)
+                release.push_back({480, ControlWord(nChannel, 64, 0)});
+            voices.push_back(pStaff->GetVoiceInstrument(nVoice));
+        }
+    }
+    std::vector<std::array<DWORD, 2>> first = press;
+    first.push_back({240, ControlWord(pStaff->GetVoiceInstrument(1)->GetChannel(), 7, 100)});
+    std::vector<const CMidiInstrument*> instruments;
+    EXPECT_EQ(ControlWords(pFirst, &instruments), first);
+    instruments.resize(voices.size());
+    EXPECT_EQ(instruments, voices);
+    EXPECT_EQ(ControlWords(pSecond), release);
+    EXPECT_EQ(pDown->GetControlEvents().size(), 8u);
+    const std::vector<BYTE> inserted = RozBytes();
+    const std::string insertedDump = Dump();
+
+    // A new value reaches the event.
+    T()->Begin(kScoreLinkStep);
+    pVolume->SetValueUndoable(T(), 0, 64 << 7);
+    T()->End();
+    EXPECT_EQ(ControlWords(pFirst).back()[1], ControlWord(pStaff->GetVoiceInstrument(1)->GetChannel(), 7, 64));
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Dump(), insertedDump);
+
+    // Deleted, the mark's events go with it; Undo brings them back.
+    T()->Begin(kScoreLinkStep);
+    pDown->DeleteUndoable(T());
+    T()->End();
+    EXPECT_EQ(ControlWords(pFirst), (std::vector<std::array<DWORD, 2>>{first.back()}));
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), inserted);
+    EXPECT_EQ(Dump(), insertedDump);
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), opened);
+    EXPECT_EQ(Dump(), openedDump);
+    ASSERT_TRUE(m_document.GetHistory().Redo());
+    EXPECT_EQ(RozBytes(), inserted);
+    EXPECT_EQ(Dump(), insertedDump);
+}
+
+// A long pedal's steps send by their place in it: the first presses, a
+// middle one changes (releases and presses again), the last releases. A
+// step added after the last makes the old last a middle step, and Undo
+// makes it the last again.
+TEST_F(MidiScoreLinkTest, LongPedalStepsPlayByTheirRoleAsStepsComeAndGo)
+{
+    Open("score-notation");
+    // A spanner's step rebuilds the model: its measures are fetched anew.
+    auto bar = [this](int nIndex) { return StaffTrack()->GetMeasure(nIndex); };
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
+    CLongPedalChunkData* pPedal = T()->CreateLongPedal(LONG_PEDAL_LINE, ScoreMeasure(0), 0, ScoreMeasure(0), 15000);
+    T()->End();
+    ASSERT_NE(pPedal, nullptr);
+    ASSERT_EQ(pPedal->GetSteps().size(), 2u);
+    EXPECT_EQ(ControlWords(bar(0)).size(), 8u + 4u);
+    const std::string twoSteps = Dump();
+    const std::vector<BYTE> twoStepBytes = RozBytes();
+
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
+    CLongPedalStepChunk* pLast = T()->InsertPedalStep(ScoreMeasure(1), 0, pPedal);
+    T()->End();
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_EQ(pPedal->GetSteps().size(), 3u);
+    EXPECT_EQ(ControlWords(bar(0)).size(), 8u + 12u);
+    EXPECT_EQ(ControlWords(bar(1)).size(), 4u);
+    for (const auto& word : ControlWords(bar(1)))
+        EXPECT_EQ(word[1] >> 8, DWORD(64)) << "a release";
+    EXPECT_EQ(pPedal->GetSteps()[1]->GetControlEvents().size(), 12u);
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(ControlWords(bar(0)).size(), 8u + 4u);
+    EXPECT_TRUE(ControlWords(bar(1)).empty());
+    EXPECT_EQ(RozBytes(), twoStepBytes);
+    EXPECT_EQ(Dump(), twoSteps);
+}
+
+// A pedal mark under one staff of a piano's pair plays in the other staff's
+// track too, through its copy there; deleting the mark silences both, and
+// Undo brings both back.
+TEST_F(MidiScoreLinkTest, APedalMarkPlaysInEveryStaffOfItsGroup)
+{
+    Open("score-586");
+    CSystemManager* pManager = m_document.GetScore()->GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 2);
+    pManager->GetStaff(0)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
+    pManager->GetStaff(1)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
+    // The file's second staff is an ossia; as an ordinary one it has a track.
+    pManager->GetStaff(1)->SetOssiaKind(CStaff::KIND_NORMAL);
+    ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
+    auto bar = [pManager](int nTrack) {
+        auto* pTrack = dynamic_cast<CMidiTrack*>(pManager->GetStaff(nTrack - 1)->GetMidiPartner());
+        return pTrack != nullptr ? pTrack->GetFirstMeasure() : nullptr;
+    };
+    ASSERT_NE(bar(1), nullptr);
+    ASSERT_NE(bar(2), nullptr);
+    const std::string before = Dump();
+
+    T()->Begin(CPedalChunk::GetInsertLabel(PEDAL_MARK_DOWN));
+    CPedalChunk* pMark = T()->InsertPedalMark(pManager->GetStaff(0)->GetMeasure(0), PEDAL_MARK_DOWN, 0);
+    T()->End();
+    ASSERT_NE(pMark, nullptr);
+    ASSERT_EQ(pMark->GetVisitors().size(), 1u);
+    for (int nTrack : {1, 2}) {
+        SCOPED_TRACE(nTrack);
+        CStaff* pStaff = pManager->GetStaff(nTrack - 1);
+        const std::vector<std::array<DWORD, 2>> words = ControlWords(bar(nTrack));
+        ASSERT_EQ(words.size(), 8u);
+        EXPECT_EQ(words[0][1], ControlWord(pStaff->GetVoiceInstrument(0)->GetChannel(), 64, 0));
+        EXPECT_EQ(words[7][1], ControlWord(pStaff->GetVoiceInstrument(3)->GetChannel(), 64, 127));
+    }
+    const std::string withPedal = Dump();
+
+    T()->Begin(kScoreLinkStep);
+    pMark->DeleteUndoable(T());
+    T()->End();
+    EXPECT_EQ(Dump(), before);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Dump(), withPedal);
 }
 
 TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
