@@ -5,7 +5,10 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/ControlChunk.h"
 #include "Score/InstrumentNames.h"
 #include "Score/MidiChunk.h"
@@ -76,6 +79,28 @@ void CMidiControlEvent::SetControlSource(IControlChange* pSource, int nIndex)
 void CMidiControlEvent::ResetFromScore()
 {
     SyncMidiControlEvent(this);
+}
+
+bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    auto* pTime = dynamic_cast<CMidiTimeParam*>(pParam);
+    if (m_pControlSource == nullptr || pTime == nullptr || pTime->GetKind() != 2
+        || dynamic_cast<CMidiDurationParam*>(pParam) != nullptr || GetMeasure() == nullptr || pTransaction == nullptr)
+        return CMidiEvent::SetParam(pTransaction, pParam);
+    const int nTime = pTime->GetIntValue();
+    if (nTime == GetTime())
+        return true;
+    CMidiPart* pPart = GetTrack() != nullptr ? GetTrack()->GetPart() : nullptr;
+    CMidiSystem* pSystem = pPart != nullptr ? pPart->FindSystemAt(nTime, false) : nullptr;
+    if (pSystem == nullptr)
+        return false;
+    // The step's end fills the measures again: this event is gone then.
+    IControlChange* pSource = m_pControlSource;
+    const int nIndex = m_nSourceIndex;
+    pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_START_TIME);
+    pSource->SetTimeUndoable(pTransaction, pSystem, nIndex, pSystem->MidiToScoreTicks(nTime - pSystem->GetStart()));
+    pTransaction->End();
+    return true;
 }
 
 CMidiTrackEvent* CMidiControlEvent::Clone() const

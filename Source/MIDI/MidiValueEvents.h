@@ -53,6 +53,10 @@ public:
     // Time, voice instrument, controller and value of the source's event
     // again (nothing without a source, a measure or score synchronisation).
     void ResetFromScore() override;
+    // With a source, a new time (kind 2) moves the score symbol, as one
+    // step, to the place of that time in the column holding it (none: no
+    // change); the event follows the symbol. Otherwise as every event.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     // The translated name of a controller, the number held in 0-127.
     static CString GetControllerName(int nController);

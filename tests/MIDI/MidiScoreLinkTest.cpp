@@ -396,6 +396,41 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
     EXPECT_EQ(Dump(), insertedDump);
 }
 
+// The time of a pedal mark's event changed in the model moves the mark in
+// the score, into the measure of the column that holds the time, as one
+// step; all its events follow. Undo gives back score and model.
+TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CPedalChunk* pMark = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
+    T()->End();
+    ASSERT_NE(pMark, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    ASSERT_EQ(pMark->GetControlEvents().size(), 8u);
+    CMidiControlEvent* pEvent = pMark->GetControlEvents()[3];
+    ASSERT_EQ(pEvent->GetTime(), 480);
+
+    std::unique_ptr<CMidiParam> pTime(pEvent->CreateParam(2));
+    auto* pNumber = dynamic_cast<CMidiNumericParam*>(pTime.get());
+    ASSERT_NE(pNumber, nullptr);
+    pNumber->SetIntValue(240);
+    const int nSteps = m_document.GetHistory().GetStepCount();
+    EXPECT_TRUE(pEvent->SetParam(T(), pTime.get()));
+    EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
+    EXPECT_EQ(pMark->GetMeasure(), ScoreMeasure(0));
+    EXPECT_EQ(pMark->GetTime(), ScoreMeasure(0)->GetMeasureLength() / 2);
+    EXPECT_EQ(ControlWords(StaffTrack()->GetMeasure(0)).size(), 8u);
+    for (const auto& word : ControlWords(StaffTrack()->GetMeasure(0)))
+        EXPECT_EQ(word[0], DWORD(240));
+    EXPECT_TRUE(ControlWords(StaffTrack()->GetMeasure(1)).empty());
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), bytes);
+    EXPECT_EQ(Dump(), dump);
+}
+
 // A long pedal's steps send by their place in it: the first presses, a
 // middle one changes (releases and presses again), the last releases. A
 // step added after the last makes the old last a middle step, and Undo
