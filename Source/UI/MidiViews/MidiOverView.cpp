@@ -390,22 +390,12 @@ bool CMidiOverView::PasteSpecialPart(int nTime, int nTrackIndex)
 
 bool CMidiOverView::ScalePartMarks(UINT nVelocityPercent, UINT nDurationPercent)
 {
-    if ((nVelocityPercent == 100 && nDurationPercent == 100) || m_pPart == nullptr || m_pPart->GetScorePart() != nullptr)
+    if (m_pPart == nullptr)
         return false;
-    const int args[] = {int(std::min<UINT>(nVelocityPercent, INT_MAX)), int(std::min<UINT>(nDurationPercent, INT_MAX))};
-    return RunPartEdit(
-        IDS_UNDO_SCALE_NOTES,
-        [](CMidiPart* pPart, const int* p) {
-            CTransaction* pTransaction = pPart->GetMidi()->GetTransaction();
-            for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
-                CMidiTrack* pTrack = pPart->GetTrack(nTrack);
-                // The automatic drum track is shown, not edited.
-                if (pTrack->IsEditable() && !ScaleTrackNotes(pTransaction, pTrack, p[0] / 100.0, p[1] / 100.0))
-                    return false;
-            }
-            return true;
-        },
-        args);
+    std::vector<CMidiTrack*> tracks;
+    for (int nTrack = 0; nTrack < m_pPart->GetTrackCount(); ++nTrack)
+        tracks.push_back(m_pPart->GetTrack(nTrack));
+    return ScaleMidiTrackMarks(tracks, nVelocityPercent, nDurationPercent);
 }
 
 void CMidiOverView::OnDeleteTrack()
@@ -479,10 +469,6 @@ void CMidiOverView::OnVelocityDuration()
 {
     if (m_nTimeMode != kTimeModeNotated || m_pPart == nullptr)
         return;
-    if (m_pPart->GetScorePart() != nullptr) {
-        ReportCommandNotAvailable(kVelocityDurationCommand);
-        return;
-    }
     CMidiVelocityDurationDialog dialog(this);
     if (dialog.DoModal() == IDOK)
         ScalePartMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);

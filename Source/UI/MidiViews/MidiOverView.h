@@ -93,8 +93,9 @@ public:
     // dialog chooses, one step "Paste"; true also when it is cancelled.
     bool PasteSpecialPart(int nTime, int nTrackIndex);
     bool PasteIntoPart(int nTime, int nCount, int nTrackIndex, int nMode, bool bAllToOneTrack, bool bNewTracks);
-    // The marked notes' velocities and lengths scaled by the percentages;
-    // nothing when both are 100. A score's notes are not scaled here.
+    // The marked notes' velocities and lengths scaled by the percentages
+    // over every editable track of the part, one step (a score's part: its
+    // staves' notes and bars in the score); nothing when both are 100.
     bool ScalePartMarks(UINT nVelocityPercent, UINT nDurationPercent);
     // Whether an event of the part is marked.
     bool HasMarks() const;

@@ -161,6 +161,47 @@ void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep)
     RebuildMidiDocumentViews(pMidi->GetDocument());
 }
 
+bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityPercent, UINT nDurationPercent)
+{
+    CMidi* pMidi = !tracks.empty() && tracks.front() != nullptr ? tracks.front()->GetMidi() : nullptr;
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if ((nVelocityPercent == 100 && nDurationPercent == 100) || pTransaction == nullptr)
+        return false;
+    const double dVelocity = nVelocityPercent / 100.0;
+    const double dDuration = nDurationPercent / 100.0;
+    const bool bStaves = std::any_of(tracks.begin(), tracks.end(),
+                                     [](const CMidiTrack* p) { return p != nullptr && p->GetStaff() != nullptr; });
+    pTransaction->Begin(IDS_UNDO_SCALE_NOTES);
+    // The score keeps the staves' velocities; their lengths change in the
+    // model without history, and the measures of the chains before and
+    // after are written back into the score in this step, all at once.
+    std::unique_ptr<CTransaction> pChange = bStaves ? BeginStaffTrackChange(pMidi, IDS_UNDO_SCALE_NOTES) : nullptr;
+    if (bStaves && pChange == nullptr) {
+        pTransaction->Rollback();
+        return false;
+    }
+    std::vector<CMidiMeasure*> measures;
+    for (CMidiTrack* pTrack : tracks) {
+        if (pTrack == nullptr || !pTrack->IsEditable())
+            continue;
+        const bool bStaff = pTrack->GetStaff() != nullptr;
+        const std::vector<CMidiNote*> chains = bStaff && nDurationPercent != 100 ? SelectedNoteChains(pTrack)
+                                                                                 : std::vector<CMidiNote*>();
+        for (CMidiNote* pNote : chains)
+            CollectTieChainMeasures(pNote, &measures);
+        ScaleTrackNotes(pTransaction, pTrack, dVelocity, dDuration, pChange.get());
+        for (CMidiNote* pNote : chains)
+            CollectTieChainMeasures(pNote, &measures);
+    }
+    if (bStaves)
+        EndStaffTrackChange(std::move(pChange), measures, pTransaction);
+    else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+        pList->AssignChannels();
+    pTransaction->End();
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+    return true;
+}
+
 // ======================================================= CMidiPerTrackView
 
 bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
@@ -244,40 +285,8 @@ bool CMidiPerTrackView::PasteSpecialTrack(int nTime, CWnd* pParent)
 bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent)
 {
     CMidiTrack* pTrack = GetTrack();
-    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
-    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    if ((nVelocityPercent == 100 && nDurationPercent == 100) || pTransaction == nullptr || !pTrack->IsEditable())
-        return false;
-    const double dVelocity = nVelocityPercent / 100.0;
-    const double dDuration = nDurationPercent / 100.0;
-    pTransaction->Begin(IDS_UNDO_SCALE_NOTES);
-    if (pTrack->GetStaff() == nullptr) {
-        ScaleTrackNotes(pTransaction, pTrack, dVelocity, dDuration);
-        // A track of its own gives its instruments channels again.
-        if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
-            pList->AssignChannels();
-    } else {
-        // The score keeps the velocities; the lengths change in the model
-        // without history, and the measures of the chains before and
-        // after are written back into the score in this step.
-        std::unique_ptr<CTransaction> pChange = BeginStaffTrackChange(pMidi, IDS_UNDO_SCALE_NOTES);
-        if (pChange == nullptr) {
-            pTransaction->Rollback();
-            return false;
-        }
-        std::vector<CMidiMeasure*> measures;
-        const std::vector<CMidiNote*> chains = nDurationPercent != 100 ? SelectedNoteChains(pTrack)
-                                                                       : std::vector<CMidiNote*>();
-        for (CMidiNote* pNote : chains)
-            CollectTieChainMeasures(pNote, &measures);
-        ScaleTrackNotes(pTransaction, pTrack, dVelocity, dDuration, pChange.get());
-        for (CMidiNote* pNote : chains)
-            CollectTieChainMeasures(pNote, &measures);
-        EndStaffTrackChange(std::move(pChange), measures, pTransaction);
-    }
-    pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
-    return true;
+    return pTrack != nullptr && pTrack->IsEditable()
+           && ScaleMidiTrackMarks({pTrack}, nVelocityPercent, nDurationPercent);
 }
 
 // ================================================================ CMidiView

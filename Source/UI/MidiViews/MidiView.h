@@ -93,6 +93,15 @@ void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vecto
 // the clipboard changed are written into the score in the step, a model of
 // its own gives its instruments channels again; then every view rebuilds.
 void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep);
+// Velocity/Duration over the tracks (all of one model): the marked notes'
+// velocities and lengths scaled by the percentages in one step "Change
+// velocities/durations". Tracks that play staves change the score (their
+// notes' velocities; the bars whose lengths changed, before and after,
+// written again through one ResyncScoreMeasures); a model of its own gives
+// its instruments channels again. Tracks that cannot be edited are left
+// alone. Nothing (no step) when both are 100, without tracks or without a
+// document transaction.
+bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityPercent, UINT nDurationPercent);
 
 class CMidiView {
 public:

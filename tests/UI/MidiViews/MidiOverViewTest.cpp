@@ -30,12 +30,17 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <tuple>
+#include <vector>
+
 namespace qv {
 namespace {
 
 using qv::testing::FindDocumentView;
 using qv::testing::KeepWindowShot;
 using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreRozBytes;
+using qv::testing::ScoreWindowMessages;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 using qv::testing::WhenDialogShows;
@@ -342,6 +347,86 @@ TEST_F(MidiOverViewTest, VelocityDurationScalesTheMarkedNotesOfThePartAsOneStep)
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(Dump(), original);
     EXPECT_EQ(velocities(), std::vector<int>(size_t(CountNotes()), 127));
+}
+
+// On a score's part the marked notes of two staves are scaled in one step
+// that changes the score (the velocities of its notes, the bars whose
+// lengths changed written again); the unmarked notes keep theirs, and Undo
+// gives the score back byte for byte.
+TEST_F(MidiOverViewTest, VelocityDurationOverAScoresPartChangesTheMarkedNotesOfItsStavesAsOneStep)
+{
+    CMidiOverView* pView = Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pView, nullptr);
+    CScore* pScore = m_pDocument->GetScore();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    // Per staff's track: (time, notated length, velocity) of its chains.
+    using Note = std::tuple<int, int, int>;
+    const auto StaffNotes = [&] {
+        std::vector<std::vector<Note>> staves;
+        const CMidiPart* pPart = pView->GetPart();
+        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+            const CMidiTrack* pTrack = pPart->GetTrack(t);
+            if (pTrack->GetStaff() == nullptr)
+                continue;
+            staves.emplace_back();
+            for (const CMidiMeasure* pM = pTrack->GetFirstMeasure(); pM != nullptr; pM = pM->GetNext())
+                for (const CMidiTrackEvent* pEvent : pM->GetEvents())
+                    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr
+                                                                                     && pNote->GetTiePrevious() == nullptr)
+                        staves.back().emplace_back(pNote->GetTimeByMode(MIDI_MODE_NOMINAL),
+                                                   pNote->GetTotalDuration(MIDI_MODE_NOMINAL), pNote->GetVelocity());
+        }
+        return staves;
+    };
+    const std::vector<BYTE> original = ScoreRozBytes(pScore);
+    const auto before = StaffNotes();
+    ASSERT_GE(before.size(), 3u);
+    ASSERT_FALSE(before[0].empty());
+    ASSERT_FALSE(before[2].empty());
+
+    // The first note of the first and of the third staff, marked.
+    int nStaff = 0;
+    auto expected = before;
+    for (int t = 0; t < pView->GetPart()->GetTrackCount(); ++t) {
+        CMidiTrack* pTrack = pView->GetPart()->GetTrack(t);
+        if (pTrack->GetStaff() == nullptr)
+            continue;
+        if (nStaff == 0 || nStaff == 2) {
+            const std::vector<CMidiNote*> notes = [&] {
+                std::vector<CMidiNote*> found;
+                for (CMidiMeasure* pM = pTrack->GetFirstMeasure(); pM != nullptr && found.empty(); pM = pM->GetNext())
+                    for (CMidiTrackEvent* pEvent : pM->GetEvents())
+                        if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+                            found.push_back(pNote);
+                return found;
+            }();
+            ASSERT_FALSE(notes.empty());
+            notes.front()->SetMarked();
+            auto& [nTime, nLength, nVelocity] = expected[size_t(nStaff)].front();
+            ASSERT_EQ(nTime, notes.front()->GetTimeByMode(MIDI_MODE_NOMINAL));
+            nLength = (nLength + 1) / 2;
+            nVelocity = (nVelocity + 1) / 2;
+        }
+        ++nStaff;
+    }
+    ASSERT_TRUE(Enabled(pView, 22465));
+    const int nSteps = history.GetUndoCount();
+    WhenDialogShows("CMidiVelocityDurationDialog", [](QWidget* pDialog) {
+        pDialog->findChild<QLineEdit*>("editVelocity")->setText("50");
+        pDialog->findChild<QLineEdit*>("editDuration")->setText("50");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnVelocityDuration();
+    EXPECT_TRUE(ScoreWindowMessages().empty()) << ScoreWindowMessages().front();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), 44200); // "Change velocities/durations"
+    EXPECT_EQ(StaffNotes(), expected);
+    EXPECT_NE(ScoreRozBytes(pScore), original);
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-score-velocity-duration");
+
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(ScoreRozBytes(pScore), original);
+    EXPECT_EQ(StaffNotes(), before);
 }
 
 // A click on a track's name marks the whole track, which Delete Track then
