@@ -10,6 +10,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
@@ -291,6 +292,32 @@ bool IsClipboardFollowingProgram(const CMidiTrackEvent* pEvent)
     return pProgram != nullptr && pProgram->FollowsInstrument();
 }
 
+// Tempo and time- and key-signature events: they frame the music rather
+// than play in it, and each kind inserts its copies in its own way.
+bool IsClipboardFrameEvent(const CMidiTrackEvent* pEvent)
+{
+    return dynamic_cast<const CMidiTempo*>(pEvent) != nullptr || dynamic_cast<const CMidiTimeSignature*>(pEvent) != nullptr
+           || dynamic_cast<const CMidiMetaKeySignature*>(pEvent) != nullptr;
+}
+
+bool ClipboardMeasurePlaysScore(const CMidiMeasure* pMeasure)
+{
+    const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    return pSystem != nullptr && pSystem->GetScoreSystem() != nullptr;
+}
+
+// Deletes the event; false when that failed. In a model that plays a
+// score a frame event is the score's: its delete takes the score's object
+// away, and the event goes only when the step ends, so it is still there.
+bool DeleteClipboardEvent(CMidiTrackEvent* pEvent, CTransaction* pTransaction)
+{
+    CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    const int nId = pEvent->GetId();
+    const bool bLeavesWithTheStep = IsClipboardFrameEvent(pEvent) && ClipboardMeasurePlaysScore(pMeasure);
+    pEvent->Delete(pTransaction);
+    return bLeavesWithTheStep || pMeasure->FindEventById(nId) == nullptr;
+}
+
 CMidiInstrument* ClipboardInstrumentOf(const CMidiTrackEvent* pEvent)
 {
     const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
@@ -450,10 +477,8 @@ bool CMidiClipboard::DeleteSelectedEvents(CMidiTrack* pTrack)
             doomed.push_back(pEvent);
         }
         for (CMidiTrackEvent* pEvent : doomed) {
-            const int nId = pEvent->GetId();
             const bool bNote = dynamic_cast<CMidiNote*>(pEvent) != nullptr;
-            pEvent->Delete(bNote ? m_pActiveTransaction : m_pDocumentTransaction);
-            if (pMeasure->FindEventById(nId) != nullptr)
+            if (!DeleteClipboardEvent(pEvent, bNote ? m_pActiveTransaction : m_pDocumentTransaction))
                 return false;
         }
         if (!doomed.empty())
@@ -602,7 +627,7 @@ bool CMidiClipboard::PasteOnce(int nTime)
             continue;
         CMidiMeasure* pMeasure = nullptr;
         for (CMidiMeasure* pFrom = pSource->GetFirstMeasure(); pFrom != nullptr; pFrom = pFrom->GetNext()) {
-            for (const CMidiTrackEvent* pEvent : pFrom->GetEvents()) {
+            for (CMidiTrackEvent* pEvent : pFrom->GetEvents()) {
                 const int t = pEvent->GetNominalTime() + nTime - m_nStart;
                 if (t < 0)
                     continue;
@@ -618,13 +643,24 @@ bool CMidiClipboard::PasteOnce(int nTime)
     return true;
 }
 
-bool CMidiClipboard::PasteEvent(int nOffset, const CMidiTrackEvent* pEvent, CMidiMeasure* pTarget)
+bool CMidiClipboard::PasteEvent(int nOffset, CMidiTrackEvent* pEvent, CMidiMeasure* pTarget)
 {
     if (IsClipboardTieContinuation(pEvent) || IsClipboardNoteOff(pEvent) || dynamic_cast<const CMidiMetaEOT*>(pEvent) != nullptr
         || dynamic_cast<const CMidiTimeSignature*>(pEvent) != nullptr)
         return true;
     if (dynamic_cast<const CMidiProgramChange*>(pEvent) != nullptr && pTarget->GetScoreMeasure() != nullptr)
         return true;
+    if (IsClipboardFrameEvent(pEvent)) {
+        // A tempo or key goes where the model keeps it: a tempo into the
+        // column's first track, and in a model that plays a score into the
+        // score (a tempo mark, the bar's key). The model makes that event
+        // only when the step ends, so no event here is no failure there.
+        CMidiTrackEvent* pCopy = pEvent->InsertCopy(m_pDocumentTransaction, pTarget, nOffset);
+        if (pCopy == nullptr && !ClipboardMeasurePlaysScore(pTarget))
+            return false;
+        NoteChanged(pCopy != nullptr ? pCopy->GetMeasure() : pTarget);
+        return true;
+    }
     CMidiInstrument* pInstrument = nullptr;
     if (CMidiInstrument* pOwn = ClipboardInstrumentOf(pEvent)) {
         const auto it = m_instrumentMap.find(pOwn);
@@ -660,10 +696,7 @@ bool CMidiClipboard::ClearRange(int nFrom, int nLength, CMidiTrack* pTrack)
         NoteChanged(pEvent->GetMeasure());
         auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
         if (pNote == nullptr) {
-            const int nId = pEvent->GetId();
-            CMidiMeasure* pMeasure = pEvent->GetMeasure();
-            pEvent->Delete(m_pDocumentTransaction);
-            if (pMeasure->FindEventById(nId) != nullptr)
+            if (!DeleteClipboardEvent(pEvent, m_pDocumentTransaction))
                 return false;
         } else if (range.nStart < nFrom) {
             if (range.nEnd > nTo && !InsertCopyAt(pNote, pTrack, nTo, range.nEnd - nTo, pNote->GetInstrument()))
@@ -675,12 +708,8 @@ bool CMidiClipboard::ClearRange(int nFrom, int nLength, CMidiTrack* pTrack)
                 || !m_pActiveTransaction->Execute(new COpMidiNoteDurationChg(pNote, range.nEnd - nTo)))
                 return false;
             NoteChanged(pNote->GetMeasure());
-        } else {
-            const int nId = pNote->GetId();
-            CMidiMeasure* pMeasure = pNote->GetMeasure();
-            pNote->Delete(m_pActiveTransaction);
-            if (pMeasure->FindEventById(nId) != nullptr)
-                return false;
+        } else if (!DeleteClipboardEvent(pNote, m_pActiveTransaction)) {
+            return false;
         }
     }
     return true;

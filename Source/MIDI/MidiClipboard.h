@@ -103,7 +103,7 @@ private:
     // that the instrument's events go to.
     CMidiInstrument* StaffInstrumentFor(const CMidiInstrument* pInstrument) const;
     bool PasteOnce(int nTime);
-    bool PasteEvent(int nOffset, const CMidiTrackEvent* pEvent, CMidiMeasure* pTarget);
+    bool PasteEvent(int nOffset, CMidiTrackEvent* pEvent, CMidiMeasure* pTarget);
     bool ClearRange(int nFrom, int nLength, CMidiTrack* pTrack);
     bool ShiftRange(int nFrom, int nLength, CMidiTrack* pTrack);
     // The track's measure whose column holds the tick; null past the end.

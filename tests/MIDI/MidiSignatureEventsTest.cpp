@@ -3,6 +3,7 @@
 // back out again after Undo.
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
@@ -225,6 +226,57 @@ protected:
         return strRead;
     }
 
+    // The rates of the tempo marks in the measure of the score system.
+    std::vector<int> TempoMarkRates(int nSystem)
+    {
+        std::vector<int> rates;
+        for (const CMeasureChunk* pChunk : ScoreMeasure(nSystem)->GetChunks()) {
+            if (const auto* pMark = dynamic_cast<const CTempoMarkChunk*>(pChunk)) {
+                int nUnit = 0;
+                int nDots = 0;
+                int nRate = 0;
+                pMark->GetData(&nUnit, &nDots, &nRate);
+                rates.push_back(nRate);
+            }
+        }
+        return rates;
+    }
+    // One step: 100 quarters a minute from the second bar's start, 3/4
+    // and three flats there.
+    void GiveTheSecondBarTempoTimeAndKey()
+    {
+        T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+        T()->InsertMidiTempo(Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1), 0, 600000);
+        CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
+        ASSERT_NE(pTime, nullptr);
+        ASSERT_TRUE(pTime->ChangeUndoable(T(), 3, 4, false));
+        ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+        T()->End();
+        ASSERT_NE(Midi()->GetTempoEventAt(481), nullptr);
+        ASSERT_EQ(Midi()->GetTempoEventAt(481)->GetTime(), 480);
+    }
+    // The second bar's tempo, time and key events with whether the score
+    // still has their partners; looked up afresh each time, as the model's
+    // bar is made again after every step.
+    struct FrameCase {
+        std::function<CMidiTrackEvent*()> event;
+        std::function<bool()> scoreHasIt;
+    };
+    std::vector<FrameCase> SecondBarFrameCases()
+    {
+        return {
+            {[this]() -> CMidiTrackEvent* {
+                 CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+                 return pTempo != nullptr && pTempo->GetTime() == 480 ? pTempo : nullptr;
+             },
+             [this] { return !TempoMarkRates(1).empty(); }},
+            {[this] { return Midi()->GetPart(0)->GetTrack(0)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x58); },
+             [this] { return ScoreSystem(1)->OwnsTimeSignature(); }},
+            {[this] { return Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59); },
+             [this] { return ScoreMeasure(1)->OwnsKeySignature(); }},
+        };
+    }
+
     CQuavermill4Doc m_document;
     SignatureBytes m_file;
 };
@@ -406,43 +458,14 @@ TEST_F(MidiSignatureScoreTest, TempoTimeAndKeyInsertedIntoTheModelGoIntoTheScore
 // follows an earlier key or metre has nothing to delete.
 TEST_F(MidiSignatureScoreTest, DeletingTempoTimeAndKeyEventsDeletesTheirScorePartners)
 {
-    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
-    T()->InsertMidiTempo(Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1), 0, 600000);
-    CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
-    ASSERT_NE(pTime, nullptr);
-    ASSERT_TRUE(pTime->ChangeUndoable(T(), 3, 4, false));
-    ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
-    T()->End();
+    ASSERT_NO_FATAL_FAILURE(GiveTheSecondBarTempoTimeAndKey());
     const std::vector<BYTE> roz = RozBytes();
     const std::string dump = DumpMidiModel(*Midi(), "score");
     const int nSteps = m_document.GetHistory().GetUndoCount();
 
-    ASSERT_NE(Midi()->GetTempoEventAt(481), nullptr);
-    ASSERT_EQ(Midi()->GetTempoEventAt(481)->GetTime(), 480);
-
-    // Looked up afresh each time: the model's bar is made again after
-    // every step.
-    struct Case {
-        std::function<CMidiTrackEvent*()> event;
-        std::function<bool()> scoreHasIt;
-    };
-    const Case cases[] = {
-        {[&]() -> CMidiTrackEvent* {
-             CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
-             return pTempo != nullptr && pTempo->GetTime() == 480 ? pTempo : nullptr;
-         },
-         [&] {
-             const auto& chunks = ScoreMeasure(1)->GetChunks();
-             return std::any_of(chunks.begin(), chunks.end(),
-                                [](const CMeasureChunk* p) { return dynamic_cast<const CTempoMarkChunk*>(p); });
-         }},
-        {[&] { return Midi()->GetPart(0)->GetTrack(0)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x58); },
-         [&] { return ScoreSystem(1)->OwnsTimeSignature(); }},
-        {[&] { return Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59); },
-         [&] { return ScoreMeasure(1)->OwnsKeySignature(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(&c - cases);
+    const std::vector<FrameCase> cases = SecondBarFrameCases();
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(&c - cases.data());
         CMidiTrackEvent* pEvent = c.event();
         ASSERT_NE(pEvent, nullptr);
         ASSERT_TRUE(c.scoreHasIt());
@@ -465,6 +488,108 @@ TEST_F(MidiSignatureScoreTest, DeletingTempoTimeAndKeyEventsDeletesTheirScorePar
     T()->End();
     EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps);
     EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+}
+
+// Cut and Delete of a score's marked tempo, time or key event: one step
+// that takes the score's own object away (the event goes with it when the
+// step ends), which Undo gives back.
+TEST_F(MidiSignatureScoreTest, CutAndDeleteOfTempoTimeAndKeyEventsTakeTheirScorePartners)
+{
+    ASSERT_NO_FATAL_FAILURE(GiveTheSecondBarTempoTimeAndKey());
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    const int nSteps = m_document.GetHistory().GetUndoCount();
+
+    CMidiClipboard clipboard;
+    const std::vector<FrameCase> cases = SecondBarFrameCases();
+    for (const bool bCut : {false, true}) {
+        for (const FrameCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (bCut ? "cut " : "delete ") << &c - cases.data());
+            CMidiTrackEvent* pEvent = c.event();
+            ASSERT_NE(pEvent, nullptr);
+            Midi()->GetPart(0)->ClearMarkedAll(false);
+            pEvent->SetMarked();
+            CMidiTrack* pTrack = pEvent->GetMeasure()->GetTrack();
+            EXPECT_TRUE(bCut ? clipboard.CutTrack(pTrack) : clipboard.DeleteTrackSelection(pTrack));
+            EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps + 1);
+            EXPECT_FALSE(c.scoreHasIt());
+            EXPECT_EQ(c.event(), nullptr);
+            ASSERT_TRUE(m_document.GetHistory().Undo());
+            EXPECT_EQ(RozBytes(), roz);
+            EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+        }
+    }
+}
+
+// Tempo and key events pasted into a score's model go into the score (a
+// tempo mark, the bar's key) in the one step "Paste", which Undo takes
+// back to the score's bytes; pasted over a tempo, a tempo replaces it.
+TEST_F(MidiSignatureScoreTest, PastedTempoAndKeyEventsGoIntoTheScore)
+{
+    ASSERT_NO_FATAL_FAILURE(GiveTheSecondBarTempoTimeAndKey());
+    CMidiPart* pPart = Midi()->GetPart(0);
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    T()->InsertMidiTempo(pPart->GetTrack(1)->GetMeasure(0), 240, 800000);
+    T()->End();
+    ASSERT_EQ(TempoMarkRates(0), std::vector<int>{75});
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    const int nSteps = m_document.GetHistory().GetUndoCount();
+
+    struct Case {
+        const char* what;
+        std::function<CMidiTrackEvent*()> copied;
+        int nTime;
+        int nMode;
+        std::function<void()> check;
+    };
+    const auto tempoAt = [&](int nTick) -> CMidiTrackEvent* { return Midi()->GetTempoEventAt(nTick + 1); };
+    const auto expectTempo = [&](int nTick, int nBpm) {
+        CMidiTempo* pTempo = Midi()->GetTempoEventAt(nTick + 1);
+        ASSERT_NE(pTempo, nullptr);
+        EXPECT_EQ(pTempo->GetTime(), nTick);
+        EXPECT_EQ(pTempo->GetBPM(), nBpm);
+    };
+    const Case cases[] = {
+        // The second bar's 100 into the first bar, before its 75.
+        {"tempo added", [&] { return tempoAt(480); }, 120, MIDI_PASTE_ADD,
+         [&] {
+             std::vector<int> rates = TempoMarkRates(0);
+             std::sort(rates.begin(), rates.end());
+             EXPECT_EQ(rates, (std::vector<int>{75, 100}));
+             expectTempo(120, 100);
+             expectTempo(240, 75);
+         }},
+        // ... and over the 75.
+        {"tempo replacing", [&] { return tempoAt(480); }, 240, MIDI_PASTE_REPLACE,
+         [&] {
+             EXPECT_EQ(TempoMarkRates(0), std::vector<int>{100});
+             expectTempo(240, 100);
+         }},
+        // The second bar's three flats into the first bar.
+        {"key", [&] { return pPart->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59); }, 0,
+         MIDI_PASTE_ADD,
+         [&] {
+             ASSERT_TRUE(ScoreMeasure(0)->OwnsKeySignature());
+             EXPECT_EQ(ScoreMeasure(0)->GetKeySignature()->GetAccidentalCount(), 3);
+             EXPECT_EQ(ScoreMeasure(0)->GetKeySignature()->GetAccidentalKind(), CKeySignatureChunk::KIND_FLATS);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMidiTrackEvent* pEvent = c.copied();
+        ASSERT_NE(pEvent, nullptr);
+        pPart->ClearMarkedAll(false);
+        pEvent->SetMarked();
+        CMidiClipboard clipboard;
+        ASSERT_TRUE(clipboard.CopyTrack(pEvent->GetMeasure()->GetTrack()));
+        EXPECT_TRUE(clipboard.Paste(pPart, 1, c.nTime, clipboard.GetFirstTrackIndex(), c.nMode, false, false));
+        EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps + 1);
+        c.check();
+        ASSERT_TRUE(m_document.GetHistory().Undo());
+        EXPECT_EQ(RozBytes(), roz);
+        EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+    }
 }
 
 } // namespace
