@@ -7,6 +7,7 @@
 
 #include "Quavermill4Doc.h"
 #include "Quavermill4DocRecognition.h"
+#include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
@@ -165,42 +166,70 @@ TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInSco
     EXPECT_LT(nLater, ids.size() / 4) << "of " << ids.size() << " objects";
 }
 
-TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesAndBars)
+TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesBarsAndBeams)
 {
     // The guitar page's two staves: a staff the file names under a part
-    // that does not list it would be dropped as the file is read.
-    List({{kSecondPage, 1}});
-    CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
-    ASSERT_TRUE(Run(dialog));
-    const std::string path = m_folder.filePath("recognised.roz").toStdString();
-    ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
-    CQuavermill4Doc opened;
-    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+    // that does not list it would be dropped as the file is read. The
+    // other page's beamed groups: a beam whose chords the file does not
+    // name again would be dropped as empty.
+    const std::string kBeamedPage = std::string(GOLDEN_PAGES_DIR) + "/s00101-verovio-p1-300dpi-g4.tif";
+    struct Case {
+        const std::string& page;
+        size_t staves;
+        size_t beams;
+    };
+    for (const Case& c : {Case{kSecondPage, 2, 0}, Case{kBeamedPage, 1, 10}}) {
+        SCOPED_TRACE(c.page);
+        m_document.SetScore(new CScore);
+        m_pList = std::make_unique<CRecogList>();
+        List({{c.page, 1}});
+        CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
+        ASSERT_TRUE(Run(dialog));
+        const std::string path = m_folder.filePath("recognised.roz").toStdString();
+        ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
+        CQuavermill4Doc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
 
-    struct Shape {
-        std::vector<std::pair<bool, int>> staves; // tablature, template
-        std::vector<int> measuresPerColumn; // one a bar column: a measure for each staff
-        int chords = 0;
-    };
-    auto shapeOf = [](const CScore* pScore) {
-        Shape shape;
-        const CPart* pPart = pScore->GetPart(0);
-        const CSystemManager* pManager = pPart->GetSystemManager();
-        for (const CStaff* pStaff : pManager->GetStaves())
-            shape.staves.emplace_back(pStaff->IsTablature(), pStaff->GetTemplate());
-        for (int j = 0; j < pManager->GetSystemCount(); ++j)
-            shape.measuresPerColumn.push_back(pManager->GetSystem(j)->GetMeasureCount());
-        shape.chords = ChordCount(pPart);
-        return shape;
-    };
-    ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
-    ASSERT_EQ(opened.GetScore()->GetPartCount(), 1);
-    const Shape recognised = shapeOf(m_document.GetScore());
-    const Shape reopened = shapeOf(opened.GetScore());
-    ASSERT_EQ(recognised.staves.size(), 2u);
-    EXPECT_EQ(reopened.staves, recognised.staves);
-    EXPECT_EQ(reopened.measuresPerColumn, recognised.measuresPerColumn);
-    EXPECT_EQ(reopened.chords, recognised.chords);
+        struct Shape {
+            std::vector<std::pair<bool, int>> staves; // tablature, template
+            std::vector<int> measuresPerColumn; // one a bar column: a measure for each staff
+            int chords = 0;
+            std::vector<int> beamedChords; // each beam's chords, in score order
+        };
+        auto shapeOf = [](const CScore* pScore) {
+            Shape shape;
+            const CPart* pPart = pScore->GetPart(0);
+            const CSystemManager* pManager = pPart->GetSystemManager();
+            for (const CStaff* pStaff : pManager->GetStaves())
+                shape.staves.emplace_back(pStaff->IsTablature(), pStaff->GetTemplate());
+            std::vector<const CLongChunkData*> beams;
+            for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+                const CSystem* pColumn = pManager->GetSystem(j);
+                shape.measuresPerColumn.push_back(pColumn->GetMeasureCount());
+                for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+                    for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
+                        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                            if (auto* pChord = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                                if (auto* pBeam = dynamic_cast<CBeamChunkData*>(pChord->GetBeam());
+                                    pBeam != nullptr && std::find(beams.begin(), beams.end(), pBeam) == beams.end()) {
+                                    beams.push_back(pBeam);
+                                    shape.beamedChords.push_back(pBeam->GetStemCount());
+                                }
+            }
+            shape.chords = ChordCount(pPart);
+            return shape;
+        };
+        ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
+        ASSERT_EQ(opened.GetScore()->GetPartCount(), 1);
+        const Shape recognised = shapeOf(m_document.GetScore());
+        const Shape reopened = shapeOf(opened.GetScore());
+        ASSERT_EQ(recognised.staves.size(), c.staves);
+        EXPECT_GE(recognised.beamedChords.size(), c.beams);
+        EXPECT_EQ(reopened.staves, recognised.staves);
+        EXPECT_EQ(reopened.measuresPerColumn, recognised.measuresPerColumn);
+        EXPECT_EQ(reopened.chords, recognised.chords);
+        EXPECT_EQ(reopened.beamedChords, recognised.beamedChords);
+    }
 }
 
 TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)

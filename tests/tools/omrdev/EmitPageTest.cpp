@@ -5,17 +5,18 @@
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
+#include "Quavermill4Doc.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
-#include "Mac/MacMFC/Core/Exceptions.h"
-#include "Score/RozStream.h"
 #include "Score/Note.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Stem.h"
+#include "Score/SystemManager.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
@@ -34,6 +35,7 @@
 #include <memory>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,15 +145,80 @@ struct LocatedPage {
     ~LocatedPage() { locator->ClearPage(); }
 };
 
-// A page score kept among the test artefacts, to be laid out and looked at.
-void KeepArtefact(CScoreBuilder& builder, CScore& score, const char* fileName)
+// A page score as the recognition job makes one: the score belongs to a
+// document, so the builder and the part's own first staff and column draw
+// their ids from the document's one counter. A score without a document
+// gave them two counters, and a file written from it named one id for two
+// objects: read back, it lost a staff, or a column's chords and their beams.
+struct PageScore {
+    PageScore()
+    {
+        document.SetScore(pScore);
+        pBuilder = std::make_unique<CScoreBuilder>(pScore);
+        pBuilder->StartPart();
+    }
+
+    CQuavermill4Doc document;
+    CScore* pScore = new CScore; // the document's
+    std::unique_ptr<CScoreBuilder> pBuilder;
+};
+
+// What a file read back must keep of a page score: its staves, the measures
+// of each column, and the chords of each beam, in score order.
+struct Outline {
+    int staves = 0;
+    std::vector<int> measuresPerColumn;
+    std::vector<int> beamedChords;
+    bool operator==(const Outline&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outline& outline)
 {
-    builder.Detach();
+    out << outline.staves << " staves, measures per column";
+    for (int n : outline.measuresPerColumn)
+        out << ' ' << n;
+    out << ", chords per beam";
+    for (int n : outline.beamedChords)
+        out << ' ' << n;
+    return out;
+}
+
+Outline OutlineOf(const CScore* pScore)
+{
+    Outline outline;
+    const CSystemManager* pManager = pScore->GetPart(0)->GetSystemManager();
+    outline.staves = pManager->GetStaffCount();
+    std::vector<const CBeamChunkData*> beams;
+    for (const CSystem* pColumn : pManager->GetSystems()) {
+        outline.measuresPerColumn.push_back(pColumn->GetMeasureCount());
+        for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+            for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
+                if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                    if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                        if (auto* pBeam = dynamic_cast<const CBeamChunkData*>(pStem->GetBeam());
+                            pBeam != nullptr && std::find(beams.begin(), beams.end(), pBeam) == beams.end()) {
+                            beams.push_back(pBeam);
+                            outline.beamedChords.push_back(pBeam->GetStemCount());
+                        }
+    }
+    return outline;
+}
+
+// The page score saved among the test artefacts, to be laid out and looked
+// at; opened again, it must be the score that was saved.
+void KeepArtefact(PageScore& page, const char* fileName)
+{
+    // The builder's open step closes before the score is saved.
+    page.pBuilder->Detach();
+    page.pBuilder.reset();
     const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(artefacts);
-    CRozWriter writer{CString((artefacts + "/" + fileName).toUtf8().constData())};
-    CFileException error;
-    EXPECT_TRUE(score.Write(&writer, false) && writer.Save(&error));
+    const std::string path = (artefacts + "/" + fileName).toStdString();
+    ASSERT_TRUE(page.document.OnSaveDocument(path.c_str()));
+    CQuavermill4Doc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+    ASSERT_EQ(opened.GetScore()->GetPartCount(), 1);
+    EXPECT_EQ(OutlineOf(opened.GetScore()), OutlineOf(page.pScore));
 }
 
 // Engraved pages with truth by two engravers, clean and as scanned, at
@@ -207,9 +274,8 @@ TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
             LocatedPage page(base + "-g4.tif");
-            CScore score;
-            CScoreBuilder builder(&score);
-            builder.StartPart();
+            PageScore pageScore;
+            CScoreBuilder& builder = *pageScore.pBuilder;
             ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
             const std::vector<int> bars = BarsPerSystem(builder);
             const std::vector<TruthSystem> truth = ReadSystems(base + ".json");
@@ -234,7 +300,7 @@ TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
             }
             std::printf("\n");
             if (std::string(name) == "s00104-verovio-p1-400dpi" && *variant == 0) {
-                KeepArtefact(builder, score, "recognised-s00104.roz");
+                KeepArtefact(pageScore, "recognised-s00104.roz");
             }
         }
     }
@@ -430,9 +496,8 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
             }
             // Each located clef reaches the score, in its staff's first bar.
             located += clefs.GetCount();
-            CScore score;
-            CScoreBuilder builder(&score);
-            builder.StartPart();
+            PageScore pageScore;
+            CScoreBuilder& builder = *pageScore.pBuilder;
             ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
             for (const CSystem* pColumn : builder.GetPageSystems())
                 for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
@@ -492,9 +557,8 @@ TEST(EmitPage, RecognisedChordsCarryTheNoteValuesOfTheirBeamsAndFlags)
         locator.SetEngine(ctx.engine);
         ctx.LocateStems(locator);
 
-        CScore score;
-        CScoreBuilder builder(&score);
-        builder.StartPart();
+        PageScore pageScore;
+        CScoreBuilder& builder = *pageScore.pBuilder;
         ASSERT_TRUE(ctx.EmitPage(locator, builder, 1));
         const std::vector<EmittedHead> emitted = EmittedHeads(builder);
 
@@ -565,9 +629,8 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
             LocatedPage page(base + "-g4.tif");
-            CScore score;
-            CScoreBuilder builder(&score);
-            builder.StartPart();
+            PageScore pageScore;
+            CScoreBuilder& builder = *pageScore.pBuilder;
             ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
 
             // The truth chord of every emitted note, by the head its
@@ -624,7 +687,7 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
             truthGroups += int(truth.size());
             right += pageRight;
             if (std::string(name) == "s00101-verovio-p1-300dpi" && *variant == 0) {
-                KeepArtefact(builder, score, "recognised-s00101.roz");
+                KeepArtefact(pageScore, "recognised-s00101.roz");
             }
         }
     }
