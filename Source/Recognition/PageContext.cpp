@@ -479,30 +479,47 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         const int right = firstStemAfter(entry.left);
         // The clef: the first run at least half a space wide (narrower ones
         // are the system's line) beginning within four spaces of the start,
-        // two spaces tall at least (the percussion clef).
-        IntRect clef;
+        // two spaces tall at least (the percussion clef). Runs that follow
+        // it closely within a clef's width (three spaces) are its other
+        // parts: the dots of a bass clef, the right half of a C clef.
+        IntRect clef, clefArea;
         for (const IntRect& r : InkRuns(i, entry.left, std::min(right, int(entry.left) + 8 * s), std::max(1, s / 6))) {
+            if (!clefArea.IsEmpty()) {
+                if (r.left - clefArea.right > s / 2 || r.right > clef.left + 3 * s)
+                    break;
+                clefArea = IntRect{clefArea.left, std::min(clefArea.top, r.top), r.right,
+                                   std::max(clefArea.bottom, r.bottom)};
+                continue;
+            }
             if (r.left - entry.left > 4 * s)
                 break;
             if (r.Width() >= s / 2) {
-                if (r.Height() >= 2 * s)
-                    clef = r;
-                break;
+                if (r.Height() < 2 * s)
+                    break;
+                clef = clefArea = r;
             }
         }
         if (clef.IsEmpty())
             continue;
-        const int type = ClefTypeOfCode(classify(clef), entry, clef);
-        if (type == 0)
-            continue;
-        locator.Clefs().AddValueItem(i, clef, type);
+        // The first run alone names most clefs; a clef in two or three runs
+        // is named as a whole. One the engine cannot name is still read
+        // past: the key and time signature after it are the staff's all the
+        // same.
+        int type = ClefTypeOfCode(classify(clef), entry, clef);
+        if (type == 0 && clefArea.right > clef.right) {
+            type = ClefTypeOfCode(classify(clefArea), entry, clefArea);
+            if (type != 0)
+                clef = clefArea;
+        }
+        if (type != 0)
+            locator.Clefs().AddValueItem(i, clef, type);
         // Then the key signature's sharps or flats, one symbol a run, and a
         // time signature, both numbers in one run. Ink a sixth of a space
         // apart or closer is one run: a flat's stroke stands off its bowl
         // where the bowl lies on a line.
         LocatedSymbol key{i, IntRect{}, 0, 0};
-        int taken = clef.right; // the start's last column so far
-        for (const IntRect& r : InkRuns(i, clef.right + 1, limit, std::max(1, s / 6))) {
+        int taken = clefArea.right; // the start's last column so far
+        for (const IntRect& r : InkRuns(i, clefArea.right + 1, limit, std::max(1, s / 6))) {
             if (r.left > firstStemAfter(taken))
                 break;
             if (r.Width() < 2 || r.Height() < s / 2)
@@ -536,7 +553,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // The strokes the start's symbols took in are no note groups.
         for (int n = pStave != nullptr ? pStave->StemCount() - 1 : -1; n >= 0; --n) {
             const IntRect& stem = pStave->GetStem(n).StemRect;
-            if (stem.left > clef.right && stem.right <= taken + 1)
+            if (stem.left > clefArea.right && stem.right <= taken + 1)
                 locator.RemoveStem(i, n);
         }
     }

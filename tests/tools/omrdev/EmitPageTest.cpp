@@ -510,15 +510,17 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     std::printf("key signatures %d of %d, %d stray; time signatures %d of %d, %d stray; rests %d of %d, %d stray\n",
                 keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
                 restsStray);
-    // Found on this set: clefs 49 of 60 (the C clefs of s00103 are not
-    // yet), 1 stray; keys 16 of 36; times 34 of 52; rests 34 of 44 with
-    // 3 that miss their truth box (repeat dots taken in).
-    EXPECT_GE(10 * right, 8 * truthCount);
+    // Found on this set: clefs 57 of 60, 1 stray; keys 22 of 36; times 40
+    // of 52; rests 34 of 44 with 3 that miss their truth box (repeat dots
+    // taken in). The clefs in more than one run (bass clefs with their
+    // dots, C clefs) and the keys and times after them are what a reader
+    // that took only the clef's first run missed.
+    EXPECT_GE(15 * right, 14 * truthCount);
     EXPECT_LE(10 * stray, truthCount);
     EXPECT_EQ(emitted, located);
-    EXPECT_GE(10 * keysRight, 4 * keysTruth);
+    EXPECT_GE(10 * keysRight, 6 * keysTruth);
     EXPECT_EQ(keysStray, 0);
-    EXPECT_GE(10 * timesRight, 6 * timesTruth);
+    EXPECT_GE(4 * timesRight, 3 * timesTruth);
     EXPECT_EQ(timesStray, 0);
     EXPECT_GE(4 * restsRight, 3 * restsTruth);
     EXPECT_LE(10 * restsStray, restsTruth);
