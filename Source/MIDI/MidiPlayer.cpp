@@ -1,6 +1,7 @@
 #include "MIDI/MidiPlayer.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
@@ -163,6 +164,9 @@ void CMidiPlayer::Attach()
 
 void CMidiPlayer::PrepareStart()
 {
+    // Before the first word: a score whose file named no channels gets each
+    // staff its own port and channel; channels that are locked stay.
+    RefreshChannelAssignment(m_pMidi);
     Attach();
     m_bAtStart = false;
     m_bLoop = m_pMidi != nullptr && m_pMidi->GetLoop();

@@ -3,6 +3,7 @@
 // words at their times (driven tick by tick, and by the real timer), the
 // silencing at a stop, loop and seek, and the end of playback.
 #include "MIDI/Midi.h"
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
@@ -38,7 +39,8 @@ namespace qv {
 namespace {
 
 // Quarter notes (120 ticks, 500 ms at 120 a minute) of 100 ticks on port 1,
-// channel 0, pitches 60, 62, 64, ... over as many 4/4 bars as they need.
+// channel 0 (locked there, as chosen in the console), pitches 60, 62, 64,
+// ... over as many 4/4 bars as they need.
 struct SequencerTestModel {
     CMidiInstrument instrument;
     std::unique_ptr<CMidi> pMidi = std::make_unique<CMidi>();
@@ -48,6 +50,7 @@ struct SequencerTestModel {
     {
         instrument.SetPort(1);
         instrument.SetChannel(0);
+        instrument.SetChannelLocked(true);
         CMidiPart* pPart = pMidi->InsertNewPart(0);
         pTrack = new CMidiTrack(0, pPart, false);
         pPart->AppendTrack(pTrack);
@@ -93,6 +96,11 @@ protected:
         InstallMultimediaTimerHooks();
         Timer16CaptureDevice::Install();
         InitializeDll16(nullptr);
+        // The capture device (port 1) is the one output chosen, as in
+        // Playback Setup: playback hands out channels on it.
+        DeleteMidiChannelMap();
+        CMidiChannelMap* pMap = GetMidiChannelMap();
+        pMap->SetPorts(pMap->GetPorts(), PortBit(0));
         m_pPlayback = GetMidiPlayback();
     }
     void TearDown() override
@@ -100,6 +108,7 @@ protected:
         m_pPlayback->Stop();
         m_pPlayback->SetPlayer(nullptr);
         DeleteMidiPlayback();
+        DeleteMidiChannelMap();
         DisableSound16();
         Timer16CaptureDevice::Uninstall();
         QCoreApplication::instance()->removeEventFilter(&m_tasks);
@@ -241,9 +250,14 @@ TEST_F(MidiSequencerTest, ALongerNoteOnTheSameKeyIsNotCutShort)
     model.AddNote(0, 60, 200);
     model.AddNote(60, 60, 300); // ends at 360, after the first one's 200
     model.AddNote(0, 70, 50, &noChannel);
+    // Playback hands out channels only when an instrument's use changed:
+    // after this assignment the bad channel reaches the sequencer.
+    RefreshChannelAssignment(model.pMidi.get());
+    noChannel.SetChannel(255);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
     pPlayer->PrepareStart();
+    ASSERT_EQ(noChannel.GetChannel(), 255);
     EnableSound16(0x2);
     Timer16CaptureDevice::Take();
     GoToTime16(10000, nullptr, pPlayer->GetSequencer()->GetBuffer(), 0);
@@ -424,6 +438,7 @@ TEST_F(MidiSequencerTest, ALongPieceGoesAroundTheRingWithoutLosingAWord)
     for (int c = 0; c < 4; ++c) {
         channels[c].SetPort(1);
         channels[c].SetChannel(c);
+        channels[c].SetChannelLocked(true);
     }
     for (int nStep = 0; nStep < kSteps; ++nStep) {
         for (int c = 0; c < 4; ++c) {

@@ -1,0 +1,123 @@
+// The channels a score plays on from its first Play, with no console ever
+// opened: a MusicXML file that names no MIDI channels has each staff on a
+// channel of its own, and a channel the user locked stays where it is. What
+// the capture device (the one output chosen) hears is what counts.
+#include "DrivenPlaybackFixture.h"
+#include "ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/Timer/MidiOut16.h"
+#include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Quavermill4Doc.h"
+#include "Timer/Timer16CaptureDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+class ScorePlaybackChannelsTest : public qv::testing::DrivenPlaybackFixture {
+protected:
+    void SetUp() override
+    {
+        DrivenPlaybackFixture::SetUp();
+        Timer16CaptureDevice::Install();
+        InitializeDll16(nullptr);
+        DeleteMidiChannelMap();
+        CMidiChannelMap* pMap = GetMidiChannelMap();
+        pMap->SetPorts(pMap->GetPorts(), PortBit(0));
+    }
+    void TearDown() override
+    {
+        DrivenPlaybackFixture::TearDown();
+        DeleteMidiChannelMap();
+        InitializeDll16(nullptr);
+        Timer16CaptureDevice::Uninstall();
+    }
+
+    // The instruments the tracks play through, in track order.
+    static std::vector<CMidiInstrument*> TrackInstruments(CMidi* pMidi)
+    {
+        std::vector<CMidiInstrument*> instruments;
+        for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack))
+            for (const auto& [pInstrument, nUses] : pTrack->GetUseCounts())
+                if (nUses > 0)
+                    instruments.push_back(pInstrument);
+        return instruments;
+    }
+
+    // Play-Pause of the active window, driven to its end: the channels of
+    // the note-ons the device heard.
+    std::set<int> PlayToTheEnd()
+    {
+        Timer16CaptureDevice::Take();
+        GetCommandRegistry().FindAction(32869)->trigger();
+        CMidiPlayback* pPlayback = GetMidiPlayback();
+        EXPECT_TRUE(pPlayback->IsPlaying());
+        if (!pPlayback->IsPlaying())
+            return {};
+        GoToTime16(0, nullptr, 0, 1);
+        SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayback->GetPlayer()->GetSequencer()->GetBuffer(), 0,
+                       PortBit(0));
+        std::set<int> channels;
+        for (int nMs = 0; nMs <= 60000 && pPlayback->IsPlaying(); nMs += 1000) {
+            DriveTo(nMs);
+            for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+                if ((dwMessage & 0xF0) == 0x90 && (dwMessage >> 16 & 0x7F) != 0)
+                    channels.insert(int(dwMessage & 0x0F));
+        }
+        EXPECT_FALSE(pPlayback->IsPlaying()) << "the piece ends by itself";
+        return channels;
+    }
+};
+
+TEST_F(ScorePlaybackChannelsTest, EachStaffPlaysOnItsOwnChannelFromTheFirstPlay)
+{
+    ScoreWindowScene scene(1000, 700);
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    const std::vector<CMidiInstrument*> instruments = TrackInstruments(pDocument->GetMidi());
+    ASSERT_EQ(instruments.size(), 4u);
+
+    const std::set<int> heard = PlayToTheEnd();
+    EXPECT_EQ(heard.size(), 4u);
+    std::set<int> assigned;
+    for (const CMidiInstrument* pInstrument : instruments)
+        assigned.insert(pInstrument->GetChannel());
+    EXPECT_EQ(heard, assigned);
+}
+
+// A channel the user chose and locked is kept; the others go around it.
+TEST_F(ScorePlaybackChannelsTest, ALockedChannelStaysAndTheOthersGoAroundIt)
+{
+    ScoreWindowScene scene(1000, 700);
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    const std::vector<CMidiInstrument*> instruments = TrackInstruments(pDocument->GetMidi());
+    ASSERT_EQ(instruments.size(), 4u);
+    instruments[2]->SetPort(1);
+    instruments[2]->SetChannel(5);
+    instruments[2]->SetChannelLocked(true);
+
+    const std::set<int> heard = PlayToTheEnd();
+    EXPECT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard.count(5), 1u);
+    EXPECT_EQ(instruments[2]->GetChannel(), 5);
+    EXPECT_EQ(instruments[2]->GetPort(), 1);
+}
+
+} // namespace
+} // namespace qv
