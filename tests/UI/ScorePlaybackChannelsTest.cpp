@@ -48,10 +48,15 @@ protected:
         Timer16CaptureDevice::Uninstall();
     }
 
-    // The instruments the tracks play through, in track order.
-    static std::vector<CMidiInstrument*> TrackInstruments(CMidi* pMidi)
+    // 41a (four parts, no MIDI channels named) in a window: the instruments
+    // its tracks play through, in track order; none when it did not open.
+    std::vector<CMidiInstrument*> OpenFourParts()
     {
         std::vector<CMidiInstrument*> instruments;
+        CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+        CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+        if (pMidi == nullptr)
+            return instruments;
         for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack))
             for (const auto& [pInstrument, nUses] : pTrack->GetUseCounts())
                 if (nUses > 0)
@@ -82,14 +87,13 @@ protected:
         EXPECT_FALSE(pPlayback->IsPlaying()) << "the piece ends by itself";
         return channels;
     }
+
+    ScoreWindowScene m_scene{1000, 700};
 };
 
 TEST_F(ScorePlaybackChannelsTest, EachStaffPlaysOnItsOwnChannelFromTheFirstPlay)
 {
-    ScoreWindowScene scene(1000, 700);
-    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
-    ASSERT_NE(pDocument, nullptr);
-    const std::vector<CMidiInstrument*> instruments = TrackInstruments(pDocument->GetMidi());
+    const std::vector<CMidiInstrument*> instruments = OpenFourParts();
     ASSERT_EQ(instruments.size(), 4u);
 
     const std::set<int> heard = PlayToTheEnd();
@@ -103,10 +107,7 @@ TEST_F(ScorePlaybackChannelsTest, EachStaffPlaysOnItsOwnChannelFromTheFirstPlay)
 // A channel the user chose and locked is kept; the others go around it.
 TEST_F(ScorePlaybackChannelsTest, ALockedChannelStaysAndTheOthersGoAroundIt)
 {
-    ScoreWindowScene scene(1000, 700);
-    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
-    ASSERT_NE(pDocument, nullptr);
-    const std::vector<CMidiInstrument*> instruments = TrackInstruments(pDocument->GetMidi());
+    const std::vector<CMidiInstrument*> instruments = OpenFourParts();
     ASSERT_EQ(instruments.size(), 4u);
     instruments[2]->SetPort(1);
     instruments[2]->SetChannel(5);
