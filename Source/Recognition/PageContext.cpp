@@ -519,13 +519,23 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // where the bowl lies on a line.
         LocatedSymbol key{i, IntRect{}, 0, 0};
         int taken = clefArea.right; // the start's last column so far
-        for (const IntRect& r : InkRuns(i, clefArea.right + 1, limit, std::max(1, s / 6))) {
+        // A flat's stroke can stand further off its bowl in a scan or at a
+        // small size: a lone stroke that names nothing is read with the run
+        // just after it.
+        IntRect stroke;
+        for (IntRect r : InkRuns(i, clefArea.right + 1, limit, std::max(1, s / 6))) {
             if (r.left > firstStemAfter(taken))
                 break;
             if (r.Width() < 2 || r.Height() < s / 2)
                 continue;
             if (r.left - taken > 3 * s)
                 break;
+            if (!stroke.IsEmpty()) {
+                if (r.left - stroke.right > s / 4)
+                    break;
+                r = IntRect{stroke.left, std::min(stroke.top, r.top), r.right, std::max(stroke.bottom, r.bottom)};
+                stroke = IntRect{};
+            }
             const glyphon::SymbolCode code = classify(r);
             const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
             if (kind != 0 && (key.count == 0 || key.first == kind) && key.count < 7) {
@@ -545,6 +555,9 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             if (fraction.first > 0 && r.Height() >= 2 * s) {
                 timeSignatures.push_back({i, r, fraction.first, fraction.second});
                 taken = r.right;
+            } else if (r.Width() < s / 4) {
+                stroke = r;
+                continue;
             }
             break;
         }

@@ -510,17 +510,18 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     std::printf("key signatures %d of %d, %d stray; time signatures %d of %d, %d stray; rests %d of %d, %d stray\n",
                 keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
                 restsStray);
-    // Found on this set: clefs 57 of 60, 1 stray; keys 22 of 36; times 40
+    // Found on this set: clefs 57 of 60, 1 stray; keys 28 of 36; times 46
     // of 52; rests 34 of 44 with 3 that miss their truth box (repeat dots
     // taken in). The clefs in more than one run (bass clefs with their
-    // dots, C clefs) and the keys and times after them are what a reader
-    // that took only the clef's first run missed.
+    // dots, C clefs), the keys and times after them and the flats whose
+    // stroke stands off the bowl are what a reader that took only the
+    // clef's first run and one run a symbol missed.
     EXPECT_GE(15 * right, 14 * truthCount);
     EXPECT_LE(10 * stray, truthCount);
     EXPECT_EQ(emitted, located);
-    EXPECT_GE(10 * keysRight, 6 * keysTruth);
+    EXPECT_GE(4 * keysRight, 3 * keysTruth);
     EXPECT_EQ(keysStray, 0);
-    EXPECT_GE(4 * timesRight, 3 * timesTruth);
+    EXPECT_GE(8 * timesRight, 7 * timesTruth);
     EXPECT_EQ(timesStray, 0);
     EXPECT_GE(4 * restsRight, 3 * restsTruth);
     EXPECT_LE(10 * restsStray, restsTruth);
