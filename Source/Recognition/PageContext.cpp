@@ -478,12 +478,14 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         };
         const int right = firstStemAfter(entry.left);
         // The clef: the first run at least half a space wide (narrower ones
-        // are the system's line) beginning within four spaces of the start,
-        // two spaces tall at least (the percussion clef). Runs that follow
-        // it closely within a clef's width (three spaces) are its other
-        // parts: the dots of a bass clef, the right half of a C clef.
+        // are the system's line) beginning within four spaces of the start
+        // and before its first stem, two spaces tall at least (the
+        // percussion clef). It is taken whole: a treble clef's upright can
+        // itself pass for a stem. Runs that follow it closely within a
+        // clef's width (three spaces) are its other parts: the dots of a
+        // bass clef, the right half of a C clef.
         IntRect clef, clefArea;
-        for (const IntRect& r : InkRuns(i, entry.left, std::min(right, int(entry.left) + 8 * s), std::max(1, s / 6))) {
+        for (const IntRect& r : InkRuns(i, entry.left, int(entry.left) + 8 * s, std::max(1, s / 6))) {
             if (!clefArea.IsEmpty()) {
                 if (r.left - clefArea.right > s / 2 || r.right > clef.left + 3 * s)
                     break;
@@ -491,7 +493,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                                    std::max(clefArea.bottom, r.bottom)};
                 continue;
             }
-            if (r.left - entry.left > 4 * s)
+            if (r.left - entry.left > 4 * s || r.left > right)
                 break;
             if (r.Width() >= s / 2) {
                 if (r.Height() < 2 * s)
@@ -563,10 +565,11 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         }
         if (key.count > 0)
             keySignatures.push_back(key);
-        // The strokes the start's symbols took in are no note groups.
+        // The strokes the start's symbols took in, the clef's among them,
+        // are no note groups.
         for (int n = pStave != nullptr ? pStave->StemCount() - 1 : -1; n >= 0; --n) {
             const IntRect& stem = pStave->GetStem(n).StemRect;
-            if (stem.left > clefArea.right && stem.right <= taken + 1)
+            if (stem.left >= clefArea.left && stem.right <= taken + 1)
                 locator.RemoveStem(i, n);
         }
     }

@@ -510,18 +510,19 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     std::printf("key signatures %d of %d, %d stray; time signatures %d of %d, %d stray; rests %d of %d, %d stray\n",
                 keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
                 restsStray);
-    // Found on this set: clefs 57 of 60, 1 stray; keys 28 of 36; times 46
-    // of 52; rests 34 of 44 with 3 that miss their truth box (repeat dots
-    // taken in). The clefs in more than one run (bass clefs with their
-    // dots, C clefs), the keys and times after them and the flats whose
-    // stroke stands off the bowl are what a reader that took only the
-    // clef's first run and one run a symbol missed.
-    EXPECT_GE(15 * right, 14 * truthCount);
-    EXPECT_LE(10 * stray, truthCount);
+    // Found on this set: clefs 58 of 60, none stray; keys 31 of 36; times
+    // 48 of 52; rests 34 of 44 with 3 that miss their truth box (repeat
+    // dots taken in). The clefs in more than one run (bass clefs with their
+    // dots, C clefs), a treble clef whose upright passes for a stem, the
+    // keys and times after them and the flats whose stroke stands off the
+    // bowl are what a reader that took only the clef's first run, ended the
+    // clef at a stem and read one run a symbol missed.
+    EXPECT_GE(20 * right, 19 * truthCount);
+    EXPECT_EQ(stray, 0);
     EXPECT_EQ(emitted, located);
-    EXPECT_GE(4 * keysRight, 3 * keysTruth);
+    EXPECT_GE(7 * keysRight, 6 * keysTruth);
     EXPECT_EQ(keysStray, 0);
-    EXPECT_GE(8 * timesRight, 7 * timesTruth);
+    EXPECT_GE(10 * timesRight, 9 * timesTruth);
     EXPECT_EQ(timesStray, 0);
     EXPECT_GE(4 * restsRight, 3 * restsTruth);
     EXPECT_LE(10 * restsStray, restsTruth);
