@@ -149,12 +149,21 @@ DWORD CMidiControlEvent::GetMessage(int nIndex) const
 
 bool CMidiControlEvent::Write(CMidiWriteBuffer* pBuffer, int) const
 {
-    int nValue = GetCoarseValue();
-    if (m_nController == 7 && GetInstrument() != nullptr && GetInstrument()->IsMuted())
-        nValue = 0; // a muted channel is silenced in the file too
+    const bool bMuted = m_nController == 7 && GetInstrument() != nullptr && GetInstrument()->IsMuted();
+    const int nValue = bMuted ? 0 : GetCoarseValue(); // a muted channel is silenced in the file too
     pBuffer->push_back(BYTE(GetStatus(1)));
     pBuffer->push_back(BYTE(m_nController));
     pBuffer->push_back(BYTE(nValue));
+    // The reader folds a fine part (controller + 32) into its coarse
+    // controller; it follows at the same tick, or a saved file would lose it
+    // (a data entry of a pitch-bend range in cents, say).
+    const int nFine = m_nValue & 0x7F;
+    if (IsCoarseController() && nFine != 0 && !bMuted) {
+        pBuffer->push_back(0x00);
+        pBuffer->push_back(BYTE(GetStatus(1)));
+        pBuffer->push_back(BYTE(m_nController + 32));
+        pBuffer->push_back(BYTE(nFine));
+    }
     return true;
 }
 

@@ -32,7 +32,9 @@ TEST(MidiValueEventsTest, CoarseControllerPlaysAndWritesItsCoarsePart)
     EXPECT_EQ(modulation.GetMessage(1), 0x2401B2u);
     EXPECT_EQ(modulation.GetMessage(2), 0x3421B2u); // the fine part under controller 33
     EXPECT_EQ(modulation.GetMessageCount(), 1);
-    EXPECT_EQ(ValueEventBytes(modulation), (std::vector<BYTE>{0xB2, 0x01, 0x24}));
+    // A file keeps the fine part too: it follows under controller 33 at the
+    // same tick (a file's data entry with its fine part read back the same).
+    EXPECT_EQ(ValueEventBytes(modulation), (std::vector<BYTE>{0xB2, 0x01, 0x24, 0x00, 0xB2, 0x21, 0x34}));
     EXPECT_STREQ(modulation.GetParamText(5, MIDI_MODE_PERFORMED).GetString(), "36");
     EXPECT_STREQ(modulation.GetParamText(6, MIDI_MODE_PERFORMED).GetString(), "52");
     EXPECT_STREQ(modulation.GetParamText(0, MIDI_MODE_PERFORMED).GetString(), "@ Modulation");
