@@ -111,7 +111,7 @@ protected:
         ASSERT_NE(welcome, 0u) << "no welcome dialog";
         EXPECT_FALSE(m_session.HasWindow(kTaskWindowTitle)) << "the task window came before the welcome dialog";
         KeepScreenshot(strScreenshotName + "-welcome");
-        m_session.RequestClose(welcome);
+        ASSERT_TRUE(m_session.CloseWindow(welcome, kWindowTimeoutMs)) << "the welcome dialog stayed up";
         const unsigned long taskWindow = m_session.WaitForWindow(kTaskWindowTitle, kWindowTimeoutMs);
         ASSERT_NE(taskWindow, 0u) << "no task window after the welcome dialog";
         KeepScreenshot(strScreenshotName + "-taskwindow");

@@ -209,6 +209,21 @@ void XvfbSession::RequestClose(unsigned long window)
     XFlush(m_pDisplay);
 }
 
+bool XvfbSession::CloseWindow(unsigned long window, int nTimeoutMs)
+{
+    constexpr int kRepeatMs = 3000;
+    const QDeadlineTimer deadline(nTimeoutMs);
+    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+        RequestClose(window);
+        const QDeadlineTimer repeat(kRepeatMs);
+        while (!repeat.hasExpired() && IsMapped(m_pDisplay, window))
+            m_program.waitForFinished(kPollMs);
+        if (!IsMapped(m_pDisplay, window))
+            return true;
+    }
+    return !IsMapped(m_pDisplay, window);
+}
+
 int XvfbSession::CloseAndWaitForExit(unsigned long window, int nTimeoutMs)
 {
     constexpr int kRepeatMs = 3000;

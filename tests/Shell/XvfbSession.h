@@ -61,6 +61,10 @@ public:
     unsigned long WaitForOtherWindow(const QString& strTitle, unsigned long except, int nTimeoutMs);
     // Sends the window manager's close request.
     void RequestClose(unsigned long window);
+    // Asks the window to close, again while it stays up (a request that
+    // reaches a dialog still coming up can go unanswered), until it has gone;
+    // false when it is still up after the time.
+    bool CloseWindow(unsigned long window, int nTimeoutMs);
     // Asks the window to close, as a user clicks again while the window
     // stays, and waits for the program's end; its exit code as WaitForExit.
     int CloseAndWaitForExit(unsigned long window, int nTimeoutMs);
