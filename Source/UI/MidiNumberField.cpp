@@ -1,5 +1,7 @@
 #include "UI/MidiNumberField.h"
 
+#include "UI/MidiCheckedEdit.h"
+
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
@@ -23,13 +25,7 @@ constexpr UINT kRefusedTextBeep = 16;
 // Empty, or digits of which one at least is not 0.
 bool IsAcceptedNumberText(const QString& strText)
 {
-    bool bNonZero = false;
-    for (const QChar c : strText) {
-        if (c < u'0' || c > u'9')
-            return false;
-        bNonZero = bNonZero || c != u'0';
-    }
-    return strText.isEmpty() || bNonZero;
+    return strText.isEmpty() || IsMidiCountText(strText);
 }
 
 // The value of the leading digits, held below INT_MAX; -1 without any.
