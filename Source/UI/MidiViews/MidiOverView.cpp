@@ -14,6 +14,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace qv {
 
@@ -518,8 +520,70 @@ void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint point)
     CMidiViewBase::OnLButtonDblClk(nFlags, point);
 }
 
+bool CMidiOverView::IsTracking() const
+{
+    return IsDragging() || CMidiViewBase::IsTracking();
+}
+
+int CMidiOverView::DragPitchAt(const CMidiNote* pNote, CPoint point) const
+{
+    const CMidiTrack* pTrack = pNote->GetTrack();
+    const int nRow = pTrack != nullptr ? pTrack->GetIndex() : -1;
+    if (nRow < 0 || size_t(nRow) >= m_rowScales.size() || size_t(nRow) >= m_layout.size() || m_layout[size_t(nRow)].empty())
+        return pNote->GetPitch();
+    const OverviewRowScale& scale = m_rowScales[size_t(nRow)];
+    if (scale.dUnitsPerSemitone <= 0)
+        return pNote->GetPitch();
+    // A pitch's line runs through the middle of its note's rectangle; the
+    // nearest line wins, so the note does not flicker between two.
+    const int nRowBottom = m_layout[size_t(nRow)].front()->bottom;
+    const double dSemitones = (nRowBottom - ClientToModel(point).y) / scale.dUnitsPerSemitone;
+    return scale.nLow + int(std::lround(dSemitones));
+}
+
+void CMidiOverView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_pPart != nullptr && point.x > m_nRulerLeft && point.y > m_nRulerTop && !IsTracking()) {
+        UpdateHotItem(point);
+        // The edges above and below are too close together in a cell to
+        // be told from the body: the body's move is what the cursor shows.
+        if (m_nHotZone == kMidiZoneTop || m_nHotZone == kMidiZoneBottom)
+            m_nHotZone = kMidiZoneBody;
+        if (BeginNoteDrag(point))
+            return;
+    }
+    CMidiViewBase::OnLButtonDown(nFlags, point);
+}
+
+void CMidiOverView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (IsDragging()) {
+        Invalidate(FALSE);
+        m_ptLastMouse = point;
+        TrackNoteDrag(point);
+        return;
+    }
+    CMidiViewBase::OnMouseMove(nFlags, point);
+}
+
+BOOL CMidiOverView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (IsDragging())
+        return TRUE;
+    const BOOL bDone = CMidiViewBase::OnSetCursor(pWnd, nHitTest, message);
+    if (nHitTest == HTCLIENT && (m_nHotZone == kMidiZoneTop || m_nHotZone == kMidiZoneBottom)) {
+        m_nHotZone = kMidiZoneBody;
+        SetCursor(LoadCursorById(32646));
+    }
+    return bDone;
+}
+
 void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    if (IsDragging()) {
+        FinishNoteDrag();
+        return;
+    }
     CMidiTrack* pTrack = GetTrackAtName(point);
     CMidi* pMidi = GetMidi();
     if (pTrack != nullptr && pMidi != nullptr) {

@@ -107,8 +107,15 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // On a track's name: its piano roll opens.
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
-    // On a track's name: the whole track is marked.
+    // On a note: the drag its edge or body chooses; the overview offers
+    // the move over the whole note, as its cursor shows.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    // After a note drag: its step ends. On a track's name: the whole track
+    // is marked.
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    bool IsTracking() const override;
     // On a track's name: its Track Properties.
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void SelectInRect(const CRect& band) override;
@@ -121,6 +128,8 @@ private:
     // elsewhere, without a part or while tracking.
     CMidiTrack* GetTrackAtName(CPoint point) const;
     void TurnPart(int nBy);
+    // The pitch nearest the point on the scale of the note's row.
+    int DragPitchAt(const CMidiNote* pNote, CPoint point) const override;
     bool RunPartEdit(int nLabel, bool (*pEdit)(CMidiPart*, const int*), const int* pArgs);
 
     std::vector<OverviewRowScale> m_rowScales;

@@ -356,84 +356,9 @@ void CMidiPianoRoll::SelectInRect(const CRect& band)
     CMidiViewBase::SelectInRect(band);
 }
 
-CMidiNote* CMidiPianoRoll::ChainHead(CMidiNote* pNote)
+int CMidiPianoRoll::DragPitchAt(const CMidiNote* /*pNote*/, CPoint point) const
 {
-    while (pNote != nullptr && pNote->GetTiePrevious() != nullptr)
-        pNote = pNote->GetTiePrevious();
-    return pNote;
-}
-
-bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime)
-{
-    if (pEvent == nullptr)
-        return false;
-    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
-        pEvent = ChainHead(pNote);
-    CMidiTrack* pTrack = pEvent->GetTrack();
-    CMidi* pMidi = pEvent->GetMidi();
-    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    if (pTrack == nullptr || pTransaction == nullptr)
-        return false;
-    const int c = GetEventTime(pEvent);
-    auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
-    const int nEnd = pNote != nullptr ? c + pNote->GetTotalDuration(MIDI_MODE_NOMINAL) : c;
-    // The pitch of a moved note changed while it was dragged.
-    const bool bRepitched = nOperation == kOpMove && pNote != nullptr && pNote == m_pDraggedNote
-                            && pNote->GetPitch() != m_nDragStartPitch;
-    bool bChange = false;
-    switch (nOperation) {
-    case kOpMove:
-        bChange = nNewTime != c || bRepitched;
-        break;
-    case kOpChangeStart:
-        // A note keeps its end; its start stays before it.
-        bChange = nNewTime != c && (pNote == nullptr || nNewTime < nEnd);
-        break;
-    case kOpChangeDuration:
-        bChange = pNote != nullptr && nNewTime != nEnd && nNewTime > c;
-        break;
-    default:
-        break;
-    }
-    if (!bChange)
-        return false;
-    // A track that plays a staff changes on the MIDI side without history;
-    // the measures of the note before and after are written again in the
-    // score, whose step it is.
-    std::unique_ptr<CTransaction> pStaffChange;
-    std::vector<CMidiMeasure*> measures;
-    if (pTrack->GetStaff() != nullptr) {
-        pStaffChange = BeginStaffTrackChange(pMidi, nOperation);
-        if (pStaffChange == nullptr || pNote == nullptr)
-            return false;
-        CollectTieChainMeasures(pNote, &measures);
-    }
-    CTransaction* pChange = pStaffChange != nullptr ? pStaffChange.get() : pTransaction;
-    bool bDone = false;
-    if (nOperation == kOpChangeDuration) {
-        bDone = pChange->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
-    } else if (nNewTime == c) {
-        bDone = bRepitched;
-    } else if (pChange->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0))) {
-        bDone = true;
-        if (nOperation == kOpChangeStart && pNote != nullptr)
-            pChange->Execute(new COpMidiNoteDurationChg(pNote, nEnd - nNewTime));
-    }
-    if (pStaffChange != nullptr) {
-        CollectTieChainMeasures(pNote, &measures);
-        EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
-    }
-    return bDone;
-}
-
-void CMidiPianoRoll::EndDrag()
-{
-    m_bDragActive = false;
-    m_pDraggedNote = nullptr;
-    m_pDragEvent = nullptr;
-    m_nDragOperation = 0;
-    ReleaseCapture();
-    KillTimer(kPianoRollAutoScrollTimer);
+    return PitchFromY(point.y);
 }
 
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
@@ -445,46 +370,8 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     UpdateHotItem(point);
-    auto* pNote = m_pHotItem != nullptr ? dynamic_cast<CMidiNote*>(m_pHotItem->GetObject()) : nullptr;
-    if (pNote != nullptr && m_nHotZone != 0 && m_nTimeMode == kTimeModeNotated && m_pTrack != nullptr
-        && m_pTrack->IsEditable() && !IsShuttleMode() && !IsTracking()) {
-        pNote = ChainHead(pNote);
-        if (CMidiRect* pHead = FindItem(pNote))
-            m_pHotItem = pHead;
-        switch (m_nHotZone) {
-        case kMidiZoneLeft:
-            m_nDragOperation = kOpChangeStart;
-            break;
-        case kMidiZoneTop:
-        case kMidiZoneBottom:
-            m_nDragOperation = kOpChangeVelocity;
-            break;
-        case kMidiZoneRight:
-            m_nDragOperation = kOpChangeDuration;
-            break;
-        default:
-            m_nDragOperation = kOpMove;
-            break;
-        }
-        m_ptDragAnchor = m_ptDragPoint = point;
-        const CPoint corner = ModelToClient(m_pHotItem->GetChainBounds().TopLeft());
-        m_ptGrabOffset = CPoint(point.x - corner.x, point.y - corner.y);
-        if (CMidi* pMidi = GetMidi(); pMidi != nullptr && pMidi->GetTransaction() != nullptr)
-            pMidi->GetTransaction()->Begin(m_nDragOperation);
-        m_pDraggedNote = pNote;
-        m_pDragEvent = pNote;
-        m_nDragStartPitch = pNote->GetPitch();
-        m_bDragActive = true;
-        m_bFirstMovePending = true;
-        const int T = pNote->GetNominalTime();
-        const int D = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
-        m_nLimitTime = m_nDragOperation == kOpChangeDuration ? T : T + D;
-        m_nCurrentTime = m_nDragOperation == kOpChangeDuration ? T + D : T;
-        m_nStartOfDragTime = m_nCurrentTime;
-        SetCapture();
-        SetTimer(kPianoRollAutoScrollTimer, 0, nullptr);
+    if (m_pTrack != nullptr && BeginNoteDrag(point))
         return;
-    }
     CMidiViewBase::OnLButtonDown(nFlags, point);
 }
 
@@ -496,38 +383,8 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
     }
     Invalidate(FALSE);
     m_ptLastMouse = point;
-    if (m_bDragActive && m_pDragEvent != nullptr) {
-        const CSize delta = GetAutoScrollDelta(point);
-        const CPoint moved(point.x - delta.cx, point.y - delta.cy);
-        const int nTick = ClientToModel(CPoint(moved.x - m_ptGrabOffset.x, moved.y)).x;
-        switch (m_nDragOperation) {
-        case kOpChangeVelocity:
-            DragVelocity(point);
-            break;
-        case kOpMove:
-            if (!DragPitch(point))
-                return;
-            m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
-            break;
-        case kOpChangeStart: {
-            const int o = std::max(0, GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime));
-            if (o < m_nLimitTime)
-                m_nCurrentTime = o;
-            break;
-        }
-        case kOpChangeDuration: {
-            const int o = GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime);
-            if (o > m_nLimitTime)
-                m_nCurrentTime = o;
-            break;
-        }
-        default:
-            break;
-        }
-        m_ptDragPoint = moved;
-        m_bFirstMovePending = false;
+    if (TrackNoteDrag(point))
         return;
-    }
     if (m_bDragActive && m_nDragOperation == kOpAddNote) {
         const CSize delta = GetAutoScrollDelta(point);
         const CPoint moved(point.x - delta.cx, point.y - delta.cy);
@@ -544,75 +401,6 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
     CMidiViewBase::OnMouseMove(nFlags, point);
 }
 
-void CMidiPianoRoll::DragVelocity(CPoint point)
-{
-    auto* pNote = m_pDraggedNote;
-    CMidi* pMidi = GetMidi();
-    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
-    if (pTransaction == nullptr || pTrack == nullptr || m_dVertZoom <= 0)
-        return;
-    const bool bStaff = pTrack->GetStaff() != nullptr;
-    const int v = pNote->GetNominalVelocity();
-    const int x = int((m_ptDragAnchor.y - point.y) / m_dVertZoom);
-    const int nNew = m_nHotZone == kMidiZoneBottom ? v - x : v + x;
-    // A score note sounds at least at velocity 1.
-    const int u = std::clamp(nNew, bStaff ? kMinVelocity : 0, 127);
-    // Past a limit the reference stays where the limit was reached, so
-    // that turning back changes the velocity at once.
-    if (u == nNew)
-        m_ptDragAnchor = point;
-    if (u == v)
-        return;
-    if (!bStaff) {
-        pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
-        return;
-    }
-    // A staff's notes keep their velocities in the score: the step changes
-    // the score notes of the tie chain, which the model follows when the
-    // step ends. Meanwhile the bar shows the new velocity without history.
-    std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpChangeVelocity);
-    if (pShown == nullptr)
-        return;
-    pNote->SetScoreVelocityUndoable(pTransaction, u);
-    pShown->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
-    pShown->End();
-}
-
-bool CMidiPianoRoll::DragPitch(CPoint point)
-{
-    CMidiNote* pNote = m_pDraggedNote;
-    CMidi* pMidi = GetMidi();
-    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
-    const int nPitch = std::clamp(PitchFromY(point.y), 0, 127);
-    if (pTransaction == nullptr || pTrack == nullptr || nPitch == pNote->GetPitch())
-        return true;
-    if (pTrack->GetStaff() == nullptr) {
-        pTransaction->Execute(new COpMidiNotePitchChg(pNote, nPitch));
-    } else {
-        // A staff's note is spelled in the score when the drag ends; until
-        // then the bar shows the pitch without history.
-        std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpMove);
-        if (pShown == nullptr)
-            return true;
-        pShown->Execute(new COpMidiNotePitchChg(pNote, nPitch));
-        pShown->End();
-    }
-    if (CMidiMeasure* pMeasure = pNote->GetMeasure())
-        pMeasure->Resynchronize(false);
-    PlayPreviewNote(nPitch, pNote->GetTotalDuration(MIDI_MODE_NOMINAL) / 2, pNote->GetInstrument(), 0);
-    UpdateDocumentViews(kMidiHintRebuild);
-    if (m_pHotItem == nullptr) {
-        // The rebuilt view no longer shows the note: the drag ends with
-        // what it changed so far.
-        FinishNoteDrag();
-        return false;
-    }
-    m_bFirstMovePending = true;
-    return true;
-}
-
 void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (m_bDragActive && m_pDragEvent != nullptr && m_nDragOperation != 0) {
@@ -625,27 +413,6 @@ void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidiViewBase::OnLButtonUp(nFlags, point);
-}
-
-void CMidiPianoRoll::FinishNoteDrag()
-{
-    CMidi* pMidi = GetMidi();
-    if (pMidi != nullptr)
-        pMidi->ClearMarkedAll(true);
-    CMidiTrackEvent* pEvent = m_pDragEvent;
-    bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
-    // A staff's velocities change in the score: the model follows it
-    // when the step ends and may make the note anew.
-    if (m_nDragOperation == kOpChangeVelocity && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
-        bChanged = true;
-    if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
-        pMidi->GetTransaction()->End();
-    if (!bChanged) {
-        pEvent->SetMarked();
-        SetEditCursor(pEvent->GetTime());
-    }
-    EndDrag();
-    UpdateDocumentViews(kMidiHintRebuild);
 }
 
 void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint point)

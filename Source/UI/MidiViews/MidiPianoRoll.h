@@ -21,11 +21,8 @@ public:
     static constexpr int kRowUnits = 256;
     static constexpr int kRollUnits = 128 * kRowUnits;
     static constexpr int kMinHalfThickness = 3;
-    // The undo labels of the drags, which are also the drag operations.
-    static constexpr int kOpChangeStart = 44152;
-    static constexpr int kOpChangeDuration = 44153;
-    static constexpr int kOpMove = 44154;
-    static constexpr int kOpChangeVelocity = 44143;
+    // The undo label of a right-button drag that draws a note, which is
+    // also its drag operation (the note drags are the view base's).
     static constexpr int kOpAddNote = 44186;
 
     CMidiPianoRoll();
@@ -68,13 +65,6 @@ public:
 
     // ---- editing
     void SelectInRect(const CRect& band) override;
-    bool IsDragging() const { return m_bDragActive; }
-    // Applies a finished drag of an event: the operation's change of start,
-    // duration or time as one step of the document; false when nothing
-    // changed.
-    bool ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime);
-    int GetDragOperation() const { return m_nDragOperation; }
-    int GetDragCurrentTime() const { return m_nCurrentTime; }
 
     // ---- commands
     void OnNextTrack();
@@ -119,33 +109,12 @@ public:
     void OnRButtonUp(UINT nFlags, CPoint point) override;
 
 private:
-    void EndDrag();
-    // Applies the left drag of a note, ends its step and rebuilds every
-    // view; an unchanged note is marked instead.
-    void FinishNoteDrag();
     bool HasMarkedEvents() const;
-    // A drag of a note's top or bottom edge: the velocity follows the
-    // vertical distance in units of the vertical zoom, within 0..127.
-    void DragVelocity(CPoint point);
-    // A drag of a note's body: the note takes the pitch under the point
-    // (0..127) and sounds it. False when the rebuilt view lost the note and
-    // the drag ended.
-    bool DragPitch(CPoint point);
     // The model's track after (or before) the view's, across parts.
     void ShowNeighbourTrack(bool bNext);
-    // The note that a drag of the note works on: the first of its tie chain.
-    static CMidiNote* ChainHead(CMidiNote* pNote);
+    int DragPitchAt(const CMidiNote* pNote, CPoint point) const override;
 
-    bool m_bDragActive = false;
-    CMidiNote* m_pDraggedNote = nullptr;
-    CMidiTrackEvent* m_pDragEvent = nullptr;
-    int m_nDragOperation = 0;
     int m_nNewNotePitch = 60;
-    int m_nDragStartPitch = 0;
-    int m_nStartOfDragTime = 0;
-    int m_nCurrentTime = 0;
-    int m_nLimitTime = 0;
-    CPoint m_ptGrabOffset{0, 0};
     CMidiTrack* m_pTrack = nullptr;
     int m_nTrackIndex = 1;
     bool m_bKeySounding = false;

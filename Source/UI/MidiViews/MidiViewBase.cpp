@@ -10,11 +10,15 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/NotePreview.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Quavermill4Doc.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiFrame.h"
@@ -423,13 +427,23 @@ void CMidiViewBase::OnDraw(CDC* pDC)
     DrawFrame(pDC);
     pDC->SetViewportOrg(0, 0);
     pDC->SelectClipRgn(nullptr);
+    // The drag feedback: the band being drawn, or where the dragged note
+    // would go, inside the content area.
+    CRect feedback(0, 0, 0, 0);
     if (m_bRubberBand) {
-        CRect band(m_ptDragAnchor, m_ptLastMouse);
-        band.NormalizeRect();
+        feedback = CRect(m_ptDragAnchor, m_ptLastMouse);
+        feedback.NormalizeRect();
+    } else if (m_bDragActive && m_bDragOutline) {
+        feedback = ModelToClientRect(m_rcDragOutline);
+        feedback.NormalizeRect();
+        const CRect content = GetContentRect();
+        feedback.IntersectRect(&feedback, &content);
+    }
+    if (!feedback.IsRectEmpty()) {
         CPen bandPen(PS_DOT, 1, 0x808080);
         CPen* pOldPen = pDC->SelectObject(&bandPen);
         CBrush* pOldBrush = static_cast<CBrush*>(pDC->SelectStockObject(NULL_BRUSH));
-        pDC->Rectangle(&band);
+        pDC->Rectangle(&feedback);
         pDC->SelectObject(pOldBrush);
         pDC->SelectObject(pOldPen);
     }
@@ -754,6 +768,293 @@ BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     if (m_pHotItem != m_pPrevHotItem)
         Invalidate(FALSE);
     return TRUE;
+}
+
+// ---------------------------------------------------------------- note drags
+
+CMidiNote* CMidiViewBase::ChainHead(CMidiNote* pNote)
+{
+    while (pNote != nullptr && pNote->GetTiePrevious() != nullptr)
+        pNote = pNote->GetTiePrevious();
+    return pNote;
+}
+
+int CMidiViewBase::DragPitchAt(const CMidiNote* pNote, CPoint /*point*/) const
+{
+    return pNote->GetPitch();
+}
+
+bool CMidiViewBase::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime)
+{
+    if (pEvent == nullptr)
+        return false;
+    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+        pEvent = ChainHead(pNote);
+    CMidiTrack* pTrack = pEvent->GetTrack();
+    CMidi* pMidi = pEvent->GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (pTrack == nullptr || pTransaction == nullptr)
+        return false;
+    const int c = GetEventTime(pEvent);
+    auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+    const int nEnd = pNote != nullptr ? c + pNote->GetTotalDuration(MIDI_MODE_NOMINAL) : c;
+    // The pitch of a moved note changed while it was dragged.
+    const bool bRepitched = nOperation == kOpMove && pNote != nullptr && pNote == m_pDraggedNote
+                            && pNote->GetPitch() != m_nDragStartPitch;
+    bool bChange = false;
+    switch (nOperation) {
+    case kOpMove:
+        bChange = nNewTime != c || bRepitched;
+        break;
+    case kOpChangeStart:
+        // A note keeps its end; its start stays before it.
+        bChange = nNewTime != c && (pNote == nullptr || nNewTime < nEnd);
+        break;
+    case kOpChangeDuration:
+        bChange = pNote != nullptr && nNewTime != nEnd && nNewTime > c;
+        break;
+    default:
+        break;
+    }
+    if (!bChange)
+        return false;
+    // A track that plays a staff changes on the MIDI side without history;
+    // the measures of the note before and after are written again in the
+    // score, whose step it is.
+    std::unique_ptr<CTransaction> pStaffChange;
+    std::vector<CMidiMeasure*> measures;
+    if (pTrack->GetStaff() != nullptr) {
+        pStaffChange = BeginStaffTrackChange(pMidi, nOperation);
+        if (pStaffChange == nullptr || pNote == nullptr)
+            return false;
+        CollectTieChainMeasures(pNote, &measures);
+    }
+    CTransaction* pChange = pStaffChange != nullptr ? pStaffChange.get() : pTransaction;
+    bool bDone = false;
+    if (nOperation == kOpChangeDuration) {
+        bDone = pChange->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
+    } else if (nNewTime == c) {
+        bDone = bRepitched;
+    } else if (pChange->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0))) {
+        bDone = true;
+        if (nOperation == kOpChangeStart && pNote != nullptr)
+            pChange->Execute(new COpMidiNoteDurationChg(pNote, nEnd - nNewTime));
+    }
+    if (pStaffChange != nullptr) {
+        CollectTieChainMeasures(pNote, &measures);
+        EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
+    }
+    return bDone;
+}
+
+void CMidiViewBase::EndDrag()
+{
+    m_bDragActive = false;
+    m_pDraggedNote = nullptr;
+    m_pDragEvent = nullptr;
+    m_nDragOperation = 0;
+    m_bDragOutline = false;
+    ReleaseCapture();
+    KillTimer(kMidiViewAutoScrollTimer);
+}
+
+bool CMidiViewBase::BeginNoteDrag(CPoint point)
+{
+    auto* pNote = m_pHotItem != nullptr ? dynamic_cast<CMidiNote*>(m_pHotItem->GetObject()) : nullptr;
+    const CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    if (pTrack == nullptr || m_nHotZone == 0 || m_nTimeMode != kTimeModeNotated || !pTrack->IsEditable()
+        || IsShuttleMode() || IsTracking())
+        return false;
+    pNote = ChainHead(pNote);
+    if (CMidiRect* pHead = FindItem(pNote))
+        m_pHotItem = pHead;
+    switch (m_nHotZone) {
+    case kMidiZoneLeft:
+        m_nDragOperation = kOpChangeStart;
+        break;
+    case kMidiZoneTop:
+    case kMidiZoneBottom:
+        m_nDragOperation = kOpChangeVelocity;
+        break;
+    case kMidiZoneRight:
+        m_nDragOperation = kOpChangeDuration;
+        break;
+    default:
+        m_nDragOperation = kOpMove;
+        break;
+    }
+    m_ptDragAnchor = m_ptDragPoint = point;
+    const CPoint corner = ModelToClient(m_pHotItem->GetChainBounds().TopLeft());
+    m_ptGrabOffset = CPoint(point.x - corner.x, point.y - corner.y);
+    if (CMidi* pMidi = GetMidi(); pMidi != nullptr && pMidi->GetTransaction() != nullptr)
+        pMidi->GetTransaction()->Begin(m_nDragOperation);
+    m_pDraggedNote = pNote;
+    m_pDragEvent = pNote;
+    m_nDragStartPitch = pNote->GetPitch();
+    m_bDragActive = true;
+    m_bFirstMovePending = true;
+    m_bDragOutline = false;
+    const int T = pNote->GetNominalTime();
+    const int D = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+    m_nLimitTime = m_nDragOperation == kOpChangeDuration ? T : T + D;
+    m_nCurrentTime = m_nDragOperation == kOpChangeDuration ? T + D : T;
+    m_nStartOfDragTime = m_nCurrentTime;
+    SetCapture();
+    SetTimer(kMidiViewAutoScrollTimer, 0, nullptr);
+    return true;
+}
+
+bool CMidiViewBase::TrackNoteDrag(CPoint point)
+{
+    if (!m_bDragActive || m_pDragEvent == nullptr)
+        return false;
+    const CSize delta = GetAutoScrollDelta(point);
+    const CPoint moved(point.x - delta.cx, point.y - delta.cy);
+    // The note's extent as it stands, to be outlined where the drag puts it.
+    const CMidiRect* pItem = FindItem(m_pDraggedNote);
+    CRect bounds = pItem != nullptr ? pItem->GetChainBounds() : CRect(0, 0, 0, 0);
+    switch (m_nDragOperation) {
+    case kOpChangeVelocity:
+        DragVelocity(point);
+        break;
+    case kOpMove: {
+        if (!DragPitch(point))
+            return true;
+        if (const CMidiRect* pMoved = FindItem(m_pDraggedNote))
+            bounds = pMoved->GetChainBounds();
+        const int nTick = ClientToModel(CPoint(moved.x - m_ptGrabOffset.x, moved.y)).x;
+        m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
+        bounds.OffsetRect(m_nCurrentTime - m_nStartOfDragTime, 0);
+        RequestDragOutline(bounds, delta);
+        break;
+    }
+    case kOpChangeStart: {
+        const int o = std::max(0, GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime));
+        if (o < m_nLimitTime)
+            m_nCurrentTime = o;
+        bounds.left = m_nCurrentTime;
+        RequestDragOutline(bounds, delta);
+        break;
+    }
+    case kOpChangeDuration: {
+        const int o = GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime);
+        if (o > m_nLimitTime)
+            m_nCurrentTime = o;
+        bounds.right = m_nCurrentTime;
+        RequestDragOutline(bounds, delta);
+        break;
+    }
+    default:
+        break;
+    }
+    m_ptDragPoint = moved;
+    m_bFirstMovePending = false;
+    return true;
+}
+
+void CMidiViewBase::RequestDragOutline(const CRect& outline, CSize delta)
+{
+    // The outline is kept in model coordinates, so it stays on its time
+    // while the view scrolls toward the pointer.
+    m_rcDragOutline = outline;
+    m_bDragOutline = !outline.IsRectNull();
+    if (delta.cx != 0 || delta.cy != 0)
+        ScrollContentTo(GetScrollPos(SB_HORZ) + delta.cx, GetScrollPos(SB_VERT) + delta.cy);
+    Invalidate(FALSE);
+}
+
+void CMidiViewBase::DragVelocity(CPoint point)
+{
+    auto* pNote = m_pDraggedNote;
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    if (pTransaction == nullptr || pTrack == nullptr || m_dVertZoom <= 0)
+        return;
+    const bool bStaff = pTrack->GetStaff() != nullptr;
+    const int v = pNote->GetNominalVelocity();
+    const int x = int((m_ptDragAnchor.y - point.y) / m_dVertZoom);
+    const int nNew = m_nHotZone == kMidiZoneBottom ? v - x : v + x;
+    // A score note sounds at least at velocity 1.
+    const int u = std::clamp(nNew, bStaff ? kMinVelocity : 0, 127);
+    // Past a limit the reference stays where the limit was reached, so
+    // that turning back changes the velocity at once.
+    if (u == nNew)
+        m_ptDragAnchor = point;
+    if (u == v)
+        return;
+    if (!bStaff) {
+        pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
+    } else {
+        // A staff's notes keep their velocities in the score: the step
+        // changes the score notes of the tie chain, which the model follows
+        // when the step ends. Meanwhile the bar shows the new velocity
+        // without history.
+        std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpChangeVelocity);
+        if (pShown == nullptr)
+            return;
+        pNote->SetScoreVelocityUndoable(pTransaction, u);
+        pShown->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
+        pShown->End();
+    }
+}
+
+bool CMidiViewBase::DragPitch(CPoint point)
+{
+    CMidiNote* pNote = m_pDraggedNote;
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    if (pTransaction == nullptr || pTrack == nullptr)
+        return true;
+    const int nPitch = std::clamp(DragPitchAt(pNote, point), 0, 127);
+    if (nPitch == pNote->GetPitch())
+        return true;
+    if (pTrack->GetStaff() == nullptr) {
+        pTransaction->Execute(new COpMidiNotePitchChg(pNote, nPitch));
+    } else {
+        // A staff's note is spelled in the score when the drag ends; until
+        // then the bar shows the pitch without history.
+        std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpMove);
+        if (pShown == nullptr)
+            return true;
+        pShown->Execute(new COpMidiNotePitchChg(pNote, nPitch));
+        pShown->End();
+    }
+    if (CMidiMeasure* pMeasure = pNote->GetMeasure())
+        pMeasure->Resynchronize(false);
+    PlayPreviewNote(nPitch, pNote->GetTotalDuration(MIDI_MODE_NOMINAL) / 2, pNote->GetInstrument(), 0);
+    UpdateDocumentViews(kMidiHintRebuild);
+    if (m_pHotItem == nullptr) {
+        // The rebuilt view no longer shows the note: the drag ends with
+        // what it changed so far.
+        FinishNoteDrag();
+        return false;
+    }
+    m_bFirstMovePending = true;
+    return true;
+}
+
+void CMidiViewBase::FinishNoteDrag()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi != nullptr)
+        pMidi->ClearMarkedAll(true);
+    CMidiTrackEvent* pEvent = m_pDragEvent;
+    bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
+    // A staff's velocities change in the score: the model follows it
+    // when the step ends and may make the note anew.
+    const CMidiTrack* pTrack = pEvent != nullptr ? pEvent->GetTrack() : nullptr;
+    if (m_nDragOperation == kOpChangeVelocity && pTrack != nullptr && pTrack->GetStaff() != nullptr)
+        bChanged = true;
+    if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
+        pMidi->GetTransaction()->End();
+    if (!bChanged && pEvent != nullptr) {
+        pEvent->SetMarked();
+        SetEditCursor(pEvent->GetTime());
+    }
+    EndDrag();
+    UpdateDocumentViews(kMidiHintRebuild);
 }
 
 // ---------------------------------------------------------------- selection, cursors

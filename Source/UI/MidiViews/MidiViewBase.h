@@ -20,6 +20,7 @@
 
 namespace qv {
 
+class CMidiNote;
 class CMidiSystem;
 class CQuavermill4Doc;
 
@@ -37,6 +38,12 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView, public CMidi
 public:
     static constexpr COLORREF kContentBackground = 0xD0E0E0;
     static constexpr COLORREF kRangeMarkGrey = 0xB4B4B4;
+    // The drags of a note, whose values are also the undo labels of their
+    // steps.
+    static constexpr int kOpChangeStart = 44152;
+    static constexpr int kOpChangeDuration = 44153;
+    static constexpr int kOpMove = 44154;
+    static constexpr int kOpChangeVelocity = 44143;
 
     CMidiViewBase();
     ~CMidiViewBase() override;
@@ -117,6 +124,20 @@ public:
     void LinkTieChainItem(CMidiRect* pItem, CMidiNote* pNote) const;
     void UnregisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect);
 
+    // ---- note drags: a press on a note's left or right edge moves its
+    // start or end, on its top or bottom edge changes its velocity, on its
+    // body moves it in pitch and time; the whole drag is one step.
+    bool IsDragging() const { return m_bDragActive; }
+    int GetDragOperation() const { return m_nDragOperation; }
+    int GetDragCurrentTime() const { return m_nCurrentTime; }
+    // Applies a finished drag of an event: the operation's change of start,
+    // duration or time as one step of the document; false when nothing
+    // changed.
+    bool ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime);
+    // Where a note's start, end or time is being dragged to, in model
+    // coordinates; empty while nothing is.
+    CRect GetDragOutline() const { return m_bDragOutline ? m_rcDragOutline : CRect(0, 0, 0, 0); }
+
     // ---- selection and cursors
     virtual void SelectInRect(const CRect& band);
     virtual bool IsTracking() const;
@@ -189,6 +210,32 @@ protected:
     // Undo or redo of the document's last step, the score laid out again.
     void ReplayHistory(bool bRedo);
     void EnableHistoryCommand(CCmdUI* pCmdUI, bool bRedo);
+    // A press on the hot item: when it is a note of an editable track, in
+    // notated times and outside shuttle mode, the drag its hot zone chooses
+    // begins on the first note of its tie chain. False when none began.
+    bool BeginNoteDrag(CPoint point);
+    // A move during a note drag: the velocity or pitch changes at once, a
+    // time is snapped and outlined until the release. False when no note
+    // is being dragged.
+    bool TrackNoteDrag(CPoint point);
+    // Applies the drag of a note, ends its step and rebuilds every view; an
+    // unchanged note is marked instead.
+    void FinishNoteDrag();
+    // Ends any drag: capture and autoscroll released, outline gone.
+    void EndDrag();
+    // The pitch a dragged note takes at the client point; its own where the
+    // view cannot tell.
+    virtual int DragPitchAt(const CMidiNote* pNote, CPoint point) const;
+    void RequestDragOutline(const CRect& outline, CSize delta);
+    // The note that a drag of the note works on: the first of its tie chain.
+    static CMidiNote* ChainHead(CMidiNote* pNote);
+    // A drag of a note's top or bottom edge: the velocity follows the
+    // vertical distance in units of the vertical zoom, within 0..127.
+    void DragVelocity(CPoint point);
+    // A drag of a note's body: the note takes the pitch under the point
+    // and sounds it. False when the rebuilt view lost the note and the drag
+    // ended.
+    bool DragPitch(CPoint point);
     // Calls fn for every cell of the list that overlaps the visible time
     // range, and stops at the first one after it.
     template <typename Fn>
@@ -243,6 +290,18 @@ protected:
     CPoint m_ptLastMouse{0, 0};
     std::unordered_map<const CMidiTrackEvent*, CMidiRect*> m_itemsByEvent;
     bool m_bFollowsPlayback = false;
+    // The drag in progress: a note's (with its event) or a view's own.
+    bool m_bDragActive = false;
+    CMidiNote* m_pDraggedNote = nullptr;
+    CMidiTrackEvent* m_pDragEvent = nullptr;
+    int m_nDragOperation = 0;
+    int m_nDragStartPitch = 0;
+    int m_nStartOfDragTime = 0;
+    int m_nCurrentTime = 0;
+    int m_nLimitTime = 0;
+    CPoint m_ptGrabOffset{0, 0};
+    bool m_bDragOutline = false;
+    CRect m_rcDragOutline{0, 0, 0, 0};
     int m_nPartIndex = 0;
     bool m_bTargetsReplaced = false;
     // The view's part left the model; the next hint after it takes one again.

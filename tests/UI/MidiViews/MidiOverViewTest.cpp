@@ -474,5 +474,83 @@ TEST_F(MidiOverViewTest, AClickedTrackNameMarksTheTrackForDeleteTrackAndARightCl
     EXPECT_EQ(history.GetListLabels(kUndoList).front(), CMidiTrackDialog::kLabelRename);
 }
 
+
+// A note of a MIDI file dragged by its body in the overview: while the
+// mouse moves, the note takes the pitch under it at once and an outline
+// shows the time it will start at; the release makes it one step "Move
+// note pitch/time", which Undo takes back. A press and release without a
+// move marks the note and puts the edit cursor on it instead.
+TEST_F(MidiOverViewTest, ANoteDraggedByItsBodyMovesInPitchAndTimeAsOneStep)
+{
+    CMidiViewBase::SetShuttleMode(false);
+    struct ShuttleBack {
+        ~ShuttleBack() { CMidiViewBase::SetShuttleMode(true); }
+    } shuttleBack;
+    CMidiOverView* pView = Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pView, nullptr);
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int q = m_pDocument->GetMidi()->GetDivision();
+    // The second note of the first row that has two.
+    CMidiNote* pNote = nullptr;
+    int nRow = -1;
+    for (int r = pView->GetFirstRow(); r < pView->GetRowEnd() && pNote == nullptr; ++r) {
+        std::vector<CMidiNote*> notes;
+        for (const auto& pCell : pView->GetLayout()[size_t(r)])
+            for (const auto& pItem : pCell->GetItems())
+                notes.push_back(dynamic_cast<CMidiNote*>(pItem->GetObject()));
+        if (notes.size() >= 2) {
+            pNote = notes[1];
+            nRow = r;
+        }
+    }
+    ASSERT_NE(pNote, nullptr);
+    const std::string original = Dump();
+    const int nTime = pNote->GetNominalTime();
+    const int nLength = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+    const int nPitch = pNote->GetPitch();
+    const OverviewRowScale scale = pView->GetRowScales()[size_t(nRow)];
+    const int nTarget = nPitch + 3 <= scale.nHigh ? nPitch + 3 : nPitch - 3;
+    const auto PitchY = [&](int p) {
+        const int nBottom = pView->GetLayout()[size_t(nRow)].front()->bottom;
+        return pView->ModelToClient(CPoint(0, nBottom - int((p - scale.nLow) * scale.dUnitsPerSemitone))).y;
+    };
+    const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+    const CPoint body(bar.left + bar.Width() / 2, bar.CenterPoint().y);
+
+    // Pressed and let go where it was: marked, the cursor on it, no step.
+    const int nSteps = history.GetUndoCount();
+    pView->OnMouseMove(0, body);
+    pView->OnLButtonDown(MK_LBUTTON, body);
+    ASSERT_TRUE(pView->IsDragging());
+    EXPECT_TRUE(pView->IsTracking());
+    pView->OnLButtonUp(0, body);
+    EXPECT_FALSE(pView->IsDragging());
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_TRUE(pNote->IsMarked());
+    EXPECT_EQ(m_pDocument->GetMidi()->GetEditCursor(), pView->GetSnappedTime(pNote->GetTime(), 0));
+
+    pView->OnMouseMove(0, body);
+    pView->OnLButtonDown(MK_LBUTTON, body);
+    ASSERT_EQ(pView->GetDragOperation(), CMidiViewBase::kOpMove);
+    const CPoint to(body.x + int(q * pView->GetHorzZoom()) + 1, PitchY(nTarget));
+    pView->OnMouseMove(MK_LBUTTON, to);
+    EXPECT_EQ(pNote->GetPitch(), nTarget);
+    EXPECT_EQ(pNote->GetNominalTime(), nTime);
+    EXPECT_EQ(pView->GetDragOutline().left, nTime + q);
+    EXPECT_EQ(pView->GetDragOutline().Width(), nLength);
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-note-drag");
+    pView->OnLButtonUp(0, to);
+    EXPECT_FALSE(pView->IsDragging());
+    EXPECT_TRUE(pView->GetDragOutline().IsRectNull());
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), CMidiViewBase::kOpMove);
+    EXPECT_EQ(pNote->GetPitch(), nTarget);
+    EXPECT_EQ(pNote->GetNominalTime(), nTime + q);
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), nLength);
+
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), original);
+}
+
 } // namespace
 } // namespace qv
