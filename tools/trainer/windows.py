@@ -174,7 +174,10 @@ class Page:
         self.truth = truth
         self.width, self.height = truth["width"], truth["height"]
         self.staves = [Staff(s) for s in truth["staves"]]
-        self.symbols = merge_dynamic_letters(truth["symbols"])
+        # Verovio lets a tall system run past the page's foot (41c: staves
+        # down to y 5065 on a page 3300 high); the truth keeps what lies
+        # there, the image does not, and their windows came out black.
+        self.symbols = merge_dynamic_letters([s for s in truth["symbols"] if self.holds(s["bbox"])])
         self.by_class = {}
         for s in self.symbols:
             self.by_class.setdefault(s["class"], []).append(s)
@@ -184,6 +187,11 @@ class Page:
         if i is None or i >= len(self.staves) or not self.staves:
             return None
         return self.staves[i]
+
+    def holds(self, bbox):
+        """Whether a truth box [x0, y0, x1, y1] lies whole on the page image."""
+        x0, y0, x1, y1 = bbox
+        return 0 <= x0 < x1 <= self.width and 0 <= y0 < y1 <= self.height
 
     def inside(self, box):
         x, y, w, h = box
@@ -732,7 +740,10 @@ def glyph_nets(page, w):
             cx, cy = centre(xywh(o))
             lines = st.lines_at(cx)
             w.add("SimileMarkNet", REJECT, square(cx, int((lines[0] + lines[-1]) / 2), st.height_at(cx) + 1))
-    for s in page.of("fingering", "tuplet_3", "tuplet_5", "tuplet_6"):
+    # Every tuplet number a probe near a note may meet, not only 3, 5 and 6
+    # (the suite's 2, 4 and 7 gave no window at all); a number past 5, or
+    # of two digits, is none of these.
+    for s in page.of("fingering", *TUPLET_NUMBERS):
         digit = int(s.get("text") or s["class"].split("_")[1])
         code = 17 + digit if 1 <= digit <= 5 else REJECT
         w.add("SingleDigitsNet", code, digit_probe(xywh(s)))
@@ -740,6 +751,9 @@ def glyph_nets(page, w):
                      "rest_8th", "notehead_filled", "fermata_above", "staccatissimo_wedge_above"):
         if w.rng.random() < (0.03 if o["class"] == "notehead_filled" else 0.3):
             w.add("SingleDigitsNet", REJECT, digit_probe(xywh(o)))
+
+
+TUPLET_NUMBERS = tuple("tuplet_%d" % n for n in range(1, 20))
 
 
 def pedal_window(box):

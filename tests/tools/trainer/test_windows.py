@@ -86,6 +86,33 @@ class DynamicLabels(unittest.TestCase):
                 self.assertEqual(musical_symbol_windows(dynamics_page(letters)), windows)
 
 
+class PageBounds(unittest.TestCase):
+    def test_a_symbol_past_the_page_gives_no_window(self):
+        # a system that ran past the page's foot: on the scan-like copy the
+        # transform clips the box's foot to the page and leaves its top below it
+        clefs = [[40, 100, 70, 180], [40, 420, 70, 500], [40, 420, 70, 400], [-5, 100, 25, 180]]
+        staff = {"line_y": LINES, "line_y_right": LINES, "x_left": 0, "x_right": 1000, "staff_space": SPACE}
+        p = W.Page({"width": 1000, "height": 400, "staves": [staff],
+                    "symbols": [{"class": "clef_F", "bbox": b, "staff": 0} for b in clefs]})
+        self.assertEqual([box for _, box in musical_symbol_windows(p)], [(40, 100, 30, 80)])
+
+
+class SingleDigitWindows(unittest.TestCase):
+    def test_every_tuplet_number_is_a_digit_or_none(self):
+        numbers = ["tuplet_2", "tuplet_3", "tuplet_4", "tuplet_6", "tuplet_7", "tuplet_17", "tuplet_bracket"]
+        staff = {"line_y": LINES, "line_y_right": LINES, "x_left": 0, "x_right": 1000, "staff_space": SPACE}
+        p = W.Page({"width": 1000, "height": 400, "staves": [staff],
+                    "symbols": [{"class": c, "bbox": [100 + 60 * k, 60, 120 + 60 * k, 88], "staff": 0}
+                                for k, c in enumerate(numbers)]})
+        w = W.Windows(p, random.Random(1))
+        W.glyph_nets(p, w)
+        labels = {box[0]: W.NETWORKS["SingleDigitsNet"][label] for net, label, box in w.items
+                  if net == "SingleDigitsNet"}
+        # the digit probe is a square of one and a half times the number's height about its middle
+        self.assertEqual([labels.get(109 + 60 * k - 21) for k in range(len(numbers))],
+                         [19, 20, 21, 171, 171, 171, None])
+
+
 class CharacterWindows(unittest.TestCase):
     def test_a_character_whose_ink_the_image_lost_gives_no_window(self):
         chars = [("_", [100, 50, 130, 53]), ("`", [200, 40, 204, 45]), ("7", [300, 40, 316, 62])]
