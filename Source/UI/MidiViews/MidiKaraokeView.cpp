@@ -15,6 +15,11 @@
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/LyricSyllable.h"
+#include "Score/Part.h"
+#include "Score/PlayOrder.h"
+#include "Score/System.h"
+#include "Score/VerticalEvent.h"
 #include "UI/MidiViews/MidiViewBase.h"
 #include "UI/Theme.h"
 
@@ -84,21 +89,35 @@ void StoreKaraokeSetting(int nId, int nValue)
 
 // The lyric as a record: a text sung to a word's end ends in a blank, an
 // empty one holds the syllable before.
-KaraokeLyric KaraokeLyricOf(const CString& strText, int nOffset)
+KaraokeLyric::Verse KaraokeVerseOf(const CString& strText)
 {
-    KaraokeLyric lyric;
-    lyric.nOffset = nOffset;
+    KaraokeLyric::Verse verse;
     if (strText.IsEmpty()) {
-        lyric.strText = CString("_");
-        lyric.chSeparator = ' ';
+        verse.strText = CString("_");
+        verse.chSeparator = ' ';
     } else if (strText[strText.GetLength() - 1] == ' ') {
-        lyric.strText = strText.Left(strText.GetLength() - 1);
-        lyric.chSeparator = ' ';
+        verse.strText = strText.Left(strText.GetLength() - 1);
+        verse.chSeparator = ' ';
     } else {
-        lyric.strText = strText;
-        lyric.chSeparator = '-';
+        verse.strText = strText;
+        verse.chSeparator = '-';
     }
-    return lyric;
+    return verse;
+}
+
+// The verses of a lyric event: a score's syllable sings a text in each of
+// its lyric lines (a line without one holds the syllable before); an event
+// of its own sings its text.
+std::vector<KaraokeLyric::Verse> KaraokeVersesOf(const CMidiLyricText* pLyric)
+{
+    std::vector<KaraokeLyric::Verse> verses;
+    if (const auto* pChunk = dynamic_cast<const CVerticalEventChunk*>(pLyric->GetScorePartner())) {
+        for (const LyricSyllable& syllable : pChunk->GetLyrics())
+            verses.push_back(KaraokeVerseOf(syllable.IsEmpty ? CString() : syllable.GetMidiText()));
+    }
+    if (verses.empty())
+        verses.push_back(KaraokeVerseOf(pLyric->GetText()));
+    return verses;
 }
 
 } // namespace
@@ -116,11 +135,14 @@ CollectKaraokeMeasureLyrics(const CMidiMeasure* pMeasure,
         const int nOffset = pEvent->GetNominalTimeOffset();
         if (!lyrics.empty() && lyrics.back().nOffset == nOffset)
             continue;
-        if (const auto* pLyric = dynamic_cast<const CMidiLyricText*>(pEvent)) {
-            lyrics.push_back(KaraokeLyricOf(pLyric->GetText(), nOffset));
-        } else if (auto it = karaoke.find(pEvent); it != karaoke.end()) {
-            lyrics.push_back(KaraokeLyricOf(CString(it->second.c_str()), nOffset));
-        }
+        KaraokeLyric lyric;
+        lyric.nOffset = nOffset;
+        if (const auto* pLyric = dynamic_cast<const CMidiLyricText*>(pEvent))
+            lyric.verses = KaraokeVersesOf(pLyric);
+        else if (auto it = karaoke.find(pEvent); it != karaoke.end())
+            lyric.verses.push_back(KaraokeVerseOf(CString(it->second.c_str())));
+        if (!lyric.verses.empty())
+            lyrics.push_back(std::move(lyric));
     }
     const int nLength = pMeasure->GetLength();
     for (size_t i = 0; i < lyrics.size(); ++i) {
@@ -346,14 +368,39 @@ void CMidiKaraokeView::BuildLine(KaraokeLine& line)
     const QFontMetrics& metrics = m_font.GetMetrics(GetSafeHwnd());
     // A karaoke file sings its text events; the map is empty for others.
     const auto karaoke = CollectKaraokeLyrics(line.pTrack);
-    // The columns in time order; a repeated column's later passes are not
-    // laid out again.
-    for (CMidiSystem* pSystem = pPart != nullptr ? pPart->GetFirstSystem() : nullptr; pSystem != nullptr;
-         pSystem = pSystem->GetNext()) {
-        const CMidiMeasure* pMeasure = pSystem->GetTrackMeasure(line.pTrack);
+    // The columns as they are performed: a score's part in its play order,
+    // each pass of a repeated passage singing its own verse where it has
+    // one; other parts in time order.
+    struct Column {
+        const CMidiSystem* pSystem;
+        int nBase;
+        int nVerse;
+    };
+    std::vector<Column> columns;
+    if (const auto* pScorePart = pPart != nullptr ? dynamic_cast<const CPart*>(pPart->GetScorePartner()) : nullptr) {
+        CPlayOrder order;
+        BuildPlayOrder(pScorePart, &order);
+        int nBase = 0;
+        for (const CPlayOrderEntry& entry : order) {
+            const auto* pSystem =
+                entry.pSystem != nullptr ? dynamic_cast<const CMidiSystem*>(entry.pSystem->GetMidiPartner()) : nullptr;
+            if (pSystem == nullptr)
+                continue;
+            columns.push_back({pSystem, nBase, entry.nPass});
+            m_bPerformedOrder = true;
+            nBase += pSystem->GetLength();
+        }
+    }
+    if (columns.empty()) {
+        for (const CMidiSystem* pSystem = pPart != nullptr ? pPart->GetFirstSystem() : nullptr; pSystem != nullptr;
+             pSystem = pSystem->GetNext())
+            columns.push_back({pSystem, pSystem->GetStart(), 0});
+    }
+    for (const Column& column : columns) {
+        const CMidiMeasure* pMeasure = column.pSystem->GetTrackMeasure(line.pTrack);
         if (pMeasure == nullptr)
             continue;
-        const int nBase = pSystem->GetStart();
+        const int nBase = column.nBase;
         const std::vector<KaraokeLyric> lyrics = CollectKaraokeMeasureLyrics(pMeasure, karaoke);
         if (lyrics.empty()) {
             // The ball travels through a measure without words too.
@@ -367,14 +414,21 @@ void CMidiKaraokeView::BuildLine(KaraokeLine& line)
             x += kBlankWidth;
             continue;
         }
+        // Where fewer verses are written the last one present is sung, and
+        // the rest of the measure stays with it.
+        int nVerse = column.nVerse;
         for (const KaraokeLyric& lyric : lyrics) {
+            nVerse = std::min(nVerse, int(lyric.verses.size()) - 1);
+            if (nVerse < 0)
+                continue;
+            const KaraokeLyric::Verse& verse = lyric.verses[size_t(nVerse)];
             KaraokeSyllable syllable;
-            syllable.strText = lyric.strText;
-            syllable.chSeparator = lyric.chSeparator;
+            syllable.strText = verse.strText;
+            syllable.chSeparator = verse.chSeparator;
             syllable.nStart = nBase + lyric.nOffset;
             syllable.nDuration = lyric.nDuration;
             CString strShown = GetDisplayText(syllable);
-            if (lyric.chSeparator != '-') {
+            if (verse.chSeparator != '-') {
                 strShown += ' ';
                 syllable.strText = strShown;
             }
@@ -400,6 +454,7 @@ void CMidiKaraokeView::BuildLines()
     }
     // Lines of tracks the model no longer holds would keep freed tracks.
     m_lines.clear();
+    m_bPerformedOrder = false;
     for (int p = 0; p < pMidi->GetPartCount(); ++p) {
         CMidiPart* pPart = pMidi->GetPart(p);
         for (int t = 0; pPart != nullptr && t < pPart->GetTrackCount(); ++t) {
@@ -512,9 +567,10 @@ void CMidiKaraokeView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint
         const auto* pTime = dynamic_cast<const CPlayTimeHint*>(pHint);
         if (pTime == nullptr || pTime->GetMidi() != GetMidi())
             return;
-        // The lines follow the model's time, as the first part plays it.
+        // Lines laid out in a score's play order follow the performance;
+        // others the model's time, as the first part plays it.
         const int nPartTime = pTime->GetPartPosition(0);
-        const int nTick = nPartTime >= 0 ? nPartTime : pTime->GetTick();
+        const int nTick = nPartTime >= 0 && !m_bPerformedOrder ? nPartTime : pTime->GetTick();
         if (nTick >= 0 && nTick != m_nPosition) {
             m_nPosition = nTick;
             if (GetSafeHwnd() != nullptr)

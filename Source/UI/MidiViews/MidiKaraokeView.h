@@ -45,21 +45,25 @@ struct KaraokeLine {
     int XAtTime(int nTick);
 };
 
-// A lyric of one measure: text and separator, offset from the column's
-// start and how long it is sung.
+// A lyric of one measure: text and separator of each verse sung there,
+// offset from the column's start and how long it is sung.
 struct KaraokeLyric {
-    CString strText;
-    char chSeparator = ' ';
+    struct Verse {
+        CString strText;
+        char chSeparator = ' ';
+    };
+    std::vector<Verse> verses; // the first verse first; never empty
     int nOffset = 0;
     int nDuration = 0;
 };
 
-// The lyrics the measure sings, in time order: its lyric events, and the
-// syllables of a karaoke file's text events (the track's karaoke lyrics,
-// as CollectKaraokeLyrics finds them). A lyric sung to the end of a word
-// ends in a blank (separator ' '), any other in the middle of one ('-');
-// an empty one holds the syllable before ("_"). Each lasts until the next
-// or the measure's end.
+// The lyrics the measure sings, in time order: its lyric events (with the
+// other verses of a score's syllable), and the syllables of a karaoke
+// file's text events (the track's karaoke lyrics, as CollectKaraokeLyrics
+// finds them). A lyric sung to the end of a word ends in a blank
+// (separator ' '), any other in the middle of one ('-'); an empty one
+// holds the syllable before ("_"). Each lasts until the next or the
+// measure's end.
 std::vector<KaraokeLyric>
 CollectKaraokeMeasureLyrics(const CMidiMeasure* pMeasure,
                             const std::unordered_map<const CMidiTrackEvent*, std::string>& karaokeTexts);
@@ -151,6 +155,9 @@ private:
     COLORREF m_crCurrentLyric = 0x8000FF;
     int m_nBallDivisor = 1;
     bool m_bUpdating = false;
+    // The lines run in a score's play order, repeats unfolded: they follow
+    // the performed position.
+    bool m_bPerformedOrder = false;
 };
 
 } // namespace qv

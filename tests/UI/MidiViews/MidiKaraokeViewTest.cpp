@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
 namespace qv {
@@ -252,6 +254,70 @@ TEST_F(MidiKaraokeViewTest, TheLyricsFollowThePlayPositionUnderTheBall)
     pWindow->grab();
     pView->GetSafeHwnd()->setFixedWidth(1);
     pWindow->grab();
+}
+
+
+// A song of two bars whose first is repeated: the first pass sings the
+// first verse, the repeat the second (its second note has no second verse
+// and keeps the first), the last bar its one verse. The bars follow each
+// other in the line as they are performed, each pass at its own time.
+TEST_F(MidiKaraokeViewTest, ARepeatedBarSingsTheNextVerseOnItsSecondPass)
+{
+    const auto Note = [](const char* pLyrics) {
+        return std::string("<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration>"
+                           "<type>half</type>")
+               + pLyrics + "</note>";
+    };
+    const std::string xml =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"3.1\">"
+                    "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>"
+                    "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+                    "<time><beats>4</beats><beat-type>4</beat-type></time>"
+                    "<clef><sign>G</sign><line>2</line></clef></attributes>")
+        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>one</text></lyric>"
+               "<lyric number=\"2\"><syllabic>single</syllabic><text>two</text></lyric>")
+        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>sing</text></lyric>")
+        + "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline>"
+          "</measure><measure number=\"2\">"
+        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>end</text></lyric>")
+        + Note("") + "</measure></part></score-partwise>";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("repeated-verses.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.c_str());
+    file.close();
+
+    CMidiKaraokeView* pView = Open(path.toStdString());
+    ASSERT_NE(pView, nullptr);
+    const int nBar = 4 * m_pDocument->GetMidi()->GetDivision();
+    const KaraokeLine* pLine = nullptr;
+    for (const KaraokeLine& line : pView->GetLines()) {
+        const bool bSung = std::any_of(line.syllables.begin(), line.syllables.end(),
+                                       [](const KaraokeSyllable& s) { return s.strText == "one "; });
+        if (line.pTrack != nullptr && bSung)
+            pLine = &line;
+    }
+    ASSERT_NE(pLine, nullptr);
+    std::vector<std::pair<std::string, int>> shown;
+    for (const KaraokeSyllable& syllable : pLine->syllables)
+        shown.emplace_back(syllable.strText.GetString(), syllable.nStart);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"one ", 0}, {"sing ", nBar / 2}, {"two ", nBar}, {"sing ", nBar + nBar / 2}, {"end ", 2 * nBar}};
+    EXPECT_EQ(shown, expected);
+    for (size_t i = 1; i < pLine->syllables.size(); ++i)
+        EXPECT_EQ(pLine->syllables[i].nLeft, pLine->syllables[i - 1].nRight) << i;
+
+    // The repeat's performed time puts the second verse under the ball.
+    Play(nBar + 1);
+    const KaraokeLine* pAfter = nullptr;
+    for (const KaraokeLine& line : pView->GetLines())
+        if (line.pTrack == pLine->pTrack)
+            pAfter = &line;
+    ASSERT_NE(pAfter, nullptr);
+    EXPECT_EQ(pAfter->nCurrent, 2);
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "karaoke-second-verse");
 }
 
 } // namespace
