@@ -40,6 +40,9 @@ void CQuavermill4Doc::OnConvertMidiToRoz()
     quantizer.mode = std::clamp(dialog.m_nDurationMode, 0, 2);
     quantizer.tolerance = std::max(1, std::min(nOnGrid, nSecondGrid) / 3);
     quantizer.protectTuplets = dialog.m_nInterpretTuplets != 0;
+    // A straight grid cannot hold a triplet; one written exactly (as files
+    // made from notation have them) is still meant as one.
+    quantizer.keepExactTriplets = !CMidi2ScoreDialog::IsTripletGrid(dialog.m_nNoteOnGrid);
     if (dialog.m_nQuantizeMode == 1)
         quantizer.QuantizeMidi(m_pMidi, nOnGrid, nSecondGrid);
     else

@@ -7,6 +7,7 @@
 #include "MIDI/MidiTrack.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace qv {
@@ -92,10 +93,78 @@ bool CMidiQuantizer::SitsOnGrids(const MidiQuantizeEvent& note, int nOnGrid, int
     return distance(note.time, nOnGrid) <= slack && distance(second, nSecondGrid) <= slack;
 }
 
-std::vector<int> CMidiQuantizer::EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid,
+bool CMidiQuantizer::MatchExactTriplet(const MidiQuantizeMeasure& measure, int nStart, int nSpan, int nSlack,
+                                       std::vector<std::pair<int, int>>* pMembers) const
+{
+    auto place = [&](int nNumber) { return nStart + static_cast<int>(static_cast<long long>(nSpan) * nNumber / 3); };
+    pMembers->clear();
+    bool filled[3] = {false, false, false};
+    for (size_t i = 0; i < measure.events.size(); ++i) {
+        const MidiQuantizeEvent& event = measure.events[i];
+        if (event.time < nStart - nSlack || event.time >= place(3) - nSlack)
+            continue;
+        const int number =
+            std::clamp(static_cast<int>((static_cast<long long>(event.time - nStart) * 3 + nSpan / 2) / nSpan), 0, 2);
+        const bool atPlace = std::abs(event.time - place(number)) <= nSlack;
+        if (!event.note) {
+            // A lyric or controller of a member goes with it; anything else
+            // is quantised as usual.
+            if (atPlace && Touches(event))
+                pMembers->emplace_back(static_cast<int>(i), number);
+            continue;
+        }
+        // Anything else that starts within the span (another rhythm in a
+        // second voice, a note held on, a tie) leaves the span to the grids.
+        const int length = place(number + 1) - place(number);
+        if (!atPlace || event.ContinuesTie() || event.chainDuration > 0 || !Touches(event)
+            || std::abs(event.duration - length) > nSlack)
+            return false;
+        filled[number] = true;
+        pMembers->emplace_back(static_cast<int>(i), number);
+    }
+    return filled[0] && filled[1] && filled[2];
+}
+
+void CMidiQuantizer::PlaceExactTriplets(MidiQuantizeMeasure& measure, int nOnGrid, std::vector<bool>& placed) const
+{
+    if (nOnGrid <= 0)
+        return;
+    std::vector<std::pair<int, int>> members;
+    int placedUpTo = -1;
+    for (const MidiQuantizeEvent& first : measure.events) {
+        if (!first.note || first.time < placedUpTo)
+            continue;
+        const int start = RoundTime(first.time, nOnGrid);
+        // Spans of a power of two on-grid steps: their thirds are never on
+        // the grid. Only a tick or so off (a file written from notation, not
+        // played) counts as a triplet, about a 32nd of its note.
+        for (int span = 2 * nOnGrid; span > 0 && start + span <= measure.systemLength; span *= 2) {
+            const int slack = std::max(1, span / 96);
+            if (std::abs(first.time - start) > slack)
+                continue;
+            if (!MatchExactTriplet(measure, start, span, slack, &members))
+                continue;
+            for (const auto& [index, number] : members) {
+                MidiQuantizeEvent& event = measure.events[size_t(index)];
+                const int at = start + static_cast<int>(static_cast<long long>(span) * number / 3);
+                if (event.note)
+                    PlaceNote(event, at, start + static_cast<int>(static_cast<long long>(span) * (number + 1) / 3) - at);
+                else
+                    event.time = event.nominalTime = at;
+                placed[size_t(index)] = true;
+            }
+            placedUpTo = start + span - slack;
+            break;
+        }
+    }
+}
+
+std::vector<int> CMidiQuantizer::EventsToQuantize(MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid,
                                                   bool bEnds) const
 {
     std::vector<bool> protectedNote(measure.events.size(), false);
+    if (keepExactTriplets)
+        PlaceExactTriplets(measure, nOnGrid, protectedNote);
     if (protectTuplets) {
         // Only what the grids would pull off its place is kept out: a note
         // nearer the grids than a tuplet's place loses nothing by being put

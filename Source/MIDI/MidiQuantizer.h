@@ -3,6 +3,7 @@
 // groups alone, and giving the notes of a chord one length.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -59,6 +60,13 @@ public:
     // Ticks within which a value counts as lying on a grid.
     int tolerance = 0;
     bool protectTuplets = false;
+    // Three notes of one length at the places of a triplet whose span is
+    // two, four, eight ... on-grid steps, each within a tick or so of its
+    // place, go exactly onto those places instead of onto the grids (for a
+    // straight grid, which can hold none of them).
+    bool keepExactTriplets = false;
+    // Only events that are marked or selected; a note counts when any piece
+    // of its tie chain is.
     bool selectedOnly = false;
 
     // Starts: to the nearest multiple, halves going down.
@@ -96,9 +104,16 @@ private:
     bool SitsOnGrids(const MidiQuantizeEvent& note, int nOnGrid, int nSecondGrid, bool bEnds) const;
     // The events quantisation moves: no end events here, no tie
     // continuations, no protected tuplet notes (nSecondGrid is for lengths,
-    // or for ends with bEnds).
-    std::vector<int> EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid,
-                                      bool bEnds) const;
+    // or for ends with bEnds). Exact triplets are placed first and are not
+    // among them.
+    std::vector<int> EventsToQuantize(MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid, bool bEnds) const;
+    // Puts the notes of exact triplets (and the events at their places) on
+    // their places and marks them in placed.
+    void PlaceExactTriplets(MidiQuantizeMeasure& measure, int nOnGrid, std::vector<bool>& placed) const;
+    // The triplet spanning nSpan ticks from nStart, when every event that
+    // starts within it is one: (event, place number 0..2) of each.
+    bool MatchExactTriplet(const MidiQuantizeMeasure& measure, int nStart, int nSpan, int nSlack,
+                           std::vector<std::pair<int, int>>* pMembers) const;
     TupletGroup MatchTupletGroup(const MidiQuantizeMeasure& measure, const std::vector<int>& candidates, size_t* pNext,
                                  int nNormal, int nActual, int nGrid, int nUnit) const;
     // Places a note or removes it (false) when its length is below one tick.

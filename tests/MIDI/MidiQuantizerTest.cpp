@@ -199,3 +199,70 @@ TEST(MidiQuantizerTest, ProtectionKeepsNothingATripletGridAlreadyHolds)
             << c.what;
     }
 }
+
+TEST(MidiQuantizerTest, ExactTripletsKeepTheirPlacesOnAStraightGridAndPlainRhythmsDoNot)
+{
+    // 480 a quarter, a 1/16 grid and the callers' tolerance, a bar of 4/4.
+    // A triplet a writer of notation put down (each note at most a tick
+    // off) goes exactly onto its places; everything else comes out as it
+    // does without the rule. Starts and lengths, and starts and ends alike.
+    using Values = std::vector<std::pair<int, int>>;
+    MidiQuantizeEvent lyric;
+    lyric.note = false;
+    lyric.time = lyric.nominalTime = 481;
+    struct Case {
+        const char* what;
+        std::vector<MidiQuantizeEvent> events;
+        // Empty: as without the rule.
+        Values kept;
+    };
+    const std::vector<Case> cases = {
+        {"eighths a tick late and short, then a quarter",
+         {QuantizeNote(481, 159), QuantizeNote(641, 159), QuantizeNote(801, 159), QuantizeNote(961, 479)},
+         {{480, 160}, {640, 160}, {800, 160}, {960, 480}}},
+        {"sixteenths, exact",
+         {QuantizeNote(0, 80), QuantizeNote(80, 80), QuantizeNote(160, 80), QuantizeNote(240, 240)},
+         {{0, 80}, {80, 80}, {160, 80}, {240, 240}}},
+        {"quarters over a half",
+         {QuantizeNote(960, 320), QuantizeNote(1281, 319), QuantizeNote(1600, 320)},
+         {{960, 320}, {1280, 320}, {1600, 320}}},
+        {"chords with a lyric at the first",
+         {QuantizeNote(481, 159), QuantizeNote(481, 159), lyric, QuantizeNote(641, 159), QuantizeNote(641, 160),
+          QuantizeNote(801, 159), QuantizeNote(801, 159)},
+         {{480, 160}, {480, 160}, {480, 0}, {640, 160}, {640, 160}, {800, 160}, {800, 160}}},
+        {"straight sixteenths a tick late",
+         {QuantizeNote(1, 119), QuantizeNote(121, 119), QuantizeNote(241, 119), QuantizeNote(361, 119)},
+         {}},
+        {"dotted eighth and sixteenth",
+         {QuantizeNote(0, 360), QuantizeNote(360, 120), QuantizeNote(481, 359), QuantizeNote(841, 119)},
+         {}},
+        {"swung pairs (two thirds and a third)",
+         {QuantizeNote(0, 320), QuantizeNote(320, 160), QuantizeNote(480, 320), QuantizeNote(800, 160)},
+         {}},
+        {"a triplet played, not written (15 ticks off)",
+         {QuantizeNote(0, 150), QuantizeNote(175, 150), QuantizeNote(330, 150)},
+         {}},
+        {"two of a triplet and a rest", {QuantizeNote(0, 160), QuantizeNote(160, 160)}, {}},
+        {"a triplet over a held note", {QuantizeNote(0, 960), QuantizeNote(0, 160), QuantizeNote(160, 160),
+                                        QuantizeNote(320, 160)}, {}},
+    };
+    for (const Case& c : cases)
+        for (const bool bEnds : {false, true}) {
+            auto quantize = [&](bool bKeep) {
+                MidiQuantizeMeasure measure;
+                measure.events = c.events;
+                CMidiQuantizer quantizer;
+                quantizer.tolerance = 40;
+                quantizer.keepExactTriplets = bKeep;
+                if (bEnds)
+                    quantizer.QuantizeMeasureOnOff(measure, 120, 120);
+                else
+                    quantizer.QuantizeMeasure(measure, 120, 120);
+                return QuantizedValues(measure);
+            };
+            const Values plain = quantize(false);
+            EXPECT_EQ(quantize(true), c.kept.empty() ? plain : c.kept) << c.what << (bEnds ? ", ends" : ", lengths");
+            if (!c.kept.empty())
+                EXPECT_NE(plain, c.kept) << c.what;
+        }
+}

@@ -131,12 +131,14 @@ protected:
         return reader.Read(m_pMidi.get());
     }
     // The command's steps after OK with the dialog's defaults: 1/16 for
-    // starts and ends, lengths to the nearest, one voice, split by channel.
+    // starts and ends (exact triplets kept), lengths to the nearest, one
+    // voice, split by channel.
     void QuantizeAsDefault()
     {
         const int nGrid = GetMidiGridTicks(m_pMidi->GetDivision(), 1, 1, 6, 0);
         CMidiQuantizer quantizer;
         quantizer.tolerance = std::max(1, nGrid / 3);
+        quantizer.keepExactTriplets = true;
         quantizer.QuantizeMidiOnOff(m_pMidi.get(), nGrid, nGrid);
         quantizer.UnifyChordDurations(m_pMidi.get(), true);
     }

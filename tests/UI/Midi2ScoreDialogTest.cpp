@@ -1,8 +1,8 @@
 // "MIDI To ROZ": the dialog's choices and how it keeps its two grids
 // together, and the whole command on a file that abc2midi wrote from ABC:
-// the new score shows the measures, clefs, key, ties and lyrics the ABC
-// wrote. Pictures of the dialog and of the converted score are kept
-// among the artefacts.
+// the new score shows the measures, clefs, key, ties, the triplet and the
+// lyrics the ABC wrote. Pictures of the dialog and of the converted score
+// are kept among the artefacts.
 #include "../MissingPrerequisite.h"
 #include "MIDI/Midi.h"
 #include "Score/Clef.h"
@@ -230,6 +230,34 @@ int CountTriplets(const CStaff* pStaff)
     return nTriplets;
 }
 
+// The tune's notes as the ABC wrote them: quarters, one 3:2 group of
+// eighths whose notes keep their syllables, the final dotted half, and no
+// bar holding more than its 3/4.
+void ExpectTheTunesValues(CSystemManager* pManager)
+{
+    std::vector<std::pair<int, int>> values; // (duration code, dots)
+    std::vector<int> pitches;
+    std::vector<std::string> lyrics;
+    for (int m = 0; m < 3; ++m)
+        for (CStemChunk* pStem : ConvertedChords(pManager->GetStaff(0)->GetMeasure(m))) {
+            values.emplace_back(pStem->GetDurationCode(), pStem->GetDots());
+            pitches.push_back(pStem->GetNotes().front()->GetSoundingPitch(true));
+            const LyricSyllable syllable = pStem->GetVerticalEvent()->GetLyricLine(0);
+            if (m == 1 && !syllable.Text.IsEmpty())
+                lyrics.emplace_back(syllable.Text.GetString());
+        }
+    EXPECT_EQ(lyrics, (std::vector<std::string>{"five", "six", "sev", "en"}));
+    EXPECT_EQ(pitches, (std::vector<int>{67, 69, 71, 71, 72, 74, 76, 79, 74}));
+    const std::pair<int, int> quarter{4, 0}, eighth{5, 0}, dottedHalf{3, 1};
+    EXPECT_EQ(values, (std::vector<std::pair<int, int>>{quarter, quarter, quarter, quarter, eighth, eighth, eighth,
+                                                         quarter, dottedHalf}));
+    EXPECT_EQ(CountTriplets(pManager->GetStaff(0)), 1);
+    const CTimeSignatureChunk* pTime = pManager->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_LE(pManager->GetSystem(m)->GetContentDuration(), pTime->GetMeasureLength()) << m;
+}
+
 // The tune as abc2midi writes it (every note a tick after its beat and a
 // tick short); an empty name when abc2midi is missing.
 QString WriteAbcTuneAsMidi(const QTemporaryDir& folder)
@@ -291,9 +319,10 @@ TEST(MidiToRozCommand, AnAbcTuneComesOutAsWritten)
     EXPECT_TRUE(lyrics[2] == "three" || lyrics[2] == "four") << lyrics[2];
     lyrics.erase(lyrics.begin() + 2);
     EXPECT_EQ(lyrics, (std::vector<std::string>{"one", "two", "five", "six", "sev", "en"}));
-    // The 1/16 grid of the defaults interprets no tuplets: the triplet's
-    // notes are moved onto sixteenths.
-    EXPECT_EQ(CountTriplets(pManager->GetStaff(0)), 0);
+    // The 1/16 grid of the defaults cannot hold the triplet, but abc2midi
+    // wrote it on its places: it stays a triplet of eighths, not a
+    // sixteenth, an eighth and a sixteenth.
+    ExpectTheTunesValues(pManager);
     // No other track of the karaoke file has lyrics (abc2midi names the
     // bass track in a text event).
     for (int m = 0; m < 3; ++m)
@@ -324,28 +353,7 @@ TEST(MidiToRozCommand, ATripletGridKeepsTheTripletAndThePlainValues)
     ASSERT_NE(pScoreDocument, nullptr);
     CSystemManager* pManager = pScoreDocument->GetScore()->GetPart(0)->GetSystemManager();
     ASSERT_EQ(pManager->GetSystemCount(), 3);
-    std::vector<std::pair<int, int>> values; // (duration code, dots)
-    std::vector<int> pitches;
-    std::vector<std::string> lyrics;
-    for (int m = 0; m < 3; ++m)
-        for (CStemChunk* pStem : ConvertedChords(pManager->GetStaff(0)->GetMeasure(m))) {
-            values.emplace_back(pStem->GetDurationCode(), pStem->GetDots());
-            pitches.push_back(pStem->GetNotes().front()->GetSoundingPitch(true));
-            const LyricSyllable syllable = pStem->GetVerticalEvent()->GetLyricLine(0);
-            if (m == 1 && !syllable.Text.IsEmpty())
-                lyrics.emplace_back(syllable.Text.GetString());
-        }
-    // The triplet's notes keep their syllables.
-    EXPECT_EQ(lyrics, (std::vector<std::string>{"five", "six", "sev", "en"}));
-    EXPECT_EQ(pitches, (std::vector<int>{67, 69, 71, 71, 72, 74, 76, 79, 74}));
-    const std::pair<int, int> quarter{4, 0}, eighth{5, 0}, dottedHalf{3, 1};
-    EXPECT_EQ(values, (std::vector<std::pair<int, int>>{quarter, quarter, quarter, quarter, eighth, eighth, eighth,
-                                                         quarter, dottedHalf}));
-    EXPECT_EQ(CountTriplets(pManager->GetStaff(0)), 1);
-    const CTimeSignatureChunk* pTime = pManager->GetSystem(0)->GetTimeSignature();
-    ASSERT_NE(pTime, nullptr);
-    for (int m = 0; m < 3; ++m)
-        EXPECT_LE(pManager->GetSystem(m)->GetContentDuration(), pTime->GetMeasureLength()) << m;
+    ExpectTheTunesValues(pManager);
 
     CQuavermill4View* pView = ScoreWindowScene::PaneView(pScoreDocument, 1);
     ASSERT_NE(pView, nullptr);
