@@ -10,6 +10,7 @@
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiOutputPorts.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MenuTables.h"
 #include "Paths.h"
 #include "Quavermill4Doc.h"
@@ -631,13 +632,18 @@ void CQuavermill4App::RecalcAllScores()
 
 void CQuavermill4App::OnMidiDevicesChanged()
 {
-    ForEachScoreDocument([](CQuavermill4Doc* pDocument) {
+    const bool bVst = GetNativeSoundsDevice(kVstDeviceIndex) != nullptr;
+    ForEachScoreDocument([bVst](CQuavermill4Doc* pDocument) {
         CMidi* pMidi = pDocument->GetMidi();
         if (pMidi == nullptr)
             return;
         // The next assignment gives every instrument a channel on the new ports.
         MarkForChannelAssignment(pMidi);
-        pMidi->SetAllChannelsLocked(pMidi->AreChannelsLocked());
+        // Every channel is locked while the instrument plug-in device exists
+        // (it plays them as they are) and comes free with it; a model none
+        // of that locked keeps the channels its file or its user fixed.
+        if (bVst || pMidi->AreChannelsLocked())
+            pMidi->SetAllChannelsLocked(bVst);
     });
     UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
 }

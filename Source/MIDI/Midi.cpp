@@ -12,6 +12,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -147,6 +148,11 @@ void CMidi::AttachScore(CScore* pScore)
     SetScoreSyncEnabled(true);
     BuildMidiFromScore(pScore, this);
     EnsureTempoEvent();
+    // The instrument plug-in plays each channel as the score gives it, so
+    // while it is an output no channel may be moved. Without it the locks
+    // the score's file gave stay as they are.
+    if (GetNativeSoundsDevice(kVstDeviceIndex) != nullptr)
+        SetAllChannelsLocked(true);
 }
 
 void CMidi::RenumberParts(int nFrom)

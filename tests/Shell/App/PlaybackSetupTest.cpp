@@ -256,9 +256,12 @@ TEST_F(PlaybackSetupTest, ApplyHasEveryOpenScoreAssignItsInstrumentsToTheNewPort
 
     Open();
     Press(QDialogButtonBox::Apply);
+    // The model's lock holds while the instrument plug-in device exists;
+    // there is none here, so it comes off.
+    EXPECT_FALSE(pMidi->AreChannelsLocked());
     for (CMidiInstrument* pInstrument : instruments) {
         EXPECT_TRUE(pInstrument->IsChanged()) << "not assigned again on the new ports";
-        EXPECT_TRUE(pInstrument->IsChannelLocked());
+        EXPECT_FALSE(pInstrument->IsChannelLocked());
     }
     m_pDialog.reset();
     testing::TheApp().CloseAllDocuments(FALSE);

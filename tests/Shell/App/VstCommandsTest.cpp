@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "MainFrm.h"
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include <set>
 #include <string>
 
 namespace qv {
@@ -126,6 +128,57 @@ TEST_F(VstCommandsTest, TheSetupDialogOpensAndItsOkLoadsThePlugInAnew)
     EXPECT_TRUE(EditorAction()->isEnabled());
     EditorAction()->trigger();
     EXPECT_TRUE(EditorShown());
+}
+
+// The instruments that play notes in the model, and those of them whose
+// channel is locked.
+std::pair<std::set<CMidiInstrument*>, std::set<CMidiInstrument*>> PlayingAndLocked(const CMidi* pMidi)
+{
+    std::set<CMidiInstrument*> playing, locked;
+    for (int p = 0; p < pMidi->GetPartCount(); ++p)
+        for (int t = 0; t < pMidi->GetPart(p)->GetTrackCount(); ++t)
+            for (const auto& [pInstrument, nCount] : pMidi->GetPart(p)->GetTrack(t)->GetNoteCounts()) {
+                playing.insert(pInstrument);
+                if (pInstrument->IsChannelLocked())
+                    locked.insert(pInstrument);
+            }
+    return {playing, locked};
+}
+
+TEST_F(VstCommandsTest, AScoresChannelsAreLockedWhileTheDeviceExists)
+{
+    // Opened while the device exists: the plug-in plays every channel as
+    // the score gives it.
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(
+        TheApp().OpenDocumentFile(QV_SHARED_DATA_DIR "/musicxml-suite/41a-MultiParts-Partorder.xml"));
+    testing::RunPostedTasks();
+    ASSERT_NE(pDocument, nullptr);
+    CMidi* pMidi = pDocument->GetMidi();
+    ASSERT_NE(pMidi, nullptr);
+    const std::set<CMidiInstrument*> playing = PlayingAndLocked(pMidi).first;
+    ASSERT_EQ(playing.size(), 4u);
+    EXPECT_TRUE(pMidi->AreChannelsLocked());
+    EXPECT_EQ(PlayingAndLocked(pMidi).second, playing);
+
+    // The device closed and the devices changed: the lock comes off.
+    ASSERT_EQ(NativeSoundsClose(m_hmo), 0u);
+    m_hmo = nullptr;
+    TheApp().OnMidiDevicesChanged();
+    EXPECT_FALSE(pMidi->AreChannelsLocked());
+    EXPECT_TRUE(PlayingAndLocked(pMidi).second.empty());
+    // A channel fixed for one instrument stays fixed at the next change.
+    CMidiInstrument* pFixed = *playing.begin();
+    pFixed->SetChannelLocked(true);
+    TheApp().OnMidiDevicesChanged();
+    EXPECT_EQ(PlayingAndLocked(pMidi).second, std::set<CMidiInstrument*>{pFixed});
+
+    // The device back: every channel locked again.
+    ASSERT_EQ(NativeSoundsOpen(&m_hmo, kVstDeviceIndex), 0u);
+    TheApp().OnMidiDevicesChanged();
+    EXPECT_TRUE(pMidi->AreChannelsLocked());
+    EXPECT_EQ(PlayingAndLocked(pMidi).second, playing);
+    TheApp().CloseAllDocuments(FALSE);
+    testing::RunPostedTasks();
 }
 
 } // namespace
