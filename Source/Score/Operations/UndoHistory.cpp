@@ -8,8 +8,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qv {
+
+namespace {
+
+StepReplayedNotifier s_pfnStepReplayed = nullptr;
+
+} // namespace
+
+StepReplayedNotifier SetStepReplayedNotifier(StepReplayedNotifier pfnNotifier)
+{
+    return std::exchange(s_pfnStepReplayed, pfnNotifier);
+}
 
 CUndoHistory::CUndoHistory(CQuavermill4Doc* pDocument)
     : m_pDocument(pDocument)
@@ -47,6 +59,7 @@ bool CUndoHistory::Undo()
     if (m_pDocument != nullptr)
         SyncMidiAfterStep(m_pDocument->GetMidi(), pInverse.get());
     --m_nPosition;
+    TellReplayed();
     // Counted once the step is undone: a recovery copy this change writes
     // holds the score without it.
     CountChange();
@@ -63,8 +76,15 @@ bool CUndoHistory::Redo()
     m_bReplaying = false;
     if (m_pDocument != nullptr)
         SyncMidiAfterStep(m_pDocument->GetMidi(), m_steps[size_t(m_nPosition - 1)]);
+    TellReplayed();
     CountChange();
     return true;
+}
+
+void CUndoHistory::TellReplayed() const
+{
+    if (m_pDocument != nullptr && s_pfnStepReplayed != nullptr)
+        s_pfnStepReplayed(m_pDocument);
 }
 
 CMultiOperation* CUndoHistory::GetCurrentOperation() const

@@ -19,6 +19,12 @@ class CQuavermill4Doc;
 inline constexpr UINT ID_EDIT_UNDO = 57643;
 inline constexpr UINT ID_EDIT_REDO = 57644;
 
+// Told after Undo or Redo applied a step of the document (the playback
+// console shows again what the step put back).
+using StepReplayedNotifier = void (*)(CQuavermill4Doc* pDocument);
+// Installs the notifier; returns the one installed before, for chaining.
+StepReplayedNotifier SetStepReplayedNotifier(StepReplayedNotifier pfnNotifier);
+
 class CUndoHistory {
 public:
     // The most labels an undo or redo list shows.
@@ -60,6 +66,8 @@ public:
 private:
     // One undoable change for the document's autosave.
     void CountChange();
+    // Once the MIDI model followed a replayed step.
+    void TellReplayed() const;
 
     std::vector<CMultiOperation*> m_steps;
     int m_nPosition = 0;

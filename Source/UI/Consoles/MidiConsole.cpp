@@ -12,10 +12,12 @@
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Operations/UndoHistory.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/Consoles/TrackStrip.h"
 #include "UI/StyleSheets.h"
 #include "UI/Theme.h"
+#include "UI/WindowPlacement.h"
 
 #include "ui_MidiConsole.h"
 #include "ui_MidiConsoleChannels.h"
@@ -140,6 +142,31 @@ void CMidiConsole::ForgetModel(const CMidi* pMidi)
     s_pOpen->m_bNotifyDocumentOnClose = false;
     s_pOpen->Close();
 }
+
+void CMidiConsole::AfterStepReplayed(CQuavermill4Doc* pDocument)
+{
+    // While it plays the player keeps them; it reads them again at the next start.
+    CMidi* pMidi = s_pOpen != nullptr ? s_pOpen->m_pMidi : nullptr;
+    if (pMidi == nullptr || pDocument == nullptr || pMidi->GetDocument() != pDocument || pMidi->IsPlaying())
+        return;
+    for (CTrPlayCtrls* pStrip : s_pOpen->m_strips.GetStrips())
+        if (CMidiInstrument* pInstrument = pStrip->GetInstrument()) {
+            pInstrument->RefreshVolume(pStrip->GetTrack(), 0);
+            pInstrument->RefreshPan(pStrip->GetTrack(), 0);
+        }
+    RefreshMidiConsoleStrips(nullptr, CTrPlayCtrls::kVolume, CTrPlayCtrls::kPanText);
+}
+
+namespace {
+
+[[maybe_unused]] const StepReplayedNotifier s_pfnPreviousStepReplayed =
+    SetStepReplayedNotifier([](CQuavermill4Doc* pDocument) {
+        if (s_pfnPreviousStepReplayed != nullptr)
+            s_pfnPreviousStepReplayed(pDocument);
+        CMidiConsole::AfterStepReplayed(pDocument);
+    });
+
+} // namespace
 
 void CMidiConsole::FollowDocument(CQuavermill4Doc* pDocument)
 {
@@ -383,6 +410,7 @@ void CMidiConsole::RefreshAll()
         if (auto pConsole = pWeak.lock(); pConsole != nullptr && pConsole->GetSafeHwnd() != nullptr) {
             pConsole->GetSafeHwnd()->adjustSize();
             pConsole->ApplySizePolicy();
+            pConsole->PlaceInsideWorkArea();
         }
     });
 }
@@ -697,6 +725,35 @@ void CMidiConsole::SavePosition()
         SetApplicationIntProperty(kPropConsoleX, pWidget->x());
         SetApplicationIntProperty(kPropConsoleY, pWidget->y());
     }
+}
+
+QRect KeepInsideWorkArea(const QRect& frame, const QRect& workArea)
+{
+    if (workArea.isEmpty())
+        return frame;
+    const int nWidth = std::min(frame.width(), workArea.width());
+    const int nHeight = std::min(frame.height(), workArea.height());
+    const int x = std::clamp(frame.x(), workArea.left(), workArea.left() + workArea.width() - nWidth);
+    const int y = std::clamp(frame.y(), workArea.top(), workArea.top() + workArea.height() - nHeight);
+    return {x, y, nWidth, nHeight};
+}
+
+void CMidiConsole::PlaceInsideWorkArea()
+{
+    QWidget* pWidget = GetSafeHwnd();
+    if (pWidget == nullptr)
+        return;
+    // A position saved on a larger or second screen would leave the console
+    // out of sight.
+    CRect area(0, 0, 0, 0);
+    GetScreenWorkArea(&area);
+    const QRect frame = pWidget->frameGeometry();
+    const QRect inside = KeepInsideWorkArea(frame, area.ToQRect());
+    if (inside == frame)
+        return;
+    pWidget->move(inside.topLeft());
+    if (inside.size() != frame.size())
+        pWidget->resize(pWidget->size() - (frame.size() - inside.size()));
 }
 
 void CMidiConsole::OnMove(int x, int y)

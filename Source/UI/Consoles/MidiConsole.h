@@ -17,6 +17,8 @@
 #include "UI/Consoles/ConsoleControls.h"
 #include "UI/Consoles/MidiConsoleChannels.h"
 
+#include <QtCore/QRect>
+
 #include <memory>
 
 namespace Ui {
@@ -67,6 +69,9 @@ public:
     // A window of the document came to the front: the mini console, and
     // the console while it follows the front window, turn to its model.
     static void FollowDocument(CQuavermill4Doc* pDocument);
+    // Undo or Redo changed the document: the strips show again the volume
+    // and pan its tracks start with (a strip's move is such a start).
+    static void AfterStepReplayed(CQuavermill4Doc* pDocument);
 
     explicit CMidiConsole(CMidi* pMidi, CWnd* pParentWnd = nullptr);
     ~CMidiConsole() override;
@@ -118,6 +123,8 @@ public:
 private:
     CQuavermill4Doc* GetDocument() const;
     void SavePosition();
+    // At the saved place, or moved back onto the screen's work area.
+    void PlaceInsideWorkArea();
     void ApplyButtonStates();
 
     static CMidiConsole* s_pOpen;
@@ -160,5 +167,8 @@ void UpdateMidiConsolePosition(CMidi* pMidi);
 // The port number of the one selected output port; -1 for several (with
 // bSingleOnly) or none.
 int GetSelectedMidiPort(bool bSingleOnly);
+// A window's frame moved into the work area, and made smaller only where it
+// is larger than the area; unchanged without a work area.
+QRect KeepInsideWorkArea(const QRect& frame, const QRect& workArea);
 
 } // namespace qv

@@ -464,6 +464,48 @@ void CTrPlayCtrls::FillPartNames()
     pBox->addItems(names);
 }
 
+CString CTrPlayCtrls::ApplyPartName(CStaff* pStaff, CTransaction* pTransaction, const CString& strName)
+{
+    CMidi* pMidi = GetMidi();
+    CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return strName;
+    const CInstrumentTemplateSet& templates = pScore->GetInstrumentTemplates();
+    for (int i = 0; i < templates.GetCount(); ++i) {
+        const InstrumentTemplate& instrument = templates.GetTemplate(i);
+        if (strName.CompareNoCase(instrument.name) != 0)
+            continue;
+        pStaff->SetTemplateUndoable(pTransaction, i);
+        for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice) {
+            pStaff->SetVoiceInstrumentUndoable(pTransaction, nVoice, instrument.program);
+            if (CMidiInstrument* pVoice = pStaff->GetVoiceInstrument(nVoice))
+                pVoice->SetTransposition(CMidiInstrument::kFollowTransposition);
+        }
+        return CString(instrument.name);
+    }
+    // No template: the first staff that has the name plays the same.
+    for (int p = 0; p < pScore->GetPartCount(); ++p) {
+        CSystemManager* pManager = pScore->GetPart(p)->GetSystemManager();
+        for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+            CStaff* pOther = pManager->GetStaff(s);
+            const CString strOther = pOther->GetName();
+            if (pOther == pStaff || strOther.IsEmpty() || strName.CompareNoCase(strOther.GetString()) != 0)
+                continue;
+            for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice) {
+                CMidiInstrument* pFrom = pOther->GetVoiceInstrument(nVoice);
+                CMidiInstrument* pTo = pStaff->GetVoiceInstrument(nVoice);
+                if (pFrom == nullptr)
+                    continue;
+                pStaff->SetVoiceInstrumentUndoable(pTransaction, nVoice, pFrom->GetProgram());
+                if (pTo != nullptr)
+                    pTo->SetTransposition(pFrom->GetTranspositionValue());
+            }
+            return strName;
+        }
+    }
+    return strName;
+}
+
 void CTrPlayCtrls::FillPrograms()
 {
     QComboBox* pBox = m_pUi->cbInstrument;
@@ -660,16 +702,19 @@ void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser
         const QString strText = nItem == kNameEdit ? ui.lineEditPartName->text() : ui.cbPartName->currentText();
         if (strText == ui.labelPartName->text())
             return;
-        const CString strName(strText.toUtf8().constData());
+        const CString strTyped(strText.toUtf8().constData());
+        CString strName = strTyped;
         CStaff* pStaff = pTrack->GetStaff();
         if (pStaff != nullptr && pTransaction != nullptr) {
             // The staff keeps its name in the score: one step that undo takes back.
             pTransaction->Begin(kLabelChangeStaffName);
+            if (nItem == kNameBox)
+                strName = ApplyPartName(pStaff, pTransaction, strTyped);
             pStaff->SetNamesUndoable(pTransaction, strName, pStaff->GetAbbreviation());
             pTransaction->End();
         }
         if (CMidiTrack* pRenamed = GetTrack())
-            pRenamed->SetName(strName);
+            pRenamed->SetName(pStaff != nullptr ? pStaff->GetName() : strName);
         RefreshMidiConsoleStrips(nullptr, kNameLabel, kNameBox);
         UpdateDocumentViews();
         return;

@@ -26,6 +26,9 @@ namespace qv {
 class CMidi;
 class CMidiInstrument;
 class CMidiTrack;
+class CStaff;
+class CString;
+class CTransaction;
 class CTrPlDlg;
 class QVQtMidiConsoleChannelsWidget;
 
@@ -83,6 +86,11 @@ public:
 
 private:
     void FillPartNames();
+    // A name chosen in the part-name box, within the renaming step: a
+    // template of that name (letter case aside) gives the staff its template
+    // and programs, else a staff of that name lends its programs and
+    // transpositions. The name as the staff is to carry it.
+    CString ApplyPartName(CStaff* pStaff, CTransaction* pTransaction, const CString& strName);
     void FillPrograms();
     void OnVoiceColour();
     void AfterRouting(bool bWasPercussion);

@@ -16,6 +16,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Score/ControlChunk.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
 #include "MIDI/Timer/MidiOut16.h"
@@ -271,13 +272,23 @@ TEST_F(MidiConsoleTest, AStripsVolumeAndPanStartTheTracksAndTheSavedFile)
     const QString strPath = dir.filePath("mixed.mid");
     ASSERT_TRUE(CMidiFileWriter(pDocument->GetMidi()).Write(0, CString(strPath.toStdString().c_str())));
 
-    // Undo gives the track its start back, step by step.
+    // Undo gives the track its start back, step by step, and the strip
+    // shows it at once.
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), 90);
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), QString("90"));
+    EXPECT_EQ(pStrip->Form()->sliderVolume->value(), 90);
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), nOldVolume);
     EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 10), -1);
+    const int nShownVolume = nOldVolume >= 0 ? nOldVolume : CMidiInstrument::kDefaultVolume;
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), QString::number(nShownVolume));
+    EXPECT_EQ(pInstrument->GetVolume(), nShownVolume);
+    EXPECT_EQ(pStrip->Form()->labelPan->text(), QString("0"));
+    // Redo shows the step's value again.
+    ASSERT_TRUE(pDocument->GetHistory().Redo());
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), QString("90"));
 
     // The console follows the document opened now: no strip of it is used.
     CQuavermill4Doc* pReread = m_scene.Open(strPath.toStdString());
@@ -310,6 +321,7 @@ TEST_F(MidiConsoleTest, AScoreStripsVolumeIsAControllerMarkAtTheStartOfItsStaff)
         return found;
     };
     const auto before = marks();
+    const QString strVolumeBefore = pStrip->Form()->labelVolume->text();
 
     pStrip->Form()->sliderVolume->setValue(70);
     pStrip->Form()->sliderVolume->setValue(75);
@@ -320,8 +332,10 @@ TEST_F(MidiConsoleTest, AScoreStripsVolumeIsAControllerMarkAtTheStartOfItsStaff)
     EXPECT_EQ(StartController(pStrip->GetTrack(), nullptr, 7), 75);
 
     ASSERT_TRUE(pDocument->GetHistory().Undo());
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), QString("70"));
     ASSERT_TRUE(pDocument->GetHistory().Undo());
     EXPECT_EQ(marks(), before);
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), strVolumeBefore);
 }
 
 TEST_F(MidiConsoleTest, APianoRollBroughtToTheFrontTurnsTheConsolesToItsDocument)
@@ -424,6 +438,77 @@ TEST_F(MidiConsoleTest, NoConsoleModelOrPlayerIsTolerated)
     pConsole->Close();
     ProcessPendingEvents();
     EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+}
+
+TEST_F(MidiConsoleTest, APartNameChosenInTheBoxBringsItsTemplatesOrItsStaffsSound)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    const std::vector<CTrPlayCtrls*> strips = Strips(pConsole);
+    ASSERT_GE(strips.size(), 2u);
+    CTrPlayCtrls* pStrip = strips.back();
+    CStaff* pStaff = pStrip->GetInstrument()->GetStaff();
+    CStaff* pFirstStaff = strips.front()->GetInstrument()->GetStaff();
+    ASSERT_TRUE(pStaff != nullptr && pFirstStaff != nullptr && pStaff != pFirstStaff);
+    const auto programs = [](CStaff* pOf) {
+        std::vector<int> found;
+        for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice)
+            found.push_back(pOf->GetVoiceInstrument(nVoice)->GetProgram());
+        return found;
+    };
+    const CString strOldName = pStaff->GetName();
+    const int nOldTemplate = pStaff->GetTemplate();
+    const std::vector<int> oldPrograms = programs(pStaff);
+    const int nSteps = pDocument->GetHistory().GetUndoCount();
+
+    // A template's name in other letters: the staff takes the template,
+    // its spelling and its program, in one step.
+    const CInstrumentTemplateSet& templates = pDocument->GetScore()->GetInstrumentTemplates();
+    int nTemplate = -1;
+    for (int i = 0; i < templates.GetCount() && nTemplate < 0; ++i)
+        if (templates.GetTemplate(i).percussion == 0 && templates.GetTemplate(i).program != oldPrograms[0])
+            nTemplate = i;
+    ASSERT_GE(nTemplate, 0);
+    const InstrumentTemplate& chosen = templates.GetTemplate(nTemplate);
+    pStrip->Form()->cbPartName->setCurrentText(QString::fromUtf8(chosen.name).toUpper());
+    EXPECT_EQ(pStaff->GetTemplate(), nTemplate);
+    EXPECT_STREQ(pStaff->GetName().GetString(), chosen.name);
+    EXPECT_EQ(programs(pStaff), std::vector<int>(CStaff::kVoices, chosen.program));
+    EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    EXPECT_EQ(pStaff->GetTemplate(), nOldTemplate);
+    EXPECT_STREQ(pStaff->GetName().GetString(), strOldName.GetString());
+    EXPECT_EQ(programs(pStaff), oldPrograms);
+
+    // Another staff's name: the staff plays as that one does.
+    ASSERT_FALSE(pFirstStaff->GetName().IsEmpty());
+    pFirstStaff->SetVoiceInstrumentUndoable(nullptr, 0, 40);
+    const std::vector<int> firstPrograms = programs(pFirstStaff);
+    ASSERT_NE(firstPrograms, oldPrograms);
+    pStrip->Form()->cbPartName->setCurrentText(QString::fromUtf8(pFirstStaff->GetName().GetString()).toLower());
+    EXPECT_EQ(programs(pStaff), firstPrograms);
+    EXPECT_EQ(pStaff->GetTemplate(), nOldTemplate);
+}
+
+TEST(MidiConsolePlacement, TheConsoleIsKeptInsideTheWorkArea)
+{
+    // A work area of 1600 x 1000, or one below a panel 30 high.
+    const QRect screen(0, 0, 1600, 1000), belowPanel(0, 30, 1600, 970);
+    struct Case {
+        const char* what;
+        QRect frame, area, expected;
+    };
+    for (const Case& c : {
+             Case{"inside: unchanged", {100, 100, 990, 154}, screen, {100, 100, 990, 154}},
+             Case{"past the right edge: moved in whole", {5000, 100, 990, 154}, screen, {610, 100, 990, 154}},
+             Case{"left of and below the area", {-300, 2000, 990, 154}, screen, {0, 846, 990, 154}},
+             Case{"under the panel", {100, 0, 990, 154}, belowPanel, {100, 30, 990, 154}},
+             Case{"larger than the area: made as large", {50, 50, 2000, 1200}, screen, {0, 0, 1600, 1000}},
+             Case{"no work area: unchanged", {5000, 100, 990, 154}, QRect(), {5000, 100, 990, 154}},
+         })
+        EXPECT_EQ(KeepInsideWorkArea(c.frame, c.area), c.expected) << c.what;
 }
 
 } // namespace

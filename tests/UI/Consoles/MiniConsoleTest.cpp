@@ -8,6 +8,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayer.h"
+#include "Score/ApplicationProperty.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/Theme.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSpinBox>
 
@@ -120,6 +122,37 @@ TEST(MidiConsoleXvfbTest, TheConsoleAndTheMiniConsoleOnScreen)
     }
     pTheme.reset();
     QApplication::setPalette(palette);
+    QCoreApplication::instance()->removeEventFilter(&tasks);
+}
+
+// Under a virtual X server: a position saved on a larger screen would leave
+// the console out of sight; it opens inside the screen's work area.
+TEST(MidiConsoleXvfbTest, AConsoleSavedOffTheScreenOpensOnIt)
+{
+    GlobalEventFilter tasks;
+    QCoreApplication::instance()->installEventFilter(&tasks);
+    const int nSavedX = ApplicationIntProperty(1280, 100), nSavedY = ApplicationIntProperty(1281, 100);
+    SetApplicationIntProperty(1280, 5000);
+    SetApplicationIntProperty(1281, 3000);
+    {
+        ScoreWindowScene scene(1400, 1000);
+        CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+        ASSERT_NE(pDocument, nullptr);
+        pDocument->OnPlaybackConsole();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        CMidiConsole* pConsole = CMidiConsole::GetOpen();
+        ASSERT_NE(pConsole, nullptr);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = pConsole->GetSafeHwnd()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " in " << area.width() << "x" << area.height();
+        pConsole->SetNotifyDocumentOnClose(false);
+        pConsole->Close();
+        ProcessPendingEvents();
+    }
+    SetApplicationIntProperty(1280, nSavedX);
+    SetApplicationIntProperty(1281, nSavedY);
     QCoreApplication::instance()->removeEventFilter(&tasks);
 }
 
