@@ -1,12 +1,13 @@
-// Program entry: answers --help and --version on the terminal, names the
-// settings store and the application-data folder, sets up the log, then runs
-// the application object's start-up and event loop.
+// Program entry: answers --help and --version on the terminal, sets up the
+// heap, names the settings store and the application-data folder, sets up
+// the log, then runs the application object's start-up and event loop.
 #include "LogSetup.h"
 #include "Paths.h"
 #include "Quavermill4.h"
 #include "UI/AboutDlg.h"
 
 #include "Base/CommandLine.h"
+#include "Base/HeapSetup.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
 {
     if (AnswerInformationSwitches(argc, argv))
         return 0;
+    // Before any thread starts: the allocator's settings hold for all of them.
+    qv::base::SetUpHeap();
     // The mapping variant the character-set conversion reads for Japanese code pages.
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling is always on in Qt 6.
