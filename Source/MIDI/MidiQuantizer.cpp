@@ -1,13 +1,20 @@
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreBridge.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 namespace qv {
@@ -367,110 +374,239 @@ struct QuantizedPlacement {
     CMidiMeasure* measure = nullptr;
 };
 
+bool IsChainMarked(const CMidiNote* pNote)
+{
+    for (const CMidiNote* p = pNote; p != nullptr; p = p->GetTieNext()) {
+        if (p->IsMarked() || p->IsSelected())
+            return true;
+    }
+    for (const CMidiNote* p = pNote->GetTiePrevious(); p != nullptr; p = p->GetTiePrevious()) {
+        if (p->IsMarked() || p->IsSelected())
+            return true;
+    }
+    return false;
+}
+
+// The measures of the note's tie chain from the note on.
+void AddChainMeasures(const CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeasures)
+{
+    for (const CMidiNote* p = pNote; p != nullptr; p = p->GetTieNext()) {
+        CMidiMeasure* pMeasure = p->GetMeasure();
+        if (pMeasure != nullptr && std::find(pMeasures->begin(), pMeasures->end(), pMeasure) == pMeasures->end())
+            pMeasures->push_back(pMeasure);
+    }
+}
+
+// Takes the note and the tied notes that carry it on out of the model, the
+// last first, so that undo ties each on again to the one before it.
+void RemoveNoteChain(CMidiNote* pNote, CTransaction* pChange)
+{
+    std::vector<CMidiNote*> chain;
+    for (CMidiNote* pLink = pNote; pLink != nullptr; pLink = pLink->GetTieNext())
+        chain.push_back(pLink);
+    CMidiTrack* pTrack = pNote->GetTrack();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (pChange != nullptr) {
+            if ((*it)->GetMeasure() != nullptr)
+                pChange->Execute(new COpMidiEventDel(*it));
+        } else if ((*it)->GetMeasure() != nullptr) {
+            (*it)->GetMeasure()->RemoveEvent(*it, true);
+        } else {
+            delete *it;
+        }
+    }
+    if (pChange != nullptr && pTrack != nullptr)
+        pTrack->UpdateEndOfTrack();
+}
+
+void PlaceEvent(CMidiTrack* pTrack, const QuantizedPlacement& move, CTransaction* pChange)
+{
+    auto* pNote = dynamic_cast<CMidiNote*>(move.event);
+    if (pChange == nullptr) {
+        if (pNote != nullptr)
+            pTrack->MoveNoteTo(pNote, move.tick, move.duration);
+        else
+            pTrack->MoveEventTo(move.event, move.tick, false);
+        return;
+    }
+    if (move.event->GetTime() != move.tick)
+        pChange->Execute(new COpMidiEventTimeChg(move.event, move.tick, 0));
+    if (pNote != nullptr && pNote->GetTotalDuration(MIDI_MODE_PERFORMED) != move.duration)
+        pChange->Execute(new COpMidiNoteDurationChg(pNote, move.duration));
+}
+
+// A model that plays a score: its events stand for the score's.
+bool PlaysScore(const CMidiTrack* pTrack)
+{
+    return pTrack->GetPart() != nullptr && pTrack->GetPart()->GetScorePart() != nullptr;
+}
+
 } // namespace
+
+template <class Step>
+bool CMidiQuantizer::QuantizeTrackEvents(CMidiTrack* pTrack, Step step, CTransaction* pChange,
+                                         std::vector<CMidiMeasure*>* pTouched) const
+{
+    // Only the notes of a score's staves move, and only with a transaction
+    // that writes them back into the score.
+    const bool bScore = PlaysScore(pTrack);
+    if (bScore && (pChange == nullptr || pTrack->GetStaff() == nullptr))
+        return false;
+    // The whole track is decided before anything moves: a note rounded
+    // into the next measure must not be rounded again there.
+    std::vector<QuantizedPlacement> moves;
+    std::vector<CMidiNote*> removed;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        if (pMeasure->GetSystem() == nullptr)
+            continue;
+        std::vector<CMidiTrackEvent*> sources;
+        MidiQuantizeMeasure measure;
+        measure.systemLength = pMeasure->GetLength();
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            // The end of track stays where the track ends.
+            if (dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr)
+                continue;
+            MidiQuantizeEvent event;
+            event.time = pEvent->GetTimeOffset();
+            event.nominalTime = pEvent->GetNominalTimeOffset();
+            event.note = false;
+            event.selected = selectedOnly && (pEvent->IsMarked() || pEvent->IsSelected());
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+                event.note = true;
+                event.duration = pNote->GetDuration();
+                event.nominalDuration = pNote->GetNominalDuration();
+                event.selected = selectedOnly && IsChainMarked(pNote);
+                if (pNote->GetTieNext() != nullptr)
+                    event.chainDuration = pNote->GetTotalDuration(MIDI_MODE_PERFORMED);
+                if (const CMidiNote* pPrevious = pNote->GetTiePrevious())
+                    event.tieFrom = pPrevious->GetMeasure() == pMeasure ? MidiQuantizeEvent::FromSameMeasure
+                                                                        : MidiQuantizeEvent::FromPreviousMeasure;
+            } else if (bScore) {
+                continue;
+            }
+            event.source = int(sources.size());
+            sources.push_back(pEvent);
+            measure.events.push_back(event);
+        }
+        std::vector<MidiQuantizeEvent> before = measure.events;
+        step(measure);
+        std::vector<bool> kept(sources.size(), false);
+        const int nStart = pMeasure->GetSystem()->GetStart();
+        for (const MidiQuantizeEvent& event : measure.events) {
+            if (event.source < 0 || event.source >= int(sources.size()))
+                continue;
+            kept[size_t(event.source)] = true;
+            const MidiQuantizeEvent& old = before[size_t(event.source)];
+            if (event.time != old.time || event.TotalDuration() != old.TotalDuration()) {
+                CMidiTrackEvent* pEvent = sources[size_t(event.source)];
+                moves.push_back({pEvent, nStart + event.time, event.TotalDuration(), event.ContinuesTie(),
+                                 pEvent->GetId(), pMeasure});
+            }
+        }
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!kept[i])
+                if (auto* pNote = dynamic_cast<CMidiNote*>(sources[i]))
+                    removed.push_back(pNote);
+        }
+    }
+    if (moves.empty() && removed.empty())
+        return false;
+    if (pTouched != nullptr) {
+        for (const QuantizedPlacement& move : moves)
+            if (auto* pNote = dynamic_cast<CMidiNote*>(move.event))
+                AddChainMeasures(pNote, pTouched);
+        for (CMidiNote* pNote : removed)
+            AddChainMeasures(pNote, pTouched);
+    }
+    std::set<const CMidiNote*> gone;
+    for (CMidiNote* pNote : removed) {
+        if (gone.count(pNote) != 0)
+            continue;
+        // The note goes with the tied notes that carry it on.
+        for (CMidiNote* pLink = pNote; pLink != nullptr; pLink = pLink->GetTieNext()) {
+            gone.insert(pLink);
+            std::erase_if(moves, [pLink](const QuantizedPlacement& move) { return move.event == pLink; });
+        }
+        RemoveNoteChain(pNote, pChange);
+    }
+    for (const QuantizedPlacement& move : moves) {
+        if (!move.continuation)
+            PlaceEvent(pTrack, move, pChange);
+    }
+    for (const QuantizedPlacement& move : moves) {
+        if (!move.continuation)
+            continue;
+        const auto& events = move.measure->GetEvents();
+        if (std::find(events.begin(), events.end(), move.event) == events.end() || move.event->GetId() != move.id)
+            continue;
+        if (dynamic_cast<CMidiNote*>(move.event) != nullptr)
+            PlaceEvent(pTrack, move, pChange);
+    }
+    if (pTouched != nullptr) {
+        for (const QuantizedPlacement& move : moves) {
+            auto* pNote = dynamic_cast<CMidiNote*>(move.event);
+            const auto& events = move.measure->GetEvents();
+            // A placed note may have moved on from the measure it was in.
+            if (pNote != nullptr && pNote->GetMeasure() != nullptr
+                && (!move.continuation || std::find(events.begin(), events.end(), move.event) != events.end()))
+                AddChainMeasures(pNote, pTouched);
+        }
+    }
+    return true;
+}
+
+template <class Step>
+bool CMidiQuantizer::QuantizeTracksWith(const std::vector<CMidiTrack*>& tracks, Step step) const
+{
+    // A staff's notes change in the model without history; the score takes
+    // the change over in the caller's step.
+    std::unique_ptr<CTransaction> pStaffChange;
+    std::vector<CMidiMeasure*> touched;
+    CMidi* pMidi = nullptr;
+    for (CMidiTrack* pTrack : tracks) {
+        if (pTrack != nullptr && pTrack->GetStaff() != nullptr && transaction != nullptr && pStaffChange == nullptr) {
+            pMidi = pTrack->GetMidi();
+            CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+            if (pDocument == nullptr)
+                return false;
+            pStaffChange = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
+            pStaffChange->Begin(IDS_UNDO_SNAP_NOTES);
+        }
+    }
+    bool bChanged = false;
+    for (CMidiTrack* pTrack : tracks) {
+        if (pTrack == nullptr)
+            continue;
+        const bool bStaff = pStaffChange != nullptr && pTrack->GetStaff() != nullptr;
+        bChanged |= QuantizeTrackEvents(pTrack, step, bStaff ? pStaffChange.get() : transaction,
+                                        bStaff ? &touched : nullptr);
+    }
+    if (pStaffChange != nullptr) {
+        pStaffChange->End();
+        if (!touched.empty()) {
+            // In column order, as the score's bars are written.
+            std::stable_sort(touched.begin(), touched.end(), [](const CMidiMeasure* a, const CMidiMeasure* b) {
+                return a->GetSystem()->GetStart() < b->GetSystem()->GetStart();
+            });
+            ResyncScoreMeasures(touched, transaction);
+            pMidi->RelayoutScore();
+        }
+    }
+    return bChanged;
+}
 
 template <class Step>
 void CMidiQuantizer::QuantizeModel(CMidi* pMidi, Step step) const
 {
     if (pMidi == nullptr)
         return;
+    std::vector<CMidiTrack*> tracks;
     for (int p = 0; p < pMidi->GetPartCount(); ++p) {
         CMidiPart* pPart = pMidi->GetPart(p);
-        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
-            CMidiTrack* pTrack = pPart->GetTrack(t);
-            // The whole track is decided before anything moves: a note
-            // rounded into the next measure must not be rounded again there.
-            std::vector<QuantizedPlacement> moves;
-            std::vector<CMidiNote*> removed;
-            for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
-                 pMeasure = pMeasure->GetNext()) {
-                if (pMeasure->GetSystem() == nullptr)
-                    continue;
-                std::vector<CMidiTrackEvent*> sources;
-                MidiQuantizeMeasure measure;
-                measure.systemLength = pMeasure->GetLength();
-                for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
-                    // The end of track stays where the track ends.
-                    if (dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr)
-                        continue;
-                    MidiQuantizeEvent event;
-                    event.time = pEvent->GetTimeOffset();
-                    event.nominalTime = pEvent->GetNominalTimeOffset();
-                    event.note = false;
-                    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
-                        event.note = true;
-                        event.duration = pNote->GetDuration();
-                        event.nominalDuration = pNote->GetNominalDuration();
-                        if (pNote->GetTieNext() != nullptr)
-                            event.chainDuration = pNote->GetTotalDuration(MIDI_MODE_PERFORMED);
-                        if (const CMidiNote* pPrevious = pNote->GetTiePrevious())
-                            event.tieFrom = pPrevious->GetMeasure() == pMeasure ? MidiQuantizeEvent::FromSameMeasure
-                                                                                : MidiQuantizeEvent::FromPreviousMeasure;
-                    }
-                    event.source = int(sources.size());
-                    sources.push_back(pEvent);
-                    measure.events.push_back(event);
-                }
-                std::vector<MidiQuantizeEvent> before = measure.events;
-                step(measure);
-                std::vector<bool> kept(sources.size(), false);
-                const int nStart = pMeasure->GetSystem()->GetStart();
-                for (const MidiQuantizeEvent& event : measure.events) {
-                    if (event.source < 0 || event.source >= int(sources.size()))
-                        continue;
-                    kept[size_t(event.source)] = true;
-                    const MidiQuantizeEvent& old = before[size_t(event.source)];
-                    if (event.time != old.time || event.TotalDuration() != old.TotalDuration()) {
-                        CMidiTrackEvent* pEvent = sources[size_t(event.source)];
-                        moves.push_back({pEvent, nStart + event.time, event.TotalDuration(), event.ContinuesTie(),
-                                         pEvent->GetId(), pMeasure});
-                    }
-                }
-                for (size_t i = 0; i < sources.size(); ++i) {
-                    if (!kept[i])
-                        if (auto* pNote = dynamic_cast<CMidiNote*>(sources[i]))
-                            removed.push_back(pNote);
-                }
-            }
-            std::set<const CMidiNote*> gone;
-            for (CMidiNote* pNote : removed) {
-                if (gone.count(pNote) != 0)
-                    continue;
-                // The note goes with the tied notes that carry it on.
-                std::vector<CMidiNote*> chain;
-                for (CMidiNote* pLink = pNote; pLink != nullptr; pLink = pLink->GetTieNext())
-                    chain.push_back(pLink);
-                for (CMidiNote* pLink : chain) {
-                    gone.insert(pLink);
-                    std::erase_if(moves, [pLink](const QuantizedPlacement& move) { return move.event == pLink; });
-                }
-                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                    if ((*it)->GetMeasure() != nullptr)
-                        (*it)->GetMeasure()->RemoveEvent(*it, true);
-                    else
-                        delete *it;
-                }
-            }
-            for (const QuantizedPlacement& move : moves) {
-                if (move.continuation)
-                    continue;
-                if (auto* pNote = dynamic_cast<CMidiNote*>(move.event))
-                    pTrack->MoveNoteTo(pNote, move.tick, move.duration);
-                else
-                    pTrack->MoveEventTo(move.event, move.tick, false);
-            }
-            for (const QuantizedPlacement& move : moves) {
-                if (!move.continuation)
-                    continue;
-                const auto& events = move.measure->GetEvents();
-                if (std::find(events.begin(), events.end(), move.event) == events.end()
-                    || move.event->GetId() != move.id)
-                    continue;
-                if (auto* pNote = dynamic_cast<CMidiNote*>(move.event))
-                    pTrack->MoveNoteTo(pNote, move.tick, move.duration);
-            }
-        }
+        for (int t = 0; t < pPart->GetTrackCount(); ++t)
+            tracks.push_back(pPart->GetTrack(t));
     }
+    QuantizeTracksWith(tracks, step);
 }
 
 void CMidiQuantizer::QuantizeMidi(CMidi* pMidi, int nOnGrid, int nLengthGrid) const
@@ -486,6 +622,54 @@ void CMidiQuantizer::QuantizeMidiOnOff(CMidi* pMidi, int nOnGrid, int nOffGrid) 
 void CMidiQuantizer::UnifyChordDurations(CMidi* pMidi, bool bUnify) const
 {
     QuantizeModel(pMidi, [&](MidiQuantizeMeasure& measure) { UnifyChordDurationsInMeasure(measure, bUnify); });
+}
+
+bool CMidiQuantizer::QuantizePart(CMidiPart* pPart, int nOnGrid, int nLengthGrid) const
+{
+    if (pPart == nullptr)
+        return false;
+    std::vector<CMidiTrack*> tracks;
+    for (int t = 0; t < pPart->GetTrackCount(); ++t)
+        tracks.push_back(pPart->GetTrack(t));
+    return QuantizeTracks(tracks, nOnGrid, nLengthGrid);
+}
+
+bool CMidiQuantizer::QuantizeTrack(CMidiTrack* pTrack, int nOnGrid, int nLengthGrid) const
+{
+    return QuantizeTracks({pTrack}, nOnGrid, nLengthGrid);
+}
+
+bool CMidiQuantizer::QuantizeTracks(const std::vector<CMidiTrack*>& tracks, int nOnGrid, int nLengthGrid) const
+{
+    return QuantizeTracksWith(tracks,
+                              [&](MidiQuantizeMeasure& measure) { QuantizeMeasure(measure, nOnGrid, nLengthGrid); });
+}
+
+bool SnapMarkedMidiNotes(const std::vector<CMidiTrack*>& tracks, int nGrid, int nMode)
+{
+    CMidi* pMidi = !tracks.empty() && tracks.front() != nullptr ? tracks.front()->GetMidi() : nullptr;
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (pTransaction == nullptr || nGrid < 1)
+        return false;
+    CMidiQuantizer quantizer;
+    quantizer.mode = nMode;
+    quantizer.tolerance = std::max(1, nGrid / 3);
+    quantizer.selectedOnly = true;
+    quantizer.transaction = pTransaction;
+    std::vector<CMidiTrack*> editable;
+    for (CMidiTrack* pTrack : tracks) {
+        if (pTrack != nullptr && pTrack->IsEditable())
+            editable.push_back(pTrack);
+    }
+    pTransaction->Begin(IDS_UNDO_SNAP_NOTES);
+    const bool bChanged = quantizer.QuantizeTracks(editable, nGrid, nGrid);
+    const bool bStaves = std::any_of(editable.begin(), editable.end(),
+                                     [](const CMidiTrack* p) { return p->GetStaff() != nullptr; });
+    if (bChanged && !bStaves)
+        if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+            pList->AssignChannels();
+    pTransaction->End();
+    return bChanged;
 }
 
 } // namespace qv

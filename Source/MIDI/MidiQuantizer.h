@@ -9,6 +9,13 @@
 namespace qv {
 
 class CMidi;
+class CMidiMeasure;
+class CMidiPart;
+class CMidiTrack;
+class CTransaction;
+
+// The step label of snapping marked notes to the view's grid.
+inline constexpr int IDS_UNDO_SNAP_NOTES = 44198; // "Snap notes"
 
 // One event of a MIDI measure as the quantiser sees it; times are performed
 // ticks from the system start.
@@ -68,6 +75,15 @@ public:
     // Only events that are marked or selected; a note counts when any piece
     // of its tie chain is.
     bool selectedOnly = false;
+    // When set, every change of the model operations below is an undo atom
+    // of this transaction (the caller opens and ends the step); when null
+    // the model changes directly and nothing can be undone. A model that
+    // plays a score keeps its notes in the score: with a transaction, the
+    // notes of a staff's track change in the model without history and the
+    // bars they left and reached are written back into the score in the
+    // transaction, which then lays the score out again; the other events of
+    // such a model stand for score symbols and stay where they are.
+    CTransaction* transaction = nullptr;
 
     // Starts: to the nearest multiple, halves going down.
     static int RoundTime(int nTime, int nGrid);
@@ -90,6 +106,11 @@ public:
     void QuantizeMidi(CMidi* pMidi, int nOnGrid, int nLengthGrid) const;
     void QuantizeMidiOnOff(CMidi* pMidi, int nOnGrid, int nOffGrid) const;
     void UnifyChordDurations(CMidi* pMidi, bool bUnify) const;
+    // Starts and lengths of one part's tracks, or of one track. True when
+    // something changed.
+    bool QuantizePart(CMidiPart* pPart, int nOnGrid, int nLengthGrid) const;
+    bool QuantizeTrack(CMidiTrack* pTrack, int nOnGrid, int nLengthGrid) const;
+    bool QuantizeTracks(const std::vector<CMidiTrack*>& tracks, int nOnGrid, int nLengthGrid) const;
 
     std::vector<TupletGroup> FindTupletGroups(const MidiQuantizeMeasure& measure, int nNormal, int nActual,
                                               int nGrid) const;
@@ -97,6 +118,14 @@ public:
 private:
     template <class Step>
     void QuantizeModel(CMidi* pMidi, Step step) const;
+    template <class Step>
+    bool QuantizeTracksWith(const std::vector<CMidiTrack*>& tracks, Step step) const;
+    // Decides the whole track, then moves and removes through pChange (null:
+    // directly); the measures of the chains that changed, before and after,
+    // go to pTouched when it is given.
+    template <class Step>
+    bool QuantizeTrackEvents(CMidiTrack* pTrack, Step step, CTransaction* pChange,
+                             std::vector<CMidiMeasure*>* pTouched) const;
     bool OnGrid(int nValue, int nGrid) const;
     bool Touches(const MidiQuantizeEvent& event) const { return !selectedOnly || event.selected; }
     // Whether a note's start lies on nOnGrid, and its length (its end with
@@ -120,5 +149,15 @@ private:
     static bool PlaceNote(MidiQuantizeEvent& note, int nTime, int nLength);
     static void SortAndRemoveDeleted(MidiQuantizeMeasure& measure, std::vector<bool>& deleted);
 };
+
+// "Snap notes": the marked notes of the tracks (all of one model) onto the
+// grid in ticks, starts to the nearest grid point and lengths up to the next
+// one (nMode: CMidiQuantizer::Lengthen, or another rounding of lengths),
+// with a tolerance of a third of the grid, as one step "Snap notes" of the
+// model's document. Tracks that cannot be edited are left alone; a model of
+// its own gives its instruments channels again. False, with no step, when
+// nothing moved or there is no document transaction. The caller rebuilds
+// the views.
+bool SnapMarkedMidiNotes(const std::vector<CMidiTrack*>& tracks, int nGrid, int nMode);
 
 } // namespace qv

@@ -121,15 +121,9 @@ void CMidiTrackDialog::OnOK()
 
 void CMidiTrackDialog::OnDeleteTrack()
 {
-    if (m_pTransaction != nullptr && CanRemove()) {
-        m_pTransaction->Begin(m_pTrack->GetStaff() != nullptr ? IDS_UNDO_DELETE_STAFF : kLabelRemoveTrack);
-        if (RemoveMidiTrackUndoable(m_pTransaction, m_pTrack)) {
-            m_pTransaction->End();
-            m_pTrack = nullptr;
-            RefreshViews();
-        } else {
-            m_pTransaction->Rollback();
-        }
+    if (CanRemove() && DeleteMidiTrackStep(m_pTransaction, m_pTrack)) {
+        m_pTrack = nullptr;
+        RefreshViews();
     }
     OnOK();
 }

@@ -15,6 +15,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 using namespace qv;
 
@@ -703,4 +705,59 @@ TEST_F(MidiEditUndoTest, TempoTimeAndKeyEventsAreInsertedCopiedAndDeletedAsOneSt
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(History().Undo());
     EXPECT_EQ(MidiModelState(pMidi), states.front());
+}
+
+// Snap to a grid of 30 ticks, lengths rounded up, of the marked notes only:
+// starts go to the nearest grid point (a remainder of half a grid down), a
+// tied note moves whole by its first piece whichever piece is marked, and a
+// note rounded onto the bar line goes into the next bar. One step "Snap
+// notes" that undo takes back and redo makes again; a grid of one tick
+// moves nothing and makes no step; rounded down to nothing, a note goes.
+TEST_F(MidiEditUndoTest, SnappingTheMarkedNotesIsOneStepThatUndoTakesBack)
+{
+    CMidi* pMidi = FourBars();
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    CMidiNote* pA = AddNote(44, 31, 60);
+    CMidiNote* pHalf = AddNote(135, 30, 62);
+    CMidiNote* pUnmarked = AddNote(46, 20, 64);
+    CMidiNote* pTied = AddNote(400, 100, 65);
+    CMidiNote* pLate = AddNote(470, 5, 67);
+    ASSERT_NE(pTied->GetTieNext(), nullptr);
+    for (CMidiNote* pNote : {pA, pHalf, pTied->GetTieNext(), pLate})
+        pNote->SetMarked();
+    const std::string before = MidiModelState(pMidi);
+    const int nSteps = History().GetUndoCount();
+
+    EXPECT_FALSE(SnapMarkedMidiNotes({pTrack}, 1, CMidiQuantizer::Lengthen));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+    EXPECT_EQ(MidiModelState(pMidi), before);
+
+    ASSERT_TRUE(SnapMarkedMidiNotes({pTrack}, 30, CMidiQuantizer::Lengthen));
+    EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_SNAP_NOTES);
+    std::vector<std::tuple<int, int, int>> notes;
+    for (const CMidiNote* pNote : TrackNoteHeads(pTrack))
+        notes.emplace_back(pNote->GetNominalTime(), pNote->GetTotalDuration(MIDI_MODE_NOMINAL), pNote->GetPitch());
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::tuple<int, int, int>>{
+                         {30, 60, 60}, {46, 20, 64}, {120, 30, 62}, {390, 120, 65}, {480, 30, 67}}));
+    ASSERT_NE(pTied->GetTieNext(), nullptr);
+    EXPECT_EQ(pTied->GetTieNext()->GetNominalDuration(), 30);
+    EXPECT_EQ(pLate->GetMeasure(), pTrack->GetFirstMeasure()->GetNext());
+    const std::string snapped = MidiModelState(pMidi);
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(MidiModelState(pMidi), snapped);
+    ASSERT_TRUE(History().Undo());
+
+    // Lengths rounded down: a note shorter than the grid is deleted.
+    pMidi->ClearMarkedAll(true);
+    pUnmarked->SetMarked();
+    const int nId = pUnmarked->GetId();
+    ASSERT_TRUE(SnapMarkedMidiNotes({pTrack}, 30, CMidiQuantizer::Shorten));
+    EXPECT_EQ(pTrack->GetFirstMeasure()->FindEventById(nId), nullptr);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
 }

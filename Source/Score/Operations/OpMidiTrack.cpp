@@ -239,4 +239,17 @@ bool RemoveMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack)
     return pTransaction->Execute(new COpMidiTrackIns(pTrack));
 }
 
+bool DeleteMidiTrackStep(CTransaction* pTransaction, CMidiTrack* pTrack)
+{
+    if (pTransaction == nullptr || pTrack == nullptr)
+        return false;
+    pTransaction->Begin(pTrack->GetStaff() != nullptr ? IDS_UNDO_DELETE_STAFF : IDS_UNDO_REMOVE_MIDI_TRACK);
+    if (!RemoveMidiTrackUndoable(pTransaction, pTrack)) {
+        pTransaction->Rollback();
+        return false;
+    }
+    pTransaction->End();
+    return true;
+}
+
 } // namespace qv

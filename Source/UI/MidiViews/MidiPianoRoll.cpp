@@ -8,9 +8,11 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/MidiValueEvents.h"
 #include "MIDI/NotePreview.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -20,10 +22,14 @@
 #include "Quavermill4Doc.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
+#include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiVelocityDurationDialog.h"
 
 #include <algorithm>
+
+#include <QtCore/QMetaObject>
+#include <QtWidgets/QWidget>
 
 namespace qv {
 
@@ -70,6 +76,7 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
 }
 
 const bool s_bMidiPianoRollCommandsAnnounced =
@@ -283,13 +290,31 @@ void CMidiPianoRoll::DrawFrame(CDC* pDC)
                            m_nRulerTop + m_sizeContent.cy + 1);
     pDC->SetViewportOrg(m_nRulerLeft - sx, m_nRulerTop / 2);
     DrawProgramChangeStrip(pDC);
+    DrawProgramChangeOutline(pDC);
     pDC->SelectClipRgn(nullptr);
 }
 
 void CMidiPianoRoll::DrawProgramChangeStrip(CDC* pDC)
 {
-    const double dScaleY = m_nRulerTop * 0.55 / kRowUnits;
+    const double dScaleY = GetStripScaleY();
     ForEachVisibleCell(m_strip, [&](CMidiMeasureRect& cell) { cell.Draw(pDC, m_dHorzZoom, dScaleY); });
+}
+
+void CMidiPianoRoll::DrawProgramChangeOutline(CDC* pDC)
+{
+    if (!m_bDragActive || m_pDraggedNote != nullptr || m_pDragEvent == nullptr || m_bFirstMovePending)
+        return;
+    // The triangle's box where the program change would go.
+    const int x = int(m_nCurrentTime * m_dHorzZoom);
+    const int nHeight = int(kRowUnits * GetStripScaleY());
+    const CPoint corners[] = {{x - nHeight / 2, 0}, {x + nHeight / 2, 0}, {x + nHeight / 2, nHeight},
+                              {x - nHeight / 2, nHeight}, {x - nHeight / 2, 0}};
+    CPen pen(PS_DOT, 1, 0x808080);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(corners[0]);
+    for (const CPoint& corner : corners)
+        pDC->LineTo(corner);
+    pDC->SelectObject(pOldPen);
 }
 
 void CMidiPianoRoll::DrawRowHeaders(CDC* pDC)
@@ -370,9 +395,102 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     UpdateHotItem(point);
-    if (m_pTrack != nullptr && BeginNoteDrag(point))
+    if (m_pHotItem == nullptr && m_nTimeMode == kTimeModeNotated) {
+        m_pHotItem = ProgramChangeAt(point);
+        if (m_pHotItem != nullptr) {
+            CMidiRect::ChangeHighlight(m_pHotItem, true);
+            m_nHotZone = m_pTrack != nullptr && m_pTrack->IsEditable() ? kMidiZoneBody : 0;
+        }
+    }
+    if (m_pTrack != nullptr && (BeginNoteDrag(point) || BeginProgramChangeDrag(point)))
         return;
     CMidiViewBase::OnLButtonDown(nFlags, point);
+}
+
+CMidiRect* CMidiPianoRoll::ProgramChangeAt(CPoint point) const
+{
+    if (point.x <= m_nRulerLeft || point.y < 0 || point.y > m_nRulerTop)
+        return nullptr;
+    const double dScaleY = GetStripScaleY();
+    const int x = point.x + GetScrollPos(SB_HORZ) - m_nRulerLeft;
+    const int y = point.y - m_nRulerTop / 2;
+    // A triangle reaches half its height left of its time.
+    const int nReach = int(kRowUnits * dScaleY);
+    for (const auto& pCell : m_strip) {
+        if (int(pCell->left * m_dHorzZoom) > x + nReach)
+            break;
+        if (CMidiRect* pItem = pCell->HitTest(x, y, m_dHorzZoom, dScaleY))
+            return pItem;
+    }
+    return nullptr;
+}
+
+bool CMidiPianoRoll::BeginProgramChangeDrag(CPoint point)
+{
+    auto* pChange = m_pHotItem != nullptr ? dynamic_cast<CMidiProgramChange*>(m_pHotItem->GetObject()) : nullptr;
+    CMidi* pMidi = GetMidi();
+    if (pChange == nullptr || pMidi == nullptr || m_nHotZone != kMidiZoneBody || m_nTimeMode != kTimeModeNotated
+        || !m_pTrack->IsEditable() || IsShuttleMode() || IsTracking())
+        return false;
+    if (!pChange->FollowsInstrument() && pMidi->GetScore() != nullptr) {
+        pChange->SetMarked();
+        SetEditCursor(pChange->GetTime());
+        UpdateDocumentViews(kMidiHintRangeMarks);
+        return false;
+    }
+    // The tip is the program change's time: the drag keeps the pointer's
+    // distance from it.
+    const int nTip = ModelToClient(CPoint(pChange->GetNominalTime(), 0)).x;
+    m_ptGrabOffset = CPoint(point.x - nTip, 0);
+    m_ptDragAnchor = m_ptDragPoint = point;
+    m_nDragOperation = kOpChangeStart;
+    if (CTransaction* pTransaction = pMidi->GetTransaction())
+        pTransaction->Begin(m_nDragOperation);
+    m_pDragEvent = pChange;
+    m_pDraggedNote = nullptr;
+    m_bDragActive = true;
+    m_bFirstMovePending = true;
+    m_nLimitTime = m_nCurrentTime = m_nStartOfDragTime = pChange->GetNominalTime();
+    SetCapture();
+    SetTimer(kPianoRollAutoScrollTimer, 0, nullptr);
+    return true;
+}
+
+bool CMidiPianoRoll::TrackProgramChangeDrag(CPoint point)
+{
+    if (!m_bDragActive || m_pDragEvent == nullptr || m_pDraggedNote != nullptr)
+        return false;
+    const CSize delta = GetAutoScrollDelta(CPoint(point.x, m_nRulerTop + 1));
+    const CPoint moved(point.x - delta.cx, point.y);
+    if (delta.cx != 0)
+        ScrollContentTo(GetScrollPos(SB_HORZ) + delta.cx, GetScrollPos(SB_VERT));
+    const int nTick = ClientToModel(CPoint(moved.x - m_ptGrabOffset.x, m_nRulerTop)).x;
+    m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
+    m_ptDragPoint = moved;
+    m_bFirstMovePending = false;
+    return true;
+}
+
+BOOL CMidiPianoRoll::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (m_bDragActive)
+        return TRUE;
+    const BOOL bResult = CMidiViewBase::OnSetCursor(pWnd, nHitTest, message);
+    if (nHitTest != HTCLIENT || m_pTrack == nullptr || m_pHotItem != nullptr || m_nTimeMode != kTimeModeNotated
+        || IsTracking())
+        return bResult;
+    CMidiRect* pTriangle = ProgramChangeAt(m_ptLastMouse);
+    if (pTriangle == nullptr)
+        return bResult;
+    m_pHotItem = pTriangle;
+    CMidiRect::ChangeHighlight(pTriangle, true);
+    if (m_pTrack->IsEditable()) {
+        m_nHotZone = kMidiZoneBody;
+        SetCursor(LoadCursorById(32646));
+    }
+    if (m_pHotItem != m_pPrevHotItem)
+        Invalidate(FALSE);
+    return bResult;
 }
 
 void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
@@ -383,7 +501,7 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
     }
     Invalidate(FALSE);
     m_ptLastMouse = point;
-    if (TrackNoteDrag(point))
+    if (TrackProgramChangeDrag(point) || TrackNoteDrag(point))
         return;
     if (m_bDragActive && m_nDragOperation == kOpAddNote) {
         const CSize delta = GetAutoScrollDelta(point);
@@ -410,6 +528,7 @@ void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
     if (m_bKeySounding) {
         m_bKeySounding = false;
         m_nSoundingPitch = -1;
+        StopPreviewNote();
         return;
     }
     CMidiViewBase::OnLButtonUp(nFlags, point);
@@ -605,6 +724,35 @@ void CMidiPianoRoll::OnPasteSpecial()
 void CMidiPianoRoll::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && !GetMidiClipboard().IsEmpty() ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnDeleteTrack()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr || !DeleteMidiTrackStep(pMidi->GetTransaction(), m_pTrack))
+        return;
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+    // The frame closes as its close button would, once this command has
+    // returned (the view goes with it).
+    if (CFrameWnd* pFrame = GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr)
+        if (QWidget* pWidget = pFrame->GetSafeHwnd())
+            QMetaObject::invokeMethod(pWidget, "close", Qt::QueuedConnection);
+}
+
+void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
+{
+    const CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
+    pCmdUI->Enable(pPart != nullptr && pPart->CanRemoveTrack(m_pTrack) ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnSnapTo(UINT nID)
+{
+    CMidiViewBase::OnSnapTo(nID);
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr || m_nTimeMode != kTimeModeNotated || !HasMarkedEvents())
+        return;
+    if (SnapMarkedMidiNotes({m_pTrack}, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
+        RebuildMidiDocumentViews(pMidi->GetDocument());
 }
 
 // ---------------------------------------------------------------- window

@@ -86,6 +86,15 @@ public:
     // Velocity/Duration: the marked notes' velocities and lengths scaled by
     // the percentages the dialog asks for, in notated times, as one step.
     void OnVelocityDuration();
+    // Snap To: the model's snap type; then, in notated times, the track's
+    // marked notes go onto the snap grid (lengths rounded up) as one step
+    // "Snap notes".
+    void OnSnapTo(UINT nID) override;
+    // Delete Track: the track leaves the model (a staff's track with its
+    // staff) as one step, and the view's frame closes. Enabled for a track
+    // its part may lose.
+    void OnDeleteTrack();
+    void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
     // The note a right-button drag drew from a to e (absolute ticks) at the
     // pitch, as one step "Add note in midi view": velocity 85, through the
     // instrument in force there (a new one when the track has none), and
@@ -107,9 +116,26 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonUp(UINT nFlags, CPoint point) override;
+    // Over a program change's triangle in the header (notated times): the
+    // triangle is the hot item, and on an editable track it moves.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    // The program change's triangle under a client point in the header, or
+    // null.
+    CMidiRect* ProgramChangeAt(CPoint point) const;
 
 private:
     bool HasMarkedEvents() const;
+    // The scale of the program-change strip's units in the header.
+    double GetStripScaleY() const { return m_nRulerTop * 0.55 / kRowUnits; }
+    // A press on a program change's triangle: a score's program change of
+    // its own is only marked (it is a mark of the score); any other begins
+    // a drag along the time axis, one step "Change note start time" at the
+    // release. False when no drag began.
+    bool BeginProgramChangeDrag(CPoint point);
+    // A move while a program change is dragged: its time snapped, outlined
+    // in the header. False when none is dragged.
+    bool TrackProgramChangeDrag(CPoint point);
+    void DrawProgramChangeOutline(CDC* pDC);
     // The model's track after (or before) the view's, across parts.
     void ShowNeighbourTrack(bool bNext);
     int DragPitchAt(const CMidiNote* pNote, CPoint point) const override;

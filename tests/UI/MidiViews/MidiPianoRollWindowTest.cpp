@@ -12,13 +12,18 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
@@ -31,6 +36,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -1028,6 +1034,177 @@ TEST_F(MidiPianoRollWindowTest, APitchDragOnAStaffsNoteIsWrittenIntoTheScoreAsOn
     };
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffPitch");
     EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), start);
+}
+
+// Snap To with a staff's note marked that lies off the grid (a sixteenth
+// late, an eighth long, in place of the scale's second quarter): one step
+// "Snap notes" puts it on the quarter grid with its length rounded up, so
+// the score shows the scale again, and undo gives back the score's bytes.
+// A snap to "Nothing" moves nothing and makes no step.
+TEST_F(MidiPianoRollWindowTest, SnapToPutsAStaffsMarkedNoteOnTheGridAsOneStep)
+{
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    const int q = pMidi->GetDivision();
+    const auto start = SortedPianoRollNotes(pView->GetTrack());
+    ASSERT_GE(start.size(), 4u);
+    const auto [T, nLength, nPitch] = start[1];
+    ASSERT_EQ(nLength, q);
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
+    const auto MarkOnly = [&](int nTime) {
+        pMidi->ClearMarkedAll(true);
+        ASSERT_NE(NoteAt(nTime), nullptr) << nTime;
+        NoteAt(nTime)->SetMarked();
+    };
+    MarkOnly(T);
+    pView->OnEditDelete();
+    ASSERT_TRUE(pView->AddNote(T + q / 4, T + q / 4 + q / 2, nPitch));
+    ASSERT_NE(NoteAt(T + q / 4), nullptr);
+    ASSERT_EQ(NoteAt(T + q / 4)->GetTotalDuration(MIDI_MODE_NOMINAL), q / 2);
+
+    MarkOnly(T + q / 4);
+    const std::vector<BYTE> late = ScoreRozBytes(window.pDocument->GetScore());
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    pView->OnSnapTo(22401);
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps);
+    EXPECT_EQ(ScoreRozBytes(window.pDocument->GetScore()), late);
+
+    const std::vector<StaffEdit> edits = {
+        {"snapped to quarters", IDS_UNDO_SNAP_NOTES,
+         [&] {
+             MarkOnly(T + q / 4);
+             pView->OnSnapTo(22406);
+             EXPECT_EQ(pMidi->GetSnapType(), 22406);
+         },
+         start},
+    };
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffSnap");
+}
+
+// The y of a key row's middle in the view.
+int PianoRollRowY(const CMidiPianoRoll* pView, int nPitch)
+{
+    return pView->ModelToClient(CPoint(0, (127 - nPitch) * CMidiPianoRoll::kRowUnits + 128)).y;
+}
+
+// Pressed on the keyboard, a key sounds held; moving over the keys sounds
+// each new key once, staying on one repeats nothing; the release stops
+// the sound.
+TEST_F(MidiPianoRollWindowTest, TheKeyboardSoundsEachKeyHeldUntilTheRelease)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const int x = pView->GetLeftColumnWidth() / 4;
+    const auto Key = [&](int nPitch) { return CPoint(x, PianoRollRowY(pView, nPitch)); };
+    ASSERT_GT(Key(62).y, pView->GetHeaderHeight());
+    NotePreviewRecorder preview;
+    pView->OnLButtonDown(MK_LBUTTON, Key(60));
+    pView->OnMouseMove(MK_LBUTTON, CPoint(x, Key(60).y + 1));
+    pView->OnMouseMove(MK_LBUTTON, Key(62));
+    EXPECT_EQ(preview.m_nStops, 0);
+    pView->OnLButtonUp(0, Key(62));
+    ASSERT_EQ(preview.m_notes.size(), 2u);
+    EXPECT_EQ(preview.m_notes[0][0], 60);
+    EXPECT_EQ(preview.m_notes[1][0], 62);
+    EXPECT_NE(preview.m_notes[1][2], 0); // held
+    EXPECT_EQ(preview.m_nStops, 1);
+    // A move after the release sounds nothing.
+    pView->OnMouseMove(0, Key(64));
+    EXPECT_EQ(preview.m_notes.size(), 2u);
+}
+
+// A program change of a MIDI file's track sits as a triangle in the
+// header: the pointer over it makes it the hot item with the move cursor's
+// zone; dragged a quarter to the right it moves there as one step "Change
+// note start time" that undo takes back; a click without a move only
+// marks it and makes no step.
+TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAsOneStep)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    ASSERT_TRUE(InsertNewMidiEvent(pView->GetTrack(), q, 0xC0, 0, nullptr));
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    const auto ProgramChange = [&]() -> CMidiTrackEvent* {
+        for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
+            for (CMidiTrackEvent* pEvent : m->GetEvents())
+                if (dynamic_cast<CMidiProgramChange*>(pEvent) != nullptr)
+                    return pEvent;
+        return nullptr;
+    };
+    ASSERT_NE(ProgramChange(), nullptr);
+    // Just below the tip's top, at its time.
+    const auto Tip = [&] {
+        return CPoint(pView->ModelToClient(CPoint(ProgramChange()->GetNominalTime(), 0)).x,
+                      pView->GetHeaderHeight() / 2 + 1);
+    };
+    ASSERT_NE(pView->ProgramChangeAt(Tip()), nullptr);
+    EXPECT_EQ(pView->ProgramChangeAt(CPoint(Tip().x, pView->GetHeaderHeight() + 2)), nullptr);
+    pView->OnMouseMove(0, Tip());
+    pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
+    ASSERT_NE(pView->GetHotItem(), nullptr);
+    EXPECT_EQ(pView->GetHotItem()->GetObject(), ProgramChange());
+    EXPECT_EQ(pView->GetHotZone(), unsigned(kMidiZoneBody));
+
+    const int nSteps = history.GetUndoCount();
+    pView->OnLButtonDown(MK_LBUTTON, Tip());
+    ASSERT_TRUE(pView->IsDragging());
+    pView->OnLButtonUp(0, Tip());
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_TRUE(ProgramChange()->IsMarked());
+
+    const CPoint from = Tip();
+    const CPoint to(from.x + int(q * pView->GetHorzZoom()) + 1, from.y);
+    pView->OnMouseMove(0, from);
+    pView->OnLButtonDown(MK_LBUTTON, from);
+    pView->OnMouseMove(MK_LBUTTON, to);
+    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_ProgramChangeDrag");
+    pView->OnLButtonUp(0, to);
+    EXPECT_FALSE(pView->IsDragging());
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
+    EXPECT_EQ(ProgramChange()->GetNominalTime(), 2 * q);
+    ASSERT_TRUE(history.Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    EXPECT_EQ(ProgramChange()->GetNominalTime(), q);
+}
+
+// Delete Track takes a MIDI file's track out as one step "Remove midi
+// track" and closes the piano roll's frame; undo brings the track back.
+// The only staff of a score may not go.
+TEST_F(MidiPianoRollWindowTest, DeleteTrackIsOneStepThatClosesTheView)
+{
+    QAction action;
+    CCmdUI ui;
+    ui.m_pAction = &action;
+    {
+        MidiPianoRollWindow window = OpenStaffPianoRoll();
+        ASSERT_NE(window.pView, nullptr);
+        window.pView->OnUpdateDeleteTrack(&ui);
+        EXPECT_FALSE(action.isEnabled());
+    }
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    pView->OnUpdateDeleteTrack(&ui);
+    EXPECT_TRUE(action.isEnabled());
+    CMidiPart* pPart = pView->GetTrack()->GetPart();
+    const int nTracks = pPart->GetTrackCount();
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    pView->OnDeleteTrack();
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_REMOVE_MIDI_TRACK);
+    EXPECT_EQ(pPart->GetTrackCount(), nTracks - 1);
+    for (int i = 0; i < 3; ++i)
+        ProcessPendingEvents();
+    EXPECT_EQ(FindPianoRoll(window.pDocument), nullptr);
+    ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+    EXPECT_EQ(window.pDocument->GetMidi()->GetPart(0)->GetTrackCount(), nTracks);
 }
 
 // The dialog that is open now gets the velocity and duration percents and
