@@ -49,11 +49,12 @@
 #   tools/trainer/train_nets.sh suite-data
 #                                          the MusicXML suite's training files and generated scores
 #                                          by both engravers, and held-out sets of both, for the
-#                                          suite stage (its three networks' windows only)
+#                                          suite stage (its networks' windows only)
 #   tools/trainer/train_nets.sh suite [network...]
-#                                          only the suite stage of the musical-symbols, digit and
-#                                          numeral networks, from the committed weights
-#   tools/trainer/train_nets.sh suite-ci  appends a draw of the suite stage's held-out windows
+#                                          only the suite stage of the musical-symbols, digit,
+#                                          numeral and pedal networks, from the committed weights
+#   tools/trainer/train_nets.sh suite-ci [network...]
+#                                          appends a draw of the suite stage's held-out windows
 #                                          to those networks' windows of the weight check
 #   tools/trainer/train_nets.sh stems-data
 #                                          the windows the stem pass itself asks the stem-middle
@@ -653,10 +654,12 @@ stage9_one() {
 # pages they had never seen (the musical-symbols network's staccatissimo
 # wedge 108, read as a breath mark on LilyPond's pages, and its marcato 106;
 # LilyPond's tuplet 3 of the digit network, read as 8; the numeral 8 of
-# 3+2 over 8): from the committed weights, with pages of both engravers
-# added to training. The MusicXML suite is split: the 29 files of
-# SUITE_HELDOUT (those the stave and barline page sets are measured on) are
-# held out, the other 83 are engraved for training. "suite-data" makes the
+# 3+2 over 8; Verovio's segno, read as a pedal release by the pedal
+# network, which had seen no Verovio page): from the committed weights,
+# with pages of both engravers added to training. The MusicXML suite is
+# split: the 29 files of SUITE_HELDOUT (those the stave and barline page
+# sets are measured on) are held out, the other 83 are engraved for
+# training. "suite-data" makes the
 # pages and windows: the training files by Verovio and by LilyPond at their
 # default staff sizes (200, 300, 400 dpi); generated scores of training
 # seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) and of validation
@@ -667,15 +670,15 @@ stage9_one() {
 # size. The manifests of these networks then give the held-out figures on
 # those sets (groups 41-46 of SUITE_SET_NAMES). "suite NET..." trains:
 # a checkpoint every 2 epochs, the best validation class mean kept; 15
-# epochs, learning rate 0.002, class balance power 0.5 for the digit and
-# numeral networks (as their fourth and fifth stages), 10 epochs, 0.002
+# epochs, learning rate 0.002, class balance power 0.5 for the digit,
+# numeral and pedal networks (as their fourth and fifth stages), 10 epochs, 0.002
 # and 0.7 for the musical-symbols network. "suite-ci" appends a draw of
 # the new held-out windows to those networks' windows of the weight check.
-SUITE_NETS=musicalSymbolsNet,digitRecognitionNet,timeSignNumbersNet
+SUITE_NETS=musicalSymbolsNet,digitRecognitionNet,timeSignNumbersNet,pedalsNet
 SUITE_HELDOUT=" 01a 01ea 02d 03c 11c 11g 12aa 13a 13c 21c 22b 23a 23d 24c 31c 32b 33d 33i 41e 42b 43e 45e 46d 51c 61b 61h 71c 72a 75a "
-SUITE_SET_NAMES="41=generated scores 1001-1008 engraved by Verovio (200, 300, 400 dpi);42=generated scores 1001-1008 engraved by LilyPond (200, 300, 400 dpi);43=MusicXML test suite, held-out files, engraved by Verovio at its default staff size (200, 300, 400 dpi);44=MusicXML test suite, held-out files, engraved by LilyPond at its default staff size (200, 300, 400 dpi);45=MusicXML test suite, held-out files, engraved by Verovio at a small staff size (200, 300, 400 dpi);46=MusicXML test suite, held-out files, engraved by LilyPond at a small staff size (200, 300, 400 dpi)"
-SUITE_HELDOUT_DATA="generated scores 1001-1008 engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; the MusicXML test suite's 29 held-out files (those the stave and barline page sets are measured on) engraved by both at their default and at small staff sizes (200, 300, 400 dpi); clean and scan-like, grey and bilevel; windows cut as the program cuts them"
-SUITE_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily"
+SUITE_SET_NAMES="41=generated scores 1001-1008 engraved by Verovio (200, 300, 400 dpi);42=generated scores 1001-1008 engraved by LilyPond (200, 300, 400 dpi);43=MusicXML test suite, held-out files, engraved by Verovio at its default staff size (200, 300, 400 dpi);44=MusicXML test suite, held-out files, engraved by LilyPond at its default staff size (200, 300, 400 dpi);45=MusicXML test suite, held-out files, engraved by Verovio at a small staff size (200, 300, 400 dpi);46=MusicXML test suite, held-out files, engraved by LilyPond at a small staff size (200, 300, 400 dpi);50=the held-out suite file 01a with a segno over every third measure, engraved by Verovio (200, 300, 400 dpi)"
+SUITE_HELDOUT_DATA="generated scores 1001-1008 engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; the MusicXML test suite's 29 held-out files (those the stave and barline page sets are measured on) engraved by both at their default and at small staff sizes (200, 300, 400 dpi); the held-out 01a with a segno over every third measure, engraved by Verovio (200, 300, 400 dpi); clean and scan-like, grey and bilevel; windows cut as the program cuts them"
+SUITE_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily segnovero"
 
 suite_files() { # train|heldout: the suite's MusicXML files of that split
     local f name
@@ -705,6 +708,7 @@ generate_by() { # out seeds dpi engraver
 make_suite_data() {
     prepare_new_pages
     synth synth-train 64 1
+    synth synth-rare-train 32 3 --rare
     local e
     for e in verovio lilypond; do
         engrave_split "suite-train-$e" "$e" train default
@@ -724,29 +728,54 @@ make_suite_data() {
         "gt-valid-verovio,gt-valid300-verovio,gt-valid-lilypond,gt-valid300-lilypond heldout 3 0 64 gtvalid2" \
         "gt-train-verovio,gt-train300-verovio,gt-train-lilypond,gt-train300-lilypond train 1 1 61 gtrain2" \
         "suite-train-verovio train 1 1 51 suitetrvero" "suite-train-lilypond train 1 1 52 suitetrlily" \
-        "synth-train train 1 2 63 synthtr"; do
+        "synth-train train 1 2 63 synthtr" "synth-rare-train train 1 2 7 raretrain"; do
         read -r folders split seed augment group tag <<< "$set"
         samples "$d/${folders//,/,$d/}" "$split" "$seed" "$augment" "$group" "$tag" "$SUITE_NETS"
     done
+    make_segno_pages
+}
+
+# Verovio's segno, which the pedal network read as a pedal release: the
+# suite's only one is 31a's, in the training split. For a held-out figure
+# the held-out 01a is engraved again by Verovio with a segno over every
+# third measure (sample group 50).
+make_segno_pages() {
+    local src=$DATA/segno-src/01a-segno.xml out=$DATA/segno-held-verovio
+    [ -d "$out/pages" ] && return 0
+    mkdir -p "$DATA/segno-src"
+    $PY - "$ROOT/../shared/data/musicxml-suite/01a-Pitches-Pitches.xml" "$src" <<'EOF'
+import re, sys
+segno = '<direction placement="above"><direction-type><segno/></direction-type></direction>'
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r'<measure number="(\d+)"[^>]*>', lambda m: m.group(0) + (segno if int(m.group(1)) % 3 == 2 else ""), text)
+open(sys.argv[2], "w", encoding="utf-8").write(text)
+EOF
+    PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth engrave "$src" --out "$out" --engravers verovio \
+        --dpi 200,300,400 --staff-size default --jobs "$JOBS"
+    samples "$out" heldout 2 0 50 segnovero "$SUITE_NETS"
 }
 
 suite_one() {
-    local net=$1 out=${SUITE_OUT:-$DATA/suite} epochs=15 lr=0.002 balance=0.5 same before
+    local net=$1 out=${SUITE_OUT:-$DATA/suite} epochs=15 lr=0.002 balance=0.5 same before rare=""
     case ",$SUITE_NETS," in *",$net,"*) ;; *) return 0 ;; esac
     [ "$net" = musicalSymbolsNet ] && epochs=10 balance=0.7
+    # the pedal network keeps the rare pages of its fourth stage (pedal marks
+    # beside fermatas and trills): without them rejects beside a trill drifted
+    # towards the pedal release
+    [ "$net" = pedalsNet ] && rare=raretrain
     same=$(same_input_of "$net")
     mkdir -p "$out"
     cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
     cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
     before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
     # shellcheck disable=SC2086 # the tags are words
-    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr)" \
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr $rare)" \
         --heldout "$(list "$net" $SUITE_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2)" \
         --set-names "$SUITE_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
         --epochs "${SUITE_EPOCHS:-$epochs}" --checkpoint 2 --select class-mean ${same:+--same-input "$same"} \
         --threads "$THREADS" --seed 20261224 --lr "${SUITE_LR:-$lr}" --balance "${SUITE_BALANCE:-$balance}" \
         --data-seed 1 \
-        --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; the MusicXML test suite's training files (the 83 files outside the held-out 29) engraved by Verovio and by LilyPond at their default staff sizes (200, 300, 400 dpi); 64 synthetic pages of a second music font and of printed text (seed 1); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; continued from the committed weights (last stage: $before), which were trained on ground-truth seeds 101-130 and 201-224 by Verovio and the synthetic pages" \
+        --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; the MusicXML test suite's training files (the 83 files outside the held-out 29) engraved by Verovio and by LilyPond at their default staff sizes (200, 300, 400 dpi); 64 synthetic pages of a second music font and of printed text (seed 1)${rare:+; 32 synthetic pages of rare signs and texts (seed 3)}; clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; continued from the committed weights (last stage: $before), which were trained on ground-truth seeds 101-130 and 201-224 by Verovio and the synthetic pages" \
         --heldout-data "$SUITE_HELDOUT_DATA" > "$out/$net.log" 2>&1
     [ -n "${SUITE_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
@@ -857,8 +886,15 @@ case "${1:-}" in
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
     suite-ci)
-        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets "$SUITE_NETS" --append \
+        shift
+        ci_nets=$(IFS=,; echo "${*:-$SUITE_NETS}")
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets "$ci_nets" --append \
             --tags "${SUITE_HELDOUT_TAGS// /,}" --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        # a uniform draw holds a few of the segno windows: the pedal network's check gets 100 of them
+        case ",$ci_nets," in
+            *,pedalsNet,*) $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets pedalsNet \
+                --append --tags segnovero --count 100 --out "$ROOT/tests/Recognition/Glyphon/heldout" ;;
+        esac
         ;;
     stems-ci)
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets stemMiddlesNet --append \
