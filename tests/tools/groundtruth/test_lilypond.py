@@ -197,5 +197,30 @@ class TextMarkupTest(unittest.TestCase):
         self.assertEqual([(s["class"], s.get("text")) for s in symbols], [("text_direction", "dolce")])
 
 
+class ClefModifierTest(unittest.TestCase):
+    """An octave clef's small number, from a hand-written SVG (no engraver needed)."""
+
+    def read(self, number, y):
+        from groundtruth.lilypond_svg import LilyPondPage
+        ctx = 'data-staff="1" data-system="0" data-measure="1"'
+        svg = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">'
+               '<g class="Clef" %s data-glyphs="clefs.F"><path d="M10 10 L14 10 L14 14 L10 14 Z"/></g>'
+               '<g class="ClefModifier" %s>%s</g></svg>' % (ctx, ctx, _text(11, y, number)))
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "page.svg")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(svg)
+            return [(s["class"], s["box"][3] > 15) for s in LilyPondPage(path).symbols]
+
+    def test_the_number_names_the_octave_clef(self):
+        cases = [("8", 16, [("clef_F8vb", True)]), ("15", 16, [("clef_F15mb", True)]),
+                 ("15", 9.5, [("clef_F15ma", False)]),
+                 # a modifier no clef of the font has stays text beside a plain clef
+                 ("(8)", 16, [("clef_F", False), ("text", True)])]
+        for number, y, symbols in cases:
+            with self.subTest(number=number, y=y):
+                self.assertEqual(sorted(self.read(number, y)), sorted(symbols))
+
+
 if __name__ == "__main__":
     unittest.main()

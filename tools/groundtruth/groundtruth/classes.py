@@ -9,8 +9,9 @@ from __future__ import annotations
 
 GLYPH_CLASSES = {
     # clefs
-    0xE050: "clef_G", 0xE052: "clef_G8vb", 0xE053: "clef_G8va", 0xE05C: "clef_C",
-    0xE05D: "clef_C8vb", 0xE062: "clef_F", 0xE064: "clef_F8vb", 0xE065: "clef_F8va",
+    0xE050: "clef_G", 0xE051: "clef_G15mb", 0xE052: "clef_G8vb", 0xE053: "clef_G8va", 0xE054: "clef_G15ma",
+    0xE05C: "clef_C", 0xE05D: "clef_C8vb", 0xE062: "clef_F", 0xE063: "clef_F15mb", 0xE064: "clef_F8vb",
+    0xE065: "clef_F8va", 0xE066: "clef_F15ma",
     0xE07A: "clef_G", 0xE07B: "clef_C", 0xE07C: "clef_F",  # smaller clefs of a clef change
     0xE069: "clef_percussion", 0xE06A: "clef_percussion", 0xE06D: "clef_tab", 0xE06E: "clef_tab",
     # noteheads

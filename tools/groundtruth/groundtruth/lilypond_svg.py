@@ -245,8 +245,11 @@ class LilyPondPage:
                               dict(piece_ctx, staff_n=n), role="system_start", connector=True)
 
     def _attach_clef_modifiers(self):
-        """The small 8 of an octave clef joins its clef into one symbol
-        (the font's octave clefs, such as clef_G8vb)."""
+        """The small 8 or 15 of an octave clef joins its clef into one symbol
+        (the font's octave clefs, such as clef_G8vb and clef_F15mb); any other
+        modifier stays text of its own. A 15 used to join its clef's box
+        and leave the class a plain clef_F: a window of a bass clef with a
+        15 in it, labelled as a bass clef."""
         for box, ctx, text in self._clef_modifiers:
             best, best_d = None, None
             for sym in self.symbols:
@@ -259,14 +262,16 @@ class LilyPondPage:
                 d = max(0.0, box[1] - c[3], c[1] - box[3])
                 if best_d is None or d < best_d:
                     best, best_d = sym, d
-            if best is None:
+            octave_class = None
+            if best is not None:
+                c = best["box"]
+                below = (box[1] + box[3]) / 2 > (c[1] + c[3]) / 2
+                suffix = {"8": ("8vb", "8va"), "15": ("15mb", "15ma")}.get(text.strip(), ("", ""))[0 if below else 1]
+                octave_class = best["class"] + suffix if suffix else None
+            if octave_class not in KNOWN_CLASSES:
                 self._add("text", box, ctx, text=text)
                 continue
-            c = best["box"]
-            below = (box[1] + box[3]) / 2 > (c[1] + c[3]) / 2
-            octave_class = best["class"] + ("8vb" if below else "8va")
-            if text.strip() == "8" and octave_class in KNOWN_CLASSES:
-                best["class"] = octave_class
+            best["class"] = octave_class
             best["box"] = G.union([c, box])
 
 
