@@ -174,15 +174,17 @@ bool CMidiChannelMap::RegisterInstrument(CMidiInstrument* pInstrument)
 
 bool CMidiChannelMap::RegisterAllInstruments(CMidi* pMidi)
 {
-    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
-    if (pList == nullptr)
+    if (pMidi == nullptr)
         return false;
-    bool bOk = pList->AssignChannels();
-    for (CMidiInstrument* pInstrument : pList->GetInstruments()) {
+    CMidiInstrumentList* pList = pMidi->GetInstrumentList();
+    bool bOk = pList == nullptr || pList->AssignChannels();
+    for (CMidiInstrument* pInstrument : InstrumentsToAssign(pMidi)) {
         if (pInstrument->GetEventCount() == 0 || IsRegistered(pInstrument))
             continue;
-        const Slot slot = CheckedSlot(pInstrument);
-        bOk = AssignInstrument(slot.nPort, slot.nChannel, pInstrument) && bOk;
+        // Where it is (an instrument on no real channel stays unregistered),
+        // without a word sent: the tracks' own program changes and
+        // controllers set the channel up as they play.
+        bOk = PlaceInstrument(pInstrument->GetPort(), pInstrument->GetChannel(), pInstrument) && bOk;
     }
     return bOk;
 }
@@ -195,29 +197,37 @@ void CMidiChannelMap::UnregisterInstrument(CMidiInstrument* pInstrument)
     if (--it->second > 0)
         return;
     m_registered.erase(it);
-    const Slot slot = CheckedSlot(pInstrument);
-    const int nKey = SlotKey(slot);
-    auto [first, last] = m_byChannel.equal_range(nKey);
-    for (auto entry = first; entry != last; ++entry)
-        if (entry->second == pInstrument) {
-            m_byChannel.erase(entry);
-            break;
-        }
+    // Found by the channel it was put on, not by asking the instrument: it
+    // may have moved since, or be gone with its staff.
+    auto entry = std::find_if(m_byChannel.begin(), m_byChannel.end(),
+                              [pInstrument](const auto& item) { return item.second == pInstrument; });
+    if (entry == m_byChannel.end())
+        return;
+    const int nKey = entry->first;
+    m_byChannel.erase(entry);
     if (m_byChannel.count(nKey) == 0)
-        if (CMidiPortInfo::ChannelState* pState = StateOf(slot))
+        if (CMidiPortInfo::ChannelState* pState = StateOf({nKey >> 4, nKey & 0x0F}))
             pState->nProgram = 255;
 }
 
 void CMidiChannelMap::UnregisterAllInstruments(CMidi* pMidi)
 {
-    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
-    if (pList == nullptr)
+    if (pMidi == nullptr)
         return;
-    for (CMidiInstrument* pInstrument : pList->GetInstruments())
+    for (CMidiInstrument* pInstrument : InstrumentsToAssign(pMidi))
         UnregisterInstrument(pInstrument);
 }
 
 bool CMidiChannelMap::AssignInstrument(int nPort, int nChannel, CMidiInstrument* pInstrument)
+{
+    if (!PlaceInstrument(nPort, nChannel, pInstrument))
+        return false;
+    if (pInstrument != nullptr)
+        pInstrument->SendSetup();
+    return true;
+}
+
+bool CMidiChannelMap::PlaceInstrument(int nPort, int nChannel, CMidiInstrument* pInstrument)
 {
     if (nPort < 0 || nPort >= int(m_ports.size()) || nChannel < 0 || nChannel > 15)
         return false;
@@ -232,7 +242,6 @@ bool CMidiChannelMap::AssignInstrument(int nPort, int nChannel, CMidiInstrument*
     state.nPan = pInstrument->GetPan();
     state.nVolume = pInstrument->GetVolume();
     m_transpositions[SlotKey({nPort, nChannel})] = static_cast<signed char>(pInstrument->GetTransposition());
-    pInstrument->SendSetup();
     m_registered[pInstrument] = 1;
     m_byChannel.emplace(SlotKey({nPort, nChannel}), pInstrument);
     return true;
@@ -446,6 +455,13 @@ static std::vector<CMidiInstrument*> ScoreModelInstruments(CMidi* pMidi)
     return instruments;
 }
 
+std::vector<CMidiInstrument*> InstrumentsToAssign(CMidi* pMidi)
+{
+    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+        return {pList->GetInstruments().begin(), pList->GetInstruments().end()};
+    return ScoreModelInstruments(pMidi);
+}
+
 void MarkForChannelAssignment(CMidi* pMidi)
 {
     if (pMidi == nullptr)
@@ -483,10 +499,7 @@ bool CMidiChannelMap::AssignChannels(CMidi* pMidi)
 {
     if (pMidi == nullptr)
         return true;
-    CMidiInstrumentList* pList = pMidi->GetInstrumentList();
-    const std::vector<CMidiInstrument*> instruments =
-        pList != nullptr ? std::vector<CMidiInstrument*>(pList->GetInstruments().begin(), pList->GetInstruments().end())
-                         : ScoreModelInstruments(pMidi);
+    const std::vector<CMidiInstrument*> instruments = InstrumentsToAssign(pMidi);
     std::vector<CMidiInstrument*> melodic;
     std::vector<CMidiInstrument*> percussion;
     ChannelAssigner melodicChannels(*this, false);

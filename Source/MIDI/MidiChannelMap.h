@@ -44,6 +44,8 @@ public:
 
     // ---- sounding instruments
     bool RegisterInstrument(CMidiInstrument* pInstrument);
+    // Every used instrument of the model where it is, sending nothing (the
+    // player's, from its start to its stop): no assignment moves them.
     bool RegisterAllInstruments(CMidi* pMidi);
     void UnregisterInstrument(CMidiInstrument* pInstrument);
     void UnregisterAllInstruments(CMidi* pMidi);
@@ -77,6 +79,8 @@ private:
     // A port and channel an instrument names, a bad one replaced by the
     // first selected port (the mapper without one) and channel 0.
     Slot CheckedSlot(CMidiInstrument* pInstrument) const;
+    // AssignInstrument without the set-up sent.
+    bool PlaceInstrument(int nPort, int nChannel, CMidiInstrument* pInstrument);
     CMidiPortInfo::ChannelState* StateOf(const Slot& slot);
     static int SlotKey(const Slot& slot) { return slot.nPort << 4 | slot.nChannel; }
 
@@ -107,6 +111,11 @@ void MarkForChannelAssignment(CMidi* pMidi);
 // being used since the last assignment (or was marked for it); nothing
 // while one of them sounds. False when an assignment ran short of channels.
 bool RefreshChannelAssignment(CMidi* pMidi);
+
+// The instruments an assignment hands channels to: the model's list, or
+// for a score's model (which has no list) the staves' voice instruments
+// its tracks play through.
+std::vector<CMidiInstrument*> InstrumentsToAssign(CMidi* pMidi);
 
 // Instrument order: instruments of a staff first (by part, staff, voice),
 // then free ones by port and channel.

@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
@@ -167,6 +168,15 @@ void CMidiPlayer::PrepareStart()
     // Before the first word: a score whose file named no channels gets each
     // staff its own port and channel; channels that are locked stay.
     RefreshChannelAssignment(m_pMidi);
+    // Until the stop no assignment (the console opening, the devices
+    // changing) moves a channel that sounds.
+    if (m_pMidi != nullptr) {
+        CMidiChannelMap* pMap = GetMidiChannelMap();
+        for (CMidiInstrument* pInstrument : InstrumentsToAssign(m_pMidi))
+            if (pInstrument->GetEventCount() > 0 && !pMap->IsRegistered(pInstrument))
+                m_registered.push_back(pInstrument);
+        pMap->RegisterAllInstruments(m_pMidi);
+    }
     Attach();
     m_bAtStart = false;
     m_bLoop = m_pMidi != nullptr && m_pMidi->GetLoop();
@@ -182,9 +192,19 @@ void CMidiPlayer::OnStopped()
 {
     if (m_pSequencer)
         m_pSequencer->Reset();
+    ReleaseInstruments();
     // A scrub lasts while it plays: the next play runs the timer again.
     m_bScrub = false;
     SendTimeHint(false);
+}
+
+void CMidiPlayer::ReleaseInstruments()
+{
+    // Exactly those registered at the start: the model may have changed since.
+    if (HasMidiChannelMap())
+        for (CMidiInstrument* pInstrument : m_registered)
+            GetMidiChannelMap()->UnregisterInstrument(pInstrument);
+    m_registered.clear();
 }
 
 void CMidiPlayer::SendTimeHint(bool bPlaying)
@@ -419,6 +439,7 @@ void CMidiPlayer::OnMidiDestroyed()
     // document, which may be going too.
     auto& players = MidiPlayersByModel();
     players.erase(m_pMidi);
+    ReleaseInstruments();
     m_pMidi = nullptr;
     if (m_pSequencer)
         m_pSequencer->Reset();

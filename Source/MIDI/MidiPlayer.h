@@ -18,6 +18,7 @@
 namespace qv {
 
 class CMidi;
+class CMidiInstrument;
 class CMidiPart;
 class CMidiSequencer;
 class CMidiTrackEvent;
@@ -114,6 +115,9 @@ public:
     void OnMidiDestroyed();
 
 private:
+    // The instruments this player registered with the channel map at its
+    // start are let go at its stop.
+    void ReleaseInstruments();
     // A CPlayTimeHint of the positions to the views of the model's document.
     void SendTimeHint(bool bPlaying);
 
@@ -136,6 +140,7 @@ private:
     bool m_bAtStart = true;
     bool m_bLoop = false;
     bool m_bScrub = false;
+    std::vector<CMidiInstrument*> m_registered;
 };
 
 // Called as a model is destroyed: its player stops and goes.

@@ -1,7 +1,8 @@
 // The channels a score plays on from its first Play, with no console ever
 // opened: a MusicXML file that names no MIDI channels has each staff on a
-// channel of its own, and a channel the user locked stays where it is. What
-// the capture device (the one output chosen) hears is what counts.
+// channel of its own, a channel the user locked stays where it is, and no
+// channel moves while the score plays. What the capture device (the one
+// output chosen) hears is what counts.
 #include "DrivenPlaybackFixture.h"
 #include "ScoreWindowKit.h"
 
@@ -118,6 +119,34 @@ TEST_F(ScorePlaybackChannelsTest, ALockedChannelStaysAndTheOthersGoAroundIt)
     EXPECT_EQ(heard.count(5), 1u);
     EXPECT_EQ(instruments[2]->GetChannel(), 5);
     EXPECT_EQ(instruments[2]->GetPort(), 1);
+}
+
+// While the score plays its instruments are registered with the channel
+// map: an assignment asked for meanwhile (the output devices changed, the
+// console opening) moves no channel that sounds; after the stop it runs.
+TEST_F(ScorePlaybackChannelsTest, NoAssignmentMovesAChannelWhileTheScorePlays)
+{
+    const std::vector<CMidiInstrument*> instruments = OpenFourParts();
+    ASSERT_EQ(instruments.size(), 4u);
+    GetCommandRegistry().FindAction(32869)->trigger();
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    ASSERT_TRUE(pPlayback->IsPlaying());
+    CMidi* pMidi = pPlayback->GetMidi();
+    ASSERT_NE(pMidi, nullptr);
+    CMidiChannelMap* pMap = GetMidiChannelMap();
+    for (const CMidiInstrument* pInstrument : instruments)
+        EXPECT_TRUE(pMap->IsRegistered(pInstrument));
+    const int nChannel = instruments[0]->GetChannel();
+    instruments[0]->SetChannel(12);
+    MarkForChannelAssignment(pMidi);
+    EXPECT_FALSE(RefreshChannelAssignment(pMidi));
+    EXPECT_EQ(instruments[0]->GetChannel(), 12);
+
+    pPlayback->Stop();
+    for (const CMidiInstrument* pInstrument : instruments)
+        EXPECT_FALSE(pMap->IsRegistered(pInstrument));
+    EXPECT_TRUE(RefreshChannelAssignment(pMidi));
+    EXPECT_EQ(instruments[0]->GetChannel(), nChannel);
 }
 
 } // namespace
