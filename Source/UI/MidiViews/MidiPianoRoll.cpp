@@ -17,6 +17,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
 #include "ChildFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
