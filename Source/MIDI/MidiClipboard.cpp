@@ -467,16 +467,20 @@ bool CMidiClipboard::DeleteSelections(CMidiPart* pPart, CMidiTrack* pOnly)
 bool CMidiClipboard::DeleteSelectedEvents(CMidiTrack* pTrack)
 {
     for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
-        std::vector<CMidiTrackEvent*> doomed;
+        std::vector<int> doomed;
         for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
             // What a note group made is made again by the next fill.
             if (!pEvent->IsMarked() || pEvent->GetGeneratingGroup() != nullptr || IsClipboardNoteOff(pEvent)
                 || IsClipboardTieContinuation(pEvent) || dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr
                 || IsClipboardFollowingProgram(pEvent))
                 continue;
-            doomed.push_back(pEvent);
+            doomed.push_back(pEvent->GetId());
         }
-        for (CMidiTrackEvent* pEvent : doomed) {
+        for (const int nId : doomed) {
+            // A score symbol's event takes the symbol's other events with it.
+            CMidiTrackEvent* pEvent = pMeasure->FindEventById(nId);
+            if (pEvent == nullptr)
+                continue;
             const bool bNote = dynamic_cast<CMidiNote*>(pEvent) != nullptr;
             if (!DeleteClipboardEvent(pEvent, bNote ? m_pActiveTransaction : m_pDocumentTransaction))
                 return false;

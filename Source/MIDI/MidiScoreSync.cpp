@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMetaText.h"
@@ -9,6 +10,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPerformance.h"
 #include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
@@ -37,7 +39,9 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <typeinfo>
 
 namespace qv {
 
@@ -350,6 +354,8 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
             SyncMidiProgramChange(static_cast<CProgramChangeChunk*>(pChunk), pMidiMeasure);
         } else if (IsControlSourceTag(nTag)) {
             SyncMidiControlEvents(dynamic_cast<IControlChange*>(pChunk), pMidiMeasure);
+        } else if (auto* pMark = dynamic_cast<CMidiChunk*>(pChunk)) {
+            SyncMidiMarkEvent(pMark, pMidiMeasure);
         }
     }
     ApplyMidiPerformance(pMeasure, pMidiMeasure);
@@ -463,18 +469,25 @@ namespace {
 // The chunk's event of the kind in the target measure at the time: its
 // partner moved there (one in another measure goes), or a new one; linked
 // with the chunk.
-template <class TEvent>
-TEvent* PlaceSyncedEvent(CMeasureChunk* pChunk, CMidiMeasure* pTarget, int nTime)
+// pIsKind tells an event of the kind, pMake makes one with an id; null
+// when none can be made.
+CMidiTrackEvent* PlaceSyncedEvent(CMeasureChunk* pChunk, CMidiMeasure* pTarget, int nTime,
+                                  const std::function<bool(const CMidiTrackEvent*)>& isKind,
+                                  const std::function<CMidiTrackEvent*(int)>& make)
 {
-    auto* pEvent = dynamic_cast<TEvent*>(pChunk->GetMidiPartner());
-    if (pEvent != nullptr && pEvent->GetMeasure() != pTarget) {
+    auto* pEvent = dynamic_cast<CMidiTrackEvent*>(pChunk->GetMidiPartner());
+    if (pEvent != nullptr && (pEvent->GetMeasure() != pTarget || !isKind(pEvent))) {
         if (pEvent->GetMeasure() != nullptr)
             pEvent->GetMeasure()->RemoveEvent(pEvent, true);
+        else
+            pEvent->LinkScoreObject(nullptr);
         pEvent = nullptr;
     }
     if (pEvent == nullptr) {
         CMidi* pMidi = pTarget->GetTrack() != nullptr ? pTarget->GetTrack()->GetMidi() : nullptr;
-        pEvent = new TEvent(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        pEvent = make(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        if (pEvent == nullptr)
+            return nullptr;
         pEvent->SetTimes(nTime, nTime);
         pTarget->AddEvent(pEvent);
     } else {
@@ -483,6 +496,31 @@ TEvent* PlaceSyncedEvent(CMeasureChunk* pChunk, CMidiMeasure* pTarget, int nTime
     }
     pEvent->LinkScoreObject(pChunk);
     return pEvent;
+}
+
+template <class TEvent>
+TEvent* PlaceSyncedEvent(CMeasureChunk* pChunk, CMidiMeasure* pTarget, int nTime)
+{
+    return static_cast<TEvent*>(PlaceSyncedEvent(
+        pChunk, pTarget, nTime, [](const CMidiTrackEvent* pEvent) { return typeid(*pEvent) == typeid(TEvent); },
+        [](int nId) -> CMidiTrackEvent* { return new TEvent(nId); }));
+}
+
+// A channel event of a mark plays through the staff's instrument of the
+// mark's voice (none for another voice).
+void SyncMarkInstrument(const CMidiChunk* pChunk, CMidiMeasure* pMeasure, CMidiEvent* pEvent)
+{
+    const int nVoice = pChunk->GetVoice();
+    CStaff* pStaff = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetStaff() : nullptr;
+    if (pStaff != nullptr && nVoice >= 0 && nVoice <= 3)
+        pEvent->SetInstrument(pStaff->GetVoiceInstrument(nVoice));
+}
+
+// Meta types a mark does not play: the column, its tempo events and the
+// score's own signatures keep these.
+bool IsFrameMetaType(int nType)
+{
+    return nType == 0x2F || nType == kScoreSyncMetaTempo || nType == 0x58 || nType == 0x59;
 }
 
 } // namespace
@@ -505,11 +543,75 @@ CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeas
         PlaceSyncedEvent<CMidiProgramChange>(pChunk, pMeasure, pMeasure->ScoreToMidiTicks(pChunk->GetEventTime()));
     pEvent->SetFollowInstrument(false);
     pEvent->SetProgram(pChunk->GetProgram() & 0x7F);
-    const int nVoice = pChunk->GetVoice();
-    CStaff* pStaff = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetStaff() : nullptr;
-    if (pStaff != nullptr && nVoice >= 0 && nVoice <= 3)
-        pEvent->SetInstrument(pStaff->GetVoiceInstrument(nVoice));
+    SyncMarkInstrument(pChunk, pMeasure, pEvent);
     return pEvent;
+}
+
+CMidiTrackEvent* SyncMidiMarkEvent(CMidiChunk* pChunk, CMidiMeasure* pMeasure)
+{
+    if (pChunk == nullptr || pMeasure == nullptr || !IsScoreSyncEnabled())
+        return nullptr;
+    const int nTime = pMeasure->ScoreToMidiTicks(pChunk->GetEventTime());
+    const MidiChunkEvent words = pChunk->GetEvent();
+    switch (pChunk->GetTag()) {
+    case TAG_CHANNEL_PRESSURE: {
+        auto* pEvent = PlaceSyncedEvent<CMidiChannelPressure>(pChunk, pMeasure, nTime);
+        pEvent->SetPressure(ClampTo7Bit(words.data3));
+        SyncMarkInstrument(pChunk, pMeasure, pEvent);
+        return pEvent;
+    }
+    case TAG_KEY_PRESSURE: {
+        auto* pEvent = PlaceSyncedEvent<CMidiKeyPressure>(pChunk, pMeasure, nTime);
+        pEvent->SetKey(words.data2);
+        pEvent->SetPressure(ClampTo7Bit(words.data3));
+        SyncMarkInstrument(pChunk, pMeasure, pEvent);
+        return pEvent;
+    }
+    case TAG_PITCH_BEND: {
+        auto* pEvent = PlaceSyncedEvent<CMidiPitchBend>(pChunk, pMeasure, nTime);
+        pEvent->SetBendValue(std::clamp(words.data2, int(CMidiPitchBend::kMinBend), int(CMidiPitchBend::kMaxBend)));
+        SyncMarkInstrument(pChunk, pMeasure, pEvent);
+        return pEvent;
+    }
+    case TAG_META_EVENT: {
+        const int nType = words.data1 & 0x7F;
+        if (IsFrameMetaType(nType))
+            return nullptr;
+        auto* pEvent = static_cast<CMidiMetaEvent*>(PlaceSyncedEvent(
+            pChunk, pMeasure, nTime,
+            [nType](const CMidiTrackEvent* pOld) { return pOld->GetStoredStatus() == 0xFF && pOld->GetType() == nType; },
+            [nType](int nId) { return CreateMidiEvent(nId, 0xFF, nType); }));
+        if (pEvent != nullptr)
+            pEvent->SetData(words.bytes);
+        return pEvent;
+    }
+    case TAG_SYSEX_EVENT: {
+        // A stored status of 0xF0 is an exclusive message, any other an
+        // escaped one of that type.
+        const int nStatus = words.data1 == 0xF0 ? 0xF0 : 0xF7;
+        const int nType = words.data1 & 0xFF;
+        auto* pEvent = static_cast<CMidiSysExEvent*>(PlaceSyncedEvent(
+            pChunk, pMeasure, nTime,
+            [nStatus, nType](const CMidiTrackEvent* pOld) {
+                return pOld->GetStoredStatus() == nStatus && (nStatus == 0xF0 || pOld->GetType() == nType);
+            },
+            [nStatus, nType](int nId) { return CreateMidiEvent(nId, nStatus, nType); }));
+        if (pEvent != nullptr)
+            pEvent->SetData(words.bytes);
+        return pEvent;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+CMeasureChunk* GetControlSymbol(IControlChange* pSource)
+{
+    if (auto* pCopy = dynamic_cast<CVisitingPedalChunk*>(pSource))
+        return pCopy->GetOwner();
+    if (auto* pCopy = dynamic_cast<CLongPedalStepVisitingChunk*>(pSource))
+        return pCopy->GetOwner();
+    return dynamic_cast<CMeasureChunk*>(pSource);
 }
 
 bool IsControlSourceTag(DWORD nTag)

@@ -18,6 +18,7 @@ namespace qv {
 
 class CMeasure;
 class CMidi;
+class CMidiChunk;
 class CMidiControlEvent;
 class CMidiInstrument;
 class CMidiLyricText;
@@ -28,6 +29,7 @@ class CMidiProgramChange;
 class CProgramChangeChunk;
 class CMidiSystem;
 class CMidiTempo;
+class CMidiTrackEvent;
 class CMidiTrack;
 class CMultiOperation;
 class CNoteBaseChunk;
@@ -78,6 +80,13 @@ CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeas
 // voice) and linked with it.
 CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeasure* pMeasure);
 
+// The event of a channel pressure, key pressure, pitch bend, meta or
+// system-exclusive mark in the measure, made or updated from its words
+// (a channel event with the staff's instrument of its voice) and linked
+// with it. Null for another chunk, and for a meta mark of the end of track,
+// a tempo or a time or key signature: the score keeps those itself.
+CMidiTrackEvent* SyncMidiMarkEvent(CMidiChunk* pChunk, CMidiMeasure* pMeasure);
+
 // The lyric event of a vertical event's lyric line in the measure: made or
 // updated from the syllable ("_" sounds as no text; a syllable that ends
 // its word carries its separator), destroyed with a null answer when the
@@ -93,6 +102,10 @@ CMidiControlEvent* SyncMidiControlEvents(IControlChange* pSource, CMidiMeasure* 
 // A bound controller event takes time, instrument, controller and value of
 // its source's event again, where it stands.
 void SyncMidiControlEvent(CMidiControlEvent* pEvent);
+// The stored score symbol behind a control source: the source itself, or
+// for a copy in another staff of a pedal's group the symbol it copies. Null
+// for none.
+CMeasureChunk* GetControlSymbol(IControlChange* pSource);
 // Whether the chunk's tag is one of a symbol that sends controller events.
 bool IsControlSourceTag(DWORD nTag);
 

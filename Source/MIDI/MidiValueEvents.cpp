@@ -11,9 +11,11 @@
 #include "MIDI/MidiTrack.h"
 #include "Score/ControlChunk.h"
 #include "Score/InstrumentNames.h"
+#include "Score/LongPedal.h"
 #include "Score/MidiChunk.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 
 #include <algorithm>
 
@@ -81,8 +83,35 @@ void CMidiControlEvent::ResetFromScore()
     SyncMidiControlEvent(this);
 }
 
+CMidiParam* CMidiControlEvent::CreateParam(int nKind)
+{
+    // A pedal's values follow from its role; only a controller mark keeps one.
+    if (dynamic_cast<CControlEvChunk*>(m_pControlSource) != nullptr) {
+        if (nKind == 5)
+            return new CMidiNumericBoundParam(GetCoarseValue(), 0, 127, this, 5);
+        if (nKind == 6 && IsCoarseController())
+            return new CMidiNumericBoundParam(m_nValue & 0x7F, 0, 127, this, 6);
+    }
+    return CMidiEvent::CreateParam(nKind);
+}
+
 bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
+    auto* pMark = dynamic_cast<CControlEvChunk*>(m_pControlSource);
+    if (pMark != nullptr && pParam != nullptr && (pParam->GetKind() == 5 || pParam->GetKind() == 6)) {
+        const auto* pPart = dynamic_cast<const CMidiNumericParam*>(pParam);
+        if (pPart == nullptr || pTransaction == nullptr || (pParam->GetKind() == 6 && !IsCoarseController()))
+            return false;
+        const int nPart = ClampTo7Bit(pPart->GetIntValue());
+        int nValue = nPart;
+        if (IsCoarseController())
+            nValue = pParam->GetKind() == 5 ? nPart << 7 | (m_nValue & 0x7F) : (m_nValue & 0x3F80) | nPart;
+        // The mark keeps the value; the step's end plays it.
+        pTransaction->Begin(IDS_UNDO_CHANGE_CONTROLLER);
+        pMark->SetValueUndoable(pTransaction, m_nSourceIndex, nValue);
+        pTransaction->End();
+        return true;
+    }
     auto* pTime = dynamic_cast<CMidiTimeParam*>(pParam);
     if (m_pControlSource == nullptr || pTime == nullptr || pTime->GetKind() != 2
         || dynamic_cast<CMidiDurationParam*>(pParam) != nullptr || GetMeasure() == nullptr || pTransaction == nullptr)
@@ -101,6 +130,26 @@ bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     pSource->SetTimeUndoable(pTransaction, pSystem, nIndex, pSystem->MidiToScoreTicks(nTime - pSystem->GetStart()));
     pTransaction->End();
     return true;
+}
+
+void CMidiControlEvent::Delete(CTransaction* pTransaction)
+{
+    CMeasureChunk* pSymbol = GetControlSymbol(m_pControlSource);
+    if (pSymbol == nullptr || pTransaction == nullptr || GetMeasure() == nullptr) {
+        CMidiEvent::Delete(pTransaction);
+        return;
+    }
+    // The symbol takes this event and its others with it at once, so
+    // nothing here is touched after it goes. A long pedal keeps at least
+    // two steps: with fewer it goes as a whole.
+    pTransaction->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pSymbol);
+    CLongPedalChunkData* pPedal = pStep != nullptr ? pStep->GetPedal() : nullptr;
+    if (pPedal != nullptr && pPedal->GetSteps().size() <= 2)
+        pPedal->DeleteUndoable(pTransaction, 0);
+    else
+        pSymbol->DeleteUndoable(pTransaction);
+    pTransaction->End();
 }
 
 CMidiTrackEvent* CMidiControlEvent::Clone() const

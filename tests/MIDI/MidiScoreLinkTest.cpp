@@ -2,12 +2,14 @@
 // edit of the score measure by measure, and given back as it was by Undo.
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -16,6 +18,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/ControlChunk.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
@@ -91,6 +94,13 @@ protected:
         CRozWriter writer;
         m_document.GetScore()->Write(&writer, false);
         return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    }
+    // Undo of the last step gives back the score's bytes and the model.
+    void ExpectUndoGivesBack(const std::vector<BYTE>& bytes, const std::string& dump)
+    {
+        ASSERT_TRUE(m_document.GetHistory().Undo());
+        EXPECT_EQ(RozBytes(), bytes);
+        EXPECT_EQ(Dump(), dump);
     }
 
     CQuavermill4Doc m_document;
@@ -429,6 +439,147 @@ TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(RozBytes(), bytes);
     EXPECT_EQ(Dump(), dump);
+}
+
+// A controller mark's value is edited from its event, one step that the
+// mark keeps; deleting a mark's event deletes the mark, and a pedal mark
+// whose eight events are all marked goes once, as one step. Undo gives
+// back score and model each time.
+TEST_F(MidiScoreLinkTest, AControllerEventsValueAndDeletionGoToItsMark)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 7, 100 << 7 | 5);
+    CPedalChunk* pPedal = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
+    T()->End();
+    ASSERT_NE(pVolume, nullptr);
+    ASSERT_NE(pPedal, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    const int nSteps = m_document.GetHistory().GetStepCount();
+    const int nChannel = ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(0)->GetChannel();
+    auto volumeEvent = [pVolume] { return pVolume->GetControlEvents().at(0); };
+    auto expectAsBefore = [&](const char* pszAfter) {
+        SCOPED_TRACE(pszAfter);
+        EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
+        ExpectUndoGivesBack(bytes, dump);
+    };
+
+    // The coarse value, then the fine part: each keeps the other.
+    struct Edit {
+        int nKind;
+        int nTyped;
+        int nStored;
+    };
+    for (const Edit& edit : {Edit{5, 64, 64 << 7 | 5}, Edit{6, 9, 100 << 7 | 9}}) {
+        SCOPED_TRACE(edit.nKind);
+        std::unique_ptr<CMidiParam> pValue(volumeEvent()->CreateParam(edit.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericParam*>(pValue.get());
+        ASSERT_NE(pNumber, nullptr);
+        EXPECT_EQ(pNumber->GetIntValue(), edit.nKind == 5 ? 100 : 5);
+        pNumber->SetIntValue(edit.nTyped);
+        ASSERT_TRUE(volumeEvent()->SetParam(T(), pValue.get()));
+        EXPECT_EQ(pVolume->GetValue(0), edit.nStored);
+        EXPECT_EQ(volumeEvent()->GetControlValue(), edit.nStored);
+        if (edit.nKind == 5)
+            EXPECT_EQ(ControlWords(StaffTrack()->GetMeasure(0)), (std::vector<std::array<DWORD, 2>>{{0, ControlWord(nChannel, 7, 64)}}));
+        expectAsBefore("value edited");
+    }
+    // A pedal's values follow from its role.
+    EXPECT_EQ(std::unique_ptr<CMidiParam>(pPedal->GetControlEvents().at(0)->CreateParam(5)), nullptr);
+
+    T()->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    volumeEvent()->Delete(T());
+    T()->End();
+    EXPECT_TRUE(ControlWords(StaffTrack()->GetMeasure(0)).empty());
+    for (CMeasureChunk* pChunk : ScoreMeasure(0)->GetChunks())
+        EXPECT_NE(pChunk->GetTag(), TAG_CONTROL_EVENT);
+    expectAsBefore("controller event deleted");
+
+    // All eight events of the pedal marked: the first takes the mark and
+    // the others with it.
+    CMidiMeasure* pSecond = StaffTrack()->GetMeasure(1);
+    ASSERT_EQ(ControlWords(pSecond).size(), 8u);
+    for (CMidiTrackEvent* pEvent : pSecond->GetEvents()) {
+        if (dynamic_cast<CMidiControlEvent*>(pEvent) != nullptr)
+            pEvent->SetMarked();
+    }
+    CMidiClipboard clipboard;
+    ASSERT_TRUE(clipboard.DeleteTrackSelection(StaffTrack()));
+    EXPECT_TRUE(ControlWords(StaffTrack()->GetMeasure(1)).empty());
+    for (CMeasureChunk* pChunk : ScoreMeasure(1)->GetChunks())
+        EXPECT_NE(pChunk->GetTag(), TAG_PEDAL_MARK);
+    expectAsBefore("pedal events deleted");
+}
+
+// Pressure, pitch-bend, meta and system-exclusive marks play: each makes
+// its event at its time in its staff's measure (a channel event through
+// the staff's instrument of its voice); a changed value reaches the event,
+// a deleted mark takes its event, and Undo gives back score and model.
+// Meta marks of what the score keeps itself (a tempo) make nothing.
+TEST_F(MidiScoreLinkTest, PressureBendMetaAndSysExMarksPlayTheirEvents)
+{
+    Open("score-notation");
+    const std::vector<BYTE> opened = RozBytes();
+    const std::string openedDump = Dump();
+    const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
+    const std::vector<BYTE> exclusive = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    T()->Begin(kScoreLinkStep);
+    CChanPressureChunk* pChannel = T()->InsertChannelPressure(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 90);
+    T()->InsertKeyPressure(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 70, 64);
+    T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, -4096);
+    T()->InsertMetaText(ScoreMeasure(1), T()->NewObjectId(), 6, 0, "Coda");
+    T()->InsertMetaEvent(ScoreMeasure(1), T()->NewObjectId(), 0x51, 0, {0x07, 0xA1, 0x20});
+    T()->InsertSysEx(ScoreMeasure(1), T()->NewObjectId(), 0xF0, 0, exclusive);
+    T()->End();
+    ASSERT_NE(pChannel, nullptr);
+    const std::vector<BYTE> inserted = RozBytes();
+    const std::string insertedDump = Dump();
+
+    const DWORD nChannel = DWORD(ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(1)->GetChannel());
+    auto words = [](const CMidiMeasure* pMeasure) {
+        std::vector<std::array<DWORD, 2>> found;
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (pEvent->GetStoredStatus() >= 0xA0 && pEvent->GetStoredStatus() <= 0xE0 && pEvent->GetStoredStatus() != 0xC0)
+                found.push_back({DWORD(pEvent->GetTime()), pEvent->GetMessage(1) & 0xFFFFFF});
+        }
+        return found;
+    };
+    // 8192 - 4096 = 4096: low 7 bits 0, high 32.
+    EXPECT_EQ(words(StaffTrack()->GetMeasure(0)), (std::vector<std::array<DWORD, 2>>{
+                                                      {240, (0xD0 | nChannel) | 90 << 8},
+                                                      {240, (0xA0 | nChannel) | 64 << 8 | 70 << 16},
+                                                      {240, (0xE0 | nChannel) | 0 << 8 | 32 << 16}}));
+    std::vector<CString> texts;
+    std::vector<std::vector<BYTE>> data;
+    int nTempos = 0;
+    for (CMidiTrackEvent* pEvent : StaffTrack()->GetMeasure(1)->GetEvents()) {
+        if (pEvent == StaffTrack()->GetEndOfTrack())
+            continue;
+        EXPECT_EQ(pEvent->GetTime(), 480);
+        if (const auto* pText = dynamic_cast<const CMidiMetaText*>(pEvent))
+            texts.push_back(pText->GetText());
+        if (const auto* pSysEx = dynamic_cast<const CMidiSysExEvent*>(pEvent))
+            data.push_back(pSysEx->GetBytes());
+        nTempos += dynamic_cast<const CMidiTempo*>(pEvent) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(texts, std::vector<CString>{CString("Coda")});
+    EXPECT_EQ(data, std::vector<std::vector<BYTE>>{exclusive});
+    EXPECT_EQ(nTempos, 0);
+
+    T()->Begin(kScoreLinkStep);
+    pChannel->SetPressureUndoable(T(), 40);
+    T()->End();
+    EXPECT_EQ(words(StaffTrack()->GetMeasure(0)).front()[1], (0xD0 | nChannel) | 40 << 8);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Dump(), insertedDump);
+
+    T()->Begin(kScoreLinkStep);
+    pChannel->DeleteUndoable(T());
+    T()->End();
+    EXPECT_EQ(words(StaffTrack()->GetMeasure(0)).size(), 2u);
+    ExpectUndoGivesBack(inserted, insertedDump);
+    ExpectUndoGivesBack(opened, openedDump);
 }
 
 // A long pedal's steps send by their place in it: the first presses, a
