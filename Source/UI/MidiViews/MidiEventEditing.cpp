@@ -6,6 +6,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
@@ -14,6 +15,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
+#include "Score/InstrumentNames.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiEventDialog.h"
 #include "UI/MidiViews/MidiView.h"
@@ -71,6 +73,9 @@ namespace {
 constexpr int kNewEventNotePitch = 60;
 constexpr int kNewEventNoteVelocity = 85;
 constexpr int kNewEventEndOfTrack = 0x2F;
+constexpr int kNewEventInstrumentName = 0x04;
+constexpr int kNewEventChannelPrefix = 0x20;
+constexpr int kNewEventPortPrefix = 0x21;
 
 bool IsChannelStatus(int nStatus)
 {
@@ -79,19 +84,36 @@ bool IsChannelStatus(int nStatus)
 
 // The instrument a new channel event of the track plays through: pNear's,
 // else the track's at the tick; a track of its own without any gets a new
-// one (program 0, channel 0) in the step.
-CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nTick, const CMidiTrackEvent* pNear,
+// one (program 0, channel 0) in the step. A new program change of a track
+// of its own starts an instrument of its own, locked to pNear's channel,
+// so that what follows it can sound another program on that channel.
+CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nStatus, int nTick, const CMidiTrackEvent* pNear,
                                     CTransaction* pTransaction)
 {
-    if (const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pNear)) {
-        if (pChannelEvent->GetInstrument() != nullptr)
-            return pChannelEvent->GetInstrument();
+    const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pNear);
+    CMidiInstrument* pNearInstrument = pChannelEvent != nullptr ? pChannelEvent->GetInstrument() : nullptr;
+    if (nStatus == 0xC0 && pTrack->GetStaff() == nullptr) {
+        const int nChannel = pNearInstrument != nullptr ? pNearInstrument->GetChannel() : 0;
+        return pTransaction->InsertInstrument(pTrack->GetMidi(), 0, CMidiInstrument().GetPort(), nChannel, true,
+                                              false);
     }
+    if (pNearInstrument != nullptr)
+        return pNearInstrument;
     if (CMidiInstrument* pInstrument = pTrack->GetInstrumentAt(nTick))
         return pInstrument;
     if (pTrack->GetStaff() != nullptr)
         return nullptr;
     return pTransaction->InsertInstrument(pTrack->GetMidi(), 0, CMidiInstrument().GetPort(), 0, false, false);
+}
+
+// The name an instrument goes by: its own (its staff's), else that of
+// the melodic program it plays; a drum kit without a name has none.
+CString InstrumentNameText(const CMidiInstrument* pInstrument)
+{
+    CString strName = pInstrument->GetName();
+    if (strName.IsEmpty() && !pInstrument->IsPercussion())
+        strName = GetInstrumentName(pInstrument->GetProgram(), BANK_GENERAL_MIDI);
+    return strName;
 }
 
 bool IsTimeSignature(const CMidiTrackEvent* pEvent)
@@ -138,7 +160,7 @@ bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype
         CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, false);
         const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
         CMidiInstrument* pInstrument =
-            IsChannelStatus(nStatus) ? NewEventInstrument(pTrack, nTick, pNear, pTransaction) : nullptr;
+            IsChannelStatus(nStatus) ? NewEventInstrument(pTrack, nStatus, nTick, pNear, pTransaction) : nullptr;
         if (pSystem != nullptr && (pInstrument != nullptr || !IsChannelStatus(nStatus))
             && !(IsTimeSignature(pSource.get()) && HasTimeSignature(pMeasure))) {
             const int nLength = std::max(1, pSystem->GetTicksPerBeat());
@@ -150,8 +172,32 @@ bool InsertNewMidiEvent(CMidiTrack* pTrack, int nTick, int nStatus, int nSubtype
                 pNote->SetPitch(kNewEventNotePitch);
                 pNote->SetOnVelocities(kNewEventNoteVelocity, kNewEventNoteVelocity, false);
             }
-            pEvent = pChange->InsertMidiEventCopy(pMeasure, nTick - pSystem->GetStart(), pSource.get(), pInstrument,
-                                                  nLength);
+            // An instrument's name names the instrument that plays there.
+            if (nStatus == 0xFF && nSubtype == kNewEventInstrumentName) {
+                const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pNear);
+                const CMidiInstrument* pNamed =
+                    pChannelEvent != nullptr && pChannelEvent->GetInstrument() != nullptr
+                        ? pChannelEvent->GetInstrument()
+                        : pTrack->GetInstrumentAt(nTick);
+                if (auto* pText = dynamic_cast<CMidiMetaText*>(pSource.get()); pText != nullptr && pNamed != nullptr)
+                    pText->SetText(InstrumentNameText(pNamed));
+            }
+            const int nOffset = nTick - pSystem->GetStart();
+            pEvent = pChange->InsertMidiEventCopy(pMeasure, nOffset, pSource.get(), pInstrument, nLength);
+            // A channel or port prefix is followed by a tempo event; it
+            // repeats the tempo in force, so that playback keeps its pace.
+            if (pEvent != nullptr && !bStaff && nStatus == 0xFF
+                && (nSubtype == kNewEventChannelPrefix || nSubtype == kNewEventPortPrefix)) {
+                std::unique_ptr<CMidiTrackEvent> pFollow(CreateMidiEvent(0, 0xFF, 0x51));
+                auto* pTempo = dynamic_cast<CMidiTempo*>(pFollow.get());
+                const CMidiTempo* pInForce = pMidi->GetTempoEventAt(nTick);
+                if (pInForce == nullptr)
+                    pInForce = pMidi->GetTempoEvent();
+                if (pTempo != nullptr && pInForce != nullptr)
+                    pTempo->SetMicrosecondsPerQuarter(pInForce->GetMicrosecondsPerQuarter());
+                if (pTempo == nullptr || pChange->InsertMidiEventCopy(pMeasure, nOffset, pTempo, nullptr) == nullptr)
+                    pEvent = nullptr;
+            }
         }
     }
     if (pEvent == nullptr) {

@@ -11,7 +11,11 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
+#include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
@@ -20,6 +24,7 @@
 #include "MIDI/MidiValueEvents.h"
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
+#include "Score/InstrumentNames.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiEventEditing.h"
@@ -577,6 +582,115 @@ TEST(MidiEventListGerman, TheListSpeaksGerman)
         qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiEventList_de");
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+
+// A new program change on a MIDI file's track starts an instrument of its
+// own: program 0, locked to the channel of the caret row's instrument, so
+// that it changes the sound there and survives the channel assignment;
+// the step is one, and Undo takes event and instrument away.
+TEST_F(MidiEventListTest, ANewProgramChangePlaysThroughANewLockedInstrumentOnTheCaretsChannel)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidi* pMidi = m_pDocument->GetMidi();
+    CMidiTrack* pTrack = pView->GetTrack();
+    const CMidiNote* pNear = nullptr;
+    for (const CMidiMeasure* pM = pTrack->GetFirstMeasure(); pM != nullptr && pNear == nullptr; pM = pM->GetNext())
+        for (const CMidiTrackEvent* pEvent : pM->GetEvents())
+            if (pNear == nullptr && dynamic_cast<const CMidiNote*>(pEvent) != nullptr)
+                pNear = static_cast<const CMidiNote*>(pEvent);
+    ASSERT_NE(pNear, nullptr);
+    ASSERT_NE(pNear->GetInstrument(), nullptr);
+    CMidiInstrument* pOld = pNear->GetInstrument();
+    const int nChannel = pOld->GetChannel();
+    const int nTime = pNear->GetNominalTime();
+    const auto Programs = [pTrack] {
+        std::vector<CMidiProgramChange*> programs;
+        for (CMidiMeasure* pM = pTrack->GetFirstMeasure(); pM != nullptr; pM = pM->GetNext())
+            for (CMidiTrackEvent* pEvent : pM->GetEvents())
+                if (auto* pProgram = dynamic_cast<CMidiProgramChange*>(pEvent))
+                    programs.push_back(pProgram);
+        return programs;
+    };
+    const std::vector<CMidiProgramChange*> before = Programs();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    const std::string original = DumpMidiModel(*pMidi, "model");
+
+    ASSERT_TRUE(InsertNewMidiEvent(pTrack, nTime, 0xC0, 0, pNear));
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    CMidiProgramChange* pMade = nullptr;
+    for (CMidiProgramChange* pProgram : Programs())
+        if (std::find(before.begin(), before.end(), pProgram) == before.end())
+            pMade = pProgram;
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetNominalTime(), nTime);
+    CMidiInstrument* pNew = pMade->GetInstrument();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pOld);
+    EXPECT_TRUE(pNew->IsChannelLocked());
+    EXPECT_EQ(pNew->GetChannel(), nChannel);
+    EXPECT_EQ(pMade->GetProgram(), 0);
+    // The notes around it stay on the channel it changes.
+    EXPECT_EQ(pOld->GetChannel(), nChannel);
+
+    pView->OnUndo();
+    EXPECT_EQ(Programs(), before);
+    EXPECT_EQ(DumpMidiModel(*pMidi, "model"), original);
+}
+
+
+// A new instrument name names the instrument the caret row plays through;
+// a new port prefix is followed by a tempo that repeats the tempo in force
+// there, in the same step, so that playback keeps its pace.
+TEST_F(MidiEventListTest, NewInstrumentNameAndPortPrefixCarryWhatPlaysThere)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidi* pMidi = m_pDocument->GetMidi();
+    CMidiTrack* pTrack = pView->GetTrack();
+    const int q = pMidi->GetDivision();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const auto MetaAt = [pTrack](int nTick, int nType) {
+        std::vector<const CMidiTrackEvent*> found;
+        for (const CMidiMeasure* pM = pTrack->GetFirstMeasure(); pM != nullptr; pM = pM->GetNext())
+            for (const CMidiTrackEvent* pEvent : pM->GetEvents()) {
+                const auto* pMeta = dynamic_cast<const CMidiMetaEvent*>(pEvent);
+                if (pMeta != nullptr && pMeta->GetType() == nType && pEvent->GetNominalTime() == nTick)
+                    found.push_back(pEvent);
+            }
+        return found;
+    };
+
+    const CMidiInstrument* pPlaying = pTrack->GetInstrumentAt(q);
+    ASSERT_NE(pPlaying, nullptr);
+    // A file's instrument without a name of its own goes by its program's.
+    ASSERT_TRUE(pPlaying->GetName().IsEmpty());
+    ASSERT_TRUE(InsertNewMidiEvent(pTrack, q, 0xFF, 0x04, nullptr));
+    const auto names = MetaAt(q, 0x04);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(static_cast<const CMidiMetaText*>(names.front())->GetText(),
+              GetInstrumentName(pPlaying->GetProgram(), BANK_GENERAL_MIDI));
+    EXPECT_FALSE(static_cast<const CMidiMetaText*>(names.front())->GetText().IsEmpty());
+
+    // A tempo of its own from the second quarter on: the prefix's tempo
+    // repeats it, not the opening one.
+    ASSERT_TRUE(InsertNewMidiEvent(pMidi->GetFirstTrack(), q, 0xFF, 0x51, nullptr));
+    CMidiTempo* pFaster = pMidi->GetTempoEventAt(q + 1);
+    ASSERT_NE(pFaster, nullptr);
+    pFaster->SetMicrosecondsPerQuarter(pMidi->GetTempoEvent()->GetMicrosecondsPerQuarter() / 2);
+    const int nSteps = history.GetUndoCount();
+    ASSERT_TRUE(InsertNewMidiEvent(pTrack, 2 * q, 0xFF, 0x21, nullptr));
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    ASSERT_EQ(MetaAt(2 * q, 0x21).size(), 1u);
+    const auto tempos = MetaAt(2 * q, 0x51);
+    ASSERT_EQ(tempos.size(), 1u);
+    EXPECT_EQ(static_cast<const CMidiTempo*>(tempos.front())->GetMicrosecondsPerQuarter(),
+              pFaster->GetMicrosecondsPerQuarter());
+    pView->OnUndo();
+    EXPECT_TRUE(MetaAt(2 * q, 0x21).empty());
+    EXPECT_TRUE(MetaAt(2 * q, 0x51).empty());
 }
 
 } // namespace
