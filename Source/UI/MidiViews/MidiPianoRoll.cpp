@@ -8,6 +8,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -21,11 +22,15 @@
 #include "ChildFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 #include "UI/MidiVelocityDurationDialog.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 
 #include <algorithm>
 
@@ -78,6 +83,73 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
     registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
+    registry.AddCommand<V>(22464, L, &V::OnProgramChange, &V::OnUpdateProgramChange);
+}
+
+// The program change of the track at the tick (notated), or a new one made
+// there in a step "Insert midi event" of the model's transaction, which is
+// left open for the caller (*ppStep) to end or roll back. On a staff's track
+// the new one is a program change mark of the score, in the voice's
+// instrument (its event follows at once); on a track of its own it plays
+// through the instrument of the last program change before the tick with
+// its program, else a new instrument with program 0. Null when there is
+// none; a step begun is then still the caller's to roll back.
+CMidiProgramChange* FindOrInsertProgramChange(CMidi* pMidi, CMidiTrack* pTrack, int nVoice, CTransaction** ppStep,
+                                              int nTick)
+{
+    *ppStep = nullptr;
+    CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pMidi == nullptr || pPart == nullptr)
+        return nullptr;
+    CMidiProgramChange* pLast = nullptr;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent);
+            if (pChange == nullptr || pChange->GetNominalTime() > nTick)
+                continue;
+            if (pChange->GetNominalTime() == nTick)
+                return pChange;
+            if (pLast == nullptr || pChange->GetNominalTime() >= pLast->GetNominalTime())
+                pLast = pChange;
+        }
+    }
+    CTransaction* pStep = pMidi->GetTransaction();
+    if (pStep == nullptr || nTick < 0)
+        return nullptr;
+    *ppStep = pStep;
+    pStep->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    const int nProgram = pLast != nullptr ? pLast->GetProgram() & 0x7F : 0;
+    if (CStaff* pStaff = pTrack->GetStaff()) {
+        // A staff's bars are the score's: the mark goes into the score
+        // measure the tick lies in.
+        CMidiMeasure* pMeasure = nTick < pPart->GetEndTime() ? pTrack->GetMeasureAt(nTick, false) : nullptr;
+        CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+        auto* pScoreMeasure = pSystem != nullptr ? dynamic_cast<CMeasure*>(pMeasure->GetScorePartner()) : nullptr;
+        if (pScoreMeasure == nullptr)
+            return nullptr;
+        // Before any program change the voice plays its instrument's program.
+        const CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(nVoice % 4);
+        const int nMarkProgram = pLast == nullptr && pInstrument != nullptr ? pInstrument->GetProgram() & 0x7F : nProgram;
+        CProgramChangeChunk* pMark = pStep->InsertProgramChange(
+            pScoreMeasure, pStep->NewObjectId(), pSystem->MidiToScoreTicks(nTick - pSystem->GetStart()), nVoice % 4,
+            nMarkProgram);
+        return pMark != nullptr ? SyncMidiProgramChange(pMark, pMeasure) : nullptr;
+    }
+    if (!pStep->AppendMidiSystemsUpTo(pPart, nTick + 1))
+        return nullptr;
+    CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, false);
+    if (pMeasure == nullptr || pMeasure->GetSystem() == nullptr)
+        return nullptr;
+    CMidiInstrument* pInstrument = pLast != nullptr ? pLast->GetInstrument() : nullptr;
+    if (pInstrument == nullptr)
+        pInstrument = pStep->InsertInstrument(pMidi, 0, CMidiInstrument().GetPort(), 0, false, false);
+    if (pInstrument == nullptr)
+        return nullptr;
+    CMidiProgramChange source(0);
+    source.SetFollowInstrument(false);
+    source.SetProgram(nProgram);
+    return dynamic_cast<CMidiProgramChange*>(
+        pStep->InsertMidiEventCopy(pMeasure, nTick - pMeasure->GetSystem()->GetStart(), &source, pInstrument));
 }
 
 const bool s_bMidiPianoRollCommandsAnnounced =
@@ -744,6 +816,30 @@ void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
 {
     const CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
     pCmdUI->Enable(pPart != nullptr && pPart->CanRemoveTrack(m_pTrack) ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnProgramChange()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr || m_nTimeMode != kTimeModeNotated)
+        return;
+    CTransaction* pStep = nullptr;
+    CMidiProgramChange* pChange =
+        FindOrInsertProgramChange(pMidi, m_pTrack, GetCurrentVoice(), &pStep, std::max(0, pMidi->GetEditCursor()));
+    if (pChange == nullptr) {
+        if (pStep != nullptr)
+            pStep->Rollback();
+        return;
+    }
+    // A program change just made goes again with the step's rollback: only
+    // one that was there already offers its deletion.
+    EditMidiEvent(pMidi, pChange, this, pStep, pStep == nullptr);
+    RebuildMidiDocumentViews(pMidi->GetDocument());
+}
+
+void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(0);
 }
 
 void CMidiPianoRoll::OnSnapTo(UINT nID)

@@ -95,6 +95,12 @@ public:
     // its part may lose.
     void OnDeleteTrack();
     void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
+    // Program Change...: the event dialog on the track's program change at
+    // the edit cursor, made there first (in notated times) when there is
+    // none; OK keeps it as one step "Insert midi event", Cancel leaves
+    // nothing. The item is never checked.
+    void OnProgramChange();
+    void OnUpdateProgramChange(CCmdUI* pCmdUI);
     // The note a right-button drag drew from a to e (absolute ticks) at the
     // pitch, as one step "Add note in midi view": velocity 85, through the
     // instrument in force there (a new one when the track has none), and

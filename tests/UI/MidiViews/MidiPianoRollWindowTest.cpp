@@ -39,8 +39,10 @@
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -1205,6 +1207,76 @@ TEST_F(MidiPianoRollWindowTest, DeleteTrackIsOneStepThatClosesTheView)
     EXPECT_EQ(FindPianoRoll(window.pDocument), nullptr);
     ASSERT_TRUE(window.pDocument->GetHistory().Undo());
     EXPECT_EQ(window.pDocument->GetMidi()->GetPart(0)->GetTrackCount(), nTracks);
+}
+
+// Program Change... at the edit cursor of a MIDI file's track: a new
+// program change there, whose instrument the event dialog chooses, as one
+// step "Insert midi event"; cancelled, nothing is left and no step made.
+TEST_F(MidiPianoRollWindowTest, ProgramChangeMakesOneAtTheEditCursorThroughTheEventDialog)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CUndoHistory& history = window.pDocument->GetHistory();
+    CMidi* pMidi = window.pDocument->GetMidi();
+    const int q = pMidi->GetDivision();
+    const auto ProgramChangeAtTime = [&](int nTime) -> CMidiProgramChange* {
+        for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
+            for (CMidiTrackEvent* pEvent : m->GetEvents())
+                if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent); pChange != nullptr && pChange->GetNominalTime() == nTime)
+                    return pChange;
+        return nullptr;
+    };
+    const int nSteps = history.GetUndoCount();
+    for (const bool bOk : {false, true}) {
+        pMidi->SetEditCursor(2 * q);
+        qv::testing::WhenDialogShows("CMidiEventDialog", [bOk](QWidget* pDialog) {
+            pDialog->findChild<QFrame*>("frameP2")->findChild<QComboBox*>()->setCurrentIndex(40);
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")
+                ->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        });
+        pView->OnProgramChange();
+        EXPECT_EQ(history.GetUndoCount(), nSteps + (bOk ? 1 : 0)) << bOk;
+        EXPECT_EQ(ProgramChangeAtTime(2 * q) != nullptr, bOk);
+    }
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_INSERT_MIDI_EVENT);
+    ASSERT_NE(ProgramChangeAtTime(2 * q), nullptr);
+    EXPECT_EQ(ProgramChangeAtTime(2 * q)->GetProgram(), 40);
+    ASSERT_TRUE(history.Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    EXPECT_EQ(ProgramChangeAtTime(2 * q), nullptr);
+}
+
+// On a staff's track Program Change... makes a program change mark of the
+// score at the edit cursor, one step with the instrument the dialog chose;
+// undo gives back the score's bytes.
+TEST_F(MidiPianoRollWindowTest, ProgramChangeOnAStaffsTrackIsAMarkOfTheScore)
+{
+    MidiPianoRollWindow window = OpenStaffPianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    const int q = pMidi->GetDivision();
+    const std::vector<BYTE> before = ScoreRozBytes(window.pDocument->GetScore());
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    pMidi->SetEditCursor(q);
+    qv::testing::WhenDialogShows("CMidiEventDialog", [](QWidget* pDialog) {
+        pDialog->findChild<QFrame*>("frameP2")->findChild<QComboBox*>()->setCurrentIndex(40);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->OnProgramChange();
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    EXPECT_NE(ScoreRozBytes(window.pDocument->GetScore()), before);
+    const CMidiProgramChange* pFound = nullptr;
+    for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
+        for (CMidiTrackEvent* pEvent : m->GetEvents())
+            if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent); pChange != nullptr && pChange->GetNominalTime() == q)
+                pFound = pChange;
+    ASSERT_NE(pFound, nullptr);
+    EXPECT_EQ(pFound->GetProgram(), 40);
+    ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+    EXPECT_EQ(ScoreRozBytes(window.pDocument->GetScore()), before);
 }
 
 // The dialog that is open now gets the velocity and duration percents and
