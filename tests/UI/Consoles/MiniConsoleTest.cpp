@@ -86,6 +86,18 @@ TEST_F(MiniConsoleTest, WithoutAModelNothingMoves)
     EXPECT_EQ(console.GetFloatingWidget()->Form()->spinBox->value(), 0);
 }
 
+// 41a in a window and the console command run on it; null when it did not open.
+CQuavermill4Doc* OpenWithConsole(ScoreWindowScene& scene)
+{
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    if (pDocument == nullptr)
+        return nullptr;
+    pDocument->OnPlaybackConsole();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    return pDocument;
+}
+
 // Under a virtual X server (test_ui_xvfb): the windows as the user sees them.
 TEST(MidiConsoleXvfbTest, TheConsoleAndTheMiniConsoleOnScreen)
 {
@@ -97,11 +109,8 @@ TEST(MidiConsoleXvfbTest, TheConsoleAndTheMiniConsoleOnScreen)
     std::unique_ptr<CTheme> pTheme = CreateApplicationTheme(false);
     {
         ScoreWindowScene scene(1400, 1000);
-        CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+        CQuavermill4Doc* pDocument = OpenWithConsole(scene);
         ASSERT_NE(pDocument, nullptr);
-        pDocument->OnPlaybackConsole();
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
         CMidiConsole* pConsole = CMidiConsole::GetOpen();
         ASSERT_NE(pConsole, nullptr);
         qv::testing::KeepWindowShot(pConsole->GetSafeHwnd(), "MidiConsole.xvfb");
@@ -136,11 +145,8 @@ TEST(MidiConsoleXvfbTest, AConsoleSavedOffTheScreenOpensOnIt)
     SetApplicationIntProperty(1281, 3000);
     {
         ScoreWindowScene scene(1400, 1000);
-        CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+        CQuavermill4Doc* pDocument = OpenWithConsole(scene);
         ASSERT_NE(pDocument, nullptr);
-        pDocument->OnPlaybackConsole();
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
         CMidiConsole* pConsole = CMidiConsole::GetOpen();
         ASSERT_NE(pConsole, nullptr);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
