@@ -1,7 +1,7 @@
 // Swing and the randomiser of a score document: its properties 8322 to 8326
 // (in the document's local set, where its settings pages keep them) say
-// which play, the model takes them as its measures are filled from the
-// score, and each switch is one undo step that fills the model again.
+// which play; the model holds them as styles of its tracks, and each switch
+// is one undo step that fills the tracks it reaches again.
 #include "Quavermill4Doc.h"
 
 #include "MIDI/Midi.h"
@@ -67,10 +67,8 @@ bool CQuavermill4Doc::ApplyPlaybackStyles()
     // The styles play a score's notes: a MIDI file's model has none.
     if (m_pMidi == nullptr || m_pScore == nullptr || GetPlaybackStyles() == m_pMidi->GetPlaybackStyles())
         return false;
-    // Let go of the score first: the model is built from it again, and its
-    // measures are filled in the new styles.
-    m_pMidi->AttachScore(nullptr);
-    AttachMidiToScore();
+    // The tracks the styles reach fill their measures again in them.
+    m_pMidi->SetPlaybackStyles(GetPlaybackStyles());
     return true;
 }
 

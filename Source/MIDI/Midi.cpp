@@ -1,5 +1,6 @@
 #include "MIDI/Midi.h"
 
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
@@ -107,7 +108,8 @@ void CMidi::Reset(CQuavermill4Doc* pDocument)
 void CMidi::SetSnapType(int nCommandId)
 {
     // Duration codes: 2 a whole, 3 a half, 4 a quarter ... 7 a 32nd; a
-    // triplet grid is two thirds of its value.
+    // triplet grid is two thirds of its value. Any other command snaps to
+    // the finest grid, a 128th (code 9).
     struct SnapChoice {
         int nId;
         int nCode;
@@ -116,19 +118,17 @@ void CMidi::SetSnapType(int nCommandId)
     static constexpr SnapChoice kSnapChoices[] = {{22402, 2, false}, {22403, 3, false}, {22404, 5, false},
                                                   {22405, 5, true},  {22406, 4, false}, {22407, 6, false},
                                                   {22408, 6, true},  {22409, 7, false}, {22410, 7, true}};
+    m_nSnapType = nCommandId;
     if (nCommandId == 22401) {
-        m_nSnapType = nCommandId;
         m_nSnapGrid = 1;
         return;
     }
-    for (const SnapChoice& choice : kSnapChoices) {
-        if (choice.nId == nCommandId) {
-            m_nSnapType = nCommandId;
-            m_nSnapGrid = std::max(1, GetMidiGridTicks(m_nDivision, choice.bTriplet ? 2 : 1, choice.bTriplet ? 3 : 1,
-                                                       choice.nCode, 0));
-            return;
-        }
-    }
+    SnapChoice chosen{nCommandId, 9, false};
+    for (const SnapChoice& choice : kSnapChoices)
+        if (choice.nId == nCommandId)
+            chosen = choice;
+    m_nSnapGrid = std::max(1, GetMidiGridTicks(m_nDivision, chosen.bTriplet ? 2 : 1, chosen.bTriplet ? 3 : 1,
+                                               chosen.nCode, 0));
 }
 
 void CMidi::AttachScore(CScore* pScore)
@@ -178,6 +178,7 @@ bool CMidi::InsertPart(int nIndex, CMidiPart* pPart)
     m_parts.insert(m_parts.begin() + nIndex, pPart);
     pPart->m_pMidi = this;
     RenumberParts(nIndex);
+    pPart->CopyStylesFrom(m_stylesGroup);
     CMidiPartInsertHint inserted(pPart);
     UpdateViews(CMidiPartInsertHint::kKind, &inserted);
     return true;
@@ -351,10 +352,111 @@ void CMidi::SetTransposition(int nSemitones)
 void CMidi::SetAllChannelsLocked(bool bLocked)
 {
     m_bChannelsLocked = bLocked ? 1 : 0;
-    if (m_pOwnInstruments == nullptr)
+    if (m_pOwnInstruments != nullptr)
+        for (CMidiInstrument* pInstrument : m_pOwnInstruments->GetInstruments())
+            pInstrument->SetChannelLocked(bLocked);
+    // Through the tracks too, for a score's voice instruments, which no list
+    // of the model holds.
+    for (const CMidiPart* pPart : m_parts)
+        for (int i = 0; i < pPart->GetTrackCount(); ++i)
+            for (const auto& [pInstrument, nCount] : pPart->GetTrack(i)->GetNoteCounts())
+                pInstrument->SetChannelLocked(bLocked);
+}
+
+CMidiInstrument* CMidi::NewInstrument()
+{
+    return m_pOwnInstruments != nullptr ? m_pOwnInstruments->CreateInstrument() : nullptr;
+}
+
+CMidiInstrument* CMidi::NewChannelInstrument(int nChannel)
+{
+    CMidiInstrument* pInstrument = NewInstrument();
+    if (pInstrument == nullptr)
+        return nullptr;
+    const CMidiChannelMap* pMap = GetMidiChannelMap();
+    // Without a selected port it keeps a new instrument's port.
+    const int nPort = pMap->GetFirstSelectedPort();
+    if (nPort >= 0)
+        pInstrument->SetPort(nPort);
+    const int nChannelOnPort = std::clamp(nChannel, 0, 15);
+    pInstrument->SetChannel(nChannelOnPort);
+    pInstrument->SetProgram(0);
+    pInstrument->SetTransposition(0);
+    pInstrument->SetPercussion(pMap->IsPercussionChannel(pInstrument->GetPort(), nChannelOnPort));
+    pInstrument->SetChannelLocked(true);
+    return pInstrument;
+}
+
+void CMidi::ConvertToFormat1(bool bByChannel)
+{
+    if (m_nFileFormat != 0)
         return;
-    for (CMidiInstrument* pInstrument : m_pOwnInstruments->GetInstruments())
-        pInstrument->SetChannelLocked(bLocked);
+    for (CMidiPart* pPart : m_parts)
+        pPart->SplitChannels(bByChannel);
+    m_nFileFormat = 1;
+}
+
+void CMidi::SetDrumTrackPart(CMidiPart* pPart)
+{
+    for (CMidiPart* pOther : m_parts)
+        if (pOther != pPart && pOther->GetDrumTrack() != nullptr)
+            pOther->RemoveTrack(pOther->GetDrumTrack(), true);
+    if (pPart != nullptr)
+        pPart->UpdateDrumTrack();
+}
+
+void CMidi::AddStyle(CMidiStyle* pStyle)
+{
+    if (pStyle == nullptr)
+        return;
+    m_stylesGroup.AddStyle(pStyle);
+    for (CMidiPart* pPart : m_parts)
+        pPart->AddStyle(pStyle);
+}
+
+void CMidi::RemoveStyle(int nKind)
+{
+    m_stylesGroup.RemoveStyle(nKind);
+    for (CMidiPart* pPart : m_parts)
+        pPart->RemoveStyle(nKind);
+}
+
+void CMidi::ReapplyStyles()
+{
+    for (CMidiPart* pPart : m_parts)
+        pPart->ReapplyStyles();
+}
+
+MidiPlaybackStyles CMidi::GetPlaybackStyles() const
+{
+    MidiPlaybackStyles styles;
+    styles.bSwing = m_stylesGroup.FindStyle(CMidiStyle::kSwing) != nullptr;
+    styles.bRandom = m_stylesGroup.FindStyle(CMidiStyle::kRandom) != nullptr;
+    styles.nTimeAmount = m_nRandomTimeRange;
+    styles.nVelocityAmount = m_nRandomVelocityRange;
+    return styles;
+}
+
+void CMidi::SetPlaybackStyles(const MidiPlaybackStyles& styles)
+{
+    const bool bSwing = m_stylesGroup.FindStyle(CMidiStyle::kSwing) != nullptr;
+    if (styles.bSwing && !bSwing)
+        AddStyle(new CStyleSwing);
+    else if (!styles.bSwing && bSwing)
+        RemoveStyle(CMidiStyle::kSwing);
+    const bool bNewRanges =
+        styles.nTimeAmount != m_nRandomTimeRange || styles.nVelocityAmount != m_nRandomVelocityRange;
+    m_nRandomTimeRange = styles.nTimeAmount;
+    m_nRandomVelocityRange = styles.nVelocityAmount;
+    auto* pRandom = static_cast<CMidiRandomStyle*>(m_stylesGroup.FindStyle(CMidiStyle::kRandom));
+    if (styles.bRandom && pRandom == nullptr) {
+        AddStyle(new CMidiRandomStyle(m_nRandomTimeRange, m_nRandomVelocityRange));
+    } else if (!styles.bRandom && pRandom != nullptr) {
+        RemoveStyle(CMidiStyle::kRandom);
+    } else if (pRandom != nullptr && bNewRanges) {
+        pRandom->SetRanges(m_nRandomTimeRange, m_nRandomVelocityRange);
+        ReapplyStyles();
+    }
 }
 
 void CMidi::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const

@@ -23,6 +23,7 @@
 namespace qv {
 
 class CHint;
+class CMidiInstrument;
 class CMidiInstrumentList;
 class CMidiPart;
 class CMidiTempo;
@@ -73,6 +74,13 @@ public:
     int NewObjectId();
     DWORD* GetObjectIdCounter() const;
     CMidiInstrumentList* GetInstrumentList() const { return m_pOwnInstruments; }
+    // A new instrument of the model's list; null without one.
+    CMidiInstrument* NewInstrument();
+    // A new instrument for events moved to the channel that no instrument
+    // plays on: program and transposition 0, the first selected output port
+    // (a new instrument's port when none is selected), that port's
+    // percussion flag for the channel, its channel locked.
+    CMidiInstrument* NewChannelInstrument(int nChannel);
     void SetOwnInstrumentList(CMidiInstrumentList* pList) { m_pOwnInstruments = pList; }
     // A stand-alone model (one read from a file) keeps its instruments in a
     // list of its own, made here and destroyed after the parts.
@@ -94,8 +102,13 @@ public:
     void ChangeDivision(CTransaction* pTransaction, int nDivision);
     int GetFileFormat() const { return m_nFileFormat; }
     void SetFileFormat(int nFormat) { m_nFileFormat = nFormat; }
+    // A format-0 model gives every part's first track's channel events
+    // tracks of their own (CMidiPart::SplitChannels) and becomes format 1;
+    // a model of another format is left alone.
+    void ConvertToFormat1(bool bByChannel);
     bool AreChannelsLocked() const { return m_bChannelsLocked != 0; }
-    // The model's flag and the channel lock of every instrument it plays.
+    // The model's flag and the channel lock of every instrument of its list
+    // and every one some track plays notes through.
     void SetAllChannelsLocked(bool bLocked);
     int GetPortVolumeLeft(int nPort) const;
     int GetPortVolumeRight(int nPort) const;
@@ -105,9 +118,22 @@ public:
     int GetTransposition() const { return m_nTransposition; }
     // Held to -24..24.
     void SetTransposition(int nSemitones);
-    // Swing and randomiser, applied as the measures are filled from the score.
-    const MidiPlaybackStyles& GetPlaybackStyles() const { return m_styles; }
-    void SetPlaybackStyles(const MidiPlaybackStyles& styles) { m_styles = styles; }
+    // ---- playback styles (MidiPlaybackStyles.h)
+    // The model's styles go to every part and from there to every ordinary
+    // track, whose measures are filled again in them; parts and tracks made
+    // later take them too.
+    void AddStyle(CMidiStyle* pStyle);
+    void RemoveStyle(int nKind);
+    // The tracks' measures are filled again in their styles (after the
+    // randomiser's ranges changed).
+    void ReapplyStyles();
+    const CMidiStylesGroup& GetStylesGroup() const { return m_stylesGroup; }
+    // Swing and randomiser as settings: the styles held now, and the
+    // randomiser's ranges last asked for.
+    MidiPlaybackStyles GetPlaybackStyles() const;
+    // Adds and removes styles until the model plays as asked; the
+    // randomiser takes new ranges and plays again with them.
+    void SetPlaybackStyles(const MidiPlaybackStyles& styles);
 
     // ---- time (through the first part)
     void TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const;
@@ -149,10 +175,16 @@ public:
     void SetResumePosition(int nTick) { m_nResumePosition = nTick; }
     int GetResumePosition() const { return m_nResumePosition; }
 
+    // ---- automatic drum track
+    // The part plays the score's drum patterns in a track of its own
+    // (CMidiPart::UpdateDrumTrack); every other part's drum track goes.
+    // Null takes the drum track out of every part.
+    void SetDrumTrackPart(CMidiPart* pPart);
+
     // ---- editing state that the document's MIDI views share
     // The snap command (22401 no snap, 22402 whole ... 22410 32nd triplet;
     // 22404 after construction) and its grid in ticks at the division: 1
-    // until a view applies the type. An unknown id is ignored.
+    // until a view applies the type. Any other id snaps to 128ths.
     int GetSnapType() const { return m_nSnapType; }
     int GetSnapGrid() const { return m_nSnapGrid; }
     void SetSnapType(int nCommandId);
@@ -181,7 +213,9 @@ private:
     std::array<int, kPortCount> m_portVolumeLeft;
     std::array<int, kPortCount> m_portVolumeRight;
     int m_nTransposition = 0;
-    MidiPlaybackStyles m_styles;
+    CMidiStylesGroup m_stylesGroup;
+    int m_nRandomTimeRange = MidiPlaybackStyles().nTimeAmount;
+    int m_nRandomVelocityRange = MidiPlaybackStyles().nVelocityAmount;
     int m_nResumePosition = -1;
     int m_nSnapType = 22404;
     int m_nSnapGrid = 1;

@@ -5,6 +5,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/Strings/CString.h"
 
 #include <algorithm>
 #include <map>
@@ -29,6 +30,30 @@ void CMidiInstrumentList::Add(CMidiInstrument* pInstrument)
     m_instruments.push_back(pInstrument);
 }
 
+CMidiInstrument* CMidiInstrumentList::CreateInstrument()
+{
+    auto* pInstrument = new CMidiInstrument;
+    // Undo steps name an instrument by its id.
+    if (CMidi* pMidi = GetModel())
+        pInstrument->SetId(pMidi->NewObjectId());
+    Add(pInstrument);
+    return pInstrument;
+}
+
+CMidiInstrument* CMidiInstrumentList::GetPercussionInstrument()
+{
+    if (m_pPercussion != nullptr)
+        return m_pPercussion;
+    m_pPercussion = CreateInstrument();
+    CString strName;
+    strName.LoadString(63037);
+    m_pPercussion->SetOwnName(strName);
+    m_pPercussion->SetPercussion(true);
+    m_pPercussion->SetProgram(0);
+    m_pPercussion->SetTransposition(0);
+    return m_pPercussion;
+}
+
 void CMidiInstrumentList::Remove(CMidiInstrument* pInstrument)
 {
     auto it = std::find(m_instruments.begin(), m_instruments.end(), pInstrument);
@@ -37,6 +62,8 @@ void CMidiInstrumentList::Remove(CMidiInstrument* pInstrument)
     m_instruments.erase(it);
     if (m_pSolo == pInstrument)
         m_pSolo = nullptr;
+    if (m_pPercussion == pInstrument)
+        m_pPercussion = nullptr;
     pInstrument->m_pList = nullptr;
     delete pInstrument;
 }

@@ -23,6 +23,11 @@ public:
     const std::list<CMidiInstrument*>& GetInstruments() const { return m_instruments; }
     // Takes the instrument over (once).
     void Add(CMidiInstrument* pInstrument);
+    // A new instrument of the list with an id from the model's counter.
+    CMidiInstrument* CreateInstrument();
+    // The instrument drum patterns play with, made on first use ("Percussion",
+    // program and transposition 0); the list keeps it.
+    CMidiInstrument* GetPercussionInstrument();
     // Takes it out and deletes it; nothing when absent.
     void Remove(CMidiInstrument* pInstrument);
     // The first instrument on the channel (the low 8 bits of the argument).
@@ -55,6 +60,7 @@ public:
 private:
     std::list<CMidiInstrument*> m_instruments;
     CMidiInstrument* m_pSolo = nullptr;
+    CMidiInstrument* m_pPercussion = nullptr;
     CQuavermill4Doc* m_pDocument;
     CMidi* m_pOwnerModel = nullptr;
 };

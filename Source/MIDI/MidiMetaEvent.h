@@ -55,6 +55,7 @@ public:
     using CMidiMetaEvent::CMidiMetaEvent;
 
     CMidiTrackEvent* Clone() const override;
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
 };
 
 // The end of a track (type 0x2F), kept last at its tick. The track that owns
@@ -80,6 +81,7 @@ public:
     CMidiMetaNumber(int nId, int nByteCount, int nType);
 
     CMidiTrackEvent* Clone() const override;
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
     std::vector<BYTE> GetData() const override;
     // False when the length or the remaining bytes fall short of the count.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
@@ -103,6 +105,7 @@ public:
     explicit CMidiMetaSMPTE(int nId) : CMidiMetaEvent(nId, 0x54) {}
 
     CMidiTrackEvent* Clone() const override;
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
     std::vector<BYTE> GetData() const override { return {m_offset.begin(), m_offset.end()}; }
     // False when the length or the remaining bytes fall short of five.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;

@@ -1,7 +1,10 @@
 #include "MIDI/MidiPart.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -11,6 +14,7 @@
 #include "Score/SystemManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -127,6 +131,7 @@ bool CMidiPart::InsertTrack(int nIndex, CMidiTrack* pTrack)
     m_tracks.insert(m_tracks.begin() + nIndex, pTrack);
     pTrack->m_pPart = this;
     RenumberTracks(nIndex);
+    pTrack->CopyStylesFrom(m_stylesGroup);
 
     // Every system gets a slot for the track, filled with its measures in order.
     CMidiMeasure* pMeasure = pTrack->m_pFirstMeasure;
@@ -222,6 +227,142 @@ CMidiTrack* CMidiPart::FindTrackById(int nId) const
             return pTrack;
     }
     return nullptr;
+}
+
+CMidiTrack* CMidiPart::UpdateDrumTrack()
+{
+    if (m_pDrumTrack != nullptr)
+        return m_pDrumTrack;
+    auto* pTrack = new CMidiTrack(NewObjectId(), this, false);
+    if (!AppendTrack(pTrack)) {
+        delete pTrack;
+        return nullptr;
+    }
+    CString strName;
+    strName.LoadString(24762);
+    pTrack->SetName(strName);
+    pTrack->SetEditable(false);
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext)
+        pTrack->AppendMeasure(new CMidiMeasure(NewObjectId()), pSystem);
+    m_pDrumTrack = pTrack;
+    // Drums keep their pattern's time: no swing, no randomiser.
+    pTrack->CopyStylesFrom(m_stylesGroup);
+    return pTrack;
+}
+
+void CMidiPart::AddStyle(CMidiStyle* pStyle)
+{
+    if (pStyle == nullptr)
+        return;
+    m_stylesGroup.AddStyle(pStyle);
+    for (CMidiTrack* pTrack : std::vector<CMidiTrack*>(m_tracks))
+        pTrack->AddStyle(pStyle);
+}
+
+void CMidiPart::RemoveStyle(int nKind)
+{
+    m_stylesGroup.RemoveStyle(nKind);
+    for (CMidiTrack* pTrack : std::vector<CMidiTrack*>(m_tracks))
+        pTrack->RemoveStyle(nKind);
+}
+
+void CMidiPart::ReapplyStyles()
+{
+    for (CMidiTrack* pTrack : std::vector<CMidiTrack*>(m_tracks))
+        pTrack->ReapplyStyles();
+}
+
+void CMidiPart::CopyStylesFrom(const CMidiStylesGroup& styles)
+{
+    m_stylesGroup.CopyFrom(styles);
+    for (CMidiTrack* pTrack : m_tracks)
+        pTrack->CopyStylesFrom(styles);
+}
+
+namespace {
+
+// Where an event of the first track goes when its channels get tracks:
+// a channel event to its channel's track; the end of track, tempo, time
+// and key stay; anything else to the fallback. Null: it stays.
+CMidiTrack* SplitTarget(CMidiTrackEvent* pEvent, const std::array<CMidiTrack*, 16>& byChannel, CMidiTrack* pFallback)
+{
+    if (auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pEvent)) {
+        const int nChannel = pChannelEvent->GetChannel();
+        return nChannel >= 0 && nChannel < 16 ? byChannel[size_t(nChannel)] : nullptr;
+    }
+    if (pEvent->GetStoredStatus() == 0xFF) {
+        switch (pEvent->GetType()) {
+        case 0x2F:
+        case 0x51:
+        case 0x58:
+        case 0x59:
+            return nullptr;
+        default:
+            break;
+        }
+    }
+    return pFallback;
+}
+
+} // namespace
+
+void CMidiPart::SplitChannels(bool bByChannel)
+{
+    CMidiTrack* pSource = GetFirstTrack();
+    if (m_pFirstSystem == nullptr || pSource == nullptr)
+        return;
+    StopPlayback();
+    const CMidiMetaEOT* pEnd = pSource->GetEndOfTrack();
+    const int nEnd = pEnd != nullptr && pEnd->GetMeasure() != nullptr
+                         ? pEnd->GetTime()
+                         : m_pLastSystem->GetStart() + m_pLastSystem->GetLength();
+    std::array<CMidiTrack*, 16> byChannel{};
+    const auto newTrack = [this, nEnd](int nIndex) -> CMidiTrack* {
+        auto* pTrack = new CMidiTrack(NewObjectId(), this, false);
+        if (!InsertTrack(nIndex, pTrack)) {
+            delete pTrack;
+            return nullptr;
+        }
+        for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext)
+            pTrack->AppendMeasure(new CMidiMeasure(NewObjectId()), pSystem);
+        pTrack->SetEndTime(nEnd);
+        return pTrack;
+    };
+    CMidiTrack* pFallback = pSource;
+    if (bByChannel) {
+        for (const auto& [pInstrument, nUses] : pSource->GetUseCounts()) {
+            const int nChannel = pInstrument->GetChannel();
+            if (nUses <= 0 || nChannel < 0 || nChannel > 15 || byChannel[size_t(nChannel)] != nullptr)
+                continue;
+            // The channel tracks follow the first track in channel order.
+            const int nIndex = 1 + int(std::count_if(byChannel.begin(), byChannel.begin() + nChannel,
+                                                     [](const CMidiTrack* p) { return p != nullptr; }));
+            byChannel[size_t(nChannel)] = newTrack(nIndex);
+        }
+        if (GetTrackCount() >= 2)
+            pFallback = GetTrack(1);
+    } else {
+        pFallback = newTrack(GetTrackCount());
+        if (pFallback == nullptr)
+            return;
+        byChannel.fill(pFallback);
+    }
+    for (CMidiMeasure* pMeasure = pSource->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        const std::vector<CMidiTrackEvent*> events(pMeasure->GetEvents().begin(), pMeasure->GetEvents().end());
+        for (CMidiTrackEvent* pEvent : events) {
+            // A note's end goes with its note.
+            if (pEvent->GetStoredStatus() == 0x80)
+                continue;
+            CMidiTrack* pTarget = SplitTarget(pEvent, byChannel, pFallback);
+            CMidiMeasure* pTo = pTarget != nullptr && pTarget != pSource && pMeasure->GetSystem() != nullptr
+                                    ? pMeasure->GetSystem()->GetTrackMeasure(pTarget)
+                                    : nullptr;
+            if (pTo == nullptr || pTo == pMeasure)
+                continue;
+            pMeasure->RemoveEvent(pEvent, false);
+            pTo->AddEvent(pEvent);
+        }
+    }
 }
 
 bool CMidiPart::CanRemoveTrack(const CMidiTrack* pTrack) const

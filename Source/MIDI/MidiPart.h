@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MIDI/MidiObject.h"
+#include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <list>
@@ -56,6 +57,16 @@ public:
     CMidiTrack* FindTrackById(int nId) const;
     bool CanRemoveTrack(const CMidiTrack* pTrack) const;
     CMidiTrack* GetDrumTrack() const { return m_pDrumTrack; }
+    // The part's automatic drum track, filled from the score's drum
+    // patterns; made (last, named, not editable, a measure in every system)
+    // when the part has none.
+    CMidiTrack* UpdateDrumTrack();
+    // Hands the channel events of the first track to new tracks, one per
+    // channel the first track plays with bByChannel (in channel order after
+    // the first track), else one track at the end; tempo, time and key stay,
+    // other events go to the first new track. Each new track ends where
+    // the first track did.
+    void SplitChannels(bool bByChannel);
     bool IsAnyPendingSelected() const;
 
     // ---- systems
@@ -90,6 +101,14 @@ public:
     // -1 for a text that does not parse.
     int ParseTime(const char* pszText, int nMode = -1) const;
 
+    // ---- playback styles: the part's, handed to its ordinary tracks
+    void AddStyle(CMidiStyle* pStyle);
+    void RemoveStyle(int nKind);
+    void ReapplyStyles();
+    // The other group's styles in place of the part's and its tracks'.
+    void CopyStylesFrom(const CMidiStylesGroup& styles);
+    const CMidiStylesGroup& GetStylesGroup() const { return m_stylesGroup; }
+
     // ---- pending synchronisation
     void AddPendingSync(CMidiMeasure* pMeasure);
     void RemovePendingSync(CMidiMeasure* pMeasure);
@@ -119,6 +138,7 @@ private:
     int m_nFirstTrackNumber = 0;
     std::list<CMidiMeasure*> m_pending;
     std::list<CMidiMeasure*> m_recent;
+    CMidiStylesGroup m_stylesGroup;
 };
 
 // The display mode of MIDI times, application property 1282.

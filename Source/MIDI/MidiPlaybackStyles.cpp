@@ -1,6 +1,5 @@
 #include "MIDI/MidiPlaybackStyles.h"
 
-#include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiSystem.h"
@@ -93,7 +92,7 @@ void ApplySwing(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
     }
 }
 
-void ApplyRandom(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure, const MidiPlaybackStyles& styles)
+void ApplyRandom(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure, int nTimeAmount, int nVelocityAmount)
 {
     const int nLength = pMidiMeasure->GetLength();
     for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
@@ -107,12 +106,12 @@ void ApplyRandom(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure, const MidiPlayb
                     continue;
                 const double u1 = DrawMidiRandom();
                 const double u2 = DrawMidiRandom();
-                const int nTime = std::abs(pNote->GetTimeOffset() + PerformRandomTimeOffset(u1, styles.nTimeAmount));
+                const int nTime = std::abs(pNote->GetTimeOffset() + PerformRandomTimeOffset(u1, nTimeAmount));
                 // A note that would leave its bar plays as written.
                 if (nTime >= nLength)
                     continue;
                 const int nVelocity =
-                    std::clamp(pNote->GetVelocity() + PerformRandomVelocityChange(u2, styles.nVelocityAmount), 0, 127);
+                    std::clamp(pNote->GetVelocity() + PerformRandomVelocityChange(u2, nVelocityAmount), 0, 127);
                 pNote->SetTimes(nTime, pNote->GetNominalTimeOffset());
                 pNote->SetOnVelocities(nVelocity, pNote->GetNominalVelocity(), false);
                 // Tied on within the bar, the rest of the note follows its start.
@@ -159,20 +158,108 @@ void SeedMidiRandom()
     std::srand(unsigned(std::time(nullptr)));
 }
 
+void CStyleSwing::PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    ApplySwing(pMeasure, pMidiMeasure);
+}
+
+CMidiRandomStyle::CMidiRandomStyle(int nTimeRange, int nVelocityRange)
+    : CMidiStyle(kRandom)
+    , m_nTimeRange(nTimeRange)
+    , m_nVelocityRange(nVelocityRange)
+{
+    SeedMidiRandom();
+}
+
+void CMidiRandomStyle::SetRanges(int nTimeRange, int nVelocityRange)
+{
+    m_nTimeRange = nTimeRange;
+    m_nVelocityRange = nVelocityRange;
+}
+
+void CMidiRandomStyle::PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    ApplyRandom(pMeasure, pMidiMeasure, m_nTimeRange, m_nVelocityRange);
+}
+
+void CMidiStylesGroup::AddStyle(CMidiStyle* pStyle)
+{
+    if (pStyle == nullptr)
+        return;
+    pStyle->AddReference();
+    if (pStyle->GetKind() == CMidiStyle::kRandom)
+        m_styles.push_back(pStyle);
+    else
+        m_styles.insert(m_styles.begin(), pStyle);
+}
+
+void CMidiStylesGroup::RemoveStyle(int nKind)
+{
+    const auto found = std::find_if(m_styles.begin(), m_styles.end(),
+                                    [nKind](const CMidiStyle* p) { return p->GetKind() == nKind; });
+    if (found == m_styles.end())
+        return;
+    CMidiStyle* pStyle = *found;
+    m_styles.erase(found);
+    Release(pStyle);
+}
+
+CMidiStyle* CMidiStylesGroup::FindStyle(int nKind) const
+{
+    for (CMidiStyle* pStyle : m_styles)
+        if (pStyle->GetKind() == nKind)
+            return pStyle;
+    return nullptr;
+}
+
+void CMidiStylesGroup::CopyFrom(const CMidiStylesGroup& other)
+{
+    if (&other == this)
+        return;
+    ReleaseAll();
+    for (CMidiStyle* pStyle : other.m_styles) {
+        pStyle->AddReference();
+        m_styles.push_back(pStyle);
+    }
+}
+
+void CMidiStylesGroup::ReleaseAll()
+{
+    std::vector<CMidiStyle*> styles;
+    styles.swap(m_styles);
+    for (CMidiStyle* pStyle : styles)
+        Release(pStyle);
+}
+
+void CMidiStylesGroup::Release(CMidiStyle* pStyle)
+{
+    if (pStyle->DropReference())
+        delete pStyle;
+}
+
+void CMidiStylesGroup::PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) const
+{
+    for (CMidiStyle* pStyle : m_styles)
+        pStyle->PreApply(pMeasure, pMidiMeasure);
+}
+
+void CMidiStylesGroup::PostApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) const
+{
+    for (CMidiStyle* pStyle : m_styles)
+        pStyle->PostApply(pMeasure, pMidiMeasure);
+}
+
 void ApplyMidiPlaybackStyles(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
 {
-    if (pMeasure == nullptr || pMidiMeasure == nullptr || pMidiMeasure->GetSystem() == nullptr)
+    if (pMeasure == nullptr || pMidiMeasure == nullptr || pMidiMeasure->GetSystem() == nullptr ||
+        pMidiMeasure->GetTrack() == nullptr)
         return;
-    const CMidi* pMidi = pMidiMeasure->GetTrack() != nullptr ? pMidiMeasure->GetTrack()->GetMidi() : nullptr;
-    if (pMidi == nullptr)
+    const CMidiStylesGroup& styles = pMidiMeasure->GetTrack()->GetStylesGroup();
+    if (styles.IsEmpty())
         return;
-    const MidiPlaybackStyles& styles = pMidi->GetPlaybackStyles();
-    if (styles.bSwing)
-        ApplySwing(pMeasure, pMidiMeasure);
-    if (styles.bRandom)
-        ApplyRandom(pMeasure, pMidiMeasure, styles);
-    if (styles.bSwing || styles.bRandom)
-        pMidiMeasure->SortEvents();
+    styles.PreApply(pMeasure, pMidiMeasure);
+    styles.PostApply(pMeasure, pMidiMeasure);
+    pMidiMeasure->SortEvents();
 }
 
 } // namespace qv

@@ -6,13 +6,95 @@
 // third of the pair); the randomiser moves each note's start and velocity
 // a little at random. A score document switches each on and off, as one
 // undo step, through its properties.
+//
+// A style is a note group of no score object, shared: the model, each part
+// and each ordinary track hold it in their styles group, each holding one
+// reference, and the group that lets go of the last reference deletes it.
+// Only the tracks' groups act, on their own measures; control and drum
+// tracks take none.
 #pragma once
+
+#include "MIDI/MidiNoteGroup.h"
+
+#include <vector>
 
 namespace qv {
 
 class CMeasure;
 class CMidiMeasure;
 
+class CMidiStyle : public CMidiNoteGroup {
+public:
+    static constexpr int kStylesGroup = 19;
+    static constexpr int kSwing = 20;
+    static constexpr int kRandom = 21;
+
+    explicit CMidiStyle(int nKind) : CMidiNoteGroup(NoteGroupKind(nKind)) {}
+    int GetReferenceCount() const { return m_nReferences; }
+    void AddReference() { ++m_nReferences; }
+    // True when no reference is left: the caller deletes the style.
+    bool DropReference() { return --m_nReferences < 1; }
+
+    // The style's work on a measure freshly filled from the score measure,
+    // before the measure's own note groups; and after them.
+    virtual void PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) = 0;
+    virtual void PostApply(CMeasure*, CMidiMeasure*) {}
+
+private:
+    int m_nReferences = 0;
+};
+
+class CStyleSwing : public CMidiStyle {
+public:
+    CStyleSwing() : CMidiStyle(kSwing) {}
+    void PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) override;
+};
+
+class CMidiRandomStyle : public CMidiStyle {
+public:
+    // Ticks and percent of 127 at most; the generator starts from the clock.
+    CMidiRandomStyle(int nTimeRange, int nVelocityRange);
+    int GetTimeRange() const { return m_nTimeRange; }
+    int GetVelocityRange() const { return m_nVelocityRange; }
+    void SetRanges(int nTimeRange, int nVelocityRange);
+    void PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) override;
+
+private:
+    int m_nTimeRange;
+    int m_nVelocityRange;
+};
+
+class CMidiStylesGroup : public CMidiNoteGroup {
+public:
+    CMidiStylesGroup() : CMidiNoteGroup(NoteGroupKind(CMidiStyle::kStylesGroup)) {}
+    ~CMidiStylesGroup() override { ReleaseAll(); }
+    CMidiStylesGroup(const CMidiStylesGroup&) = delete;
+    CMidiStylesGroup& operator=(const CMidiStylesGroup&) = delete;
+
+    // Takes a reference. The randomiser goes last, any other style first,
+    // so that swing plays before the randomiser moves the notes. Null is
+    // ignored; a style added twice is held twice.
+    void AddStyle(CMidiStyle* pStyle);
+    // Lets go of the first style of the kind; nothing when none.
+    void RemoveStyle(int nKind);
+    CMidiStyle* FindStyle(int nKind) const;
+    // The other group's styles in its order, each with a reference of
+    // this group's, in place of this group's.
+    void CopyFrom(const CMidiStylesGroup& other);
+    void ReleaseAll();
+    const std::vector<CMidiStyle*>& GetStyles() const { return m_styles; }
+    bool IsEmpty() const { return m_styles.empty(); }
+
+    void PreApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) const;
+    void PostApply(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure) const;
+
+private:
+    static void Release(CMidiStyle* pStyle);
+
+    std::vector<CMidiStyle*> m_styles;
+};
+
+// The styles as a document's settings give them.
 struct MidiPlaybackStyles {
     bool bSwing = false;
     bool bRandom = false;
@@ -49,8 +131,8 @@ int PerformRandomVelocityChange(double u, int nAmount);
 double DrawMidiRandom();
 void SeedMidiRandom();
 
-// The model's styles applied to the freshly filled MIDI measure of the
-// score measure (the performance fill calls it first).
+// The styles of the measure's track applied to the freshly filled MIDI
+// measure of the score measure (the performance fill calls it first).
 void ApplyMidiPlaybackStyles(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 
 } // namespace qv

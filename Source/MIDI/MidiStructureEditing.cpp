@@ -7,6 +7,7 @@
 // A model standing alone changes through MIDI atoms.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
@@ -161,6 +162,24 @@ bool CMidiTempo::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         return true;
     }
     return CMidiMetaEvent::SetParam(pTransaction, pParam);
+}
+
+// ------------------------------------------ meta events kept as values
+
+CMidiTrackEvent* CMidiMetaData::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiMetaData(GetType(), pMeasure, nOffset, m_data) : nullptr;
+}
+
+CMidiTrackEvent* CMidiMetaNumber::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiMetaNumber(GetType(), pMeasure, nOffset, m_nValue)
+                                   : nullptr;
+}
+
+CMidiTrackEvent* CMidiMetaSMPTE::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    return pTransaction != nullptr ? pTransaction->InsertMidiSMPTE(pMeasure, nOffset, m_offset) : nullptr;
 }
 
 // ---------------------------------------------------- CMidiTimeSignature

@@ -8,6 +8,7 @@
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/Staff.h"
 
@@ -634,6 +635,47 @@ void CMidiTrack::ProcessPendingSync(bool bReapply)
 {
     if (m_pPart != nullptr)
         m_pPart->ProcessPendingSync(bReapply);
+}
+
+bool CMidiTrack::TakesStyles() const
+{
+    return !m_bControl && !IsDrumTrack();
+}
+
+void CMidiTrack::AddStyle(CMidiStyle* pStyle)
+{
+    if (!TakesStyles() || pStyle == nullptr)
+        return;
+    m_stylesGroup.AddStyle(pStyle);
+    ReapplyStyles();
+}
+
+void CMidiTrack::RemoveStyle(int nKind)
+{
+    if (!TakesStyles() || m_stylesGroup.FindStyle(nKind) == nullptr)
+        return;
+    m_stylesGroup.RemoveStyle(nKind);
+    ReapplyStyles();
+}
+
+void CMidiTrack::ReapplyStyles()
+{
+    // Styles play the notes a score gives: the measures a score measure
+    // stands for are filled again, in order (a swung pair may start in the
+    // measure before); a track of a MIDI file has none.
+    if (!TakesStyles())
+        return;
+    for (CMidiMeasure* pMeasure = m_pFirstMeasure; pMeasure != nullptr; pMeasure = pMeasure->m_pNext)
+        if (CMeasure* pScoreMeasure = pMeasure->GetScoreMeasure())
+            ResyncMidiMeasure(pScoreMeasure, pMeasure);
+}
+
+void CMidiTrack::CopyStylesFrom(const CMidiStylesGroup& styles)
+{
+    if (TakesStyles())
+        m_stylesGroup.CopyFrom(styles);
+    else
+        m_stylesGroup.ReleaseAll();
 }
 
 } // namespace qv

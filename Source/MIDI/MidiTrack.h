@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MIDI/MidiObject.h"
+#include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <map>
@@ -125,6 +126,16 @@ public:
     void SortEvents(int nMode);
     void ProcessPendingSync(bool bReapply);
 
+    // ---- playback styles: a control or drum track takes none; any other
+    // changes its group and fills its measures again.
+    void AddStyle(CMidiStyle* pStyle);
+    void RemoveStyle(int nKind);
+    void ReapplyStyles();
+    // The group as the given one, without filling again (a track entering
+    // its part, or becoming a drum track, before it plays).
+    void CopyStylesFrom(const CMidiStylesGroup& styles);
+    const CMidiStylesGroup& GetStylesGroup() const { return m_stylesGroup; }
+
 private:
     friend class CMidiPart;
     void GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const override;
@@ -134,6 +145,7 @@ private:
     static void ChangeCount(std::map<CMidiInstrument*, int>* pCounts, CMidiInstrument* pInstrument, int nDelta,
                             int* pNewCount);
     void SendHint(int nCode) const;
+    bool TakesStyles() const;
 
     CMidiMeasure* m_pFirstMeasure = nullptr;
     CMidiMeasure* m_pLastMeasure = nullptr;
@@ -146,6 +158,7 @@ private:
     bool m_bControl;
     bool m_bEditable = true;
     int m_nIndex = -1;
+    CMidiStylesGroup m_stylesGroup;
 };
 
 } // namespace qv

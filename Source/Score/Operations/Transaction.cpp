@@ -7,6 +7,7 @@
 #include "Score/ScoreObject.h"
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
@@ -189,6 +190,40 @@ CMidiTrackEvent* CTransaction::InsertMidiEventCopy(CMidiMeasure* pMeasure, int n
         Execute(new COpMidiNoteDurationChg(pNote, nLength));
     End();
     return pEvent;
+}
+
+namespace {
+
+// A copy of the values' event in a measure that takes events of its own.
+template <class T> T* InsertMetaCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset, const T& values)
+{
+    if (pMeasure == nullptr || pMeasure->GetScoreMeasure() != nullptr)
+        return nullptr;
+    return dynamic_cast<T*>(pTransaction->InsertMidiEventCopy(pMeasure, nOffset, &values, nullptr));
+}
+
+} // namespace
+
+CMidiMetaData* CTransaction::InsertMidiMetaData(int nType, CMidiMeasure* pMeasure, int nOffset,
+                                                const std::vector<BYTE>& bytes)
+{
+    CMidiMetaData values(0, nType);
+    values.SetData(bytes);
+    return InsertMetaCopy(this, pMeasure, nOffset, values);
+}
+
+CMidiMetaNumber* CTransaction::InsertMidiMetaNumber(int nType, CMidiMeasure* pMeasure, int nOffset, int nValue)
+{
+    CMidiMetaNumber values(0, 0, nType);
+    values.SetValue(nValue);
+    return InsertMetaCopy(this, pMeasure, nOffset, values);
+}
+
+CMidiMetaSMPTE* CTransaction::InsertMidiSMPTE(CMidiMeasure* pMeasure, int nOffset, const std::array<BYTE, 5>& offset)
+{
+    CMidiMetaSMPTE values(0);
+    values.SetOffset(offset);
+    return InsertMetaCopy(this, pMeasure, nOffset, values);
 }
 
 CMidiNote* CTransaction::InsertNote(CMidiMeasure* pMeasure, CMidiInstrument* pInstrument, int nOffset, int nLength,

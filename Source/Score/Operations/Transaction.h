@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <array>
 #include <vector>
 
 namespace qv {
@@ -43,7 +44,10 @@ class CMeasure;
 class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiMetaData;
 class CMidiMetaKeySignature;
+class CMidiMetaNumber;
+class CMidiMetaSMPTE;
 class CMidiNote;
 class CMidiPart;
 class CMidiTempo;
@@ -223,6 +227,14 @@ public:
     CMidiTempo* InsertMidiTempo(CMidiMeasure* pMeasure, int nOffset, int nMicroseconds);
     CMidiTimeSignature* InsertMidiTimeSignature(CMidiMeasure* pMeasure, int nOffset, const MidiMetrum& metrum);
     CMidiMetaKeySignature* InsertMidiKeySignature(CMidiMeasure* pMeasure, int nOffset, int nSharpsFlats, int nMode);
+    // A meta event of the type kept as its bytes, a number of the type (its
+    // own byte count) or an SMPTE offset, at the offset of the measure, as
+    // one step "Insert midi event". A measure a score measure stands for
+    // takes none (its events come from the score): null, as when the event
+    // could not be made.
+    CMidiMetaData* InsertMidiMetaData(int nType, CMidiMeasure* pMeasure, int nOffset, const std::vector<BYTE>& bytes);
+    CMidiMetaNumber* InsertMidiMetaNumber(int nType, CMidiMeasure* pMeasure, int nOffset, int nValue);
+    CMidiMetaSMPTE* InsertMidiSMPTE(CMidiMeasure* pMeasure, int nOffset, const std::array<BYTE, 5>& offset);
     // Appends columns of the metre of the last one to the part, as one
     // step "Add midi system" (44174), until its end reaches the tick. False
     // when a column cannot be made or more than 4096 would be needed.

@@ -53,10 +53,6 @@ TEST(MidiViewGeometryTest, TheSnapTypeGivesItsGridInTicksAtTheDivision)
         EXPECT_EQ(midi.GetSnapType(), nId);
         EXPECT_EQ(midi.GetSnapGrid(), nGrid) << nId;
     }
-    midi.SetSnapType(22406);
-    midi.SetSnapType(5); // not a snap command
-    EXPECT_EQ(midi.GetSnapType(), 22406);
-    EXPECT_EQ(midi.GetSnapGrid(), 120);
 }
 
 // A part of 4/4 bars with the control track and five ordinary tracks.
