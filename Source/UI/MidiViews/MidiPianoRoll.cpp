@@ -468,16 +468,23 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     UpdateHotItem(point);
-    if (m_pHotItem == nullptr && m_nTimeMode == kTimeModeNotated) {
-        m_pHotItem = ProgramChangeAt(point);
-        if (m_pHotItem != nullptr) {
-            CMidiRect::ChangeHighlight(m_pHotItem, true);
-            m_nHotZone = m_pTrack != nullptr && m_pTrack->IsEditable() ? kMidiZoneBody : 0;
-        }
-    }
+    if (m_pHotItem == nullptr)
+        TakeProgramChangeAsHot(point);
     if (m_pTrack != nullptr && (BeginNoteDrag(point) || BeginProgramChangeDrag(point)))
         return;
     CMidiViewBase::OnLButtonDown(nFlags, point);
+}
+
+bool CMidiPianoRoll::TakeProgramChangeAsHot(CPoint point)
+{
+    CMidiRect* pTriangle =
+        m_pTrack != nullptr && m_nTimeMode == kTimeModeNotated ? ProgramChangeAt(point) : nullptr;
+    if (pTriangle == nullptr)
+        return false;
+    m_pHotItem = pTriangle;
+    CMidiRect::ChangeHighlight(pTriangle, true);
+    m_nHotZone = m_pTrack->IsEditable() ? unsigned(kMidiZoneBody) : 0u;
+    return true;
 }
 
 CMidiRect* CMidiPianoRoll::ProgramChangeAt(CPoint point) const
@@ -549,18 +556,10 @@ BOOL CMidiPianoRoll::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     if (m_bDragActive)
         return TRUE;
     const BOOL bResult = CMidiViewBase::OnSetCursor(pWnd, nHitTest, message);
-    if (nHitTest != HTCLIENT || m_pTrack == nullptr || m_pHotItem != nullptr || m_nTimeMode != kTimeModeNotated
-        || IsTracking())
+    if (nHitTest != HTCLIENT || m_pHotItem != nullptr || IsTracking() || !TakeProgramChangeAsHot(m_ptLastMouse))
         return bResult;
-    CMidiRect* pTriangle = ProgramChangeAt(m_ptLastMouse);
-    if (pTriangle == nullptr)
-        return bResult;
-    m_pHotItem = pTriangle;
-    CMidiRect::ChangeHighlight(pTriangle, true);
-    if (m_pTrack->IsEditable()) {
-        m_nHotZone = kMidiZoneBody;
+    if (m_nHotZone == kMidiZoneBody)
         SetCursor(LoadCursorById(32646));
-    }
     if (m_pHotItem != m_pPrevHotItem)
         Invalidate(FALSE);
     return bResult;

@@ -138,6 +138,9 @@ private:
     // a drag along the time axis, one step "Change note start time" at the
     // release. False when no drag began.
     bool BeginProgramChangeDrag(CPoint point);
+    // Makes the program change's triangle under the point the hot item (in
+    // notated times; zone 15 on an editable track). False when none is.
+    bool TakeProgramChangeAsHot(CPoint point);
     // A move while a program change is dragged: its time snapped, outlined
     // in the header. False when none is dragged.
     bool TrackProgramChangeDrag(CPoint point);
