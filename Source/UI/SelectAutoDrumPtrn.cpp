@@ -161,7 +161,9 @@ void CSelectAutoDrumPtrn::RefreshStyleTable()
     for (const DrumStyleEntry& entry : m_styles) {
         const QString strName = QString::fromUtf8(entry.name.GetString());
         // A name found in several places is listed once, from the first.
-        if (!pTable->findItems(strName, Qt::MatchExactly).isEmpty())
+        // Only the name column counts: a style may be named like a genre.
+        const QList<QTableWidgetItem*> same = pTable->findItems(strName, Qt::MatchExactly);
+        if (std::any_of(same.begin(), same.end(), [](const QTableWidgetItem* p) { return p->column() == 0; }))
             continue;
         const int nRow = pTable->rowCount();
         pTable->insertRow(nRow);

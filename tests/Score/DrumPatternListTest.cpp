@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <tuple>
 #include <vector>
@@ -225,4 +226,56 @@ TEST(DrumPatternListTest, StylesLoadTheirStepsFromTheUserFolder)
     // HasSteps stops at the first entry with steps.
     CDrumPatternList list = ListOf({{0, 3, "Test Beat"}, {4, INT_MAX, "No Such Beat"}});
     EXPECT_TRUE(list.HasSteps());
+}
+
+// The program's own styles: 104 of them, each a whole file whose steps come
+// in playback order, the rows the documentation names as it names them, and
+// a built-in name found before a user file of the same name.
+TEST(DrumPatternListTest, TheBuiltInStylesLoadWholeAndComeFirst)
+{
+    const QStringList files = QDir(CDrumData::GetFolder(CDrumData::PLACE_BUILT_IN).ToQString()).entryList({"*.qvd"});
+    ASSERT_EQ(files.size(), 104);
+    for (const QString& strFile : files) {
+        CDrumData style;
+        style.SetNameFromFileName(CString(strFile));
+        ASSERT_TRUE(style.Load(true)) << strFile.toStdString();
+        EXPECT_TRUE(style.HasSteps()) << strFile.toStdString();
+        const std::vector<DrumStep>& steps = style.GetSteps();
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end(), [](const DrumStep& a, const DrumStep& b) {
+            return std::tie(a.measure, a.beat, a.offset) < std::tie(b.measure, b.beat, b.offset);
+        })) << strFile.toStdString();
+        QFile file(CDrumData::GetFolder(CDrumData::PLACE_BUILT_IN).ToQString() + "/" + strFile);
+        EXPECT_EQ(file.size(), 15 + 9 * qint64(steps.size())) << strFile.toStdString();
+    }
+    const struct {
+        const char* pszName;
+        const char* pszGenre;
+        int nBeats, nMeasures;
+        size_t nSteps;
+    } kNamed[] = {{"Click 4_4", "Rock", 4, 1, 4},          {"Click 6_8 (in 2)", "Rock", 6, 1, 2},
+                  {"12 Bar w closeout", "Rock", 12, 4, 67}, {"Five on the Floor", "Contemp Jazz", 5, 4, 107},
+                  {"Jazz Waltz", "Contemp Jazz", 3, 12, 79}, {"Sweet 16 Cha-cha", "Ballroom Latin", 4, 16, 494},
+                  {"Walzin'", "Waltz", 3, 4, 22}};
+    for (const auto& named : kNamed) {
+        CDrumData style;
+        style.SetName(named.pszName);
+        ASSERT_TRUE(style.Load(true)) << named.pszName;
+        EXPECT_EQ(CDrumData::GetGenreName(style.GetStyle()), named.pszGenre) << named.pszName;
+        EXPECT_EQ(style.GetBeats(), named.nBeats) << named.pszName;
+        EXPECT_EQ(style.GetMeasures(), named.nMeasures) << named.pszName;
+        EXPECT_EQ(style.GetSteps().size(), named.nSteps) << named.pszName;
+    }
+    CDrumData click;
+    click.SetName("Click 6_8 (in 2)");
+    ASSERT_TRUE(click.Load(true));
+    EXPECT_EQ(click.GetSteps()[1].beat, 3);
+    EXPECT_EQ(click.GetSteps()[1].length, 3000);
+
+    // A user file named like a built-in style is never loaded.
+    WriteUserStyle("Click 4_4", {{0, 0, 0, 36, 1000, 100}});
+    CDrumData shadowed;
+    shadowed.SetName("Click 4_4");
+    ASSERT_TRUE(shadowed.Load(true));
+    ASSERT_EQ(shadowed.GetSteps().size(), 4u);
+    EXPECT_EQ(shadowed.GetSteps()[0].key, 77);
 }

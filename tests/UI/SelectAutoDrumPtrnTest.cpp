@@ -103,8 +103,8 @@ protected:
     void SetUp() override
     {
         QDir(GetAppDataPath("Style").ToQString()).removeRecursively();
-        WriteUserStyle("Swing", 16, 4, 2);
-        WriteUserStyle("Mambo", 9, 4, 1);
+        WriteUserStyle("My Swing", 16, 4, 2);
+        WriteUserStyle("My Mambo", 9, 4, 1);
         WriteUserStyle("Waltz Me", 23, 3, 4);
         m_pDocument = m_scene.Open(RozFixture("score-notation"));
         ASSERT_NE(m_pDocument, nullptr);
@@ -126,6 +126,17 @@ protected:
         QTableWidget* pTable = DrumDialogForm(dialog)->tableWidgetDrum;
         for (int r = 0; r < pTable->rowCount(); ++r)
             texts.append(pTable->item(r, nColumn)->text());
+        return texts;
+    }
+    // The column in the rows of the user's styles, among the built-in ones.
+    static QStringList UserColumn(const CSelectAutoDrumPtrn& dialog, int nColumn)
+    {
+        static const QStringList kUserStyles{"My Swing", "My Mambo", "Waltz Me", "Waltz Too"};
+        QStringList texts;
+        QTableWidget* pTable = DrumDialogForm(dialog)->tableWidgetDrum;
+        for (int r = 0; r < pTable->rowCount(); ++r)
+            if (kUserStyles.contains(pTable->item(r, 0)->text()))
+                texts.append(pTable->item(r, nColumn)->text());
         return texts;
     }
     static QStringList Ranges(const CSelectAutoDrumPtrn& dialog)
@@ -155,11 +166,20 @@ TEST_F(SelectAutoDrumPtrnTest, ListsTheStylesAndInsertsThemOverTheRangesThatFoll
     CSelectAutoDrumPtrn dialog(m_pScore);
     Show(dialog, CDrumPatternList());
     DrumDialogForm pForm(dialog);
-    // More beats first, then names from Z to A.
-    EXPECT_EQ(Column(dialog, 0), (QStringList{"Swing", "Mambo", "Waltz Me"}));
-    EXPECT_EQ(Column(dialog, 1), (QStringList{"Swing", "Latin", "Waltz"}));
-    EXPECT_EQ(Column(dialog, 2), (QStringList{"4", "4", "3"}));
-    EXPECT_EQ(Column(dialog, 3), (QStringList{"2", "1", "4"}));
+    // The 104 built-in styles and the user's; more beats first, then names
+    // from Z to A.
+    const QStringList names = Column(dialog, 0);
+    const QStringList beats = Column(dialog, 2);
+    ASSERT_EQ(names.size(), 107) << names.join("|").toStdString();
+    for (int r = 1; r < names.size(); ++r)
+        EXPECT_TRUE(beats[r - 1].toInt() > beats[r].toInt() ||
+                    (beats[r - 1] == beats[r] && names[r - 1].toUtf8() > names[r].toUtf8()))
+            << r;
+    EXPECT_EQ(names.mid(0, 4), (QStringList{"Disco 12", "Ballad groove #4", "12 Bar w closeout", "12 Bar w 16ths"}));
+    EXPECT_EQ(UserColumn(dialog, 0), (QStringList{"My Swing", "My Mambo", "Waltz Me"}));
+    EXPECT_EQ(UserColumn(dialog, 1), (QStringList{"Swing", "Latin", "Waltz"}));
+    EXPECT_EQ(UserColumn(dialog, 2), (QStringList{"4", "4", "3"}));
+    EXPECT_EQ(UserColumn(dialog, 3), (QStringList{"2", "1", "4"}));
     // An empty list is one silence over the whole score.
     EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - ...  "}));
     EXPECT_EQ(pForm->comboBoxPart->isVisibleTo(dialog.GetSafeHwnd()), m_pScore->GetPartCount() >= 2);
@@ -168,12 +188,16 @@ TEST_F(SelectAutoDrumPtrnTest, ListsTheStylesAndInsertsThemOverTheRangesThatFoll
     // Insert without a style only refreshes.
     pForm->btnInsert->click();
     EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - ...  "}));
+    // A built-in style is neither changed nor deleted, a user's style is.
     SelectStyle(dialog, "Swing");
+    EXPECT_FALSE(pForm->btnModify->isEnabled());
+    EXPECT_FALSE(pForm->btnDelete->isEnabled());
+    SelectStyle(dialog, "My Swing");
     EXPECT_TRUE(pForm->btnModify->isEnabled());
     EXPECT_TRUE(pForm->btnDelete->isEnabled());
     pForm->spinBoxMeasureNo->setValue(5);
     pForm->btnInsert->click();
-    EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - 4    ", "  5 - ...  Swing"}));
+    EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - 4    ", "  5 - ...  My Swing"}));
     // The style's range has a beginning to move; silence has none.
     pForm->listWidgetSelected->setCurrentRow(1);
     EXPECT_TRUE(pForm->spinBoxBegin->isEnabled());
@@ -185,7 +209,7 @@ TEST_F(SelectAutoDrumPtrnTest, ListsTheStylesAndInsertsThemOverTheRangesThatFoll
     // Begin typed as 3: the style starts there and the silence before it ends at 2.
     pForm->listWidgetSelected->setCurrentRow(1);
     pForm->spinBoxBegin->setValue(3);
-    EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - 2    ", "  3 - ...  Swing"}));
+    EXPECT_EQ(Ranges(dialog), (QStringList{"  1 - 2    ", "  3 - ...  My Swing"}));
     EXPECT_EQ(pForm->listWidgetSelected->currentRow(), 1);
     // Delete all leaves one silence.
     pForm->btnDeleteAll->click();
@@ -236,14 +260,15 @@ TEST_F(SelectAutoDrumPtrnTest, CloneCopiesTheStyleUnderANewNameAndDeleteRemovesA
     answer.start(10);
     DrumDialogForm(dialog)->btnClone->click();
     // The new style comes after those listed before.
-    EXPECT_EQ(Column(dialog, 0), (QStringList{"Swing", "Mambo", "Waltz Me", "Waltz Too"}));
-    EXPECT_EQ(Column(dialog, 3)[3], "4");
+    EXPECT_EQ(Column(dialog, 0).last(), "Waltz Too");
+    EXPECT_EQ(UserColumn(dialog, 0), (QStringList{"My Swing", "My Mambo", "Waltz Me", "Waltz Too"}));
+    EXPECT_EQ(UserColumn(dialog, 3)[3], "4");
     EXPECT_TRUE(QFile::exists(GetAppDataPath("Style/Waltz Too.qvd").ToQString()));
 
-    SelectStyle(dialog, "Mambo");
+    SelectStyle(dialog, "My Mambo");
     DrumDialogForm(dialog)->btnDelete->click();
-    EXPECT_EQ(Column(dialog, 0), (QStringList{"Swing", "Waltz Me", "Waltz Too"}));
-    EXPECT_FALSE(QFile::exists(GetAppDataPath("Style/Mambo.qvd").ToQString()));
+    EXPECT_EQ(UserColumn(dialog, 0), (QStringList{"My Swing", "Waltz Me", "Waltz Too"}));
+    EXPECT_FALSE(QFile::exists(GetAppDataPath("Style/My Mambo.qvd").ToQString()));
     dialog.EndDialog(IDCANCEL);
 }
 
