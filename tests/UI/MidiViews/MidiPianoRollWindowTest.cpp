@@ -1085,6 +1085,18 @@ TEST_F(MidiPianoRollWindowTest, SnapToPutsAStaffsMarkedNoteOnTheGridAsOneStep)
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffSnap");
 }
 
+// The track's program change at the notated time (the first one for -1),
+// or null.
+CMidiProgramChange* PianoRollProgramChangeAt(const CMidiTrack* pTrack, int nTime)
+{
+    for (CMidiMeasure* m = pTrack->GetFirstMeasure(); m != nullptr; m = m->GetNext())
+        for (CMidiTrackEvent* pEvent : m->GetEvents())
+            if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent);
+                pChange != nullptr && (nTime < 0 || pChange->GetNominalTime() == nTime))
+                return pChange;
+    return nullptr;
+}
+
 // The y of a key row's middle in the view.
 int PianoRollRowY(const CMidiPianoRoll* pView, int nPitch)
 {
@@ -1132,13 +1144,7 @@ TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAs
     const int q = window.pDocument->GetMidi()->GetDivision();
     ASSERT_TRUE(InsertNewMidiEvent(pView->GetTrack(), q, 0xC0, 0, nullptr));
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
-    const auto ProgramChange = [&]() -> CMidiTrackEvent* {
-        for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
-            for (CMidiTrackEvent* pEvent : m->GetEvents())
-                if (dynamic_cast<CMidiProgramChange*>(pEvent) != nullptr)
-                    return pEvent;
-        return nullptr;
-    };
+    const auto ProgramChange = [&]() -> CMidiTrackEvent* { return PianoRollProgramChangeAt(pView->GetTrack(), -1); };
     ASSERT_NE(ProgramChange(), nullptr);
     // Just below the tip's top, at its time.
     const auto Tip = [&] {
@@ -1220,13 +1226,7 @@ TEST_F(MidiPianoRollWindowTest, ProgramChangeMakesOneAtTheEditCursorThroughTheEv
     CUndoHistory& history = window.pDocument->GetHistory();
     CMidi* pMidi = window.pDocument->GetMidi();
     const int q = pMidi->GetDivision();
-    const auto ProgramChangeAtTime = [&](int nTime) -> CMidiProgramChange* {
-        for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
-            for (CMidiTrackEvent* pEvent : m->GetEvents())
-                if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent); pChange != nullptr && pChange->GetNominalTime() == nTime)
-                    return pChange;
-        return nullptr;
-    };
+    const auto ProgramChangeAtTime = [&](int nTime) { return PianoRollProgramChangeAt(pView->GetTrack(), nTime); };
     const int nSteps = history.GetUndoCount();
     for (const bool bOk : {false, true}) {
         pMidi->SetEditCursor(2 * q);
@@ -1268,11 +1268,7 @@ TEST_F(MidiPianoRollWindowTest, ProgramChangeOnAStaffsTrackIsAMarkOfTheScore)
     pView->OnProgramChange();
     EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
     EXPECT_NE(ScoreRozBytes(window.pDocument->GetScore()), before);
-    const CMidiProgramChange* pFound = nullptr;
-    for (CMidiMeasure* m = pView->GetTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNext())
-        for (CMidiTrackEvent* pEvent : m->GetEvents())
-            if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent); pChange != nullptr && pChange->GetNominalTime() == q)
-                pFound = pChange;
+    const CMidiProgramChange* pFound = PianoRollProgramChangeAt(pView->GetTrack(), q);
     ASSERT_NE(pFound, nullptr);
     EXPECT_EQ(pFound->GetProgram(), 40);
     ASSERT_TRUE(window.pDocument->GetHistory().Undo());
