@@ -14,6 +14,8 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiFileWriter.h"
+#include "MidiScoreDocument.h"
+#include "Score/MidiChunk.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
@@ -380,6 +382,39 @@ TEST(MidiMetaInsertTest, DataNumbersAndSmpteOffsetsAreInsertedAsOneStepEach)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(history.Redo());
     EXPECT_EQ(fileBytes(), inserted);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// In a score's model the score keeps the event: a meta mark of its bytes in
+// the score measure, which the model plays; Undo takes the mark away.
+TEST(MidiMetaInsertTest, AMetaEventInsertedIntoAScoresModelIsAMarkOfTheScore)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMidiTrack* pTrack = document.GetMidi()->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pTrack, nullptr);
+    const int nSteps = document.GetHistory().GetUndoCount();
+    const auto dataEvents = [&document] {
+        int nCount = 0;
+        CMidiTrack* pStaffTrack = document.GetMidi()->GetPart(0)->GetTrack(1);
+        for (CMidiMeasure* pMeasure = pStaffTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext())
+            for (CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+                nCount += pEvent->GetStoredStatus() == 0xFF && pEvent->GetType() == 0x7F ? 1 : 0;
+        return nCount;
+    };
+
+    CMidiMetaData* pData =
+        document.GetTransaction()->InsertMidiMetaData(0x7F, pTrack->GetMeasure(1), 0, {0x43, 0x7B, 0x01});
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->GetData(), (std::vector<BYTE>{0x43, 0x7B, 0x01}));
+    EXPECT_NE(dynamic_cast<CMetaEvChunk*>(pData->GetScorePartner()), nullptr);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(dataEvents(), 1);
+    ASSERT_TRUE(document.GetHistory().Undo());
+    EXPECT_EQ(dataEvents(), 0);
 }
 
 } // namespace qv

@@ -17,6 +17,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/System.h"
@@ -194,15 +195,32 @@ CMidiTrackEvent* CTransaction::InsertMidiEventCopy(CMidiMeasure* pMeasure, int n
 
 namespace {
 
-// A copy of the values' event in a measure that takes events of its own.
+// A copy of the values' event; a measure of a score takes it as a meta mark
+// of its bytes, and the model makes the event from that.
 template <class T> T* InsertMetaCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset, const T& values)
 {
-    if (pMeasure == nullptr || pMeasure->GetScoreMeasure() != nullptr)
+    if (pMeasure == nullptr)
         return nullptr;
+    if (pMeasure->GetScoreMeasure() != nullptr)
+        return dynamic_cast<T*>(
+            pTransaction->InsertMidiMetaChunk(values.GetType(), pMeasure, nOffset, values.GetData()));
     return dynamic_cast<T*>(pTransaction->InsertMidiEventCopy(pMeasure, nOffset, &values, nullptr));
 }
 
 } // namespace
+
+CMidiMetaEvent* CTransaction::InsertMidiMetaChunk(int nType, CMidiMeasure* pMeasure, int nOffset,
+                                                  const std::vector<BYTE>& bytes)
+{
+    CMeasure* pScoreMeasure = pMeasure != nullptr ? pMeasure->GetScoreMeasure() : nullptr;
+    if (pScoreMeasure == nullptr || pMeasure->GetSystem() == nullptr)
+        return nullptr;
+    const int nTime = pMeasure->GetSystem()->MidiToScoreTicks(nOffset);
+    Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    CMetaEvChunk* pChunk = InsertMetaEvent(pScoreMeasure, NewObjectId(), nType, nTime, bytes);
+    End();
+    return pChunk != nullptr ? dynamic_cast<CMidiMetaEvent*>(pChunk->GetMidiPartner()) : nullptr;
+}
 
 CMidiMetaData* CTransaction::InsertMidiMetaData(int nType, CMidiMeasure* pMeasure, int nOffset,
                                                 const std::vector<BYTE>& bytes)

@@ -45,6 +45,7 @@ class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiMetaData;
+class CMidiMetaEvent;
 class CMidiMetaKeySignature;
 class CMidiMetaNumber;
 class CMidiMetaSMPTE;
@@ -229,12 +230,17 @@ public:
     CMidiMetaKeySignature* InsertMidiKeySignature(CMidiMeasure* pMeasure, int nOffset, int nSharpsFlats, int nMode);
     // A meta event of the type kept as its bytes, a number of the type (its
     // own byte count) or an SMPTE offset, at the offset of the measure, as
-    // one step "Insert midi event". A measure a score measure stands for
-    // takes none (its events come from the score): null, as when the event
-    // could not be made.
+    // one step "Insert midi event". Into a measure a score measure stands
+    // for, the score takes a meta mark of the event's bytes
+    // (InsertMidiMetaChunk). Null when the event could not be made.
     CMidiMetaData* InsertMidiMetaData(int nType, CMidiMeasure* pMeasure, int nOffset, const std::vector<BYTE>& bytes);
     CMidiMetaNumber* InsertMidiMetaNumber(int nType, CMidiMeasure* pMeasure, int nOffset, int nValue);
     CMidiMetaSMPTE* InsertMidiSMPTE(CMidiMeasure* pMeasure, int nOffset, const std::array<BYTE, 5>& offset);
+    // A meta mark of the type and bytes in the score measure behind the MIDI
+    // measure, at the place of the offset, as one step "Insert midi event";
+    // its event once the model has it (null before, and without a score
+    // measure).
+    CMidiMetaEvent* InsertMidiMetaChunk(int nType, CMidiMeasure* pMeasure, int nOffset, const std::vector<BYTE>& bytes);
     // Appends columns of the metre of the last one to the part, as one
     // step "Add midi system" (44174), until its end reaches the tick. False
     // when a column cannot be made or more than 4096 would be needed.
