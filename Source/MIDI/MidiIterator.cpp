@@ -79,10 +79,7 @@ CMidiTrackIterator::~CMidiTrackIterator()
 
 CMidiSystem* CMidiTrackIterator::EntrySystem(int nEntry) const
 {
-    if (m_pPlayOrder == nullptr || nEntry < 0 || nEntry >= int(m_pPlayOrder->size()))
-        return nullptr;
-    const CSystem* pScoreSystem = (*m_pPlayOrder)[size_t(nEntry)].pSystem;
-    return pScoreSystem != nullptr ? dynamic_cast<CMidiSystem*>(pScoreSystem->GetMidiPartner()) : nullptr;
+    return m_pPlayOrder != nullptr ? MidiSystemAt(*m_pPlayOrder, nEntry) : nullptr;
 }
 
 int CMidiTrackIterator::EntryStart(int nEntry) const

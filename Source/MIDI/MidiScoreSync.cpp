@@ -326,6 +326,7 @@ void UpdateMidiSystem(const CSystem* pSystem, CMidiSystem* pMidiSystem)
     const int nBars = std::max(1, pSystem->GetMultiRest());
     if (pMidiSystem->GetBarCount() != nBars)
         pMidiSystem->SetBarCount(nBars);
+    pMidiSystem->SetFixedLength(pSystem->IsLockedToTimeSignature());
 }
 
 bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)

@@ -60,7 +60,9 @@ bool FillMidiTrack(CStaff* pStaff, CMidiTrack* pTrack);
 // The notes, tempo events and column metrum of one score measure.
 bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 // The column's metrum (4/4 without a time signature; a denominator below 1
-// takes the numerator) and its bar count (a multi-measure rest's count).
+// takes the numerator), its bar count (a multi-measure rest's count) and
+// its lock: a column locked to its time signature lasts the metrum's bars,
+// one played as written its longest measure.
 void UpdateMidiSystem(const CSystem* pSystem, CMidiSystem* pMidiSystem);
 
 // Creates or updates the MIDI note of a note head in the measure; null when

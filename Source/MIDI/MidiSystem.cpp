@@ -63,8 +63,11 @@ int CMidiSystem::GetMetrumBarLength() const
 
 int CMidiSystem::GetBarLength() const
 {
+    // A column played as written lasts its longest measure; one with nothing
+    // written in it still takes its bar, so that it is not lost from the
+    // piece's time.
     const CSystem* pScoreSystem = GetScoreSystem();
-    if (!m_bFixedLength && pScoreSystem != nullptr)
+    if (!m_bFixedLength && pScoreSystem != nullptr && pScoreSystem->GetContentDuration() > 0)
         return ScoreToMidiTicks(pScoreSystem->GetContentDuration());
     return GetMetrumBarLength();
 }

@@ -1,4 +1,5 @@
 #include "Score/PlayOrder.h"
+#include "MIDI/MidiSystem.h"
 
 #include "Score/Barline.h"
 #include "Score/Jump.h"
@@ -474,6 +475,13 @@ int FindEntryOfSystem(const CPlayOrder& order, const CSystem* pSystem, bool bFor
         }
     }
     return -1;
+}
+
+CMidiSystem* MidiSystemAt(const CPlayOrder& order, int i)
+{
+    if (i < 0 || i >= int(order.size()) || order[size_t(i)].pSystem == nullptr)
+        return nullptr;
+    return dynamic_cast<CMidiSystem*>(order[size_t(i)].pSystem->GetMidiPartner());
 }
 
 int IndexAtTime(const CPlayOrder& order, std::int64_t t, const PlayOrderEntryLength& lengthOf)

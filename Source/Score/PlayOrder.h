@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class CMidiSystem;
 class CPart;
 class CSystem;
 
@@ -39,6 +40,10 @@ void BuildPlayOrder(const CPart* pPart, CPlayOrder* pOrder);
 // ones (bBackward), one step each way in turn, and answers the first entry
 // of a system it reaches; -1 when there is none.
 int FindEntryOfSystem(const CPlayOrder& order, const CSystem* pSystem, bool bForward, bool bBackward);
+
+// The MIDI column of entry i's system; null for an index outside the order
+// or a system without one.
+CMidiSystem* MidiSystemAt(const CPlayOrder& order, int i);
 
 // The entry that plays at time t (the last one that starts at or before t;
 // the last entry for a time past the end; -1 for an empty order).

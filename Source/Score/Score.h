@@ -136,6 +136,10 @@ public:
     // Every part numbers its measures again from the document's first
     // measure number.
     void RenumberMeasures();
+    // Every part's MIDI columns take their lock again (the document's
+    // "Play all measures as written" changed); when one changed, the model
+    // is built anew, so that its notes fill the columns' new lengths.
+    void UpdateMidiLocks();
 
     // ---- whole-score edits (ScoreEditing.cpp): every part in order, each
     // through its system manager; those with a label open it around the

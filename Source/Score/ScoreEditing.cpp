@@ -1,6 +1,7 @@
 // Edits that act on every part of a score at once.
 #include "Score/Score.h"
 
+#include "MIDI/MidiScoreSync.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Score/Accelerando.h"
 #include "Score/DynaSymbol.h"
@@ -88,6 +89,15 @@ void CScore::RenumberMeasures()
 {
     for (CPart* pPart : m_parts)
         pPart->GetSystemManager()->RenumberSystems();
+}
+
+void CScore::UpdateMidiLocks()
+{
+    bool bChanged = false;
+    for (CPart* pPart : m_parts)
+        bChanged = pPart->GetSystemManager()->UpdateMidiLock() || bChanged;
+    if (bChanged && GetMidi() != nullptr)
+        BuildMidiFromScore(this, GetMidi());
 }
 
 // ---------------------------------------------------------- whole-score edits

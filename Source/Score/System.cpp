@@ -1,6 +1,7 @@
 #include "Score/System.h"
 
 #include "Base/Logging.h"
+#include "MIDI/MidiSystem.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/ColumnSpacer.h"
@@ -394,8 +395,8 @@ void CSystem::SetLayoutParam(int nIndex, int nValue)
         m_nSpaceAbove = nValue;
         break;
     case PARAM_LOCK_TO_TIME_SIGNATURE:
-        // The MIDI column re-times itself here once the MIDI model exists.
         m_bLockToTimeSignature = nValue != 0;
+        UpdateMidiLock();
         break;
     default:
         break;
@@ -480,6 +481,15 @@ bool CSystem::IsLockedToTimeSignature() const
     if (pProperties != nullptr && pProperties->GetLocalInt(PROP_PLAY_AS_WRITTEN) == 1)
         return false;
     return m_bLockToTimeSignature;
+}
+
+bool CSystem::UpdateMidiLock()
+{
+    auto* pColumn = dynamic_cast<CMidiSystem*>(GetMidiPartner());
+    if (pColumn == nullptr || pColumn->IsFixedLength() == IsLockedToTimeSignature())
+        return false;
+    pColumn->SetFixedLength(IsLockedToTimeSignature());
+    return true;
 }
 
 // ----------------------------------------------------------- musical time

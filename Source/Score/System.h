@@ -178,6 +178,10 @@ public:
     void SetMultiRestUndoable(CTransaction* pTransaction, int nCount);
     // False when the document plays all measures as written.
     bool IsLockedToTimeSignature() const;
+    // The MIDI column takes the lock in force (IsLockedToTimeSignature):
+    // locked it lasts its time signature's bars, else its longest measure.
+    // Whether that changed the column.
+    bool UpdateMidiLock();
 
     // ---- musical time
     // Every measure of the column rebuilds its vertical events; the number of slots.

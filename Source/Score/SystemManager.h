@@ -287,6 +287,9 @@ public:
     bool RespaceSelectedUndoable(CTransaction* pTransaction);
     void ClearPendingDeep();
     void ClearMarkedAll();
+    // Every MIDI column takes its column's lock again (after the document's
+    // "Play all measures as written" changed); whether one changed.
+    bool UpdateMidiLock();
     void PrepareDrawing(CDC* pDC);
     void DeleteInvalidChunksUndoable(CTransaction* pTransaction);
     void TextPassUndoable(CTransaction* pTransaction, int nStyle);

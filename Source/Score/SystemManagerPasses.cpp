@@ -393,6 +393,13 @@ void CSystemManager::ClearMarkedAll()
     EachStaff([](CStaff* pStaff) { pStaff->ClearMarkedLongChunks(); });
 }
 
+bool CSystemManager::UpdateMidiLock()
+{
+    bool bChanged = false;
+    EachSystem([&bChanged](CSystem* pSystem) { bChanged = pSystem->UpdateMidiLock() || bChanged; });
+    return bChanged;
+}
+
 void CSystemManager::PrepareDrawing(CDC* pDC)
 {
     EachSystem([pDC](CSystem* pSystem) { pSystem->PrepareDrawing(pDC); });

@@ -983,8 +983,10 @@ void OnDocumentPreferences(CQuavermill4View* pView, UINT)
         if (pDocument->ApplyPlaybackStyles())
             RebuildMidiDocumentViews(pDocument);
     }
-    if (CScore* pScore = pView->GetScore())
+    if (CScore* pScore = pView->GetScore()) {
         pScore->RenumberMeasures();
+        pScore->UpdateMidiLocks();
+    }
     if (ScoreContext* pContext = pView->GetContext())
         pContext->RecalcCurrentPart();
     Uav(pView);
@@ -1162,6 +1164,8 @@ void OnHideInvisible(CQuavermill4View* pView, UINT nID)
 void OnPlayAsWritten(CQuavermill4View* pView, UINT)
 {
     ScoreCmdSetDocInt(pView, kScoreCmdDocPlayAsWritten, ScoreCmdDocInt(pView, kScoreCmdDocPlayAsWritten) == 1 ? 0 : 1);
+    if (CScore* pScore = pView->GetScore())
+        pScore->UpdateMidiLocks();
     Uav(pView);
 }
 

@@ -23,6 +23,7 @@
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/PedalMark.h"
+#include "Score/PlayOrder.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -815,6 +816,56 @@ TEST_F(MidiScoreLinkTest, ColumnsTakeTheirMetrumAndBarsFromTheScore)
     ScoreSystem(0)->SetMultiRest(0);
     UpdateMidiSystem(ScoreSystem(0), pFirst);
     EXPECT_EQ(pFirst->GetBarCount(), 1);
+}
+
+// A column locked to its time signature lasts its metrum's bar; one
+// played as written (its own lock off, or the document's "Play all
+// measures as written") lasts its longest measure, and its notes sound
+// whole. Here both bars in 3/4 hold four quarters.
+TEST_F(MidiScoreLinkTest, AColumnPlayedAsWrittenLastsItsLongestMeasure)
+{
+    Open("score-notation");
+    ASSERT_TRUE(ScoreSystem(0)->GetTimeSignature()->Set(3, 4, false));
+    ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
+    // A step on a column builds the model anew: its part is fetched each time.
+    auto expectTimes = [&](int nSecondStart, int nEnd, int nWholeNote) {
+        EXPECT_EQ(Midi()->GetPart(0)->GetSystem(1)->GetStart(), nSecondStart);
+        EXPECT_EQ(Midi()->GetEndTime(), nEnd);
+        ASSERT_NE(MidiNote(FirstNote(1, 0)), nullptr);
+        EXPECT_EQ(MidiNote(FirstNote(1, 0))->GetDuration(), nWholeNote);
+    };
+    expectTimes(360, 720, 360);
+    const std::string locked = Dump();
+
+    T()->Begin(kScoreLinkStep);
+    ScoreSystem(0)->SetLayoutParamUndoable(T(), CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
+    T()->End();
+    expectTimes(480, 840, 360);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Dump(), locked);
+
+    m_document.SetLocalInt(PROP_PLAY_AS_WRITTEN, 1);
+    m_document.GetScore()->UpdateMidiLocks();
+    expectTimes(480, 960, 480);
+    m_document.SetLocalInt(PROP_PLAY_AS_WRITTEN, 0);
+    m_document.GetScore()->UpdateMidiLocks();
+    EXPECT_EQ(Dump(), locked);
+}
+
+// Each entry of a part's play order names its system's MIDI column; none
+// outside the order or for a system the model has no column for.
+TEST_F(MidiScoreLinkTest, ThePlayOrderNamesTheMidiColumnOfEachEntry)
+{
+    Open("score-notation");
+    CPlayOrder order;
+    BuildPlayOrder(m_document.GetScore()->GetPart(0), &order);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(MidiSystemAt(order, 0), Midi()->GetPart(0)->GetSystem(0));
+    EXPECT_EQ(MidiSystemAt(order, 1), Midi()->GetPart(0)->GetSystem(1));
+    EXPECT_EQ(MidiSystemAt(order, 2), nullptr);
+    EXPECT_EQ(MidiSystemAt(order, -1), nullptr);
+    Midi()->RemoveAllParts();
+    EXPECT_EQ(MidiSystemAt(order, 0), nullptr);
 }
 
 TEST_F(MidiScoreLinkTest, WhileTheSwitchIsClearNotesAreLeftAlone)
