@@ -7,6 +7,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/App/WinApp.h"
@@ -405,15 +406,8 @@ void CMidiOverView::OnDeleteTrack()
     CMidiTrack* pTrack = GetSingleMarkedTrack();
     CMidi* pMidi = GetMidi();
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    if (pTrack == nullptr || pTransaction == nullptr)
-        return;
-    pTransaction->Begin(pTrack->GetStaff() != nullptr ? IDS_UNDO_DELETE_STAFF : CMidiTrackDialog::kLabelRemoveTrack);
-    if (!RemoveMidiTrackUndoable(pTransaction, pTrack)) {
-        pTransaction->Rollback();
-        return;
-    }
-    pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    if (pTrack != nullptr && DeleteMidiTrackStep(pTransaction, pTrack))
+        RebuildMidiDocumentViews(pMidi->GetDocument());
 }
 
 void CMidiOverView::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
@@ -474,6 +468,19 @@ void CMidiOverView::OnVelocityDuration()
     CMidiVelocityDurationDialog dialog(this);
     if (dialog.DoModal() == IDOK)
         ScalePartMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);
+}
+
+void CMidiOverView::OnSnapTo(UINT nID)
+{
+    CMidiViewBase::OnSnapTo(nID);
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pPart == nullptr || m_nTimeMode != kTimeModeNotated || !HasMarks())
+        return;
+    std::vector<CMidiTrack*> tracks;
+    for (int t = 0; t < m_pPart->GetTrackCount(); ++t)
+        tracks.push_back(m_pPart->GetTrack(t));
+    if (SnapMarkedMidiNotes(tracks, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
+        RebuildMidiDocumentViews(pMidi->GetDocument());
 }
 
 void CMidiOverView::OnUpdateCopy(CCmdUI* pCmdUI)

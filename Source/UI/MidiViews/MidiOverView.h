@@ -76,6 +76,10 @@ public:
     virtual void OnUpdateCopy(CCmdUI* pCmdUI);
     virtual void OnUpdateEditMarks(CCmdUI* pCmdUI);
     virtual void OnUpdatePaste(CCmdUI* pCmdUI);
+    // Snap To: the model's snap type; then, in notated times, the part's
+    // marked notes go onto the snap grid (starts to the nearest point,
+    // lengths up to the next, as in the piano roll) as one step "Snap notes".
+    void OnSnapTo(UINT nID) override;
 
     // ---- the part's Edit operations through the MIDI clipboard, each one
     // step of the document ("Cut", "Paste", "Change velocities/durations")

@@ -14,8 +14,11 @@
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiTrackDialog.h"
 #include "UI/MidiViews/MidiView.h"
@@ -550,6 +553,59 @@ TEST_F(MidiOverViewTest, ANoteDraggedByItsBodyMovesInPitchAndTimeAsOneStep)
 
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(Dump(), original);
+}
+
+
+// Snap To with notes of two tracks marked, each moved a sixteenth off its
+// quarter: both go back onto the quarter grid as one step "Snap notes";
+// unmarked notes stay, and Undo takes the step back.
+TEST_F(MidiOverViewTest, SnapToPutsThePartsMarkedNotesOnTheGridAsOneStep)
+{
+    CMidiOverView* pView = Open(std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid");
+    ASSERT_NE(pView, nullptr);
+    CMidi* pMidi = m_pDocument->GetMidi();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int q = pMidi->GetDivision();
+    // The second note of each row that shows notes.
+    std::vector<CMidiNote*> moved;
+    for (int r = pView->GetFirstRow(); r < pView->GetRowEnd(); ++r) {
+        std::vector<CMidiNote*> notes;
+        for (const auto& pCell : pView->GetLayout()[size_t(r)])
+            for (const auto& pItem : pCell->GetItems())
+                notes.push_back(dynamic_cast<CMidiNote*>(pItem->GetObject()));
+        if (notes.size() >= 2)
+            moved.push_back(notes[1]);
+    }
+    ASSERT_GE(moved.size(), 2u);
+    std::vector<int> times;
+    CTransaction* pTransaction = pMidi->GetTransaction();
+    pTransaction->Begin(CMidiViewBase::kOpMove);
+    for (CMidiNote* pNote : moved) {
+        times.push_back(pNote->GetNominalTime());
+        ASSERT_EQ(pNote->GetNominalTime() % q, 0);
+        ASSERT_TRUE(pTransaction->Execute(new COpMidiEventTimeChg(pNote, pNote->GetNominalTime() + q / 4, 0)));
+    }
+    pTransaction->End();
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    const std::string off = Dump();
+    pMidi->ClearMarkedAll(true);
+    for (CMidiNote* pNote : moved)
+        pNote->SetMarked();
+    const int nSteps = history.GetUndoCount();
+
+    pView->OnSnapTo(22406);
+    EXPECT_EQ(pMidi->GetSnapType(), 22406);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_SNAP_NOTES);
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i]->GetNominalTime(), times[i]) << i;
+
+    ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
+    EXPECT_EQ(Dump(), off);
+    // Without marks there is nothing to snap and no step.
+    pMidi->ClearMarkedAll(true);
+    pView->OnSnapTo(22406);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
 }
 
 } // namespace
