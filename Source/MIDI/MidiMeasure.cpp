@@ -7,7 +7,11 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/MidiValueEvents.h"
+#include "Score/DrumData.h"
 #include "Score/Measure.h"
 
 #include <algorithm>
@@ -412,6 +416,85 @@ bool CompareMeasures(const CMidiMeasure* pA, const CMidiMeasure* pB)
     const int nTrackA = pA->GetTrack() != nullptr ? pA->GetTrack()->GetGlobalNumber() : -1;
     const int nTrackB = pB->GetTrack() != nullptr ? pB->GetTrack()->GetGlobalNumber() : -1;
     return nTrackA > nTrackB;
+}
+
+// ---------------------------------------------------------------- drum patterns
+
+namespace {
+
+constexpr int kPanController = 10;
+constexpr int kVolumeController = 7;
+
+} // namespace
+
+void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
+{
+    CMidi* pMidi = m_pTrack != nullptr ? m_pTrack->GetMidi() : nullptr;
+    CMidiInstrumentList* pInstruments = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
+    CMidiInstrument* pPercussion = pInstruments != nullptr ? pInstruments->GetPercussionInstrument() : nullptr;
+    const auto newId = [pMidi] { return pMidi != nullptr ? pMidi->NewObjectId() : 0; };
+
+    // The channel set-up of the track's first measure outlives the refill.
+    std::vector<CMidiControlEvent*> setup;
+    if (m_pPrev == nullptr) {
+        for (const int nController : {kPanController, kVolumeController}) {
+            CMidiControlEvent* pKept = nullptr;
+            for (CMidiTrackEvent* pEvent : m_events) {
+                pKept = dynamic_cast<CMidiControlEvent*>(pEvent);
+                if (pKept != nullptr && pKept->GetController() == nController)
+                    break;
+                pKept = nullptr;
+            }
+            if (pKept != nullptr) {
+                pKept->DetachFromMeasure(this, false);
+            } else if (pPercussion != nullptr) {
+                pKept = new CMidiControlEvent(newId());
+                pKept->SetController(nController);
+                pKept->SetControlValue(nController == kPanController ? pPercussion->GetPan() : pPercussion->GetVolume());
+                pKept->SetTimes(0, 0);
+            }
+            if (pKept != nullptr)
+                setup.push_back(pKept);
+        }
+    }
+    RemoveAllEvents(true);
+    // A model without an instrument list has nothing to play the drums on.
+    if (pPattern == nullptr || m_pSystem == nullptr || pPercussion == nullptr) {
+        for (CMidiControlEvent* pEvent : setup)
+            delete pEvent;
+        return;
+    }
+    for (CMidiControlEvent* pEvent : setup) {
+        AddEvent(pEvent);
+        if (pEvent->GetInstrument() == nullptr)
+            pEvent->SetInstrument(pPercussion);
+    }
+
+    // Steps are placed by the score's beats, not the style's: a style with
+    // more beats than the bar loses its last ones.
+    const int nBar = m_pSystem->GetBarLength();
+    const int nBeats = m_pSystem->GetMetrum().numerator;
+    const CMidiPart* pPart = m_pSystem->GetPart();
+    unsigned nPatternBar = pPart != nullptr ? unsigned(std::max(pPart->GetBarIndex(m_pSystem), 0)) : 0;
+    int nPassStart = 0;
+    for (int nPass = 0; nPass < m_pSystem->GetBarCount(); ++nPass, ++nPatternBar, nPassStart += nBar) {
+        pPattern->BeginMeasure(nPatternBar);
+        // Steps come in time order within a pattern measure: the first at
+        // or past the bar line ends the pass.
+        while (const DrumStep* pStep = pPattern->NextStep()) {
+            const int nStart = pStep->GetOffset(nBar, nBeats);
+            if (nStart >= nBar)
+                break;
+            const int nLength = std::min(pStep->GetLength(nBar, nBeats), nBar - nStart);
+            if (nLength < 1)
+                continue;
+            auto* pNote = new CMidiNote(newId(), pStep->key, pStep->velocity);
+            pNote->SetTimes(nPassStart + nStart, nPassStart + nStart);
+            pNote->SetDurations(nLength, nLength);
+            AddEvent(pNote);
+            pNote->SetInstrument(pPercussion);
+        }
+    }
 }
 
 } // namespace qv

@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class CDrumData;
 class CMeasure;
 class CMidiMetaKeySignature;
 class CMidiTrack;
@@ -95,6 +96,14 @@ public:
     // its key-signature event, or is given one at its start. The event, or
     // null when the measure has none afterwards.
     CMidiMetaKeySignature* SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode);
+
+    // The measure of an automatic drum track or of a drum pattern being
+    // edited: its events give way to the pattern's notes, played by the
+    // model's percussion instrument, one pass per repeat of the system
+    // (the next pattern measure each time). Null leaves the measure empty.
+    // A track's first measure keeps its pan and volume controllers (made
+    // from the instrument when missing), since they set up the channel.
+    void FillFromDrumPattern(const CDrumData* pPattern);
 
 private:
     friend class CMidiTrack;

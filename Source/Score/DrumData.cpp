@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -105,6 +106,25 @@ void CDrumData::AddStep(const DrumStep& step)
         m_nMeasures = WORD(step.measure + 1);
     if (m_nBeats <= step.beat)
         m_nBeats = WORD(step.beat + 1);
+}
+
+void CDrumData::BeginMeasure(unsigned nScoreMeasure) const
+{
+    // A measure count of 0 is never kept (loading makes it 1), but a style
+    // built in code could still be walked.
+    const unsigned nMeasures = std::max<unsigned>(m_nMeasures, 1);
+    m_nCurrentMeasure = int((nScoreMeasure - unsigned(m_nStartMeasure)) % nMeasures);
+    m_nCursor = 0;
+}
+
+const DrumStep* CDrumData::NextStep() const
+{
+    while (m_nCursor < m_steps.size()) {
+        const DrumStep& step = m_steps[m_nCursor++];
+        if (m_nCurrentMeasure < 0 || step.measure == m_nCurrentMeasure)
+            return &step;
+    }
+    return nullptr;
 }
 
 void CDrumData::SetMinMeasures(WORD nMeasures)

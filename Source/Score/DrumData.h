@@ -80,6 +80,12 @@ public:
     // Appends the step, raising measures and beats to hold it.
     void AddStep(const DrumStep& step);
     bool HasSteps() const { return !m_steps.empty(); }
+    // The walk over the steps of the pattern measure that plays in a score
+    // measure: (score measure - start measure) mod measures. The walk is
+    // no part of the style's value, so a style shared read-only is walked.
+    void BeginMeasure(unsigned nScoreMeasure) const;
+    // The next step of that pattern measure in list order; null at the end.
+    const DrumStep* NextStep() const;
 
     // The folder of a place; empty for any other number.
     static CString GetFolder(int nPlace);
@@ -97,6 +103,9 @@ private:
     WORD m_nBeats = 1;
     int m_nStartMeasure = 0;
     int m_nEndMeasure = DRUM_RANGE_OPEN_END;
+    mutable size_t m_nCursor = 0;
+    // -1 walks every step.
+    mutable int m_nCurrentMeasure = -1;
 };
 
 } // namespace qv
