@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/App/WinApp.h"
+#include "Score/DrumData.h"
 
 #include <array>
 #include <functional>
@@ -50,6 +51,10 @@ enum AppFlags : unsigned {
     kAppFlagRecovery = 0x10000,
     kAppFlagNewMidiDocument = 0x20000,
     kAppFlagMidiImport = 0x80000,
+    // A new score in which the user writes a drum pattern.
+    kAppFlagDrumScore = 0x100000,
+    // A new document holding the pending drum pattern to edit.
+    kAppFlagDrumPattern = 0x200000,
 };
 
 // The document templates in registration order; bit i of a template mask
@@ -200,6 +205,12 @@ public:
 
     // ---------------------------------------------------------- commands
     void OnFileNewMidi();
+    // The automatic drum track dialog's way out to a new document: a new
+    // score of the drum template to write a pattern in, or a document that
+    // opens the style's notes on a drum staff to change them; either saves
+    // the pattern with its "Save Pattern" banner.
+    void NewDrumScore();
+    void NewDrumPatternDocument(const CDrumData& pattern);
     void OnRecognition();
     void OnUpdateRecognition(CCmdUI* pCmdUI);
     void OnTaskBrowseFiles();
@@ -254,6 +265,8 @@ public:
     void ShowStartupWindows();
 
     unsigned m_nFlags = 0;
+    // The style the next drum pattern document opens.
+    CDrumData m_drumPattern;
     DWORD m_nStartTick = 0;
     CString m_strCurrentDocumentPath;
 

@@ -359,6 +359,10 @@ BOOL CQuavermill4Doc::OnNewDocument()
                            || (!bOtherRequest && CScoreStructure4::GetCurrent() != nullptr))) {
         // The structure's own new document, as with the conversion above.
         bResult = FillFromScoreStructure();
+    } else if (bResult && nServed == kAppFlagDrumScore) {
+        bResult = BuildDrumScore();
+    } else if (bResult && nServed == kAppFlagDrumPattern) {
+        bResult = FillWithDrumPattern(GetApp()->m_drumPattern);
     } else if (bResult && !bOtherRequest) {
         CNewEmfDlg dialog;
         bResult = dialog.DoModal() == IDOK &&

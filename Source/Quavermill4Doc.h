@@ -80,6 +80,13 @@ public:
     // The new document of the score-structure editor: its score is built
     // from the structure being applied. FALSE when none is or the build fails.
     BOOL FillFromScoreStructure();
+    // The new document of the automatic drum track's "New Pattern": a
+    // score of the drum system template, with its instructions.
+    BOOL BuildDrumScore();
+    // The new document of its "Modify": the style becomes the document's
+    // drum pattern and is laid out as the MIDI model plays it (a measure per
+    // pattern measure in the style's metre) and written on a drum staff.
+    BOOL FillWithDrumPattern(const CDrumData& pattern);
     // Makes the document's score from the new score dialog's values.
     BOOL BuildNewScore(const CPageTemplate& pageTemplate, const CNewScoreInfo& settings, const StaffSetup& system,
                        const CPageTemplates& pageTemplates, const SystemTemplateTable& table);

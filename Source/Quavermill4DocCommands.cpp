@@ -22,7 +22,10 @@
 #include "Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/DrumTrackCreateDialog.h"
 #include "UI/MidiMetronomeDialog.h"
@@ -33,6 +36,8 @@
 #include "UI/MidiViews/MidiView.h"
 #include "UI/Quavermill4View.h"
 #include "UI/TempoDlg.h"
+
+#include <algorithm>
 
 #include <QtCore/QObject>
 #include <QtWidgets/QMdiArea>
@@ -334,9 +339,17 @@ void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
 {
     const CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
     int nUses = 0;
+    const auto count = [&nUses](const CMidiInstrument* pInstrument) {
+        if (pInstrument != nullptr && pInstrument->IsPercussion())
+            nUses += pInstrument->GetEventCount();
+    };
     if (pList != nullptr)
-        for (const CMidiInstrument* pInstrument : pList->GetInstruments())
-            nUses += pInstrument->IsPercussion() ? pInstrument->GetEventCount() : 0;
+        std::for_each(pList->GetInstruments().begin(), pList->GetInstruments().end(), count);
+    // A score's model keeps no list: its instruments are its staves' voices.
+    for (int i = 0; m_pMidi != nullptr && m_pScore != nullptr && i < m_pScore->GetPartCount(); ++i)
+        for (CStaff* pStaff : m_pScore->GetPart(i)->GetSystemManager()->GetStaves())
+            for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice)
+                count(pStaff->GetVoiceInstrument(nVoice));
     pCmdUI->Enable(nUses > 0 ? TRUE : FALSE);
 }
 

@@ -25,6 +25,8 @@
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
@@ -323,8 +325,17 @@ void CQuavermill4View::OnInitialUpdate()
     OnUpdate(nullptr, 0, nullptr);
     // Only the score pane ticks: with the image pane beside it every minute
     // would count twice for autosave.
-    if (IsScorePane())
+    if (IsScorePane()) {
         SetTimer(kMinuteTimer, kMinuteMs, nullptr);
+        // A drum pattern being written or edited as a score: a part of one
+        // drum staff gets the banner that saves it.
+        const CStaff* pDrums = m_pContext != nullptr ? m_pContext->GetFirstPercussionStaff() : nullptr;
+        if (pDrums != nullptr && pDrums->GetSystemManager() != nullptr &&
+            pDrums->GetSystemManager()->GetStaffCount() == 1 && FindDrumPatternBanner() == nullptr) {
+            if (CDrumPatternBanner* pBanner = ShowDrumPatternBanner())
+                pBanner->show();
+        }
+    }
 }
 
 void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
@@ -542,6 +553,13 @@ void CQuavermill4View::ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument)
         pWindow->move(pWindow->pos() +
                       QPoint(int(area.right) - (frame.x() + frame.width()), int(area.top) - frame.y()));
     });
+}
+
+CDrumPatternBanner* CQuavermill4View::FindDrumPatternBanner() const
+{
+    QWidget* pViewport = GetScrollArea() != nullptr ? GetScrollArea()->viewport() : nullptr;
+    return pViewport != nullptr ? pViewport->findChild<CDrumPatternBanner*>(QString(), Qt::FindDirectChildrenOnly)
+                                : nullptr;
 }
 
 CDrumPatternBanner* CQuavermill4View::ShowDrumPatternBanner()

@@ -130,6 +130,8 @@ public:
     // The drum pattern banner at the top of the viewport (a drum pattern
     // edited as a score); the caller shows it.
     CDrumPatternBanner* ShowDrumPatternBanner();
+    // The banner made before; null when none was.
+    CDrumPatternBanner* FindDrumPatternBanner() const;
 
     // ---------------------------------------------------------- printing and export
     // The image pane prints through its partner.

@@ -49,7 +49,6 @@ constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto sp
 constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
 constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
-constexpr UINT kContextCommandDrumTrack = 33174;
 constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
 constexpr int kContextCommandAddEmptyPagesLabel = 44165;      // "Add empty pages"
 // "Launch Ruzuz Aruru after Recognition", and the staff count above which
@@ -376,9 +375,15 @@ void ScoreContext::EditDrumTrack()
     if (nResult == IDOK) {
         m_pScore->SetDrumTrackUndoable(m_pTransaction, dialog.m_list, dialog.m_pPart);
     } else if (nResult == CSelectAutoDrumPtrn::kResultModify || nResult == CSelectAutoDrumPtrn::kResultNewPattern) {
-        // Editing a style in a pattern document, and writing a new one in a
-        // drum score, are not there yet.
-        ReportCommandNotAvailable(kContextCommandDrumTrack);
+        // The style is edited, or a new one written, in a document of its
+        // own; this score stays as it was.
+        auto* pApp = dynamic_cast<CQuavermill4App*>(AfxGetApp());
+        if (pApp == nullptr)
+            return;
+        if (nResult == CSelectAutoDrumPtrn::kResultModify)
+            pApp->NewDrumPatternDocument(dialog.m_editedStyle);
+        else
+            pApp->NewDrumScore();
     }
 }
 
