@@ -381,12 +381,11 @@ void CMidiKaraokeView::BuildLine(KaraokeLine& line)
         CPlayOrder order;
         BuildPlayOrder(pScorePart, &order);
         int nBase = 0;
-        for (const CPlayOrderEntry& entry : order) {
-            const auto* pSystem =
-                entry.pSystem != nullptr ? dynamic_cast<const CMidiSystem*>(entry.pSystem->GetMidiPartner()) : nullptr;
+        for (int i = 0; i < int(order.size()); ++i) {
+            const CMidiSystem* pSystem = MidiSystemAt(order, i);
             if (pSystem == nullptr)
                 continue;
-            columns.push_back({pSystem, nBase, entry.nPass});
+            columns.push_back({pSystem, nBase, order[size_t(i)].nPass});
             m_bPerformedOrder = true;
             nBase += pSystem->GetLength();
         }
