@@ -89,12 +89,6 @@ QString StringAddress(UINT nStringID)
     return strAddress.ToQString();
 }
 
-void SetAppFlags(unsigned nFlags)
-{
-    if (CQuavermill4App* pApp = GetApp())
-        pApp->m_nFlags |= nFlags;
-}
-
 void AppCommandTable(CommandRegistry& registry)
 {
     using App = CQuavermill4App;

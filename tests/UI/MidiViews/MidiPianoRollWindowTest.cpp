@@ -196,8 +196,9 @@ TEST_F(MidiPianoRollWindowTest, AScalesNotesShowAsBarsRisingAtTheirPitchesAndTim
         // Later notes start further right; a higher one stands higher.
         if (i > 0) {
             EXPECT_GT(bar.left, window.pView->ModelToClientRect(window.pView->FindItem(notes[i - 1])->GetChainBounds()).left);
-            if (notes[i]->GetPitch() > notes[i - 1]->GetPitch())
+            if (notes[i]->GetPitch() > notes[i - 1]->GetPitch()) {
                 EXPECT_LT(centre.y, nPrevY) << "note " << i;
+            }
         }
         nPrevY = centre.y;
     }
