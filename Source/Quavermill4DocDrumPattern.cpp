@@ -17,6 +17,7 @@
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Quavermill4.h"
 #include "Score/InstrumentTemplates.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
