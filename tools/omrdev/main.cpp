@@ -4,6 +4,8 @@
 //   omrdev barlines PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev locate stems PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
+//   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
@@ -20,6 +22,13 @@
 // traced there, the notes with an accidental, the flags and the ledger
 // lines; then the page's beams with the stems each joins. --classify-log
 // writes every classification the passes asked the networks for.
+// clefs and timesig run the same passes and then read what starts every
+// staff: clefs prints each staff's clef code (1 treble, 2 bass, 3, 4, 5 C
+// clefs on the second, middle and fourth line, 10 percussion, 11
+// tablature, 12 C clef on the bottom line; 0x80 added for a clef inside a
+// measure; 0 when no clef was found) with its box, timesig each staff's
+// time signature (numerator/denominator, C for common time, ¢ for cut time;
+// none when no time signature was found) with its box.
 // As in recognition, a page whose staves are slanted is turned level about
 // its centre and analysed once more; the coordinates printed are those of
 // the turned page, and the turn is printed (deskew, in degrees, negative
@@ -29,7 +38,9 @@
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
+#include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -55,8 +66,8 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines|\"locate stems\"|\"locate beams\" PAGE.tif [--page N] [--json]\n"
-                         "              [--no-deskew] [--classify-log FILE]\n");
+    std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|\"locate stems\"|\"locate beams\" PAGE.tif\n"
+                         "              [--page N] [--json] [--no-deskew] [--classify-log FILE]\n");
     return 2;
 }
 
@@ -412,10 +423,93 @@ void PrintBeams(const std::string& path, int page, const PageContext& ctx, CPage
         std::printf("]}\n");
 }
 
-// The stems of every staff; the classifications asked for on the way go to
-// the log file, one line each: network, window x y width height, code.
-int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext::StaveResult result, bool json,
-                const std::string& classifyLog, bool beams)
+// Each staff's clef as the start of the staff was read: its code (0 for
+// none) and box.
+void PrintClefs(const std::string& path, int page, CPageLocator& locator, bool json)
+{
+    const int count = locator.StaveCount();
+    if (json)
+        std::printf("{\"file\": %s, \"page\": %d, \"clefs\": [", JsonString(path).c_str(), page);
+    else
+        std::printf("%s page %d: %d staves\n", path.c_str(), page, count);
+    const CLocMgrClef& clefs = locator.Clefs();
+    const char* separator = "";
+    auto print = [&](int staff, int code, const IntRect& r) {
+        if (json)
+            std::printf("%s\n {\"staff\": %d, \"code\": %d, \"left\": %d, \"top\": %d, \"right\": %d, "
+                        "\"bottom\": %d}",
+                        separator, staff, code, r.left, r.top, r.right, r.bottom);
+        else if (code == 0)
+            std::printf("staff %d: clef 0\n", staff);
+        else
+            std::printf("staff %d: clef %d at (%d,%d)-(%d,%d)\n", staff, code, r.left, r.top, r.right, r.bottom);
+        separator = ",";
+    };
+    for (int i = 0; i < count; ++i) {
+        bool found = false;
+        for (int n = 0; n < clefs.GetCount(); ++n)
+            if (clefs.GetAt(n).staff == i) {
+                print(i, clefs.CodeAt(n), clefs.GetAt(n).rect);
+                found = true;
+            }
+        if (!found)
+            print(i, 0, IntRect{});
+    }
+    if (json)
+        std::printf("]}\n");
+}
+
+// Each staff's time signature: the numbers, or the sign of common or cut
+// time (the box is asked of the network again: both read as numbers).
+void PrintTimeSignatures(const std::string& path, int page, PageContext& ctx, int staffCount, bool json)
+{
+    if (json)
+        std::printf("{\"file\": %s, \"page\": %d, \"time_signatures\": [", JsonString(path).c_str(), page);
+    else
+        std::printf("%s page %d: %d staves\n", path.c_str(), page, staffCount);
+    for (int i = 0; i < staffCount; ++i) {
+        const PageContext::LocatedSymbol* time = nullptr;
+        for (const PageContext::LocatedSymbol& t : ctx.timeSignatures)
+            if (t.staff == i) {
+                time = &t;
+                break;
+            }
+        if (time == nullptr) {
+            if (json)
+                std::printf("%s\n {\"staff\": %d, \"numerator\": 0, \"denominator\": 0}", i ? "," : "", i);
+            else
+                std::printf("staff %d: none\n", i);
+            continue;
+        }
+        const IntRect& r = time->rect;
+        glyphon::SymbolCode code = 0;
+        if (ctx.engine != nullptr)
+            code = ctx.engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+        const char* sign = code == glyphon::code::CommonTime ? "common" : code == glyphon::code::CutTime ? "cut" : "";
+        if (json) {
+            std::printf("%s\n {\"staff\": %d, \"numerator\": %d, \"denominator\": %d, \"sign\": \"%s\", "
+                        "\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d}",
+                        i ? "," : "", i, time->first, time->count, sign, r.left, r.top, r.right, r.bottom);
+            continue;
+        }
+        if (*sign)
+            std::printf("staff %d: %s (%d/%d)", i, code == glyphon::code::CommonTime ? "C" : "\u00a2", time->first,
+                        time->count);
+        else
+            std::printf("staff %d: %d/%d", i, time->first, time->count);
+        std::printf(" at (%d,%d)-(%d,%d)\n", r.left, r.top, r.right, r.bottom);
+    }
+    if (json)
+        std::printf("]}\n");
+}
+
+enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures };
+
+// The symbol passes up to what the output needs, then the output; the
+// classifications the locator asked for on the way go to the log file, one
+// line each: network, window x y width height, code.
+int Locate(const std::string& path, int page, PageContext& ctx, PageContext::StaveResult result, bool json,
+           const std::string& classifyLog, LocateOutput output)
 {
     if (result == PageContext::StaveResult::NoStaves) {
         std::printf("no staff of five or more lines: the page is not recognised\n");
@@ -441,10 +535,22 @@ int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext
         });
     }
     ctx.LocateStems(locator);
-    if (beams)
-        PrintBeams(path, page, ctx, locator, json);
-    else
+    switch (output) {
+    case LocateOutput::Stems:
         PrintStems(path, page, ctx, locator, json);
+        break;
+    case LocateOutput::Beams:
+        PrintBeams(path, page, ctx, locator, json);
+        break;
+    case LocateOutput::Clefs:
+        ctx.LocateStaveStarts(locator);
+        PrintClefs(path, page, locator, json);
+        break;
+    case LocateOutput::TimeSignatures:
+        ctx.LocateStaveStarts(locator);
+        PrintTimeSignatures(path, page, ctx, locator.StaveCount(), json);
+        break;
+    }
     if (log)
         std::fclose(log);
     locator.ClearPage();
@@ -457,10 +563,15 @@ int main(int argc, char** argv)
 {
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
-    const bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
+    bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
     if (stems) {
         ++argv;
         --argc;
+    }
+    LocateOutput output = beams ? LocateOutput::Beams : LocateOutput::Stems;
+    if (argc >= 2 && (std::strcmp(argv[1], "clefs") == 0 || std::strcmp(argv[1], "timesig") == 0)) {
+        output = argv[1][0] == 'c' ? LocateOutput::Clefs : LocateOutput::TimeSignatures;
+        stems = true;
     }
     if (argc < 3 || (!stems && std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))
         return Usage();
@@ -504,7 +615,7 @@ int main(int argc, char** argv)
     }
     const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
     if (stems)
-        return LocateStems(path, page, ctx, result, json, classifyLog, beams);
+        return Locate(path, page, ctx, result, json, classifyLog, output);
     const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
     if (barlines && json)
         PrintBarlinesJson(path, page, ctx, result, passed);
