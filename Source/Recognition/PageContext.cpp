@@ -617,14 +617,37 @@ void PageContext::LocateRests(CPageLocator& locator)
         const StaveBarlineList& list = onStaffBarlines->lists[i];
         for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
             take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
-        for (const IntRect& r : InkRuns(i, start + 1, entry.right, 0)) {
-            if (std::any_of(taken.begin(), taken.end(),
-                            [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+        auto isTaken = [&](const IntRect& r) {
+            return std::any_of(taken.begin(), taken.end(),
+                               [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; });
+        };
+        const std::vector<IntRect> runs = InkRuns(i, start + 1, entry.right, 0);
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            if (isTaken(runs[n]))
                 continue;
             int symbol = 0, duration = kNoRestCode;
-            const IntRect rest = recognizer.ClassifyWithNet(r, i, &symbol, &duration);
-            if (!rest.IsEmpty() && duration >= 2 && duration <= 7)
-                rests.push_back({i, rest, duration, 0});
+            const IntRect rest = recognizer.ClassifyWithNet(runs[n], i, &symbol, &duration);
+            if (rest.IsEmpty() || duration < 2 || duration > 7)
+                continue;
+            // Its dots: small round blots just after it, a space apart at
+            // most, level with the rest (a whole or half rest's dot stands
+            // in the space beside its block).
+            int dots = 0, right = rest.right;
+            for (std::size_t d = n + 1; d < runs.size() && dots < 2; ++d) {
+                const IntRect& dot = runs[d];
+                if (dot.right <= right)
+                    continue;
+                const int middle = (dot.top + dot.bottom) / 2;
+                if (dot.left - right > s || isTaken(dot) || dot.Width() < s / 5 || dot.Height() < s / 5 ||
+                    dot.Width() > 2 * s / 3 || dot.Height() > 2 * s / 3 ||
+                    std::abs(dot.Width() - dot.Height()) > std::max(2, s / 4) || middle < rest.top - s / 2 ||
+                    middle > rest.bottom + s / 2)
+                    break;
+                ++dots;
+                right = dot.right;
+                n = d;
+            }
+            rests.push_back({i, rest, duration, dots});
         }
     }
 }
@@ -653,7 +676,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     }
     for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))
-            builder.EmitRest(0, rest.rect.left, rest.first, 0, rest.rect);
+            builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
     builder.ResetCursor(0);

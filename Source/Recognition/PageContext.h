@@ -121,7 +121,7 @@ public:
     // A symbol found on a staff: the page staff, its box and two values:
     // for a key signature the accidental kind (128 sharps, 32 flats) and
     // count, for a time signature numerator and denominator, for a rest
-    // its duration code (2 whole ... 7 thirty-second) and 0.
+    // its duration code (2 whole ... 7 thirty-second) and its dots.
     struct LocatedSymbol {
         int staff = 0;
         IntRect rect;

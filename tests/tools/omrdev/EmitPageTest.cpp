@@ -409,17 +409,47 @@ std::vector<TruthStart> ReadStaffStarts(const std::string& path)
     return starts;
 }
 
+struct TruthRest {
+    IntRect box;
+    int type = 0;
+    int dots = 0;
+};
+
 // The rests of the truth with their duration codes (2 whole ... 7
-// thirty-second; shorter ones 8 and on).
-std::vector<TruthClef> ReadRests(const std::string& path)
+// thirty-second; shorter ones 8 and on) and their dots: the truth's
+// augmentation dots that follow a rest on its staff within a staff space.
+std::vector<TruthRest> ReadRests(const std::string& path)
 {
     static const char* const names[] = {"rest_whole", "rest_half", "rest_quarter", "rest_8th",
                                         "rest_16th",  "rest_32nd", "rest_64th",    "rest_128th"};
-    std::vector<TruthClef> rests;
-    for (const QJsonValue& v : ReadTruthPage(path).value("symbols").toArray())
+    const QJsonObject page = ReadTruthPage(path);
+    const QJsonArray symbols = page.value("symbols").toArray();
+    const QJsonArray staves = page.value("staves").toArray();
+    std::vector<TruthRest> rests;
+    for (const QJsonValue& v : symbols)
         for (int i = 0; i < 8; ++i)
-            if (v.toObject().value("class").toString() == names[i])
-                rests.push_back({TruthBox(v.toObject()), i + 2});
+            if (v.toObject().value("class").toString() == names[i]) {
+                TruthRest rest{TruthBox(v.toObject()), i + 2, 0};
+                const int staff = v.toObject().value("staff").toInt(-1);
+                const double space =
+                    staff >= 0 && staff < staves.size() ? staves[staff].toObject().value("staff_space").toDouble() : 0;
+                for (bool more = true; more && rest.dots < 2;) {
+                    more = false;
+                    for (const QJsonValue& d : symbols) {
+                        const IntRect dot = TruthBox(d.toObject());
+                        if (d.toObject().value("class").toString() == "augmentation_dot" &&
+                            d.toObject().value("staff").toInt(-2) == staff && dot.left >= rest.box.right &&
+                            dot.left - rest.box.right <= space && dot.top < rest.box.bottom + space &&
+                            dot.bottom > rest.box.top - space) {
+                            rest.box.right = dot.right;
+                            ++rest.dots;
+                            more = true;
+                            break;
+                        }
+                    }
+                }
+                rests.push_back(rest);
+            }
     return rests;
 }
 
@@ -431,7 +461,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     // clef, engraved by two engravers, clean and as scanned.
     int truthCount = 0, found = 0, right = 0, stray = 0, emitted = 0, located = 0;
     int keysTruth = 0, keysRight = 0, keysStray = 0, timesTruth = 0, timesRight = 0, timesStray = 0;
-    int restsTruth = 0, restsRight = 0, restsStray = 0;
+    int restsTruth = 0, restsRight = 0, restsStray = 0, dottedTruth = 0, dottedRight = 0, dotsStray = 0;
     for (const char* name : kTruthPages) {
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
@@ -483,16 +513,20 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                     }
             }
             // Rests.
-            const std::vector<TruthClef> truthRests = ReadRests(base + ".json");
+            const std::vector<TruthRest> truthRests = ReadRests(base + ".json");
             restsTruth += int(truthRests.size());
             for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
-                const auto t = std::find_if(truthRests.begin(), truthRests.end(), [&](const TruthClef& t) {
+                const auto t = std::find_if(truthRests.begin(), truthRests.end(), [&](const TruthRest& t) {
                     return CPageLocator::RectsOverlapHalf(rest.rect, t.box);
                 });
-                if (t == truthRests.end())
+                if (t == truthRests.end()) {
                     ++restsStray;
-                else
-                    restsRight += t->type == rest.first;
+                    continue;
+                }
+                restsRight += t->type == rest.first;
+                dottedTruth += t->dots > 0;
+                dottedRight += t->dots > 0 && t->dots == rest.count;
+                dotsStray += t->dots == 0 && rest.count > 0;
             }
             // Each located clef reaches the score, in its staff's first bar.
             located += clefs.GetCount();
@@ -510,6 +544,8 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     std::printf("key signatures %d of %d, %d stray; time signatures %d of %d, %d stray; rests %d of %d, %d stray\n",
                 keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
                 restsStray);
+    std::printf("dotted rests located %d, their dots right %d; dots on %d undotted rests\n", dottedTruth, dottedRight,
+                dotsStray);
     // Found on this set: clefs 58 of 60, none stray; keys 31 of 36; times
     // 48 of 52; rests 34 of 44 with 3 that miss their truth box (repeat
     // dots taken in). The clefs in more than one run (bass clefs with their
@@ -526,6 +562,11 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     EXPECT_EQ(timesStray, 0);
     EXPECT_GE(4 * restsRight, 3 * restsTruth);
     EXPECT_LE(10 * restsStray, restsTruth);
+    // A dotted rest keeps its dot: read alone it would lose a third of its
+    // length and shift everything after it in its bar.
+    EXPECT_GT(dottedTruth, 0);
+    EXPECT_EQ(dottedRight, dottedTruth);
+    EXPECT_EQ(dotsStray, 0);
 }
 
 TEST(EmitPage, RecognisedChordsCarryTheNoteValuesOfTheirBeamsAndFlags)
