@@ -73,6 +73,7 @@ CMidi::~CMidi()
     m_pTempoEvent = nullptr;
     // The events that played through the own instruments are gone now.
     m_pOwnedInstruments.reset();
+    m_pOwnPercussion.reset();
 }
 
 CMidiInstrumentList* CMidi::MakeOwnInstrumentList()
@@ -403,6 +404,28 @@ void CMidi::SetDrumTrackPart(CMidiPart* pPart)
             pOther->RemoveTrack(pOther->GetDrumTrack(), true);
     if (pPart != nullptr)
         pPart->UpdateDrumTrack();
+}
+
+void CMidi::UpdateScoreDrumTrack()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return;
+    const CPart* pDrumPart = pScore->GetDrumPart();
+    CMidiPart* pPart = pDrumPart != nullptr ? FindPartById(int(pDrumPart->GetId())) : nullptr;
+    SetDrumTrackPart(pPart != nullptr && pScore->GetDrumPatternList().HasSteps() ? pPart : nullptr);
+}
+
+CMidiInstrument* CMidi::GetPercussionInstrument()
+{
+    if (m_pOwnInstruments != nullptr)
+        return m_pOwnInstruments->GetPercussionInstrument();
+    if (m_pOwnPercussion == nullptr) {
+        m_pOwnPercussion = std::make_unique<CMidiInstrument>();
+        m_pOwnPercussion->SetId(NewObjectId());
+        m_pOwnPercussion->SetUpForDrumPatterns();
+    }
+    return m_pOwnPercussion.get();
 }
 
 void CMidi::AddStyle(CMidiStyle* pStyle)

@@ -180,6 +180,13 @@ public:
     // (CMidiPart::UpdateDrumTrack); every other part's drum track goes.
     // Null takes the drum track out of every part.
     void SetDrumTrackPart(CMidiPart* pPart);
+    // The linked score's drum part gets the drum track when some style of
+    // the score's drum patterns has steps; otherwise no part has one.
+    void UpdateScoreDrumTrack();
+    // The instrument drum patterns play through: the instrument list's; a
+    // score's model has no list (its channels are handed out from the
+    // instruments its tracks play through), so it keeps one of its own.
+    CMidiInstrument* GetPercussionInstrument();
 
     // ---- editing state that the document's MIDI views share
     // The snap command (22401 no snap, 22402 whole ... 22410 32nd triplet;
@@ -205,6 +212,7 @@ private:
     CQuavermill4Doc* m_pDocument = nullptr;
     CMidiInstrumentList* m_pOwnInstruments = nullptr;
     std::unique_ptr<CMidiInstrumentList> m_pOwnedInstruments;
+    std::unique_ptr<CMidiInstrument> m_pOwnPercussion;
     BYTE m_bChannelsLocked = 0;
     int m_nDivision = kDefaultDivision;
     int m_nFileFormat = 1;

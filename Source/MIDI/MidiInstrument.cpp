@@ -241,4 +241,14 @@ void CMidiInstrument::BindStaff(CStaff* pStaff, int nVoice)
     m_nVoice = pStaff != nullptr ? nVoice : -1;
 }
 
+void CMidiInstrument::SetUpForDrumPatterns()
+{
+    CString strName;
+    strName.LoadString(63037);
+    SetOwnName(strName);
+    SetPercussion(true);
+    SetProgram(0);
+    SetTransposition(0);
+}
+
 } // namespace qv

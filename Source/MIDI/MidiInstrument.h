@@ -47,6 +47,9 @@ public:
     bool IsPercussion() const;
     bool IsOwnPercussion() const { return m_bPercussion; }
     void SetPercussion(bool bPercussion) { m_bPercussion = bPercussion; }
+    // The set-up drum patterns play with: named "Percussion", a percussion
+    // instrument of program and transposition 0.
+    void SetUpForDrumPatterns();
 
     // The program that sounds: the own one, else the staff template's, else 0.
     int GetProgram() const;

@@ -45,12 +45,7 @@ CMidiInstrument* CMidiInstrumentList::GetPercussionInstrument()
     if (m_pPercussion != nullptr)
         return m_pPercussion;
     m_pPercussion = CreateInstrument();
-    CString strName;
-    strName.LoadString(63037);
-    m_pPercussion->SetOwnName(strName);
-    m_pPercussion->SetPercussion(true);
-    m_pPercussion->SetProgram(0);
-    m_pPercussion->SetTransposition(0);
+    m_pPercussion->SetUpForDrumPatterns();
     return m_pPercussion;
 }
 

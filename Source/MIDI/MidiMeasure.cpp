@@ -430,8 +430,7 @@ constexpr int kVolumeController = 7;
 void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
 {
     CMidi* pMidi = m_pTrack != nullptr ? m_pTrack->GetMidi() : nullptr;
-    CMidiInstrumentList* pInstruments = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
-    CMidiInstrument* pPercussion = pInstruments != nullptr ? pInstruments->GetPercussionInstrument() : nullptr;
+    CMidiInstrument* pPercussion = pMidi != nullptr ? pMidi->GetPercussionInstrument() : nullptr;
     const auto newId = [pMidi] { return pMidi != nullptr ? pMidi->NewObjectId() : 0; };
 
     // The channel set-up of the track's first measure outlives the refill.
@@ -458,7 +457,7 @@ void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
         }
     }
     RemoveAllEvents(true);
-    // A model without an instrument list has nothing to play the drums on.
+    // A measure outside a model has nothing to play the drums on.
     if (pPattern == nullptr || m_pSystem == nullptr || pPercussion == nullptr) {
         for (CMidiControlEvent* pEvent : setup)
             delete pEvent;

@@ -231,8 +231,10 @@ CMidiTrack* CMidiPart::FindTrackById(int nId) const
 
 CMidiTrack* CMidiPart::UpdateDrumTrack()
 {
-    if (m_pDrumTrack != nullptr)
+    if (m_pDrumTrack != nullptr) {
+        m_pDrumTrack->FillDrumPattern(m_pFirstSystem);
         return m_pDrumTrack;
+    }
     auto* pTrack = new CMidiTrack(NewObjectId(), this, false);
     if (!AppendTrack(pTrack)) {
         delete pTrack;
@@ -247,6 +249,7 @@ CMidiTrack* CMidiPart::UpdateDrumTrack()
     m_pDrumTrack = pTrack;
     // Drums keep their pattern's time: no swing, no randomiser.
     pTrack->CopyStylesFrom(m_stylesGroup);
+    pTrack->FillDrumPattern(m_pFirstSystem);
     return pTrack;
 }
 

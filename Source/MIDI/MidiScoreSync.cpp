@@ -158,6 +158,7 @@ bool BuildMidiFromScore(CScore* pScore, CMidi* pMidi)
             return false;
         }
     }
+    pMidi->UpdateScoreDrumTrack();
     pMidi->EnsureTempoEvent();
     // The initial tempo heads the events at the start (a model built anew
     // keeps it where it was, one built for the first time adds it last), so

@@ -203,6 +203,9 @@ void CMidiSystem::RecalcStartTimes()
         pSystem->m_nFirstBar =
             pPrev != nullptr ? ClampMidiTicks(static_cast<long long>(pPrev->m_nFirstBar) + pPrev->m_nBarCount) : 0;
     }
+    // The drum patterns fall on other ticks and bars now.
+    if (m_nIndex >= 0 && m_pPart->GetDrumTrack() != nullptr)
+        m_pPart->GetDrumTrack()->FillDrumPattern(this);
 }
 
 void CMidiSystem::ResyncMeasures()

@@ -10,6 +10,8 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
+#include "Score/DrumPatternList.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 
 namespace qv {
@@ -159,6 +161,7 @@ bool CMidiTrack::AppendMeasure(CMidiMeasure* pMeasure, CMidiSystem* pSystem)
     }
     LinkMeasure(pMeasure, nullptr, pSystem);
     UpdateEndOfTrack();
+    FillDrumPattern(pSystem);
     return true;
 }
 
@@ -173,6 +176,7 @@ bool CMidiTrack::InsertMeasure(int nPosition, CMidiMeasure* pMeasure, CMidiSyste
     // Appending needs no walk along the list (a file read appends thousands).
     LinkMeasure(pMeasure, nPosition == m_nMeasureCount ? nullptr : GetMeasure(nPosition), pSystem);
     UpdateEndOfTrack();
+    FillDrumPattern(pSystem);
     return true;
 }
 
@@ -676,6 +680,34 @@ void CMidiTrack::CopyStylesFrom(const CMidiStylesGroup& styles)
         m_stylesGroup.CopyFrom(styles);
     else
         m_stylesGroup.ReleaseAll();
+}
+
+void CMidiTrack::FillDrumPattern(const CMidiSystem* pSystem)
+{
+    if (pSystem == nullptr || !IsDrumTrack())
+        return;
+    CMidiMeasure* pMeasure = pSystem->GetTrackMeasure(this);
+    CMidi* pMidi = GetMidi();
+    CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
+    const int nFirstBar = m_pPart->GetBarIndex(pSystem);
+    if (pMeasure == nullptr || pScore == nullptr || nFirstBar < 0)
+        return;
+    CDrumPatternList& patterns = pScore->GetDrumPatternList();
+    unsigned nBar = unsigned(nFirstBar);
+    patterns.SeekMeasure(nBar);
+    const CDrumData* pEntry = nullptr;
+    if (!patterns.Next(&pEntry))
+        return;
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        pMeasure->FillFromDrumPattern(pEntry);
+        // A column of several bars (a multi-measure rest) moves on by all
+        // of them, as the bar index of the next column counts them.
+        const CMidiSystem* pColumn = pMeasure->GetSystem();
+        nBar += unsigned(std::max(pColumn != nullptr ? pColumn->GetBarCount() : 1, 1));
+        while (nBar > unsigned(pEntry->GetEndMeasure()))
+            if (!patterns.Next(&pEntry))
+                return;
+    }
 }
 
 } // namespace qv

@@ -126,6 +126,11 @@ public:
     void SortEvents(int nMode);
     void ProcessPendingSync(bool bReapply);
 
+    // The drum track of a score's part plays the score's drum patterns: its
+    // measures from the system's on are filled again, each from the entry
+    // whose range holds its bar. Nothing for any other track.
+    void FillDrumPattern(const CMidiSystem* pSystem);
+
     // ---- playback styles: a control or drum track takes none; any other
     // changes its group and fills its measures again.
     void AddStyle(CMidiStyle* pStyle);

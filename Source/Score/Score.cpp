@@ -99,6 +99,8 @@ void CScore::SetDrumTrack(const CDrumPatternList* pTrack, CPart* pDrumPart)
     else
         m_drumPatterns.Clear();
     m_pDrumPart = pDrumPart;
+    if (CMidi* pMidi = GetMidi())
+        pMidi->UpdateScoreDrumTrack();
 }
 
 void CScore::SetDrumTrackUndoable(CTransaction* pTransaction, const CDrumPatternList& track, CPart* pDrumPart)

@@ -10,7 +10,9 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
+#include "MidiScoreDocument.h"
 #include "Score/DrumData.h"
+#include "Score/DrumPatternList.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,62 @@ TEST(MidiDrumPatternTest, AFirstMeasureKeepsItsChannelSetUpAndNoPatternEmptiesIt
         model.Measure(nSystem)->FillFromDrumPattern(nullptr);
         EXPECT_EQ(model.Measure(nSystem)->GetEventCount(), 0) << nSystem;
     }
+}
+
+// A score's drum track takes each measure's style from the entry whose
+// range holds it (a silent range plays nothing), plays through the model's
+// own percussion instrument, and is filled again when a column's time
+// signature changes.
+TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CScore* pScore = document.GetScore();
+    CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    ASSERT_EQ(pPart->GetSystemCount(), 2);
+    const auto entry = [](int nStart, int nEnd, std::initializer_list<DrumStep> steps) {
+        CDrumData style;
+        style.SetName(steps.size() != 0 ? "Test" : "");
+        for (const DrumStep& step : steps)
+            style.AddStep(step);
+        style.SetStartMeasure(nStart);
+        style.SetEndMeasure(nEnd);
+        return style;
+    };
+    const CDrumData twoNotes = entry(1, DRUM_RANGE_OPEN_END, {Step(0, 0, 0, 38, 500, 90), Step(0, 2, 0, 42, 500, 80)});
+    // Bar 0: one note; from bar 1 two notes a bar.
+    CDrumPatternList patterns;
+    patterns.Append(entry(0, 0, {Step(0, 0, 0, 36, 1000, 100)}));
+    patterns.Append(twoNotes);
+    pScore->SetDrumTrack(&patterns, pScore->GetPart(0));
+    const CMidiTrack* pDrums = pPart->GetDrumTrack();
+    ASSERT_NE(pDrums, nullptr);
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(0)), (Played{{0, 120, 36, 100}}));
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}, {240, 60, 42, 80}}));
+    const CMidiNote* pFirst = nullptr;
+    for (const CMidiTrackEvent* pEvent : pDrums->GetMeasure(0)->GetEvents())
+        if (pFirst == nullptr)
+            pFirst = dynamic_cast<const CMidiNote*>(pEvent);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetInstrument(), document.GetMidi()->GetPercussionInstrument());
+    EXPECT_TRUE(pFirst->GetInstrument()->IsPercussion());
+
+    // 2/4 in the second column: a bar of 240 ticks keeps only the first note.
+    pPart->GetSystem(1)->SetMetrum(2, 4, 24, 8);
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}}));
+
+    // A silent first bar.
+    patterns = CDrumPatternList();
+    patterns.Append(entry(0, 0, {}));
+    patterns.Append(twoNotes);
+    pScore->SetDrumTrack(&patterns, pScore->GetPart(0));
+    ASSERT_EQ(pPart->GetDrumTrack(), pDrums);
+    EXPECT_TRUE(NotesOf(pDrums->GetMeasure(0)).empty());
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}}));
+
+    // No style with steps: no drum track.
+    pScore->SetDrumTrack(nullptr, pScore->GetPart(0));
+    EXPECT_EQ(pPart->GetDrumTrack(), nullptr);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "MidiScoreDocument.h"
 #include "Score/Barline.h"
+#include "Score/DrumPatternList.h"
 #include "Score/System.h"
 #include "Timer/Timer16CaptureDevice.h"
 
@@ -630,6 +631,80 @@ TEST_F(MidiSequencerTest, ScrubbingSoundsWhatItPassesInEitherDirection)
     pPlayer->Rewind();
     PlayDriven(pPlayer);
     EXPECT_EQ(DriveTo(600), (std::vector<DWORD>{SequencerNoteOn(60), SequencerNoteOn(62)}));
+}
+
+// A score whose automatic drum track is switched on plays the style's drum
+// notes on the percussion channel, in time with the score; switching it on
+// is one step, and the score file keeps it.
+TEST_F(MidiSequencerTest, AScoresAutomaticDrumTrackPlaysOnThePercussionChannel)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CScore* pScore = document.GetScore();
+    // A click on every quarter: key 77, velocity 85.
+    CDrumPatternList patterns;
+    patterns.Add(CString("Click 4_4"), 0);
+    ASSERT_TRUE(patterns.HasSteps());
+    pScore->SetDrumTrackUndoable(document.GetTransaction(), patterns, pScore->GetPart(0));
+    CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    CMidiTrack* pDrums = pPart->GetDrumTrack();
+    ASSERT_NE(pDrums, nullptr);
+    EXPECT_EQ(pDrums->GetMeasureCount(), pPart->GetSystemCount());
+
+    for (CMidiTrack* pTrack = document.GetMidi()->GetFirstTrack(); pTrack != nullptr;
+         pTrack = document.GetMidi()->GetNextTrack(pTrack))
+        for (const auto& [pInstrument, nUses] : pTrack->GetUseCounts())
+            pInstrument->SetPort(1); // the capturing device
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(document.GetMidi());
+    PlayDriven(pPlayer);
+    const int nBarMs = pPlayer->TicksToMs(pPart->GetSystem(0)->GetLength());
+    const int nQuarterMs = pPlayer->TicksToMs(document.GetMidi()->GetDivision());
+    std::vector<std::pair<int, DWORD>> clicks;
+    for (; m_nDrivenMs <= 2 * nBarMs - 10 && m_pPlayback->IsPlaying(); m_nDrivenMs += 10) {
+        Timer16Callback(1, 0, DWORD(m_nDrivenMs));
+        QCoreApplication::processEvents();
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+            if (IsSequencerNoteOn(dwMessage) && (dwMessage & 0x0F) == 9)
+                clicks.emplace_back(m_nDrivenMs, dwMessage);
+    }
+    m_pPlayback->Stop();
+    // Two 4/4 bars: eight clicks, a quarter apart, from the start.
+    ASSERT_EQ(clicks.size(), 8u);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_EQ(clicks[i].second, 0x554D99u) << i;
+        EXPECT_NEAR(clicks[i].first, int(i) * nQuarterMs, 10) << i;
+    }
+
+    // Undo switches it off and Redo on again, each as a whole.
+    // (A step may build the model anew.)
+    ASSERT_TRUE(document.GetHistory().Undo());
+    EXPECT_EQ(document.GetMidi()->GetPart(0)->GetDrumTrack(), nullptr);
+    ASSERT_TRUE(document.GetHistory().Redo());
+    pPart = document.GetMidi()->GetPart(0);
+    ASSERT_NE(pPart->GetDrumTrack(), nullptr);
+
+    // The file keeps the style and the part: the model built from it has the
+    // same drum notes.
+    CRozWriter writer;
+    ASSERT_TRUE(pScore->Write(&writer, false));
+    CQuavermill4Doc reopened;
+    CRozReader reader(writer, &reopened);
+    reopened.SetScore(new CScore);
+    reopened.CreateTransaction();
+    ASSERT_TRUE(reopened.GetScore()->OpenRoz(&reopened, &reader));
+    reopened.AttachMidiToScore();
+    const CMidiTrack* pReopened = reopened.GetMidi()->GetPart(0)->GetDrumTrack();
+    ASSERT_NE(pReopened, nullptr);
+    const auto notesOf = [](const CMidiTrack* pTrack) {
+        std::vector<std::tuple<int, int, int, int>> notes;
+        for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext())
+            for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+                if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                    notes.emplace_back(pNote->GetTime(), pNote->GetDuration(), pNote->GetPitch(), pNote->GetVelocity());
+        return notes;
+    };
+    EXPECT_EQ(notesOf(pReopened), notesOf(pPart->GetDrumTrack()));
+    EXPECT_EQ(notesOf(pReopened).size(), size_t(4 * pPart->GetSystemCount()));
 }
 
 } // namespace
