@@ -145,7 +145,7 @@ void CMidi::AttachScore(CScore* pScore)
     RemoveAllParts();
     m_nDivision = kDefaultDivision;
     pScore->SetMidi(this, true);
-    pScore->CopyPortVolumesTo(this);
+    pScore->ApplyOutputLevels(this);
     SetScoreSyncEnabled(true);
     BuildMidiFromScore(pScore, this);
     EnsureTempoEvent();

@@ -14,6 +14,7 @@
 #include "Score/LongPedal.h"
 #include "Score/MidiChunk.h"
 #include "Score/Operations/OpMidi.h"
+#include "Score/Operations/OpMidiValue.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
 
@@ -85,8 +86,9 @@ void CMidiControlEvent::ResetFromScore()
 
 CMidiParam* CMidiControlEvent::CreateParam(int nKind)
 {
-    // A pedal's values follow from its role; only a controller mark keeps one.
-    if (dynamic_cast<CControlEvChunk*>(m_pControlSource) != nullptr) {
+    // A pedal's values follow from its role; a controller mark keeps its
+    // own, an event of a MIDI file holds it itself.
+    if (m_pControlSource == nullptr || dynamic_cast<CControlEvChunk*>(m_pControlSource) != nullptr) {
         if (nKind == 5)
             return new CMidiNumericBoundParam(GetCoarseValue(), 0, 127, this, 5);
         if (nKind == 6 && IsCoarseController())
@@ -98,7 +100,8 @@ CMidiParam* CMidiControlEvent::CreateParam(int nKind)
 bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     auto* pMark = dynamic_cast<CControlEvChunk*>(m_pControlSource);
-    if (pMark != nullptr && pParam != nullptr && (pParam->GetKind() == 5 || pParam->GetKind() == 6)) {
+    if ((pMark != nullptr || m_pControlSource == nullptr) && pParam != nullptr
+        && (pParam->GetKind() == 5 || pParam->GetKind() == 6)) {
         const auto* pPart = dynamic_cast<const CMidiNumericParam*>(pParam);
         if (pPart == nullptr || pTransaction == nullptr || (pParam->GetKind() == 6 && !IsCoarseController()))
             return false;
@@ -106,6 +109,8 @@ bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         int nValue = nPart;
         if (IsCoarseController())
             nValue = pParam->GetKind() == 5 ? nPart << 7 | (m_nValue & 0x7F) : (m_nValue & 0x3F80) | nPart;
+        if (pMark == nullptr)
+            return ChangeControlValue(pTransaction, m_nController, nValue);
         // The mark keeps the value; the step's end plays it.
         pTransaction->Begin(IDS_UNDO_CHANGE_CONTROLLER);
         pMark->SetValueUndoable(pTransaction, m_nSourceIndex, nValue);
@@ -128,6 +133,21 @@ bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     const int nIndex = m_nSourceIndex;
     pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_START_TIME);
     pSource->SetTimeUndoable(pTransaction, pSystem, nIndex, pSystem->MidiToScoreTicks(nTime - pSystem->GetStart()));
+    pTransaction->End();
+    return true;
+}
+
+bool CMidiControlEvent::ChangeControlValue(CTransaction* pTransaction, int nController, int nValue)
+{
+    if (pTransaction == nullptr)
+        return false;
+    const int nHeld = nValue & (nController >= 0 && nController <= 31 ? 0x3FFF : 0x7F);
+    if (nController == m_nController && nHeld == m_nValue)
+        return true;
+    const CMidiInstrument* pInstrument = GetInstrument();
+    pTransaction->Begin(IDS_UNDO_CHANGE_CONTROLLER);
+    pTransaction->Execute(new COpMidiControlChg(
+        this, nController, nHeld, pInstrument != nullptr ? pInstrument->GetId() : COpMidiControlChg::kNoInstrument));
     pTransaction->End();
     return true;
 }

@@ -53,15 +53,21 @@ public:
     // Time, voice instrument, controller and value of the source's event
     // again (nothing without a source, a measure or score synchronisation).
     void ResetFromScore() override;
-    // The value (kind 5; kind 6 the fine part of a controller 0-31) is
-    // edited only for a controller mark's event: the mark keeps it.
+    // The value (kind 5; kind 6 the fine part of a controller 0-31) of an
+    // event of its own or of a controller mark's; a pedal's values follow
+    // from its role.
     CMidiParam* CreateParam(int nKind) override;
     // With a source, a new time (kind 2) moves the score symbol, as one
     // step, to the place of that time in the column holding it (none: no
     // change); the event follows the symbol. A new value (kind 5 or 6)
-    // goes to the controller mark, one step "Change controller value".
-    // Otherwise as every event.
+    // goes to the controller mark, or to an event of its own, one step
+    // "Change controller value" (none when the value stays). Otherwise as
+    // every event.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // One step "Change controller value" giving an event of its own the
+    // controller and the value (held to the controller's bits); no step
+    // when neither changes. False without a transaction.
+    bool ChangeControlValue(CTransaction* pTransaction, int nController, int nValue);
     // An event a score symbol plays goes with its symbol (the whole long
     // pedal when the step is one of its last two); its other events go at
     // once with it. Otherwise as every event.

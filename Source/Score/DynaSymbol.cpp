@@ -6,6 +6,9 @@
 #include "Score/Operations/OpSimpleMeasureChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
+#include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -134,8 +137,26 @@ void CDynaSymbolChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTran
 void CDynaSymbolChunk::SetVelocity(int nVelocity)
 {
     m_nVelocity = nVelocity;
-    // The MIDI measures under the mark play the new loudness once measures
-    // have MIDI peers.
+    // The notes the mark governs play the new loudness at once, also when
+    // an undo sets it back outside a step's resync.
+    for (const CVerticalEventChunk* pEvent : m_events)
+        PlayLoudnessOf(pEvent);
+}
+
+void CDynaSymbolChunk::PlayLoudnessOf(const CVerticalEventChunk* pEvent)
+{
+    // Each note hands its own velocity, scaled anew by the mark in force,
+    // to its MIDI note.
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot))) {
+            for (CNoteChunk* pNote : pChord->GetNotes())
+                pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, pNote->GetVelocity());
+        }
+        if (const auto* pChord = dynamic_cast<const CTabulatureStemChunk*>(pEvent->GetVoiceChunk(slot))) {
+            for (CTabulatureNoteChunk* pNote : pChord->GetNotes())
+                pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, pNote->GetVelocity());
+        }
+    }
 }
 
 bool CDynaSymbolChunk::SetVelocityUndoable(CTransaction* pTransaction, int nVelocity)

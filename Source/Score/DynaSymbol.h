@@ -65,8 +65,11 @@ public:
 
     int GetLevel() const { return m_nSubtype; }
     int GetVelocity() const { return m_nVelocity; }
-    // No undo; the MIDI measures under the mark follow.
+    // No undo; the MIDI notes under the mark follow at once.
     void SetVelocity(int nVelocity);
+    // The MIDI notes of the event take the loudness of the mark now in
+    // force over it (none: the notes' own).
+    static void PlayLoudnessOf(const CVerticalEventChunk* pEvent);
     // One step "Dynamic symbol properties" (no direct path).
     bool SetVelocityUndoable(CTransaction* pTransaction, int nVelocity);
 

@@ -79,7 +79,7 @@ void CScore::SetMidi(CMidi* pMidi, bool bLink)
         pMidi->AttachScore(this);
 }
 
-void CScore::CopyPortVolumesTo(CMidi* pMidi) const
+void CScore::ApplyOutputLevels(CMidi* pMidi) const
 {
     for (int i = 0; i < kOutputSlots; ++i) {
         pMidi->SetPortVolumeLeft(i, int(m_firstOutputLevels[size_t(i)]));

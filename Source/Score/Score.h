@@ -103,8 +103,9 @@ public:
     // Nothing when the model already is the partner. With bLink the score
     // pairs itself with the model, which then attaches the score.
     void SetMidi(CMidi* pMidi, bool bLink);
-    // The stored output levels become the model's port volumes.
-    void CopyPortVolumesTo(CMidi* pMidi) const;
+    // The stored output levels become the model's device levels (its port
+    // volumes); a saved score takes them back from there.
+    void ApplyOutputLevels(CMidi* pMidi) const;
 
     // The change counter moves on every relayout and is never 0, so that a
     // copy of 0 always means "never synchronised".

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "MIDI/Midi.h"
 #include "Quavermill4Doc.h"
 #include "Score/OldRozLoader.h"
 #include "Score/Part.h"
@@ -79,9 +80,14 @@ void CScore::WriteBody(CRozWriter* pWriter) const
     WriteScalar(pWriter, BYTE(0)); // no optional block
     m_drumPatterns.Write(pWriter);
     WriteScalar(pWriter, DWORD(m_pDrumPart != nullptr ? m_pDrumPart->GetId() : 0));
+    // The levels the user set on the model's ports (the console's master
+    // volume) are the ones saved; a score without a model keeps what it read.
+    const CMidi* pMidi = GetMidi();
     for (int slot = 0; slot < kOutputSlots; ++slot) {
-        WriteScalar(pWriter, WORD(m_firstOutputLevels[size_t(slot)]));
-        WriteScalar(pWriter, WORD(m_secondOutputLevels[size_t(slot)]));
+        WriteScalar(pWriter, WORD(pMidi != nullptr ? DWORD(pMidi->GetPortVolumeLeft(slot))
+                                                   : m_firstOutputLevels[size_t(slot)]));
+        WriteScalar(pWriter, WORD(pMidi != nullptr ? DWORD(pMidi->GetPortVolumeRight(slot))
+                                                   : m_secondOutputLevels[size_t(slot)]));
     }
     WriteScalar(pWriter, kDefaultDrumPan);
     WriteScalar(pWriter, kDefaultDrumVolume);

@@ -5,6 +5,7 @@
 #include "Score/Barline.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
@@ -101,6 +102,17 @@ void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssoci
     const std::vector<CLongChunkData*> spanners = m_longChunks;
     for (CLongChunkData* pData : spanners)
         pData->CreateEndsUndoable(pTarget, pTransaction, pMap, nSystemIndex, nValue);
+    // The pasted music plays as it did: the target's voices take over the
+    // copied staff's program, channel, port and transposition.
+    for (int voice = 0; voice < kVoices; ++voice) {
+        if (m_voices[voice] == nullptr)
+            continue;
+        const MidiInstrumentSettings settings = MidiInstrumentSettings::Of(*m_voices[voice]);
+        if (pTransaction != nullptr && pTransaction->HasHistory())
+            pTransaction->Execute(new COpMidiVoiceSettingsChg(pTarget, voice, settings));
+        else if (CMidiInstrument* pInstrument = pTarget->GetVoiceInstrument(voice))
+            settings.ApplyTo(pInstrument);
+    }
     if (!bSpannersOnly) {
         pTarget->SetFlagsUndoable(pTransaction, m_nFlags);
         pTarget->SetTemplateUndoable(pTransaction, m_nTemplate);

@@ -315,6 +315,8 @@ void CVerticalEventChunk::SetDynamics(CDynaSymbolChunk* pMark)
     m_pDynamics = pMark;
     if (pMark != nullptr)
         pMark->AddEvent(this);
+    // A mark inserted, deleted or moved before the event is heard at once.
+    CDynaSymbolChunk::PlayLoudnessOf(this);
 }
 
 void CVerticalEventChunk::PrepareLinkIds()

@@ -21,6 +21,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpMidi.h"
@@ -533,6 +534,63 @@ TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStep
     EXPECT_FALSE(pTempo->SetParam(T(), &zero));
     EXPECT_EQ(History().GetUndoCount(), nSteps);
     EXPECT_EQ(MidiModelState(pMidi), before);
+}
+
+// A file's own controller event is edited from the event editor: the value
+// (for controllers 0-31 its coarse and fine parts, each keeping the other)
+// as one step "Change controller value" that Undo and Redo take back and
+// give again exactly; the same value again makes no step.
+TEST_F(MidiEditUndoTest, AFilesControllerValueIsEditedAsOneStep)
+{
+    CMidi* pMidi = FourBars();
+    auto addControl = [&](int nTick, int nController, int nValue) {
+        auto* pEvent = new CMidiControlEvent(int(T()->NewObjectId()));
+        pEvent->SetController(nController);
+        pEvent->SetControlValue(nValue);
+        pEvent->SetInstrument(m_pInstrument);
+        m_pPart->GetTrack(1)->MoveEventTo(pEvent, nTick, false);
+        return pEvent;
+    };
+    CMidiControlEvent* pVolume = addControl(480, 7, 100 << 7 | 5);
+    CMidiControlEvent* pReverb = addControl(960, 91, 40);
+    const std::string before = MidiModelState(pMidi);
+
+    struct Edit {
+        CMidiControlEvent* pEvent;
+        int nKind;
+        int nShown;
+        int nTyped;
+        int nStored;
+    };
+    for (const Edit& e : {Edit{pVolume, 5, 100, 64, 64 << 7 | 5}, Edit{pVolume, 6, 5, 9, 100 << 7 | 9},
+                          Edit{pReverb, 5, 40, 300, 127}}) {
+        SCOPED_TRACE(e.pEvent->GetController() * 10 + e.nKind);
+        const int nSteps = History().GetUndoCount();
+        std::unique_ptr<CMidiParam> pParam(e.pEvent->CreateParam(e.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericParam*>(pParam.get());
+        ASSERT_NE(pNumber, nullptr);
+        EXPECT_EQ(pNumber->GetIntValue(), e.nShown);
+        pNumber->SetIntValue(e.nTyped); // held to 0-127
+        ASSERT_TRUE(e.pEvent->SetParam(T(), pParam.get()));
+        EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastLabel(), 44147); // "Change controller value"
+        EXPECT_EQ(e.pEvent->GetControlValue(), e.nStored);
+        EXPECT_EQ(e.pEvent->GetInstrument(), m_pInstrument);
+        const std::string edited = MidiModelState(pMidi);
+        EXPECT_NE(edited, before);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(MidiModelState(pMidi), edited);
+        ASSERT_TRUE(History().Undo());
+    }
+    // The fine part belongs to controllers 0-31 only; the value it has
+    // already makes no step.
+    EXPECT_EQ(std::unique_ptr<CMidiParam>(pReverb->CreateParam(6)), nullptr);
+    const int nSteps = History().GetUndoCount();
+    CMidiNumericParam same(40, pReverb, 5);
+    EXPECT_TRUE(pReverb->SetParam(T(), &same));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
 }
 
 // A key signature's key and mode from the event editor: each one step on

@@ -20,6 +20,7 @@
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/ControlChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/PedalMark.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -290,6 +292,72 @@ TEST_F(MidiScoreLinkTest, ANotesVelocityReachesItsMidiNote)
     pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, 30);
     EXPECT_EQ(MidiNote(pNote)->GetVelocity(), pNote->GetEffectiveVelocity());
     EXPECT_EQ(MidiNote(pNote)->GetNominalVelocity(), pNote->GetEffectiveVelocity());
+}
+
+// A dynamics mark plays as the loudness of the notes from it on: a note of
+// its own velocity v sounds at v x the mark's / 85 in every measure the
+// mark governs; a new strength of the mark reaches them at once, and Undo
+// gives back score and model.
+TEST_F(MidiScoreLinkTest, ADynamicsMarksStrengthReachesTheNotesItGoverns)
+{
+    Open("score-notation");
+    const std::vector<BYTE> opened = RozBytes();
+    const std::string openedDump = Dump();
+    std::vector<CNoteChunk*> notes = {FirstNote(0, 0), FirstNote(1, 0)};
+    for (CNoteChunk* pNote : notes)
+        ASSERT_NE(MidiNote(pNote), nullptr);
+    auto expectVelocities = [&](int nMark, const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        for (CNoteChunk* pNote : notes) {
+            const int nExpected = std::clamp(pNote->GetVelocity() * nMark / CNoteBaseChunk::kDefaultVelocity, 1, 127);
+            EXPECT_EQ(MidiNote(pNote)->GetVelocity(), nExpected);
+            EXPECT_EQ(MidiNote(pNote)->GetNominalVelocity(), nExpected);
+        }
+    };
+
+    T()->Begin(kScoreLinkStep);
+    CDynaSymbolChunk* pForte = T()->InsertDynamicsSymbol(ScoreMeasure(0), 8, 0);
+    T()->End();
+    ASSERT_NE(pForte, nullptr);
+    expectVelocities(pForte->GetVelocity(), "f inserted");
+    const std::vector<BYTE> inserted = RozBytes();
+    const std::string insertedDump = Dump();
+
+    ASSERT_TRUE(pForte->SetVelocityUndoable(T(), 120));
+    expectVelocities(120, "strength 120");
+    ExpectUndoGivesBack(inserted, insertedDump);
+    expectVelocities(pForte->GetVelocity(), "strength undone");
+    // Set directly, as an undo does, the notes follow too.
+    pForte->SetVelocity(40);
+    expectVelocities(40, "strength 40 set directly");
+    pForte->SetVelocity(90);
+    ExpectUndoGivesBack(opened, openedDump);
+}
+
+// The levels of the output devices the model plays to (the console's
+// master volume) are saved with the score and come back when it is opened.
+TEST_F(MidiScoreLinkTest, OutputLevelsOfTheModelAreSavedAndOpenedAgain)
+{
+    Open("score-notation");
+    EXPECT_EQ(Midi()->GetPortVolumeLeft(0), 0xFFFF);
+    Midi()->SetPortVolumeLeft(0, 0x8000);
+    Midi()->SetPortVolumeRight(0, 0x4000);
+    Midi()->SetPortVolumeRight(31, 0x1234);
+    CRozWriter writer;
+    ASSERT_TRUE(m_document.GetScore()->Write(&writer, false));
+
+    CQuavermill4Doc reopened;
+    CRozReader reader(writer, &reopened);
+    reopened.SetScore(new CScore);
+    reopened.CreateTransaction();
+    ASSERT_TRUE(reopened.GetScore()->OpenRoz(&reopened, &reader));
+    reopened.AttachMidiToScore();
+    ASSERT_NE(reopened.GetMidi(), nullptr);
+    const CMidi& midi = *reopened.GetMidi();
+    EXPECT_EQ(midi.GetPortVolumeLeft(0), 0x8000);
+    EXPECT_EQ(midi.GetPortVolumeRight(0), 0x4000);
+    EXPECT_EQ(midi.GetPortVolumeLeft(31), 0xFFFF);
+    EXPECT_EQ(midi.GetPortVolumeRight(31), 0x1234);
 }
 
 // The model moves a pedal mark or a controller mark to a time of another

@@ -5,10 +5,12 @@
 
 #include "Score/Crescendo.h"
 #include "Score/ETextStyleMgr.h"
+#include "MIDI/MidiInstrument.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/ScoreClipboard.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/Text.h"
 #include "Score/Tie.h"
@@ -19,6 +21,7 @@
 
 #include <cstring>
 #include <set>
+#include <tuple>
 
 namespace qv::test {
 namespace {
@@ -356,6 +359,41 @@ TEST_F(ScoreClipboardTest, AMeterMovedToThePastedBarLeavesTheCopiedNotesTheirSpa
     ASSERT_TRUE(Target()->GetSystem(1)->OwnsTimeSignature());
     EXPECT_EQ(Target()->GetSystem(1)->GetTimeSignature()->GetNumerator(), 3);
     EXPECT_TRUE(Target()->GetStaff(0)->GetLongChunks().empty());
+}
+
+// Pasted music plays as it did where it was copied: the target staff's
+// voices take over the copied staff's program, port, channel, lock and
+// transposition (a voice the copy never played keeps its defaults), and
+// Undo gives the target its own back.
+TEST_F(ScoreClipboardTest, PastedStavesTakeTheVoiceInstrumentSettingsOfTheCopy)
+{
+    auto settingsOf = [](CStaff* pStaff, int nVoice) {
+        const CMidiInstrument* p = pStaff->GetVoiceInstrument(nVoice);
+        return std::make_tuple(p->GetProgramByte(), p->GetPort(), p->GetChannel(), p->IsChannelLocked(),
+                               p->GetTranspositionValue());
+    };
+    CStaff* pCopied = m_pSource->GetSystemManager()->GetStaff(0);
+    CMidiInstrument* pFirst = pCopied->GetVoiceInstrument(0);
+    pFirst->SetProgram(40);
+    pFirst->SetPort(2);
+    pFirst->SetChannel(5);
+    pFirst->SetChannelLocked(true);
+    pFirst->SetTransposition(-12);
+    pCopied->GetVoiceInstrument(2)->SetProgram(73);
+    CStaff* pTarget = Target()->GetStaff(0);
+    pTarget->GetVoiceInstrument(0)->SetChannel(9);
+    const auto before = std::make_tuple(settingsOf(pTarget, 0), settingsOf(pTarget, 2));
+    Copy();
+
+    m_target.T()->Begin(IDS_UNDO_PASTE);
+    ASSERT_TRUE(m_clipboard.PasteStaff(pTarget, m_target.T(), PasteOptions(), 0));
+    m_target.T()->End();
+    EXPECT_EQ(settingsOf(pTarget, 0), std::make_tuple(40, 2, 5, true, -12));
+    EXPECT_EQ(std::get<0>(settingsOf(pTarget, 2)), 73);
+    ASSERT_TRUE(m_target.History().Undo());
+    EXPECT_EQ(std::make_tuple(settingsOf(pTarget, 0), settingsOf(pTarget, 2)), before);
+    ASSERT_TRUE(m_target.History().Redo());
+    EXPECT_EQ(settingsOf(pTarget, 0), std::make_tuple(40, 2, 5, true, -12));
 }
 
 TEST_F(ScoreClipboardTest, PasteStaffBringsTheFirstStaffFromTheFirstBar)

@@ -14,6 +14,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
+#include "Score/Staff.h"
 
 #include <algorithm>
 
@@ -143,6 +144,45 @@ bool COpMidiInstrumentBase::ResolveInstrument()
     return m_pInstrument != nullptr;
 }
 
+// ------------------------------------------------- MidiInstrumentSettings
+
+MidiInstrumentSettings MidiInstrumentSettings::Of(const CMidiInstrument& instrument)
+{
+    return {instrument.GetProgramByte(), instrument.GetPort(),         instrument.GetChannel(),
+            instrument.IsChannelLocked(), instrument.IsOwnPercussion(), instrument.GetTranspositionValue()};
+}
+
+void MidiInstrumentSettings::ApplyTo(CMidiInstrument* pInstrument) const
+{
+    pInstrument->SetProgram(program);
+    pInstrument->SetPort(port);
+    pInstrument->SetChannel(channel);
+    pInstrument->SetPercussion(percussion);
+    pInstrument->SetChannelLocked(channelLocked);
+    pInstrument->SetTransposition(transposition);
+}
+
+// ----------------------------------------------- COpMidiVoiceSettingsChg
+
+COpMidiVoiceSettingsChg::COpMidiVoiceSettingsChg(CStaff* pStaff, int nVoice, const MidiInstrumentSettings& settings)
+{
+    SetPathFromStaff(pStaff, &m_target);
+    m_nIndex = nVoice;
+    m_newValue = settings;
+    if (CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(nVoice))
+        m_oldValue = MidiInstrumentSettings::Of(*pInstrument);
+}
+
+bool COpMidiVoiceSettingsChg::Store(const MidiInstrumentSettings& settings)
+{
+    auto* pStaff = dynamic_cast<CStaff*>(m_target.objects[TARGET_STAFF]);
+    CMidiInstrument* pInstrument = pStaff != nullptr ? pStaff->GetVoiceInstrument(m_nIndex) : nullptr;
+    if (pInstrument == nullptr)
+        return false;
+    settings.ApplyTo(pInstrument);
+    return true;
+}
+
 // ------------------------------------------------- COpMidiInstrumentIns
 
 COpMidiInstrumentIns::COpMidiInstrumentIns(CMidi* pMidi, int nId, int nProgram, int nPort, int nChannel,
@@ -169,11 +209,7 @@ bool COpMidiInstrumentIns::Apply()
         return false;
     auto* pInstrument = new CMidiInstrument;
     pInstrument->SetId(GetInstrumentId());
-    pInstrument->SetProgram(m_settings.program);
-    pInstrument->SetPort(m_settings.port);
-    pInstrument->SetChannel(m_settings.channel);
-    pInstrument->SetPercussion(m_settings.percussion);
-    pInstrument->SetChannelLocked(m_settings.channelLocked);
+    m_settings.ApplyTo(pInstrument);
     pList->Add(pInstrument);
     return true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Score/Operations/Operation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ class CMidiProgramChange;
 class CMidiSysExEvent;
 class CMidiTrack;
 class CMidiTrackEvent;
+class CStaff;
 
 class CMidiAtomOperation : public CAtomOperation {
 public:
@@ -271,13 +273,34 @@ protected:
     CMidiInstrument* m_pInstrument = nullptr;
 };
 
-// What an inserted or deleted instrument is made again with.
+// What an inserted or deleted instrument is made again with, and what a
+// staff's voice instrument takes over from another: the stored values,
+// sentinels included (program 255 follows the staff, transposition 100
+// the template).
 struct MidiInstrumentSettings {
     int program = 0;
     int port = 0;
     int channel = 0;
     bool channelLocked = false;
     bool percussion = false;
+    int transposition = 100; // follows the staff's template
+
+    static MidiInstrumentSettings Of(const CMidiInstrument& instrument);
+    void ApplyTo(CMidiInstrument* pInstrument) const;
+    bool operator==(const MidiInstrumentSettings&) const = default;
+};
+
+// The playing settings of a staff's voice instrument (voice in the index),
+// named by the staff's path: the voice's instrument is found again at every
+// Apply, also after the staff was deleted and made again.
+class COpMidiVoiceSettingsChg : public CScoreValueAtom<COpMidiVoiceSettingsChg, MidiInstrumentSettings> {
+public:
+    COpMidiVoiceSettingsChg(CStaff* pStaff, int nVoice, const MidiInstrumentSettings& settings);
+    bool Store(const MidiInstrumentSettings& settings);
+
+private:
+    friend class CScoreValueAtom<COpMidiVoiceSettingsChg, MidiInstrumentSettings>;
+    COpMidiVoiceSettingsChg() = default;
 };
 
 // A new instrument with the id and the settings, added to the list.

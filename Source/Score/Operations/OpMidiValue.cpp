@@ -53,13 +53,16 @@ bool COpMidiControlChg::Apply()
     m_nOldController = pEvent->GetController();
     m_nOldValue = pEvent->GetControlValue();
     m_nOldInstrumentId = MidiInstrumentIdOf(pEvent);
-    CMidiInstrumentList* pList = GetMidi()->GetInstrumentList();
-    CMidiInstrument* pInstrument =
-        m_nInstrumentId != kNoInstrument && pList != nullptr ? pList->FindById(m_nInstrumentId) : nullptr;
     // The controller first: it decides how many bits the value keeps.
     pEvent->SetController(m_nController);
     pEvent->SetControlValue(m_nValue);
-    pEvent->SetInstrument(pInstrument);
+    // An event that keeps its instrument is left with it, also one the
+    // model's list does not hold (a score's voice instrument).
+    if (m_nInstrumentId == m_nOldInstrumentId)
+        return true;
+    CMidiInstrumentList* pList = GetMidi()->GetInstrumentList();
+    pEvent->SetInstrument(m_nInstrumentId != kNoInstrument && pList != nullptr ? pList->FindById(m_nInstrumentId)
+                                                                              : nullptr);
     return true;
 }
 
