@@ -32,6 +32,22 @@ inline bool OpenMidiScoreDocument(CQuavermill4Doc* pDocument, const char* pszFix
     return pDocument->GetMidi() != nullptr;
 }
 
+// The score written as a score file and opened into the document, with its
+// MIDI model, the way the program opens a saved file.
+inline bool ReopenMidiScoreDocument(CQuavermill4Doc* pDocument, CScore* pScore)
+{
+    CRozWriter writer;
+    if (!pScore->Write(&writer, false))
+        return false;
+    CRozReader reader(writer, pDocument);
+    pDocument->SetScore(new CScore);
+    pDocument->CreateTransaction();
+    if (!pDocument->GetScore()->OpenRoz(pDocument, &reader))
+        return false;
+    pDocument->AttachMidiToScore();
+    return pDocument->GetMidi() != nullptr;
+}
+
 // An accelerando from x 1000 of the first measure to x 30000 of the
 // second, made as one step of the document's transaction and placed over
 // its chords; null when it could not be made.

@@ -685,14 +685,8 @@ TEST_F(MidiSequencerTest, AScoresAutomaticDrumTrackPlaysOnThePercussionChannel)
 
     // The file keeps the style and the part: the model built from it has the
     // same drum notes.
-    CRozWriter writer;
-    ASSERT_TRUE(pScore->Write(&writer, false));
     CQuavermill4Doc reopened;
-    CRozReader reader(writer, &reopened);
-    reopened.SetScore(new CScore);
-    reopened.CreateTransaction();
-    ASSERT_TRUE(reopened.GetScore()->OpenRoz(&reopened, &reader));
-    reopened.AttachMidiToScore();
+    ASSERT_TRUE(ReopenMidiScoreDocument(&reopened, pScore));
     const CMidiTrack* pReopened = reopened.GetMidi()->GetPart(0)->GetDrumTrack();
     ASSERT_NE(pReopened, nullptr);
     const auto notesOf = [](const CMidiTrack* pTrack) {
