@@ -6,6 +6,8 @@
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev features GLYPH.png
+//   omrdev classify GLYPH.png
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
@@ -33,8 +35,12 @@
 // its centre and analysed once more; the coordinates printed are those of
 // the turned page, and the turn is printed (deskew, in degrees, negative
 // counter-clockwise). --no-deskew analyses the page as it is.
+// features prints the 183 feature values of a glyph image (dark pixels are
+// ink) as the text engine measures a character; classify prints what the
+// text engine's classifiers make of it.
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
+#include "GlyphFeatures.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
@@ -67,7 +73,8 @@ int PrintMessage(const char* text, const char* caption, UINT)
 int Usage()
 {
     std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|\"locate stems\"|\"locate beams\" PAGE.tif\n"
-                         "              [--page N] [--json] [--no-deskew] [--classify-log FILE]\n");
+                         "              [--page N] [--json] [--no-deskew] [--classify-log FILE]\n"
+                         "       omrdev features|classify GLYPH.png\n");
     return 2;
 }
 
@@ -561,6 +568,8 @@ int Locate(const std::string& path, int page, PageContext& ctx, PageContext::Sta
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && (std::strcmp(argv[1], "features") == 0 || std::strcmp(argv[1], "classify") == 0))
+        return omrdev::RunGlyphCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
     bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
