@@ -280,10 +280,9 @@ BOOL CQuavermill4App::InitInstance()
     if (m_pSplash)
         m_pSplash->finish(pMainFrame);
     processEvents();
-    // The sound outputs open once the window is up: a synthesiser looking for
-    // an audio device that does not answer held the window back (0.3 s a
-    // device here). Never a reason to stop; a missing device is logged.
-    ApplyStoredOutputPorts();
+    // The outputs are chosen now, so that a document opened at start-up gets
+    // its channels on them; they open behind the start-up opens, below.
+    ChooseStoredOutputPorts();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
@@ -301,11 +300,26 @@ BOOL CQuavermill4App::InitInstance()
     SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
     GetCommandRegistry().UpdateAllActions();
     OpenQueuedFiles();
-    // Posted behind every open of start-up.
+    // Posted behind every open of start-up. The sound outputs open first: a
+    // synthesiser loads its sound font and looks for an audio device (0.2-0.5 s
+    // each here when none answers), which held back the window and then a
+    // score named on the command line. The score's first paint goes before
+    // them. Never a reason to stop; a missing device is logged.
+    RunWhenQuiet([this] { return IsStartUpQuiet(); },
+                 [this] {
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                     OpenSoundOutputs();
+                 });
     ShowStartupWindows();
     m_pSplash.reset();
     LOG(INFO) << "Start-up done";
     return TRUE;
+}
+
+bool CQuavermill4App::IsStartUpQuiet() const
+{
+    return !m_bOpeningDocument && QApplication::activeModalWidget() == nullptr;
 }
 
 void CQuavermill4App::ShowStartupWindows()
@@ -317,7 +331,7 @@ void CQuavermill4App::ShowStartupWindows()
     // being up does not tell that the open is over: the progress window is
     // hidden as the open ends, and the events of that last round of its loop
     // still run inside the open.
-    const auto isQuiet = [this] { return !m_bOpeningDocument && QApplication::activeModalWidget() == nullptr; };
+    const auto isQuiet = [this] { return IsStartUpQuiet(); };
     if (CAutosave::HasRecoveryFiles()) {
         RunWhenQuiet(isQuiet, [this] {
             if (CMainFrame* pFrame = GetMainFrame())
@@ -646,6 +660,20 @@ void CQuavermill4App::OnMidiDevicesChanged()
             pMidi->SetAllChannelsLocked(bVst);
     });
     UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
+}
+
+void CQuavermill4App::OpenSoundOutputs()
+{
+    OpenChosenOutputPorts();
+    // The instrument plug-in plays each channel as the score gives it: a
+    // score attached to its model before the device opened did not see it.
+    if (GetNativeSoundsDevice(kVstDeviceIndex) == nullptr)
+        return;
+    ForEachScoreDocument([](CQuavermill4Doc* pDocument) {
+        CMidi* pMidi = pDocument->GetMidi();
+        if (pMidi != nullptr && pMidi->GetScorePartner() != nullptr)
+            pMidi->SetAllChannelsLocked(true);
+    });
 }
 
 } // namespace qv

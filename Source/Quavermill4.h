@@ -189,6 +189,10 @@ public:
     // their channels assigned anew, its channel lock applies again, and the
     // MIDI console lists the devices afresh.
     void OnMidiDevicesChanged();
+    // Start-up's last step: opens the sound outputs chosen at start, and
+    // gives every score already open the channel lock the instrument plug-in
+    // device brings, as a score opened after them gets it.
+    void OpenSoundOutputs();
     // Posts one open per queued path.
     void OpenQueuedFiles();
     // Hands messages 1286 to 1289 and 1291 to the playback object (made when
@@ -259,6 +263,9 @@ public:
     // Reads the start counter, counts this start and shows what a first or a
     // 1000th start shows.
     void CountStart();
+    // Whether no open runs and no modal window is up: start-up's own opens
+    // are over.
+    bool IsStartUpQuiet() const;
     // Once start-up's own open is over and no modal window is up: the
     // recovery offer when autosaved scores wait for it, else (when the
     // setting is on) the welcome dialog and then the task window.

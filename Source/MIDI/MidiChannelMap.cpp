@@ -53,15 +53,26 @@ bool HasMidiChannelMap()
 
 void ApplyStoredOutputPorts()
 {
+    ChooseStoredOutputPorts();
+    OpenChosenOutputPorts();
+}
+
+void ChooseStoredOutputPorts()
+{
     // With nothing stored this is the built-in sound devices' default pair,
     // the choice Playback Setup shows: the mapper alone sounds nothing here.
     const DWORD dwChosen = GetSelectedOutputPorts();
-    if (dwChosen == 0)
-        return;
+    if (dwChosen != 0)
+        GetMidiChannelMap()->ChoosePorts(BuildPortList(), dwChosen);
+}
+
+void OpenChosenOutputPorts()
+{
     CMidiChannelMap* pMap = GetMidiChannelMap();
-    pMap->SetPorts(BuildPortList(), dwChosen);
+    pMap->EnableSelectedPorts();
     // A device that is gone or busy must not keep the program from starting:
     // it is named in the log and the others play.
+    const DWORD dwChosen = pMap->GetSelectedPorts();
     for (const CMidiPortInfo& port : pMap->GetPorts()) {
         if (!port.IsSelectedIn(dwChosen))
             continue;
@@ -90,11 +101,21 @@ bool CMidiChannelMap::SetPorts(const std::vector<CMidiPortInfo>& ports, DWORD dw
 {
     if (CQuavermill4App* pApp = GetApp())
         pApp->RecalcAllScores();
+    ChoosePorts(ports, dwMask);
+    EnableSelectedPorts();
+    return true;
+}
+
+void CMidiChannelMap::ChoosePorts(const std::vector<CMidiPortInfo>& ports, DWORD dwMask)
+{
     if (&ports != &m_ports)
         m_ports = ports;
     m_dwSelected = dwMask;
-    EnableSound16(dwMask);
-    return true;
+}
+
+void CMidiChannelMap::EnableSelectedPorts()
+{
+    EnableSound16(m_dwSelected);
 }
 
 int CMidiChannelMap::GetFirstSelectedPort() const

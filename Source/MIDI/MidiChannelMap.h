@@ -32,6 +32,11 @@ public:
 
     // Replaces the ports and the selected-port mask and enables those ports.
     bool SetPorts(const std::vector<CMidiPortInfo>& ports, DWORD dwMask);
+    // Replaces them without opening anything: the selection channel
+    // assignment works with, the ports opening later with EnableSelectedPorts.
+    void ChoosePorts(const std::vector<CMidiPortInfo>& ports, DWORD dwMask);
+    // Opens the selected ports and closes the others.
+    void EnableSelectedPorts();
     const std::vector<CMidiPortInfo>& GetPorts() const { return m_ports; }
     DWORD GetSelectedPorts() const { return m_dwSelected; }
     // The lowest selected port number, -1 when none is selected.
@@ -103,7 +108,13 @@ bool HasMidiChannelMap();
 // them; with nothing stored, the default pair of built-in sound devices)
 // instead of the mapper alone.
 // Never fails: a chosen port that does not open is logged and left out.
+// The two halves of it, for a start-up that opens the outputs (a synthesiser
+// loads its sound font and looks for an audio device) only once a score named
+// on the command line is shown: the choice first, so that a document opened
+// before the outputs already has its channels on the chosen ports.
 void ApplyStoredOutputPorts();
+void ChooseStoredOutputPorts();
+void OpenChosenOutputPorts();
 
 // The next refresh assigns every instrument of the model anew.
 void MarkForChannelAssignment(CMidi* pMidi);

@@ -156,8 +156,12 @@ int main(int argc, char** argv)
     {
         qv::CQuavermill4App app(argc, argv);
         s_pApp = &app;
-        if (app.InitApplication() && app.InitInstance())
+        if (app.InitApplication() && app.InitInstance()) {
+            // Start-up's posted last steps (the sound outputs opening) are
+            // over before the first test, as they are before a user acts.
+            qv::testing::RunPostedTasks();
             nResult = RUN_ALL_TESTS();
+        }
         app.CloseAllDocuments(qv::FALSE);
         s_pApp = nullptr;
     }

@@ -4,6 +4,7 @@
 // set-up dialog opens over the main window, its OK loading the plug-in anew.
 #include "AppTestSupport.h"
 
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -179,6 +180,39 @@ TEST_F(VstCommandsTest, AScoresChannelsAreLockedWhileTheDeviceExists)
     EXPECT_EQ(PlayingAndLocked(pMidi).second, playing);
     TheApp().CloseAllDocuments(FALSE);
     testing::RunPostedTasks();
+}
+
+// Start-up opens the sound outputs only once a score named on the command
+// line is shown: the score attached to its model without the device, and
+// takes the lock when the outputs open.
+TEST_F(VstCommandsTest, AScoreOpenedBeforeTheOutputsHasItsChannelsLockedOnceTheyOpen)
+{
+    ASSERT_EQ(NativeSoundsClose(m_hmo), 0u);
+    m_hmo = nullptr;
+    const CString strStored = TheApp().GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "");
+    TheApp().WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "VST\n");
+    ChooseStoredOutputPorts();
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(
+        TheApp().OpenDocumentFile(QV_SHARED_DATA_DIR "/musicxml-suite/41a-MultiParts-Partorder.xml"));
+    testing::RunPostedTasks();
+    ASSERT_NE(pDocument, nullptr);
+    CMidi* pMidi = pDocument->GetMidi();
+    ASSERT_NE(pMidi, nullptr);
+    const std::set<CMidiInstrument*> playing = PlayingAndLocked(pMidi).first;
+    ASSERT_EQ(playing.size(), 4u);
+    EXPECT_EQ(GetNativeSoundsDevice(kVstDeviceIndex), nullptr);
+    EXPECT_TRUE(PlayingAndLocked(pMidi).second.empty());
+
+    TheApp().OpenSoundOutputs();
+    EXPECT_NE(GetNativeSoundsDevice(kVstDeviceIndex), nullptr) << "the chosen output did not open";
+    EXPECT_TRUE(pMidi->AreChannelsLocked());
+    EXPECT_EQ(PlayingAndLocked(pMidi).second, playing);
+
+    TheApp().CloseAllDocuments(FALSE);
+    testing::RunPostedTasks();
+    // Every output closed, the instrument device with them.
+    GetMidiChannelMap()->SetPorts(BuildPortList(), 1);
+    TheApp().WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, strStored.GetString());
 }
 
 } // namespace
