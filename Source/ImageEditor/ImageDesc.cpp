@@ -4,8 +4,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace qv {
 namespace {
@@ -104,6 +109,33 @@ int CreateImage(ImageDesc* pImage, int nHeight, int nWidth, int nType)
     return kImageOk;
 }
 
+namespace {
+
+// A grey page of 300 dots per inch is 8 MB, touched row by row as it is read
+// or made. Memory fresh from the system arrives a 4 KB page at a time, each
+// arrival a fault; on virtual machines a fault costs tens of microseconds,
+// which made the first opening of a 20-page grey scan take over a second in
+// faults alone. Large blocks ask for huge pages instead, where the system
+// offers them on request; nothing changes where it does not.
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
+void AdviseLargeBlock(void* pBlock, std::size_t nBytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (nBytes < 2 * kHugePageBytes)
+        return;
+    const auto nStart = (reinterpret_cast<std::uintptr_t>(pBlock) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const auto nEnd = (reinterpret_cast<std::uintptr_t>(pBlock) + nBytes) & ~(kHugePageBytes - 1);
+    if (nEnd > nStart)
+        madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
+#else
+    (void)pBlock;
+    (void)nBytes;
+#endif
+}
+
+} // namespace
+
 int CreateImageBlock(ImageDesc* pImage, int nHeight, int nWidth, int nType)
 {
     TypeLayout layout{};
@@ -122,6 +154,7 @@ int CreateImageBlock(ImageDesc* pImage, int nHeight, int nWidth, int nType)
         pImage->dib = nullptr;
         return kImageFailed;
     }
+    AdviseLargeBlock(pBlock, nHead + nPixelBytes);
     std::memset(pBlock, 0, nHead);
     auto* pHeader = reinterpret_cast<BITMAPINFOHEADER*>(pBlock);
     pHeader->biSize = kHeaderSize;

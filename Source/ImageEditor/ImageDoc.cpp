@@ -300,7 +300,9 @@ BOOL CImageDoc::SelectRect(const CRect& rect)
         return FALSE;
     DeleteImage(m_pSelection);
     m_pSelection = nullptr;
-    PrepareUndo();
+    // A piece moved away later changes the page: it needs the page kept.
+    if (!PrepareUndo())
+        return FALSE;
     CRect clipped(rect);
     clipped.NormalizeRect();
     clipped.left = std::max(0L, long(clipped.left));
@@ -456,8 +458,9 @@ BOOL CImageDoc::RotatePage(double dAngle, BOOL bExpand, BOOL bPrepareUndo)
     if (ppSlot == nullptr)
         return FALSE;
     WaitStatus wait;
-    if (bPrepareUndo)
-        PrepareUndo();
+    // Without the page kept for undo the change could not be taken back.
+    if (bPrepareUndo && !PrepareUndo())
+        return FALSE;
     ImageDesc* pPage = *ppSlot;
     const int nWidth = GetImageWidth(pPage);
     const int nHeight = GetImageHeight(pPage);
@@ -492,7 +495,8 @@ BOOL CImageDoc::DeskewByLine(CPoint a, CPoint b)
         UpdateAllViews(nullptr);
         return FALSE;
     }
-    PrepareUndo();
+    if (!PrepareUndo())
+        return FALSE;
     const double dSlope = double(b.y - a.y) / double(b.x - a.x);
     RotatePage(-(360.0 - std::atan(dSlope) * 180.0 / M_PI), FALSE, FALSE);
     SetModifiedFlag(TRUE);
@@ -527,10 +531,13 @@ BOOL CImageDoc::OnOpenDocument(const char* lpszPathName)
     bool bCopied = pShell != nullptr && pShell->count > 0;
     const int nCount = pShell != nullptr ? std::min(pShell->count, kImageDocMaxPages) : 0;
     for (int i = 0; i < nCount && bCopied; ++i) {
-        const ImageDesc* pRead = GetShellImage(pShell, i);
-        ImageDesc* pPage = CropImage(pRead, 0, 0, GetImageWidth(pRead), GetImageHeight(pRead));
+        // The page read is handed over, not copied: a copy of every page of a
+        // long grey scan doubled the memory the opening touched.
+        ImageDesc* pPage = GetShellImage(pShell, i);
+        pShell->items[i] = nullptr;
         // Colour pages are edited and written as grey pages.
-        bCopied = pPage != nullptr && (GetImageType(pPage) <= kImageGrey || ConvertToGrey8(pPage) == kImageOk);
+        bCopied = pPage != nullptr && pPage->dib != nullptr
+                  && (GetImageType(pPage) <= kImageGrey || ConvertToGrey8(pPage) == kImageOk);
         if (bCopied)
             AddPage(pPage);
         else

@@ -136,6 +136,30 @@ TEST_F(ImageDocTest, RotateLeftTurnsBilevelAndGreyPagesAlikeAndUndoRedoSwapTheWh
     EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 40);
 }
 
+TEST_F(ImageDocTest, WhenThePageCannotBeKeptForUndoNothingChanges)
+{
+    // A tall narrow bilevel page: its rows are padded to 32 bits, so turned
+    // on its side it takes half the memory. The limit lets the turn be made
+    // but not the copy kept for undo.
+    const std::string path = Path("narrow.tif");
+    ImagePtr pPage = MakeBilevel(33, 1000, [](int x, int) { return x < 3; });
+    ASSERT_EQ(SaveImage(path.c_str(), pPage.get(), kFormatTiffG4), kImageOk);
+    CImageDoc* pDocument = Open(path);
+    ASSERT_NE(pDocument, nullptr);
+    const std::size_t nLimit = GetImageMemoryLimit();
+    SetImageMemoryLimit(6000);
+    pDocument->OnRotate(142);
+    const bool bSelected = pDocument->SelectRect(CRect(0, 0, 20, 20));
+    const bool bDeskewed = pDocument->DeskewByLine(CPoint(0, 0), CPoint(20, 1));
+    SetImageMemoryLimit(nLimit);
+    EXPECT_EQ(GetImageWidth(pDocument->GetCurrentPage()), 33);
+    EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 1000);
+    EXPECT_FALSE(bSelected);
+    EXPECT_FALSE(bDeskewed);
+    EXPECT_FALSE(pDocument->IsModified());
+    EXPECT_FALSE(pDocument->HasUndo());
+}
+
 TEST_F(ImageDocTest, ConvertToBlackAndWhitePreviewsThenThresholdsEveryPageInOneUndoStep)
 {
     ImagePtr pGrey = MakeImage(kImageGrey, 40, 30, [](int x, int) { return x < 10 ? 20 : 230; });
