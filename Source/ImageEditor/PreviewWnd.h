@@ -5,6 +5,7 @@
 // an optional frame rectangle and a line of text drawn over it.
 #pragma once
 
+#include "ImageEditor/Gear.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
@@ -20,8 +21,15 @@ struct ImageDesc;
 // nClientWidth x nClientHeight: at least 1, and nothing larger than the area.
 int PreviewFactor(int nWidth, int nHeight, int nClientWidth, int nClientHeight);
 // The picture of a bilevel image reduced by the factor, top row first: 0 for
-// the densest block, 255 for blocks without ink.
-std::vector<BYTE> BuildPreviewPicture(const ImageDesc* pImage, int nFactor, int* pWidth, int* pHeight);
+// the densest block, 255 for blocks without ink. Ink is the set bits of a
+// page of the image library, the clear bits of a holder's page (bInkClear).
+std::vector<BYTE> BuildPreviewPicture(const ImageDesc* pImage, int nFactor, int* pWidth, int* pHeight,
+                                      bool bInkClear = false);
+// The content of a holder's bilevel page (paper as set bits) without its
+// margins: columns (in steps of 8 pixels) and runs of at least seven rows
+// that are neither almost all paper nor almost all ink, widened by a 32nd of
+// the page's smaller side and kept inside the page. Empty for a blank page.
+CRect FindPageContent(const ImageDesc* pImage);
 
 class CPreviewWnd : public CStatic {
     DECLARE_DYNAMIC(CPreviewWnd)
@@ -33,9 +41,18 @@ public:
     // before the control is laid out, its minimum size). FALSE, and nothing
     // shown, for a null image or one that is not bilevel.
     BOOL SetImage(const ImageDesc* pImage);
-    // Loads page nPage (from 1) of an image file and shows it as SetImage
-    // does; an empty path, or a page that does not load, clears the preview.
-    BOOL ShowPage(const CString& strPath, int nPage);
+    // Shows a holder's bilevel page (paper as set bits). With bKeepCopy the
+    // window keeps a copy of it, fitted to the control, for FindContentRect.
+    // FALSE, and nothing shown, when the holder has no bilevel page.
+    BOOL SetGear(CGear* pGear, BOOL bKeepCopy);
+    // SetGear for a bare page in the holder's form; the page stays the caller's.
+    BOOL SetImageHandle(ImageDesc* pImage, BOOL bKeepCopy);
+    // Loads page nPage (from 1) of an image file and shows it; an empty
+    // path, or a page that does not load, clears the preview (FALSE).
+    BOOL ShowFilePage(const CString& strPath, int nPage);
+    // The content of the kept copy (see FindPageContent) in picture
+    // coordinates; TRUE when it is not empty.
+    BOOL FindContentRect(CRect* pRect) const;
     // Text drawn centred along the top of the control, over the page if one
     // is shown; an empty text draws nothing. The control is a drawn frame,
     // so the window text a label would carry is kept here.
@@ -54,8 +71,12 @@ public:
     BYTE m_bInverted = 0;
 
 private:
+    BOOL ShowPicture(const ImageDesc* pImage, bool bInkClear);
+
     CBitmap m_bitmap;
     CString m_strText;
+    CGear m_imageCopy;
+    int m_bHasCopy = 0;
     int m_nPictureWidth = 0;
     int m_nPictureHeight = 0;
     int m_nImageWidth = 0;

@@ -491,9 +491,9 @@ void CRecognitionDlg::PreviewRow(int nRow)
 {
     const CRecogPage* pItem = nRow >= 0 && nRow < m_list.GetCount() ? RowItem(nRow) : nullptr;
     if (pItem == nullptr || pItem->IsPartItem())
-        m_preview.ShowPage(CString(), 0);
+        m_preview.ShowFilePage(CString(), 0);
     else
-        m_preview.ShowPage(pItem->GetPath(), pItem->GetPageNumber());
+        m_preview.ShowFilePage(pItem->GetPath(), pItem->GetPageNumber());
 }
 
 void CRecognitionDlg::OnSelChange()

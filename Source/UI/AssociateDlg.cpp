@@ -236,9 +236,9 @@ void CAssociateDlg::OnPreview()
     const int nItem = m_imageList.GetCurSel();
     const ImageAssociation* pImage = nItem >= 0 ? ImageRecord(nItem) : nullptr;
     if (pImage != nullptr && pImage->nPageCount > 0 && IsDlgButtonChecked(IDC_PREVIEW_CHECK))
-        m_preview.ShowPage(pImage->strPath, pImage->nImagePage);
+        m_preview.ShowFilePage(pImage->strPath, pImage->nImagePage);
     else
-        m_preview.ShowPage(CString(), 0);
+        m_preview.ShowFilePage(CString(), 0);
     m_preview.Invalidate();
 }
 

@@ -13,6 +13,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -155,6 +157,79 @@ TEST(PreviewWndTest, InkBecomesGreyByItsShareOfTheBlockAndABlankPageStaysWhite)
     const double dShare = 1.0 - (4 * 255 / 16) / 255.0;
     EXPECT_EQ(picture[1], 255 - int(255 * (1 - dShare * dShare)));
     EXPECT_EQ(picture[2], 255);
+}
+
+// A holder's page (paper as set bits) of 400 x 320 pixels: a black border
+// 16 pixels wide all round, as a scanner's lid leaves it, and hatched music
+// from (96, 100) to (300, 180).
+ImagePtr MakeBorderedPage(bool bBorder)
+{
+    return MakeBilevel(400, 320, [bBorder](int x, int y) {
+        const bool bInBorder = bBorder && (x < 16 || x >= 384 || y < 16 || y >= 304);
+        const bool bMusic = x >= 96 && x <= 300 && y >= 100 && y <= 180 && (x + y) % 3 == 0;
+        return !(bInBorder || bMusic);
+    });
+}
+
+TEST(PreviewWndTest, TheContentSearchSkipsTheBorderAndABlankPageHasNoContent)
+{
+    ImagePtr pBlank = MakeBilevel(400, 320, [](int, int) { return true; });
+    EXPECT_TRUE(FindPageContent(pBlank.get()).IsRectEmpty());
+    // Each search takes columns in steps of 8 and the seventh row of the
+    // first and last runs of content rows; a second search follows a first
+    // that moved. The first search on the bordered page only gets inside the
+    // border (its rows and columns are all ink), the second finds the music;
+    // without the border the second search tightens the music once more.
+    // Then a margin of 320 / 32 all round.
+    const struct {
+        bool bBorder;
+        CRect rcExpected;
+    } cases[] = {
+        {true, CRect(96 - 10, 106 - 10, 296 + 10, 174 + 10)},
+        {false, CRect(96 - 10, 112 - 10, 288 + 10, 167 + 10)},
+    };
+    for (const auto& c : cases) {
+        ImagePtr pPage = MakeBorderedPage(c.bBorder);
+        EXPECT_EQ(FindPageContent(pPage.get()), c.rcExpected) << "border " << c.bBorder;
+    }
+}
+
+TEST(PreviewWndTest, AHolderPageIsShownAndItsKeptCopyGivesTheContentInPictureCoordinates)
+{
+    QWidget parent;
+    CPreviewWnd preview;
+    ASSERT_TRUE(preview.Create("", SS_LEFT, CRect(0, 0, 100, 100), nullptr));
+    preview.GetSafeHwnd()->setParent(&parent);
+    preview.GetSafeHwnd()->resize(100, 100);
+    CRect rcContent;
+    EXPECT_FALSE(preview.FindContentRect(&rcContent)) << "nothing kept yet";
+
+    ImagePtr pPage = MakeBorderedPage(true);
+    ASSERT_TRUE(preview.SetImageHandle(pPage.get(), TRUE));
+    EXPECT_EQ(preview.GetFactor(), 4);
+    EXPECT_EQ(preview.GetPictureSize(), CSize(100, 80));
+    ASSERT_TRUE(preview.FindContentRect(&rcContent));
+    EXPECT_EQ(rcContent, CRect(86 / 4, 96 / 4, 306 / 4, 184 / 4));
+    // The page is still the caller's, its pixels untouched.
+    EXPECT_TRUE(PixelSet(pPage.get(), 50, 50));
+    EXPECT_FALSE(PixelSet(pPage.get(), 5, 5));
+
+    // The holder's paper is white: the border's blocks are black, the
+    // paper's white. A label preview carries the picture as its pixmap.
+    auto* pLabel = qobject_cast<QLabel*>(preview.GetSafeHwnd());
+    ASSERT_NE(pLabel, nullptr);
+    const QImage picture = pLabel->pixmap().toImage();
+    ASSERT_EQ(picture.size(), QSize(100, 80));
+    EXPECT_EQ(qGray(picture.pixel(1, 1)), 0);
+    EXPECT_EQ(qGray(picture.pixel(10, 10)), 255);
+
+    // A grey page is not shown, nor a missing file; the kept copy stays.
+    ImagePtr pGrey = MakeImage(kImageGrey, 40, 40, [](int, int) { return 200; });
+    EXPECT_FALSE(preview.SetImageHandle(pGrey.get(), FALSE));
+    EXPECT_FALSE(preview.HasPicture());
+    EXPECT_TRUE(pLabel->pixmap().isNull());
+    EXPECT_FALSE(preview.ShowFilePage("/nonexistent/page.tif", 1));
+    EXPECT_TRUE(preview.FindContentRect(&rcContent));
 }
 
 } // namespace
