@@ -19,6 +19,7 @@ class CCmdUI;
 class CMidi;
 class CMidiTrack;
 class CMidiKaraokeView;
+class CMidiPerTrackView;
 class CNewScoreInfo;
 class CPageTemplate;
 class CPageTemplates;
@@ -157,6 +158,27 @@ public:
     // The drum pattern this document edits: the name and genre that
     // "Create Automatic Drum Track Pattern" offers and keeps.
     CDrumData& GetDrumData() { return m_drumData; }
+    // The track views that recording goes to (two slots); a view is
+    // cleared from them when it is destroyed.
+    CMidiPerTrackView* GetRecordTarget(int nSlot) const
+    {
+        return nSlot >= 0 && nSlot < 2 ? m_recordTargets[nSlot] : nullptr;
+    }
+    void SetRecordTarget(int nSlot, CMidiPerTrackView* pView)
+    {
+        if (nSlot >= 0 && nSlot < 2)
+            m_recordTargets[nSlot] = pView;
+    }
+    bool IsRecordTarget(const CMidiPerTrackView* pView) const
+    {
+        return pView != nullptr && (m_recordTargets[0] == pView || m_recordTargets[1] == pView);
+    }
+    void ClearRecordTarget(const CMidiPerTrackView* pView)
+    {
+        for (CMidiPerTrackView*& pTarget : m_recordTargets)
+            if (pTarget == pView)
+                pTarget = nullptr;
+    }
 
     // ---------------------------------------------------------- commands
     // Playback, MIDI views, conversion, recording and playback styles act
@@ -245,6 +267,7 @@ private:
 
     CScore* m_pScore = nullptr;
     CMidi* m_pMidi = nullptr;
+    CMidiPerTrackView* m_recordTargets[2] = {nullptr, nullptr};
     CDrumData m_drumData;
     CUndoHistory m_history;
     DWORD m_idCounter = 0;

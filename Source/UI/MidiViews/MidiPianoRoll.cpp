@@ -84,6 +84,7 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
     registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
     registry.AddCommand<V>(22464, L, &V::OnProgramChange, &V::OnUpdateProgramChange);
+    registry.AddCommand<V>(22442, L, &V::OnRecordTarget, &V::OnUpdateRecordTarget);
 }
 
 // The program change of the track at the tick (notated), or a new one made
@@ -169,6 +170,8 @@ CMidiPianoRoll::CMidiPianoRoll()
 
 CMidiPianoRoll::~CMidiPianoRoll()
 {
+    if (CQuavermill4Doc* pDocument = GetMidiDocument())
+        pDocument->ClearRecordTarget(this);
     m_strip.clear();
     m_layout.clear();
 }
@@ -461,30 +464,26 @@ int CMidiPianoRoll::DragPitchAt(const CMidiNote* /*pNote*/, CPoint point) const
 
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (point.x < m_nRulerLeft && point.y > m_nRulerTop) {
+    if (point.x < m_nRulerLeft && point.y > m_nRulerTop && !IsSeparatorHot()) {
         m_bKeySounding = true;
         m_nSoundingPitch = -1;
         SoundKeyAt(point);
         return;
     }
-    UpdateHotItem(point);
-    if (m_pHotItem == nullptr)
-        TakeProgramChangeAsHot(point);
+    if (!IsSeparatorHot())
+        UpdateHotItem(point);
     if (m_pTrack != nullptr && (BeginNoteDrag(point) || BeginProgramChangeDrag(point)))
         return;
     CMidiViewBase::OnLButtonDown(nFlags, point);
 }
 
-bool CMidiPianoRoll::TakeProgramChangeAsHot(CPoint point)
+CMidiRect* CMidiPianoRoll::HitHeaderItem(CPoint point, unsigned* pZone) const
 {
     CMidiRect* pTriangle =
         m_pTrack != nullptr && m_nTimeMode == kTimeModeNotated ? ProgramChangeAt(point) : nullptr;
-    if (pTriangle == nullptr)
-        return false;
-    m_pHotItem = pTriangle;
-    CMidiRect::ChangeHighlight(pTriangle, true);
-    m_nHotZone = m_pTrack->IsEditable() ? unsigned(kMidiZoneBody) : 0u;
-    return true;
+    if (pTriangle != nullptr && pZone != nullptr)
+        *pZone = m_pTrack->IsEditable() ? unsigned(kMidiZoneBody) : 0u;
+    return pTriangle;
 }
 
 CMidiRect* CMidiPianoRoll::ProgramChangeAt(CPoint point) const
@@ -556,12 +555,32 @@ BOOL CMidiPianoRoll::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     if (m_bDragActive)
         return TRUE;
     const BOOL bResult = CMidiViewBase::OnSetCursor(pWnd, nHitTest, message);
-    if (nHitTest != HTCLIENT || m_pHotItem != nullptr || IsTracking() || !TakeProgramChangeAsHot(m_ptLastMouse))
+    const CPoint p = m_ptLastMouse;
+    if (nHitTest != HTCLIENT || IsTracking() || p.x >= m_nRulerLeft || p.y <= m_nRulerTop
+        || p.x <= m_nRulerLeft * 3 / 4)
         return bResult;
-    if (m_nHotZone == kMidiZoneBody)
-        SetCursor(LoadCursorById(32646));
-    if (m_pHotItem != m_pPrevHotItem)
-        Invalidate(FALSE);
+    // Right of the black keys a boundary next to a black key is no edge of
+    // a white key; there a black key's middle line is the edge to drag.
+    const double dKeyHeight = kRowUnits * m_dVertZoom;
+    if (dKeyHeight <= 0)
+        return bResult;
+    const double y = p.y + GetScrollPos(SB_VERT) - m_nRulerTop;
+    if (m_nRowSeparator <= 0) {
+        const int nRow = int(y / dKeyHeight);
+        if (nRow >= 0 && nRow < GetRowEnd() && PianoRollIsBlackKey(127 - nRow)
+            && std::abs((nRow + 0.5) * dKeyHeight - y) < 2) {
+            m_nRowSeparator = nRow - GetFirstRow() + 1;
+            SetCursor(LoadCursorById(32645));
+        }
+    } else {
+        const int nAbove = GetFirstRow() + m_nRowSeparator - 1;
+        const bool bBlackAbove = nAbove < GetRowEnd() && PianoRollIsBlackKey(127 - nAbove);
+        const bool bBlackBelow = nAbove + 1 < GetRowEnd() && PianoRollIsBlackKey(126 - nAbove);
+        if (bBlackAbove || bBlackBelow) {
+            m_nRowSeparator = -1;
+            SetCursor(LoadCursorById(m_nColumnSeparator >= 0 ? 32644 : 32512));
+        }
+    }
     return bResult;
 }
 
@@ -839,6 +858,25 @@ void CMidiPianoRoll::OnProgramChange()
 void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(0);
+}
+
+void CMidiPianoRoll::OnRecordTarget()
+{
+    CQuavermill4Doc* pDocument = GetMidiDocument();
+    if (pDocument == nullptr)
+        return;
+    if (pDocument->IsRecordTarget(this))
+        pDocument->ClearRecordTarget(this);
+    else
+        pDocument->SetRecordTarget(0, this);
+    pDocument->SetRecordTarget(1, nullptr);
+}
+
+void CMidiPianoRoll::OnUpdateRecordTarget(CCmdUI* pCmdUI)
+{
+    const CQuavermill4Doc* pDocument = GetMidiDocument();
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(m_pTrack != nullptr && pDocument != nullptr && pDocument->IsRecordTarget(this) ? 1 : 0);
 }
 
 void CMidiPianoRoll::OnSnapTo(UINT nID)

@@ -101,6 +101,11 @@ public:
     // nothing. The item is never checked.
     void OnProgramChange();
     void OnUpdateProgramChange(CCmdUI* pCmdUI);
+    // Record: the view becomes the document's record target, or stops
+    // being it. Recording is not offered, so the item stays greyed; it is
+    // checked while the view is the target.
+    void OnRecordTarget();
+    void OnUpdateRecordTarget(CCmdUI* pCmdUI);
     // The note a right-button drag drew from a to e (absolute ticks) at the
     // pitch, as one step "Add note in midi view": velocity 85, through the
     // instrument in force there (a new one when the track has none), and
@@ -122,8 +127,8 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonUp(UINT nFlags, CPoint point) override;
-    // Over a program change's triangle in the header (notated times): the
-    // triangle is the hot item, and on an editable track it moves.
+    // On the keyboard's right quarter only the edges between two white
+    // keys and the middles of the black keys resize the key rows.
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     // The program change's triangle under a client point in the header, or
     // null.
@@ -138,9 +143,9 @@ private:
     // a drag along the time axis, one step "Change note start time" at the
     // release. False when no drag began.
     bool BeginProgramChangeDrag(CPoint point);
-    // Makes the program change's triangle under the point the hot item (in
-    // notated times; zone 15 on an editable track). False when none is.
-    bool TakeProgramChangeAsHot(CPoint point);
+    // Over a program change's triangle in the header (notated times): the
+    // triangle is the hot item, and on an editable track it moves (zone 15).
+    CMidiRect* HitHeaderItem(CPoint point, unsigned* pZone) const override;
     // A move while a program change is dragged: its time snapped, outlined
     // in the header. False when none is dragged.
     bool TrackProgramChangeDrag(CPoint point);

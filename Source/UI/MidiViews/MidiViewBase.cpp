@@ -23,6 +23,9 @@
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiFrame.h"
 
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -439,6 +442,25 @@ void CMidiViewBase::OnDraw(CDC* pDC)
         const CRect content = GetContentRect();
         feedback.IntersectRect(&feedback, &content);
     }
+    if (m_bSeparatorDrag) {
+        // Where the dragged edge goes, over the whole window.
+        const CSize delta = GetAutoScrollDelta(m_ptLastMouse);
+        CRect client(0, 0, 0, 0);
+        GetClientRect(&client);
+        CPen linePen(PS_SOLID, 1, 0x808080);
+        CPen* pOldPen = pDC->SelectObject(&linePen);
+        if (m_nColumnSeparator >= 0) {
+            const int x = m_ptLastMouse.x - (m_nColumnSeparator > 0 ? delta.cx : 0);
+            pDC->MoveTo(x, 0);
+            pDC->LineTo(x, client.bottom);
+        }
+        if (m_nRowSeparator >= 0) {
+            const int y = m_ptLastMouse.y - (m_nRowSeparator > 0 ? delta.cy : 0);
+            pDC->MoveTo(0, y);
+            pDC->LineTo(client.right, y);
+        }
+        pDC->SelectObject(pOldPen);
+    }
     if (!feedback.IsRectEmpty()) {
         CPen bandPen(PS_DOT, 1, 0x808080);
         CPen* pOldPen = pDC->SelectObject(&bandPen);
@@ -735,6 +757,8 @@ void CMidiViewBase::UpdateHotItem(CPoint client)
     m_pPrevHotItem = m_pHotItem;
     unsigned nZone = 0;
     m_pHotItem = HitItem(client, &nZone);
+    if (m_pHotItem == nullptr)
+        m_pHotItem = HitHeaderItem(client, &nZone);
     m_nHotZone = nZone;
     if (m_pHotItem != nullptr)
         CMidiRect::ChangeHighlight(m_pHotItem, true);
@@ -744,6 +768,8 @@ BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
     if (nHitTest != HTCLIENT)
         return CMidiScrView::OnSetCursor(pWnd, nHitTest, message);
+    if (m_bSeparatorDrag)
+        return TRUE;
     if (!IsTracking())
         UpdateHotItem(m_ptLastMouse);
     // The arrow, or the sizing cursor of the hot edge (32644 across,
@@ -764,10 +790,115 @@ BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     default:
         break;
     }
+    m_nRowSeparator = m_nColumnSeparator = -1;
+    const CRect content = GetContentRect();
+    const CPoint p = m_ptLastMouse;
+    if (!IsTracking() && (p.x <= content.left || p.y <= content.top) && m_pHotItem == nullptr)
+        nCursor = FindSeparators(p, &m_nRowSeparator, &m_nColumnSeparator);
     SetCursor(LoadCursorById(nCursor));
-    if (m_pHotItem != m_pPrevHotItem)
+    if (m_pHotItem != m_pPrevHotItem) {
+        ShowItemTip(GetItemTip(m_pHotItem));
         Invalidate(FALSE);
+    }
     return TRUE;
+}
+
+UINT CMidiViewBase::FindSeparators(CPoint p, int* pRow, int* pColumn) const
+{
+    *pRow = *pColumn = -1;
+    UINT nCursor = 32512;
+    const int nFirst = GetFirstRow();
+    if (nFirst < 0 || nFirst >= int(m_layout.size()))
+        return nCursor;
+    const int left = m_nRulerLeft;
+    const int header = m_nRulerTop;
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    const CPoint m(p.x + sx - left, p.y + sy - header);
+    if (p.y > header - 3 && p.y < header + 2) {
+        *pRow = 0;
+        nCursor = 32645;
+    }
+    if (p.x < left && p.y > header) {
+        int nUnits = 0;
+        for (int k = nFirst; k < GetRowEnd(); ++k) {
+            nUnits += GetRowHeight(k);
+            const int y = int(nUnits * m_dVertZoom);
+            if (y >= m.y + 3)
+                break;
+            if (y > m.y - 2) {
+                *pRow = k - nFirst + 1;
+                nCursor = 32645;
+                break;
+            }
+        }
+    }
+    if (p.x > left - 3 && p.x < left + 2) {
+        *pColumn = 0;
+        nCursor = 32644;
+    }
+    if (p.y < header && p.x > left) {
+        int n = 1;
+        for (const auto& pCell : m_layout[size_t(nFirst)]) {
+            const int x = int(pCell->right * m_dHorzZoom);
+            if (x >= m.x + 3)
+                break;
+            if (x > m.x - 2) {
+                *pColumn = n;
+                nCursor = 32644;
+                break;
+            }
+            ++n;
+        }
+    }
+    return nCursor;
+}
+
+void CMidiViewBase::FinishSeparatorDrag(CSize delta)
+{
+    const int nFirst = GetFirstRow();
+    if (nFirst < 0 || nFirst >= int(m_layout.size()))
+        return;
+    if (m_nRowSeparator == 0)
+        SetHeaderHeight(m_nRulerTop + delta.cy);
+    if (m_nColumnSeparator == 0)
+        SetLeftColumnWidth(m_nRulerLeft + delta.cx);
+    if (m_nRowSeparator > 0 || m_nColumnSeparator > 0) {
+        const double dOldHorz = m_dHorzZoom;
+        const double dOldVert = m_dVertZoom;
+        double dHorz = dOldHorz;
+        const auto& cells = m_layout[size_t(nFirst)];
+        if (m_nColumnSeparator > 0 && m_nColumnSeparator <= int(cells.size())) {
+            // The n-th bar's end follows the mouse: the time scale stretches
+            // or shrinks the time before it.
+            const int nEnd = cells[size_t(m_nColumnSeparator - 1)]->right;
+            if (nEnd > 0)
+                dHorz = (int(nEnd * dOldHorz) + delta.cx) / double(nEnd);
+        }
+        if (m_nRowSeparator > 0) {
+            const int nRow = nFirst + m_nRowSeparator - 1;
+            SetRowHeight(nRow, GetRowHeight(nRow) + int(delta.cy / dOldVert));
+        }
+        const double dVert = m_dVertZoom;
+        m_dHorzZoom = dOldHorz;
+        m_dVertZoom = dOldVert;
+        SetZoom(dHorz, dVert);
+    }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::ShowItemTip(const CString& strText)
+{
+    m_strItemTip = strText;
+    QWidget* pWidget = GetSafeHwnd();
+    if (pWidget == nullptr)
+        return;
+    if (strText.IsEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(pWidget->mapToGlobal(QPoint(m_ptLastMouse.x, m_ptLastMouse.y)), strText.ToQString(),
+                           pWidget);
 }
 
 // ---------------------------------------------------------------- note drags
@@ -1061,7 +1192,7 @@ void CMidiViewBase::FinishNoteDrag()
 
 bool CMidiViewBase::IsTracking() const
 {
-    return m_bRubberBand;
+    return m_bRubberBand || m_bSeparatorDrag;
 }
 
 void CMidiViewBase::SelectInRect(const CRect& bandClient)
@@ -1344,6 +1475,13 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
     m_ptDragAnchor = m_ptDragPoint = point;
     const CRect content = GetContentRect();
+    if (IsSeparatorHot()) {
+        m_bSeparatorDrag = true;
+        m_bFirstMovePending = true;
+        SetCapture();
+        CMidiScrView::OnLButtonDown(nFlags, point);
+        return;
+    }
     if (IsShuttleMode()) {
         // Scrubbing plays from the press; until the player scrubs, the
         // press only moves the edit cursor on release.
@@ -1411,6 +1549,15 @@ void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)
         }
         m_bFirstMovePending = false;
         m_ptDragPoint = point;
+    } else if (m_bSeparatorDrag) {
+        // A row's or a bar's edge is dragged on screen: the view stays.
+        if (m_nRowSeparator > 0 || m_nColumnSeparator > 0) {
+            const CSize delta = GetAutoScrollDelta(point);
+            point.x -= delta.cx;
+            point.y -= delta.cy;
+        }
+        m_bFirstMovePending = false;
+        m_ptDragPoint = point;
     }
     CMidiScrView::OnMouseMove(nFlags, point);
 }
@@ -1418,6 +1565,14 @@ void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)
 void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint point)
 {
     KillTimer(kMidiViewAutoScrollTimer);
+    if (m_bSeparatorDrag) {
+        m_bSeparatorDrag = false;
+        ReleaseCapture();
+        FinishSeparatorDrag(CSize(point.x - m_ptDragAnchor.x, point.y - m_ptDragAnchor.y));
+        m_nRowSeparator = m_nColumnSeparator = -1;
+        CMidiScrView::OnLButtonUp(nFlags, point);
+        return;
+    }
     CMidi* pMidi = GetMidi();
     const bool bMoved = std::abs(point.x - m_ptDragAnchor.x) > 2 || std::abs(point.y - m_ptDragAnchor.y) > 2;
     if (m_bRubberBand && bMoved) {

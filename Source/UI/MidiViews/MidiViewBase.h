@@ -138,6 +138,24 @@ public:
     // coordinates; empty while nothing is.
     CRect GetDragOutline() const { return m_bDragOutline ? m_rcDragOutline : CRect(0, 0, 0, 0); }
 
+    // ---- separators: the header's bottom edge (row separator 0), the
+    // bottom edge of a row in the left column (k, counted from the first
+    // row shown), the left column's right edge (column separator 0) and the
+    // right edge of the n-th measure of the header (n) are dragged to
+    // resize the header, a row, the left column or the time scale.
+    // The separators at a client point in the header or the left column
+    // (-1 where none) and the cursor they show: up and down for a row's,
+    // across for a column's (which wins where both are), else the arrow.
+    UINT FindSeparators(CPoint client, int* pRow, int* pColumn) const;
+    int GetRowSeparator() const { return m_nRowSeparator; }
+    int GetColumnSeparator() const { return m_nColumnSeparator; }
+    bool IsSeparatorHot() const { return m_nRowSeparator != -1 || m_nColumnSeparator != -1; }
+    bool IsDraggingSeparator() const { return m_bSeparatorDrag; }
+    // Shows the text as a tooltip beside the last mouse point; an empty
+    // text hides it.
+    void ShowItemTip(const CString& strText);
+    const CString& GetShownItemTip() const { return m_strItemTip; }
+
     // ---- selection and cursors
     virtual void SelectInRect(const CRect& band);
     virtual bool IsTracking() const;
@@ -198,6 +216,11 @@ protected:
     bool TakesTargetsAgainOn(LPARAM lHint) const;
     // The hot item for the point: the old one loses its highlight.
     void UpdateHotItem(CPoint client);
+    // An item outside the rows that a view draws in its header; none here.
+    virtual CMidiRect* HitHeaderItem(CPoint /*client*/, unsigned* /*pZone*/) const { return nullptr; }
+    // The end of a separator drag: the header, the left column, a row or
+    // the time scale takes the distance the mouse went.
+    void FinishSeparatorDrag(CSize delta);
     void ClearHotItems();
     void ScrollContentTo(int x, int y);
     // In the piano roll's frame the pane beside this one takes its time
@@ -270,6 +293,10 @@ protected:
     CMidiRect* m_pPrevHotItem = nullptr;
     unsigned m_nHotZone = 0;
     bool m_bRubberBand = false;
+    int m_nRowSeparator = -1;
+    int m_nColumnSeparator = -1;
+    bool m_bSeparatorDrag = false;
+    CString m_strItemTip;
     bool m_bFirstMovePending = false;
     CPoint m_ptDragAnchor{0, 0};
     CPoint m_ptDragPoint{0, 0};

@@ -1159,6 +1159,19 @@ TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAs
     ASSERT_NE(pView->GetHotItem(), nullptr);
     EXPECT_EQ(pView->GetHotItem()->GetObject(), ProgramChange());
     EXPECT_EQ(pView->GetHotZone(), unsigned(kMidiZoneBody));
+    // The triangle tells what it is, and the tip stays while the mouse
+    // rests on it; elsewhere it goes.
+    EXPECT_FALSE(pView->GetShownItemTip().IsEmpty());
+    EXPECT_EQ(pView->GetShownItemTip(), ProgramChange()->GetDescription());
+    pView->OnMouseMove(0, CPoint(Tip().x + 1, Tip().y));
+    pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_EQ(pView->GetShownItemTip(), ProgramChange()->GetDescription());
+    pView->OnMouseMove(0, CPoint(Tip().x, 2));
+    pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_EQ(pView->GetHotItem(), nullptr);
+    EXPECT_TRUE(pView->GetShownItemTip().IsEmpty());
+    pView->OnMouseMove(0, Tip());
+    pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
 
     const int nSteps = history.GetUndoCount();
     pView->OnLButtonDown(MK_LBUTTON, Tip());
@@ -1181,6 +1194,142 @@ TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAs
     ASSERT_TRUE(history.Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(ProgramChange()->GetNominalTime(), q);
+}
+
+// The edges that resize show the resizing cursor: the header's bottom
+// edge, the keyboard's right edge, a bar's end in the header and the edges
+// of the key rows; on the keyboard's right quarter, where the white keys
+// are whole, an edge beside a black key is none but a black key's middle
+// is. Dragged, each edge follows the mouse.
+TEST_F(MidiPianoRollWindowTest, EdgesShowTheResizingCursorAndFollowTheMouseWhenDragged)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    QWidget* pViewport = pView->GetScrollArea()->viewport();
+    const int left = pView->GetLeftColumnWidth();
+    const int header = pView->GetHeaderHeight();
+    const double dKey = CMidiPianoRoll::kRowUnits * pView->GetVertZoom();
+    const int nBottom = pView->GetContentRect().bottom;
+    const auto RowTop = [&](double dRow) {
+        return header - pView->GetScrollPos(SB_VERT) + int(dRow * CMidiPianoRoll::kRowUnits * pView->GetVertZoom());
+    };
+    // In sight: a black key, and two white keys one above the other.
+    const auto IsBlack = [](int nRow) {
+        const int nStep = (127 - nRow) % 12;
+        return nStep == 1 || nStep == 3 || nStep == 6 || nStep == 8 || nStep == 10;
+    };
+    const auto InSight = [&](int nRow) { return RowTop(nRow) > header + 5 && RowTop(nRow + 1) < nBottom - 5; };
+    int nSharpRow = -1;
+    int nFRow = -1; // the upper of the two white keys
+    for (int r = 0; r + 1 < 128; ++r) {
+        if (nSharpRow < 0 && IsBlack(r) && InSight(r))
+            nSharpRow = r;
+        if (nFRow < 0 && !IsBlack(r) && !IsBlack(r + 1) && InSight(r) && InSight(r + 1))
+            nFRow = r;
+    }
+    ASSERT_GE(nSharpRow, 0);
+    ASSERT_GE(nFRow, 0);
+    const int nCellEnd = pView->GetLayout()[0][0]->right;
+    const int nBarX = left - pView->GetScrollPos(SB_HORZ) + int(nCellEnd * pView->GetHorzZoom());
+    const int xLeftQuarter = left / 4;
+    const int xRightQuarter = left * 7 / 8;
+    struct Case {
+        const char* pszWhere;
+        CPoint point;
+        int nRow, nColumn;
+        Qt::CursorShape shape;
+    };
+    const Case kCases[] = {
+        {"the header's bottom edge", {left / 2, header}, 0, -1, Qt::SizeVerCursor},
+        {"the keyboard's right edge", {left - 1, RowTop(nFRow + 1.5)}, -1, 0, Qt::SizeHorCursor},
+        {"the first bar's end", {nBarX, 2}, -1, 1, Qt::SizeHorCursor},
+        {"white over white, left", {xLeftQuarter, RowTop(nFRow + 1)}, nFRow + 1, -1, Qt::SizeVerCursor},
+        {"white over white, right", {xRightQuarter, RowTop(nFRow + 1)}, nFRow + 1, -1, Qt::SizeVerCursor},
+        {"black over white, left", {xLeftQuarter, RowTop(nSharpRow + 1)}, nSharpRow + 1, -1, Qt::SizeVerCursor},
+        {"black over white, right", {xRightQuarter, RowTop(nSharpRow + 1)}, -1, -1, Qt::ArrowCursor},
+        {"a black key's middle, right", {xRightQuarter, RowTop(nSharpRow + 0.5)}, nSharpRow + 1, -1, Qt::SizeVerCursor},
+        {"a black key's middle, left", {xLeftQuarter, RowTop(nSharpRow + 0.5)}, -1, -1, Qt::ArrowCursor},
+        {"inside a white key", {xRightQuarter, RowTop(nFRow + 1.5)}, -1, -1, Qt::ArrowCursor},
+    };
+    for (const Case& entry : kCases) {
+        SCOPED_TRACE(entry.pszWhere);
+        pView->OnMouseMove(0, entry.point);
+        pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
+        EXPECT_EQ(pView->GetRowSeparator(), entry.nRow);
+        EXPECT_EQ(pView->GetColumnSeparator(), entry.nColumn);
+        EXPECT_EQ(pViewport->cursor().shape(), entry.shape);
+    }
+
+    const auto Drag = [&](CPoint from, CPoint to, const char* pszShot) {
+        pView->OnMouseMove(0, from);
+        pView->OnSetCursor(pView, HTCLIENT, WM_MOUSEMOVE);
+        ASSERT_TRUE(pView->IsSeparatorHot());
+        pView->OnLButtonDown(MK_LBUTTON, from);
+        EXPECT_TRUE(pView->IsDraggingSeparator());
+        pView->OnMouseMove(MK_LBUTTON, to);
+        if (pszShot != nullptr)
+            KeepPianoRollShot(GrabPianoRoll(pView), pszShot);
+        pView->OnLButtonUp(0, to);
+        EXPECT_FALSE(pView->IsDraggingSeparator());
+        EXPECT_FALSE(pView->IsTracking());
+    };
+    // A key row's edge pressed on the keyboard resizes; no key sounds.
+    const double dZoom = pView->GetVertZoom();
+    const int yEdge = RowTop(nFRow + 1);
+    Drag({xRightQuarter, yEdge}, {xRightQuarter, yEdge + int(dKey)}, "MidiPianoRollWindowTest_KeyRowEdgeDrag");
+    EXPECT_GT(pView->GetVertZoom(), dZoom);
+    EXPECT_NEAR(RowTop(nFRow + 1), yEdge + int(dKey), 1);
+    // The first bar's end moves 50 pixels to the right.
+    Drag({nBarX, 2}, {nBarX + 50, 2}, "MidiPianoRollWindowTest_BarEdgeDrag");
+    EXPECT_NEAR(left - pView->GetScrollPos(SB_HORZ) + int(nCellEnd * pView->GetHorzZoom()), nBarX + 50, 1);
+    Drag({left - 1, RowTop(nFRow + 1.5)}, {left + 29, RowTop(nFRow + 1.5)}, nullptr);
+    EXPECT_EQ(pView->GetLeftColumnWidth(), left + 30);
+    // The header keeps at least 5 pixels.
+    Drag({left / 2, header}, {left / 2, 2}, nullptr);
+    EXPECT_EQ(pView->GetHeaderHeight(), 5);
+}
+
+// Record makes the piano roll the document's record target and takes it
+// back; the command stays greyed (recording is not offered) and is
+// checked while the view is the target, which it stops being when it
+// closes.
+TEST_F(MidiPianoRollWindowTest, RecordMakesTheViewTheRecordTargetUntilItCloses)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CQuavermill4Doc* pDocument = window.pDocument;
+    QAction action;
+    action.setCheckable(true);
+    CCmdUI ui;
+    ui.m_pAction = &action;
+    const auto Checked = [&] {
+        pView->OnUpdateRecordTarget(&ui);
+        EXPECT_FALSE(action.isEnabled());
+        return action.isChecked();
+    };
+    EXPECT_FALSE(Checked());
+    pView->OnRecordTarget();
+    EXPECT_EQ(pDocument->GetRecordTarget(0), pView);
+    EXPECT_TRUE(Checked());
+    pView->OnRecordTarget();
+    EXPECT_EQ(pDocument->GetRecordTarget(0), nullptr);
+    EXPECT_FALSE(Checked());
+    // The view in the second slot is the target too: Record clears it, and
+    // the second slot is always cleared.
+    pDocument->SetRecordTarget(1, pView);
+    EXPECT_TRUE(Checked());
+    pView->OnRecordTarget();
+    EXPECT_EQ(pDocument->GetRecordTarget(0), nullptr);
+    EXPECT_EQ(pDocument->GetRecordTarget(1), nullptr);
+    pView->OnRecordTarget();
+    ASSERT_EQ(pDocument->GetRecordTarget(0), pView);
+    pView->GetParentFrame()->GetSafeHwnd()->close();
+    for (int i = 0; i < 3; ++i)
+        ProcessPendingEvents();
+    ASSERT_EQ(FindPianoRoll(pDocument), nullptr);
+    EXPECT_EQ(pDocument->GetRecordTarget(0), nullptr);
 }
 
 // Delete Track takes a MIDI file's track out as one step "Remove midi
