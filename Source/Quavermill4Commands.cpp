@@ -5,6 +5,7 @@
 #include "Quavermill4.h"
 
 #include "MainFrm.h"
+#include "Quavermill4Doc.h"
 
 #include "Base/Logging.h"
 #include "ImageEditor/Gear.h"
@@ -24,6 +25,7 @@
 #include "UI/AboutDlg.h"
 #include "UI/DownloadManualDlg.h"
 #include "UI/HelpLinks.h"
+#include "UI/MidiViews/MidiNewView.h"
 #include "UI/Properties/DialogPropertiesManager.h"
 #include "UI/TaskDlg.h"
 
@@ -226,6 +228,12 @@ CDocument* CQuavermill4App::OpenDocumentFileNow(const char* lpszFileName)
         LOG(INFO) << "Document opened: " << lpszFileName;
     else
         LOG(WARNING) << "Document not opened: " << lpszFileName;
+    // A MIDI file imported from the task window shows its tracks in the
+    // overview, which offers the conversion into a score.
+    auto* pMidiDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    if ((m_nFlags & kAppFlagMidiImport) != 0 && pMidiDocument != nullptr && pMidiDocument->GetMidi() != nullptr
+        && pMidiDocument->GetScore() == nullptr)
+        pMidiDocument->OpenChosenMidiView(CMidiNewView::kOverview, nullptr);
     return pDocument;
 }
 
@@ -322,6 +330,9 @@ void CQuavermill4App::OnTaskImportMidi()
     m_nFlags |= kAppFlagOpenFromTaskWindow | kAppFlagMidiImport;
     SetInt(kPropOpenFilter, 2);
     OnFileOpen();
+    // One request: a cancelled choice or a file that is no MIDI file leaves
+    // nothing for a later overview.
+    m_nFlags &= ~unsigned(kAppFlagMidiImport);
 }
 
 // ---------------------------------------------------------------- scanning

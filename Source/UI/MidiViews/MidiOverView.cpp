@@ -25,6 +25,7 @@
 #include "Score/Staff.h"
 #include "UI/MidiPasteDialog.h"
 #include "UI/MidiTrackDialog.h"
+#include "UI/TaskDlg.h"
 #include "UI/MidiVelocityDurationDialog.h"
 #include "UI/MidiViews/MidiNewView.h"
 
@@ -612,6 +613,24 @@ void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidiViewBase::OnRButtonUp(nFlags, point);
+}
+
+int CMidiOverView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CMidiViewBase::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CTaskDlg::CloseTaskWindow();
+    CQuavermill4App* pApp = GetApp();
+    if (pApp != nullptr && (pApp->m_nFlags & kAppFlagMidiImport) != 0) {
+        pApp->m_nFlags &= ~unsigned(kAppFlagMidiImport);
+        PostTask([this, pAlive = GetLifetime()] {
+            if (pAlive.expired())
+                return;
+            if (CQuavermill4Doc* pDocument = GetMidiDocument())
+                pDocument->OnConvertMidiToRoz();
+        });
+    }
+    return 0;
 }
 
 BOOL CMidiOverView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)

@@ -125,6 +125,9 @@ public:
     void SelectInRect(const CRect& band) override;
     // The horizontal wheel moves twenty lines a notch: the columns are narrow.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    // The overview replaces the start-up task window; a MIDI file imported
+    // from there is offered its conversion into a score once it shows.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
 
 private:
     CMidiTrack* GetRowTrack(int nRow) const;

@@ -7,6 +7,7 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiOverView.h"
 
 #include "ImageEditor/ImageDesc.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -175,6 +176,67 @@ TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFi
     EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 3);
     EXPECT_EQ(OpenScorePaths(), paths);
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagOpenFromTaskWindow, 0u);
+}
+
+// "Import MIDI File" of the task window opens the file with its overview,
+// which offers the conversion into a score; the request is used once, so
+// a MIDI file opened afterwards through File Open is only opened. A
+// cancelled import leaves no request behind either.
+TEST_F(DocumentOpeningTest, AMidiFileImportedFromTheTaskWindowIsOfferedItsConversion)
+{
+    const QString strMidiFolder = QString(QV_SHARED_DATA_DIR) + "/midi-suite/";
+    QStringList chosen;
+    QVQtFileDialog::SetRunner([&](FileDialogRequest&) { return chosen; });
+    QStringList offered;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        offered.append(pDialog->windowTitle());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    watcher.start(5);
+    const auto ShowsOverview = [](CDocument* pDocument) {
+        POSITION pos = pDocument->GetFirstViewPosition();
+        while (pos != nullptr)
+            if (dynamic_cast<CMidiOverView*>(pDocument->GetNextView(pos)) != nullptr)
+                return true;
+        return false;
+    };
+    const auto OpenedDocument = [](const QString& strPath) -> CDocument* {
+        for (CDocument* pDocument : OpenScoreDocuments())
+            if (pDocument->GetPathName().ToQString() == strPath)
+                return pDocument;
+        return nullptr;
+    };
+
+    chosen = {};
+    GetCommandRegistry().FindAction(63530)->trigger();
+    RunPostedTasks();
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagMidiImport, 0u);
+    EXPECT_TRUE(offered.isEmpty());
+
+    chosen = {strMidiFolder + "test-2-tracks-type-1.mid"};
+    GetCommandRegistry().FindAction(63530)->trigger();
+    EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 2);
+    for (int i = 0; i < 20 && offered.isEmpty(); ++i)
+        RunPostedTasks();
+    EXPECT_EQ(offered, QStringList{"MIDI To ROZ"});
+    CDocument* pImported = OpenedDocument(chosen.front());
+    ASSERT_NE(pImported, nullptr);
+    EXPECT_TRUE(ShowsOverview(pImported));
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagMidiImport, 0u);
+
+    offered.clear();
+    chosen = {strMidiFolder + "test-2-tracks-type-0.mid"};
+    TheApp().OnFileOpen();
+    for (int i = 0; i < 5; ++i)
+        RunPostedTasks();
+    EXPECT_TRUE(offered.isEmpty());
+    CDocument* pOpened = OpenedDocument(chosen.front());
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_FALSE(ShowsOverview(pOpened));
 }
 
 TEST_F(DocumentOpeningTest, AnOpenFileIsShownAgainOrReloadedWhenModifiedAndTheUserSaysYes)
