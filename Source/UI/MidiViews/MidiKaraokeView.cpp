@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/LyricSyllable.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/PlayOrder.h"
 #include "Score/System.h"
@@ -118,6 +119,13 @@ std::vector<KaraokeLyric::Verse> KaraokeVersesOf(const CMidiLyricText* pLyric)
     if (verses.empty())
         verses.push_back(KaraokeVerseOf(pLyric->GetText()));
     return verses;
+}
+
+// The measure stands for a measure-repeat sign of its score measure.
+bool RepeatsPreviousMeasure(const CMidiMeasure* pMeasure)
+{
+    const CMeasure* pScoreMeasure = pMeasure->GetScoreMeasure();
+    return pScoreMeasure != nullptr && pScoreMeasure->GetRepeatLast();
 }
 
 } // namespace
@@ -396,7 +404,13 @@ void CMidiKaraokeView::BuildLine(KaraokeLine& line)
             columns.push_back({pSystem, pSystem->GetStart(), 0});
     }
     for (const Column& column : columns) {
-        const CMidiMeasure* pMeasure = column.pSystem->GetTrackMeasure(line.pTrack);
+        const CMidiMeasure* pOwn = column.pSystem->GetTrackMeasure(line.pTrack);
+        // A bar that repeats the bar before it sings what the nearest
+        // earlier bar written out sings, at its own time; with none there
+        // is nothing to sing.
+        const CMidiMeasure* pMeasure = pOwn;
+        while (pMeasure != nullptr && RepeatsPreviousMeasure(pMeasure))
+            pMeasure = pMeasure->GetPrev();
         if (pMeasure == nullptr)
             continue;
         const int nBase = column.nBase;
@@ -406,7 +420,7 @@ void CMidiKaraokeView::BuildLine(KaraokeLine& line)
             KaraokeSyllable blank;
             blank.chSeparator = ' ';
             blank.nStart = nBase;
-            blank.nDuration = pMeasure->GetLength();
+            blank.nDuration = pOwn->GetLength();
             blank.nLeft = x;
             blank.nRight = x + kBlankWidth;
             line.syllables.push_back(blank);

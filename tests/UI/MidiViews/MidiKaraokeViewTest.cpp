@@ -11,6 +11,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/PlayHints.h"
+#include "Score/Measure.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiKaraokeView.h"
 #include "UI/MidiViews/MidiNewView.h"
@@ -166,8 +167,31 @@ protected:
         ProcessPendingEvents();
     }
 
+    // A song for one voice in 4/4, whose first measure goes on with the
+    // given notes (and measures), opened from a file.
+    CMidiKaraokeView* OpenSong(const std::string& strMeasures)
+    {
+        const std::string xml =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"3.1\">"
+                        "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>"
+                        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+                        "<time><beats>4</beats><beat-type>4</beat-type></time>"
+                        "<clef><sign>G</sign><line>2</line></clef></attributes>")
+            + strMeasures + "</measure></part></score-partwise>";
+        if (!m_dir.isValid())
+            return nullptr;
+        const QString path = m_dir.filePath("song.xml");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(xml.c_str());
+        file.close();
+        return Open(path.toStdString());
+    }
+
     ScoreWindowScene m_scene{1400, 900};
     CQuavermill4Doc* m_pDocument = nullptr;
+    QTemporaryDir m_dir;
 };
 
 // The lyric events of the track, in order, as the karaoke line should
@@ -268,28 +292,13 @@ TEST_F(MidiKaraokeViewTest, ARepeatedBarSingsTheNextVerseOnItsSecondPass)
                            "<type>half</type>")
                + pLyrics + "</note>";
     };
-    const std::string xml =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"3.1\">"
-                    "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>"
-                    "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions>"
-                    "<time><beats>4</beats><beat-type>4</beat-type></time>"
-                    "<clef><sign>G</sign><line>2</line></clef></attributes>")
-        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>one</text></lyric>"
-               "<lyric number=\"2\"><syllabic>single</syllabic><text>two</text></lyric>")
-        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>sing</text></lyric>")
-        + "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline>"
-          "</measure><measure number=\"2\">"
-        + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>end</text></lyric>")
-        + Note("") + "</measure></part></score-partwise>";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("repeated-verses.xml");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml.c_str());
-    file.close();
-
-    CMidiKaraokeView* pView = Open(path.toStdString());
+    CMidiKaraokeView* pView =
+        OpenSong(Note("<lyric number=\"1\"><syllabic>single</syllabic><text>one</text></lyric>"
+                      "<lyric number=\"2\"><syllabic>single</syllabic><text>two</text></lyric>")
+                 + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>sing</text></lyric>")
+                 + "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/>"
+                   "</barline></measure><measure number=\"2\">"
+                 + Note("<lyric number=\"1\"><syllabic>single</syllabic><text>end</text></lyric>") + Note(""));
     ASSERT_NE(pView, nullptr);
     const int nBar = 4 * m_pDocument->GetMidi()->GetDivision();
     const KaraokeLine* pLine = nullptr;
@@ -318,6 +327,52 @@ TEST_F(MidiKaraokeViewTest, ARepeatedBarSingsTheNextVerseOnItsSecondPass)
     ASSERT_NE(pAfter, nullptr);
     EXPECT_EQ(pAfter->nCurrent, 2);
     KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "karaoke-second-verse");
+}
+
+// A bar marked as repeating the bar before it sings that bar's words at
+// its own time (its own notes have none); a bar with no bar written out
+// before it sings nothing at all.
+TEST_F(MidiKaraokeViewTest, ABarThatRepeatsTheBarBeforeSingsItsWords)
+{
+    const auto Note = [](const char* pText) {
+        std::string strNote = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><type>half</type>";
+        if (*pText != 0)
+            strNote += std::string("<lyric number=\"1\"><syllabic>single</syllabic><text>") + pText + "</text></lyric>";
+        return strNote + "</note>";
+    };
+    CMidiKaraokeView* pView = OpenSong(Note("one") + Note("sing") + "</measure><measure number=\"2\">" + Note("")
+                                       + Note("") + "</measure><measure number=\"3\">" + Note("end") + Note(""));
+    ASSERT_NE(pView, nullptr);
+    const int nBar = 4 * m_pDocument->GetMidi()->GetDivision();
+    CMidiTrack* pSung = nullptr;
+    for (const KaraokeLine& line : pView->GetLines()) {
+        for (const KaraokeSyllable& syllable : line.syllables)
+            if (syllable.strText == "one ")
+                pSung = line.pTrack;
+    }
+    ASSERT_NE(pSung, nullptr);
+    CMidiMeasure* pFirst = pSung->GetFirstMeasure();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pFirst->GetNext(), nullptr);
+    ASSERT_NE(pFirst->GetNext()->GetScoreMeasure(), nullptr);
+    const auto Sung = [&] {
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        std::vector<std::pair<std::string, int>> shown;
+        for (const KaraokeLine& line : pView->GetLines())
+            if (line.pTrack == pSung)
+                for (const KaraokeSyllable& syllable : line.syllables)
+                    shown.emplace_back(syllable.strText.GetString(), syllable.nStart);
+        return shown;
+    };
+    pFirst->GetNext()->GetScoreMeasure()->SetRepeatFlag(true);
+    const std::vector<std::pair<std::string, int>> repeated = {
+        {"one ", 0}, {"sing ", nBar / 2}, {"one ", nBar}, {"sing ", nBar + nBar / 2}, {"end ", 2 * nBar}};
+    EXPECT_EQ(Sung(), repeated);
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "karaoke-repeated-bar");
+
+    pFirst->GetScoreMeasure()->SetRepeatFlag(true);
+    const std::vector<std::pair<std::string, int>> nothingBefore = {{"end ", 2 * nBar}};
+    EXPECT_EQ(Sung(), nothingBefore);
 }
 
 } // namespace
