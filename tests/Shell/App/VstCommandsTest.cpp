@@ -146,15 +146,20 @@ std::pair<std::set<CMidiInstrument*>, std::set<CMidiInstrument*>> PlayingAndLock
     return {playing, locked};
 }
 
+// A score of four parts on four instruments, opened; its MIDI model.
+CMidi* OpenFourPartScore()
+{
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(
+        TheApp().OpenDocumentFile(QV_SHARED_DATA_DIR "/musicxml-suite/41a-MultiParts-Partorder.xml"));
+    testing::RunPostedTasks();
+    return pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+}
+
 TEST_F(VstCommandsTest, AScoresChannelsAreLockedWhileTheDeviceExists)
 {
     // Opened while the device exists: the plug-in plays every channel as
     // the score gives it.
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(
-        TheApp().OpenDocumentFile(QV_SHARED_DATA_DIR "/musicxml-suite/41a-MultiParts-Partorder.xml"));
-    testing::RunPostedTasks();
-    ASSERT_NE(pDocument, nullptr);
-    CMidi* pMidi = pDocument->GetMidi();
+    CMidi* pMidi = OpenFourPartScore();
     ASSERT_NE(pMidi, nullptr);
     const std::set<CMidiInstrument*> playing = PlayingAndLocked(pMidi).first;
     ASSERT_EQ(playing.size(), 4u);
@@ -192,11 +197,7 @@ TEST_F(VstCommandsTest, AScoreOpenedBeforeTheOutputsHasItsChannelsLockedOnceThey
     const CString strStored = TheApp().GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "");
     TheApp().WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "VST\n");
     ChooseStoredOutputPorts();
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(
-        TheApp().OpenDocumentFile(QV_SHARED_DATA_DIR "/musicxml-suite/41a-MultiParts-Partorder.xml"));
-    testing::RunPostedTasks();
-    ASSERT_NE(pDocument, nullptr);
-    CMidi* pMidi = pDocument->GetMidi();
+    CMidi* pMidi = OpenFourPartScore();
     ASSERT_NE(pMidi, nullptr);
     const std::set<CMidiInstrument*> playing = PlayingAndLocked(pMidi).first;
     ASSERT_EQ(playing.size(), 4u);
