@@ -19,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -236,6 +237,12 @@ TEST_F(ImageDocTest, SavedAsGroupFourTheFileHoldsEveryPage)
         QV_MISSING_PREREQUISITE("tiffinfo (libtiff-tools) is not installed");
     EXPECT_EQ(strInfo.count("Compression Scheme: CCITT Group 4"), 3) << strInfo.toStdString();
     EXPECT_TRUE(strInfo.contains("Image Width: 340 Image Length: 400"));
+    // Every page carries the writer's tags: white is zero, one strip, the
+    // program's name and the time of writing.
+    EXPECT_EQ(strInfo.count("Photometric Interpretation: min-is-white"), 3);
+    EXPECT_EQ(strInfo.count("Rows/Strip: 400"), 3);
+    EXPECT_EQ(strInfo.count("Software: PELOR"), 3);
+    EXPECT_EQ(strInfo.count(QRegularExpression("DateTime: \\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d")), 3);
 }
 
 TEST_F(ImageDocTest, AGreyPageCannotGoIntoGroupFourAndAMultiPageDocumentNotIntoABitmap)
