@@ -321,6 +321,14 @@ TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
     const int nSteps = history.GetUndoCount();
     SelectRow(pView, nRow);
     ASSERT_NE(EditorOf(pView, 5), nullptr);
+    // A text that is no number is refused: no step, the row stays open
+    // with its editor.
+    EditorOf(pView, 5)->setText("x7");
+    EXPECT_FALSE(list.EndEdit(true));
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(list.GetEditedEvent(), pNote);
+    EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+    ASSERT_NE(EditorOf(pView, 5), nullptr);
     EditorOf(pView, 5)->setText(QString::number(nNew));
     pView->Form()->btnApply->click();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
@@ -330,6 +338,12 @@ TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
     EXPECT_EQ(list.GetRowEvent(nRow), pNote);
     pView->OnUndo();
     EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+    // In performed times no row opens for editing.
+    list.EndEdit(false);
+    list.SetTimeMode(CMidiView::kTimeModePerformed);
+    EXPECT_FALSE(list.BeginEdit(nRow));
+    list.SetTimeMode(CMidiView::kTimeModeNotated);
+    EXPECT_TRUE(list.BeginEdit(nRow));
 }
 
 std::string MidiFile(const char* pszName)
