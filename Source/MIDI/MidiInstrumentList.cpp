@@ -5,6 +5,8 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <algorithm>
@@ -80,6 +82,28 @@ CMidiInstrument* CMidiInstrumentList::FindByChannel(int nChannel) const
         if (pInstrument->GetChannel() == (nChannel & 0xFF))
             return pInstrument;
     return nullptr;
+}
+
+CMidiInstrument* CMidiInstrumentList::FindOrCreate(CTransaction* pTransaction, CMidiTrack* pTrack, int n, int nProgram,
+                                                   bool bPercussion)
+{
+    if (CStaff* pStaff = pTrack != nullptr ? pTrack->GetStaff() : nullptr)
+        return pStaff->GetVoiceInstrument(std::clamp(n, 0, 3));
+    const int nChannel = std::clamp(n, 0, 15);
+    // The channels an assignment gives are the ones to look at.
+    if (m_pDocument != nullptr)
+        AssignChannels();
+    if (CMidiInstrument* pInstrument = FindByChannel(nChannel))
+        return pInstrument;
+    if (pTransaction == nullptr || GetModel() == nullptr)
+        return nullptr;
+    // Without a selected port it takes a new instrument's.
+    const int nPort = GetMidiChannelMap()->GetFirstSelectedPort();
+    CMidiInstrument* pInstrument = pTransaction->InsertInstrument(
+        GetModel(), nProgram, nPort >= 0 ? nPort : CMidiInstrument().GetPort(), nChannel, true, bPercussion);
+    if (pInstrument != nullptr)
+        pInstrument->SetTransposition(0);
+    return pInstrument;
 }
 
 void CMidiInstrumentList::SetSolo(CMidiInstrument* pInstrument)

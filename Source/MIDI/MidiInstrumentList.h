@@ -10,7 +10,9 @@ namespace qv {
 
 class CMidi;
 class CMidiInstrument;
+class CMidiTrack;
 class CQuavermill4Doc;
+class CTransaction;
 
 class CMidiInstrumentList {
 public:
@@ -34,6 +36,14 @@ public:
     CMidiInstrument* FindByChannel(int nChannel) const;
     // The instrument with the object id; null for 0 or an id not listed.
     CMidiInstrument* FindById(int nId) const;
+    // The instrument new events of a track play through: for a staff's
+    // track the staff's instrument of voice n (0-3); otherwise the first of
+    // the list on channel n (0-15), else one inserted in the step with the
+    // program and percussion flag, on the first selected output port and
+    // locked to the channel, transposing nothing. Null when none is found
+    // and the list has no model to insert into.
+    CMidiInstrument* FindOrCreate(CTransaction* pTransaction, CMidiTrack* pTrack, int n, int nProgram,
+                                  bool bPercussion);
 
     CMidiInstrument* GetSolo() const { return m_pSolo; }
     // Null, or an instrument of this list.

@@ -1,6 +1,12 @@
 // A staff's voice instrument follows the staff's instrument template until
 // it has values of its own; a free instrument plays its own.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "MidiScoreDocument.h"
 #include "Quavermill4Doc.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Operations/Transaction.h"
@@ -52,4 +58,47 @@ TEST(MidiInstrumentTest, StaffInstrumentFollowsItsTemplate)
     EXPECT_EQ(free.GetTransposition(), 0);
     EXPECT_TRUE(free.IsPercussion());
     EXPECT_STREQ(free.GetName().GetString(), "Free");
+}
+
+// New events find their instrument: a staff's track its voice's (the voice
+// clamped to 0-3), any other track the first of the list on the channel
+// (clamped to 0-15), made as one step when there is none.
+TEST(MidiInstrumentTest, FindOrCreateTakesTheVoicesOrTheChannelsInstrument)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMidiTrack* pStaffTrack = document.GetMidi()->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pStaffTrack->GetStaff(), nullptr);
+    CMidiInstrumentList unused;
+    EXPECT_EQ(unused.FindOrCreate(nullptr, pStaffTrack, 7, 0, false), pStaffTrack->GetStaff()->GetVoiceInstrument(3));
+    EXPECT_EQ(unused.FindOrCreate(nullptr, pStaffTrack, -1, 0, false), pStaffTrack->GetStaff()->GetVoiceInstrument(0));
+
+    CQuavermill4Doc standAlone;
+    CTransaction* pTransaction = standAlone.CreateTransaction();
+    auto* pMidi = new CMidi;
+    pMidi->Reset(&standAlone);
+    CMidiInstrumentList* pList = pMidi->MakeOwnInstrumentList();
+    standAlone.TakeMidi(pMidi);
+    CMidiPart* pPart = pMidi->InsertNewPart(0);
+    auto* pTrack = new CMidiTrack(int(pTransaction->NewObjectId()), pPart, false);
+    pPart->AppendTrack(pTrack);
+    CMidiInstrument* pOnThree = pList->CreateInstrument();
+    pOnThree->SetChannel(3);
+    EXPECT_EQ(pList->FindOrCreate(pTransaction, pTrack, 3, 40, false), pOnThree);
+    EXPECT_EQ(pList->GetInstruments().size(), 1u);
+
+    CMidiInstrument* pMade = pList->FindOrCreate(pTransaction, pTrack, 20, 40, true);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pList->GetInstruments().size(), 2u);
+    EXPECT_EQ(pMade->GetChannel(), 15);
+    EXPECT_TRUE(pMade->IsChannelLocked());
+    EXPECT_TRUE(pMade->IsPercussion());
+    EXPECT_EQ(pMade->GetProgram(), 40);
+    EXPECT_EQ(pMade->GetTranspositionValue(), 0);
+    const int nSelected = GetMidiChannelMap()->GetFirstSelectedPort();
+    EXPECT_EQ(pMade->GetPort(), nSelected >= 0 ? nSelected : CMidiInstrument().GetPort());
+    EXPECT_EQ(pList->FindOrCreate(pTransaction, pTrack, 15, 0, false), pMade); // found, not made again
+    const int nId = pMade->GetId();
+    ASSERT_TRUE(standAlone.GetHistory().Undo());
+    EXPECT_EQ(pList->FindById(nId), nullptr);
 }

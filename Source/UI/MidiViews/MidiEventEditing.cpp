@@ -83,8 +83,8 @@ bool IsChannelStatus(int nStatus)
 }
 
 // The instrument a new channel event of the track plays through: pNear's,
-// else the track's at the tick; a track of its own without any gets a new
-// one (program 0, channel 0) in the step. A new program change of a track
+// else the track's at the tick; a track of its own without any plays
+// through the model's on channel 0 (made in the step when there is none). A new program change of a track
 // of its own starts an instrument of its own, locked to pNear's channel,
 // so that what follows it can sound another program on that channel.
 CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nStatus, int nTick, const CMidiTrackEvent* pNear,
@@ -103,7 +103,8 @@ CMidiInstrument* NewEventInstrument(CMidiTrack* pTrack, int nStatus, int nTick, 
         return pInstrument;
     if (pTrack->GetStaff() != nullptr)
         return nullptr;
-    return pTransaction->InsertInstrument(pTrack->GetMidi(), 0, CMidiInstrument().GetPort(), 0, false, false);
+    CMidiInstrumentList* pList = pTrack->GetMidi() != nullptr ? pTrack->GetMidi()->GetInstrumentList() : nullptr;
+    return pList != nullptr ? pList->FindOrCreate(pTransaction, pTrack, 0, 0, false) : nullptr;
 }
 
 // The name an instrument goes by: its own (its staff's), else that of

@@ -142,8 +142,8 @@ CMidiProgramChange* FindOrInsertProgramChange(CMidi* pMidi, CMidiTrack* pTrack, 
     if (pMeasure == nullptr || pMeasure->GetSystem() == nullptr)
         return nullptr;
     CMidiInstrument* pInstrument = pLast != nullptr ? pLast->GetInstrument() : nullptr;
-    if (pInstrument == nullptr)
-        pInstrument = pStep->InsertInstrument(pMidi, 0, CMidiInstrument().GetPort(), 0, false, false);
+    if (pInstrument == nullptr && pMidi->GetInstrumentList() != nullptr)
+        pInstrument = pMidi->GetInstrumentList()->FindOrCreate(pStep, pTrack, 0, 0, false);
     if (pInstrument == nullptr)
         return nullptr;
     CMidiProgramChange source(0);
@@ -682,8 +682,8 @@ bool CMidiPianoRoll::AddNote(int a, int e, int nPitch)
         CMidiMeasure* pMeasure = pChange->AppendMidiSystemsUpTo(pPart, e) ? m_pTrack->GetMeasureAt(a, false) : nullptr;
         CMidiInstrument* pInstrument = m_pTrack->GetInstrumentAt(a);
         // A staff's notes play through its voices' instruments.
-        if (pInstrument == nullptr && !bStaff)
-            pInstrument = pTransaction->InsertInstrument(pMidi, 0, CMidiInstrument().GetPort(), 0, false, false);
+        if (pInstrument == nullptr && !bStaff && pMidi->GetInstrumentList() != nullptr)
+            pInstrument = pMidi->GetInstrumentList()->FindOrCreate(pTransaction, m_pTrack, 0, 0, false);
         if (pMeasure != nullptr && pMeasure->GetSystem() != nullptr && pInstrument != nullptr)
             pNote = pChange->InsertNote(pMeasure, pInstrument, a - pMeasure->GetSystem()->GetStart(), e - a,
                                         std::clamp(nPitch, 0, 127), kNewNoteVelocity);
