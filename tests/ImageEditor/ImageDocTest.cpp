@@ -11,6 +11,8 @@
 #include "ImageEditor/ImageView.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/IO/FullDiskSandbox.h"
 #include "Mac/MacMFC/MDITestKit.h"
 #include "MissingPrerequisite.h"
@@ -22,6 +24,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -243,6 +247,42 @@ TEST_F(ImageDocTest, SavedAsGroupFourTheFileHoldsEveryPage)
     EXPECT_EQ(strInfo.count("Rows/Strip: 400"), 3);
     EXPECT_EQ(strInfo.count("Software: PELOR"), 3);
     EXPECT_EQ(strInfo.count(QRegularExpression("DateTime: \\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d")), 3);
+}
+
+TEST_F(ImageDocTest, APrintedPageFillsThePaperAtItsOwnProportionsCentred)
+{
+    CImageDoc* pDocument = Open(ThreePageTiff());
+    ASSERT_NE(pDocument, nullptr);
+    CImageView* pView = ViewOf(pDocument);
+    ASSERT_NE(pView, nullptr);
+    // Paper twice as wide as high; anything the page does not cover stays red.
+    const auto print = [&](UINT nPage) {
+        QImage paper(400, 200, QImage::Format_RGB32);
+        paper.fill(Qt::red);
+        CPrintInfo info;
+        info.m_rectDraw = CRect(0, 0, 400, 200);
+        info.m_nCurPage = nPage;
+        {
+            CDC dc(nullptr, new QPainter(&paper), nullptr);
+            pView->OnPrint(&dc, &info);
+        }
+        return paper;
+    };
+    // Page 2 is 320 x 400: 160 x 200 on this paper, from x = 120; its bar
+    // down the left edge is 10 wide there, its line across at y = 50.
+    const QImage paper = print(2);
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    paper.save(strFolder + "/ImageDocTest-PrintedPage.png");
+    EXPECT_EQ(paper.pixelColor(119, 100), QColor(Qt::red));
+    EXPECT_EQ(paper.pixelColor(122, 20), QColor(Qt::black));
+    EXPECT_EQ(paper.pixelColor(150, 20), QColor(Qt::white));
+    EXPECT_EQ(paper.pixelColor(200, 52), QColor(Qt::black));
+    EXPECT_EQ(paper.pixelColor(278, 100), QColor(Qt::white));
+    EXPECT_EQ(paper.pixelColor(281, 100), QColor(Qt::red));
+    // A page the document does not have prints nothing.
+    const QImage beyond = print(4);
+    EXPECT_EQ(beyond.pixelColor(200, 100), QColor(Qt::red));
 }
 
 TEST_F(ImageDocTest, AGreyPageCannotGoIntoGroupFourAndAMultiPageDocumentNotIntoABitmap)
