@@ -167,7 +167,7 @@ TEST_F(ImageDocTest, WhenThePageCannotBeKeptForUndoNothingChanges)
 
 TEST_F(ImageDocTest, ConvertToBlackAndWhitePreviewsThenThresholdsEveryPageInOneUndoStep)
 {
-    ImagePtr pGrey = MakeImage(kImageGrey, 40, 30, [](int x, int) { return x < 10 ? 20 : 230; });
+    ImagePtr pGrey = MakeImage(kImageGrey, 160, 120, [](int x, int y) { return x < 10 ? 20 : 230 - (x + y) / 2; });
     const ImageDesc* images[] = {pGrey.get(), pGrey.get()};
     const std::string path = Path("grey.tif");
     ASSERT_EQ(SaveImagesAs(path.c_str(), images, 2, kFormatTiffPackBits), kImageOk);
@@ -186,6 +186,9 @@ TEST_F(ImageDocTest, ConvertToBlackAndWhitePreviewsThenThresholdsEveryPageInOneU
         if (bilevelWhileAsked.size() == 1) {
             pButtons->button(QDialogButtonBox::Apply)->click();
         } else {
+            // The page behind the dialog shows the threshold previewed.
+            KeepScreenshot("ImageDocTest-ThresholdPreview");
+            pDialog->grab().save(QCoreApplication::applicationDirPath() + "/../artefacts/ImageDocTest-ThresholdDlg.png");
             pDialog->findChild<QCheckBox*>("applyToAllCheckBox")->setChecked(true);
             pButtons->button(QDialogButtonBox::Ok)->click();
         }
