@@ -449,7 +449,7 @@ void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
             } else if (pPercussion != nullptr) {
                 pKept = new CMidiControlEvent(newId());
                 pKept->SetController(nController);
-                pKept->SetControlValue(nController == kPanController ? pPercussion->GetPan() : pPercussion->GetVolume());
+                pKept->SetCoarseValue(nController == kPanController ? pPercussion->GetPan() : pPercussion->GetVolume());
                 pKept->SetTimes(0, 0);
             }
             if (pKept != nullptr)

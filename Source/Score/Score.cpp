@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/App/WinApp.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/OpScore.h"
@@ -84,6 +85,10 @@ void CScore::ApplyOutputLevels(CMidi* pMidi) const
     for (int i = 0; i < kOutputSlots; ++i) {
         pMidi->SetPortVolumeLeft(i, int(m_firstOutputLevels[size_t(i)]));
         pMidi->SetPortVolumeRight(i, int(m_secondOutputLevels[size_t(i)]));
+    }
+    if (CMidiInstrument* pPercussion = pMidi->GetPercussionInstrument()) {
+        pPercussion->SetPan(m_nDrumPan);
+        pPercussion->SetVolume(m_nDrumVolume);
     }
 }
 

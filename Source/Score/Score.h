@@ -104,7 +104,8 @@ public:
     // pairs itself with the model, which then attaches the score.
     void SetMidi(CMidi* pMidi, bool bLink);
     // The stored output levels become the model's device levels (its port
-    // volumes); a saved score takes them back from there.
+    // volumes), the stored drum pan and volume its percussion instrument's;
+    // a saved score takes them back from there.
     void ApplyOutputLevels(CMidi* pMidi) const;
 
     // The change counter moves on every relayout and is never 0, so that a
@@ -329,6 +330,10 @@ private:
     CString m_strTitle;
     CString m_strComposer;
     bool m_bRecognisedLayout = false;
+    // The drum track's pan and volume as the file gave them, for the
+    // model's percussion instrument (ApplyOutputLevels).
+    int m_nDrumPan = 64;
+    int m_nDrumVolume = 100;
     CInstrumentTemplateSet m_instrumentTemplates;
     CDrumPatternList m_drumPatterns;
     // Outlives the parts, whose lines and chunks give their records back.

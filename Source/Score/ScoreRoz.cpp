@@ -8,6 +8,10 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 #include "Score/OldRozLoader.h"
 #include "Score/Part.h"
@@ -37,9 +41,26 @@ constexpr UINT IDS_LOADING_SCORE_FILE = 262;
 // the records linked, what no part owns dropped.
 constexpr int kScoreLoadSteps = 4;
 
-// Pan and volume of the drum track while no MIDI model stands behind the score.
-constexpr DWORD kDefaultDrumPan = 64;
-constexpr DWORD kDefaultDrumVolume = 100;
+constexpr int kPanController = 10;
+constexpr int kVolumeController = 7;
+
+// The value of the first event of the controller in the drum part's drum
+// track, else the fallback (no model, drum part, track or such event).
+DWORD DrumTrackController(const CMidi* pMidi, const CPart* pDrumPart, int nController, DWORD nFallback)
+{
+    const CMidiPart* pPart = pMidi != nullptr && pDrumPart != nullptr ? pMidi->FindPartById(int(pDrumPart->GetId()))
+                                                                       : nullptr;
+    const CMidiTrack* pTrack = pPart != nullptr ? pPart->GetDrumTrack() : nullptr;
+    for (const CMidiMeasure* pMeasure = pTrack != nullptr ? pTrack->GetFirstMeasure() : nullptr; pMeasure != nullptr;
+         pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent);
+            if (pControl != nullptr && pControl->GetController() == nController)
+                return DWORD(pControl->GetCoarseValue());
+        }
+    }
+    return nFallback;
+}
 
 } // namespace
 
@@ -89,8 +110,9 @@ void CScore::WriteBody(CRozWriter* pWriter) const
         WriteScalar(pWriter, WORD(pMidi != nullptr ? DWORD(pMidi->GetPortVolumeRight(slot))
                                                    : m_secondOutputLevels[size_t(slot)]));
     }
-    WriteScalar(pWriter, kDefaultDrumPan);
-    WriteScalar(pWriter, kDefaultDrumVolume);
+    // Pan and volume of the drum track, 64 and 100 without one.
+    WriteScalar(pWriter, DrumTrackController(pMidi, m_pDrumPart, kPanController, 64));
+    WriteScalar(pWriter, DrumTrackController(pMidi, m_pDrumPart, kVolumeController, 100));
     WriteScalar(pWriter, BYTE(m_bRecognisedLayout ? 1 : 0));
 }
 
@@ -123,10 +145,9 @@ bool CScore::ReadBody(CRozReader* pReader, DWORD* pDrumPartId)
         }
     }
     if (version >= kFirstDrumMixVersion) {
-        // Pan and volume belong to the MIDI model's percussion instrument,
-        // which the score does not keep without it.
-        ReadScalar<DWORD>(pReader);
-        ReadScalar<DWORD>(pReader);
+        // For the model's percussion instrument once a model is attached.
+        m_nDrumPan = std::clamp(int(ReadScalar<DWORD>(pReader)), 0, 127);
+        m_nDrumVolume = std::clamp(int(ReadScalar<DWORD>(pReader)), 0, 127);
     }
     if (version >= kFirstRecognisedLayoutVersion)
         m_bRecognisedLayout = ReadScalar<BYTE>(pReader) != 0;

@@ -105,7 +105,7 @@ TEST(MidiDrumPatternTest, AFirstMeasureKeepsItsChannelSetUpAndNoPatternEmptiesIt
         std::vector<std::pair<int, int>> values;
         for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
             if (const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent))
-                values.emplace_back(pControl->GetController(), pControl->GetControlValue());
+                values.emplace_back(pControl->GetController(), pControl->GetCoarseValue());
         return values;
     };
     // A first measure gets pan and volume from the instrument, later ones
@@ -121,7 +121,7 @@ TEST(MidiDrumPatternTest, AFirstMeasureKeepsItsChannelSetUpAndNoPatternEmptiesIt
     // pattern leaves a measure empty.
     for (CMidiTrackEvent* pEvent : model.Measure(0)->GetEvents())
         if (auto* pControl = dynamic_cast<CMidiControlEvent*>(pEvent); pControl != nullptr && pControl->GetController() == 7)
-            pControl->SetControlValue(55);
+            pControl->SetCoarseValue(55);
     model.Measure(0)->FillFromDrumPattern(&style);
     EXPECT_EQ(controls(model.Measure(0)), (std::vector<std::pair<int, int>>{{10, pPercussion->GetPan()}, {7, 55}}));
     EXPECT_EQ(NotesOf(model.Measure(0)).size(), 1u);

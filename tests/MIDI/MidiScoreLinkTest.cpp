@@ -3,6 +3,7 @@
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
@@ -20,6 +21,7 @@
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/ControlChunk.h"
+#include "Score/DrumPatternList.h"
 #include "Score/DynaSymbol.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
@@ -97,6 +99,18 @@ protected:
         CRozWriter writer;
         m_document.GetScore()->Write(&writer, false);
         return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    }
+    // The score saved and opened again into the other document.
+    void Reopen(CQuavermill4Doc* pReopened)
+    {
+        CRozWriter writer;
+        ASSERT_TRUE(m_document.GetScore()->Write(&writer, false));
+        CRozReader reader(writer, pReopened);
+        pReopened->SetScore(new CScore);
+        pReopened->CreateTransaction();
+        ASSERT_TRUE(pReopened->GetScore()->OpenRoz(pReopened, &reader));
+        pReopened->AttachMidiToScore();
+        ASSERT_NE(pReopened->GetMidi(), nullptr);
     }
     // Undo of the last step gives back the score's bytes and the model.
     void ExpectUndoGivesBack(const std::vector<BYTE>& bytes, const std::string& dump)
@@ -343,21 +357,57 @@ TEST_F(MidiScoreLinkTest, OutputLevelsOfTheModelAreSavedAndOpenedAgain)
     Midi()->SetPortVolumeLeft(0, 0x8000);
     Midi()->SetPortVolumeRight(0, 0x4000);
     Midi()->SetPortVolumeRight(31, 0x1234);
-    CRozWriter writer;
-    ASSERT_TRUE(m_document.GetScore()->Write(&writer, false));
-
     CQuavermill4Doc reopened;
-    CRozReader reader(writer, &reopened);
-    reopened.SetScore(new CScore);
-    reopened.CreateTransaction();
-    ASSERT_TRUE(reopened.GetScore()->OpenRoz(&reopened, &reader));
-    reopened.AttachMidiToScore();
-    ASSERT_NE(reopened.GetMidi(), nullptr);
+    Reopen(&reopened);
+    if (HasFatalFailure())
+        return;
     const CMidi& midi = *reopened.GetMidi();
     EXPECT_EQ(midi.GetPortVolumeLeft(0), 0x8000);
     EXPECT_EQ(midi.GetPortVolumeRight(0), 0x4000);
     EXPECT_EQ(midi.GetPortVolumeLeft(31), 0xFFFF);
     EXPECT_EQ(midi.GetPortVolumeRight(31), 0x1234);
+}
+
+// The automatic drum track starts with the pan and volume of the
+// percussion instrument (the controllers' 7-bit values as sent); both are
+// saved with the score and set the instrument again when it is opened. A
+// score without a drum track saves 64 and 100.
+TEST_F(MidiScoreLinkTest, TheDrumTracksPanAndVolumeAreSavedAndOpenedAgain)
+{
+    Open("score-notation");
+    auto drumSetUp = [](CMidi* pMidi) {
+        const CMidiTrack* pDrums = pMidi->GetPart(0)->GetDrumTrack();
+        return pDrums != nullptr ? ControlWords(pDrums->GetMeasure(0)) : std::vector<std::array<DWORD, 2>>{};
+    };
+    auto percussion = [](CMidi* pMidi) {
+        const CMidiInstrument* pDrums = pMidi->GetPercussionInstrument();
+        return std::array<int, 2>{pDrums->GetPan(), pDrums->GetVolume()};
+    };
+    Midi()->GetPercussionInstrument()->SetPan(30);
+    Midi()->GetPercussionInstrument()->SetVolume(90);
+    CDrumPatternList patterns;
+    patterns.Add(CString("Click 4_4"), 0);
+    ASSERT_TRUE(patterns.HasSteps());
+    m_document.GetScore()->SetDrumTrack(&patterns, m_document.GetScore()->GetPart(0));
+    auto setUp = [](CMidi* pMidi) {
+        const int nChannel = pMidi->GetPercussionInstrument()->GetChannel();
+        return std::vector<std::array<DWORD, 2>>{{0, ControlWord(nChannel, 10, 30)}, {0, ControlWord(nChannel, 7, 90)}};
+    };
+    EXPECT_EQ(drumSetUp(Midi()), setUp(Midi()));
+
+    CQuavermill4Doc reopened;
+    Reopen(&reopened);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(percussion(reopened.GetMidi()), (std::array<int, 2>{30, 90}));
+    EXPECT_EQ(drumSetUp(reopened.GetMidi()), setUp(reopened.GetMidi()));
+
+    m_document.GetScore()->SetDrumTrack(nullptr, nullptr);
+    CQuavermill4Doc withoutDrums;
+    Reopen(&withoutDrums);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(percussion(withoutDrums.GetMidi()), (std::array<int, 2>{64, 100}));
 }
 
 // The model moves a pedal mark or a controller mark to a time of another
