@@ -328,6 +328,19 @@ void CPageLocator::AddChordDiagram(int nStaff, const IntRect& r)
     m_guitar.AddValueItem(nStaff, IntRect{r.left, r.top, r.right + 3, r.bottom + 3}, 0);
 }
 
+bool CPageLocator::HitsChordDiagram(IntRect& r) const
+{
+    for (int i = 0; i < m_guitar.GetCount(); ++i) {
+        const IntRect& item = m_guitar.GetAt(i).rect;
+        const int top = item.top - item.Height() / 6;
+        if (r.bottom >= top && item.bottom >= r.top && item.right >= r.left && r.right >= item.left) {
+            r = item;
+            return true;
+        }
+    }
+    return false;
+}
+
 void CPageLocator::EmitPage(CScoreBuilder& builder, int nCursor)
 {
     m_clefs.EmitAll(builder, nCursor);

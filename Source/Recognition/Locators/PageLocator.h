@@ -137,6 +137,10 @@ public:
     // A chord diagram (staff -1) unless one within 4 pixels on every edge
     // is there already.
     void AddChordDiagram(int nStaff, const IntRect& r);
+    // Whether r touches a chord diagram, whose box reaches a sixth of its
+    // height higher for this (the diagram's name sits above its grid); r
+    // becomes the diagram's box as added.
+    bool HitsChordDiagram(IntRect& r) const;
 
     // ---- Page completion ----------------------------------------------------
     // Emits the managers into the builder through the cursor: clefs, then

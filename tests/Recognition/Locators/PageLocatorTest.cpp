@@ -144,6 +144,27 @@ TEST(PageLocator, ChordDiagramsWithinFourPixelsAreOne)
     EXPECT_EQ(loc.ChordDiagrams().GetCount(), 1);
     loc.AddChordDiagram(-1, {15, 10, 43, 43});
     EXPECT_EQ(loc.ChordDiagrams().GetCount(), 2);
+
+    // The first diagram is {10, 10, 43, 43}: 33 high, so its box reaches 5
+    // rows higher for the question; a hit hands back the box as added.
+    Page other;
+    CPageLocator& one = *other.locator;
+    one.AddChordDiagram(-1, {10, 10, 40, 40});
+    const struct {
+        IntRect r;
+        bool hits;
+    } cases[] = {
+        {{20, 0, 30, 5}, true},    // reaches the raised top edge
+        {{20, 0, 30, 4}, false},   // one row above it
+        {{43, 20, 50, 30}, true},  // shares the right edge
+        {{44, 20, 50, 30}, false}, // one column right of it
+        {{0, 43, 10, 50}, true},   // touches the bottom-left corner
+    };
+    for (const auto& c : cases) {
+        IntRect r = c.r;
+        EXPECT_EQ(one.HitsChordDiagram(r), c.hits) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(r, c.hits ? (IntRect{10, 10, 43, 43}) : c.r);
+    }
 }
 
 } // namespace qv::test
