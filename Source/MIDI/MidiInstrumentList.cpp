@@ -5,7 +5,9 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -104,6 +106,13 @@ CMidiInstrument* CMidiInstrumentList::FindOrCreate(CTransaction* pTransaction, C
     if (pInstrument != nullptr)
         pInstrument->SetTransposition(0);
     return pInstrument;
+}
+
+int CMidiInstrumentList::BankKindOf(const CQuavermill4Doc* pDocument)
+{
+    if (pDocument == nullptr || !pDocument->OwnsScore() || pDocument->GetScore() == nullptr)
+        return 0;
+    return pDocument->GetScore()->GetInstrumentTemplates().GetMelodicBank();
 }
 
 void CMidiInstrumentList::SetSolo(CMidiInstrument* pInstrument)

@@ -45,6 +45,12 @@ public:
     CMidiInstrument* FindOrCreate(CTransaction* pTransaction, CMidiTrack* pTrack, int n, int nProgram,
                                   bool bPercussion);
 
+    // The table that names programs: the kind the document's score chose
+    // (its MIDI file settings); General MIDI (0) without a document or when
+    // the document owns no score.
+    int GetBankKind() const { return BankKindOf(m_pDocument); }
+    static int BankKindOf(const CQuavermill4Doc* pDocument);
+
     CMidiInstrument* GetSolo() const { return m_pSolo; }
     // Null, or an instrument of this list.
     void SetSolo(CMidiInstrument* pInstrument);

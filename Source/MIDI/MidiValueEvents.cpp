@@ -313,7 +313,8 @@ CString CMidiProgramChange::GetDescription() const
     const CMidiInstrument* pInstrument = GetInstrument();
     if (pInstrument == nullptr || pInstrument->IsPercussion())
         return CString();
-    return GetInstrumentName(GetProgram(), BANK_GENERAL_MIDI);
+    const CMidi* pMidi = GetMidi();
+    return GetInstrumentName(GetProgram(), CMidiInstrumentList::BankKindOf(pMidi != nullptr ? pMidi->GetDocument() : nullptr));
 }
 
 CMidiParam* CMidiProgramChange::CreateParam(int nKind)

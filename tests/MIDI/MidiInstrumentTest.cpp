@@ -5,7 +5,10 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+#include "Score/InstrumentNames.h"
 #include "MidiScoreDocument.h"
 #include "Quavermill4Doc.h"
 #include "Score/InstrumentTemplates.h"
@@ -101,4 +104,30 @@ TEST(MidiInstrumentTest, FindOrCreateTakesTheVoicesOrTheChannelsInstrument)
     const int nId = pMade->GetId();
     ASSERT_TRUE(standAlone.GetHistory().Undo());
     EXPECT_EQ(pList->FindById(nId), nullptr);
+}
+
+// A program change is named from the table the score's MIDI file settings
+// chose; a model without a score names General MIDI programs.
+TEST(MidiInstrumentTest, ProgramsAreNamedFromTheScoresNameTable)
+{
+    int nProgram = 0;
+    while (nProgram < 128 && GetInstrumentName(nProgram, BANK_MT32) == GetInstrumentName(nProgram, BANK_GENERAL_MIDI))
+        ++nProgram;
+    ASSERT_LT(nProgram, 128) << "the two tables name every program alike";
+
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMidiInstrument instrument;
+    auto* pChange = new CMidiProgramChange(0);
+    pChange->SetProgram(nProgram);
+    ASSERT_TRUE(document.GetMidi()->GetPart(0)->GetTrack(0)->GetFirstMeasure()->AddEvent(pChange));
+    pChange->SetInstrument(&instrument);
+    document.GetScore()->GetInstrumentTemplates().SetMelodicBank(BANK_GENERAL_MIDI);
+    EXPECT_EQ(CMidiInstrumentList(&document).GetBankKind(), BANK_GENERAL_MIDI);
+    EXPECT_EQ(pChange->GetDescription(), GetInstrumentName(nProgram, BANK_GENERAL_MIDI));
+    document.GetScore()->GetInstrumentTemplates().SetMelodicBank(BANK_MT32);
+    EXPECT_EQ(CMidiInstrumentList(&document).GetBankKind(), BANK_MT32);
+    EXPECT_EQ(pChange->GetDescription(), GetInstrumentName(nProgram, BANK_MT32));
+    EXPECT_EQ(CMidiInstrumentList().GetBankKind(), BANK_GENERAL_MIDI);
+    pChange->DetachFromMeasure(pChange->GetMeasure(), true);
 }
