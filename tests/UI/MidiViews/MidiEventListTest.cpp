@@ -19,6 +19,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
@@ -541,6 +542,52 @@ TEST_F(MidiEventListTest, NewMakesTheChosenControllerAtTheCaretRowAsOneStep)
     pView->OnUndo();
     EXPECT_TRUE(Controllers(pView->GetTrack(), nController).empty());
     EXPECT_EQ(list.GetCount(), nRows);
+}
+
+// New "Note" makes middle C at velocity 85, one beat of its bar long: in
+// 2/2 a half note, not a quarter.
+TEST_F(MidiEventListTest, ANewNoteIsMiddleCOneBeatOfItsBarLong)
+{
+    CMidiEventList* pView = Open(MidiFile("test-2-tracks-type-1.mid"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    ASSERT_GT(list.GetCount(), 3);
+    const int nRow = 2;
+    const int nTime = list.GetRowEvent(nRow)->GetNominalTime();
+    // The bar of the caret row in 2/2 (the same length as its 4/4).
+    CMidiSystem* pSystem = pView->GetTrack()->GetPart()->FindSystemAt(nTime, false);
+    ASSERT_NE(pSystem, nullptr);
+    const MidiMetrum metrum = pSystem->GetMetrum();
+    ASSERT_EQ(metrum.numerator, 4);
+    ASSERT_EQ(metrum.denominator, 4);
+    pSystem->SetMetrum(2, 2, metrum.clocks, metrum.thirtySeconds);
+    pView->Form()->listWidget->setCurrentRow(nRow, QItemSelectionModel::ClearAndSelect);
+    ProcessPendingEvents();
+    const auto Notes = [&] {
+        std::vector<const CMidiNote*> notes;
+        for (CMidiMeasure* pMeasure = pView->GetTrack()->GetFirstMeasure(); pMeasure != nullptr;
+             pMeasure = pMeasure->GetNext())
+            for (CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+                if (auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                    notes.push_back(pNote);
+        return notes;
+    };
+    const std::vector<const CMidiNote*> before = Notes();
+    WhenDialogShows("CNewEventDialog", [&](QWidget* pDialog) {
+        ListChild<QComboBox>(pDialog, "comboBoxEventType")->setCurrentIndex(0); // Note
+        ListChild<QDialogButtonBox>(pDialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    pView->Form()->btnNew->click();
+    std::vector<const CMidiNote*> made;
+    for (const CMidiNote* pNote : Notes())
+        if (std::find(before.begin(), before.end(), pNote) == before.end())
+            made.push_back(pNote);
+    pSystem->SetMetrum(metrum.numerator, metrum.denominator, metrum.clocks, metrum.thirtySeconds);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->GetNominalTime(), nTime);
+    EXPECT_EQ(made.front()->GetPitch(), 60);
+    EXPECT_EQ(made.front()->GetNominalVelocity(), 85);
+    EXPECT_EQ(made.front()->GetTotalDuration(MIDI_MODE_NOMINAL), 2 * m_pDocument->GetMidi()->GetDivision());
 }
 
 // A new tempo keeps the opening tempo; a bar with a time signature takes
