@@ -225,6 +225,8 @@ TEST_F(ImageDocTest, SavedAsGroupFourTheFileHoldsEveryPage)
     ASSERT_TRUE(pDocument->DoSave(nullptr, TRUE));
     EXPECT_EQ(asked.selectedFilter, "Tiff CCITT G4 (*.tif *.tiff)");
     EXPECT_TRUE(asked.startPath.endsWith("/scan")) << asked.startPath.toStdString();
+    // The name offered is the file's name alone, not its whole path.
+    EXPECT_FALSE(asked.startPath.endsWith(QString::fromStdString(Path("scan")))) << asked.startPath.toStdString();
     const std::string saved = Path("copy.tif");
     EXPECT_EQ(pDocument->GetPathName().ToQString().toStdString(), saved);
     EXPECT_FALSE(pDocument->IsModified());
