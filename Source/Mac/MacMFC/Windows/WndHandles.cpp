@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace qv {
 
@@ -144,16 +146,48 @@ BOOL FindChildByControlID(QWidget* hWnd, const ControlID& controlID, QWidget** p
     return FALSE;
 }
 
+namespace {
+
+// The descendant with the id whose kind comes first in kDialogItemKinds, the
+// first in the tree's order among those of that kind. One walk for all the
+// kinds: a walk per kind read every control's id eighteen times, and the
+// frame window's command updates ask for items it does not hold (tens of
+// milliseconds per update in the main window).
+void FindDlgItemIn(QWidget* hWnd, int nID, QWidget** ppBest, std::size_t* pnBestKind)
+{
+    if (!IsRealWidget(hWnd))
+        return;
+    for (QObject* pChild : hWnd->children()) {
+        if (!pChild->isWidgetType())
+            continue;
+        auto* pWidget = static_cast<QWidget*>(pChild);
+        ControlID childID;
+        if (GetControlID(pWidget, &childID) && childID.id == nID) {
+            const auto* pKind = std::find(std::begin(kDialogItemKinds), std::end(kDialogItemKinds), childID.kind);
+            const auto nKind = std::size_t(pKind - std::begin(kDialogItemKinds));
+            if (nKind < *pnBestKind) {
+                *ppBest = pWidget;
+                *pnBestKind = nKind;
+                if (nKind == 0)
+                    return;
+            }
+        }
+        FindDlgItemIn(pWidget, nID, ppBest, pnBestKind);
+        if (*pnBestKind == 0)
+            return;
+    }
+}
+
+} // namespace
+
 QWidget* FindDlgItem(QWidget* hWnd, int nID)
 {
     if (!IsWindowLike(hWnd))
         return nullptr;
-    for (DWORD kind : kDialogItemKinds) {
-        QWidget* pFound = nullptr;
-        if (FindChildByControlID(hWnd, ControlID{nID, kind}, &pFound))
-            return pFound;
-    }
-    return nullptr;
+    QWidget* pBest = nullptr;
+    std::size_t nBestKind = std::size(kDialogItemKinds);
+    FindDlgItemIn(hWnd, nID, &pBest, &nBestKind);
+    return pBest;
 }
 
 QWidget* GetDlgItem(QWidget* hWnd, int nID)

@@ -277,6 +277,36 @@ TEST_F(WndTest, GetDlgItemWrapsFormControlsOnceAndDropsTheWrappersWithItsChildre
     AfxRegisterControlWrapper(kKindGroupBox, pfnPrevious);
 }
 
+// Several controls under one id: the dialog item is the one whose kind comes
+// first in the kinds a dialog addresses (an edit before a button before a
+// plain widget), the first in the tree among those of that kind, however
+// deep; a control of another kind is no dialog item.
+TEST_F(WndTest, ADialogItemIsTheControlOfTheFirstKindThenTheFirstInTheTree)
+{
+    QWidget form;
+    auto* pBox = new QWidget(&form);
+    auto* pWidget = new QWidget(pBox);
+    auto* pButton = new QPushButton(pBox);
+    auto* pInner = new QWidget(pButton);
+    auto* pDeepEdit = new QLineEdit(pInner);
+    auto* pLaterEdit = new QLineEdit(&form);
+    auto* pOther = new QLabel(&form);
+    CWnd::SetControlID(pWidget, 7, kKindWidget);
+    CWnd::SetControlID(pButton, 7, kKindButton);
+    CWnd::SetControlID(pDeepEdit, 7, kKindEdit);
+    CWnd::SetControlID(pLaterEdit, 7, kKindEdit);
+    CWnd::SetControlID(pOther, 8, MakeControlKind("Othr"));
+    EXPECT_EQ(FindDlgItem(&form, 7), pDeepEdit);
+    delete pDeepEdit;
+    EXPECT_EQ(FindDlgItem(&form, 7), pLaterEdit);
+    delete pLaterEdit;
+    EXPECT_EQ(FindDlgItem(&form, 7), pButton);
+    delete pButton;
+    EXPECT_EQ(FindDlgItem(&form, 7), pWidget);
+    EXPECT_EQ(FindDlgItem(&form, 8), nullptr);
+    EXPECT_EQ(FindDlgItem(&form, 9), nullptr);
+}
+
 TEST_F(WndTest, SubclassedControlsArePermanentChildrenThatOutliveTheirParentsMap)
 {
     QWidget form;
