@@ -66,7 +66,8 @@ CSVM::CSVM(const char* pszFirstLabel, const char* pszSecondLabel, CSVM* pFirstCh
       m_firstValue(kFirstValue),
       m_secondValue(kSecondValue),
       m_model(ModelOf(pszMachineName, bPositiveSelectsFirst)),
-      m_kernelValues(std::size_t(m_model.l), 0.0)
+      m_kernelValues(std::size_t(m_model.l), 0.0),
+      m_pszName(pszMachineName)
 {
 }
 
@@ -79,7 +80,8 @@ CSVM::CSVM(const char* pszFirstLabel, const char* pszSecondLabel, CSVM* pFirstCh
       m_firstValue(nFirstValue),
       m_secondValue(model.modelLabels[0] == nFirstValue ? model.modelLabels[1] : model.modelLabels[0]),
       m_model(model),
-      m_kernelValues(std::size_t(model.l), 0.0)
+      m_kernelValues(std::size_t(model.l), 0.0),
+      m_pszName("")
 {
 }
 

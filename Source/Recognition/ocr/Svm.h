@@ -52,6 +52,8 @@ public:
     CSVM* GetFirstChild() const { return m_firstChild.get(); }
     CSVM* GetSecondChild() const { return m_secondChild.get(); }
     const SvmModel& GetModel() const { return m_model; }
+    // The machine's class name ("CSVM66"); empty for a machine over a given model.
+    const char* GetName() const { return m_pszName; }
 
 protected:
     // bPositiveSelectsFirst: which side a decision value above 0 selects.
@@ -67,6 +69,7 @@ private:
     int m_secondValue;
     SvmModel m_model;
     std::vector<double> m_kernelValues;
+    const char* m_pszName;
 };
 
 // The root of the whole tree (133 machines, 67 leaves).
