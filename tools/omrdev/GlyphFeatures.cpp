@@ -35,6 +35,10 @@ int RunGlyphCommand(int argc, char** argv)
     }
     OcrContext context;
     const CRect rect(0, 0, image.GetWidth(), image.GetHeight());
+    if (classify && !OcrContext::IsReadableGlyph(rect)) {
+        std::printf("label: * (a glyph %d x %d pixels is not read)\n", rect.Width(), rect.Height());
+        return 0;
+    }
     context.picture.SetImage(&image, rect, 0, 0);
     context.extractor.UpdateFeatures();
     int width = 0, height = 0;

@@ -18,6 +18,10 @@ struct OcrContext {
     OcrContext(const OcrContext&) = delete;
     OcrContext& operator=(const OcrContext&) = delete;
 
+    // Glyphs lower than 2 pixels or wider than 350 are not classified: the
+    // reader rejects them as "*" (specks, rules and page-wide ink).
+    static bool IsReadableGlyph(const CRect& rect) { return rect.Height() >= 2 && rect.Width() <= 350; }
+
     void AddToWorkList(const OcrSymbol& symbol) { workList.push_back(symbol); }
     void ClearWorkList() { workList.clear(); }
 

@@ -116,6 +116,17 @@ TEST(CharClassifierTreeTest, TheSharpSLeafAnswersTheMacRomanByte)
     EXPECT_STREQ(ClassifyLabel(context, VectorWith(1)), "\xA7");
 }
 
+TEST(CharClassifierTreeTest, GlyphsTooLowOrTooWideAreNotRead)
+{
+    const struct {
+        int width, height;
+        bool readable;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {40, 1, false}, {2, 2, true}, {350, 40, true}, {351, 40, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OcrContext::IsReadableGlyph(CRect(10, 10, 10 + c.width, 10 + c.height)), c.readable)
+            << c.width << "x" << c.height;
+}
+
 TEST(CharClassRangeTest, LabelsFindTheirRowsAndUnknownOnesTheFirst)
 {
     const struct {
