@@ -17,19 +17,23 @@
 
 namespace qv {
 
-inline bool OpenMidiScoreDocument(CQuavermill4Doc* pDocument, const char* pszFixture)
+// A new score read from the reader into the document, with its MIDI model.
+inline bool OpenRozIntoMidiScoreDocument(CQuavermill4Doc* pDocument, CRozReader& reader)
 {
-    // The fixtures are made beside the test programs.
-    const std::string strPath = QvBuildTreePath("fixtures/roz") + "/" + pszFixture + ".roz";
-    CRozReader reader(CString(strPath.c_str()), pDocument);
-    if (!reader.Load())
-        return false;
     pDocument->SetScore(new CScore);
     pDocument->CreateTransaction();
     if (!pDocument->GetScore()->OpenRoz(pDocument, &reader))
         return false;
     pDocument->AttachMidiToScore();
     return pDocument->GetMidi() != nullptr;
+}
+
+inline bool OpenMidiScoreDocument(CQuavermill4Doc* pDocument, const char* pszFixture)
+{
+    // The fixtures are made beside the test programs.
+    const std::string strPath = QvBuildTreePath("fixtures/roz") + "/" + pszFixture + ".roz";
+    CRozReader reader(CString(strPath.c_str()), pDocument);
+    return reader.Load() && OpenRozIntoMidiScoreDocument(pDocument, reader);
 }
 
 // The score written as a score file and opened into the document, with its
@@ -40,12 +44,7 @@ inline bool ReopenMidiScoreDocument(CQuavermill4Doc* pDocument, CScore* pScore)
     if (!pScore->Write(&writer, false))
         return false;
     CRozReader reader(writer, pDocument);
-    pDocument->SetScore(new CScore);
-    pDocument->CreateTransaction();
-    if (!pDocument->GetScore()->OpenRoz(pDocument, &reader))
-        return false;
-    pDocument->AttachMidiToScore();
-    return pDocument->GetMidi() != nullptr;
+    return OpenRozIntoMidiScoreDocument(pDocument, reader);
 }
 
 // An accelerando from x 1000 of the first measure to x 30000 of the
