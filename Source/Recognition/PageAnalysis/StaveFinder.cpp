@@ -851,7 +851,27 @@ bool CStaveFinder::FilterStaves()
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() >= 5)
             continue;
-        if (std::abs(s->rect.left - b) < d && std::abs(s->rect.right - a) < d)
+        // The five-line staves next to it, above and below.
+        const int middle = (s->rect.top + s->rect.bottom) / 2;
+        const StaveFinderStaff *above = nullptr, *below = nullptr;
+        for (auto& f : staves_) {
+            if (f->deleted || f->lines.size() < 5)
+                continue;
+            const int m = (f->rect.top + f->rect.bottom) / 2;
+            if (m <= middle && (above == nullptr || m > (above->rect.top + above->rect.bottom) / 2))
+                above = f.get();
+            if (m > middle && (below == nullptr || m < (below->rect.top + below->rect.bottom) / 2))
+                below = f.get();
+        }
+        // Two spacings of those staves: the ends of the staves of one system.
+        const int near = std::min(d, 2 * std::max(above != nullptr ? StaffMeanGap(*above) : 0,
+                                                  below != nullptr ? StaffMeanGap(*below) : 0) + 1);
+        // A line of lyrics chains its letters' tops or feet into a line or
+        // two that end where the staves end but begin some spaces in, at the
+        // first note. One or two lines must not begin later than the staves
+        // (a part name chained onto a line makes it begin earlier).
+        const int startTolerance = s->lines.size() <= 2 ? near : d;
+        if (s->rect.left - b < startTolerance && b - s->rect.left < d && std::abs(s->rect.right - a) < d)
             continue;
         // The first staff of a score is indented for the part names: with a
         // line lost to a name chained onto it (repaired below) it still ends
@@ -864,12 +884,15 @@ bool CStaveFinder::FilterStaves()
             (std::abs(s->rect.right - a) < d ||
              (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAFiveLineStaff(*s))))
             continue;
-        bool matched = false;
-        for (auto& f : staves_)
-            if (!f->deleted && f->lines.size() >= 5 && std::abs(f->rect.left - s->rect.left) < d &&
-                std::abs(f->rect.right - s->rect.right) < d)
-                matched = true;
-        if (!matched)
+        // Otherwise it must end where a five-line staff next to it ends (a
+        // one-line percussion staff in its system, a scan's fragments of a
+        // staff's lines); lyrics under the last staff can begin where the
+        // indented first staff begins.
+        auto sameEnds = [&](const StaveFinderStaff* f) {
+            return f != nullptr && s->rect.left - f->rect.left < startTolerance && f->rect.left - s->rect.left < d &&
+                   std::abs(f->rect.right - s->rect.right) < d;
+        };
+        if (!sameEnds(above) && !sameEnds(below))
             DeleteStaff(*s);
     }
 

@@ -319,6 +319,27 @@ TEST(StaveFinder, ShortFragmentsNeedAMatchingStaff)
     EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 4}));
 }
 
+TEST(StaveFinder, ALineOfLyricsUnderAStaffIsNoStaff)
+{
+    // An indented first staff, a second staff and under it a line of text
+    // that begins some spaces in, where the first staff begins, and ends
+    // with the staves: its letters' tops and feet chain into two lines.
+    TestPage page(1400, 800);
+    DrawStaff(page, 250, 1300, 100);
+    DrawStaff(page, 100, 1300, 350);
+    for (int x = 230; x + 16 <= 1300; x += 21) {
+        if ((x - 230) % 105 == 84)
+            continue; // a space between words
+        page.Fill(x, 530, x + 16, 533);
+        page.Fill(x, 541, x + 16, 544);
+        page.Fill(x, 530, x + 3, 544);
+        page.Fill(x + 13, 530, x + 16, 544);
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+}
+
 TEST(StaveFinder, MissingMiddleLineIsFilledIn)
 {
     TestPage page(1400, 700);
