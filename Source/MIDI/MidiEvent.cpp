@@ -4,12 +4,21 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 
 namespace qv {
+
+namespace {
+
+constexpr int kUndoChangeChannel = 44140; // "Change midi channel"
+
+} // namespace
 
 int ClampTo7Bit(int nValue)
 {
@@ -81,6 +90,44 @@ CString CMidiEvent::GetParamText(int nKind, int nMode) const
 int CMidiEvent::GetChannel() const
 {
     return m_pInstrument != nullptr ? m_pInstrument->GetChannel() : -1;
+}
+
+CMidiParam* CMidiEvent::CreateParam(int nKind)
+{
+    if (nKind != 1)
+        return CMidiTrackEvent::CreateParam(nKind);
+    const CMidiTrack* pTrack = GetTrack();
+    if (m_pInstrument == nullptr || pTrack == nullptr || pTrack->GetStaff() != nullptr || GetScorePartner() != nullptr)
+        return nullptr;
+    return new CMidiChannelParam(GetChannel(), this, 1);
+}
+
+bool CMidiEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 1)
+        return CMidiTrackEvent::SetParam(pTransaction, pParam);
+    const auto* pChannel = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pChannel == nullptr || pTransaction == nullptr || GetMeasure() == nullptr || GetScorePartner() != nullptr)
+        return false;
+    pTransaction->Begin(kUndoChangeChannel);
+    ChangeChannel(pTransaction, pChannel->GetIntValue() % 16);
+    pTransaction->End();
+    return true;
+}
+
+void CMidiEvent::ChangeChannel(CTransaction* pTransaction, int nChannel)
+{
+    CMidi* pMidi = GetMidi();
+    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
+    const int nNewChannel = nChannel & 0x0F;
+    if (pTransaction == nullptr || pList == nullptr || m_pInstrument == nullptr || GetScorePartner() != nullptr
+        || nNewChannel == GetChannel())
+        return;
+    // The channel's instrument is made by an atom of its own ahead of the
+    // change, so that undo takes it away again and redo makes it under the
+    // same id.
+    pList->FindOrCreate(pTransaction, nullptr, nNewChannel, 0, pList->IsNewInstrumentPercussion(nNewChannel));
+    pTransaction->Execute(new COpMidiEventChanChg(this, nNewChannel));
 }
 
 void CMidiDurationEvent::SetDurations(int nDuration, int nNominalDuration)

@@ -34,6 +34,18 @@ public:
     // The channel of the instrument, -1 without one.
     virtual int GetChannel() const;
 
+    // Kind 1, the channel: offered for an event that stands for nothing in
+    // a score (a score's events take their channel from their voice).
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 1: one step "Change midi channel" to the value's channel
+    // (modulo 16); other kinds as the base.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // Moves the event to the channel within the step: it plays through the
+    // list's first instrument there, or one inserted in the step. Nothing
+    // when the event is on that channel already, has no instrument or
+    // stands for a score object.
+    void ChangeChannel(CTransaction* pTransaction, int nChannel);
+
 protected:
     // Notes count in the instrument's note count as well.
     bool m_bCountsAsNote = false;

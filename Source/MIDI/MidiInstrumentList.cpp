@@ -6,6 +6,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace qv {
 
@@ -99,13 +101,37 @@ CMidiInstrument* CMidiInstrumentList::FindOrCreate(CTransaction* pTransaction, C
         return pInstrument;
     if (pTransaction == nullptr || GetModel() == nullptr)
         return nullptr;
-    // Without a selected port it takes a new instrument's.
-    const int nPort = GetMidiChannelMap()->GetFirstSelectedPort();
-    CMidiInstrument* pInstrument = pTransaction->InsertInstrument(
-        GetModel(), nProgram, nPort >= 0 ? nPort : CMidiInstrument().GetPort(), nChannel, true, bPercussion);
+    CMidiInstrument* pInstrument =
+        pTransaction->InsertInstrument(GetModel(), nProgram, NewInstrumentPort(), nChannel, true, bPercussion);
     if (pInstrument != nullptr)
         pInstrument->SetTransposition(0);
     return pInstrument;
+}
+
+int CMidiInstrumentList::NewInstrumentPort()
+{
+    // Without a selected port it takes a new instrument's.
+    const int nPort = GetMidiChannelMap()->GetFirstSelectedPort();
+    return nPort >= 0 ? nPort : CMidiInstrument().GetPort();
+}
+
+bool CMidiInstrumentList::IsNewInstrumentPercussion(int nChannel) const
+{
+    return GetMidiChannelMap()->IsPercussionChannel(NewInstrumentPort(), std::clamp(nChannel, 0, 15));
+}
+
+void CMidiInstrumentList::DeleteUnused(CTransaction* pTransaction)
+{
+    CMidi* pMidi = GetModel();
+    if (pTransaction == nullptr || pMidi == nullptr)
+        return;
+    pTransaction->Begin(0);
+    // Over a copy: each deletion takes an instrument out of the list.
+    const std::vector<CMidiInstrument*> instruments(m_instruments.begin(), m_instruments.end());
+    for (CMidiInstrument* pInstrument : instruments)
+        if (pInstrument->GetEventCount() == 0 && pInstrument != m_pPercussion && pInstrument->GetStaff() == nullptr)
+            pTransaction->Execute(new COpMidiInstrumentDel(pMidi, pInstrument));
+    pTransaction->End();
 }
 
 int CMidiInstrumentList::BankKindOf(const CQuavermill4Doc* pDocument)

@@ -44,6 +44,13 @@ public:
     // and the list has no model to insert into.
     CMidiInstrument* FindOrCreate(CTransaction* pTransaction, CMidiTrack* pTrack, int n, int nProgram,
                                   bool bPercussion);
+    // Whether the channel is a percussion channel on the port a new
+    // instrument of FindOrCreate goes to.
+    bool IsNewInstrumentPercussion(int nChannel) const;
+    // Deletes, as one level of the step, every instrument no channel event
+    // plays through, except the percussion instrument and a staff's voice
+    // instruments (the staff names them).
+    void DeleteUnused(CTransaction* pTransaction);
 
     // The table that names programs: the kind the document's score chose
     // (its MIDI file settings); General MIDI (0) without a document or when
@@ -74,6 +81,10 @@ public:
     void SendSustainOffAll() const;
 
 private:
+    // The port FindOrCreate puts a new instrument on: the first selected
+    // output port, else a new instrument's own.
+    static int NewInstrumentPort();
+
     std::list<CMidiInstrument*> m_instruments;
     CMidiInstrument* m_pSolo = nullptr;
     CMidiInstrument* m_pPercussion = nullptr;

@@ -819,3 +819,111 @@ TEST_F(MidiEditUndoTest, SnappingTheMarkedNotesIsOneStepThatUndoTakesBack)
     ASSERT_TRUE(History().Undo());
     EXPECT_EQ(MidiModelState(pMidi), before);
 }
+
+// The ids, channels and programs of the list's instruments, in id order.
+std::string InstrumentListText(const CMidi* pMidi)
+{
+    std::vector<const CMidiInstrument*> instruments(pMidi->GetInstrumentList()->GetInstruments().begin(),
+                                                    pMidi->GetInstrumentList()->GetInstruments().end());
+    std::sort(instruments.begin(), instruments.end(),
+              [](const CMidiInstrument* a, const CMidiInstrument* b) { return a->GetId() < b->GetId(); });
+    std::ostringstream text;
+    for (const CMidiInstrument* pInstrument : instruments)
+        text << pInstrument->GetId() << ": " << InstrumentText(pInstrument) << " uses "
+             << pInstrument->GetEventCount() << "\n";
+    return text.str();
+}
+
+// The event editor's channel column of a file's note: the channel picked
+// is one step "Change midi channel"; a channel no instrument plays on gets
+// a locked instrument of its own in that step, which undo takes away again,
+// and the file written after undo is the file read.
+TEST_F(MidiEditUndoTest, AnEventsChannelIsChangedAsOneStepThatUndoTakesBack)
+{
+    CMidi* pMidi = ReadSuiteFile();
+    CMidiTrack* pTrack = pMidi->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pTrack, nullptr);
+    const std::vector<CMidiNote*> notes = TrackNoteHeads(pTrack);
+    ASSERT_GE(notes.size(), 2u);
+    CMidiInstrument* pOld = notes[0]->GetInstrument();
+    ASSERT_NE(pOld, nullptr);
+    const int nOldChannel = pOld->GetChannel();
+    ASSERT_NE(nOldChannel, 9);
+    const std::string before = MidiModelState(pMidi) + InstrumentListText(pMidi);
+    const size_t nInstruments = pMidi->GetInstrumentList()->GetInstruments().size();
+
+    // The column lists the 16 channels and shows the note's.
+    std::unique_ptr<CMidiParam> pParam(notes[0]->CreateParam(1));
+    auto* pChannel = dynamic_cast<CMidiChannelParam*>(pParam.get());
+    ASSERT_NE(pChannel, nullptr);
+    pChannel->Reload();
+    EXPECT_EQ(pChannel->GetIntValue(), nOldChannel);
+    EXPECT_FALSE(pChannel->IsVoice());
+    pChannel->SetIntValue(9);
+    ASSERT_TRUE(pChannel->Apply(T()));
+    EXPECT_EQ(LastLabel(), 44140); // "Change midi channel"
+    CMidiInstrument* pNew = notes[0]->GetInstrument();
+    ASSERT_NE(pNew, pOld);
+    EXPECT_EQ(notes[0]->GetChannel(), 9);
+    EXPECT_TRUE(pNew->IsChannelLocked());
+    EXPECT_EQ(pNew->GetProgram(), 0);
+    EXPECT_EQ(pMidi->GetInstrumentList()->GetInstruments().size(), nInstruments + 1);
+    EXPECT_EQ(notes[1]->GetInstrument(), pOld);
+
+    // The second note goes to the same channel: the instrument is found.
+    // 25 counts as channel 9 too (the value modulo 16).
+    CMidiNumericParam second(25, notes[1], 1);
+    ASSERT_TRUE(notes[1]->SetParam(T(), &second));
+    EXPECT_EQ(notes[1]->GetInstrument(), pNew);
+    EXPECT_EQ(pMidi->GetInstrumentList()->GetInstruments().size(), nInstruments + 1);
+    // The channel the note is on already makes no step.
+    const int nSteps = History().GetUndoCount();
+    CMidiNumericParam same(9, notes[1], 1);
+    EXPECT_TRUE(notes[1]->SetParam(T(), &same));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+
+    // The file sends both notes on channel 10 now.
+    const std::string edited = MidiModelState(pMidi) + InstrumentListText(pMidi);
+    EXPECT_NE(edited.find('\x99'), std::string::npos);
+    EXPECT_EQ(before.find('\x99'), std::string::npos);
+    ASSERT_TRUE(History().Undo());
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi) + InstrumentListText(pMidi), before);
+    ASSERT_TRUE(History().Redo());
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(MidiModelState(pMidi) + InstrumentListText(pMidi), edited);
+}
+
+// What the recorder leaves when it finishes: instruments no event plays
+// through go in one level of the step, the percussion instrument stays,
+// and undo makes the removed ones again under their ids.
+TEST_F(MidiEditUndoTest, UnusedInstrumentsAreDeletedButThePercussionInstrumentStays)
+{
+    CMidi* pMidi = ReadSuiteFile();
+    CMidiInstrumentList* pList = pMidi->GetInstrumentList();
+    CMidiInstrument* pUsed = TrackNoteHeads(pMidi->GetPart(0)->GetTrack(1)).at(0)->GetInstrument();
+    ASSERT_NE(pUsed, nullptr);
+    const int nPercussion = pList->GetPercussionInstrument()->GetId();
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    const int nSpare = T()->InsertInstrument(pMidi, 5, 0, 7, true, false)->GetId();
+    const int nOther = T()->InsertInstrument(pMidi, 6, 0, 8, false, false)->GetId();
+    T()->End();
+    const std::string before = InstrumentListText(pMidi);
+
+    T()->Begin(44149);
+    pList->DeleteUnused(T());
+    T()->End();
+    EXPECT_EQ(pList->FindById(nSpare), nullptr);
+    EXPECT_EQ(pList->FindById(nOther), nullptr);
+    EXPECT_EQ(pList->FindById(pUsed->GetId()), pUsed);
+    EXPECT_NE(pList->FindById(nPercussion), nullptr);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(InstrumentListText(pMidi), before);
+    // Nothing unused: no step.
+    const int nSteps = History().GetUndoCount();
+    ASSERT_TRUE(History().Undo());
+    T()->Begin(44149);
+    pList->DeleteUnused(T());
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), nSteps - 1);
+}

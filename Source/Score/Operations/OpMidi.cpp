@@ -707,6 +707,48 @@ bool COpMidiPChChg::Apply()
     return true;
 }
 
+// -------------------------------------------------- COpMidiEventChanChg
+
+COpMidiEventChanChg::COpMidiEventChanChg(CMidiEvent* pEvent, int nChannel)
+    : m_nNewChannel(BYTE(nChannel & 0x0F))
+    , m_nOldChannel(BYTE(std::max(pEvent->GetChannel(), 0)))
+{
+    SetPathFromEvent(pEvent);
+    m_nOldInstrumentId = pEvent->GetInstrument() != nullptr ? pEvent->GetInstrument()->GetId() : 0;
+}
+
+COperation* COpMidiEventChanChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiEventChanChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nNewChannel = m_nOldChannel;
+    pInverse->m_nOldChannel = m_nNewChannel;
+    pInverse->m_nNewInstrumentId = m_nOldInstrumentId;
+    pInverse->m_nOldInstrumentId = m_nNewInstrumentId;
+    return pInverse;
+}
+
+bool COpMidiEventChanChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiEvent*>(m_objects[MIDI_PATH_EVENT]);
+    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    if (pEvent == nullptr || pList == nullptr)
+        return false;
+    CMidiInstrument* pInstrument = pList->FindById(m_nNewInstrumentId);
+    if (pInstrument == nullptr)
+        pInstrument = pList->FindByChannel(m_nNewChannel);
+    if (pInstrument == nullptr)
+        pInstrument = m_pMidi->NewChannelInstrument(m_nNewChannel);
+    if (pInstrument == nullptr)
+        return false;
+    m_nOldInstrumentId = pEvent->GetInstrument() != nullptr ? pEvent->GetInstrument()->GetId() : 0;
+    m_nNewInstrumentId = pInstrument->GetId();
+    pEvent->SetInstrument(pInstrument);
+    return true;
+}
+
 // ------------------------------------------------- COpMidiInstrumentChg
 
 COpMidiInstrumentChg::COpMidiInstrumentChg(CMidi* pMidi, CMidiInstrument* pInstrument, int nProgram)

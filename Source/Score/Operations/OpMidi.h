@@ -20,6 +20,7 @@ class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
+class CMidiEvent;
 class CMidiObject;
 class CMidiPart;
 class CMidiProgramChange;
@@ -230,6 +231,25 @@ private:
     // again gives them these ids, so that later atoms naming them find them.
     std::vector<int> m_pieceIds;
     std::vector<int> m_oldPieceIds;
+};
+
+// Moves a channel event to another channel: it plays through the list's
+// first instrument on that channel, or one the model makes for it. The
+// instruments it left and took are kept by id, so that undo gives the
+// event back exactly the instrument it had and redo exactly the one it got.
+class COpMidiEventChanChg : public CMidiAtomOperation {
+public:
+    COpMidiEventChanChg(CMidiEvent* pEvent, int nChannel);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiEventChanChg() = default;
+    BYTE m_nNewChannel = 0;
+    BYTE m_nOldChannel = 0;
+    // 0: look the channel's instrument up by channel.
+    int m_nNewInstrumentId = 0;
+    int m_nOldInstrumentId = 0;
 };
 
 // Replaces the data bytes of a system-exclusive event (an escaped system
