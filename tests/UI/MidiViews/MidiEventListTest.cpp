@@ -12,6 +12,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMetaText.h"
@@ -345,6 +346,47 @@ TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
     EXPECT_FALSE(list.BeginEdit(nRow));
     list.SetTimeMode(CMidiView::kTimeModeNotated);
     EXPECT_TRUE(list.BeginEdit(nRow));
+}
+
+// The channel column of a MIDI file's note: picking channel 10 in its list
+// and applying is one step; the note then plays through a new instrument
+// locked to that channel, and Undo puts it back on its own channel and takes
+// the new instrument away.
+TEST_F(MidiEventListTest, AMidiFilesNoteIsMovedToAnotherChannelInOneStep)
+{
+    const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
+    CMidiEventList* pView = Open(path, 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    const int nRow = NoteRowAt(list, 0);
+    ASSERT_GE(nRow, 0);
+    auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(nRow));
+    CMidiInstrument* pOld = pNote->GetInstrument();
+    ASSERT_NE(pOld, nullptr);
+    const int nOldChannel = pNote->GetChannel();
+    ASSERT_NE(nOldChannel, 9);
+    const size_t nInstruments = m_pDocument->GetMidi()->GetInstrumentList()->GetInstruments().size();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    SelectRow(pView, nRow);
+    CWnd* pEditor = list.GetEditor(1);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pChannels = qobject_cast<QComboBox*>(pEditor->GetSafeHwnd());
+    ASSERT_NE(pChannels, nullptr);
+    ASSERT_EQ(pChannels->count(), 16);
+    EXPECT_EQ(pChannels->currentIndex(), nOldChannel);
+    pChannels->setCurrentIndex(9);
+    KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiEventList_ChannelColumn");
+    pView->Form()->btnApply->click();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(pNote->GetChannel(), 9);
+    EXPECT_STREQ(pNote->GetParamText(1, 1).GetString(), "10");
+    EXPECT_TRUE(pNote->GetInstrument()->IsChannelLocked());
+    EXPECT_EQ(m_pDocument->GetMidi()->GetInstrumentList()->GetInstruments().size(), nInstruments + 1);
+    pView->OnUndo();
+    EXPECT_EQ(pNote->GetInstrument(), pOld);
+    EXPECT_EQ(pNote->GetChannel(), nOldChannel);
+    EXPECT_EQ(m_pDocument->GetMidi()->GetInstrumentList()->GetInstruments().size(), nInstruments);
 }
 
 std::string MidiFile(const char* pszName)
