@@ -78,6 +78,16 @@ void CMidiEvent::SetInstrument(CMidiInstrument* pInstrument)
         pList->AssignChannels();
 }
 
+void CMidiEvent::ChangeInstrument(CTransaction* pTransaction, CMidiInstrument* pInstrument)
+{
+    if (pInstrument == m_pInstrument)
+        return;
+    if (pTransaction != nullptr && pTransaction->HasHistory() && GetMeasure() != nullptr)
+        pTransaction->Execute(new COpMidiEventInstrChg(this, pInstrument));
+    else
+        SetInstrument(pInstrument);
+}
+
 CString CMidiEvent::GetParamText(int nKind, int nMode) const
 {
     if (nKind != 1)

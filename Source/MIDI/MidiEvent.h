@@ -31,6 +31,9 @@ public:
     // Changes the instrument; the instrument's use counts and, for an event
     // in a track, the track's instrument bookkeeping move with it.
     virtual void SetInstrument(CMidiInstrument* pInstrument);
+    // The same as an undoable change when the transaction keeps a history;
+    // nothing when the instrument stays.
+    void ChangeInstrument(CTransaction* pTransaction, CMidiInstrument* pInstrument);
     // The channel of the instrument, -1 without one.
     virtual int GetChannel() const;
 

@@ -3,12 +3,15 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiIterator.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
@@ -17,6 +20,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <cstdlib>
 
 namespace qv {
@@ -751,6 +755,44 @@ void CMidiPart::ProcessPendingSync(bool bReapply)
         pMeasure->RebuildFromScore(false);
     m_pending.clear();
     m_recent.clear();
+}
+
+void CMidiPart::RebindInstruments(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return;
+    constexpr int kUndoChangeMidiChannel = 44140; // "Change midi channel"
+    // Instruments by port and channel, as the program changes walked so far
+    // left them: per track and for the whole part.
+    using Governing = std::map<std::pair<int, int>, CMidiInstrument*>;
+    Governing part;
+    std::map<const CMidiTrack*, Governing> tracks;
+    std::vector<std::pair<CMidiEvent*, CMidiInstrument*>> changes;
+    CMidiFlatIterator walk(true, this, nullptr, false);
+    walk.Seek(MIDI_MODE_PERFORMED, 0);
+    while (walk.Next()) {
+        auto* pEvent = dynamic_cast<CMidiEvent*>(walk.GetCursor().GetEvent());
+        CMidiInstrument* pInstrument = pEvent != nullptr ? pEvent->GetInstrument() : nullptr;
+        if (pInstrument == nullptr)
+            continue;
+        const std::pair<int, int> key(pInstrument->GetPort(), pInstrument->GetChannel());
+        Governing& track = tracks[pEvent->GetTrack()];
+        if (dynamic_cast<CMidiProgramChange*>(pEvent) != nullptr) {
+            track[key] = part[key] = pInstrument;
+            continue;
+        }
+        auto it = track.find(key);
+        if (it == track.end() && (it = part.find(key)) == part.end())
+            continue;
+        if (it->second != pInstrument)
+            changes.emplace_back(pEvent, it->second);
+    }
+    // Changed after the walk: an instrument's channel may be assigned anew
+    // as its use changes, which must not change the keys of events to come.
+    pTransaction->Begin(kUndoChangeMidiChannel);
+    for (const auto& [pEvent, pInstrument] : changes)
+        pEvent->ChangeInstrument(pTransaction, pInstrument);
+    pTransaction->End();
 }
 
 } // namespace qv

@@ -19,6 +19,7 @@ class CMidiMeasure;
 class CMidiSystem;
 class CMidiTrack;
 class CPart;
+class CTransaction;
 
 // Time display modes of application property 1282.
 inline constexpr int MIDI_TIME_BAR_BEAT_TICK = 0;
@@ -56,6 +57,11 @@ public:
     int IndexOfTrack(const CMidiTrack* pTrack) const;
     CMidiTrack* FindTrackById(int nId) const;
     bool CanRemoveTrack(const CMidiTrack* pTrack) const;
+    // Every channel event after a program change on its port and channel
+    // plays through that program change's instrument (a track's own program
+    // changes first, else the part's latest); events before any keep theirs.
+    // One level "Change midi channel" in the transaction.
+    void RebindInstruments(CTransaction* pTransaction);
     CMidiTrack* GetDrumTrack() const { return m_pDrumTrack; }
     // The part's automatic drum track, filled from the score's drum
     // patterns; made (last, named, not editable, a measure in every system)

@@ -145,8 +145,9 @@ bool CMidiTrackEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         return false;
     const int nTime = pTime->GetIntValue();
     pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_START_TIME);
-    if (nTime != GetTime())
-        pTransaction->Execute(new COpMidiEventTimeChg(this, nTime, 0));
+    if (nTime != GetTime() && pTransaction->Execute(new COpMidiEventTimeChg(this, nTime, 0))
+        && (m_pMeasure == nullptr || m_pMeasure->GetScoreMeasure() == nullptr))
+        RefreshInstrument(pTransaction);
     if (CMidiTrack* pTrack = GetTrack())
         pTrack->UpdateEndOfTrack();
     pTransaction->End();

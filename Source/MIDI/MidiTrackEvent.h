@@ -101,6 +101,8 @@ public:
     // Takes the event out of its measure in the transaction (undo makes an
     // event of its kind with its id again); the track's end of track follows.
     virtual void Delete(CTransaction* pTransaction);
+    // After a move: takes what plays it at its new time. Nothing here.
+    virtual void RefreshInstrument(CTransaction*) {}
     // A copy in the measure at the offset, as one step; null for a kind
     // that is not copied this way.
     virtual CMidiTrackEvent* InsertCopy(CTransaction*, CMidiMeasure*, int) { return nullptr; }

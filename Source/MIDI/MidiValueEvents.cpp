@@ -326,6 +326,13 @@ CMidiParam* CMidiProgramChange::CreateParam(int nKind)
     return CMidiEvent::CreateParam(nKind);
 }
 
+void CMidiProgramChange::RefreshInstrument(CTransaction* pTransaction)
+{
+    const CMidiTrack* pTrack = GetTrack();
+    if (CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr)
+        pPart->RebindInstruments(pTransaction);
+}
+
 bool CMidiProgramChange::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     if (pParam == nullptr || pParam->GetKind() != 5)

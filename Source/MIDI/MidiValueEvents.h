@@ -104,6 +104,10 @@ public:
     // changes its instrument's program, one with a score mark the mark's
     // program, any other its own program.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // The events its part plays after it through its port and channel take
+    // its instrument, and those it no longer precedes the one now before
+    // them.
+    void RefreshInstrument(CTransaction* pTransaction) override;
 
     // Following its instrument, the instrument's program (0 without one).
     int GetProgram() const;

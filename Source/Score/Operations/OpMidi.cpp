@@ -749,6 +749,39 @@ bool COpMidiEventChanChg::Apply()
     return true;
 }
 
+// ------------------------------------------------- COpMidiEventInstrChg
+
+COpMidiEventInstrChg::COpMidiEventInstrChg(CMidiEvent* pEvent, CMidiInstrument* pInstrument)
+    : m_nInstrumentId(MidiEventRecord::InstrumentId(pInstrument, pEvent->GetMidi()))
+    , m_nOldInstrumentId(MidiEventRecord::InstrumentId(pEvent->GetInstrument(), pEvent->GetMidi()))
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiEventInstrChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiEventInstrChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nInstrumentId = m_nOldInstrumentId;
+    pInverse->m_nOldInstrumentId = m_nInstrumentId;
+    return pInverse;
+}
+
+bool COpMidiEventInstrChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiEvent*>(m_objects[MIDI_PATH_EVENT]);
+    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    if (pEvent == nullptr || pList == nullptr)
+        return false;
+    CMidiInstrument* pInstrument = nullptr;
+    if (m_nInstrumentId != 0 && (pInstrument = pList->FindById(m_nInstrumentId)) == nullptr)
+        return false; // the instrument went in a later step
+    pEvent->SetInstrument(pInstrument);
+    return true;
+}
+
 // ------------------------------------------------- COpMidiInstrumentChg
 
 COpMidiInstrumentChg::COpMidiInstrumentChg(CMidi* pMidi, CMidiInstrument* pInstrument, int nProgram)

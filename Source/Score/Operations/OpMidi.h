@@ -282,6 +282,20 @@ private:
     bool m_bOldFollow = false;
 };
 
+// Lets a channel event play through another instrument (or none), named
+// by id; the inverse gives it the old one back.
+class COpMidiEventInstrChg : public CMidiAtomOperation {
+public:
+    COpMidiEventInstrChg(CMidiEvent* pEvent, CMidiInstrument* pInstrument);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiEventInstrChg() = default;
+    int m_nInstrumentId = 0;
+    int m_nOldInstrumentId = 0;
+};
+
 // The instrument atoms keep the instrument's id in path level 0.
 class COpMidiInstrumentBase : public CMidiAtomOperation {
 protected:

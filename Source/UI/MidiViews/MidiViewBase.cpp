@@ -974,6 +974,9 @@ bool CMidiViewBase::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int n
     if (pStaffChange != nullptr) {
         CollectTieChainMeasures(pNote, &measures);
         EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
+    } else if (bDone) {
+        // A moved program change governs other notes now.
+        pEvent->RefreshInstrument(pTransaction);
     }
     return bDone;
 }

@@ -9,6 +9,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -35,6 +36,8 @@
 #include <tuple>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
@@ -1194,6 +1197,90 @@ TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAs
     ASSERT_TRUE(history.Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(ProgramChange()->GetNominalTime(), q);
+}
+
+// A program change dragged to another time governs the notes after it
+// on its channel: moved earlier, the note it now precedes plays through its
+// instrument; moved later, the note it passed takes the instrument of the
+// program change before it. Each drag is one step, and undo gives every
+// note the instrument it had.
+TEST_F(MidiPianoRollWindowTest, ADraggedProgramChangeGovernsTheNotesAfterItsNewTime)
+{
+    // Division 96; on channel 1 program 0 at 0 and program 40 at bar 1
+    // beat 3, notes between the beats.
+    const std::vector<unsigned char> bytes = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 11, 0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 46,
+        0, 0xC0, 0, 0x30, 0x90, 60, 80, 0x18, 0x80, 60, 64, 0x48, 0x90, 62, 80, 0x18, 0x80, 62, 64,
+        0x18, 0xC0, 40, 0x30, 0x90, 64, 80, 0x18, 0x80, 64, 64, 0x48, 0x90, 65, 80, 0x18, 0x80, 65, 64,
+        0, 0xFF, 0x2F, 0};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("programs.mid");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, path.toStdString());
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiTrack* pTrack = pView->GetTrack();
+    ASSERT_NE(pTrack, nullptr);
+    ASSERT_EQ(pTrack->GetStaff(), nullptr);
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    ASSERT_EQ(q, 96);
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pTrack);
+    ASSERT_EQ(notes.size(), 4u);
+    CMidiProgramChange* pFirst = PianoRollProgramChangeAt(pTrack, 0);
+    CMidiProgramChange* pSecond = PianoRollProgramChangeAt(pTrack, 2 * q);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    CMidiInstrument* pA = pFirst->GetInstrument();
+    CMidiInstrument* pB = pSecond->GetInstrument();
+    ASSERT_NE(pA, pB);
+    const std::vector<CMidiInstrument*> before = {pA, pA, pB, pB};
+    const auto Instruments = [&] {
+        std::vector<CMidiInstrument*> now;
+        for (const CMidiNote* pNote : PianoRollTrackNotes(pTrack))
+            now.push_back(pNote->GetInstrument());
+        return now;
+    };
+    ASSERT_EQ(Instruments(), before);
+
+    const struct {
+        int nTo;
+        std::vector<CMidiInstrument*> after;
+    } drags[] = {
+        {q, {pA, pB, pB, pB}},
+        {3 * q, {pA, pA, pA, pB}},
+    };
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.nTo);
+        const int nHeaderY = pView->GetHeaderHeight() / 2 + 1;
+        const CPoint from(pView->ModelToClient(CPoint(2 * q, 0)).x, nHeaderY);
+        const CPoint to(pView->ModelToClient(CPoint(drag.nTo, 0)).x + 1, nHeaderY);
+        ASSERT_NE(pView->ProgramChangeAt(from), nullptr);
+        ASSERT_EQ(pView->ProgramChangeAt(from)->GetObject(), pSecond);
+        const int nSteps = history.GetUndoCount();
+        pView->OnMouseMove(0, from);
+        pView->OnLButtonDown(MK_LBUTTON, from);
+        pView->OnMouseMove(MK_LBUTTON, to);
+        pView->OnLButtonUp(0, to);
+        ASSERT_EQ(pSecond->GetNominalTime(), drag.nTo);
+        EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
+        EXPECT_EQ(Instruments(), drag.after);
+        EXPECT_EQ(pSecond->GetInstrument(), pB);
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        EXPECT_EQ(pSecond->GetNominalTime(), 2 * q);
+        EXPECT_EQ(Instruments(), before);
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(Instruments(), drag.after);
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    }
 }
 
 // The edges that resize show the resizing cursor: the header's bottom
