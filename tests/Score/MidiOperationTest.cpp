@@ -183,6 +183,30 @@ TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
     EXPECT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
 }
 
+// The atom alone, as a later step replays it: a channel nobody plays on gets
+// an instrument the model makes, locked to it; undo gives back the note's
+// own instrument.
+TEST_F(MidiOperationTest, AChannelChangeToAnUnusedChannelMakesItsInstrument)
+{
+    CMidiInstrument* pOwn = AddInstrument(40);
+    ASSERT_NE(pOwn, nullptr);
+    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
+    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 0, 120));
+    pNote->SetInstrument(pOwn);
+    ASSERT_TRUE(Step(new COpMidiEventChanChg(pNote, 12)));
+    CMidiInstrument* pMade = pNote->GetInstrument();
+    ASSERT_NE(pMade, pOwn);
+    EXPECT_EQ(pMade->GetChannel(), 12);
+    EXPECT_TRUE(pMade->IsChannelLocked());
+    EXPECT_EQ(pMade->GetProgram(), 0);
+    EXPECT_EQ(m_instruments.FindById(pMade->GetId()), pMade);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetInstrument(), pOwn);
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pNote->GetInstrument(), pMade);
+    pNote->SetInstrument(nullptr);
+}
+
 // The event editor's columns of a note: its length over the tie chain,
 // its pitch named, its velocity; the length and the velocity are edited
 // through their parameters, each as one step that undo takes back.
