@@ -57,6 +57,14 @@ protected:
         Step(new COpMidiInstrumentIns(&m_midi, nId, nProgram, 0, 3, false, false));
         return m_instruments.FindById(nId);
     }
+    // A note at the track's start that plays through the instrument.
+    CMidiNote* AddNote(CMidiInstrument* pInstrument)
+    {
+        auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
+        EXPECT_TRUE(m_pTrack->MoveNoteTo(pNote, 0, 120));
+        pNote->SetInstrument(pInstrument);
+        return pNote;
+    }
 
     CQuavermill4Doc m_document;
     CUndoHistory m_history;
@@ -172,9 +180,7 @@ TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
 {
     CMidiInstrument* pInstrument = AddInstrument(0);
     ASSERT_NE(pInstrument, nullptr);
-    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
-    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 0, 120));
-    pNote->SetInstrument(pInstrument);
+    CMidiNote* pNote = AddNote(pInstrument);
     ASSERT_EQ(pInstrument->GetEventCount(), 1);
     EXPECT_FALSE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
     EXPECT_EQ(m_instruments.FindById(pInstrument->GetId()), pInstrument);
@@ -190,9 +196,7 @@ TEST_F(MidiOperationTest, AChannelChangeToAnUnusedChannelMakesItsInstrument)
 {
     CMidiInstrument* pOwn = AddInstrument(40);
     ASSERT_NE(pOwn, nullptr);
-    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
-    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 0, 120));
-    pNote->SetInstrument(pOwn);
+    CMidiNote* pNote = AddNote(pOwn);
     ASSERT_TRUE(Step(new COpMidiEventChanChg(pNote, 12)));
     CMidiInstrument* pMade = pNote->GetInstrument();
     ASSERT_NE(pMade, pOwn);
