@@ -11,8 +11,13 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Operations/UndoHistory.h"
+#include "UI/MidiFileDialog.h"
 #include "UI/MidiPasteDialog.h"
+#include "UI/MidiSelectionDialog.h"
+#include "UI/MidiSystemDialog.h"
+#include "UI/MidiVelocityDurationDialog.h"
 #include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
@@ -20,11 +25,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -128,6 +135,52 @@ TEST(MidiPasteDialog, AFocusNoticeAfterTheDialogIsIgnored)
     pDialog.reset();
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// The same for every MIDI dialog whose edits tell it of focus: the edit
+// focused as the dialog goes sends its focus-out while the form is torn
+// down, and the tempo field's focus-in has posted a task that runs after
+// the dialog is gone. Neither may reach the dialog.
+TEST(MidiDialogs, FocusNoticesAndPostedTasksAfterTheDialogAreIgnored)
+{
+    // Posted tasks run as in the program.
+    GlobalEventFilter tasks;
+    qApp->installEventFilter(&tasks);
+    auto pMidi = MakePasteModel();
+    CMidiPart* pPart = pMidi->GetPart(0);
+    const struct {
+        const char* pszName;
+        std::function<std::unique_ptr<CDialog>()> make;
+        UINT nIDD;
+        const char* pszEdit;
+    } dialogs[] = {
+        {"paste", [&] { return std::make_unique<CMidiPasteDialog>(pPart, nullptr); }, CMidiPasteDialog::IDD,
+         "lineEditRepetitions"},
+        {"selection", [&] { return std::make_unique<CMidiSelectionDialog>(pMidi.get(), nullptr); },
+         CMidiSelectionDialog::IDD, "lineEditTimeTo"},
+        {"velocity and duration", [] { return std::make_unique<CMidiVelocityDurationDialog>(); },
+         CMidiVelocityDurationDialog::IDD, "editDuration"},
+        {"measure settings", [&] { return std::make_unique<CMidiSystemDialog>(pPart->GetFirstSystem()); },
+         CMidiSystemDialog::IDD, "lineEdit"},
+        {"file settings", [&] { return std::make_unique<CMidiFileDialog>(pPart); }, CMidiFileDialog::IDD,
+         "lineEdit"},
+    };
+    for (const auto& entry : dialogs) {
+        SCOPED_TRACE(entry.pszName);
+        std::unique_ptr<CDialog> pDialog = entry.make();
+        ASSERT_TRUE(pDialog->Create(entry.nIDD));
+        QWidget* pWindow = pDialog->GetSafeHwnd();
+        pWindow->show();
+        pWindow->activateWindow();
+        QCoreApplication::processEvents();
+        auto* pEdit = PasteChild<QLineEdit>(pWindow, entry.pszEdit);
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->setFocus();
+        ASSERT_TRUE(pEdit->hasFocus());
+        pDialog.reset();
+        QCoreApplication::processEvents();
+    }
+    qApp->removeEventFilter(&tasks);
 }
 
 int CountNotes(const CMidiTrack* pTrack)
