@@ -303,6 +303,14 @@ function(qv_add_test_dir target)
   # The tests' own code is checked, not measured: unoptimised it compiles in
   # less than half the time, and the libraries it calls keep their options.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The dynamic-type check of every member call and cast costs the test code
+  # about a tenth of its compile time (a third in the heaviest units) and
+  # checks only the tests' own calls: the libraries under test keep it.
+  # GoogleTest's assertions guard themselves against a dangling else.
+  if(QV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+  target_compile_options(${target} PRIVATE -Wno-dangling-else)
   # One CTest entry per test program: starting a sanitized Qt process costs far
   # more than most tests, so the cases of a program run in one process.
   # EXCLUDE names cases (a GoogleTest filter) that another entry runs, under
