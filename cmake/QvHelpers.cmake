@@ -293,6 +293,24 @@ function(qv_export_window_functions target)
   target_link_options(${target} PRIVATE LINKER:--undefined=BringWindowToTop)
 endfunction()
 
+# qv_test_compile_options(<target>)
+#   How a test program's own code is compiled.
+function(qv_test_compile_options target)
+  # The tests' own code is checked, not measured: unoptimised it compiles in
+  # less than half the time, and the libraries it calls keep their options.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The dynamic-type check of every member call and cast costs the test code
+  # about a tenth of its compile time (a third in the heaviest units) and
+  # checks only the tests' own calls: the libraries under test keep it.
+  # GoogleTest's assertions guard themselves against a dangling else. A test
+  # fixture in a file's anonymous namespace is only "in a header" to the
+  # compiler when a unity build includes the file into its batch.
+  if(QV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+  target_compile_options(${target} PRIVATE -Wno-dangling-else -Wno-subobject-linkage)
+endfunction()
+
 function(qv_add_test_dir target)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LIBS" ${ARGN})
   qv_glob_sources(sources . ${ARG_DIRS})
@@ -300,17 +318,7 @@ function(qv_add_test_dir target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)
   qv_prefix_header(${target})
-  # The tests' own code is checked, not measured: unoptimised it compiles in
-  # less than half the time, and the libraries it calls keep their options.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  # The dynamic-type check of every member call and cast costs the test code
-  # about a tenth of its compile time (a third in the heaviest units) and
-  # checks only the tests' own calls: the libraries under test keep it.
-  # GoogleTest's assertions guard themselves against a dangling else.
-  if(QV_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
-  endif()
-  target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  qv_test_compile_options(${target})
   # One CTest entry per test program: starting a sanitized Qt process costs far
   # more than most tests, so the cases of a program run in one process.
   # EXCLUDE names cases (a GoogleTest filter) that another entry runs, under

@@ -116,7 +116,7 @@ protected:
 
 TEST_F(DrumSetDlgTest, TheLineCountChoosesTheTabAndTheMapControlGoesOntoIt)
 {
-    for (const auto [nLines, nTab] : std::initializer_list<std::pair<int, int>>{{0, 0}, {3, 2}, {5, 4}, {7, 4}}) {
+    for (const auto& [nLines, nTab] : std::initializer_list<std::pair<int, int>>{{0, 0}, {3, 2}, {5, 4}, {7, 4}}) {
         CDrumSetDlg dialog;
         dialog.m_nLineCount = nLines;
         int nShownTab = -1;

@@ -55,6 +55,15 @@ void CMidiAtomOperation::SetPathFromEvent(CMidiTrackEvent* pEvent)
     m_nDepth = MIDI_PATH_EVENT;
 }
 
+bool CMidiAtomOperation::ResolveEventAndInstruments(CMidiEvent*& pEvent, CMidiInstrumentList*& pList)
+{
+    if (!ResolveTarget())
+        return false;
+    pEvent = dynamic_cast<CMidiEvent*>(m_objects[MIDI_PATH_EVENT]);
+    pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    return pEvent != nullptr && pList != nullptr;
+}
+
 bool CMidiAtomOperation::ResolveTarget()
 {
     ResetTarget();
@@ -730,11 +739,9 @@ COperation* COpMidiEventChanChg::CreateInverse()
 
 bool COpMidiEventChanChg::Apply()
 {
-    if (!ResolveTarget())
-        return false;
-    auto* pEvent = dynamic_cast<CMidiEvent*>(m_objects[MIDI_PATH_EVENT]);
-    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
-    if (pEvent == nullptr || pList == nullptr)
+    CMidiEvent* pEvent = nullptr;
+    CMidiInstrumentList* pList = nullptr;
+    if (!ResolveEventAndInstruments(pEvent, pList))
         return false;
     CMidiInstrument* pInstrument = pList->FindById(m_nNewInstrumentId);
     if (pInstrument == nullptr)
@@ -769,11 +776,9 @@ COperation* COpMidiEventInstrChg::CreateInverse()
 
 bool COpMidiEventInstrChg::Apply()
 {
-    if (!ResolveTarget())
-        return false;
-    auto* pEvent = dynamic_cast<CMidiEvent*>(m_objects[MIDI_PATH_EVENT]);
-    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
-    if (pEvent == nullptr || pList == nullptr)
+    CMidiEvent* pEvent = nullptr;
+    CMidiInstrumentList* pList = nullptr;
+    if (!ResolveEventAndInstruments(pEvent, pList))
         return false;
     CMidiInstrument* pInstrument = nullptr;
     if (m_nInstrumentId != 0 && (pInstrument = pList->FindById(m_nInstrumentId)) == nullptr)

@@ -18,6 +18,7 @@ namespace qv {
 
 class CMidi;
 class CMidiInstrument;
+class CMidiInstrumentList;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiEvent;
@@ -57,6 +58,9 @@ protected:
     // Looks the path up down to the depth; false when a level is missing or
     // a measure is not the track's measure of the named column.
     bool ResolveTarget();
+    // The event the path names and the model's instrument list; false when
+    // either is missing.
+    bool ResolveEventAndInstruments(CMidiEvent*& pEvent, CMidiInstrumentList*& pList);
     void CopyPathTo(CMidiAtomOperation* pOther) const;
 
     int m_ids[MIDI_PATH_LEVELS] = {};

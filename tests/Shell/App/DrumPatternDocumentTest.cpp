@@ -196,8 +196,11 @@ TEST(DrumPatternDocument, ModifyOpensTheStyleOnADrumStaffAndSavePatternWritesItB
     });
     answer.start(10);
     // A dialog still open after the click (a message kept it) is closed so
-    // that the failure shows instead of a hang.
-    QTimer::singleShot(20000, [] {
+    // that the failure shows instead of a hang. The timer goes with the test:
+    // left running, it cancelled the dialog of whatever test ran 20 s later.
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [] {
         QWidget* pDialog = QApplication::activeModalWidget();
         auto* pButtons = pDialog != nullptr ? pDialog->findChild<QDialogButtonBox*>("buttonBox") : nullptr;
         if (pButtons != nullptr && pButtons->button(QDialogButtonBox::Cancel) != nullptr) {
@@ -205,6 +208,7 @@ TEST(DrumPatternDocument, ModifyOpensTheStyleOnADrumStaffAndSavePatternWritesItB
             pButtons->button(QDialogButtonBox::Cancel)->click();
         }
     });
+    failsafe.start(20000);
     pDocument->OnDrumTrackPattern();
     EXPECT_EQ(strOffered, QString("Test Groove"));
     EXPECT_EQ(answers.Take(), (std::vector<int>{61468}));
