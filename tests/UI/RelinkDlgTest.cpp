@@ -211,5 +211,62 @@ TEST_F(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
         EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
 }
 
+// Two lines of two bars, the upper showing the upper staff and the lower
+// the lower one; the upper line's second bar shows no staff at all, so it
+// has no free staff for the music below it and its merge is refused.
+TEST_F(RelinkDlg, AMergeRefusedInALaterColumnIsTakenBackWholeWithTheNextAndKeptWithThePrevious)
+{
+    for (const bool bWithNext : {true, false}) {
+        SCOPED_TRACE(bWithNext ? "with the next" : "with the previous");
+        ScoreWindowScene scene;
+        EditedScorePane pane = OpenWithExtraStaves(scene, 1);
+        ASSERT_NE(pane.pContext, nullptr);
+        CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
+        CTransaction* pTransaction = pane.pContext->GetTransaction();
+        pTransaction->Begin(44112);
+        while (pManager->GetSystemCount() < 4)
+            pManager->InsertSystemUndoable(pTransaction, pManager->GetSystemCount(), false);
+        pTransaction->End();
+        for (int column = 0; column < 4; ++column) {
+            pManager->GetSystem(column)->SetWidth(30000);
+            pManager->GetSystem(column)->GetMeasure(column < 2 ? 1 : 0)->SetVisible(false);
+        }
+        pManager->GetSystem(1)->GetMeasure(0)->SetVisible(false);
+        pane.pContext->RecalcCurrentPart();
+        const CScorePage* pPage = pane.pScore->GetPart(0)->GetPage(0);
+        ASSERT_EQ(pPage->GetLayoutCount(), 2);
+        ASSERT_EQ(pPage->GetLayout(0)->GetColumnCount(), 2);
+        ASSERT_EQ(pPage->GetLayout(1)->GetColumnCount(), 2);
+        const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
+        const int nSteps = pane.pDocument->GetHistory().GetStepCount();
+
+        CRelinkDlg dialog;
+        OpenRelinkDlg(dialog, pane);
+        if (!bWithNext)
+            dialog.OnNextSystem();
+        dialog.GetSafeHwnd()->findChild<QCheckBox*>("checkBoxMerge")->setChecked(true);
+        ScoreWindowMessages().clear();
+        if (bWithNext)
+            dialog.OnNextSystem();
+        else
+            dialog.OnPrevSystem();
+        // Only a column count that differs is reported to the user.
+        EXPECT_TRUE(ScoreWindowMessages().empty());
+        if (bWithNext) {
+            EXPECT_EQ(ScoreRozBytes(pane.pScore), before) << "the first column's merge was not taken back";
+            EXPECT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps);
+            EXPECT_EQ(pManager->GetSystemCount(), 4);
+            continue;
+        }
+        // The first column merged before the refusal stays, as one step.
+        EXPECT_EQ(pManager->GetSystemCount(), 3);
+        EXPECT_TRUE(pManager->GetSystem(0)->GetMeasure(1)->IsVisible());
+        ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
+        EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+        ASSERT_TRUE(pane.pContext->Undo());
+        EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
+    }
+}
+
 } // namespace
 } // namespace qv
