@@ -4,7 +4,7 @@
 // timed as the whole step with the resynchronisation of its MIDI measure
 // and as that resynchronisation alone (target under 1 ms). Each runs once
 // per repetition: the first repetition is the cold run, reported beside the
-// warm median.
+// warm median; the first build of the process is reported as first_build_ms.
 #include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace qv {
 namespace {
 
@@ -38,8 +40,13 @@ public:
     MidiYardstick()
     {
         m_nNotes = BuildYardstickScore(&m_document);
+        // The very first build in the process, which pays for fresh memory,
+        // is timed here; the benchmark's cold run is the first rebuild.
+        const auto start = std::chrono::steady_clock::now();
         m_document.AttachMidiToScore();
+        m_dFirstBuildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    double FirstBuildMs() const { return m_dFirstBuildMs; }
     CScore* Score() { return m_document.GetScore(); }
     CMidi* Midi() { return m_document.GetMidi(); }
     CMeasure* Target()
@@ -81,6 +88,7 @@ public:
 private:
     CQuavermill4Doc m_document;
     int m_nNotes = 0;
+    double m_dFirstBuildMs = 0;
 };
 
 MidiYardstick& TheMidiYardstick()
@@ -97,6 +105,7 @@ void BM_BuildMidiModel(benchmark::State& state)
             state.SkipWithError("the model was not built");
     }
     state.counters["notes"] = yardstick.Notes();
+    state.counters["first_build_ms"] = yardstick.FirstBuildMs();
 }
 BENCHMARK(BM_BuildMidiModel)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
