@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,7 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
     FreeWorkBuffers();
     pageLineSpacing = 0;
     deskewDegrees = 0;
+    staffLimitWarned_ = false;
     if (!DescribePage(info, width, height) || pageBits.size() < info.imageBytes) {
         info = PageBitmapInfo{};
         bits.clear();
@@ -96,6 +98,14 @@ PageContext::StaveResult PageContext::FindStaves()
     CStaveFinder finder(&runImage, &info);
     if (!finder.Run())
         return StaveResult::NoStaves;
+    // The table holds 36 staves; the user hears once a page that the rest
+    // of it is not read (a turned page is searched twice).
+    if (finder.Staves().size() > std::size_t(kMaxStaves) && !staffLimitWarned_) {
+        staffLimitWarned_ = true;
+        char text[96];
+        std::snprintf(text, sizeof text, kTooManyStavesText, kMaxStaves);
+        ShowRecognitionMessage(text, "WARNING", MB_ICONEXCLAMATION);
+    }
     finder.WriteStaffTable(*staffTable);
     pageLineSpacing = finder.PageLineSpacing();
     EstimateSkew(*staffTable, sixthInch);

@@ -25,6 +25,10 @@ namespace qv {
 class CPageLocator;
 class CScoreBuilder;
 
+// Shown once a page when its stave finder found more staves than the staff
+// table holds; the staves past the 36th are not recognised.
+inline constexpr const char* kTooManyStavesText = "This version recognize up to %d staves on page.";
+
 class PageContext {
 public:
     PageContext();
@@ -159,6 +163,7 @@ private:
     void FreeTables();
     void FreeWorkBuffers();
 
+    bool staffLimitWarned_ = false;
     HGLOBAL staffTableHandle_ = nullptr;
     HGLOBAL onStaffHandle_ = nullptr;
     HGLOBAL gapHandle_ = nullptr;

@@ -1,13 +1,30 @@
 #include "Recognition/PageRecognizer.h"
 
+#include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageContext.h"
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace qv {
+
+bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>& passes)
+{
+    try {
+        return passes();
+    } catch (const CLocExc& e) {
+        LOG(ERROR) << "Page " << nImagePage << ": " << e.GetText().GetString();
+    } catch (const CLocExc_BadNum& e) {
+        LOG(ERROR) << "Page " << nImagePage << ": " << e.GetText().GetString();
+    } catch (const std::exception& e) {
+        LOG(ERROR) << "Page " << nImagePage << ": " << e.what();
+    }
+    return false;
+}
 
 bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage,
                                     CScoreBuilder& builder)
@@ -29,10 +46,14 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         return false;
     CPageLocator locator(&page.runImage, &page.staffTable);
     locator.SetEngine(page.engine);
-    page.LocateStems(locator);
-    page.LocateStaveStarts(locator);
-    page.LocateRests(locator);
-    const bool bEmitted = page.EmitPage(locator, builder, nImagePage, strImagePath);
+    // A page that fails part way may have emitted some of its symbols; the
+    // job discards its whole page score.
+    const bool bEmitted = RunPagePasses(nImagePage, [&] {
+        page.LocateStems(locator);
+        page.LocateStaveStarts(locator);
+        page.LocateRests(locator);
+        return page.EmitPage(locator, builder, nImagePage, strImagePath);
+    });
     locator.ClearPage();
     return bEmitted;
 }

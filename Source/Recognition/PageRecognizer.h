@@ -6,6 +6,8 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 
+#include <functional>
+
 namespace qv {
 
 class CScoreBuilder;
@@ -19,6 +21,12 @@ public:
     // block that cannot be had or classifier networks that do not load fail
     // the page, and nothing is emitted then.
     bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, CScoreBuilder& builder);
+
+    // Runs the page's passes. A locator exception that no pass handled (a
+    // table index out of range, a staff that cannot be worked on) or any
+    // other exception fails this page alone: it is logged with the page
+    // number and false comes back, and the worker goes on with the next.
+    static bool RunPagePasses(int nImagePage, const std::function<bool()>& passes);
 };
 
 } // namespace qv

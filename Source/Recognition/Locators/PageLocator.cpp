@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace qv {
 
@@ -379,6 +380,77 @@ void CPageLocator::ClearPage()
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();
+}
+
+bool CPageLocator::FindOssiaStaff(int d, IntRect& r, int* pRight)
+{
+    StaffTable* pTable = Table();
+    if (pTable == nullptr || d < 0 || d >= std::min(pTable->staffCount, kMaxStaves))
+        return false;
+    const int a = pTable->entries[d].lineSpacing;
+    r.bottom -= a;
+    if (a <= 0 || r.top >= r.bottom)
+        return false;
+    const ShortRect band{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
+    std::vector<int16_t> rows(std::size_t(r.Height()));
+    int16_t low, high, mean;
+    m_pRuns->RowProfile(band, low, high, mean, rows.data());
+    const int b = int(0.7 * (r.right - r.left));
+    if (b < 5 * a || high < b)
+        return false;
+    // The line rows from the top: a dark row more than a quarter space
+    // below the last one taken starts the next line.
+    int found[5];
+    int lines = 0;
+    for (int y = 0; y < r.Height() && lines < 5; ++y)
+        if (rows[std::size_t(y)] >= b && (lines == 0 || y > found[lines - 1] + a / 4))
+            found[lines++] = y;
+    if (lines < 5)
+        return false;
+    int gap = found[1] - found[0];
+    for (int i = 2; i < 5; ++i) {
+        const int spacing = found[i] - found[i - 1];
+        if (std::abs(spacing - gap) > 0.2 * gap)
+            return false;
+        gap = spacing;
+    }
+    ShortRect staff{band.left, int16_t(r.top + found[0]), band.right, int16_t(r.top + found[4])};
+    m_pRuns->GrowRectSideways(staff);
+    if (staff.right - staff.left < 5 * a)
+        return false;
+    // The table has 36 entries: with all of them in use there is no room
+    // for one more staff.
+    if (pTable->staffCount >= kMaxStaves)
+        return false;
+    r = IntRect{staff.left, staff.top, staff.right, staff.bottom};
+    *pRight = staff.right;
+    std::copy_backward(pTable->entries + d, pTable->entries + pTable->staffCount,
+                       pTable->entries + pTable->staffCount + 1);
+    ++pTable->staffCount;
+    StaffEntry& entry = pTable->entries[d];
+    entry = StaffEntry{};
+    entry.left = staff.left;
+    entry.right = staff.right;
+    entry.lineSpacing = gap;
+    entry.lineThickness = 2;
+    entry.breakpointCount = 2;
+    entry.ossiaMark = 1;
+    for (int k = 0; k < 2; ++k) {
+        StaveBreakpoint& point = entry.breakpoints[k];
+        point.x = k == 0 ? staff.left : staff.right;
+        point.lineCount = 5;
+        for (int j = 0; j < 5; ++j)
+            point.lineY[j] = r.top + found[j] - found[0];
+    }
+    // The ossia belongs to its staff's system and joins whatever that staff
+    // joined above.
+    entry.systemFlags = kSystemJoinsBelow;
+    StaffEntry& searched = pTable->entries[d + 1];
+    if ((searched.systemFlags & kSystemJoinsAbove) != 0)
+        entry.systemFlags |= kSystemJoinsAbove;
+    else
+        searched.systemFlags |= kSystemJoinsAbove;
+    return true;
 }
 
 } // namespace qv

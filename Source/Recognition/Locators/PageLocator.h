@@ -142,6 +142,16 @@ public:
     // becomes the diagram's box as added.
     bool HitsChordDiagram(IntRect& r) const;
 
+    // ---- Ossia staves ----------------------------------------------------------
+    // Whether r, a region above staff d of the table, holds a small
+    // five-line staff: five rows dark over seven tenths of r's width,
+    // evenly spaced within a fifth. r's bottom is first raised by staff d's
+    // space; a found staff's rectangle (its top and bottom line, widened to
+    // its ink) comes back in r. It is inserted as entry d, the searched
+    // staff and those below moving down one, and *pRight gets its right
+    // edge; a table already holding 36 staves takes none.
+    bool FindOssiaStaff(int d, IntRect& r, int* pRight);
+
     // ---- Page completion ----------------------------------------------------
     // Emits the managers into the builder through the cursor: clefs, then
     // the note groups.

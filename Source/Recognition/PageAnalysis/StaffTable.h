@@ -58,7 +58,8 @@ struct StaffEntry {
     int32_t reserved15[4] = {};   // words 15 to 18
     int32_t breakpointCount = 0;  // word 19
     int32_t splitFlags = 0;       // word 20
-    int32_t reserved21[3] = {};   // words 21 to 23
+    int32_t reserved21[2] = {};   // words 21, 22
+    int32_t ossiaMark = 0;        // word 23: 1 for a small staff found above a staff (an ossia)
     StaveBreakpoint breakpoints[kMaxBreakpoints]; // words 24 to 158
 };
 static_assert(sizeof(StaffEntry) == 159 * 4);

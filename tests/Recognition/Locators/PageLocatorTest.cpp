@@ -168,3 +168,98 @@ TEST(PageLocator, ChordDiagramsWithinFourPixelsAreOne)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A page with a staff of space 20 from row 300 and, above it, lines 2 px
+// thick from x 100 to 500 at the given rows (an ossia when they are five,
+// evenly spaced); the staff table holds the staff at index 1 after
+// tableStaves - 2 filler staves and one staff above it.
+struct OssiaPage {
+    OssiaPage(std::initializer_list<int> lineRows, int tableStaves = 2) : page(800, 500)
+    {
+        for (const int y : lineRows)
+            page.bits.Fill(100, y, 500, y + 2);
+        page.bits.Runs();
+        page.locator = std::make_unique<CPageLocator>(page.bits.runs.get(), &page.pTable);
+        page.table.staffCount = tableStaves;
+        page.table.entries[0] = LevelStaffEntry(0, 800, 20, 20);
+        for (int i = 1; i < tableStaves; ++i)
+            page.table.entries[i] = LevelStaffEntry(0, 800, 300, 20);
+    }
+    bool Find(IntRect& region, int* pRight) { return page.locator->FindOssiaStaff(1, region, pRight); }
+
+    Page page;
+};
+
+} // namespace
+
+TEST(PageLocator, AnOssiaIsFiveEvenlySpacedDarkRowsAndIsInsertedAboveItsStaff)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> rows;
+        int regionRight;
+        bool found;
+    } cases[] = {
+        {"five lines 12 apart", {150, 162, 174, 186, 198}, 480, true},
+        {"10 then 12: within a fifth", {150, 160, 172, 184, 196}, 480, true},
+        {"10 then 13: not", {150, 160, 173, 186, 199}, 480, false},
+        {"four lines", {150, 162, 174, 186}, 480, false},
+        // 0.7 of 140 columns is 98, under five staff spaces.
+        {"a region narrower than 5 spaces / 0.7", {150, 162, 174, 186, 198}, 260, false},
+        // Two dark rows a quarter space apart or closer are one line.
+        {"a line drawn twice", {150, 153, 162, 174, 186, 198}, 480, true},
+    };
+    for (const Case& c : cases) {
+        OssiaPage ossia(c.rows);
+        // The found staff's edges are widened from the region's to its ink.
+        IntRect region{120, 120, c.regionRight, 280};
+        int right = -1;
+        EXPECT_EQ(ossia.Find(region, &right), c.found) << c.name;
+        const StaffTable& table = ossia.page.table;
+        if (!c.found) {
+            EXPECT_EQ(table.staffCount, 2) << c.name;
+            EXPECT_EQ(region.bottom, 260) << c.name; // raised by the staff's space
+            continue;
+        }
+        ASSERT_EQ(table.staffCount, 3) << c.name;
+        const StaffEntry& entry = table.entries[1];
+        EXPECT_EQ(entry.ossiaMark, 1) << c.name;
+        EXPECT_EQ(entry.breakpointCount, 2) << c.name;
+        EXPECT_EQ(entry.left, 100) << c.name;
+        EXPECT_EQ(entry.right, 499) << c.name;
+        EXPECT_EQ(right, 499) << c.name;
+        EXPECT_EQ(entry.breakpoints[1].x, 499) << c.name;
+        EXPECT_EQ(entry.breakpoints[0].lineY[0], 150) << c.name;
+        EXPECT_EQ(entry.breakpoints[1].lineY[4], *(c.rows.end() - 1)) << c.name;
+        EXPECT_EQ(entry.lineSpacing, 12) << c.name;
+        EXPECT_EQ(table.entries[2].breakpoints[0].lineY[0], 301) << c.name; // the searched staff moved down
+    }
+}
+
+TEST(PageLocator, AnOssiaJoinsTheSystemOfItsStaffAndAFullTableTakesNone)
+{
+    for (const bool joinedAbove : {false, true}) {
+        OssiaPage ossia({150, 162, 174, 186, 198});
+        if (joinedAbove)
+            ossia.page.table.entries[1].systemFlags = kSystemJoinsAbove;
+        IntRect region{120, 120, 480, 280};
+        int right = -1;
+        ASSERT_TRUE(ossia.Find(region, &right));
+        EXPECT_EQ(ossia.page.table.entries[1].systemFlags,
+                  kSystemJoinsBelow | (joinedAbove ? kSystemJoinsAbove : 0));
+        EXPECT_EQ(ossia.page.table.entries[2].systemFlags & kSystemJoinsAbove, kSystemJoinsAbove);
+    }
+    // 36 staves: an insertion would write past the table.
+    OssiaPage full({150, 162, 174, 186, 198}, kMaxStaves);
+    IntRect region{120, 120, 480, 280};
+    int right = -1;
+    EXPECT_FALSE(full.Find(region, &right));
+    EXPECT_EQ(full.page.table.staffCount, kMaxStaves);
+    EXPECT_EQ(right, -1);
+    EXPECT_EQ(full.page.table.entries[1].ossiaMark, 0);
+}
+
+} // namespace qv::test

@@ -1,5 +1,7 @@
 #include "Recognition/PageContext.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,48 @@ TEST(PageContext, PagesWithoutStavesAreNotRecognised)
     EXPECT_EQ(ctx.FindStaves(), PageContext::StaveResult::NoStaves);
     EXPECT_FALSE(ctx.SetPage(800, 600, 0, 0, std::vector<uint8_t>(10, 0xFF)));
     EXPECT_FALSE(ctx.SetPage(40000, 600, 0, 0, {}));
+}
+
+namespace {
+
+std::vector<std::string> g_pageMessages;
+
+int CapturePageMessage(const char* text, const char* caption, UINT)
+{
+    g_pageMessages.push_back(std::string(caption) + ": " + text);
+    return IDOK;
+}
+
+} // namespace
+
+TEST(PageContext, APageOfMoreStavesThanTheTableHoldsWarnsOnceAndKeepsThirtySix)
+{
+    // Narrow staves, 12 px apart, one every 90 rows: 37 fit on the page.
+    for (const int staves : {36, 37}) {
+        PageBitmapInfo info;
+        DescribePage(info, 1400, 3400);
+        std::vector<uint8_t> bits(info.imageBytes, 0xFF);
+        for (int k = 0; k < staves; ++k)
+            for (int j = 0; j < 5; ++j)
+                for (int y = 40 + 90 * k + 12 * j; y < 42 + 90 * k + 12 * j; ++y)
+                    for (int x = 100; x < 1300; ++x)
+                        bits[std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8)] &=
+                            uint8_t(~(0x80 >> (x % 8)));
+        PageContext ctx;
+        ASSERT_TRUE(ctx.SetPage(1400, 3400, 11811, 11811, std::move(bits)));
+        g_pageMessages.clear();
+        const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CapturePageMessage);
+        const PageContext::StaveResult found = ctx.FindStaves();
+        // Searched again, as a turned page is: still one warning.
+        ctx.FindStaves();
+        SetRecognitionMessageHandler(previous);
+        ASSERT_EQ(found, PageContext::StaveResult::Found) << staves;
+        EXPECT_EQ(ctx.staffTable->staffCount, 36) << staves;
+        if (staves == 36)
+            EXPECT_TRUE(g_pageMessages.empty());
+        else
+            EXPECT_EQ(g_pageMessages, std::vector<std::string>{"WARNING: This version recognize up to 36 staves on page."});
+    }
 }
 
 TEST(TiffPage, RefusesWhatIsNotABilevelPage)
