@@ -488,7 +488,7 @@ void CMidiFlatIterator::EnsurePlayOrder(CMidiPart* pPart)
     if (m_playOrders[size_t(nIndex)] != nullptr || pPart->GetScorePart() == nullptr)
         return; // a part of no score plays its systems in order
     auto* pOrder = new CPlayOrder;
-    BuildPlayOrder(pPart->GetScorePart(), pOrder);
+    pPart->BuildPlayOrder(pOrder);
     m_playOrders[size_t(nIndex)] = pOrder;
 }
 

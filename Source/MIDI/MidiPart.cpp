@@ -14,6 +14,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 
 #include <algorithm>
@@ -70,6 +71,27 @@ void CMidiPart::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
 CPart* CMidiPart::GetScorePart() const
 {
     return dynamic_cast<CPart*>(GetScorePartner());
+}
+
+void CMidiPart::BuildPlayOrder(CPlayOrder* pOrder) const
+{
+    pOrder->clear();
+    const CPart* pScorePart = GetScorePart();
+    if (pScorePart == nullptr)
+        return;
+    const CSystemManager* pManager = pScorePart->GetSystemManager();
+    pOrder->reserve(100);
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        CSystem* pSystem = pManager->GetSystem(i);
+        if (!pSystem->HasSelectedMeasure()) {
+            if (!pOrder->empty())
+                return;
+            continue;
+        }
+        pOrder->push_back({i, pSystem, 0});
+    }
+    if (pOrder->empty())
+        qv::BuildPlayOrder(pScorePart, pOrder);
 }
 
 CString CMidiPart::GetTitle(bool bShort) const

@@ -8,6 +8,7 @@
 #include "MIDI/MidiObject.h"
 #include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/PlayOrder.h"
 
 #include <list>
 #include <vector>
@@ -36,6 +37,12 @@ public:
 
     CMidi* GetMidi() const { return m_pMidi; }
     CPart* GetScorePart() const;
+    // The order the part is played in (cleared first; empty for a part of no
+    // score): while whole measures are selected, the selected columns from
+    // the first of them up to the first unselected one after it, in written
+    // order and once each; otherwise the score part's order with its repeats
+    // and jumps unrolled.
+    void BuildPlayOrder(CPlayOrder* pOrder) const;
     const CString& GetOwnName() const { return m_strName; }
     void SetOwnName(const CString& strName) { m_strName = strName; }
     CString GetTitle(bool bShort) const;

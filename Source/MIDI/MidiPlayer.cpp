@@ -105,10 +105,8 @@ void CMidiPlayer::BuildPlayOrders()
     m_playOrders.clear();
     const int nParts = m_pMidi != nullptr ? m_pMidi->GetPartCount() : 0;
     m_playOrders.resize(size_t(nParts));
-    for (int i = 0; i < nParts; ++i) {
-        if (const auto* pPart = dynamic_cast<const CPart*>(m_pMidi->GetPart(i)->GetScorePartner()))
-            qv::BuildPlayOrder(pPart, &m_playOrders[size_t(i)]);
-    }
+    for (int i = 0; i < nParts; ++i)
+        m_pMidi->GetPart(i)->BuildPlayOrder(&m_playOrders[size_t(i)]);
 }
 
 const CPlayOrder* CMidiPlayer::PlayOrderOf(int nPart) const

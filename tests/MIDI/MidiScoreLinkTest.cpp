@@ -986,6 +986,49 @@ TEST_F(MidiScoreLinkTest, ThePlayOrderNamesTheMidiColumnOfEachEntry)
     EXPECT_EQ(MidiSystemAt(order, 0), nullptr);
 }
 
+// Two columns that show different staves joined into one (a split line
+// merged): the lower column's notes play on the staff they moved to, at the
+// time of the column they joined, and Undo gives both columns back.
+TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
+{
+    Open("score-notation");
+    CSystemManager* pManager = m_document.GetScore()->GetPart(0)->GetSystemManager();
+    T()->Begin(kScoreLinkStep);
+    ASSERT_NE(pManager->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 1), nullptr);
+    T()->End();
+    // Each column shows the first staff only.
+    for (int i = 0; i < 2; ++i)
+        ScoreSystem(i)->GetMeasure(1)->SetVisible(false);
+    ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
+    const auto pitchesOf = [](const CMidiMeasure* pMeasure) {
+        std::vector<std::pair<int, int>> notes; // (tick, pitch)
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                notes.emplace_back(pNote->GetTimeOffset(), pNote->GetPitch());
+        return notes;
+    };
+    const auto secondBar = pitchesOf(StaffTrack()->GetMeasure(1));
+    ASSERT_FALSE(secondBar.empty());
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+
+    T()->Begin(kScoreLinkStep);
+    ASSERT_TRUE(ScoreSystem(1)->MergeInto(ScoreSystem(0), T()));
+    T()->End();
+    CMidiPart* pPart = Midi()->GetPart(0);
+    ASSERT_EQ(pPart->GetSystemCount(), 1);
+    ASSERT_EQ(pPart->GetTrackCount(), 3);
+    EXPECT_EQ(pPart->GetTrack(2)->GetStaff(), pManager->GetStaff(1));
+    EXPECT_EQ(pitchesOf(pPart->GetTrack(2)->GetMeasure(0)), secondBar);
+    EXPECT_EQ(Midi()->GetEndTime(), 480);
+    // The model is the one the merged score builds.
+    const std::string merged = Dump();
+    ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
+    EXPECT_EQ(Dump(), merged);
+
+    ExpectUndoGivesBack(bytes, dump);
+}
+
 TEST_F(MidiScoreLinkTest, WhileTheSwitchIsClearNotesAreLeftAlone)
 {
     Open("score-notation");

@@ -23,7 +23,12 @@
 #include "MidiScoreDocument.h"
 #include "Score/Barline.h"
 #include "Score/DrumPatternList.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <gtest/gtest.h>
@@ -699,6 +704,94 @@ TEST_F(MidiSequencerTest, AScoresAutomaticDrumTrackPlaysOnThePercussionChannel)
     };
     EXPECT_EQ(notesOf(pReopened), notesOf(pPart->GetDrumTrack()));
     EXPECT_EQ(notesOf(pReopened).size(), size_t(4 * pPart->GetSystemCount()));
+}
+
+// Whole measures selected in the score: Play plays their columns alone, from
+// the first selected one to the first unselected one after it, in written
+// order; with nothing selected the whole piece plays again.
+TEST_F(MidiSequencerTest, SelectedMeasuresAreWhatPlays)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    // A third, empty bar after the fixture's two.
+    CTransaction* pTransaction = document.GetTransaction();
+    pTransaction->Begin(44000);
+    ASSERT_NE(document.GetScore()->GetPart(0)->GetSystemManager()->InsertSystemUndoable(pTransaction, 2, false), nullptr);
+    pTransaction->End();
+    CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    ASSERT_EQ(pPart->GetSystemCount(), 3);
+    const auto scoreSystem = [&](int i) { return dynamic_cast<CSystem*>(pPart->GetSystem(i)->GetScorePartner()); };
+    const auto select = [&](std::initializer_list<int> systems) {
+        for (int i = 0; i < pPart->GetSystemCount(); ++i)
+            for (int j = 0; j < scoreSystem(i)->GetMeasureCount(); ++j)
+                scoreSystem(i)->GetMeasure(j)->ClearWholePending();
+        for (const int i : systems)
+            scoreSystem(i)->GetMeasure(0)->SetWholePending();
+    };
+    const auto orderOf = [&] {
+        CPlayOrder order;
+        pPart->BuildPlayOrder(&order);
+        std::vector<int> systems;
+        for (const CPlayOrderEntry& entry : order)
+            systems.push_back(entry.nIndex);
+        return systems;
+    };
+    select({1, 2});
+    EXPECT_EQ(orderOf(), (std::vector<int>{1, 2}));
+    select({0, 2});
+    EXPECT_EQ(orderOf(), (std::vector<int>{0}));
+    select({});
+    EXPECT_EQ(orderOf().size(), size_t(pPart->GetSystemCount()));
+
+    // What the selected bars 2 and 3 hold, on the time line that starts at bar 2.
+    for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack)
+        for (const auto& [pInstrument, nUses] : pPart->GetTrack(nTrack)->GetUseCounts())
+            pInstrument->SetPort(1); // the capturing device
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(document.GetMidi());
+    std::vector<std::pair<int, int>> expected; // (ms, key)
+    for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack)
+        for (const int nSystem : {1, 2})
+            for (const CMidiTrackEvent* pEvent : pPart->GetTrack(nTrack)->GetMeasure(nSystem)->GetEvents())
+                if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr && pNote->GetTiePrevious() == nullptr)
+                    expected.emplace_back(pPlayer->TicksToMs(pNote->GetTimeOffset() + (nSystem == 2 ? pPart->GetSystem(1)->GetLength() : 0)),
+                                          pNote->GetPitch());
+    ASSERT_FALSE(expected.empty());
+    std::sort(expected.begin(), expected.end());
+
+    select({1, 2});
+    PlayDriven(pPlayer);
+    std::vector<std::pair<int, int>> heard;
+    const int nEndMs = pPlayer->TicksToMs(pPart->GetSystem(1)->GetLength() + pPart->GetSystem(2)->GetLength());
+    for (; m_nDrivenMs <= nEndMs + 1000 && m_pPlayback->IsPlaying(); m_nDrivenMs += 10) {
+        Timer16Callback(1, 0, DWORD(m_nDrivenMs));
+        QCoreApplication::processEvents();
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+            if (IsSequencerNoteOn(dwMessage))
+                heard.emplace_back(m_nDrivenMs, int(dwMessage >> 8 & 0x7F));
+    }
+    EXPECT_FALSE(m_pPlayback->IsPlaying()) << "the selection's end ends playback";
+    ASSERT_EQ(heard.size(), expected.size());
+    std::sort(heard.begin(), heard.end());
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].second, expected[i].second) << i;
+        EXPECT_NEAR(heard[i].first, expected[i].first, 10) << i;
+    }
+
+    // Nothing selected: bar 1 opens the performance again.
+    m_pPlayback->Stop();
+    select({});
+    m_pPlayback->GoToTime(0);
+    PlayDriven(pPlayer);
+    const std::vector<DWORD> opening = DriveTo(0);
+    int nFirstKey = -1;
+    for (int nTrack = 0; nTrack < pPart->GetTrackCount() && nFirstKey < 0; ++nTrack)
+        for (const CMidiTrackEvent* pEvent : pPart->GetTrack(nTrack)->GetMeasure(0)->GetEvents())
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr && pNote->GetTimeOffset() == 0) {
+                nFirstKey = pNote->GetPitch();
+                break;
+            }
+    ASSERT_GE(nFirstKey, 0);
+    EXPECT_TRUE(std::any_of(opening.begin(), opening.end(), [&](DWORD dw) { return int(dw >> 8 & 0x7F) == nFirstKey; }));
 }
 
 } // namespace
