@@ -11,6 +11,7 @@
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiQuantizer.h"
@@ -227,8 +228,11 @@ TEST_F(MidiPianoRollWindowTest, TheHeaderNumbersRepeatedMeasuresAndGoesOnPastThe
     EXPECT_EQ(row[2]->left, 2 * nPass);
     EXPECT_EQ(row[0]->GetMeasure(), row[1]->GetMeasure());
 
-    // Zoomed out until the part is narrower than the window.
-    window.pView->SetZoom(0.02, window.pView->GetVertZoom());
+    // Zoomed out until the part is narrower than the window, with room left
+    // for every bar's number (the shot is read by eye).
+    window.pView->SetZoom(36.0 / nPass, window.pView->GetVertZoom());
+    ASSERT_LT(int(window.pView->GetContentLength() * window.pView->GetHorzZoom()),
+              window.pView->GetContentRect().Width());
     window.pView->m_numbers.clear();
     const QImage image = GrabPianoRoll(window.pView);
     KeepPianoRollShot(image, "MidiPianoRollWindowTest_Header");
@@ -1648,6 +1652,61 @@ TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
     CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(pDocument, nullptr);
     EXPECT_EQ(OpenPianoRoll(pDocument, nullptr), nullptr);
+}
+
+// A view left without a part (its part gone from the model) takes the mouse,
+// the edit commands and every hint without changing the model, adding a
+// step or opening anything.
+TEST_F(MidiPianoRollWindowTest, AViewWithoutAPartChangesNothing)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    CUndoHistory& history = window.pDocument->GetHistory();
+    // Something to paste, had the view a track.
+    ASSERT_NE(pView->GetTrack(), nullptr);
+    pView->OnSelectAll();
+    pView->OnEditCopy();
+    pMidi->ClearMarkedAll(true);
+    pView->SetPart(nullptr);
+    ASSERT_EQ(pView->GetPart(), nullptr);
+    ASSERT_EQ(pView->GetTrack(), nullptr);
+    const std::string before = DumpMidiModel(*pMidi, "model");
+    const int nSteps = history.GetUndoCount();
+
+    for (LPARAM lHint = 0; lHint <= 14; ++lHint)
+        pView->OnUpdate(nullptr, lHint, nullptr);
+    const CPoint inside = pView->GetContentRect().CenterPoint();
+    const CPoint header(inside.x, pView->GetHeaderHeight() / 2);
+    for (const CPoint& point : {inside, header, CPoint(2, 2), CPoint(2, inside.y)}) {
+        pView->OnMouseMove(0, point);
+        pView->OnLButtonDown(MK_LBUTTON, point);
+        pView->OnMouseMove(MK_LBUTTON, CPoint(point.x + 40, point.y + 20));
+        pView->OnLButtonUp(0, CPoint(point.x + 40, point.y + 20));
+        pView->OnRButtonDown(MK_RBUTTON, point);
+        pView->OnMouseMove(MK_RBUTTON, CPoint(point.x + 60, point.y));
+        pView->OnRButtonUp(0, CPoint(point.x + 60, point.y));
+        pView->OnLButtonDblClk(MK_LBUTTON, point);
+    }
+    pView->OnSelectAll();
+    pView->OnEditCopy();
+    pView->OnEditPaste();
+    pView->OnEditCut();
+    pView->OnEditDelete();
+    pView->OnPasteSpecial();
+    pView->OnVelocityDuration();
+    pView->OnSnapTo(22406);
+    pView->OnProgramChange();
+    pView->OnDeleteTrack();
+    pView->OnNextTrack();
+    pView->OnPreviousTrack();
+    pView->MovePlayCursor(480, true, 1);
+    EXPECT_FALSE(GrabPianoRoll(pView).isNull());
+    ProcessPendingEvents();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(DumpMidiModel(*pMidi, "model"), before);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace
