@@ -9,6 +9,7 @@
 #include "Jukebox.h"
 #include "MIDI/Midi.h"
 #include "Quavermill4Doc.h"
+#include "ScoreWindowKit.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,30 @@ TEST_F(JukeboxTest, PauseBetweenFilesStartsTheNextFileAtOnce)
     ASSERT_NE(jukebox.GetCurrentDocument(), nullptr);
     EXPECT_EQ(jukebox.GetCurrentIndex(), 1);
     EXPECT_TRUE(GetMidiPlayback()->IsPlaying());
+    jukebox.Stop();
+}
+
+// A score of the program's own plays from the list as a MIDI file does:
+// through the model built from its staves.
+TEST_F(JukeboxTest, AScoreFilePlaysThroughItsModelAndTheMidiFileAfterIt)
+{
+    CJukebox jukebox;
+    jukebox.m_playList = {qv::testing::RozFixture("score-notation"), JukeboxMidiFile("test-vlq-2-byte.mid")};
+    EXPECT_EQ(jukebox.GetTitle(0), CString("score-notation.roz"));
+    jukebox.Play();
+    CQuavermill4Doc* pScore = jukebox.GetCurrentDocument();
+    ASSERT_NE(pScore, nullptr);
+    ASSERT_NE(pScore->GetScore(), nullptr);
+    EXPECT_TRUE(pScore->GetMidi()->IsPlaying());
+    EXPECT_TRUE(GetMidiPlayback()->IsPlaying());
+    DriveTo(600000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(jukebox.IsPauseRunning());
+    jukebox.OnTimer(CJukebox::kPauseTimer);
+    CQuavermill4Doc* pMidiFile = jukebox.GetCurrentDocument();
+    ASSERT_NE(pMidiFile, nullptr);
+    EXPECT_EQ(jukebox.GetCurrentIndex(), 1);
+    EXPECT_TRUE(pMidiFile->GetMidi()->IsPlaying());
     jukebox.Stop();
 }
 
