@@ -445,6 +445,43 @@ TEST_F(MidiControllersViewTest, DrawingPanAddsItsOwnEventsAsOneStepAndModulation
     EXPECT_EQ(modulation[0]->GetControlValue(), 127 * 128);
 }
 
+// Values are drawn only in notated times and never into a bar that
+// repeats: such a stroke adds no event and no step.
+TEST_F(MidiControllersViewTest, NothingIsDrawnInPerformedTimesNorIntoARepeatingBar)
+{
+    ControllersWindow window = Open(MidiFileWithoutStaves());
+    ASSERT_NE(window.pLane, nullptr);
+    CMidiControllersView* pLane = window.pLane;
+    CMidiPart* pPart = pLane->GetPart();
+    ASSERT_GE(pPart->GetSystemCount(), 3);
+    struct Refusal {
+        const char* pszWhy;
+        bool bPerformed;
+        int nLane;
+    };
+    // In this order: the bar repeats from the second case on.
+    for (const Refusal& c : {Refusal{"performed times", true, 11}, Refusal{"a repeating bar, pan", false, 11},
+                             Refusal{"a repeating bar, tempo", false, CMidiControllersView::kModeTempo}}) {
+        SCOPED_TRACE(c.pszWhy);
+        pLane->SetTimeMode(c.bPerformed ? CMidiView::kTimeModePerformed : CMidiView::kTimeModeNotated);
+        if (!c.bPerformed)
+            pPart->GetSystem(1)->SetBarCount(2);
+        pLane->SetLaneMode(c.nLane);
+        pLane->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        const auto& cells = pLane->GetLayout().front();
+        ASSERT_GE(cells.size(), 3u);
+        const std::vector<std::pair<int, int>> tempos = TempoChanges(pPart);
+        const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+        // Within the second bar's first pass.
+        DragThrough(pLane, {CPoint(cells[1]->left + 20, 127 - 90), CPoint(cells[1]->left + 60, 127 - 90),
+                            CPoint(cells[1]->right - 20, 127 - 30)});
+        EXPECT_FALSE(pLane->IsDrawing());
+        EXPECT_TRUE(ControlChanges(pLane->GetTrack(), 10).empty());
+        EXPECT_EQ(TempoChanges(pPart), tempos);
+        EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps);
+    }
+}
+
 TEST_F(MidiControllersViewTest, ValuesOfATrackThatPlaysAStaffAreNotDrawn)
 {
     ControllersWindow window = Open(SuiteFile("01a-Pitches-Pitches.xml"));

@@ -41,6 +41,8 @@
 #include <QtCore/QTranslator>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -387,6 +389,51 @@ TEST_F(MidiEventListTest, AMidiFilesNoteIsMovedToAnotherChannelInOneStep)
     EXPECT_EQ(pNote->GetInstrument(), pOld);
     EXPECT_EQ(pNote->GetChannel(), nOldChannel);
     EXPECT_EQ(m_pDocument->GetMidi()->GetInstrumentList()->GetInstruments().size(), nInstruments);
+}
+
+// A list in the open row commits with Enter, without Apply: the pitch picked
+// is one step at once and the row opens again on the changed note.
+// A pick that was not committed goes with Cancel.
+TEST_F(MidiEventListTest, EnterInAListColumnChangesTheNoteAtOnce)
+{
+    const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
+    CMidiEventList* pView = Open(path, 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    const int nRow = NoteRowAt(list, 0);
+    ASSERT_GE(nRow, 0);
+    auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(nRow));
+    const int nPitch = pNote->GetPitch();
+    ASSERT_LT(nPitch, 120);
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    const auto pitchList = [&list] {
+        CWnd* pEditor = list.GetEditor(4);
+        return pEditor != nullptr ? qobject_cast<QComboBox*>(pEditor->GetSafeHwnd()) : nullptr;
+    };
+    const auto press = [](QWidget* pWidget, int nKey) {
+        QKeyEvent key(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QApplication::sendEvent(pWidget, &key);
+        ProcessPendingEvents();
+    };
+    SelectRow(pView, nRow);
+    ASSERT_NE(pitchList(), nullptr);
+    // The list runs from the highest pitch down.
+    pitchList()->setCurrentIndex(127 - (nPitch + 2));
+    press(pitchList(), Qt::Key_Return);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(pNote->GetPitch(), nPitch + 2);
+    EXPECT_EQ(list.GetEditedEvent(), pNote) << "the row is open again";
+    ASSERT_NE(pitchList(), nullptr);
+    EXPECT_EQ(pitchList()->currentIndex(), 127 - (nPitch + 2));
+
+    // A pick left without Enter goes with Cancel.
+    pitchList()->setCurrentIndex(127 - (nPitch + 5));
+    pView->Form()->btnCancel->click();
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(pNote->GetPitch(), nPitch + 2);
+    pView->OnUndo();
+    EXPECT_EQ(pNote->GetPitch(), nPitch);
 }
 
 std::string MidiFile(const char* pszName)
