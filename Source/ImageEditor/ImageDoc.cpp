@@ -307,8 +307,10 @@ BOOL CImageDoc::SelectRect(const CRect& rect)
     clipped.NormalizeRect();
     clipped.left = std::max(0L, long(clipped.left));
     clipped.top = std::max(0L, long(clipped.top));
-    clipped.right = std::min(long(clipped.right), long(GetImageWidth(pPage) - 1));
-    clipped.bottom = std::min(long(clipped.bottom), long(GetImageHeight(pPage) - 1));
+    // Right and bottom are exclusive: clipping them to the last pixel lost
+    // the last column and row, so Select All and Crop shrank the page.
+    clipped.right = std::min(long(clipped.right), long(GetImageWidth(pPage)));
+    clipped.bottom = std::min(long(clipped.bottom), long(GetImageHeight(pPage)));
     if (clipped.IsRectEmpty())
         return FALSE;
     ImageDesc* pSelection = NewImageDesc();
@@ -475,8 +477,10 @@ BOOL CImageDoc::RotatePage(double dAngle, BOOL bExpand, BOOL bPrepareUndo)
         const int nRotatedHeight = GetImageHeight(pPage);
         const int x = std::max(0, (nRotatedWidth - nWidth) / 2);
         const int y = std::max(0, (nRotatedHeight - nHeight) / 2);
-        const int cx = std::min(nWidth, nRotatedWidth - 1 - x);
-        const int cy = std::min(nHeight, nRotatedHeight - 1 - y);
+        // Clipped to the canvas, not to one pixel inside it: a canvas that
+        // grew by less than two pixels would lose the page's last column.
+        const int cx = std::min(nWidth, nRotatedWidth - x);
+        const int cy = std::min(nHeight, nRotatedHeight - y);
         if (cx > 0 && cy > 0) {
             if (ImageDesc* pMiddle = CropImage(pPage, x, y, cx, cy)) {
                 DeleteImage(pPage);

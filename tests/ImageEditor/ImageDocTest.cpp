@@ -139,6 +139,11 @@ TEST_F(ImageDocTest, RotateLeftTurnsBilevelAndGreyPagesAlikeAndUndoRedoSwapTheWh
     pDocument->OnRotate(143);
     EXPECT_EQ(GetImageWidth(pDocument->GetCurrentPage()), 60);
     EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 40);
+    // Turned a little within its own size (as the deskew tool turns it), the
+    // grey page keeps its size: its last column and row stay.
+    ASSERT_TRUE(pDocument->RotatePage(0.05, FALSE, TRUE));
+    EXPECT_EQ(GetImageWidth(pDocument->GetCurrentPage()), 60);
+    EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 40);
 }
 
 TEST_F(ImageDocTest, WhenThePageCannotBeKeptForUndoNothingChanges)

@@ -399,5 +399,25 @@ TEST_F(ImageToolsTest, AnotherToolDropsAPieceNotPutDownAndCancelDropsTheSelectio
     EXPECT_TRUE(m_pView->GetTracker().GetNormalizedRect().IsRectEmpty());
 }
 
+TEST_F(ImageToolsTest, SelectAllThenCropKeepsTheWholePageWithItsLastRowAndColumn)
+{
+    // Ink only along the right and bottom edges: a crop that lost them
+    // would show as a smaller page without ink.
+    ImagePtr pPage = MakeBilevel(400, 300, [](int x, int y) { return x == 399 || y == 299; });
+    for (const int nZoom : {kZoom100, kZoom100 - 2}) { // 100 % and 33 %
+        CImageDoc* pDocument = OpenPage(pPage.get(), kImageToolSelect);
+        ASSERT_NE(pDocument, nullptr);
+        m_pView->OnZoom(UINT(nZoom));
+        m_pView->OnSelectAll();
+        m_pView->OnCrop();
+        const ImageDesc* pCropped = pDocument->GetCurrentPage();
+        EXPECT_EQ(GetImageWidth(pCropped), 400) << nZoom;
+        EXPECT_EQ(GetImageHeight(pCropped), 300) << nZoom;
+        EXPECT_EQ(CountInk(pCropped, CRect(0, 0, 400, 300)), 400 + 300 - 1) << nZoom;
+        pDocument->OnCloseDocument();
+        ProcessPendingEvents();
+    }
+}
+
 } // namespace
 } // namespace qv::testing

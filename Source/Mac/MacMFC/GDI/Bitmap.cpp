@@ -48,28 +48,29 @@ public:
         : m_nWidth(nWidth),
           m_nHeight(nHeight),
           m_nSourceWidth(nSourceWidth),
-          m_nSourceHeight(nSourceHeight),
-          m_nBoxWidth((nSourceWidth + nWidth / 2) / nWidth),
-          m_nBoxHeight((nSourceHeight + nHeight / 2) / nHeight)
+          m_nSourceHeight(nSourceHeight)
     {
     }
 
+    // Each destination pixel averages exactly the source pixels it covers:
+    // the boxes of a row tile the source, so no pixel is taken twice or left
+    // out (a box reaching one further blended every pixel with its right and
+    // lower neighbours, even at the bitmap's own size). Enlarging, a box is
+    // the one source pixel under it.
     SourceBox At(int i, int j) const
     {
-        const auto span = [](long long source, long long destination, int index, int box, int& first, int& last) {
-            const int start = int(source * index / destination) - box / 2;
-            last = std::min(start + box, int(source) - 1);
-            first = std::max(start, 0);
+        const auto span = [](long long source, long long destination, int index, int& first, int& last) {
+            first = int(source * index / destination);
+            last = std::max(first, int(source * (index + 1) / destination) - 1);
         };
         SourceBox box{};
-        span(m_nSourceWidth, m_nWidth, i, m_nBoxWidth, box.x0, box.x1);
-        span(m_nSourceHeight, m_nHeight, j, m_nBoxHeight, box.y0, box.y1);
+        span(m_nSourceWidth, m_nWidth, i, box.x0, box.x1);
+        span(m_nSourceHeight, m_nHeight, j, box.y0, box.y1);
         return box;
     }
 
 private:
     int m_nWidth, m_nHeight, m_nSourceWidth, m_nSourceHeight;
-    int m_nBoxWidth, m_nBoxHeight;
 };
 
 // A 1-bit image with rows stored bottom-up; y counts image rows from the top.

@@ -437,33 +437,53 @@ TEST(GdiBitmapTest, HalvingAveragesTheInkOfEachBox)
     bitmap.SetPixels(4, 4, 8, 8, full.data(), TRUE, FALSE);
     EXPECT_EQ(PixelAt(bitmap, 1, 2), 0xFF000000u);
 
-    // Left half ink: a box straddling the edge is partly grey, and the
-    // transparent form carries the same coverage as alpha.
-    const std::vector<BYTE> half = OneBitImage(std::vector<std::string>(8, "####...."));
+    // Ink in the first three columns: the box over columns 2 and 3 is half
+    // grey, the boxes beside it black and white, and the transparent form
+    // carries the same coverage as alpha.
+    const std::vector<BYTE> half = OneBitImage(std::vector<std::string>(8, "###....."));
     bitmap.SetPixels(4, 4, 8, 8, half.data(), FALSE, FALSE);
     EXPECT_EQ(PixelAt(bitmap, 0, 1), 0xFF000000u);
+    EXPECT_EQ(PixelAt(bitmap, 2, 1), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(bitmap, 3, 1), 0xFFFFFFFFu);
-    const std::uint32_t edge = PixelAt(bitmap, 2, 1);
+    const std::uint32_t edge = PixelAt(bitmap, 1, 1);
     const std::uint32_t grey = edge & 0xFF;
-    EXPECT_GT(grey, 0u);
-    EXPECT_LT(grey, 255u);
+    EXPECT_EQ(grey, 127u);
     EXPECT_EQ(edge, 0xFF000000u | grey * 0x010101u);
     bitmap.SetPixels(4, 4, 8, 8, half.data(), TRUE, FALSE);
-    EXPECT_EQ(PixelAt(bitmap, 2, 1), (255 - grey) << 24);
+    EXPECT_EQ(PixelAt(bitmap, 1, 1), std::uint32_t(2 * 255 / 4) << 24);
     bitmap.SetPixels(4, 4, 8, 8, half.data(), FALSE, TRUE);
     EXPECT_EQ(PixelAt(bitmap, 0, 1), 0xFFFFFFFFu);
+
+    // The boxes tile the image: ink only in the last column and row shows in
+    // the last pixel and nowhere else (a box reaching one further also
+    // greyed the pixel before it).
+    std::vector<std::string> rows(8, std::string(7, '.') + "#");
+    rows[7] = std::string(8, '#');
+    const std::vector<BYTE> edge8 = OneBitImage(rows);
+    bitmap.SetPixels(4, 4, 8, 8, edge8.data(), FALSE, FALSE);
+    EXPECT_EQ(PixelAt(bitmap, 2, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(bitmap, 1, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(bitmap, 3, 1), 0xFF7F7F7Fu);
+    EXPECT_EQ(PixelAt(bitmap, 1, 3), 0xFF7F7F7Fu);
 }
 
 TEST(GdiBitmapTest, GreyImagesAverageAndTransparentOnesBecomeBlackWithCoverage)
 {
-    // 4x2 grey, rows bottom-up: the top row is 0, the bottom row 200. Even
-    // at the same size the box reaches one row and column further (kept
-    // inside the image), so the top row averages both rows.
+    // 4x2 grey, rows bottom-up: the top row is 0, the bottom row 200. At
+    // the same size every pixel keeps its own grey (a box reaching one row
+    // further made the top row 100).
     const BYTE grey[] = {200, 200, 200, 200, 0, 0, 0, 0};
     CBitmap bitmap;
     bitmap.SetGreyPixels(4, 2, 4, 2, grey, FALSE);
-    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFF646464u);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFF000000u);
     EXPECT_EQ(PixelAt(bitmap, 0, 1), 0xFFC8C8C8u);
+    // Halved, the pixel averages its own 2x2 block only; enlarged, each pixel
+    // repeats the one under it.
+    bitmap.SetGreyPixels(2, 1, 4, 2, grey, FALSE);
+    EXPECT_EQ(PixelAt(bitmap, 1, 0), 0xFF646464u);
+    bitmap.SetGreyPixels(8, 4, 4, 2, grey, FALSE);
+    EXPECT_EQ(PixelAt(bitmap, 7, 1), 0xFF000000u);
+    EXPECT_EQ(PixelAt(bitmap, 7, 2), 0xFFC8C8C8u);
     bitmap.SetGreyPixels(4, 2, 4, 2, grey, TRUE);
     EXPECT_EQ(PixelAt(bitmap, 0, 1), std::uint32_t(55) << 24);
     EXPECT_TRUE(bitmap.IsTransparent());
