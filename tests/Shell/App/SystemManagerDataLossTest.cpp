@@ -1,0 +1,168 @@
+// The system manager's question before OK hides a staff's music (message 47):
+// "OK-New" leaves the score as it was and opens the changes in a new
+// document, "OK" applies them, "Cancel" keeps the dialog open; a ticked box
+// stops the question for the next time, through the setting it is kept in.
+#include "AppTestSupport.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+constexpr int kShowDataLossQuestion = 770;
+
+// A score window of one part of two staves.
+CQuavermill4Doc* OpenScoreOfTwoStaves()
+{
+    CQuavermill4Doc source;
+    auto* pScore = new CScore;
+    source.SetScore(pScore);
+    CTransaction* pTransaction = source.CreateTransaction();
+    pScore->InsertPartUndoable(pTransaction, 0);
+    pScore->GetPart(0)->InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL, 1);
+    CQuavermill4Doc* pDocument = testing::TheApp().CreateDocumentFromPart(&source, pScore->GetPart(0));
+    testing::RunPostedTasks();
+    return pDocument;
+}
+
+int StaffCount(CQuavermill4Doc* pDocument)
+{
+    return pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetStaffCount();
+}
+
+// Drives System Manager while it lives: the second staff unticked,
+// Visibility applied and OK pressed; the question answered by the given
+// button with the box ticked or not; a dialog still open after that is
+// cancelled.
+class SystemManagerAnswers {
+public:
+    SystemManagerAnswers(const char* pszButton, bool bTick)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, pszButton, bTick] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal == nullptr || !pModal->isVisible())
+                return;
+            if (pModal->objectName() == "CCheckedMessageBox") {
+                m_questions.push_back(pModal->findChild<QLabel*>("label2")->text());
+                pModal->findChild<QCheckBox*>("checkBox1")->setChecked(bTick);
+                // The box's first, second and third buttons.
+                auto* pBox = pModal->findChild<QDialogButtonBox*>("buttonBox");
+                const std::string strButton = pszButton;
+                QPushButton* pButton = strButton == "OK-New" ? pBox->button(QDialogButtonBox::Ok)
+                                       : strButton == "OK"   ? pBox->button(QDialogButtonBox::Cancel)
+                                                             : pModal->findChild<QPushButton*>("pushButton1");
+                m_buttons.push_back(pButton->text());
+                pButton->click();
+                return;
+            }
+            if (pModal->objectName() != "CEMFSystemDlg")
+                return;
+            if (m_bPressed) {
+                m_bStayedOpen = true;
+                pModal->close();
+                return;
+            }
+            m_bPressed = true;
+            pModal->findChild<QListWidget*>("listWidget")->item(1)->setCheckState(Qt::Unchecked);
+            pModal->findChild<QCheckBox*>("checkBoxVisibility")->click();
+            // Pressed after this tick, so that the question's own loop finds
+            // the timer free.
+            QPushButton* pOk = pModal->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            QTimer::singleShot(0, pOk, &QPushButton::click);
+        });
+        m_timer.start(10);
+    }
+    std::vector<QString> m_questions;
+    std::vector<QString> m_buttons;
+    bool m_bStayedOpen = false;
+
+private:
+    QTimer m_timer;
+    bool m_bPressed = false;
+};
+
+TEST(SystemManagerDataLoss, TheQuestionsAnswersAndItsBox)
+{
+    IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
+    ASSERT_NE(pProperties, nullptr);
+    const struct {
+        const char* pszButton;
+        bool bTick;
+        bool bAskedBefore;
+        int nStavesAfter;     // in the score
+        bool bNewDocument;    // with one staff
+        bool bStaysOpen;
+        bool bAskedNextTime;
+    } kAnswers[] = {
+        {"OK-New", false, true, 2, true, false, true},
+        {"Cancel", false, true, 2, false, true, true},
+        {"OK", true, true, 1, false, false, false},
+        // Asked no more: OK applies at once.
+        {"OK", false, false, 1, false, false, false},
+    };
+    pProperties->SetLocalBool(kShowDataLossQuestion, TRUE);
+    for (const auto& answer : kAnswers) {
+        SCOPED_TRACE(std::string(answer.pszButton) + (answer.bTick ? " ticked" : "")
+                     + (answer.bAskedBefore ? "" : " not asked"));
+        CQuavermill4Doc* pDocument = OpenScoreOfTwoStaves();
+        ASSERT_NE(pDocument, nullptr);
+        const std::vector<CDocument*> before = testing::OpenScoreDocuments();
+        SystemManagerAnswers answers(answer.pszButton, answer.bTick);
+        testing::CommandAction(32819)->trigger();
+        testing::RunPostedTasks();
+
+        ASSERT_EQ(answers.m_questions.size(), answer.bAskedBefore ? 1u : 0u);
+        if (answer.bAskedBefore) {
+            EXPECT_TRUE(answers.m_questions[0].startsWith("You have selected an option that may result in some loss "
+                                                          "of note data."))
+                << answers.m_questions[0].toStdString();
+            EXPECT_EQ(answers.m_buttons[0], QString(answer.pszButton));
+        }
+        EXPECT_EQ(StaffCount(pDocument), answer.nStavesAfter);
+        EXPECT_EQ(pDocument->GetHistory().GetStepCount(), answer.nStavesAfter == 1 ? 1 : 0);
+        EXPECT_EQ(answers.m_bStayedOpen, answer.bStaysOpen);
+        EXPECT_EQ(bool(pProperties->GetLocalBool(kShowDataLossQuestion)), answer.bAskedNextTime);
+        std::vector<CDocument*> added;
+        for (CDocument* pOpen : testing::OpenScoreDocuments()) {
+            if (std::find(before.begin(), before.end(), pOpen) == before.end())
+                added.push_back(pOpen);
+        }
+        ASSERT_EQ(added.size(), answer.bNewDocument ? 1u : 0u);
+        if (answer.bNewDocument) {
+            auto* pNew = dynamic_cast<CQuavermill4Doc*>(added[0]);
+            ASSERT_NE(pNew, nullptr);
+            EXPECT_EQ(StaffCount(pNew), 1);
+            pNew->SetModifiedFlag(FALSE);
+            pNew->OnCloseDocument();
+        }
+        pDocument->SetModifiedFlag(FALSE);
+        pDocument->OnCloseDocument();
+        testing::RunPostedTasks();
+    }
+    pProperties->SetLocalBool(kShowDataLossQuestion, TRUE);
+}
+
+} // namespace
+} // namespace qv
