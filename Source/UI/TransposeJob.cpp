@@ -580,6 +580,11 @@ void TransposeMeasure(TransposeJob* pJob, CMeasure* pMeasure, CTransposeInterval
                     data.SetBass(transposer.TransposeRoot(data.Bass(), T.m_nSpellingKey));
                 pTransaction->Execute(
                     new COpGuitarChordChunkChange(pChord, data, pChord->GetAppearanceOverride()));
+                // The old diagram is the old root's: the library's variant of
+                // the new label replaces it, or the user picks one.
+                pChord->RefreshFromLibrary(pTransaction, transposer.GetAskForChord() != 0
+                                                             ? CGuitarChordChunk::REFRESH_ASK_WHEN_UNKNOWN
+                                                             : CGuitarChordChunk::REFRESH_QUIET);
             }
             const DWORD nWord = DWORD(pChord->GetPitchPos());
             const int r = CTransposeInterval::TransposeNote(

@@ -4,6 +4,7 @@
 // failures).
 #include "UI/TransposeJob.h"
 
+#include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/KeySignature.h"
@@ -16,6 +17,8 @@
 #include "UI/ProgressDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -223,13 +226,13 @@ struct TransposeScene {
             notes.push_back(test::AddNote(grid, grid.Measure(0, 0), 2000 + i * 3000, kTransposeTrebleC4 + DWORD(i), 0));
     }
     // Runs an armed job over measure 0 as one step "Transpose".
-    int Run(int nMode, int nValue, int nDirection, TransposeJob** ppJob = nullptr)
+    int Run(int nMode, int nValue, int nDirection, TransposeJob** ppJob = nullptr, int nAskForChord = 0)
     {
         job = std::make_unique<TransposeJob>(nullptr, nullptr, 1, 1, 0, 0, -1, -1, FALSE, TRUE, nMode,
                                              TRANSPOSE_LINK_ACCIDENTALS, FALSE);
         job->m_measures = {grid.Measure(0, 0)};
         grid.Transaction()->Begin(IDS_UNDO_TRANSPOSE);
-        job->SetInterval(grid.Transaction(), nValue, nDirection, 0);
+        job->SetInterval(grid.Transaction(), nValue, nDirection, nAskForChord);
         const int nResult = TransposeSelection(job.get(), nullptr);
         grid.Transaction()->End();
         if (ppJob != nullptr)
@@ -329,6 +332,59 @@ TEST(TransposeSelection, ChordSymbolsTakeTheRootOfTheNewKeyAndMoveWithTheNotes)
     EXPECT_EQ(pChord->GetChordData().Bass(), 0x03); // E
     EXPECT_EQ(pChord->GetPitchPos(), nPosition + 0x100);
     EXPECT_EQ(scene.grid.Measure(0, 0)->GetKeySignature()->GetFifths(), -3);
+}
+
+// A chord symbol's diagram belongs to its old root: after the move the
+// library's first variant of the new label replaces it; a label the library
+// lacks keeps its diagram, or is the user's choice when asked for.
+TEST(TransposeSelection, ATransposedChordSymbolTakesTheLibrarysDiagramOfItsNewName)
+{
+    CGuchLibrary library;
+    ASSERT_GT(library.LoadLibrary(), 0);
+    CGuitarChunkData c;
+    c.SetRoot(0x01);
+    CGuitarChunkData d;
+    d.SetRoot(0x02);
+    ASSERT_GE(library.FindLabel(c, 0), 0);
+    const CGuitarChunkData cShape = library[library.FindLabel(c, 0)];
+    const CGuitarChunkData dShape = library[library.FindLabel(d, 0)];
+    ASSERT_FALSE(std::equal(cShape.bytes.begin() + CGuitarChunkData::kGrid, cShape.bytes.end(),
+                            dShape.bytes.begin() + CGuitarChunkData::kGrid))
+        << "the library's C and D have one diagram";
+
+    static int s_nAsked = 0;
+    s_nAsked = 0;
+    SetGuitarChordDialog([](CGuitarChordChunk*, CGuchLibrary*, int*) {
+        ++s_nAsked;
+        return IDCANCEL;
+    });
+    for (const int nAsk : {0, 1}) {
+        SCOPED_TRACE(nAsk);
+        TransposeScene scene;
+        CTransaction* pTransaction = scene.grid.Transaction();
+        pTransaction->Begin(44000);
+        CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(pTransaction, scene.grid.Measure(0, 0), 1000, cShape, 0);
+        // C(b13): no such chord in the library.
+        CGuitarChunkData odd = cShape;
+        odd.SetAugmentation("(b13)");
+        CGuitarChordChunk* pOdd = CGuitarChordChunk::InsertUndoable(pTransaction, scene.grid.Measure(0, 0), 9000, odd, 0);
+        pTransaction->End();
+        ASSERT_NE(pChord, nullptr);
+        ASSERT_NE(pOdd, nullptr);
+
+        ASSERT_EQ(scene.Run(TRANSPOSE_MODE_KEY, 2, TRANSPOSE_UP, nullptr, nAsk), 1);
+        EXPECT_EQ(pChord->GetChordData(), dShape) << "the C shape stayed under the D";
+        CGuitarChunkData oddInD = odd;
+        oddInD.SetRoot(0x02);
+        EXPECT_EQ(pOdd->GetChordData(), oddInD);
+        EXPECT_EQ(s_nAsked, nAsk) << "asked only for the label the library lacks";
+        s_nAsked = 0;
+
+        ASSERT_TRUE(scene.grid.History().Undo());
+        EXPECT_EQ(pChord->GetChordData(), cShape);
+        EXPECT_EQ(pOdd->GetChordData(), odd);
+    }
+    SetGuitarChordDialog(nullptr);
 }
 
 TEST(TransposeSelection, ATieWhoseEndWasNotTransposedPullsTheEndNoteAlong)
