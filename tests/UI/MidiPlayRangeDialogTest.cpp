@@ -25,6 +25,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -178,6 +180,39 @@ TEST_F(MidiPlayRangeDialogTest, RefusedNumbersKeepTheWindowAndTheModel)
         EXPECT_FALSE(pMidi->IsWholePiece());
         EXPECT_FALSE(pMidi->GetLoop());
     }
+}
+
+// The measure boxes take nothing that is no measure of the piece: a letter
+// or a number past the last measure typed into them is refused as it is
+// typed, and a lone sign left in the box stands for the measure it showed.
+// So "Please enter an integer" never comes from what the user can type.
+TEST_F(MidiPlayRangeDialogTest, TypedLettersAndMeasuresPastTheEndNeverReachTheRange)
+{
+    auto pMidi = MakePlayRangeModel();
+    pMidi->SetPlayRange(1, 2, false);
+    CMidiPlayRangeDialog dialog(pMidi.get());
+    ASSERT_TRUE(dialog.Create(CMidiPlayRangeDialog::IDD));
+    auto* pSpin = PlayRangeChild<QVQtSpinBox>(dialog, "scrollBar1");
+    QLineEdit* pTyped = nullptr;
+    for (QLineEdit* pEdit : pSpin->findChildren<QLineEdit*>())
+        if (pEdit != pSpin->GetBuddyEdit())
+            pTyped = pEdit;
+    ASSERT_NE(pTyped, nullptr);
+    const auto type = [pSpin](Qt::Key nKey, const char* pszText) {
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, pszText);
+        QApplication::sendEvent(pSpin, &press);
+    };
+    pTyped->selectAll();
+    type(Qt::Key_X, "x");
+    type(Qt::Key_9, "9");
+    EXPECT_EQ(pTyped->text(), QString("2"));
+    type(Qt::Key_Plus, "+");
+    ASSERT_EQ(pTyped->text(), QString("+"));
+    EXPECT_EQ(PlayRangeText(dialog, "scrollBar1"), "2");
+    PlayRangeChild<QPushButton>(dialog, "pushButton3")->click();
+    EXPECT_TRUE(PlayRangeMessages().empty());
+    EXPECT_EQ(pMidi->GetPlayRangeFirstBar(), 1);
+    EXPECT_EQ(pMidi->GetPlayRangeLastBar(), 2);
 }
 
 TEST_F(MidiPlayRangeDialogTest, CancelResetsToTheWholePieceAndTheEndButtonsFillTheEnds)

@@ -2,7 +2,10 @@
 // a list tells its owner of a committed value after its own handler has
 // returned, by the editor's id, and the owner finds the parameter it holds
 // under that id, or nothing when the row was closed in between.
+#include "MIDI/Midi.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/MidiParam.h"
 #include "UI/MidiViews/MidiParamControls.h"
 
@@ -164,6 +167,57 @@ TEST(MidiParamControls, AFocusedEditorClosesWithoutReadingItsValue)
     QCoreApplication::processEvents();
     EXPECT_EQ(velocity.GetIntValue(), 85);
     EXPECT_TRUE(window.findChildren<QLineEdit*>().isEmpty());
+}
+
+// A letter typed into a time is refused on the spot; a time the parameter
+// does not take (there is no bar 0) keeps the focus in the edit when the
+// user tries to leave it, and a time it takes lets the user go.
+TEST(MidiParamControls, AnEditKeepsTheFocusUntilItHoldsAValueItsParameterTakes)
+{
+    CMidi midi;
+    CMidiPart* pPart = midi.InsertNewPart(0);
+    auto* pTrack = new CMidiTrack(0, pPart, false);
+    pPart->AppendTrack(pTrack);
+    for (int i = 0; i < 2; ++i)
+        pPart->AppendSystem(true);
+    auto* pNote = new CMidiNote(1, 60, 85);
+    ASSERT_TRUE(pTrack->MoveEventTo(pNote, 480 + 120, false));
+    CMidiTimeParam time(pNote, 2);
+    time.Reload();
+    const int nTime = time.GetIntValue();
+    ASSERT_EQ(nTime, 480 + 120);
+    QWidget window;
+    window.resize(200, 40);
+    QLineEdit other(&window);
+    CWnd* pEditor = CreateMidiParamEditor(&time, &window, 20802);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pLine = qobject_cast<QLineEdit*>(pEditor->GetSafeHwnd());
+    ASSERT_NE(pLine, nullptr);
+    const QString strShown = pLine->text();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    pLine->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pLine->hasFocus());
+
+    pLine->selectAll();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(pLine, &letter);
+    EXPECT_EQ(pLine->text(), strShown);
+
+    pLine->setText("0:1:0000");
+    other.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pLine->hasFocus()) << "there is no bar 0";
+    EXPECT_EQ(time.GetIntValue(), nTime);
+
+    pLine->setText("1:2:0000");
+    other.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.hasFocus());
+    EXPECT_EQ(time.GetIntValue(), 120);
+    EXPECT_EQ(pNote->GetNominalTime(), nTime) << "the note moves when its row is applied";
+    DestroyMidiParamEditor(pEditor);
 }
 
 } // namespace
