@@ -16,6 +16,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynamicsSpanner.h"
@@ -355,6 +356,73 @@ TEST_F(MidiPerformanceScoreTest, AMordentAddsNotesThatGoWithIt)
     // The mark gone, its notes go.
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(Notes(StaffMeasure(0)).size(), 2u);
+}
+
+// An arpeggio on the first bar's chord: the lower note on time, the upper
+// one later by the spread, both ending together; the written times stay, and
+// the arpeggio gone, the chord sounds together again.
+TEST_F(MidiPerformanceScoreTest, AnArpeggioSpreadsItsChordInPlaybackOnly)
+{
+    CStemChunk* pChord = Chord(0);
+    ASSERT_EQ(pChord->GetNotes().size(), 2u);
+    T()->Begin(kPerformanceStep);
+    CArpeggioChunk* pArpeggio = T()->InsertArpeggio(ScoreMeasure(0)->FindNextMainEvent(nullptr), 0);
+    T()->End();
+    ASSERT_NE(pArpeggio, nullptr);
+    std::vector<int> pitches;
+    for (CNoteChunk* pHead : pChord->GetNotes())
+        pitches.push_back(MidiNote(pHead)->GetPitch());
+    std::sort(pitches.begin(), pitches.end());
+    const std::vector<int> starts = PlanMidiArpeggio(pitches, 240, pArpeggio->GetPlaybackSpread());
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_GT(starts[1], 0);
+    const std::vector<std::vector<int>> spread{{0, 240, pitches[0], -1}, {starts[1], 240 - starts[1], pitches[1], -1}};
+    EXPECT_EQ(Notes(StaffMeasure(0)), spread);
+    for (CNoteChunk* pHead : pChord->GetNotes())
+        EXPECT_EQ(MidiNote(pHead)->GetNominalTimeOffset(), 0);
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    const std::vector<std::vector<int>> together{{0, 240, pitches[0], -1}, {0, 240, pitches[1], -1}};
+    std::vector<std::vector<int>> notes = Notes(StaffMeasure(0));
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, together);
+}
+
+// A glissando between two half notes of the second voice in the first bar
+// fills the fifth chromatically; the start note is cut to the first step, the
+// written notes keep their times, and Undo takes the steps away.
+TEST_F(MidiPerformanceScoreTest, AGlissandoFillsItsSpanBetweenTwoNotesOfABar)
+{
+    constexpr int kHalfNote = 1 << 8;
+    T()->Begin(kPerformanceStep);
+    CNoteChunk* pFrom = ScoreMeasure(0)->InsertNoteAt(T(), 60, 0, kHalfNote, 1);
+    CNoteChunk* pTo = ScoreMeasure(0)->InsertNoteAt(T(), 67, 0.5, kHalfNote, 1);
+    T()->End();
+    ASSERT_NE(pFrom, nullptr);
+    ASSERT_NE(pTo, nullptr);
+    ASSERT_EQ(pFrom->GetGlissTarget(), pTo);
+    const std::vector<std::vector<int>> before = Notes(StaffMeasure(0));
+    const int nFromVelocity = MidiNote(pFrom)->GetVelocity();
+    const int nToVelocity = MidiNote(pTo)->GetVelocity();
+
+    pFrom->CreateGlissandoUndoable(T());
+    const std::vector<MidiGlissandoStep> steps = PlanMidiGlissando(60, 67, nFromVelocity, nToVelocity, 240);
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(MidiNote(pFrom)->GetDuration(), steps[0].nLength);
+    EXPECT_EQ(MidiNote(pFrom)->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+    std::vector<std::vector<int>> glissando;
+    for (const std::vector<int>& note : Notes(StaffMeasure(0)))
+        if (note[3] == NOTE_GROUP_GLISSANDO)
+            glissando.push_back(note);
+    ASSERT_EQ(glissando.size(), steps.size() - 1);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(glissando[i - 1], (std::vector<int>{steps[i].nStart, steps[i].nLength, steps[i].nPitch,
+                                                      NOTE_GROUP_GLISSANDO}))
+            << i;
+    EXPECT_EQ(MidiNote(pTo)->GetTime(), 240);
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Notes(StaffMeasure(0)), before);
 }
 
 TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsMark)
