@@ -159,6 +159,17 @@ TEST(MidiFileDialog, WhatItCannotShowItLeavesUnchosenAndGivesBackNothing)
         EXPECT_EQ(dialog.GetDenominator(), 0);
         EXPECT_EQ(dialog.HasKey(), pPart == odd.Part());
     }
+    // A model without any tempo event plays at 120: the field offers it.
+    CMidi bare;
+    CMidiPart* pBare = bare.InsertNewPart(0);
+    pBare->AppendTrack(new CMidiTrack(0, pBare, false));
+    pBare->AppendSystem(true);
+    ASSERT_EQ(bare.GetTempoEvent(), nullptr);
+    CMidiFileDialog dialog(pBare);
+    OpenSettingsDialog(dialog, CMidiFileDialog::IDD);
+    EXPECT_EQ(SettingsChild<QLineEdit>(dialog.GetSafeHwnd(), "lineEdit")->text(), QString("120"));
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetTempo(), 120);
 }
 
 TEST(MidiFileDialog, ATimeBaseThatIsNoNumberKeepsTheDialogOpen)
