@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QAbstractItemView>
@@ -337,6 +338,7 @@ TEST(MainFrameCommands, TaskWindowOpensOnItsCommandAndClosesFromOutside)
         bShown = pOpen != nullptr && pOpen->GetSafeHwnd()->isVisible();
         CTaskDlg::CloseTaskWindow();
     });
+    EXPECT_TRUE(CommandAction(32899)->shortcuts().contains(QKeySequence("Ctrl+Shift+T")));
     CommandAction(32899)->trigger();
     EXPECT_TRUE(bShown);
     EXPECT_EQ(CTaskDlg::GetOpenTaskWindow(), nullptr);

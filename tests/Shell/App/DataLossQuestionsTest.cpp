@@ -1,12 +1,15 @@
-// The system manager's question before OK hides a staff's music (message 47):
-// "OK-New" leaves the score as it was and opens the changes in a new
-// document, "OK" applies them, "Cancel" keeps the dialog open; a ticked box
-// stops the question for the next time, through the setting it is kept in.
+// The questions before OK hides a staff's music. The system manager's
+// (message 47): "OK-New" leaves the score as it was and opens the changes in
+// a new document, "OK" applies them, "Cancel" keeps the dialog open. The
+// staff dialog's (52037): Yes hides the staff, No keeps the dialog open.
+// A ticked box stops the question for the next time, through the setting it
+// is kept in.
 #include "AppTestSupport.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -23,8 +26,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,7 @@ namespace qv {
 namespace {
 
 constexpr int kShowDataLossQuestion = 770;
+constexpr int kShowStaffHideQuestion = 1063;
 
 // A score window of one part of two staves.
 CQuavermill4Doc* OpenScoreOfTwoStaves()
@@ -52,32 +58,30 @@ int StaffCount(CQuavermill4Doc* pDocument)
     return pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetStaffCount();
 }
 
-// Drives System Manager while it lives: the second staff unticked,
-// Visibility applied and OK pressed; the question answered by the given
-// button with the box ticked or not; a dialog still open after that is
-// cancelled.
-class SystemManagerAnswers {
+// Drives a dialog while it lives: the first time it shows, its staff is
+// set to be hidden and OK pressed; the question is answered by the given
+// button (the box's first, second or third) with the box ticked or not; a
+// dialog still open after that is cancelled.
+class DataLossAnswers {
 public:
-    SystemManagerAnswers(const char* pszButton, bool bTick)
+    DataLossAnswers(const char* pszDialog, std::function<void(QWidget*)> hide, int nButton, bool bTick)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, pszButton, bTick] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, pszDialog, hide, nButton, bTick] {
             QWidget* pModal = QApplication::activeModalWidget();
             if (pModal == nullptr || !pModal->isVisible())
                 return;
             if (pModal->objectName() == "CCheckedMessageBox") {
                 m_questions.push_back(pModal->findChild<QLabel*>("label2")->text());
                 pModal->findChild<QCheckBox*>("checkBox1")->setChecked(bTick);
-                // The box's first, second and third buttons.
                 auto* pBox = pModal->findChild<QDialogButtonBox*>("buttonBox");
-                const std::string strButton = pszButton;
-                QPushButton* pButton = strButton == "OK-New" ? pBox->button(QDialogButtonBox::Ok)
-                                       : strButton == "OK"   ? pBox->button(QDialogButtonBox::Cancel)
-                                                             : pModal->findChild<QPushButton*>("pushButton1");
+                QPushButton* pButton = nButton == 1   ? pBox->button(QDialogButtonBox::Ok)
+                                       : nButton == 2 ? pBox->button(QDialogButtonBox::Cancel)
+                                                      : pModal->findChild<QPushButton*>("pushButton1");
                 m_buttons.push_back(pButton->text());
                 pButton->click();
                 return;
             }
-            if (pModal->objectName() != "CEMFSystemDlg")
+            if (pModal->objectName() != pszDialog)
                 return;
             if (m_bPressed) {
                 m_bStayedOpen = true;
@@ -85,8 +89,7 @@ public:
                 return;
             }
             m_bPressed = true;
-            pModal->findChild<QListWidget*>("listWidget")->item(1)->setCheckState(Qt::Unchecked);
-            pModal->findChild<QCheckBox*>("checkBoxVisibility")->click();
+            hide(pModal);
             // Pressed after this tick, so that the question's own loop finds
             // the timer free.
             QPushButton* pOk = pModal->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
@@ -102,6 +105,13 @@ private:
     QTimer m_timer;
     bool m_bPressed = false;
 };
+
+// The second staff unticked and Visibility applied.
+void HideInSystemManager(QWidget* pDialog)
+{
+    pDialog->findChild<QListWidget*>("listWidget")->item(1)->setCheckState(Qt::Unchecked);
+    pDialog->findChild<QCheckBox*>("checkBoxVisibility")->click();
+}
 
 TEST(SystemManagerDataLoss, TheQuestionsAnswersAndItsBox)
 {
@@ -129,7 +139,9 @@ TEST(SystemManagerDataLoss, TheQuestionsAnswersAndItsBox)
         CQuavermill4Doc* pDocument = OpenScoreOfTwoStaves();
         ASSERT_NE(pDocument, nullptr);
         const std::vector<CDocument*> before = testing::OpenScoreDocuments();
-        SystemManagerAnswers answers(answer.pszButton, answer.bTick);
+        const std::string strButton = answer.pszButton;
+        DataLossAnswers answers("CEMFSystemDlg", HideInSystemManager,
+                                strButton == "OK-New" ? 1 : strButton == "OK" ? 2 : 3, answer.bTick);
         testing::CommandAction(32819)->trigger();
         testing::RunPostedTasks();
 
@@ -162,6 +174,54 @@ TEST(SystemManagerDataLoss, TheQuestionsAnswersAndItsBox)
         testing::RunPostedTasks();
     }
     pProperties->SetLocalBool(kShowDataLossQuestion, TRUE);
+}
+
+TEST(StaffHideQuestion, NoKeepsTheDialogYesHidesAndATickedBoxAsksNoMore)
+{
+    IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
+    ASSERT_NE(pProperties, nullptr);
+    const struct {
+        int nButton; // 1 Yes, 2 No, 0 not asked
+        bool bTick;
+        bool bHidden;
+        bool bAskedNextTime;
+    } kAnswers[] = {
+        {2, false, false, true},
+        {1, true, true, false},
+        {0, false, true, false},
+    };
+    pProperties->SetLocalBool(kShowStaffHideQuestion, TRUE);
+    for (const auto& answer : kAnswers) {
+        SCOPED_TRACE(answer.nButton);
+        CQuavermill4Doc* pDocument = OpenScoreOfTwoStaves();
+        ASSERT_NE(pDocument, nullptr);
+        const CStaff* pStaff = pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetStaff(0);
+        DataLossAnswers answers(
+            "CStaffPropDlg",
+            [](QWidget* pDialog) {
+                pDialog->findChild<QCheckBox*>("check1")->click();
+                pDialog->findChild<QRadioButton*>("radio1")->click();
+            },
+            answer.nButton, answer.bTick);
+        testing::CommandAction(35027)->trigger();
+        testing::RunPostedTasks();
+
+        ASSERT_EQ(answers.m_questions.size(), answer.nButton != 0 ? 1u : 0u);
+        if (answer.nButton != 0) {
+            EXPECT_EQ(answers.m_questions[0].toStdString(),
+                      "Removing visibility of a staff will result in loss of notation information.\n"
+                      "Do you want to remove visibility of this staff?");
+            EXPECT_EQ(answers.m_buttons[0], answer.nButton == 1 ? QString("Yes") : QString("No"));
+        }
+        EXPECT_EQ(answers.m_bStayedOpen, !answer.bHidden);
+        EXPECT_EQ(pStaff->GetMeasure(0)->IsVisible(), !answer.bHidden);
+        EXPECT_EQ(pDocument->GetHistory().GetStepCount(), answer.bHidden ? 1 : 0);
+        EXPECT_EQ(bool(pProperties->GetLocalBool(kShowStaffHideQuestion)), answer.bAskedNextTime);
+        pDocument->SetModifiedFlag(FALSE);
+        pDocument->OnCloseDocument();
+        testing::RunPostedTasks();
+    }
+    pProperties->SetLocalBool(kShowStaffHideQuestion, TRUE);
 }
 
 } // namespace
