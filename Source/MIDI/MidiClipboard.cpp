@@ -203,14 +203,10 @@ bool CMidiClipboard::CopyEvent(const CMidiTrackEvent* pEvent, CMidiMeasure* pTar
         if (const CMidiInstrument* pSource = pChannelEvent->GetInstrument()) {
             CMidiInstrument*& pCopy = m_instrumentMap[pSource];
             if (pCopy == nullptr) {
-                pCopy = new CMidiInstrument;
-                pCopy->SetId(pSource->GetId());
-                pCopy->SetPort(pSource->GetPort());
-                pCopy->SetChannel(pSource->GetChannel());
+                // Resolved from the staff's template: a copy pasted where
+                // no staff is still sounds its program.
+                pCopy = pSource->Clone();
                 pCopy->SetChannelLocked(true);
-                pCopy->SetPercussion(pSource->IsPercussion());
-                pCopy->SetProgram(pSource->GetProgramByte());
-                pCopy->SetTransposition(pSource->GetTranspositionValue());
                 m_pCopyInstruments->Add(pCopy);
                 if (pSource->GetStaff() != nullptr)
                     m_copyVoices[pCopy] = pSource->GetVoice();

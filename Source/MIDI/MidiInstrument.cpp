@@ -52,6 +52,21 @@ CString CMidiInstrument::GetName() const
     return m_pStaff != nullptr ? m_pStaff->GetName() : m_strName;
 }
 
+CMidiInstrument* CMidiInstrument::Clone() const
+{
+    auto* pCopy = new CMidiInstrument;
+    pCopy->m_nId = m_nId;
+    pCopy->m_nVoice = m_nVoice;
+    pCopy->m_nPort = m_nPort;
+    pCopy->m_nChannel = m_nChannel;
+    pCopy->m_bChannelLocked = m_bChannelLocked;
+    pCopy->m_nProgram = BYTE(GetProgram());
+    pCopy->m_nTransposition = GetTransposition();
+    pCopy->m_bPercussion = IsPercussion();
+    pCopy->m_strName = GetName();
+    return pCopy;
+}
+
 void CMidiInstrument::AddEventUse(bool bNote)
 {
     if (m_nEventCount++ == 0)

@@ -132,6 +132,12 @@ public:
     // kind << 24 | port << 16 | channel << 12 | the value's low 12 bits.
     DWORD MakeOutputWord(DWORD dwKind, int nValue) const;
 
+    // A free instrument (no list, no staff) that sounds as this one does:
+    // same id, voice index, port, channel and lock, and the program,
+    // transposition, percussion flag and name resolved from the staff's
+    // template; pan, volume and the mixer state as a new instrument's.
+    CMidiInstrument* Clone() const;
+
     // The list that owns the instrument, null for one its staff owns.
     CMidiInstrumentList* GetList() const { return m_pList; }
 

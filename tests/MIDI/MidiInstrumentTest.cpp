@@ -2,10 +2,12 @@
 // it has values of its own; a free instrument plays its own.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Score/InstrumentNames.h"
@@ -19,6 +21,8 @@
 #include "Score/SystemManager.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qv;
 
@@ -48,6 +52,45 @@ TEST(MidiInstrumentTest, StaffInstrumentFollowsItsTemplate)
     EXPECT_TRUE(pVoice->IsPercussion()); // the template decides, not the own flag
     EXPECT_FALSE(pVoice->IsOwnPercussion());
     EXPECT_STREQ(pVoice->GetName().GetString(), "Kit");
+
+    // A copy away from the staff sounds the same: the template's values
+    // become its own.
+    pVoice->SetPort(2);
+    pVoice->SetChannel(5);
+    const std::unique_ptr<CMidiInstrument> pClone(pVoice->Clone());
+    EXPECT_EQ(pClone->GetStaff(), nullptr);
+    EXPECT_FALSE(pClone->IsInList());
+    EXPECT_EQ(pClone->GetVoice(), 0);
+    EXPECT_EQ(pClone->GetPort(), 2);
+    EXPECT_EQ(pClone->GetChannel(), 5);
+    EXPECT_EQ(pClone->GetProgramByte(), 40);
+    EXPECT_EQ(pClone->GetTranspositionValue(), -2);
+    EXPECT_TRUE(pClone->IsOwnPercussion());
+    EXPECT_STREQ(pClone->GetName().GetString(), "Kit");
+
+    // Copied to the MIDI clipboard, a staff's note keeps its instrument's
+    // sound (it played program 0 once its staff was gone).
+    {
+        CQuavermill4Doc scoreDocument;
+        ASSERT_TRUE(OpenMidiScoreDocument(&scoreDocument, "score-notation"));
+        CStaff* pNotationStaff = scoreDocument.GetScore()->GetPart(0)->GetSystemManager()->GetStaff(0);
+        InstrumentTemplate& strings =
+            scoreDocument.GetScore()->GetInstrumentTemplates().GetTemplate(pNotationStaff->GetTemplate());
+        strings.program = 40;
+        ASSERT_EQ(pNotationStaff->GetVoiceInstrument(0)->GetProgram(), 40);
+        CMidiTrack* pTrack = scoreDocument.GetMidi()->GetPart(0)->GetTrack(1);
+        for (CMidiTrackEvent* pEvent : pTrack->GetFirstMeasure()->GetEvents())
+            pEvent->SetMarked();
+        CMidiClipboard clipboard;
+        ASSERT_TRUE(clipboard.CopyTrack(pTrack));
+        const CMidiInstrument* pCopied = nullptr;
+        for (const CMidiTrackEvent* pEvent : clipboard.GetContent()->GetPart(0)->GetTrack(1)->GetFirstMeasure()->GetEvents())
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                pCopied = pNote->GetInstrument();
+        ASSERT_NE(pCopied, nullptr);
+        EXPECT_EQ(pCopied->GetStaff(), nullptr);
+        EXPECT_EQ(pCopied->GetProgram(), 40);
+    }
 
     pVoice->SetProgram(12);
     EXPECT_EQ(pVoice->GetProgram(), 12);
