@@ -1,0 +1,237 @@
+#include "ImageEditor/Scanning/ScannerDeviceManager.h"
+
+#include "Base/Logging.h"
+#include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4.h"
+#include "UI/ProgressDlg.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace qv {
+
+namespace {
+
+constexpr PropertyId kPropScannerId = 8344;
+constexpr PropertyId kPropScannerName = 8389;
+constexpr PropertyId kPropScannerDescription = 8390;
+constexpr std::int64_t kRefreshAgeNs = 120'000'000'000LL;
+constexpr auto kRefreshDelay = std::chrono::milliseconds(500);
+
+std::int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool ScanJob(CProgressDlg* pDialog, void* pData)
+{
+    auto* pBackEnd = static_cast<CScannerDeviceManagerPimpl*>(pData);
+    if (pBackEnd == nullptr)
+        return false;
+    pDialog->BeginRange(100);
+    ImageDesc* pImage = pBackEnd->Scan();
+    pDialog->m_pTaskData = pImage;
+    pDialog->EndRange();
+    return pImage != nullptr;
+}
+
+} // namespace
+
+std::pair<int, bool> NearestLegalValue(const LegalValues& legal, int nWanted)
+{
+    if (legal.kind == LegalValues::kRange) {
+        if (legal.nMin > legal.nMax)
+            return {0, false};
+        return {std::clamp(nWanted, legal.nMin, legal.nMax), true};
+    }
+    if (legal.kind != LegalValues::kList || legal.values.empty())
+        return {0, false};
+    std::vector<int> values = legal.values;
+    std::sort(values.begin(), values.end());
+    const auto stop = std::find_if(values.begin(), values.end(), [nWanted](int v) { return v >= nWanted; });
+    if (stop == values.end())
+        return {values.back(), true};
+    if (stop == values.begin())
+        return {*stop, true};
+    const int nBelow = *(stop - 1);
+    // On equal distance the larger value wins.
+    return {std::int64_t(nWanted) - nBelow < std::int64_t(*stop) - nWanted ? nBelow : *stop, true};
+}
+
+CScannerDeviceManager& CScannerDeviceManager::Instance()
+{
+    static CScannerDeviceManager manager;
+    return manager;
+}
+
+CScannerDeviceManager::CScannerDeviceManager() : m_pBackEnd(std::make_shared<CScannerDeviceManagerPimplSane>()) {}
+
+CScannerDeviceManager::~CScannerDeviceManager()
+{
+    if (m_refresh.valid())
+        m_refresh.wait();
+}
+
+void CScannerDeviceManager::SetBackEnd(std::unique_ptr<CScannerDeviceManagerPimpl> pBackEnd)
+{
+    if (m_refresh.valid())
+        m_refresh.wait();
+    if (m_pBackEnd)
+        m_pBackEnd->Disconnect();
+    m_pBackEnd.reset();
+    m_pBackEnd = std::move(pBackEnd);
+    m_devices.clear();
+    m_nLastRefreshNs = 0;
+    m_bScanCancelled = false;
+}
+
+CImage CScannerDeviceManager::Scan()
+{
+    if (!m_pBackEnd)
+        return CImage();
+    // The back end stays alive for the whole transfer, whatever the dialogs
+    // do meanwhile.
+    const std::shared_ptr<CScannerDeviceManagerPimpl> pBackEnd = m_pBackEnd;
+    CProgressDlg dialog(&ScanJob, pBackEnd.get());
+    // Runs on the transfer's thread: the dialog's step and cancel flag are
+    // made for the task's thread.
+    const QMetaObject::Connection connection =
+        QObject::connect(pBackEnd->GetSignals(), &CScannerSignals::progress, pBackEnd->GetSignals(),
+                         [&dialog](bool, float fPercent, bool& bCancelled) {
+                             dialog.SetStep(int(fPercent));
+                             bCancelled = dialog.IsCancelled();
+                         },
+                         Qt::DirectConnection);
+    pBackEnd->PrepareScan();
+    const bool bResult = dialog.Run();
+    m_bScanCancelled = dialog.IsCancelled();
+    QObject::disconnect(connection);
+    auto* pImage = static_cast<ImageDesc*>(dialog.m_pTaskData);
+    if (!bResult) {
+        DeleteImage(pImage);
+        return CImage();
+    }
+    return CImage(pImage);
+}
+
+void CScannerDeviceManager::ApplySettings()
+{
+    if (m_pBackEnd)
+        m_pBackEnd->ApplySettings(m_settings);
+}
+
+bool CScannerDeviceManager::ConnectDevice(const CString& id)
+{
+    if (!m_pBackEnd || !m_pBackEnd->ConnectDevice(id))
+        return false;
+    emit m_pBackEnd->GetSignals()->deviceChanged(id);
+    return true;
+}
+
+void CScannerDeviceManager::Disconnect()
+{
+    if (m_pBackEnd)
+        m_pBackEnd->Disconnect();
+}
+
+CString CScannerDeviceManager::GetCurrentDeviceId()
+{
+    return m_pBackEnd ? m_pBackEnd->GetCurrentDeviceId() : CString();
+}
+
+bool CScannerDeviceManager::IsAvailable()
+{
+    return m_pBackEnd && m_pBackEnd->HasDeviceManager();
+}
+
+bool CScannerDeviceManager::IsTransferReady()
+{
+    return m_pBackEnd && m_pBackEnd->IsTransferReady();
+}
+
+bool CScannerDeviceManager::IsDeviceSelected()
+{
+    return m_pBackEnd && m_pBackEnd->IsDeviceSelected();
+}
+
+bool CScannerDeviceManager::IsCancelled()
+{
+    return m_bScanCancelled || (m_pBackEnd && m_pBackEnd->IsCancelled());
+}
+
+float CScannerDeviceManager::GetEffectiveResolution() const
+{
+    return m_pBackEnd ? m_pBackEnd->GetEffectiveResolution() : 100.0f;
+}
+
+CScannerSignals* CScannerDeviceManager::GetSignals() const
+{
+    return m_pBackEnd ? m_pBackEnd->GetSignals() : nullptr;
+}
+
+void CScannerDeviceManager::RefreshDeviceList()
+{
+    if (!m_pBackEnd)
+        return;
+    if (m_refresh.valid() && m_refresh.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+        LOG(INFO) << "Refreshing device list still in progress";
+        return;
+    }
+    m_nLastRefreshNs = SteadyNowNs();
+    const std::weak_ptr<CScannerDeviceManagerPimpl> backEnd = m_pBackEnd;
+    m_refresh = std::async(std::launch::async, [this, backEnd] {
+        const auto deadline = std::chrono::steady_clock::now() + kRefreshDelay;
+        while (std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                deadline - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+        // Devices are listed on the GUI thread, where they are connected.
+        PostTask([this, backEnd] {
+            const std::shared_ptr<CScannerDeviceManagerPimpl> pBackEnd = backEnd.lock();
+            if (!pBackEnd || pBackEnd != m_pBackEnd)
+                return;
+            m_devices = pBackEnd->EnumerateDevices();
+            emit pBackEnd->GetSignals()->deviceListRefreshed();
+        });
+    });
+}
+
+bool CScannerDeviceManager::NeedsRefresh() const
+{
+    return m_devices.empty() || SteadyNowNs() - m_nLastRefreshNs > kRefreshAgeNs;
+}
+
+ScannerDeviceInfo CScannerDeviceManager::LoadSavedDevice()
+{
+    ScannerDeviceInfo device;
+    if (IPropertiesOwner* pSettings = GetApp()) {
+        device.id = pSettings->GetString(kPropScannerId);
+        device.name = pSettings->GetString(kPropScannerName);
+        device.description = pSettings->GetString(kPropScannerDescription);
+    }
+    return device;
+}
+
+void CScannerDeviceManager::SaveDevice(const ScannerDeviceInfo& device)
+{
+    if (IPropertiesOwner* pSettings = GetApp()) {
+        pSettings->SetString(kPropScannerId, device.id);
+        pSettings->SetString(kPropScannerName, device.name);
+        pSettings->SetString(kPropScannerDescription, device.description);
+    }
+}
+
+void CScannerDeviceManager::Shutdown()
+{
+    if (m_refresh.valid())
+        m_refresh.wait();
+    if (m_pBackEnd)
+        m_pBackEnd->Disconnect();
+    m_pBackEnd.reset();
+    m_devices.clear();
+}
+
+} // namespace qv
