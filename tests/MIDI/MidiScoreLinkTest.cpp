@@ -1029,6 +1029,46 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
     ExpectUndoGivesBack(bytes, dump);
 }
 
+// Events of a score's measure that stand for no score object keep their
+// values when the measure takes its values from the score again (a
+// controller without its mark, a note without its score note); a bound
+// controller takes its mark's value back.
+TEST_F(MidiScoreLinkTest, EventsWithoutAScorePartnerAreLeftUnchanged)
+{
+    Open("score-notation");
+    // A controller mark at the start, its event then edited behind its back.
+    T()->Begin(kScoreLinkStep);
+    ASSERT_NE(T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 7, 100 << 7), nullptr);
+    T()->End();
+    CMidiMeasure* pMeasure = StaffTrack()->GetMeasure(0);
+    CMidiControlEvent* pBound = nullptr;
+    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+        if (auto* p = dynamic_cast<CMidiControlEvent*>(pEvent); p != nullptr && p->GetControlSource() != nullptr)
+            pBound = p;
+    ASSERT_NE(pBound, nullptr);
+    pBound->SetControlValue(5 << 7);
+    auto* pControl = new CMidiControlEvent(int(Midi()->NewObjectId()));
+    pControl->SetController(11);
+    pControl->SetControlValue(90);
+    pControl->SetTimes(120, 120);
+    ASSERT_TRUE(pMeasure->AddEvent(pControl));
+    auto* pLoose = new CMidiNote(int(Midi()->NewObjectId()), 50, 70);
+    pLoose->SetTimes(60, 60);
+    pLoose->SetDurations(30, 30);
+    ASSERT_TRUE(pMeasure->AddEvent(pLoose));
+
+    pMeasure->RebuildFromScore(false);
+    EXPECT_EQ(pBound->GetControlValue(), 100 << 7);
+    ASSERT_EQ(pControl->GetMeasure(), pMeasure);
+    EXPECT_EQ(pControl->GetTime(), 120);
+    EXPECT_EQ(pControl->GetController(), 11);
+    EXPECT_EQ(pControl->GetControlValue(), 90);
+    ASSERT_EQ(pLoose->GetMeasure(), pMeasure);
+    EXPECT_EQ(pLoose->GetPitch(), 50);
+    EXPECT_EQ(pLoose->GetTime(), 60);
+    EXPECT_EQ(pLoose->GetDuration(), 30);
+}
+
 TEST_F(MidiScoreLinkTest, WhileTheSwitchIsClearNotesAreLeftAlone)
 {
     Open("score-notation");
