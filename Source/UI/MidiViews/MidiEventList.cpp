@@ -43,6 +43,7 @@ void MidiEventListCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
     registry.AddCommand<V>(57642, L, &V::OnSelectAll);
     registry.AddCommand<V>(22458, L, &V::OnSelect);
+    registry.AddCommand<V>(22400, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
     registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57632, L, &V::OnEditErase, &V::OnUpdateEditCut);
     registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
@@ -170,6 +171,10 @@ void CMidiEventList::BuildForm()
     m_list.Initialize({ui.labelType, ui.labelChannel, ui.labelTime, ui.labelDuration, ui.labelPitch, ui.labelP1,
                        ui.labelP2, ui.labelP3, ui.labelP4, ui.labelP5});
     m_list.EnableOwnerDraw();
+    m_list.SetScrolledHandler([this](int nTime) {
+        if (m_pTrack != nullptr && m_pPart != nullptr)
+            SynchronizeMidiViews(this, nTime, m_pPart->GetPartIndex());
+    });
 
     const WORD wFilter = m_list.GetFilter();
     ui.checkBoxNotesOn->setChecked((wFilter & kMidiFilterNoteOn) != 0);
@@ -287,6 +292,12 @@ void CMidiEventList::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
         m_list.SelectFromModel();
         m_list.Refill();
         break;
+    case kMidiHintSynchronize:
+        if (const auto* pSync = dynamic_cast<const CSynchronizeHint*>(pHint);
+            pSync != nullptr && pSync->GetTime() >= 0 && m_pPart != nullptr
+            && pSync->GetPartIndex() == m_pPart->GetPartIndex())
+            m_list.GoToTime(pSync->GetTime());
+        break;
     default:
         break;
     }
@@ -361,6 +372,16 @@ void CMidiEventList::OnFilterChanged()
     Set(ui.checkBoxSysEx->isChecked(), kMidiFilterSysEx);
     m_list.SetFilter(wFilter);
     m_list.Refill();
+}
+
+void CMidiEventList::OnSynchronize()
+{
+    ToggleMidiViewSync();
+}
+
+void CMidiEventList::OnUpdateSynchronize(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(IsMidiViewSyncOn() ? 1 : 0);
 }
 
 void CMidiEventList::OnScrollWhenPlaying()

@@ -68,6 +68,8 @@ public:
     virtual void OnSelectAll();
     // "Select...": the selection dialog on the model.
     virtual void OnSelect();
+    virtual void OnSynchronize();
+    virtual void OnUpdateSynchronize(CCmdUI* pCmdUI);
     virtual void OnNextTrack();
     virtual void OnUpdateNextTrack(CCmdUI* pCmdUI);
     virtual void OnPreviousTrack();

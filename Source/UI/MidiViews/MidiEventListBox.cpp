@@ -100,8 +100,15 @@ void CMidiEventListBox::Initialize(const std::array<QWidget*, kColumns>& labels)
         pList->setUniformItemSizes(true);
         pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
         pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QObject::connect(pList->verticalScrollBar(), &QScrollBar::valueChanged, m_pContext.get(),
-                         [this] { PositionEditors(); });
+        QObject::connect(pList->verticalScrollBar(), &QScrollBar::valueChanged, m_pContext.get(), [this, pList] {
+            PositionEditors();
+            if (m_bScrollGuard || !m_scrolled)
+                return;
+            const int nTop = pList->row(pList->itemAt(QPoint(1, 1)));
+            if (const CMidiTrackEvent* pEvent = nTop >= 0 ? GetRowEvent(nTop) : nullptr)
+                m_scrolled(pEvent->GetTimeByMode(m_nTimeMode == CMidiView::kTimeModeNotated ? MIDI_MODE_NOMINAL
+                                                                                           : MIDI_MODE_PERFORMED));
+        });
     }
     m_bInitialized = true;
 }

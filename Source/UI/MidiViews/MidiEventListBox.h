@@ -15,7 +15,9 @@
 #include "UI/MidiViews/MidiParamControls.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QObject;
 class QWidget;
@@ -109,6 +111,9 @@ public:
     // The first row at or after the time (the last row for a time below -1
     // or past the end) scrolls to the top.
     void GoToTime(int nTime);
+    // Told the time of the new top row whenever the user scrolls the list
+    // (not when the list itself goes to a time).
+    void SetScrolledHandler(std::function<void(int)> scrolled) { m_scrolled = std::move(scrolled); }
 
     // The New button: the kind chosen in the new-event dialog (among the
     // kinds the filter lists and the track may hold) is made at the caret
@@ -160,6 +165,7 @@ private:
     bool m_bBusy = false;
     WORD m_wFilter = kMidiFilterDefault;
     bool m_bScrollGuard = false;
+    std::function<void(int)> m_scrolled;
 };
 
 } // namespace qv

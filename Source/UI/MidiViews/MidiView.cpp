@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
@@ -80,6 +81,31 @@ void UpdateMidiViews(CDocument* pDocument, CView* pSender, LPARAM lHint, CObject
         if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != pSender)
             pMidiView->OnMidiUpdate(pSender, lHint, pHint);
     }
+}
+
+namespace {
+
+// "If checked then all views show the same time range".
+constexpr int kPropSynchronizedViews = 1444;
+
+} // namespace
+
+bool IsMidiViewSyncOn()
+{
+    return ApplicationBoolProperty(kPropSynchronizedViews, false);
+}
+
+void ToggleMidiViewSync()
+{
+    SetApplicationBoolProperty(kPropSynchronizedViews, !IsMidiViewSyncOn());
+}
+
+void SynchronizeMidiViews(CView* pSender, int nTime, int nPartIndex)
+{
+    if (pSender == nullptr || nTime < 0 || nPartIndex < 0 || !IsMidiViewSyncOn())
+        return;
+    CSynchronizeHint hint(nTime, nPartIndex);
+    UpdateMidiViews(pSender->GetDocument(), pSender, kMidiHintSynchronize, &hint);
 }
 
 namespace {
@@ -333,6 +359,7 @@ void MidiScrViewCommandTable(CommandRegistry& registry)
     constexpr int L = kCommandLevelView;
     registry.AddCommand<V>(33216, L, &V::OnShowActualPlayback, &V::OnUpdateShowActualPlayback);
     registry.AddCommandRange<V>(22401, 22410, L, &V::OnSnapTo, &V::OnUpdateSnapTo);
+    registry.AddCommand<V>(22400, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
     registry.AddCommand<V>(22458, L, &V::OnSelect);
 }
 
@@ -388,6 +415,16 @@ void CMidiScrView::OnSnapTo(UINT nID)
 {
     if (CMidi* pMidi = GetMidi())
         pMidi->SetSnapType(int(nID));
+}
+
+void CMidiScrView::OnSynchronize()
+{
+    ToggleMidiViewSync();
+}
+
+void CMidiScrView::OnUpdateSynchronize(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(IsMidiViewSyncOn() ? 1 : 0);
 }
 
 void CMidiScrView::OnSelect()

@@ -6,6 +6,7 @@
 // an edit of a note touches, from which the linked score is notated again.
 #pragma once
 
+#include "Mac/MacMFC/Document/Hint.h"
 #include "UI/ScrView.h"
 
 #include <memory>
@@ -50,6 +51,32 @@ bool IsMidiStructureHint(LPARAM lHint);
 // (OnMidiUpdate); the other views do not know the MIDI hints. The model's
 // structure hints reach the views this way.
 void UpdateMidiViews(CDocument* pDocument, CView* pSender, LPARAM lHint, CObject* pHint);
+
+// Hint 11: a view of the part was scrolled by the user so that the time
+// stands at its left edge (the event list: at its top row). While the views
+// scroll together the other views of the part show the same time there.
+class CSynchronizeHint : public CHint {
+public:
+    CSynchronizeHint(int nTime, int nPartIndex)
+        : CHint(kMidiHintSynchronize), m_nTime(nTime), m_nPartIndex(nPartIndex)
+    {
+    }
+    int GetTime() const { return m_nTime; }
+    int GetPartIndex() const { return m_nPartIndex; }
+
+private:
+    int m_nTime;
+    int m_nPartIndex;
+};
+
+// Whether the MIDI views scroll together ("Synchronize", kept for the whole
+// program), and the command that turns it on and off.
+bool IsMidiViewSyncOn();
+void ToggleMidiViewSync();
+// Tells the document's other MIDI views that the sender scrolled to the
+// time of the part, while they scroll together; nothing for a time before
+// the part's start.
+void SynchronizeMidiViews(CView* pSender, int nTime, int nPartIndex);
 
 // The time of a grid point nearest to the time (a remainder above half the
 // grid, rounded down, goes up), or the alternative when that lies nearer
@@ -204,6 +231,8 @@ public:
     virtual void OnUpdateShowActualPlayback(CCmdUI* pCmdUI);
     virtual void OnSnapTo(UINT nID);
     virtual void OnUpdateSnapTo(CCmdUI* pCmdUI);
+    virtual void OnSynchronize();
+    virtual void OnUpdateSynchronize(CCmdUI* pCmdUI);
     // "Select...": the selection dialog on the model.
     virtual void OnSelect();
 };

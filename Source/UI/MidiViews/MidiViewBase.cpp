@@ -1467,9 +1467,23 @@ void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
     case kMidiHintPlayState:
         m_nPlayCursorTime = -1;
         break;
+    case kMidiHintSynchronize:
+        if (const auto* pSync = dynamic_cast<const CSynchronizeHint*>(pHint);
+            pSync != nullptr && pSync->GetTime() >= 0 && pSync->GetPartIndex() == m_pPart->GetPartIndex())
+            ScrollContentTo(int(pSync->GetTime() * m_dHorzZoom), GetScrollPos(SB_VERT));
+        break;
     default:
         break;
     }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CMidiScrView::OnHScroll(nSBCode, nPos, pScrollBar);
+    if (m_pPart != nullptr && m_dHorzZoom > 0)
+        SynchronizeMidiViews(this, int(GetScrollPos(SB_HORZ) / m_dHorzZoom), m_pPart->GetPartIndex());
     if (GetSafeHwnd() != nullptr)
         Invalidate(FALSE);
 }

@@ -196,6 +196,9 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    // The user's horizontal scrolling; while the views scroll together the
+    // other views of the part follow to the time now at the left edge.
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
 
 protected:
     // After the model was rebuilt: keeps the part while the model holds it,
