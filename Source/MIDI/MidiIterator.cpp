@@ -469,6 +469,22 @@ CMidiFlatIterator::CMidiFlatIterator(bool bForward, CMidiPart* pPart, const CPla
         m_iterators.push_back(new CMidiTrackIterator(bForward, pPart->GetTrack(nTrack), pPlayOrder, false));
 }
 
+CMidiFlatIterator::CMidiFlatIterator(bool bForward, std::vector<CMidiTrack*> tracks, bool bCreatePlayOrders)
+    : m_bOwnsPlayOrders(true), m_bForward(bForward)
+{
+    for (CMidiTrack* pTrack : tracks) {
+        if (pTrack == nullptr)
+            continue;
+        CMidiPart* pPart = pTrack->GetPart();
+        const int nPartIndex = pPart != nullptr ? pPart->GetPartIndex() : -1;
+        if (nPartIndex >= 0 && int(m_playOrders.size()) <= nPartIndex)
+            m_playOrders.resize(size_t(nPartIndex) + 1, nullptr);
+        if (bCreatePlayOrders)
+            EnsurePlayOrder(pPart);
+        m_iterators.push_back(new CMidiTrackIterator(bForward, pTrack, GetPlayOrder(nPartIndex), false));
+    }
+}
+
 CMidiFlatIterator::~CMidiFlatIterator()
 {
     for (CMidiTrackIterator* pIterator : m_iterators)

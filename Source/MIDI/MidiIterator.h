@@ -131,6 +131,9 @@ public:
     CMidiFlatIterator(bool bForward, CMidi* pMidi, bool bCreatePlayOrders);
     // Every track of one part, along the given play order.
     CMidiFlatIterator(bool bForward, CMidiPart* pPart, const CPlayOrder* pPlayOrder, bool bOwnsPlayOrder);
+    // The given tracks only, of any parts; with bCreatePlayOrders each
+    // track's part walks its play order, built once for the part.
+    CMidiFlatIterator(bool bForward, std::vector<CMidiTrack*> tracks, bool bCreatePlayOrders);
     ~CMidiFlatIterator() override;
     CMidiFlatIterator(const CMidiFlatIterator&) = delete;
     CMidiFlatIterator& operator=(const CMidiFlatIterator&) = delete;

@@ -163,6 +163,28 @@ TEST_F(IteratorBench, RepeatIsPlayedWithOneJumpMarkerAPartAndGrowingTimes)
     EXPECT_EQ(Walk(&iterator, backward.size()), backward);
 }
 
+// An iterator over chosen tracks walks only those, and in the same order as
+// one over the whole part whatever the order they were given in.
+TEST_F(IteratorBench, AnIteratorOverChosenTracksWalksThoseInTheSameOrder)
+{
+    const CMidiTrackEvent* pNote = Add(new CMidiNote(10, 60, 80), 1, 0, 0);
+    const CMidiTrackEvent* pText = Add(new CMidiMetaData(20, 0x01), 0, 0, 0);
+    const CMidiTrackEvent* pLater = Add(new CMidiNote(11, 62, 80), 1, 1, 30);
+
+    CMidiFlatIterator staffOnly(true, std::vector<CMidiTrack*>{m_pPart->GetTrack(1)}, false);
+    staffOnly.Seek(0, 0);
+    EXPECT_EQ(Walk(&staffOnly), (std::vector<std::pair<int, const CMidiTrackEvent*>>{{0, pNote}, {510, pLater}}));
+
+    CMidiFlatIterator both(true, std::vector<CMidiTrack*>{m_pPart->GetTrack(1), nullptr, m_pPart->GetTrack(0)}, false);
+    both.Seek(0, 0);
+    CMidiFlatIterator whole(true, m_pPart, nullptr, false);
+    whole.Seek(0, 0);
+    const std::vector<std::pair<int, const CMidiTrackEvent*>> expected = Walk(&whole);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(expected[0].second, pText) << "the control track first at one tick";
+    EXPECT_EQ(Walk(&both), expected);
+}
+
 TEST_F(IteratorBench, MeasureRepeatPlaysTheMeasureBeforeAtItsOwnTime)
 {
     const CMidiTrackEvent* pNote = Add(new CMidiNote(1, 60, 80), 1, 0, 30);
