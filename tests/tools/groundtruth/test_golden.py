@@ -1,13 +1,16 @@
 """The committed golden pages: every truth box lies on the ink of its page,
 and the boxes count what the page's score contains."""
 import os
+import tempfile
 import unittest
 
 import numpy as np
 
 import support
 from groundtruth.musicxml_reader import read_musicxml
-from groundtruth.raster import read_ink
+from groundtruth.model import Score
+from groundtruth.raster import rasterize_svg, read_ink
+from groundtruth.truth import build_page_truth
 
 SOLID = {"notehead_filled": 0.5, "augmentation_dot": 0.4}
 
@@ -117,6 +120,31 @@ class GoldenTest(unittest.TestCase):
             for key, items in by_staff.items():
                 sums = {d + pos for d, pos in items}
                 self.assertEqual(len(sums), 1, "%s staff/measure %s: %s" % (path, key, items))
+
+
+class PixelScaleTest(unittest.TestCase):
+    """The truth is scaled onto the page's pixels as the rasteriser scales
+    the drawing: across and down apart, each to whole pixels."""
+
+    def test_a_line_at_the_foot_of_an_a4_page_lies_on_its_ink(self):
+        # A4 at 300 dpi: 2480.3 x 3507.9 pixels drawn into 2480 x 3508; one
+        # scale for both put this line 0.45 px above its ink
+        cw, ch, width, height = 2100.0, 2970.0, 2480, 3508
+        y, thickness = 2600.0, 1.8
+        with tempfile.TemporaryDirectory() as tmp:
+            svg = os.path.join(tmp, "page.svg")
+            with open(svg, "w", encoding="utf-8") as f:
+                f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g">'
+                        '<rect width="100%%" height="100%%" fill="white"/>'
+                        '<rect x="200" y="%g" width="1700" height="%g" fill="black"/></svg>'
+                        % (cw, ch, y - thickness / 2, thickness))
+            grey = rasterize_svg(svg, width, height)
+        truth = build_page_truth([], {(0, 1): [(y, 200.0, 1900.0, thickness)]}, cw, ch, width, height,
+                                 {}, Score(), {"variant": "clean"})
+        ink = 255.0 - grey[:, 1000].astype(float)
+        middle = float((np.arange(len(ink)) + 0.5) @ ink / ink.sum())
+        self.assertAlmostEqual(truth["staves"][0]["line_y"][0], middle, delta=0.05)
+        self.assertAlmostEqual(truth["staves"][0]["line_thickness"], ink.sum() / 255.0, delta=0.05)
 
 
 if __name__ == "__main__":

@@ -48,8 +48,9 @@ def model_index(score: Score):
     return index, part_first_staff
 
 
-def _staff_table(staff_lines, scale):
-    """Sorted staves from the staff line segments per staff key."""
+def _staff_table(staff_lines, sx, sy):
+    """Sorted staves from the staff line segments per staff key (canvas units
+    scaled by sx across and sy down)."""
     staves = []
     for key, segs in staff_lines.items():
         ys = sorted(segs, key=lambda s: s[0])
@@ -63,15 +64,15 @@ def _staff_table(staff_lines, scale):
                 lines.append({"y": y, "x0": x0, "x1": x1, "t": t})
         if len(lines) < 1:
             continue
-        ly = [ln["y"] * scale for ln in lines]
+        ly = [ln["y"] * sy for ln in lines]
         space = (ly[-1] - ly[0]) / (len(ly) - 1) if len(ly) > 1 else 0.0
         staves.append({"key": key, "system": key[0], "staff_n": key[1], "lines": len(ly),
                        "line_y": [round(y, 2) for y in ly],
                        "line_y_right": [round(y, 2) for y in ly],
-                       "x_left": round(min(ln["x0"] for ln in lines) * scale, 2),
-                       "x_right": round(max(ln["x1"] for ln in lines) * scale, 2),
+                       "x_left": round(min(ln["x0"] for ln in lines) * sx, 2),
+                       "x_right": round(max(ln["x1"] for ln in lines) * sx, 2),
                        "staff_space": round(space, 3),
-                       "line_thickness": round(sum(ln["t"] for ln in lines) / len(lines) * scale, 3)})
+                       "line_thickness": round(sum(ln["t"] for ln in lines) / len(lines) * sy, 3)})
     staves.sort(key=lambda s: (s["system"] if s["system"] is not None else 0, s["line_y"][0]))
     for i, s in enumerate(staves):
         s["index"] = i
@@ -125,8 +126,12 @@ def build_page_truth(raw_symbols, staff_lines, canvas_w, canvas_h, width, height
                      score: Score, meta: dict):
     """raw_symbols: dicts with class, box (canvas units), system, staff_n and
     optionally note/rest/mRest/chord ids, text, role, placement."""
-    scale = width / canvas_w
-    staves = _staff_table(staff_lines, scale)
+    # The rasteriser fits the canvas to the page's whole pixels across and
+    # down apart, so on a paper size that is no whole number of pixels (A4)
+    # the two scales differ: with the across scale for y too, truth lines
+    # near the foot of an A4 page at 300 dpi lay half a pixel above their ink.
+    sx, sy = width / canvas_w, height / canvas_h
+    staves = _staff_table(staff_lines, sx, sy)
     by_key = {s["key"]: s for s in staves}
     part_of_score_staff = {}
     n = 0
@@ -142,7 +147,7 @@ def build_page_truth(raw_symbols, staff_lines, canvas_w, canvas_h, width, height
         s["score_staff"] = s["staff_n"]
     symbols = []
     for raw in raw_symbols:
-        box = tuple(v * scale for v in raw["box"])
+        box = (raw["box"][0] * sx, raw["box"][1] * sy, raw["box"][2] * sx, raw["box"][3] * sy)
         staff = by_key.get((raw.get("system"), raw.get("staff_n")))
         if staff is None and staves:
             staff = _nearest_staff(staves, box, raw.get("system"))
