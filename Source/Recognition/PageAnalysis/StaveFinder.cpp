@@ -1454,7 +1454,7 @@ void CourseAt(const std::vector<PolyPoint>& points, const int* xs, int count, in
         ys[b++] = points.back().y;
 }
 
-// The row of a slanted line at column x: the straight line fitted (least
+// The middle of a slanted line at column x: the straight line fitted (least
 // squares, each piece weighted by its columns inside the window) through the
 // middles of the pieces within `reach` columns on either side. The pieces of
 // a slanted line are the steps of its staircase, some of them several steps
@@ -1462,7 +1462,7 @@ void CourseAt(const std::vector<PolyPoint>& points, const int* xs, int count, in
 // on the line only at the piece's centre, so the course through the pieces'
 // ends and seams strays from the line by up to half that drift. False when
 // no piece lies in the window.
-bool FittedLineRow(const StaveFinderLine& line, int x, int reach, int& row)
+bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double& slope)
 {
     const double lo = x - reach, hi = x + reach + 1;
     double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, top = 1e9, bottom = -1e9;
@@ -1482,17 +1482,75 @@ bool FittedLineRow(const StaveFinderLine& line, int x, int reach, int& row)
     if (sw <= 0)
         return false;
     const double mx = sx / sw, my = sy / sw, vx = sxx / sw - mx * mx;
-    const double slope = vx > 1.0 ? (sxy / sw - mx * my) / vx : 0.0;
-    // The middle of column x, on the scale where row r spans r to r + 1; the
-    // row whose middle lies nearest is the one holding the fitted y. At a
-    // staff's end the fit reaches past the pieces' middles, but not by more
-    // than a row.
-    const double y = std::clamp(my + slope * (x + 0.5 - mx), top - 1, bottom + 1);
-    row = int(std::floor(y));
+    slope = vx > 1.0 ? (sxy / sw - mx * my) / vx : 0.0;
+    // The middle of column x, on the scale where row r spans r to r + 1. At
+    // a staff's end the fit reaches past the pieces' middles, but not by
+    // more than a row.
+    y = std::clamp(my + slope * (x + 0.5 - mx), top - 1, bottom + 1);
     return true;
 }
 
-void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
+// The middles of the black runs across a line's course in columns from
+// `from` to `to`, each carried to column x along `slope`, for the columns
+// where the run is no thicker than the line (stems, noteheads, barlines,
+// beams and slurs touching the line make it thicker). `fitted` is the
+// course's y at column x.
+void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitted, double slope, int thickness,
+                    std::vector<double>& middles)
+{
+    const int height = image.Height();
+    const int longest = thickness + std::max(1, thickness / 2);
+    middles.clear();
+    for (int c = std::max(0, from); c <= std::min(image.Width() - 1, to); ++c) {
+        const int16_t* rec = image.ColumnRecord(c);
+        if (rec == nullptr)
+            continue;
+        const double expected = fitted + slope * (c - x);
+        const int row = int(std::floor(expected));
+        int start = 0, end = 0;
+        bool found = false;
+        for (int d : {0, -1, 1}) {
+            const int q = row + d;
+            if (q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0) {
+                found = true;
+                break;
+            }
+        }
+        const double middle = (start + end) / 2.0;
+        if (found && end - start <= longest && std::abs(middle - expected) <= thickness / 2.0 + 1.0)
+            middles.push_back(middle - slope * (c - x));
+    }
+}
+
+// The line's middle at column x read from its own ink near x: the fit
+// through the pieces' middles is the mean course of several hundred
+// columns, but a page the shears turned level holds every line in steps of
+// a row, half a row off that course between them, and a scan's blur and
+// threshold move a piece's top or bottom by a row wherever one pixel
+// sticks out. So the middles of the line's own runs within `reach` of x
+// are taken, and the middle half of them averaged. Where barlines and a
+// clef leave too few such columns, as at a staff's ends, the window widens
+// to four times `reach`. False when it still finds too few: the fit stands.
+bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slope, int thickness, int reach,
+                       double& y)
+{
+    std::vector<double> middles;
+    const std::size_t enough = std::size_t(std::max(3, reach));
+    for (int r = reach; r <= 4 * reach && middles.size() < enough; r *= 2)
+        LineRunMiddles(image, x, x - r, x + r, fitted, slope, thickness, middles);
+    if (middles.size() < enough)
+        return false;
+    std::sort(middles.begin(), middles.end());
+    const std::size_t lo = middles.size() / 4, hi = middles.size() - middles.size() / 4;
+    double sum = 0;
+    for (std::size_t k = lo; k < hi; ++k)
+        sum += middles[k];
+    y = sum / double(hi - lo);
+    return true;
+}
+
+void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness, int spacing,
+                        StaffEntry& entry)
 {
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
@@ -1501,9 +1559,22 @@ void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
     // Two breakpoint intervals on either side: at the staff's ends, where
     // the window is one-sided, a long end piece does not outweigh the rest.
     const int reach = std::max(1, 2 * (entry.right - entry.left) / (kMaxBreakpoints - 1));
+    // The whole line's slope, for windows whose pieces show none: one long
+    // piece of a slanted line, or pieces at one height, are level there.
+    double whole = 0, wholeSlope = 0;
+    FitLineAt(line, (entry.left + entry.right) / 2, entry.right - entry.left, whole, wholeSlope);
     for (int b = 0; b < kMaxBreakpoints; ++b) {
         int row = ys[b];
-        FittedLineRow(line, xs[b], reach, row);
+        double y = 0, slope = 0;
+        if (FitLineAt(line, xs[b], reach, y, slope)) {
+            if (slope == 0.0)
+                slope = wholeSlope;
+            double ink = 0;
+            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), ink))
+                y = ink;
+            // The row whose middle lies nearest: the one holding y.
+            row = int(std::floor(y));
+        }
         entry.breakpoints[b].lineY[j] = row;
     }
 }
@@ -1655,7 +1726,8 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
     }
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
-            FillBreakpointLine(*staff.lines[std::size_t(j)], j, entry);
+            FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
+                               pageLineSpacing_, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n >= 2) {
         int sum = 0;
