@@ -1,6 +1,7 @@
 #include "TiffPage.h"
 
 #include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageOps.h"
 #include "ImageEditor/TiffFile.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 
@@ -21,7 +22,7 @@ struct ImageDeleter {
 
 } // namespace
 
-bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error)
+bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error, bool bGrey)
 {
     std::unique_ptr<TiffHandle, TiffCloser> tiff(OpenTiffRead(path.c_str()));
     if (!tiff) {
@@ -44,8 +45,17 @@ bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::strin
                 (code == kImageBadArgument ? "unsupported or damaged layout" : "unreadable rows or no memory") + ")";
         return false;
     }
+    if (bGrey && GetImageType(image.get()) == kImageGrey) {
+        std::unique_ptr<ImageDesc, ImageDeleter> bilevel(NewImageDesc());
+        if (!bilevel || ThresholdImage(bilevel.get(), image.get(), ComputeGreyThreshold(image.get())) != kImageOk) {
+            error = "page " + std::to_string(index + 1) + " cannot be made bilevel";
+            return false;
+        }
+        image = std::move(bilevel);
+    }
     if (GetImageType(image.get()) != kImageBilevel) {
-        error = "page " + std::to_string(index + 1) + " is not a 1-bit image";
+        // The image library's words for a page it cannot read as text.
+        error = "page " + std::to_string(index + 1) + (bGrey ? ": Image type not handled" : " is not a 1-bit image");
         return false;
     }
     const int width = GetImageWidth(image.get()), height = GetImageHeight(image.get());

@@ -16,7 +16,9 @@ struct TiffPage {
 };
 
 // Page `index` (0 the first) of a bilevel TIFF. False with a message in
-// error when the file cannot be read or the page is not 1 bit per pixel.
-bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error);
+// error when the file cannot be read or the page is not 1 bit per pixel;
+// with bGrey a grey page is made bilevel at its histogram's threshold, as
+// recognition does, and only other pages are refused.
+bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error, bool bGrey = false);
 
 } // namespace qv

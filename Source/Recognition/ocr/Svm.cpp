@@ -66,9 +66,9 @@ CSVM::CSVM(const char* pszFirstLabel, const char* pszSecondLabel, CSVM* pFirstCh
       m_firstValue(kFirstValue),
       m_secondValue(kSecondValue),
       m_model(ModelOf(pszMachineName, bPositiveSelectsFirst)),
-      m_kernelValues(std::size_t(m_model.l), 0.0),
       m_pszName(pszMachineName)
 {
+    FoldWeights();
 }
 
 CSVM::CSVM(const char* pszFirstLabel, const char* pszSecondLabel, CSVM* pFirstChild, CSVM* pSecondChild,
@@ -80,26 +80,34 @@ CSVM::CSVM(const char* pszFirstLabel, const char* pszSecondLabel, CSVM* pFirstCh
       m_firstValue(nFirstValue),
       m_secondValue(model.modelLabels[0] == nFirstValue ? model.modelLabels[1] : model.modelLabels[0]),
       m_model(model),
-      m_kernelValues(std::size_t(model.l), 0.0),
       m_pszName("")
 {
+    FoldWeights();
 }
 
 CSVM::~CSVM() = default;
 
+// With the plain inner product as kernel, the sum over the support vectors
+// of coefficient times (vector . x) is (sum of coefficient times vector) . x:
+// folding the vectors once makes a machine cost 183 products instead of up
+// to 350 x 183, which is what keeps a page of text within its time.
+void CSVM::FoldWeights()
+{
+    m_weights.assign(kCharFeatureCount, 0.0);
+    for (int i = 0; i < m_model.l; ++i) {
+        const double* sv = m_model.supportVectors + std::size_t(i) * kCharFeatureCount;
+        const double a = m_model.coefficients[i];
+        for (int j = 0; j < kCharFeatureCount; ++j)
+            m_weights[std::size_t(j)] += a * sv[j];
+    }
+}
+
 int CSVM::Predict(const CVector& x)
 {
     const double* px = x.GetData();
-    for (int i = 0; i < m_model.l; ++i) {
-        const double* sv = m_model.supportVectors + std::size_t(i) * kCharFeatureCount;
-        double sum = 0;
-        for (int j = 0; j < kCharFeatureCount; ++j)
-            sum += sv[j] * px[j];
-        m_kernelValues[std::size_t(i)] = sum;
-    }
     double s = 0;
-    for (int i = 0; i < m_model.l; ++i)
-        s += m_model.coefficients[i] * m_kernelValues[std::size_t(i)];
+    for (int j = 0; j < kCharFeatureCount; ++j)
+        s += m_weights[std::size_t(j)] * px[j];
     s -= m_model.rho;
     return s > 0 ? m_model.modelLabels[0] : m_model.modelLabels[1];
 }

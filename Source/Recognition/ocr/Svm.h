@@ -61,6 +61,8 @@ protected:
          bool bPositiveSelectsFirst, const char* pszMachineName);
 
 private:
+    void FoldWeights();
+
     std::unique_ptr<CSVM> m_firstChild;
     std::unique_ptr<CSVM> m_secondChild;
     CString m_firstLabel;
@@ -68,7 +70,8 @@ private:
     int m_firstValue;
     int m_secondValue;
     SvmModel m_model;
-    std::vector<double> m_kernelValues;
+    // The support vectors folded by their coefficients (see FoldWeights).
+    std::vector<double> m_weights;
     const char* m_pszName;
 };
 

@@ -1,17 +1,33 @@
 // The text-OCR engine over the Tesseract library, in its legacy or its
-// default engine mode, with the language data of the application's
-// resources/tesseract folder.
+// default engine mode. Each text area of a page is analysed for its lines,
+// and every line recognised as one block; the words and characters that
+// Tesseract reports become the engine's records.
 #pragma once
 
 #include "Recognition/ocr/TextOcr.h"
 
+#include <list>
+#include <memory>
+
 namespace qv {
+
+namespace tesseract_ocr {
+class RecognitionAPI;
+}
 
 class CTesseractOcr : public CTextOcr {
 public:
     enum class Mode { Legacy, Default };
 
-    CTesseractOcr(const CString& strDataPath, CScoreBuilder* pOwner, Mode mode);
+    // strDataFolder holds Tesseract's eng and deu data.
+    CTesseractOcr(const CString& strDataFolder, CScoreBuilder* pOwner, Mode mode);
+    ~CTesseractOcr() override;
+
+    // False when Tesseract could not start (no language data): the engine
+    // then reads nothing, and the factory does not hand it out.
+    bool IsReady() const;
+    // The engine mode Tesseract runs in (0 legacy, 1 LSTM, 3 default), -1 none.
+    int GetEngineMode() const;
 
     void RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg* pProgress) override;
     void RecognizeArea(const PageImages& page, const CRect& rect) override;
@@ -23,13 +39,21 @@ public:
     const std::list<OcrSymbolList>& Lines() const override { return m_results.lines; }
     const std::list<OcrLineInfo>& LinesInfo() const override { return m_results.linesInfo; }
     void Interpret(CPageLocator* pLocator, int a, int b) override;
+    // The areas read, then the shared dump.
+    CString Dump() const override;
 
-    const CString& GetDataPath() const { return m_strDataPath; }
+    const CString& GetDataFolder() const { return m_strDataFolder; }
     Mode GetMode() const { return m_mode; }
+    const OcrResults& GetResults() const { return m_results; }
 
 private:
-    CString m_strDataPath;
+    void RecognizeAreaLines(Pix* pPage, const CRect& rect);
+    void ReadLine();
+
+    CString m_strDataFolder;
     Mode m_mode;
+    std::unique_ptr<tesseract_ocr::RecognitionAPI> m_api;
+    std::list<CRect> m_areas;
     OcrResults m_results;
 };
 

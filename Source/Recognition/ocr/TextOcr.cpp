@@ -3,10 +3,13 @@
 #include "Base/Logging.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/QVOcr.h"
+#include "Recognition/ocr/TesseractApi.h"
 #include "Recognition/ocr/TesseractOcr.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Score/ApplicationProperty.h"
 
-#include <QtCore/QCoreApplication>
+#include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
@@ -44,16 +47,25 @@ std::unique_ptr<CTextOcr> CreateTextOcr(glyphon::Glyphon* pEngine, CScoreBuilder
     return CreateTextOcrForOption(ApplicationIntProperty(kPropTextOcrEngine, -1), pEngine, pOwner);
 }
 
-std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* pEngine, CScoreBuilder* pOwner)
+std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* pEngine, CScoreBuilder* pOwner,
+                                                 const CString& strTesseractData)
 {
-    const CString strDataPath = CString(QCoreApplication::applicationDirPath()) + "/resources/tesseract";
     switch (static_cast<TextOcrEngine>(nOption)) {
     case TextOcrEngine::Own:
         break;
     case TextOcrEngine::TesseractLegacy:
-        return std::make_unique<CTesseractOcr>(strDataPath, pOwner, CTesseractOcr::Mode::Legacy);
-    case TextOcrEngine::TesseractDefault:
-        return std::make_unique<CTesseractOcr>(strDataPath, pOwner, CTesseractOcr::Mode::Default);
+    case TextOcrEngine::TesseractDefault: {
+        const CString strFolder = strTesseractData.IsEmpty() ? TesseractDataFolder() : strTesseractData;
+        const auto mode = static_cast<TextOcrEngine>(nOption) == TextOcrEngine::TesseractLegacy
+            ? CTesseractOcr::Mode::Legacy
+            : CTesseractOcr::Mode::Default;
+        auto pTesseract = std::make_unique<CTesseractOcr>(strFolder, pOwner, mode);
+        if (pTesseract->IsReady())
+            return pTesseract;
+        LOG(WARNING) << "the Tesseract OCR engine cannot start (no language data in " << strFolder.GetString()
+                     << "); the own engine reads the text";
+        break;
+    }
     case TextOcrEngine::None:
         return std::make_unique<DummyOcr>();
     default:
@@ -62,6 +74,51 @@ std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* 
         break;
     }
     return std::make_unique<CQVOcr>(pEngine, pOwner);
+}
+
+int LeadingNumber(const CString& text)
+{
+    const int n = std::atoi(text.GetString());
+    if (n == 0 && (text.IsEmpty() || text[0] != '0'))
+        return -1;
+    return n;
+}
+
+std::list<CRect> BuildTextAreas(const StaffTable& staves, int W, int H, TextAreaRules rules)
+{
+    std::list<CRect> areas;
+    const int n = std::min(staves.staffCount, kMaxStaves);
+    if (n <= 0)
+        return areas;
+    auto first = [](const StaffEntry& e) -> const StaveBreakpoint& { return e.breakpoints[0]; };
+    auto last = [](const StaffEntry& e) -> const StaveBreakpoint& {
+        return e.breakpoints[std::max(e.breakpointCount - 1, 0)];
+    };
+    auto topLine = [](const StaveBreakpoint& b) { return b.lineY[0]; };
+    auto bottomLine = [](const StaveBreakpoint& b) { return b.lineY[std::max(b.lineCount - 1, 0)]; };
+    const StaffEntry& top = staves.entries[0];
+    areas.emplace_back(0, 0, W, std::max(topLine(first(top)), topLine(last(top))));
+    for (int i = 0; i + 1 < n; ++i) {
+        const StaffEntry& a = staves.entries[i];
+        const StaffEntry& b = staves.entries[i + 1];
+        const int left = std::min(first(a).x, first(b).x);
+        const int right = std::max(last(a).x, last(b).x);
+        const int areaTop = std::min(bottomLine(first(a)), bottomLine(last(a)));
+        const int bottom = rules == TextAreaRules::Tesseract ? std::max(topLine(first(b)), topLine(last(b)))
+                                                             : topLine(first(b));
+        areas.emplace_back(left, areaTop, right, bottom);
+    }
+    const StaffEntry& end = staves.entries[n - 1];
+    areas.emplace_back(0, std::max(bottomLine(first(end)), bottomLine(last(end))), W, H);
+    if (rules == TextAreaRules::Own) {
+        for (auto it = std::next(areas.begin()); it != areas.end(); ++it) {
+            it->left = std::max(it->left, 0);
+            it->top = std::max(it->top, 0);
+            it->right = std::min(it->right, W);
+            it->bottom = std::min(it->bottom, H);
+        }
+    }
+    return areas;
 }
 
 } // namespace qv

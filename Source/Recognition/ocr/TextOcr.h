@@ -7,6 +7,7 @@
 
 #include "Recognition/ocr/OcrResults.h"
 
+#include <list>
 #include <memory>
 
 struct Pix;
@@ -69,10 +70,24 @@ protected:
 enum class TextOcrEngine { Own = 0, TesseractLegacy = 1, TesseractDefault = 2, None = 3 };
 
 // The page's engine as property 8359 chooses it; an unknown or missing
-// value is logged and takes the own engine. pEngine is the page's symbol
+// value is logged and takes the own engine, and so does a Tesseract engine
+// that cannot start (no language data). pEngine is the page's symbol
 // engine (used by the own engine only), pOwner the score builder or null.
 std::unique_ptr<CTextOcr> CreateTextOcr(glyphon::Glyphon* pEngine, CScoreBuilder* pOwner);
-// The same for a given option value.
-std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* pEngine, CScoreBuilder* pOwner);
+// The same for a given option value; Tesseract reads its language data from
+// strTesseractData (TesseractDataFolder when empty).
+std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* pEngine, CScoreBuilder* pOwner,
+                                                 const CString& strTesseractData = CString());
+
+// The number a text starts with, as RecognizeChar answers it: -1 when it
+// starts with no digit (0 only from a text starting with "0").
+int LeadingNumber(const CString& text);
+
+// The text areas of a page from its staves (left, top, right, bottom):
+// above the first staff, between neighbouring staves, below the last.
+// Tesseract's areas end at the lower staff's higher top line and are not
+// limited to the page.
+enum class TextAreaRules { Own, Tesseract };
+std::list<CRect> BuildTextAreas(const StaffTable& staves, int nPageWidth, int nPageHeight, TextAreaRules rules);
 
 } // namespace qv

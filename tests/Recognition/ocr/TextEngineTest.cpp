@@ -1,0 +1,209 @@
+// The text engines on engraved pages and single rectangles: the own engine
+// and Tesseract read a page's title, composer, tempo and lyrics; numbers
+// read through the digit classifier; a Tesseract engine that cannot start
+// is not handed out; pages of other image types are refused.
+#include "Base/Logging.h"
+#include "ImageEditor/Image.h"
+#include "ImageEditor/ImageLibReport.h"
+#include "PageText.h"
+#include "Recognition/PageContext.h"
+#include "Recognition/ocr/QVOcr.h"
+#include "Recognition/ocr/TesseractApi.h"
+#include "Recognition/ocr/TesseractOcr.h"
+#include "TiffPage.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+std::string GoldenPage(const char* name)
+{
+    return std::string(GOLDEN_PAGES_DIR) + "/" + name;
+}
+
+// The words the engine read on the page, in reading order (UTF-8).
+std::vector<std::string> PageWords(const char* page, int nEngine)
+{
+    TiffPage tiff;
+    std::string error;
+    EXPECT_TRUE(ReadTiffPage(GoldenPage(page), 0, tiff, error)) << error;
+    PageContext context;
+    EXPECT_TRUE(context.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                                std::move(tiff.bits)));
+    EXPECT_EQ(context.FindStaves(), PageContext::StaveResult::Found);
+    if (nEngine == 0)
+        EXPECT_TRUE(context.StartEngine());
+    const std::unique_ptr<CTextOcr> ocr = omrdev::ReadPageText(context, nEngine);
+    std::vector<std::string> words;
+    for (const OcrSymbolList& line : omrdev::WordLines(*ocr))
+        for (const OcrSymbol& word : line)
+            words.push_back(omrdev::Utf8Text(word.Recognized.GetString()));
+    return words;
+}
+
+bool Holds(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+TEST(TextEngineTest, TheEnginesReadTitleComposerTempoAndLyricsOfEngravedPages)
+{
+    struct Case {
+        const char* page;
+        int engine;
+        std::vector<std::string> words;
+    } cases[] = {
+        // The own engine: umlauts from the dots its components join, the
+        // sharp s from its own class, capitals and words of both engravers.
+        {"s00101-verovio-p1-300dpi-g4.tif", 0, {"Autumn", "March", "Karl", "Straußberg"}},
+        {"s00105-lilypond-p1-300dpi-g4.tif", 0, {"Hirtentanz", "Mary", "Straußberg"}},
+        {"s00103-verovio-p1-300dpi-g4.tif", 0, {"Bewegt", "träumt", "für", "Stra", "ße"}},
+        {"s00101-verovio-p1-300dpi-g4.tif", 2, {"Autumn", "March", "Vivace", "Karl", "Straußberg"}},
+        {"s00105-lilypond-p1-300dpi-g4.tif", 2, {"Hirtentanz", "Adagio", "Mary", "Straußberg"}},
+        {"s00103-verovio-p1-300dpi-g4.tif", 2, {"Bewegt", "träumt", "für", "Flüs"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> words = PageWords(c.page, c.engine);
+        for (const std::string& word : c.words)
+            EXPECT_TRUE(Holds(words, word)) << c.page << " engine " << c.engine << ": " << word;
+    }
+}
+
+// A glyph drawn in a face at a pixel size, as a bilevel page of its own.
+CImage Drawn(const QString& text, const char* family, int pixelSize, CRect& box)
+{
+    QImage grey(pixelSize * 3, pixelSize * 2, QImage::Format_Grayscale8);
+    grey.fill(255);
+    QPainter painter(&grey);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, grey.width(), grey.height()), Qt::AlignCenter, text);
+    painter.end();
+    CImage image(grey.width(), grey.height());
+    image.Fill(0);
+    box = CRect(grey.width(), grey.height(), 0, 0);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            if (qGray(grey.pixel(x, y)) < 128) {
+                image.SetPixel(x, y, 1);
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return image;
+}
+
+TEST(TextEngineTest, ANumberIsReadWithTheDigitClassifierWhereTheTreeSeesAnL)
+{
+    // Measure numbers, frets and endings are read as numbers: an upright 1
+    // of the engravers' Times is a 1 there, whatever the letter tree says.
+    for (int nSize : {30, 36, 48}) {
+        CRect box;
+        CImage image = Drawn("1", "Nimbus Roman", nSize, box);
+        PageImages page;
+        page.image = image.GetImage();
+        CQVOcr ocr(nullptr, nullptr);
+        EXPECT_EQ(ocr.RecognizeChar(page, box), 1) << nSize;
+        CImage seven = Drawn("7", "Nimbus Roman", nSize, box);
+        page.image = seven.GetImage();
+        EXPECT_EQ(ocr.RecognizeChar(page, box), 7) << nSize;
+    }
+}
+
+std::vector<std::string>& Messages()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool KeepLog(int, const char*, int, const std::string& text)
+{
+    Messages().push_back(text);
+    return true;
+}
+
+TEST(TextEngineTest, ATesseractEngineWithoutLanguageDataIsNotHandedOut)
+{
+    Messages().clear();
+    logging::SetLogMessageHandler(&KeepLog);
+    const CString missing = CString(QvBuildTreePath("no-tessdata").c_str());
+    for (int nOption : {1, 2}) {
+        const std::unique_ptr<CTextOcr> ocr = CreateTextOcrForOption(nOption, nullptr, nullptr, missing);
+        EXPECT_NE(dynamic_cast<CQVOcr*>(ocr.get()), nullptr) << nOption;
+    }
+    logging::SetLogMessageHandler(nullptr);
+    EXPECT_TRUE(std::any_of(Messages().begin(), Messages().end(), [](const std::string& m) {
+        return m.find("the own engine reads the text") != std::string::npos;
+    }));
+
+    // Made directly, it reads nothing and holds no half-started engine.
+    CTesseractOcr ocr(missing, nullptr, CTesseractOcr::Mode::Default);
+    EXPECT_FALSE(ocr.IsReady());
+    EXPECT_EQ(ocr.GetEngineMode(), -1);
+    CImage image(100, 50);
+    image.Fill(0);
+    PageImages page;
+    page.image = image.GetImage();
+    ocr.RecognizeArea(page, CRect(0, 0, 100, 50));
+    ocr.RecognizeRect(page, CRect(0, 0, 100, 50));
+    EXPECT_EQ(ocr.RecognizeChar(page, CRect(0, 0, 100, 50)), -1);
+    EXPECT_TRUE(ocr.Symbols().empty());
+
+    // The system's fast models hold no legacy engine: asked for it,
+    // Tesseract runs its LSTM engine.
+    CTesseractOcr legacy(TesseractDataFolder(), nullptr, CTesseractOcr::Mode::Legacy);
+    ASSERT_TRUE(legacy.IsReady());
+    EXPECT_EQ(legacy.GetEngineMode(), 1);
+}
+
+int g_nImageMessages = 0;
+
+void CountImageMessage(const char*, int, const char* format, va_list)
+{
+    if (std::string(format).find("Image type not handled") != std::string::npos)
+        ++g_nImageMessages;
+}
+
+TEST(TextEngineTest, APageThatIsNeitherBilevelNorGreyIsRefusedAndAGreyOneIsRead)
+{
+    CRect box;
+    CImage drawn = Drawn("7", "Nimbus Roman", 40, box);
+    // The same digit as a grey page.
+    ImageDesc* pGrey = NewImageDesc();
+    ASSERT_EQ(CreateImage(pGrey, drawn.GetHeight(), drawn.GetWidth(), kImageGrey), kImageOk);
+    for (int y = 0; y < drawn.GetHeight(); ++y)
+        for (int x = 0; x < drawn.GetWidth(); ++x)
+            GetImageRow(pGrey, y)[x] = drawn.GetPixel(x, y) ? 0 : 255;
+    CImage grey(pGrey);
+    PageImages page;
+    page.image = grey.GetImage();
+    CQVOcr ocr(nullptr, nullptr);
+    EXPECT_EQ(ocr.RecognizeChar(page, box), 7);
+
+    ImageDesc* pColour = NewImageDesc();
+    ASSERT_EQ(CreateImage(pColour, 40, 40, kImageRgb), kImageOk);
+    CImage colour(pColour);
+    page.image = colour.GetImage();
+    g_nImageMessages = 0;
+    const ImageLibMessageHook previous = SetImageLibMessageHook(&CountImageMessage);
+    EXPECT_EQ(ocr.RecognizeChar(page, CRect(0, 0, 40, 40)), -1);
+    ocr.RecognizeArea(page, CRect(0, 0, 40, 40));
+    SetImageLibMessageHook(previous);
+    EXPECT_EQ(g_nImageMessages, 2);
+}
+
+} // namespace
+} // namespace qv::test

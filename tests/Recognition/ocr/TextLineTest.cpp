@@ -1,0 +1,187 @@
+// The own engine's text lines: characters whose identity depends on their
+// place in the line (capitals without a measuring capital, marks above the
+// x-height, commas and underscores on and below the base line), the word
+// rules for digits, and the components a page is cut into.
+#include "ImageEditor/Image.h"
+#include "Recognition/ocr/OcrContext.h"
+#include "Recognition/ocr/TextComponents.h"
+#include "Recognition/ocr/TextLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+OcrSymbol Sym(const char* text, int left, int top, int right, int bottom, int group = 1)
+{
+    OcrSymbol s;
+    s.Recognized = text;
+    s.Rect = CRect(left, top, right, bottom);
+    s.Group = group;
+    return s;
+}
+
+// Letters of x-height 20 (top 100, base line 120) and ascenders of 30, one
+// every 22 pixels from x.
+std::vector<OcrSymbol> Letters(const char* text, int x)
+{
+    std::vector<OcrSymbol> out;
+    for (const char* p = text; *p; ++p, x += 22) {
+        const bool bTall = std::string("bdfhklt").find(*p) != std::string::npos || (*p >= 'A' && *p <= 'Z');
+        out.push_back(Sym(std::string(1, *p).c_str(), x, bTall ? 90 : 100, x + 18, 120));
+    }
+    return out;
+}
+
+std::vector<std::string> Words(OcrContext& context, const std::vector<OcrSymbol>& symbols)
+{
+    context.results = OcrResults();
+    for (const OcrSymbol& s : symbols)
+        context.results.symbols.push_back(s);
+    TextLinePostProcessor lines(context);
+    lines.PostProcessText();
+    std::vector<std::string> words;
+    for (const OcrSymbol& w : context.results.words)
+        words.push_back(w.Recognized.GetString());
+    if (std::getenv("QV_TEXTLINE_TRACE"))
+        for (const OcrSymbol& s : context.results.symbols)
+            std::fprintf(stderr, "%s\n", s.ToText(0, false).GetString());
+    return words;
+}
+
+void Append(std::vector<OcrSymbol>& to, const std::vector<OcrSymbol>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+TEST(TextLineTest, LettersAlikeInBothCasesAreCapitalsOnlyWhereNoLetterSaysOtherwise)
+{
+    OcrContext context;
+    // The classifier reads S and O as its shared classes s and o; nothing on
+    // the line measures an x-height or shows a lower-case letter.
+    std::vector<OcrSymbol> sos;
+    for (int i = 0; i < 3; ++i)
+        sos.push_back(Sym(i == 1 ? "o" : "s", 100 + 24 * i, 100, 120 + 24 * i, 130));
+    EXPECT_EQ(Words(context, sos), std::vector<std::string>{"SOS"});
+
+    // Beside an x-height of 20 and ascenders of 30, letters 30 high are
+    // capitals and letters 20 high stay small.
+    std::vector<OcrSymbol> mixed = Letters("nodes", 100);
+    mixed.push_back(Sym("s", 300, 90, 318, 120));
+    Append(mixed, Letters("ond", 322));
+    EXPECT_EQ(Words(context, mixed), (std::vector<std::string>{"nodes", "Sond"}));
+
+    // A small letter raised to its capital's height in a line of capitals.
+    std::vector<OcrSymbol> caps;
+    const char* word = "SALZBURG";
+    for (int i = 0; word[i]; ++i) {
+        const char c = word[i];
+        const char* read = c == 'S' ? "s" : c == 'Z' ? "z" : c == 'U' ? "u" : nullptr;
+        const std::string text = read ? read : std::string(1, c);
+        caps.push_back(Sym(text.c_str(), 100 + 24 * i, 100, 120 + 24 * i, 130));
+    }
+    EXPECT_EQ(Words(context, caps), std::vector<std::string>{"SALZBURG"});
+}
+
+TEST(TextLineTest, MarksAreDecidedByWhereTheyStandInTheLine)
+{
+    OcrContext context;
+    // Two apostrophes side by side above the x-height are a double quote.
+    std::vector<OcrSymbol> quoted;
+    quoted.push_back(Sym("'", 100, 88, 104, 98));
+    quoted.push_back(Sym("'", 107, 88, 111, 98));
+    Append(quoted, Letters("ah", 116));
+    EXPECT_EQ(Words(context, quoted), std::vector<std::string>{"\"ah"});
+
+    // A hyphen on the base line is an underscore; one at the x-height's
+    // middle stays a hyphen.
+    std::vector<OcrSymbol> dashes = Letters("an", 100);
+    dashes.push_back(Sym("-", 160, 116, 176, 119));
+    Append(dashes, Letters("en", 200));
+    dashes.push_back(Sym("-", 260, 108, 276, 111));
+    Append(dashes, Letters("ne", 300));
+    EXPECT_EQ(Words(context, dashes), (std::vector<std::string>{"an", "_", "en", "-", "ne"}));
+
+    // A mark read as l hanging below the base line after a word is its comma.
+    std::vector<OcrSymbol> comma = Letters("and", 100);
+    comma.push_back(Sym("l", 168, 114, 173, 129));
+    Append(comma, Letters("so", 210));
+    EXPECT_EQ(Words(context, comma), (std::vector<std::string>{"and,", "so"}));
+}
+
+TEST(TextLineTest, ASmallMarkLeaningRightOnTheWayDownIsABacktick)
+{
+    OcrContext context;
+    CImage page(300, 200);
+    page.Fill(0);
+    // A stroke from top left to bottom right, and an upright one, each just
+    // before its word.
+    for (int i = 0; i < 10; ++i)
+        for (int t = 0; t < 3; ++t) {
+            page.SetPixel(110 + i / 2 + t, 88 + i, 1);
+            page.SetPixel(201 + t, 88 + i, 1);
+        }
+    context.SetPageImage(&page, 0, 0);
+    std::vector<OcrSymbol> marks;
+    marks.push_back(Sym("'", 110, 88, 118, 98));
+    Append(marks, Letters("ah", 121));
+    marks.push_back(Sym("'", 201, 88, 204, 98));
+    Append(marks, Letters("s", 207));
+    EXPECT_EQ(Words(context, marks), (std::vector<std::string>{"`ah", "'s"}));
+}
+
+TEST(TextLineTest, WordsTakeDigitsOrLettersByWhatStandsAroundThem)
+{
+    OcrContext context;
+    struct Case {
+        const char* read;
+        const char* word;
+    } cases[] = {
+        {"l0", "10"},     {"ll", "ll"},   {"lt", "lt"}, {"l", "I"}, {"O5", "05"},
+        // The upright 1 of some faces is an l among letters, not in numbers
+        // or ordinals.
+        {"ge1d", "geld"}, {"1st", "1st"}, {"11", "11"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Words(context, Letters(c.read, 100)), std::vector<std::string>{c.word}) << c.read;
+}
+
+TEST(TextComponentsTest, SpecksAndRulesGoAndDotsJoinTheirLetters)
+{
+    CImage image(600, 200);
+    image.Fill(0);
+    auto box = [&](int x, int y, int w, int h) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                image.SetPixel(x + i, y + j, 1);
+    };
+    box(20, 60, 5, 20);  // the stem of an i
+    box(20, 52, 5, 5);   // its dot, 3 pixels above
+    box(60, 56, 4, 4);   // the two dots of an umlaut
+    box(68, 56, 4, 4);
+    box(57, 63, 18, 17); // the letter below them
+    box(100, 60, 1, 1);  // a speck
+    box(120, 60, 6, 6);  // two diagonal neighbours: one component
+    box(126, 66, 6, 6);
+    box(10, 150, 400, 3); // a rule too long for a letter
+    auto set = std::make_unique<TextComponentSet>();
+    set->SetImage(std::make_unique<CImage>(std::move(image)));
+    set->Run();
+    const std::vector<TextComponent>& c = set->Components();
+    ASSERT_EQ(c.size(), 4u);
+    std::vector<std::string> seen;
+    for (const TextComponent& k : c)
+        seen.push_back(std::to_string(k.x) + "," + std::to_string(k.y) + " " + std::to_string(k.width) + "x"
+                       + std::to_string(k.height) + " u" + std::to_string(k.umlaut));
+    EXPECT_EQ(seen, (std::vector<std::string>{"20,52 5x28 u-1", "60,56 12x4 u0", "120,60 12x12 u-1",
+                                              "57,63 18x17 u7"}));
+    ASSERT_EQ(set->Lines().size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
