@@ -1258,10 +1258,10 @@ bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszF
         pDialog->SetStatusText(strStatus);
         return ImportMusicXmlFile(pScore, strFileName, pDialog);
     });
-    const bool bResult = dialog.Run();
-    if (bResult)
-        pScore->RelayoutParts();
-    return bResult;
+    // The import ends with its own layout (and moves the change counter on):
+    // laying the parts out again here gave the same pages at the cost of a
+    // tenth of a large score's open, on the window's thread.
+    return dialog.Run();
 }
 
 } // namespace qv
