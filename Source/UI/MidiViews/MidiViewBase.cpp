@@ -21,7 +21,9 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiRect.h"
 
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
@@ -1520,6 +1522,18 @@ void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint point)
     if (point.y < m_nRulerTop && point.x < m_nRulerLeft) {
         OnFileSettings();
         return;
+    }
+    // The item under the mouse opens in the event dialog: a note or value
+    // in the content, a program change by its triangle in the header.
+    UpdateHotItem(point);
+    if (point.x > m_nRulerLeft && m_nTimeMode == kTimeModeNotated && m_pHotItem != nullptr) {
+        CMidiTrackEvent* pEvent = m_pHotItem->GetObject();
+        const CMidiTrack* pTrack = pEvent != nullptr ? pEvent->GetTrack() : nullptr;
+        const bool bInHeader = dynamic_cast<const CMidiPChRect*>(m_pHotItem) != nullptr;
+        if (pTrack != nullptr && pTrack->IsEditable() && (bInHeader ? point.y <= m_nRulerTop : point.y > m_nRulerTop)) {
+            EditMidiEvent(GetMidi(), pEvent, this, nullptr, true);
+            return;
+        }
     }
     if (point.y < m_nRulerTop && point.x > m_nRulerLeft) {
         if (CMidiSystem* pSystem = GetHeaderSystemAt(point.x))

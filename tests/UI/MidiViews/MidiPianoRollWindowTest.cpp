@@ -332,6 +332,66 @@ TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
     EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
 }
 
+// A double click on a note opens it in the event dialog: OK with a new
+// velocity is one step, Cancel none; a double click where no note is opens
+// nothing, nor does one in performed times.
+TEST_F(MidiPianoRollWindowTest, ADoubleClickOnANoteOpensItInTheEventDialog)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_GE(notes.size(), 2u);
+    CMidiNote* pNote = notes[1];
+    const int nVelocity = pNote->GetNominalVelocity();
+    const int nNew = nVelocity == 40 ? 41 : 40;
+    const CPoint body = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint();
+    const CPoint empty(body.x, pView->GetHeaderHeight() + 2);
+    const auto doubleClick = [pView](CPoint point) {
+        pView->OnMouseMove(0, point);
+        pView->OnLButtonDblClk(MK_LBUTTON, point);
+        pView->OnLButtonUp(0, point);
+        ProcessPendingEvents();
+    };
+    struct Click {
+        const char* pszWhat;
+        CPoint point;
+        bool bPerformed;
+        QDialogButtonBox::StandardButton answer;
+        bool bShown;
+        int nSteps;
+    };
+    const int nSteps = history.GetUndoCount();
+    for (const Click& c : {Click{"Cancel", body, false, QDialogButtonBox::Cancel, true, 0},
+                           Click{"no note there", empty, false, QDialogButtonBox::Ok, false, 0},
+                           Click{"performed times", body, true, QDialogButtonBox::Ok, false, 0},
+                           Click{"OK", body, false, QDialogButtonBox::Ok, true, 1}}) {
+        SCOPED_TRACE(c.pszWhat);
+        pView->SetTimeMode(c.bPerformed ? CMidiView::kTimeModePerformed : CMidiView::kTimeModeNotated);
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        // Answers the dialog when one shows; stops with this case.
+        bool bShown = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* pDialog = QApplication::activeModalWidget();
+            if (pDialog == nullptr || !pDialog->isVisible() || pDialog->objectName() != "CMidiEventDialog")
+                return;
+            answer.stop();
+            bShown = true;
+            pDialog->findChild<QFrame*>("frameP2")->findChild<QLineEdit*>()->setText(QString::number(nNew));
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(c.answer)->click();
+        });
+        answer.start(10);
+        doubleClick(c.point);
+        EXPECT_EQ(bShown, c.bShown);
+        EXPECT_EQ(history.GetUndoCount(), nSteps + c.nSteps);
+    }
+    EXPECT_EQ(pNote->GetNominalVelocity(), nNew);
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+}
+
 TEST_F(MidiPianoRollWindowTest, MovingANoteOfAMidiFileIsOneStepThatUndoTakesBack)
 {
     const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
