@@ -44,21 +44,32 @@ CDrumPatternList ListOf(const std::vector<Range>& ranges)
 }
 
 // A style file in the user's style folder, little-endian as the format says.
-void WriteUserStyle(const char* pszName, const std::vector<std::array<int, 6>>& steps, bool bCutShort = false)
+// A style file as the generation dialog writes one: magic, version, genre 3,
+// 4 beats, the measures, the step count and the steps.
+struct StyleFile {
+    std::vector<std::array<int, 6>> steps;
+    QByteArray magic = "QVDP";
+    unsigned nVersion = 1;
+    unsigned nMeasures = 1;
+    int nCount = -1; // -1: the steps' number
+    int nCut = 0;    // bytes taken off the end
+};
+
+void WriteUserStyleFile(const char* pszName, const StyleFile& style)
 {
     const QString folder = QString::fromUtf8(CDrumData::GetFolder(CDrumData::PLACE_USER).GetString());
     QDir().mkpath(folder);
-    QByteArray bytes("QVDP");
+    QByteArray bytes(style.magic);
     auto put = [&bytes](unsigned value, int width) {
         for (int i = 0; i < width; ++i)
             bytes.append(char((value >> (8 * i)) & 0xFF));
     };
-    put(1, 2);
-    put(3, 1);  // genre
-    put(4, 2);  // beats
-    put(1, 2);  // measures
-    put(unsigned(steps.size()), 4);
-    for (const auto& step : steps) {
+    put(style.nVersion, 2);
+    put(3, 1); // genre
+    put(4, 2); // beats
+    put(style.nMeasures, 2);
+    put(unsigned(style.nCount >= 0 ? style.nCount : int(style.steps.size())), 4);
+    for (const auto& step : style.steps) {
         put(unsigned(step[0]), 2);
         put(unsigned(step[1]), 1);
         put(unsigned(step[2]), 2);
@@ -66,11 +77,18 @@ void WriteUserStyle(const char* pszName, const std::vector<std::array<int, 6>>& 
         put(unsigned(step[4]), 2);
         put(unsigned(step[5]), 1);
     }
-    if (bCutShort)
-        bytes.chop(3);
+    bytes.chop(style.nCut);
     QFile file(folder + "/" + pszName + ".qvd");
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
+}
+
+void WriteUserStyle(const char* pszName, const std::vector<std::array<int, 6>>& steps, bool bCutShort = false)
+{
+    StyleFile style;
+    style.steps = steps;
+    style.nCut = bCutShort ? 3 : 0;
+    WriteUserStyleFile(pszName, style);
 }
 
 } // namespace
@@ -226,6 +244,51 @@ TEST(DrumPatternListTest, StylesLoadTheirStepsFromTheUserFolder)
     // HasSteps stops at the first entry with steps.
     CDrumPatternList list = ListOf({{0, 3, "Test Beat"}, {4, INT_MAX, "No Such Beat"}});
     EXPECT_TRUE(list.HasSteps());
+}
+
+// A file that is no style, of a later version or shorter than its step
+// count loads no steps and leaves the header as it was, so it plays as
+// silence (a count the file cannot hold is read no further than the
+// header); a header of 0 measures plays as one measure.
+TEST(DrumPatternListTest, ABadStyleFileLoadsNoStepsAndZeroMeasuresPlayAsOne)
+{
+    const std::array<int, 6> kick{0, 0, 0, 36, 1000, 100};
+    StyleFile foreign;
+    foreign.steps = {kick};
+    foreign.magic = "QVDX";
+    StyleFile later;
+    later.steps = {kick};
+    later.nVersion = 2;
+    StyleFile tooMany;
+    tooMany.steps = {kick};
+    tooMany.nCount = 0x7FFFFFFF;
+    StyleFile noMeasures;
+    noMeasures.steps = {kick};
+    noMeasures.nMeasures = 0;
+    const struct {
+        const char* pszName;
+        const StyleFile* pFile;
+        bool bLoaded;
+        size_t nSteps;
+        int nBeats; // 7 as before the load, or the file's 4
+    } kCases[] = {
+        {"Foreign Beat", &foreign, false, 0, 7},
+        {"Later Beat", &later, false, 0, 7},
+        {"Counted Beat", &tooMany, false, 0, 4},
+        {"Measureless Beat", &noMeasures, true, 1, 4},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.pszName);
+        WriteUserStyleFile(test.pszName, *test.pFile);
+        CDrumData style;
+        style.SetName(test.pszName);
+        style.SetBeats(7);
+        EXPECT_EQ(style.Load(true), test.bLoaded);
+        EXPECT_EQ(style.GetSteps().size(), test.nSteps);
+        EXPECT_EQ(style.GetBeats(), test.nBeats);
+        if (test.bLoaded)
+            EXPECT_EQ(style.GetMeasures(), 1);
+    }
 }
 
 // The program's own styles: 104 of them, each a whole file whose steps come
