@@ -4,6 +4,7 @@
 #include "Score/RozStream.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qv {
 
@@ -14,15 +15,14 @@ bool g_bHiddenSymbolsShown = false;
 // Gives back every distinct index of the list once, in list order, each
 // record first losing its link to the chunk that is going away.
 template <class Record>
-void GiveBackAll(CDrawnItemPool<Record>* pPool, const std::vector<int>& indices, const CChunk* pChunk)
+void GiveBackAll(CDrawnItemPool<Record>* pPool, std::span<const int> indices, const CChunk* pChunk)
 {
     if (pPool == nullptr)
         return;
-    std::vector<int> done;
-    for (int index : indices) {
-        if (index < 0 || index >= pPool->GetCapacity() || std::find(done.begin(), done.end(), index) != done.end())
+    for (auto it = indices.begin(); it != indices.end(); ++it) {
+        const int index = *it;
+        if (index < 0 || index >= pPool->GetCapacity() || std::find(indices.begin(), it, index) != it)
             continue;
-        done.push_back(index);
         if ((*pPool)[index].chunk == pChunk)
             (*pPool)[index].chunk = nullptr;
         GiveBackRecord(pPool, index);
@@ -48,9 +48,8 @@ CChunk::CChunk(DWORD nTag, DWORD nId)
 
 CChunk::~CChunk()
 {
-    std::vector<int> drawn;
+    const SmallIntVector<4> drawn = std::move(m_drawnItems);
     std::vector<int> hit;
-    drawn.swap(m_drawnItems);
     hit.swap(m_hitItems);
     GiveBackAll(m_pDrawnItemPool, drawn, this);
     GiveBackAll(m_pHitItemPool, hit, this);
@@ -98,7 +97,7 @@ void CChunk::UnregisterDrawnItem(int nIndex, bool bRelease)
 {
     if (std::find(m_drawnItems.begin(), m_drawnItems.end(), nIndex) == m_drawnItems.end())
         return;
-    std::erase(m_drawnItems, nIndex);
+    m_drawnItems.erase_value(nIndex);
     if (m_pDrawnItemPool == nullptr || nIndex < 0 || nIndex >= m_pDrawnItemPool->GetCapacity())
         return;
     ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[nIndex];
@@ -115,11 +114,6 @@ void CChunk::ClearDrawnItems()
 
 void CChunk::RegisterDrawnItem(CGraphicEntryPool* pPool, int nIndex)
 {
-    // Most chunks draw a few items (a head, its accidental, dots, a stem and
-    // its flag): room for four at once spares the regrowing on every chunk's
-    // first placement, and the allocator hands out no smaller block anyway.
-    if (m_drawnItems.capacity() == 0)
-        m_drawnItems.reserve(4);
     m_drawnItems.push_back(nIndex);
     m_pDrawnItemPool = pPool;
 }
@@ -238,7 +232,7 @@ void CChunk::DrawItems(CDrawContext* pContext, const CStaffLine* pLine, int nFla
         return;
     const CStaffLine* pSaved = pContext->GetCurrentStaffLine();
     // Drawing may not change the list, but it is the kinds' code: walk a copy.
-    for (int index : std::vector<int>(m_drawnItems)) {
+    for (int index : SmallIntVector<4>(m_drawnItems)) {
         if (index < 0 || index >= m_pDrawnItemPool->GetCapacity())
             continue;
         ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[index];
@@ -255,7 +249,7 @@ void CChunk::DrawItemsOnLine(const CStaffLine* pLine, CDrawContext* pContext, co
     if (m_pDrawnItemPool == nullptr)
         return;
     const CStaffLine* pSaved = pContext->GetCurrentStaffLine();
-    for (int index : std::vector<int>(m_drawnItems)) {
+    for (int index : SmallIntVector<4>(m_drawnItems)) {
         if (index < 0 || index >= m_pDrawnItemPool->GetCapacity() || (*m_pDrawnItemPool)[index].owner != pLine)
             continue;
         ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[index];

@@ -15,7 +15,9 @@
 
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/ScoreObject.h"
+#include "Score/SmallIntVector.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,7 @@ public:
     // Draws the entries on one staff line, as part of the current line.
     void DrawItemsOnLine(const CStaffLine* pLine, CDrawContext* pContext, const CStaffLine* pCurrentLine, int nFlags,
                          int nExtra);
-    const std::vector<int>& GetDrawnItems() const { return m_drawnItems; }
+    std::span<const int> GetDrawnItems() const { return {m_drawnItems.begin(), m_drawnItems.size()}; }
     const std::vector<int>& GetHitItems() const { return m_hitItems; }
     CGraphicEntryPool* GetDrawnItemPool() const { return m_pDrawnItemPool; }
     CHandlePool* GetHitItemPool() const { return m_pHitItemPool; }
@@ -116,7 +118,9 @@ public:
     std::string GetTagText() const;
 
 protected:
-    std::vector<int> m_drawnItems;
+    // Most chunks draw a few items (a head, its accidental, dots, a stem and
+    // its flag): four are kept without an allocation.
+    SmallIntVector<4> m_drawnItems;
     std::vector<int> m_hitItems;
     bool m_bHidden = false;
     CGraphicEntryPool* m_pDrawnItemPool = nullptr;

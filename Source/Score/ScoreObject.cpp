@@ -131,8 +131,11 @@ void CScoreObject::ResolveLinks(const CScoreObjectIdMap& idMap)
     // Link may not change the rows, but it is the subclass's code: walk by index.
     const CLinkIdRows& rows = m_linkIds;
     for (size_t row = 0; row < rows.size(); ++row) {
-        for (size_t i = 0; i < rows[row].size(); ++i) {
-            if (CScoreObject* pFound = idMap.Find(DWORD(rows[row][i])))
+        for (size_t i = 0;; ++i) {
+            const std::span<const int> ids = rows[row];
+            if (i >= ids.size())
+                break;
+            if (CScoreObject* pFound = idMap.Find(DWORD(ids[i])))
                 Link(pFound);
         }
     }
@@ -158,22 +161,20 @@ void CLinkIdRows::resize(size_t nRows)
         return;
     }
     if (oldRows == 0) {
-        // Room for the few ids most objects name (a note's stem and four
-        // spanner cells, an event's measure and five voice cells).
-        m_cells.reserve(nRows + 1 + 8);
         m_cells.assign(nRows + 1, int(nRows + 1));
         return;
     }
     if (nRows < oldRows) {
-        m_cells.erase(m_cells.begin() + m_cells[nRows], m_cells.end());
-        m_cells.erase(m_cells.begin() + std::ptrdiff_t(nRows + 1), m_cells.begin() + std::ptrdiff_t(oldRows + 1));
+        m_cells.erase(size_t(m_cells[nRows]), m_cells.size());
+        m_cells.erase(nRows + 1, oldRows + 1);
     } else {
-        m_cells.insert(m_cells.begin() + std::ptrdiff_t(oldRows + 1), nRows - oldRows, m_cells[oldRows]);
+        m_cells.insert(oldRows + 1, nRows - oldRows, m_cells[oldRows]);
     }
     // The header changed length: every row moved by as much.
     const int moved = int(nRows) - int(oldRows);
+    int* pCells = m_cells.data();
     for (size_t row = 0; row <= nRows; ++row)
-        m_cells[row] += moved;
+        pCells[row] += moved;
 }
 
 void CLinkIdRows::ResizeRow(size_t nRow, size_t nCount, int nValue)
@@ -181,14 +182,16 @@ void CLinkIdRows::ResizeRow(size_t nRow, size_t nCount, int nValue)
     const size_t oldCount = RowSize(nRow);
     if (nCount == oldCount)
         return;
-    const auto rowBegin = m_cells.begin() + m_cells[nRow];
+    const size_t rowBegin = size_t(m_cells[nRow]);
     if (nCount > oldCount)
-        m_cells.insert(rowBegin + std::ptrdiff_t(oldCount), nCount - oldCount, nValue);
+        m_cells.insert(rowBegin + oldCount, nCount - oldCount, nValue);
     else
-        m_cells.erase(rowBegin + std::ptrdiff_t(nCount), rowBegin + std::ptrdiff_t(oldCount));
+        m_cells.erase(rowBegin + nCount, rowBegin + oldCount);
     const int moved = int(nCount) - int(oldCount);
-    for (size_t row = nRow + 1; row <= size(); ++row)
-        m_cells[row] += moved;
+    int* pCells = m_cells.data();
+    const size_t rows = size();
+    for (size_t row = nRow + 1; row <= rows; ++row)
+        pCells[row] += moved;
 }
 
 void CLinkIdRow::resize(size_t nCount, int nValue) const

@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreSyncObject.h"
+#include "Score/SmallIntVector.h"
 
 #include <atomic>
 #include <initializer_list>
@@ -97,7 +98,10 @@ private:
 // hundreds of thousands of objects, most with a few rows of one or two ids,
 // and a vector for each row cost an allocation each. The block starts with
 // where each row begins (the first entry is thus the header's own length,
-// the row count plus one) and then holds the rows one after another.
+// the row count plus one) and then holds the rows one after another. It is
+// held inside the object up to the length most objects need (a note's
+// stem and four spanner cells, an event's measure and five voice cells
+// behind a header of four), on the heap beyond.
 class CLinkIdRows {
 public:
     CLinkIdRows() = default;
@@ -121,7 +125,7 @@ private:
     // Makes the row nCount long, new cells set to nValue.
     void ResizeRow(size_t nRow, size_t nCount, int nValue);
 
-    std::vector<int> m_cells;
+    SmallIntVector<10> m_cells;
 };
 
 inline size_t CLinkIdRow::size() const

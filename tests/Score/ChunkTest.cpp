@@ -25,7 +25,8 @@ TEST(ChunkTest, ADestroyedChunkGivesItsEntriesBackAndLeavesNoLinkToItself)
     entries[first].Set(pClef, 10, 20, 0, 5, 10);
     entries[second].Set(pClef, 0, 0, 1, 1, 0);
     entries[first].SetChunk(pClef); // the same entry registered twice
-    EXPECT_EQ(pClef->GetDrawnItems(), (std::vector<int>{first, second, first}));
+    const std::span<const int> drawn = pClef->GetDrawnItems();
+    EXPECT_EQ(std::vector<int>(drawn.begin(), drawn.end()), (std::vector<int>{first, second, first}));
     EXPECT_EQ(entries[first].left, 0); // normalised corners
     EXPECT_EQ(entries[first].top, 20);
     EXPECT_EQ(pClef->GetFirstDrawnItem(), &entries[first]);
