@@ -1,4 +1,5 @@
 #include "Score/ScoreObject.h"
+#include "Score/SmallIntVector.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,43 @@ TEST(ScoreObjectTest, LinkIdRowsKeepEachOthersIdsAsTheyChange)
     EXPECT_TRUE(rows.empty());
     rows.resize(1);
     EXPECT_EQ(RowsOf(rows), (Rows{{}}));
+}
+
+// Ids and drawn items are kept inside the object up to a few, on the heap
+// beyond: the values must survive the move out and every copy and move of
+// either kind.
+TEST(ScoreObjectTest, SmallIntVectorKeepsItsValuesInsideAndOnTheHeap)
+{
+    using Values = std::vector<int>;
+    const auto values = [](const SmallIntVector<4>& v) { return Values(v.begin(), v.end()); };
+    SmallIntVector<4> v{1, 2, 3};
+    v.insert(1, 1, 9);
+    EXPECT_EQ(values(v), (Values{1, 9, 2, 3}));
+    EXPECT_EQ(v.capacity(), 4u);
+    v.insert(0, 2, 7); // beyond the inside room
+    EXPECT_EQ(values(v), (Values{7, 7, 1, 9, 2, 3}));
+    EXPECT_GT(v.capacity(), 4u);
+    v.erase(1, 3);
+    v.erase_value(2);
+    EXPECT_EQ(values(v), (Values{7, 9, 3}));
+    for (const SmallIntVector<4>& source : {SmallIntVector<4>{5}, v}) {
+        SmallIntVector<4> copy = source;
+        SmallIntVector<4> assigned{8, 8, 8, 8};
+        assigned.push_back(8);
+        assigned = copy;
+        EXPECT_EQ(values(assigned), values(source));
+        SmallIntVector<4> moved = std::move(copy);
+        EXPECT_EQ(values(moved), values(source));
+        EXPECT_TRUE(copy.empty());
+        assigned = std::move(moved);
+        EXPECT_EQ(values(assigned), values(source));
+        EXPECT_TRUE(assigned == source);
+    }
+    v.resize(1);
+    v.resize(3, 4);
+    EXPECT_EQ(values(v), (Values{7, 4, 4}));
+    v.assign(2, 6);
+    EXPECT_EQ(values(v), (Values{6, 6}));
 }
 
 TEST(ScoreObjectTest, DestroyingEitherSideClearsTheOtherOnlyWhenItPointsBack)
