@@ -4,6 +4,7 @@
 #include "UI/TextStylesDlg.h"
 
 #include "ScoreWindowKit.h"
+#include "Score/ETextStyleLib.h"
 #include "Score/ScoreGrid.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/UndoHistory.h"
@@ -14,13 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <cstring>
@@ -224,6 +230,108 @@ TEST_F(TextStylesEditTest, ANewStyleNeedsANameNoStyleHasAndIsCutTo63Bytes)
     ASSERT_EQ(table.GetSize(), 10);
     EXPECT_EQ(std::string(table.GetAt(9).name), strLong.substr(0, 63));
     EXPECT_EQ(TextStyles(), (std::vector<int>{6, 7, 8, TEXT_STYLE_COMPOSER}));
+}
+
+// The library dialog's list, its row chosen and OK or Remove-then-Cancel
+// pressed, once it shows.
+void AnswerLibrary(int nRow, bool bRemoveAndCancel)
+{
+    WhenDialogShows("CTextStylesLibDialog", [nRow, bRemoveAndCancel](QWidget* pWindow) {
+        pWindow->findChild<QListWidget*>("listWidget")->setCurrentRow(nRow);
+        KeepWindowShot(pWindow, "TextStylesLibDialog");
+        if (bRemoveAndCancel)
+            pWindow->findChild<QPushButton*>("btnRemove")->click();
+        pWindow->findChild<QDialogButtonBox*>("buttonBox")
+            ->button(bRemoveAndCancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)
+            ->click();
+    });
+}
+
+// The question box answered Yes once it shows; its text kept.
+void AnswerQuestionYes(QString* pText)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pText] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr || !pBox->isVisible())
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        *pText = pBox->windowTitle() + ": " + pBox->text();
+        pBox->button(QMessageBox::Yes)->click();
+    });
+    pTimer->start(10);
+}
+
+std::vector<std::string> LibraryNamesAndHeights()
+{
+    CETextStyleLib library;
+    std::vector<std::string> names;
+    for (int i = 0; i < library.GetSize(); ++i)
+        names.push_back(std::string(library.GetAt(i).name) + " " + std::to_string(library.GetAt(i).font.lfHeight));
+    return names;
+}
+
+// Save Style... adds the style to the user's library, or overwrites it after
+// asking; Load Styles... adds a library style unless the table has one just
+// like it; Remove then Cancel in the library keeps every style, the removed
+// one last.
+TEST_F(TextStylesEditTest, StylesGoToTheLibraryAndComeBackOnlyWhenTheyDiffer)
+{
+    // The file sits beside the application-data folder, whose parent the
+    // program has made by now.
+    const QString strLibrary = CETextStyleLib::GetUserLibraryPath().GetString();
+    QDir().mkpath(QFileInfo(strLibrary).absolutePath());
+    QFile::remove(strLibrary);
+    const tagETextStyle six = m_grid.Score()->GetTextStyles().GetAt(6);
+    QString strQuestion;
+    RunEditor(0, [&strQuestion](CTextStylesDlg& dialog) {
+        SelectRow(dialog, 6);
+        dialog.OnSaveStyle();
+        AnswerQuestionYes(&strQuestion);
+        dialog.OnSaveStyle();
+        AnswerLibrary(0, false);
+        dialog.OnLoadStyles();
+        EXPECT_EQ(dialog.GetWorkingStyles().GetSize(), 9) << "the same style came in again";
+        dialog.GetSafeHwnd()->close();
+    });
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<std::string>{
+                  "Six has been successfully added to text styles library and can be imported to each ROZ document.",
+                  "Six has been successfully added to text styles library and can be imported to each ROZ document."}));
+    EXPECT_EQ(strQuestion, QString("Text style exists: Text style named Six already exists in library. Do you want to "
+                                   "overwrite the old style with the new one?"));
+    const std::string strSix = "Six " + std::to_string(six.font.lfHeight);
+    const std::string strBigSix = "Six " + std::to_string(six.font.lfHeight - 10);
+    ASSERT_EQ(LibraryNamesAndHeights(), (std::vector<std::string>{strSix}));
+    {
+        CETextStyleLib library;
+        tagETextStyle nine = six;
+        std::strncpy(nine.name, "Nine", sizeof(nine.name) - 1);
+        library.Add(nine);
+        tagETextStyle bigger = six;
+        bigger.font.lfHeight -= 10;
+        library.Add(bigger);
+    }
+
+    RunEditor(0, [](CTextStylesDlg& dialog) {
+        AnswerLibrary(2, false);
+        dialog.OnLoadStyles();
+        AnswerLibrary(0, false);
+        dialog.OnLoadStyles();
+        ASSERT_EQ(dialog.GetWorkingStyles().GetSize(), 10);
+        AnswerLibrary(1, true);
+        dialog.OnLoadStyles();
+        EXPECT_EQ(dialog.GetWorkingStyles().GetSize(), 10);
+        dialog.OnOK();
+    });
+    const CETextStyleMgr& table = m_grid.Score()->GetTextStyles();
+    ASSERT_EQ(table.GetSize(), 10);
+    EXPECT_STREQ(table.GetAt(9).name, "Six");
+    EXPECT_EQ(table.GetAt(9).font.lfHeight, six.font.lfHeight - 10);
+    EXPECT_EQ(LibraryNamesAndHeights(),
+              (std::vector<std::string>{strSix, strBigSix, "Nine " + std::to_string(six.font.lfHeight)}));
+    QFile::remove(strLibrary);
 }
 
 TEST(TextStylesDlg, ALockedStyleKeepsTheListAndFramesAreStoredInTheFlags)
