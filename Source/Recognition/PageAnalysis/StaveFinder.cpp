@@ -1228,7 +1228,10 @@ void CStaveFinder::MergeStaves()
                 for (const std::vector<int>* ys : {&ry, &py})
                     for (std::size_t k = 1; k < ys->size(); ++k)
                         s = std::min(s, (*ys)[k] - (*ys)[k - 1]);
-                if (s != std::numeric_limits<int>::max()) {
+                // Two whole staves set closer than two spaces (a tall score
+                // packed onto one page) stay apart: no staff has more than
+                // six lines.
+                if (s != std::numeric_limits<int>::max() && R.lines.size() + P.lines.size() <= 6) {
                     const int apart = std::max(ry.front() - py.back(), py.front() - ry.back());
                     merge = apart < 2 * s;
                 }

@@ -440,6 +440,24 @@ TEST(StaveFinder, TenLinesSplitAtTheWidestGap)
     EXPECT_EQ(sizes, (std::vector<std::size_t>{5, 5, 1, 6}));
 }
 
+TEST(StaveFinder, StavesSetCloserThanTwoSpacesStayApart)
+{
+    // A tall score packed onto one page: five-line staves a space and a
+    // third apart, the gap between them well under two spaces. They were
+    // merged again after the split into staves of ten lines.
+    TestPage page(1200, 900);
+    std::vector<std::vector<int>> staves;
+    for (int s = 0; s < 4; ++s)
+        staves.push_back(DrawStaff(page, 100, 1100, 100 + s * (4 * 20 + 27)));
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5, 5}));
+    for (int s = 0; s < 4; ++s)
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[s].breakpoints[4].lineY[j], staves[std::size_t(s)][std::size_t(j)], 1)
+                << "staff " << s << " line " << j;
+}
+
 TEST(StaveFinder, OverlappingPiecesTileTheLine)
 {
     TestPage page(200, 100);
