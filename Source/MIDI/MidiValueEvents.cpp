@@ -53,6 +53,24 @@ CString ValueEventString(UINT nId)
     return strText;
 }
 
+constexpr UINT kUndoChangeChannelPressure = 44145; // "Change channel pressure"
+constexpr UINT kUndoChangeKeyPressure = 44146;     // "Change key pressure"
+constexpr UINT kUndoChangePitchBend = 44148;       // "Change pitch bend"
+
+// A value parameter's edit as one step; false without a number. The step's
+// end may fill a score's measure again, so nothing touches the event after.
+template <class Change>
+bool ChangeValueEventStep(CTransaction* pTransaction, const CMidiParam* pParam, UINT nLabel, Change change)
+{
+    const auto* pValue = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pValue == nullptr || pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(nLabel);
+    change(pValue->GetIntValue());
+    pTransaction->End();
+    return true;
+}
+
 } // namespace
 
 // ---- control change
@@ -417,6 +435,35 @@ CString CMidiPitchBend::GetParamText(int nKind, int nMode) const
     return nKind == 5 ? ValueEventNumberText(m_nValue) : CMidiEvent::GetParamText(nKind, nMode);
 }
 
+CMidiParam* CMidiPitchBend::CreateParam(int nKind)
+{
+    if (nKind == 5)
+        return new CMidiNumericBoundParam(m_nValue, kMinBend, kMaxBend, this, 5);
+    return CMidiEvent::CreateParam(nKind);
+}
+
+bool CMidiPitchBend::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiEvent::SetParam(pTransaction, pParam);
+    return ChangeValueEventStep(pTransaction, pParam, kUndoChangePitchBend,
+                                [&](int nValue) { ChangeBendValue(pTransaction, nValue); });
+}
+
+void CMidiPitchBend::ChangeBendValue(CTransaction* pTransaction, int nValue)
+{
+    nValue = std::clamp(nValue, int(kMinBend), int(kMaxBend));
+    if (pTransaction == nullptr || nValue == m_nValue)
+        return;
+    if (auto* pMark = dynamic_cast<CPitchBendChunk*>(GetScorePartner())) {
+        MidiChunkEvent event = pMark->GetEvent();
+        event.data2 = nValue;
+        CMidiChunk::ChangeEvent(pMark, pTransaction, event);
+    } else {
+        pTransaction->Execute(new COpMidiValueEventChg(this, nValue, 0));
+    }
+}
+
 // ---- channel pressure
 
 CMidiChannelPressure::CMidiChannelPressure(int nId) : CMidiEvent(nId)
@@ -461,6 +508,32 @@ CString CMidiChannelPressure::GetParamName(int nKind) const
 CString CMidiChannelPressure::GetParamText(int nKind, int nMode) const
 {
     return nKind == 5 ? ValueEventNumberText(m_nPressure) : CMidiEvent::GetParamText(nKind, nMode);
+}
+
+CMidiParam* CMidiChannelPressure::CreateParam(int nKind)
+{
+    if (nKind == 5)
+        return new CMidiNumericBoundParam(m_nPressure, 0, 127, this, 5);
+    return CMidiEvent::CreateParam(nKind);
+}
+
+bool CMidiChannelPressure::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiEvent::SetParam(pTransaction, pParam);
+    return ChangeValueEventStep(pTransaction, pParam, kUndoChangeChannelPressure,
+                                [&](int nPressure) { ChangePressure(pTransaction, nPressure); });
+}
+
+void CMidiChannelPressure::ChangePressure(CTransaction* pTransaction, int nPressure)
+{
+    nPressure = ClampTo7Bit(nPressure);
+    if (pTransaction == nullptr || nPressure == m_nPressure)
+        return;
+    if (auto* pMark = dynamic_cast<CChanPressureChunk*>(GetScorePartner()))
+        pMark->SetPressureUndoable(pTransaction, nPressure);
+    else
+        pTransaction->Execute(new COpMidiValueEventChg(this, nPressure, 0));
 }
 
 // ---- key pressure
@@ -508,6 +581,32 @@ CString CMidiKeyPressure::GetParamText(int nKind, int nMode) const
     if (nKind == 4)
         return CMidiNote::GetNoteName(m_nKey);
     return CMidiChannelPressure::GetParamText(nKind, nMode);
+}
+
+CMidiParam* CMidiKeyPressure::CreateParam(int nKind)
+{
+    if (nKind == 4)
+        return new CMidiPitchParam(m_nKey, this, 4);
+    return CMidiChannelPressure::CreateParam(nKind);
+}
+
+bool CMidiKeyPressure::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 4)
+        return CMidiChannelPressure::SetParam(pTransaction, pParam);
+    return ChangeValueEventStep(pTransaction, pParam, kUndoChangeKeyPressure,
+                                [&](int nKey) { ChangeKey(pTransaction, nKey); });
+}
+
+void CMidiKeyPressure::ChangeKey(CTransaction* pTransaction, int nKey)
+{
+    nKey = ClampTo7Bit(nKey);
+    if (pTransaction == nullptr || nKey == m_nKey)
+        return;
+    if (auto* pMark = dynamic_cast<CKeyPressureChunk*>(GetScorePartner()))
+        pMark->SetKeyUndoable(pTransaction, nKey);
+    else
+        pTransaction->Execute(new COpMidiValueEventChg(this, m_nPressure, nKey));
 }
 
 } // namespace qv

@@ -135,10 +135,18 @@ public:
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
     CString GetParamName(int nKind) const override;
     CString GetParamText(int nKind, int nMode) const override;
+    // Kind 5, the value (-8192 to 8191).
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 5: one step "Change pitch bend" (44148).
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     // -8192 to 8191, 0 the centre.
     int GetBendValue() const { return m_nValue; }
     void SetBendValue(int nValue) { m_nValue = nValue; }
+    // Held to the range; a score's mark takes the value (the event follows
+    // when the step ends), any other event through an undo atom. Nothing
+    // when the value stays.
+    void ChangeBendValue(CTransaction* pTransaction, int nValue);
 
 private:
     int m_nValue = 0;
@@ -154,9 +162,15 @@ public:
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
     CString GetParamName(int nKind) const override;
     CString GetParamText(int nKind, int nMode) const override;
+    // Kind 5, the pressure (0-127).
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 5: one step "Change channel pressure" (44145).
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     int GetPressure() const { return m_nPressure; }
     void SetPressure(int nPressure) { m_nPressure = nPressure; }
+    // As ChangeBendValue, for the pressure (held in 0-127).
+    void ChangePressure(CTransaction* pTransaction, int nPressure);
 
 protected:
     int m_nPressure = 0;
@@ -172,9 +186,16 @@ public:
     bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
     CString GetParamText(int nKind, int nMode) const override;
+    // Kind 4, the key, as a note name; kind 5 as channel pressure.
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 4: one step "Change key pressure" (44146); kind 5 as channel
+    // pressure.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     int GetKey() const { return m_nKey; }
     void SetKey(int nKey) { m_nKey = ClampTo7Bit(nKey); }
+    // As ChangeBendValue, for the key (held in 0-127).
+    void ChangeKey(CTransaction* pTransaction, int nKey);
 
 private:
     int m_nKey = 0;

@@ -593,6 +593,74 @@ TEST_F(MidiEditUndoTest, AFilesControllerValueIsEditedAsOneStep)
     EXPECT_EQ(History().GetUndoCount(), nSteps);
 }
 
+// A MIDI file's pitch bend, channel pressure and key pressure (its key and
+// its pressure) are edited through their parameters, each typed value held
+// to its range, each edit one step that Undo and Redo take back and give
+// again; the value the event has makes no step.
+TEST_F(MidiEditUndoTest, BendAndPressureValuesAreEditedAsOneStepEach)
+{
+    CMidi* pMidi = FourBars();
+    auto place = [&](auto* pEvent, int nTick) {
+        pEvent->SetInstrument(m_pInstrument);
+        m_pPart->GetTrack(1)->MoveEventTo(pEvent, nTick, false);
+        return pEvent;
+    };
+    CMidiPitchBend* pBend = place(new CMidiPitchBend(int(T()->NewObjectId())), 480);
+    pBend->SetBendValue(-100);
+    CMidiChannelPressure* pPressure = place(new CMidiChannelPressure(int(T()->NewObjectId())), 600);
+    pPressure->SetPressure(90);
+    CMidiKeyPressure* pKey = place(new CMidiKeyPressure(int(T()->NewObjectId())), 720);
+    pKey->SetKey(60);
+    pKey->SetPressure(30);
+    const auto valueOf = [](const CMidiEvent* pEvent, int nKind) {
+        if (const auto* p = dynamic_cast<const CMidiPitchBend*>(pEvent))
+            return p->GetBendValue();
+        if (const auto* p = dynamic_cast<const CMidiKeyPressure*>(pEvent); p != nullptr && nKind == 4)
+            return p->GetKey();
+        return static_cast<const CMidiChannelPressure*>(pEvent)->GetPressure();
+    };
+    const std::string before = MidiModelState(pMidi);
+
+    struct Edit {
+        CMidiEvent* pEvent;
+        int nKind;
+        int nShown;
+        int nTyped;
+        int nStored;
+        int nLabel;
+    };
+    for (const Edit& e : {Edit{pBend, 5, -100, 9000, 8191, 44148}, Edit{pBend, 5, -100, -8192, -8192, 44148},
+                          Edit{pPressure, 5, 90, 12, 12, 44145}, Edit{pKey, 4, 60, 64, 64, 44146},
+                          Edit{pKey, 5, 30, 200, 127, 44145}}) {
+        SCOPED_TRACE(e.pEvent->GetStoredStatus() * 10 + e.nKind);
+        const int nSteps = History().GetUndoCount();
+        std::unique_ptr<CMidiParam> pParam(e.pEvent->CreateParam(e.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericParam*>(pParam.get());
+        ASSERT_NE(pNumber, nullptr);
+        EXPECT_EQ(pNumber->GetIntValue(), e.nShown);
+        pNumber->SetIntValue(e.nTyped);
+        ASSERT_TRUE(e.pEvent->SetParam(T(), pParam.get()));
+        EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastLabel(), e.nLabel);
+        EXPECT_EQ(valueOf(e.pEvent, e.nKind), e.nStored);
+        EXPECT_EQ(e.pEvent->GetInstrument(), m_pInstrument);
+        const std::string edited = MidiModelState(pMidi);
+        EXPECT_NE(edited, before);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(MidiModelState(pMidi), edited);
+        ASSERT_TRUE(History().Undo());
+    }
+    const int nSteps = History().GetUndoCount();
+    CMidiNumericParam same(90, pPressure, 5);
+    EXPECT_TRUE(pPressure->SetParam(T(), &same));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+    CMidiStringParam text(CString("12"), pPressure, 5);
+    EXPECT_FALSE(pPressure->SetParam(T(), &text));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+}
+
 // A key signature's key and mode from the event editor: each one step on
 // the event, shown through the parameters' own texts.
 TEST_F(MidiEditUndoTest, KeySignatureParametersEditTheEventAsOneStepEach)

@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1027,6 +1028,61 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
     EXPECT_EQ(Dump(), merged);
 
     ExpectUndoGivesBack(bytes, dump);
+}
+
+// A score's pitch-bend, pressure and key-pressure marks are edited from
+// their events in the model: the mark takes the value, its event plays it
+// once the step ends, and Undo gives back the score's bytes and the model.
+TEST_F(MidiScoreLinkTest, BendAndPressureEventsEditedInTheModelChangeTheirMarks)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CChanPressureChunk* pChannel = T()->InsertChannelPressure(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 90);
+    CKeyPressureChunk* pKey = T()->InsertKeyPressure(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 70, 64);
+    CPitchBendChunk* pBend = T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), 0, 1, -4096);
+    T()->End();
+    ASSERT_NE(pChannel, nullptr);
+    ASSERT_NE(pKey, nullptr);
+    ASSERT_NE(pBend, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    const auto eventOf = [&](int nStatus) -> CMidiEvent* {
+        for (CMidiTrackEvent* pEvent : StaffTrack()->GetMeasure(0)->GetEvents())
+            if (pEvent->GetStoredStatus() == nStatus)
+                return dynamic_cast<CMidiEvent*>(pEvent);
+        return nullptr;
+    };
+
+    struct Edit {
+        int nStatus;
+        int nKind;
+        int nTyped;
+        std::function<int()> markValue;
+        std::function<int(const CMidiEvent*)> eventValue;
+    };
+    const std::vector<Edit> edits = {
+        {0xD0, 5, 40, [&] { return pChannel->GetPressure(); },
+         [](const CMidiEvent* p) { return static_cast<const CMidiChannelPressure*>(p)->GetPressure(); }},
+        {0xA0, 4, 67, [&] { return pKey->GetKey(); },
+         [](const CMidiEvent* p) { return static_cast<const CMidiKeyPressure*>(p)->GetKey(); }},
+        {0xA0, 5, 20, [&] { return pKey->GetPressure(); },
+         [](const CMidiEvent* p) { return static_cast<const CMidiChannelPressure*>(p)->GetPressure(); }},
+        {0xE0, 5, 1000, [&] { return pBend->GetValue(); },
+         [](const CMidiEvent* p) { return static_cast<const CMidiPitchBend*>(p)->GetBendValue(); }}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.nStatus * 10 + e.nKind);
+        CMidiEvent* pEvent = eventOf(e.nStatus);
+        ASSERT_NE(pEvent, nullptr);
+        std::unique_ptr<CMidiParam> pParam(pEvent->CreateParam(e.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericParam*>(pParam.get());
+        ASSERT_NE(pNumber, nullptr);
+        pNumber->SetIntValue(e.nTyped);
+        ASSERT_TRUE(pEvent->SetParam(T(), pParam.get()));
+        EXPECT_EQ(e.markValue(), e.nTyped);
+        ASSERT_NE(eventOf(e.nStatus), nullptr);
+        EXPECT_EQ(e.eventValue(eventOf(e.nStatus)), e.nTyped);
+        ExpectUndoGivesBack(bytes, dump);
+    }
 }
 
 // Events of a score's measure that stand for no score object keep their

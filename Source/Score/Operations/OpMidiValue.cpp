@@ -15,6 +15,24 @@ int MidiInstrumentIdOf(const CMidiEvent* pEvent)
     return pEvent->GetInstrument() != nullptr ? pEvent->GetInstrument()->GetId() : COpMidiControlChg::kNoInstrument;
 }
 
+// The value and key of a pitch-bend or pressure event (key 0 but for key
+// pressure); false for another kind.
+bool GetValueEventValues(const CMidiTrackEvent* pEvent, int* pValue, int* pKey)
+{
+    *pKey = 0;
+    if (const auto* pBend = dynamic_cast<const CMidiPitchBend*>(pEvent)) {
+        *pValue = pBend->GetBendValue();
+        return true;
+    }
+    if (const auto* pPressure = dynamic_cast<const CMidiChannelPressure*>(pEvent)) {
+        *pValue = pPressure->GetPressure();
+        if (const auto* pKeyPressure = dynamic_cast<const CMidiKeyPressure*>(pEvent))
+            *pKey = pKeyPressure->GetKey();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ------------------------------------------------------ COpMidiControlChg
@@ -63,6 +81,45 @@ bool COpMidiControlChg::Apply()
     CMidiInstrumentList* pList = GetMidi()->GetInstrumentList();
     pEvent->SetInstrument(m_nInstrumentId != kNoInstrument && pList != nullptr ? pList->FindById(m_nInstrumentId)
                                                                               : nullptr);
+    return true;
+}
+
+// --------------------------------------------------- COpMidiValueEventChg
+
+COpMidiValueEventChg::COpMidiValueEventChg(CMidiEvent* pEvent, int nValue, int nKey)
+    : m_nValue(nValue)
+    , m_nKey(nKey)
+{
+    GetValueEventValues(pEvent, &m_nOldValue, &m_nOldKey);
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiValueEventChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiValueEventChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nValue = m_nOldValue;
+    pInverse->m_nKey = m_nOldKey;
+    pInverse->m_nOldValue = m_nValue;
+    pInverse->m_nOldKey = m_nKey;
+    return pInverse;
+}
+
+bool COpMidiValueEventChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiTrackEvent*>(m_objects[MIDI_PATH_EVENT]);
+    if (pEvent == nullptr || !GetValueEventValues(pEvent, &m_nOldValue, &m_nOldKey))
+        return false;
+    if (auto* pBend = dynamic_cast<CMidiPitchBend*>(pEvent)) {
+        pBend->SetBendValue(m_nValue);
+        return true;
+    }
+    auto* pPressure = static_cast<CMidiChannelPressure*>(pEvent);
+    pPressure->SetPressure(m_nValue);
+    if (auto* pKeyPressure = dynamic_cast<CMidiKeyPressure*>(pEvent))
+        pKeyPressure->SetKey(m_nKey);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// Atoms that give a control-change or tempo event of a document's MIDI
-// model other values. With the insert and delete atoms of OpMidi.h they
+// Atoms that give a control-change, pitch-bend, pressure or tempo event of
+// a document's MIDI model other values. With the insert and delete atoms of OpMidi.h they
 // make drawn controller and tempo curves undoable: a new event is inserted
 // bare and then given its values; before an event is deleted its values are
 // recorded by one of these, so that undo makes it again whole.
@@ -10,6 +10,7 @@
 namespace qv {
 
 class CMidiControlEvent;
+class CMidiEvent;
 class CMidiTempo;
 
 // Controller number, stored value and instrument (named by its id) of a
@@ -30,6 +31,22 @@ private:
     int m_nOldController = 0;
     int m_nOldValue = 0;
     int m_nOldInstrumentId = 0;
+};
+
+// The value of a pitch-bend or channel-pressure event, or the pressure and
+// key of a key-pressure event (the key is ignored for the others).
+class COpMidiValueEventChg : public CMidiAtomOperation {
+public:
+    COpMidiValueEventChg(CMidiEvent* pEvent, int nValue, int nKey);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiValueEventChg() = default;
+    int m_nValue = 0;
+    int m_nKey = 0;
+    int m_nOldValue = 0;
+    int m_nOldKey = 0;
 };
 
 // The microseconds per quarter of a tempo event.
