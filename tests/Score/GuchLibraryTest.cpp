@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QtCore/qglobal.h>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +20,19 @@
 #include <vector>
 
 using namespace qv;
+
+// The program's data resources taken out and put back: the built-in chord
+// library is one of them. Outside any namespace, as Qt's resource functions
+// are.
+static void TakeOutDataResources()
+{
+    Q_CLEANUP_RESOURCE(qv_resources_data);
+}
+
+static void PutBackDataResources()
+{
+    Q_INIT_RESOURCE(qv_resources_data);
+}
 
 namespace {
 
@@ -372,6 +386,19 @@ TEST_F(GuchLibraryFileTest, BadFilesLeaveTheLibraryOrEmptyIt)
         EXPECT_EQ(library.GetSize(), c.size);
         EXPECT_EQ(messages.Ids(), c.message != 0 ? std::vector<int>{c.message} : std::vector<int>{});
     }
+}
+
+TEST_F(GuchLibraryFileTest, ABuiltInLibraryThatCannotBeLoadedSaysSoAndKeepsTheChords)
+{
+    CGuchLibrary library = LibraryOf({Chord(G)});
+    TakeOutDataResources();
+    const int result = library.LoadDefault();
+    PutBackDataResources();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(library.GetSize(), 1);
+    EXPECT_EQ(m_messages.Ids(), std::vector<int>{IDS_CANT_LOAD_RESOURCE});
+    EXPECT_EQ(library.LoadDefault(), 757);
+    EXPECT_EQ(m_messages.Ids().size(), 1u);
 }
 
 TEST_F(GuchLibraryFileTest, TheUserFileComesFirstAndABadOneGivesWayToTheBuiltInLibrary)
