@@ -5,6 +5,7 @@
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
 #include "MIDI/MidiSystem.h"
@@ -15,6 +16,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
+#include "Jukebox.h"
 #include "Quavermill4Doc.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
@@ -1197,7 +1199,7 @@ void CMidiViewBase::FinishNoteDrag()
 
 bool CMidiViewBase::IsTracking() const
 {
-    return m_bRubberBand || m_bSeparatorDrag;
+    return m_bRubberBand || m_bSeparatorDrag || m_bScrubbing;
 }
 
 void CMidiViewBase::SelectInRect(const CRect& bandClient)
@@ -1502,8 +1504,21 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     if (IsShuttleMode()) {
-        // Scrubbing plays from the press; until the player scrubs, the
-        // press only moves the edit cursor on release.
+        // The press plays what lies under the mouse, and the drag plays
+        // what it passes, forwards or back.
+        CMidi* pMidi = GetMidi();
+        if (point.x > content.left && pMidi != nullptr && !IsJukeboxPlaying()) {
+            if (!pMidi->IsScrubbing()) {
+                if (CMidiPlayback* pPlayback = FindMidiPlayback(); pPlayback != nullptr && pPlayback->IsPlaying())
+                    pPlayback->Stop();
+                pMidi->StartScrubbing();
+            }
+            if (pMidi->IsScrubbing()) {
+                CMidiPlayer::ForModel(pMidi)->SeekScore(std::max(0, ClientToModel(point).x));
+                m_bScrubbing = true;
+                SetCapture();
+            }
+        }
     } else if (point.x > content.left && point.y > content.top && m_nTimeMode == kTimeModeNotated) {
         m_bRubberBand = true;
         m_bFirstMovePending = true;
@@ -1580,6 +1595,15 @@ void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)
         }
         m_bFirstMovePending = false;
         m_ptDragPoint = point;
+    } else if (m_bScrubbing) {
+        const CSize delta = GetAutoScrollDelta(point);
+        if (delta.cx != 0 || delta.cy != 0) {
+            ScrollContentTo(GetScrollPos(SB_HORZ) + delta.cx, GetScrollPos(SB_VERT) + delta.cy);
+            point.x -= delta.cx;
+            point.y -= delta.cy;
+        }
+        if (CMidi* pMidi = GetMidi(); pMidi != nullptr && pMidi->IsScrubbing())
+            CMidiPlayer::ForModel(pMidi)->ScrubTo(std::max(0, ClientToModel(point).x));
     } else if (m_bSeparatorDrag) {
         // A row's or a bar's edge is dragged on screen: the view stays.
         if (m_nRowSeparator > 0 || m_nColumnSeparator > 0) {
@@ -1605,6 +1629,21 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidi* pMidi = GetMidi();
+    if (m_bScrubbing) {
+        // Playback stops where the scrub ended.
+        m_bScrubbing = false;
+        ReleaseCapture();
+        if (pMidi != nullptr && pMidi->IsScrubbing()) {
+            CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
+            const int nPosition = pPlayer->GetPosition();
+            if (CMidiPlayback* pPlayback = FindMidiPlayback())
+                pPlayback->Stop();
+            pPlayer->SetScrubMode(false);
+            pPlayer->SeekScore(nPosition);
+        }
+        CMidiScrView::OnLButtonUp(nFlags, point);
+        return;
+    }
     const bool bMoved = std::abs(point.x - m_ptDragAnchor.x) > 2 || std::abs(point.y - m_ptDragAnchor.y) > 2;
     if (m_bRubberBand && bMoved) {
         SelectInRect(CRect(m_ptDragAnchor, m_ptDragPoint));

@@ -299,6 +299,7 @@ protected:
     int m_nRowSeparator = -1;
     int m_nColumnSeparator = -1;
     bool m_bSeparatorDrag = false;
+    bool m_bScrubbing = false; // a press in shuttle mode plays what the mouse passes
     CString m_strItemTip;
     bool m_bFirstMovePending = false;
     CPoint m_ptDragAnchor{0, 0};

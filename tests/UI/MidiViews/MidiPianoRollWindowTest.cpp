@@ -14,6 +14,8 @@
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
@@ -21,6 +23,7 @@
 #include "MIDI/MidiValueEvents.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
@@ -330,6 +333,50 @@ TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
         pitches.push_back(pNote->GetPitch());
     EXPECT_EQ(copiedPitches, pitches);
     EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
+}
+
+// In shuttle mode a press plays from the time under the mouse, a drag
+// plays what it passes and the release stops where the drag ended; no band
+// is drawn and no edit cursor moves.
+TEST_F(MidiPianoRollWindowTest, InShuttleModeAPressScrubsPlaybackAndTheReleaseStopsThere)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
+    const int q = pMidi->GetDivision();
+    pMidi->SetEditCursor(0);
+    // The positions reach the player through posted tasks.
+    GlobalEventFilter tasks;
+    QCoreApplication::instance()->installEventFilter(&tasks);
+    CMidiViewBase::SetShuttleMode(true);
+    // Between the rows of the notes: no note under the mouse.
+    const int y = pView->GetHeaderHeight() + 3;
+    const auto at = [&](int nTick) { return CPoint(pView->ModelToClient(CPoint(nTick, 0)).x, y); };
+    pView->OnMouseMove(0, at(2 * q));
+    pView->OnLButtonDown(MK_LBUTTON, at(2 * q));
+    EXPECT_TRUE(pMidi->IsScrubbing());
+    EXPECT_TRUE(pView->IsTracking());
+    EXPECT_NEAR(pPlayer->GetPosition(), 2 * q, 2);
+    for (const int nTick : {5 * q, 3 * q}) {
+        pView->OnMouseMove(MK_LBUTTON, at(nTick));
+        ProcessPendingEvents();
+        EXPECT_NEAR(pPlayer->GetPosition(), nTick, 2) << nTick;
+        EXPECT_TRUE(pMidi->IsScrubbing());
+    }
+    pView->OnLButtonUp(0, at(3 * q));
+    ProcessPendingEvents();
+    EXPECT_FALSE(pMidi->IsScrubbing());
+    EXPECT_FALSE(pMidi->IsPlaying());
+    EXPECT_FALSE(pPlayer->IsScrubMode()) << "the next Play plays on the timer";
+    EXPECT_NEAR(pPlayer->GetPosition(), 3 * q, 2);
+    EXPECT_FALSE(pView->IsTracking());
+    EXPECT_EQ(pMidi->GetEditCursor(), 0);
+    CMidiViewBase::SetShuttleMode(false);
+    if (CMidiPlayback* pPlayback = FindMidiPlayback())
+        pPlayback->SetPlayer(nullptr);
+    QCoreApplication::instance()->removeEventFilter(&tasks);
 }
 
 // A double click on a note opens it in the event dialog: OK with a new
