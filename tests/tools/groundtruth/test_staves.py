@@ -4,7 +4,7 @@ import unittest
 
 import math
 
-from groundtruth.staves import deskew_point, deskewed_truth, evaluate_page, summarise, truth_line_y
+from groundtruth.staves import deskew_point, deskewed_truth, evaluate_page, staves_on_page, summarise, truth_line_y
 
 
 def truth_staff(top, lines=5, space=20.0, skew=0.0, x_left=100.0, x_right=900.0):
@@ -68,6 +68,23 @@ class StaveScorerTest(unittest.TestCase):
         self.assertEqual([s["good"] for s in result["staves"]], [False, False, True])
         unrecognised = evaluate_page(truth, {"result": "no-staves", "staves": []})
         self.assertFalse(unrecognised["count_exact"])
+
+    def test_staves_past_the_pages_foot_are_not_asked_for(self):
+        # The engraver let the system run past the foot of a page 600 pixels
+        # high: its third staff is not on the image, and neither are its
+        # barlines; the page's two staves are all it can show.
+        truth = page(staves=[truth_staff(100.0), truth_staff(300.0), truth_staff(590.0)])
+        truth.update(height=600, systems=[{"index": 0, "staves": [0, 1, 2]}], symbols=[
+            {"class": "barline_thin", "bbox": [500, 100, 503, 181], "staff": 0},
+            {"class": "barline_thin", "bbox": [500, 590, 503, 671], "staff": 2}])
+        found = {"result": "found", "staves": [found_staff([100 + 20 * j for j in range(5)]),
+                                               found_staff([300 + 20 * j for j in range(5)])]}
+        result = evaluate_page(truth, found)
+        self.assertTrue(result["count_exact"])
+        self.assertEqual(len(result["staves"]), 2)
+        on_page = staves_on_page(truth)
+        self.assertEqual(on_page["systems"], [{"index": 0, "staves": [0, 1]}])
+        self.assertEqual([s["staff"] for s in on_page["symbols"]], [0])
 
     def test_truth_follows_the_turn_omrdev_gave_the_page(self):
         # A staff falling 14 pixels over 800 columns; omrdev turned the page

@@ -35,7 +35,7 @@ import subprocess
 from collections import OrderedDict
 from concurrent.futures import ThreadPoolExecutor
 
-from .staves import deskewed_truth, match_staves, truth_files
+from .staves import deskewed_truth, match_staves, staves_on_page, truth_files
 
 BARLINE_CLASSES = ("barline_thin", "barline_thick")
 
@@ -117,7 +117,7 @@ def _truth_joins(truth: dict, cls: str, upper: int, lower: int) -> bool:
 
 
 def evaluate_page(truth: dict, found: dict) -> dict:
-    truth = deskewed_truth(truth, found)
+    truth = deskewed_truth(staves_on_page(truth), found)
     truth_staves = truth["staves"]
     found_staves = found.get("staves", []) if found.get("result") == "found" else []
     page = {"truth_lines": 0, "found_lines": 0, "matched": 0, "width_agrees": 0,

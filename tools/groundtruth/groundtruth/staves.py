@@ -140,6 +140,39 @@ def deskewed_truth(truth: dict, found: dict) -> dict:
     return turned
 
 
+def staves_on_page(truth: dict) -> dict:
+    """The truth without the staves that do not lie whole on the page image:
+    an engraver may let a tall system run past the page's foot (Verovio draws
+    41c's last eleven staves below a page 3300 pixels high), and a staff the
+    image does not hold cannot be found. Their symbols go too; systems keep
+    the staves they still have, and staff indices are counted again."""
+    height = truth.get("height")
+    if not height:
+        return truth
+    keep = [i for i, st in enumerate(truth["staves"])
+            if min(st["line_y"] + st.get("line_y_right", [])) >= 0
+            and max(st["line_y"] + st.get("line_y_right", [])) < height]
+    if len(keep) == len(truth["staves"]):
+        return truth
+    new_index = {old: new for new, old in enumerate(keep)}
+    out = dict(truth)
+    out["staves"] = []
+    for old in keep:
+        st = dict(truth["staves"][old])
+        st["index"] = new_index[old]
+        out["staves"].append(st)
+    out["systems"] = []
+    for system in truth.get("systems", []):
+        staves = [new_index[i] for i in system["staves"] if i in new_index]
+        if staves:
+            out["systems"].append(dict(system, index=len(out["systems"]), staves=staves))
+    out["symbols"] = []
+    for sym in truth.get("symbols", []):
+        if sym.get("staff") is None or sym["staff"] in new_index:
+            out["symbols"].append(dict(sym, staff=new_index.get(sym.get("staff"))))
+    return out
+
+
 def _middle(ys):
     return (ys[0] + ys[-1]) / 2.0
 
@@ -191,7 +224,7 @@ def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = 
 
 
 def evaluate_page(truth: dict, found: dict, row_offset: float = ROW_MIDDLE) -> dict:
-    truth = deskewed_truth(truth, found)
+    truth = deskewed_truth(staves_on_page(truth), found)
     truth_staves = truth["staves"]
     found_staves = found.get("staves", []) if found.get("result") == "found" else []
     staves = []
