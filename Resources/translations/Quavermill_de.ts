@@ -116,6 +116,10 @@ Nur Partitur zeigen (ROZ)</translation>
         <translation> Vorschau wird gescannt ...</translation>
     </message>
     <message>
+        <source> Rehearsal Marks</source>
+        <translation> Studierzeichen</translation>
+    </message>
+    <message>
         <source> Recognizing page %u of %u ...</source>
         <translation> Seite %u von %u wird erkannt ...</translation>
     </message>

@@ -377,6 +377,10 @@ TEST(TextStylesDlg, TheFormSpeaksGerman)
         QWidget* pWindow = dialog.GetSafeHwnd();
         EXPECT_EQ(pWindow->windowTitle(), QString("Textstil"));
         EXPECT_EQ(pWindow->findChild<QPushButton*>("btnAddStyle")->text(), QString("Stil hinzufügen..."));
+        // The standard styles by their German names.
+        auto* pList = pWindow->findChild<QListWidget*>("listWidget");
+        ASSERT_EQ(pList->count(), 6);
+        EXPECT_EQ(pList->item(5)->text(), QString(" Studierzeichen"));
         pWindow->show();
         QCoreApplication::processEvents();
         KeepWindowShot(pWindow, "TextStylesDlg_de");
