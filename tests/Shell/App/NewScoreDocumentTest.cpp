@@ -147,6 +147,28 @@ TEST(NewScoreDocument, CustomAndItsSettingsAreRememberedForTheNextNewScore)
         TheApp().SetInt(PropertyId(nID), nID == 224 ? 0 : nID == 225 ? 2 : 3);
 }
 
+// A stored system type past the templates (edited by hand, or from a
+// version with more of them) opens on the ninth; one below 0 on the first.
+TEST(NewScoreDocument, AStoredSystemTypeOutsideTheListOpensOnAListedOne)
+{
+    const struct {
+        int nStored;
+        int nShown;
+    } kCases[] = {{11, 8}, {250, 8}, {-3, 0}, {10, 10}};
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.nStored);
+        TheApp().SetInt(224, test.nStored);
+        int nShown = -1;
+        CQuavermill4Doc* pDocument = FileNewAnswered([&nShown](QDialog* pDialog) {
+            nShown = pDialog->findChild<QComboBox*>("systemTypeComboBox")->currentIndex();
+            PressNewScoreButton(pDialog, QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(pDocument, nullptr);
+        EXPECT_EQ(nShown, test.nShown);
+    }
+    TheApp().SetInt(224, 0);
+}
+
 TEST(NewScoreDocument, AnotherKindOfNewDocumentIsServedOnceWithoutTheDialog)
 {
     // A new document for recognition shows the recognition dialog, not the
