@@ -723,7 +723,7 @@ void CMidiControllersView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     CMidi* pMidi = GetMidi();
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    if (m_nTimeMode != kTimeModeNotated || IsShuttleMode() || pTransaction == nullptr || point.x < m_nRulerLeft
+    if (m_nTimeMode != kTimeModeNotated || IsShuttleMode() || IsZoomMode() || pTransaction == nullptr || point.x < m_nRulerLeft
         || point.y < m_nRulerTop) {
         CMidiViewBase::OnLButtonDown(nFlags, point);
         return;

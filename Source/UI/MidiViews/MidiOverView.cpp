@@ -517,7 +517,7 @@ CMidiTrack* CMidiOverView::GetTrackAtName(CPoint point) const
 
 void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    CMidiTrack* pTrack = GetTrackAtName(point);
+    CMidiTrack* pTrack = IsZoomMode() ? nullptr : GetTrackAtName(point);
     auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetDocument());
     if (pTrack != nullptr && pDocument != nullptr) {
         pTrack->ClearMarkedAll(true);
@@ -605,7 +605,7 @@ void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    CMidiTrack* pTrack = GetTrackAtName(point);
+    CMidiTrack* pTrack = IsZoomMode() ? nullptr : GetTrackAtName(point);
     if (pTrack != nullptr && GetDocument() != nullptr) {
         CMidiTrackDialog dialog(this);
         dialog.m_pTrack = pTrack;

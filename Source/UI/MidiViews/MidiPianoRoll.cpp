@@ -464,7 +464,7 @@ int CMidiPianoRoll::DragPitchAt(const CMidiNote* /*pNote*/, CPoint point) const
 
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (point.x < m_nRulerLeft && point.y > m_nRulerTop && !IsSeparatorHot()) {
+    if (point.x < m_nRulerLeft && point.y > m_nRulerTop && !IsSeparatorHot() && !IsZoomMode()) {
         m_bKeySounding = true;
         m_nSoundingPitch = -1;
         SoundKeyAt(point);
@@ -509,7 +509,7 @@ bool CMidiPianoRoll::BeginProgramChangeDrag(CPoint point)
     auto* pChange = m_pHotItem != nullptr ? dynamic_cast<CMidiProgramChange*>(m_pHotItem->GetObject()) : nullptr;
     CMidi* pMidi = GetMidi();
     if (pChange == nullptr || pMidi == nullptr || m_nHotZone != kMidiZoneBody || m_nTimeMode != kTimeModeNotated
-        || !m_pTrack->IsEditable() || IsShuttleMode() || IsTracking())
+        || !m_pTrack->IsEditable() || IsShuttleMode() || IsZoomMode() || IsTracking())
         return false;
     if (!pChange->FollowsInstrument() && pMidi->GetScore() != nullptr) {
         pChange->SetMarked();
@@ -629,7 +629,7 @@ void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint point)
 {
     UpdateHotItem(point);
     if (m_pHotItem == nullptr && m_nTimeMode == kTimeModeNotated && m_pTrack != nullptr && m_pTrack->IsEditable()
-        && !IsShuttleMode() && !IsTracking() && point.x > m_nRulerLeft && point.y > m_nRulerTop) {
+        && !IsShuttleMode() && !IsZoomMode() && !IsTracking() && point.x > m_nRulerLeft && point.y > m_nRulerTop) {
         m_nStartOfDragTime = m_nCurrentTime = GetSnappedTime(ClientToModel(point).x, 0);
         m_nNewNotePitch = std::clamp(PitchFromY(point.y), 0, 127);
         m_nDragOperation = kOpAddNote;

@@ -24,6 +24,7 @@
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiEventEditing.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiRect.h"
 
@@ -51,6 +52,7 @@ void MidiViewBaseCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
     registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
     registry.AddCommand<V>(32924, L, &V::OnShuttle, &V::OnUpdateShuttle);
+    registry.AddCommand<V>(375, L, &V::OnZoomMode, &V::OnUpdateZoomMode);
     registry.AddCommand<V>(22418, L, &V::OnFileSettings);
 }
 
@@ -774,6 +776,16 @@ BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         return CMidiScrView::OnSetCursor(pWnd, nHitTest, message);
     if (m_bSeparatorDrag)
         return TRUE;
+    if (IsZoomMode()) {
+        // The zoom tool's own cursor; nothing is hot.
+        if (m_pHotItem != nullptr)
+            CMidiRect::ChangeHighlight(m_pHotItem, false);
+        ClearHotItems();
+        m_nRowSeparator = m_nColumnSeparator = -1;
+        const int nCursor = GetPaletteManager().GetCursorId();
+        SetCursor(LoadCursorById(nCursor != 0 ? UINT(nCursor) : 32512u));
+        return TRUE;
+    }
     if (!IsTracking())
         UpdateHotItem(m_ptLastMouse);
     // The arrow, or the sizing cursor of the hot edge (32644 across,
@@ -1001,7 +1013,7 @@ bool CMidiViewBase::BeginNoteDrag(CPoint point)
     auto* pNote = m_pHotItem != nullptr ? dynamic_cast<CMidiNote*>(m_pHotItem->GetObject()) : nullptr;
     const CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
     if (pTrack == nullptr || m_nHotZone == 0 || m_nTimeMode != kTimeModeNotated || !pTrack->IsEditable()
-        || IsShuttleMode() || IsTracking())
+        || IsShuttleMode() || IsZoomMode() || IsTracking())
         return false;
     pNote = ChainHead(pNote);
     if (CMidiRect* pHead = FindItem(pNote))
@@ -1287,6 +1299,57 @@ void CMidiViewBase::OnPlaybackPosition(CMidiPlayer* pPlayer)
         Invalidate(FALSE);
 }
 
+void CMidiViewBase::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (IsZoomMode()) {
+        ZoomClick(point, 1 / 1.5);
+        return;
+    }
+    CMidiScrView::OnRButtonUp(nFlags, point);
+}
+
+void CMidiViewBase::ZoomClick(CPoint point, double dFactor)
+{
+    const CRect content = GetContentRect();
+    double dHorz = m_dHorzZoom;
+    double dVert = m_dVertZoom;
+    if (point.y < m_nRulerTop)
+        point.y = content.CenterPoint().y;
+    else
+        dVert *= dFactor;
+    if (point.x < m_nRulerLeft)
+        point.x = content.CenterPoint().x;
+    else
+        dHorz *= dFactor;
+    ZoomAt(dHorz, dVert, point);
+}
+
+bool CMidiViewBase::IsZoomMode()
+{
+    return (GetPaletteManager().GetMode() & PM_ZOOM) != 0;
+}
+
+void CMidiViewBase::OnZoomMode()
+{
+    CPaletteManager& manager = GetPaletteManager();
+    if (IsZoomMode()) {
+        manager.RestoreSavedSymbol();
+        if (IsZoomMode())
+            manager.SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
+    } else {
+        manager.SaveCurrentSymbol();
+        manager.SetModeFlags(PM_PALETTE_MASK, PM_ZOOM);
+    }
+    manager.UpdateCursor(FALSE, FALSE, FALSE);
+    UpdateDocumentViews(kMidiHintRebuild);
+}
+
+void CMidiViewBase::OnUpdateZoomMode(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(IsZoomMode() ? 1 : 0);
+}
+
 void CMidiViewBase::OnShuttle()
 {
     SetShuttleMode(!IsShuttleMode());
@@ -1496,6 +1559,16 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
     m_ptDragAnchor = m_ptDragPoint = point;
     const CRect content = GetContentRect();
+    if (IsZoomMode()) {
+        if (point.x > content.left && point.y > content.top) {
+            m_bRubberBand = true;
+            m_bFirstMovePending = true;
+            SetCapture();
+            SetTimer(kMidiViewAutoScrollTimer, 0, nullptr);
+        }
+        CMidiScrView::OnLButtonDown(nFlags, point);
+        return;
+    }
     if (IsSeparatorHot()) {
         m_bSeparatorDrag = true;
         m_bFirstMovePending = true;
@@ -1530,6 +1603,8 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
+    if (IsZoomMode())
+        return;
     if (IsTracking()) {
         CMidiScrView::OnLButtonDblClk(nFlags, point);
         return;
@@ -1629,6 +1704,25 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint point)
         return;
     }
     CMidi* pMidi = GetMidi();
+    if (IsZoomMode()) {
+        CRect band(m_ptDragAnchor, m_ptDragPoint);
+        band.NormalizeRect();
+        if (m_bRubberBand && band.Width() > 5 && band.Height() > 5) {
+            const CPoint a = ClientToModel(band.TopLeft());
+            const CPoint b = ClientToModel(band.BottomRight());
+            const CRect content = GetContentRect();
+            ZoomAt(content.Width() / double(std::max(1L, long(b.x - a.x))),
+                   content.Height() / double(std::max(1L, long(b.y - a.y))), band.CenterPoint());
+        } else {
+            ZoomClick(point, 1.5);
+        }
+        if (m_bRubberBand) {
+            m_bRubberBand = false;
+            ReleaseCapture();
+        }
+        CMidiScrView::OnLButtonUp(nFlags, point);
+        return;
+    }
     if (m_bScrubbing) {
         // Playback stops where the scrub ended.
         m_bScrubbing = false;

@@ -175,6 +175,12 @@ public:
     static void SetShuttleMode(bool bOn);
     virtual void OnShuttle();
     virtual void OnUpdateShuttle(CCmdUI* pCmdUI);
+    // Zoom mode, the palettes' zoom tool: a click zooms in by half as much
+    // again (out with the right button), a band is zoomed to fill the
+    // view; nothing is edited or selected meanwhile.
+    static bool IsZoomMode();
+    virtual void OnZoomMode();
+    virtual void OnUpdateZoomMode(CCmdUI* pCmdUI);
     // "File Settings..." of the part, the key going to the track of the
     // row measure in the first column when there is one.
     virtual void OnFileSettings();
@@ -193,6 +199,7 @@ public:
     // of the header: its column's measure properties.
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     void OnTimer(UINT_PTR nIDEvent) override;
@@ -229,6 +236,10 @@ protected:
     // In the piano roll's frame the pane beside this one takes its time
     // axis (left column, zoom and horizontal scroll).
     void SyncOtherPaneScale();
+    // A zoom click at the point: both zooms times the factor, but a click
+    // in the header keeps the vertical one and a click in the left column
+    // the horizontal one.
+    void ZoomClick(CPoint point, double dFactor);
     CQuavermill4Doc* GetMidiDocument() const;
     // Lets the document's views know (hint with no object).
     void UpdateDocumentViews(LPARAM lHint);

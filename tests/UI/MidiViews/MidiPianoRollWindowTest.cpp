@@ -31,6 +31,7 @@
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
+#include "UI/Palettes/PaletteManager.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,72 @@ TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
         pitches.push_back(pNote->GetPitch());
     EXPECT_EQ(copiedPitches, pitches);
     EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
+}
+
+// Zoom mode (the zoom tool): a click in the notes zooms both ways by half
+// again, one in the header only along time, one on the keyboard only
+// across the keys, the right button zooms out; a band fills the view, one
+// of 5 x 20 pixels counts as a click. No note is moved meanwhile.
+TEST_F(MidiPianoRollWindowTest, InZoomModeClicksAndABandZoomTheViewAndEditNothing)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    const std::string before = DumpMidiModel(*pMidi, "model");
+    ASSERT_FALSE(CMidiViewBase::IsZoomMode());
+    const DWORD nMode = GetPaletteManager().GetMode() & PM_PALETTE_MASK;
+    pView->OnZoomMode();
+    ASSERT_TRUE(CMidiViewBase::IsZoomMode());
+    const CRect content = pView->GetContentRect();
+    const CPoint inside = content.CenterPoint();
+    struct ZoomClick {
+        const char* pszWhere;
+        CPoint point;
+        bool bRight;
+        double dHorz;
+        double dVert;
+    };
+    for (const ZoomClick& c :
+         {ZoomClick{"notes", inside, false, 1.5, 1.5}, ZoomClick{"header", CPoint(inside.x, 5), false, 1.5, 1},
+          ZoomClick{"keyboard", CPoint(5, inside.y), false, 1, 1.5},
+          ZoomClick{"right button", inside, true, 1 / 1.5, 1 / 1.5}}) {
+        SCOPED_TRACE(c.pszWhere);
+        const double dHorz = pView->GetHorzZoom();
+        const double dVert = pView->GetVertZoom();
+        pView->OnMouseMove(0, c.point);
+        if (c.bRight) {
+            pView->OnRButtonDown(MK_RBUTTON, c.point);
+            pView->OnRButtonUp(0, c.point);
+        } else {
+            pView->OnLButtonDown(MK_LBUTTON, c.point);
+            pView->OnLButtonUp(0, c.point);
+        }
+        EXPECT_DOUBLE_EQ(pView->GetHorzZoom(), dHorz * c.dHorz);
+        EXPECT_DOUBLE_EQ(pView->GetVertZoom(), dVert * c.dVert);
+    }
+    const auto drag = [pView](CPoint from, CPoint to) {
+        pView->OnMouseMove(0, from);
+        pView->OnLButtonDown(MK_LBUTTON, from);
+        pView->OnMouseMove(MK_LBUTTON, to);
+        pView->OnLButtonUp(0, to);
+    };
+    // 5 x 20 pixels: a click.
+    double dHorz = pView->GetHorzZoom();
+    drag(inside, CPoint(inside.x + 5, inside.y + 20));
+    EXPECT_DOUBLE_EQ(pView->GetHorzZoom(), dHorz * 1.5);
+    // A band of a quarter of the view's width and height: four times the
+    // zoom, give or take the ticks a pixel holds.
+    dHorz = pView->GetHorzZoom();
+    const double dVert = pView->GetVertZoom();
+    const CPoint from(content.left + 40, content.top + 40);
+    drag(from, CPoint(from.x + content.Width() / 4, from.y + content.Height() / 4));
+    EXPECT_NEAR(pView->GetHorzZoom() / dHorz, 4.0, 0.2);
+    EXPECT_NEAR(pView->GetVertZoom() / dVert, 4.0, 0.2);
+    EXPECT_EQ(DumpMidiModel(*pMidi, "model"), before) << "nothing edited";
+    pView->OnZoomMode();
+    EXPECT_FALSE(CMidiViewBase::IsZoomMode());
+    EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, nMode) << "the tool before the zoom is back";
 }
 
 // In shuttle mode a press plays from the time under the mouse, a drag
