@@ -7,6 +7,8 @@
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Chunk.h"
+#include "Score/Measure.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 
@@ -17,6 +19,7 @@ namespace qv {
 namespace {
 
 constexpr int kUndoChangeChannel = 44140; // "Change midi channel"
+constexpr int kUndoChangeVoice = 44095;   // "Change voice"
 
 } // namespace
 
@@ -93,7 +96,7 @@ CString CMidiEvent::GetParamText(int nKind, int nMode) const
     if (nKind != 1)
         return CMidiTrackEvent::GetParamText(nKind, nMode);
     CString strText;
-    strText.Format("%d", GetChannel() + 1);
+    strText.Format("%d", (HasScoreVoice() ? std::max(m_pInstrument->GetVoice(), 0) : GetChannel()) + 1);
     return strText;
 }
 
@@ -107,9 +110,26 @@ CMidiParam* CMidiEvent::CreateParam(int nKind)
     if (nKind != 1)
         return CMidiTrackEvent::CreateParam(nKind);
     const CMidiTrack* pTrack = GetTrack();
+    if (HasScoreVoice())
+        return new CMidiChannelParam(std::max(m_pInstrument->GetVoice(), 0), this, 1);
     if (m_pInstrument == nullptr || pTrack == nullptr || pTrack->GetStaff() != nullptr || GetScorePartner() != nullptr)
         return nullptr;
     return new CMidiChannelParam(GetChannel(), this, 1);
+}
+
+bool CMidiEvent::HasScoreVoice() const
+{
+    const CMidiTrack* pTrack = GetTrack();
+    const auto* pChunk = dynamic_cast<const CChunk*>(GetScorePartner());
+    return m_pInstrument != nullptr && pTrack != nullptr && pTrack->GetStaff() != nullptr && pChunk != nullptr
+           && pChunk->GetVoice() >= 0 && pChunk->GetVoice() < 4;
+}
+
+void CMidiEvent::ChangeVoice(CTransaction* pTransaction, int nVoice)
+{
+    auto* pChunk = dynamic_cast<CChunk*>(GetScorePartner());
+    if (pTransaction != nullptr && pChunk != nullptr && pChunk->GetVoice() != nVoice)
+        pChunk->SetVoiceUndoable(pTransaction, nVoice);
 }
 
 bool CMidiEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
@@ -117,7 +137,20 @@ bool CMidiEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     if (pParam == nullptr || pParam->GetKind() != 1)
         return CMidiTrackEvent::SetParam(pTransaction, pParam);
     const auto* pChannel = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pChannel == nullptr || pTransaction == nullptr || GetMeasure() == nullptr || GetScorePartner() != nullptr)
+    if (pChannel == nullptr || pTransaction == nullptr || GetMeasure() == nullptr)
+        return false;
+    if (HasScoreVoice()) {
+        // The step's end fills the measure again: nothing here is touched
+        // after the voice has changed.
+        CMeasure* pScoreMeasure = GetMeasure()->GetScoreMeasure();
+        pTransaction->Begin(kUndoChangeVoice);
+        ChangeVoice(pTransaction, pChannel->GetIntValue() % 4);
+        if (pScoreMeasure != nullptr)
+            pScoreMeasure->NormalizeOwnVoicesUndoable(pTransaction);
+        pTransaction->End();
+        return true;
+    }
+    if (GetScorePartner() != nullptr)
         return false;
     pTransaction->Begin(kUndoChangeChannel);
     ChangeChannel(pTransaction, pChannel->GetIntValue() % 16);

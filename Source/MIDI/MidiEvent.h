@@ -37,12 +37,21 @@ public:
     // The channel of the instrument, -1 without one.
     virtual int GetChannel() const;
 
-    // Kind 1, the channel: offered for an event that stands for nothing in
-    // a score (a score's events take their channel from their voice).
+    // Kind 1: the channel of an event that stands for nothing in a score;
+    // the voice of one that stands for a score object in a voice (a score's
+    // events take their channel from their voice).
     CMidiParam* CreateParam(int nKind) override;
-    // Kind 1: one step "Change midi channel" to the value's channel
+    // Kind 1: one step "Change voice" (the value modulo 4, the score
+    // measure's voices put in order) for an event with a voice in the
+    // score, else one step "Change midi channel" to the value's channel
     // (modulo 16); other kinds as the base.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // Whether the event plays a score object that stands in a voice of its
+    // staff (there its voice is edited, not its channel).
+    virtual bool HasScoreVoice() const;
+    // Gives the score object the voice through its undoable change; nothing
+    // without one or when the voice stays.
+    virtual void ChangeVoice(CTransaction* pTransaction, int nVoice);
     // Moves the event to the channel within the step: it plays through the
     // list's first instrument there, or one inserted in the step. Nothing
     // when the event is on that channel already, has no instrument or

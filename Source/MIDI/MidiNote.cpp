@@ -4,6 +4,8 @@
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/Note.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 
@@ -131,6 +133,33 @@ bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     }
     pTransaction->End();
     return true;
+}
+
+void CMidiNote::ChangeVoice(CTransaction* pTransaction, int nVoice)
+{
+    auto* pHead = dynamic_cast<CNoteChunk*>(GetScorePartner());
+    auto* pStem = pHead != nullptr ? dynamic_cast<CStemChunk*>(pHead->GetStem()) : nullptr;
+    CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    if (pTransaction == nullptr || pEvent == nullptr || nVoice < 0 || nVoice >= CVerticalEventChunk::kVoiceSlots
+        || pStem->GetVoice() == nVoice)
+        return;
+    CDurationChunk* pSlot = pEvent->GetVoiceChunk(nVoice);
+    auto* pTarget = dynamic_cast<CStemChunk*>(pSlot);
+    if (pSlot != nullptr && pTarget == nullptr)
+        return; // a rest stands in that voice
+    if (pTarget == nullptr) {
+        if (pStem->GetNotes().size() < 2) {
+            pStem->SetVoiceUndoable(pTransaction, nVoice);
+            pStem->SetPermanentVoiceUndoable(pTransaction, nVoice);
+            return;
+        }
+        pTarget = pTransaction->InsertStem(pEvent, nVoice, pStem->GetDurationCode());
+        if (pTarget == nullptr)
+            return;
+    }
+    pHead->ChangeStemUndoable(pTransaction, pTarget);
+    if (pStem->GetNotes().empty())
+        pStem->DeleteUndoable(pTransaction);
 }
 
 void CMidiNote::SetScoreVelocityUndoable(CTransaction* pTransaction, int nVelocity)

@@ -51,6 +51,11 @@ public:
     // The score notes behind this note and the rest of its tie chain take
     // the velocity in the transaction.
     void SetScoreVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+    // The score note moves to the chord of the voice at its event (made
+    // there when the slot is empty; a chord or note left alone changes its
+    // voice instead). Nothing when the slot holds a rest, the voice is not
+    // 0-3 or stays; the caller puts the measure's voices in order.
+    void ChangeVoice(CTransaction* pTransaction, int nVoice) override;
 
     // A file's note-off (status 0x80) before its note-on is found.
     void MakeNoteOff() { m_nStatus = 0x80; }

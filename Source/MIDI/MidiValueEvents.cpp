@@ -155,6 +155,21 @@ bool CMidiControlEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     return true;
 }
 
+bool CMidiControlEvent::HasScoreVoice() const
+{
+    const auto* pMark = dynamic_cast<const CControlEvChunk*>(m_pControlSource);
+    const CMidiTrack* pTrack = GetTrack();
+    return pMark != nullptr && GetInstrument() != nullptr && pTrack != nullptr && pTrack->GetStaff() != nullptr
+           && pMark->GetVoice() >= 0 && pMark->GetVoice() < 4;
+}
+
+void CMidiControlEvent::ChangeVoice(CTransaction* pTransaction, int nVoice)
+{
+    auto* pMark = dynamic_cast<CControlEvChunk*>(m_pControlSource);
+    if (pTransaction != nullptr && pMark != nullptr && pMark->GetVoice() != nVoice)
+        pMark->SetVoiceUndoable(pTransaction, nVoice);
+}
+
 bool CMidiControlEvent::ChangeControlValue(CTransaction* pTransaction, int nController, int nValue)
 {
     if (pTransaction == nullptr)

@@ -64,6 +64,9 @@ public:
     // "Change controller value" (none when the value stays). Otherwise as
     // every event.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // With a controller mark behind it, the voice is the mark's.
+    bool HasScoreVoice() const override;
+    void ChangeVoice(CTransaction* pTransaction, int nVoice) override;
     // One step "Change controller value" giving an event of its own the
     // controller and the value (held to the controller's bits); no step
     // when neither changes. False without a transaction.

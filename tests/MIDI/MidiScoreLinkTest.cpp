@@ -27,6 +27,7 @@
 #include "Score/Note.h"
 #include "Score/PedalMark.h"
 #include "Score/PlayOrder.h"
+#include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -46,6 +47,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1083,6 +1085,61 @@ TEST_F(MidiScoreLinkTest, BendAndPressureEventsEditedInTheModelChangeTheirMarks)
         EXPECT_EQ(e.eventValue(eventOf(e.nStatus)), e.nTyped);
         ExpectUndoGivesBack(bytes, dump);
     }
+}
+
+// In a score's model the channel column of an event is its voice: a
+// mark's event gives its mark the voice (the value modulo 4), a chord note
+// moves to a chord of that voice, as one step "Change voice" that Undo takes
+// back whole; a MIDI file's event still changes its channel.
+TEST_F(MidiScoreLinkTest, AnEventsVoiceIsChangedInTheScore)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CPitchBendChunk* pBend = T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 300);
+    T()->End();
+    ASSERT_NE(pBend, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    const auto bendEvent = [&]() -> CMidiEvent* {
+        for (CMidiTrackEvent* pEvent : StaffTrack()->GetMeasure(0)->GetEvents())
+            if (pEvent->GetStoredStatus() == 0xE0)
+                return dynamic_cast<CMidiEvent*>(pEvent);
+        return nullptr;
+    };
+    ASSERT_NE(bendEvent(), nullptr);
+    EXPECT_STREQ(bendEvent()->GetParamText(1, MIDI_MODE_PERFORMED).GetString(), "2");
+    std::unique_ptr<CMidiParam> pVoice(bendEvent()->CreateParam(1));
+    auto* pNumber = dynamic_cast<CMidiNumericParam*>(pVoice.get());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->GetIntValue(), 1);
+    CMidiNumericParam six(6, bendEvent(), 1);
+    ASSERT_TRUE(bendEvent()->SetParam(T(), &six));
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44095);
+    EXPECT_EQ(pBend->GetVoice(), 2);
+    EXPECT_EQ(bendEvent()->GetInstrument(), ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(2));
+    ExpectUndoGivesBack(bytes, dump);
+
+    // The upper note of the first bar's chord goes to a chord of the second
+    // voice; the measure then puts its voices in order (the upper chord
+    // first), and each note plays through its voice's instrument.
+    CNoteChunk* pLower = FirstNote(0, 0);
+    CNoteChunk* pUpper = FirstNote(0, 1);
+    ASSERT_NE(pUpper, nullptr);
+    ASSERT_NE(pLower, pUpper);
+    CMidiNote* pMidiUpper = MidiNote(pUpper);
+    ASSERT_NE(pMidiUpper, nullptr);
+    EXPECT_STREQ(pMidiUpper->GetParamText(1, MIDI_MODE_PERFORMED).GetString(), "1");
+    CMidiNumericParam one(1, pMidiUpper, 1);
+    ASSERT_TRUE(pMidiUpper->SetParam(T(), &one));
+    EXPECT_NE(pUpper->GetStem(), pLower->GetStem());
+    EXPECT_EQ(std::set<int>({pUpper->GetVoice(), pLower->GetVoice()}), (std::set<int>{0, 1}));
+    for (CNoteChunk* pHead : {pUpper, pLower}) {
+        ASSERT_NE(MidiNote(pHead), nullptr);
+        EXPECT_EQ(MidiNote(pHead)->GetInstrument(), ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(pHead->GetVoice()));
+        EXPECT_EQ(MidiNote(pHead)->GetTime(), 0);
+    }
+    ExpectUndoGivesBack(bytes, dump);
+    EXPECT_EQ(pUpper->GetStem(), pLower->GetStem());
 }
 
 // Events of a score's measure that stand for no score object keep their
