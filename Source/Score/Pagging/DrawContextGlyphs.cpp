@@ -13,7 +13,9 @@
 
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPaintEngine>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 
 #include <algorithm>
@@ -141,6 +143,68 @@ CString Bytes(std::initializer_list<int> bytes)
     return CString(text);
 }
 
+// The raster painter takes glyphs smaller than this many pixels (squared, by
+// the scale of its transform) from its glyph cache and fills larger ones as
+// outlines that it builds from the font again at every call. A page's music
+// glyphs are that large at a printing resolution, and building their outlines
+// took a third of drawing a page.
+constexpr qreal kOutlinedGlyphPixels = 64;
+
+bool DrawnAsOutlines(const QPainter& painter, const QGlyphRun& run)
+{
+    // The painter's own call also draws underlines and the like.
+    if (run.underline() || run.overline() || run.strikeOut())
+        return false;
+    const QTransform transform = painter.combinedTransform();
+    const qreal pixels = run.rawFont().pixelSize();
+    return transform.type() < QTransform::TxProject &&
+           pixels * pixels * qAbs(transform.determinant()) >= kOutlinedGlyphPixels * kOutlinedGlyphPixels;
+}
+
+// The run's glyphs as one path, as the painter builds it: each glyph's
+// outline at its place, filled by the non-zero rule.
+QPainterPath GlyphRunOutline(const QGlyphRun& run)
+{
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+        outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
+    return outline;
+}
+
+// Draws the runs from the point; outlines keeps the runs' outlines from the
+// first time they are filled as such.
+void DrawGlyphRuns(QPainter* pPainter, const QList<QGlyphRun>& runs, QList<QPainterPath>* pOutlines, QPointF at)
+{
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const QGlyphRun& run = runs[i];
+        if (!DrawnAsOutlines(*pPainter, run)) {
+            pPainter->drawGlyphRun(at, run);
+            continue;
+        }
+        // Filled as the painter fills a glyph run of this size: the same
+        // outline at the same place with the pen's colour, antialiased when
+        // text is (the raster painter turns antialiasing on for it; none of
+        // the drawing's fonts refuses antialiasing).
+        if (pOutlines->size() != runs.size()) {
+            pOutlines->clear();
+            for (const QGlyphRun& each : runs)
+                pOutlines->append(GlyphRunOutline(each));
+        }
+        const QPainter::RenderHints hints = pPainter->renderHints();
+        const bool bAntialiasText =
+            hints.testFlag(QPainter::TextAntialiasing) && !hints.testFlag(QPainter::Antialiasing);
+        if (bAntialiasText)
+            pPainter->setRenderHint(QPainter::Antialiasing, true);
+        pPainter->fillPath((*pOutlines)[i].translated(at), pPainter->pen().brush());
+        if (bAntialiasText)
+            pPainter->setRenderHint(QPainter::Antialiasing, false);
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ fonts
@@ -151,7 +215,10 @@ CString Bytes(std::initializer_list<int> bytes)
 struct CDrawContext::CachedFont {
     struct Shaped {
         QList<QGlyphRun> runs; // placed from the left end of the baseline
-        int nWidth = 0;        // as the device context measures it
+        // The outline of each run, made the first time the text is drawn at
+        // a size the painter fills as outlines (see DrawGlyphRuns).
+        QList<QPainterPath> outlines;
+        int nWidth = 0; // as the device context measures it
     };
     CFont font;
     int nHeight = 0;
@@ -436,11 +503,11 @@ bool CDrawContext::WriteShaped(int x, int y, const CString& text)
     const QPen previous = pPainter->pen();
     if (previous.style() != Qt::SolidLine || previous.color() != colour || previous.widthF() != 0.0)
         pPainter->setPen(QPen(colour, 0));
-    for (const QGlyphRun& run : found->runs)
-        pPainter->drawGlyphRun(QPointF(x, y), run);
+    DrawGlyphRuns(pPainter, found->runs, &found->outlines, QPointF(x, y));
     pPainter->setPen(previous);
     return true;
 }
+
 
 void CDrawContext::WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex)
 {
