@@ -318,9 +318,12 @@ void CStaveFinder::FindContentRect()
             r.top = y;
             break;
         }
+    // The rectangle's right and bottom are exclusive, as every profile
+    // reads them: with the last row of ink as the bottom, a one-staff page
+    // with nothing under the staff lost its bottom line to the strips.
     for (int y = height - 2; y >= 0; --y)
         if (profile[y] < width / 2) {
-            r.bottom = y;
+            r.bottom = y + 1;
             break;
         }
     runImage_->ColumnProfile(Short(0, 0, width - 1, height - 1), lo, hi, mean, profile);
@@ -331,7 +334,7 @@ void CStaveFinder::FindContentRect()
         }
     for (int x = width - 2; x >= 0; --x)
         if (profile[x] < height / 2) {
-            r.right = x;
+            r.right = x + 1;
             break;
         }
 
@@ -343,7 +346,7 @@ void CStaveFinder::FindContentRect()
         const int t = std::max(H / 500, 3);
         for (int i = H - 1; i >= 0; --i)
             if (profile[i] > t) {
-                r.bottom = before.top + i;
+                r.bottom = before.top + i + 1;
                 break;
             }
         for (int i = 0; i < H; ++i)
@@ -355,7 +358,7 @@ void CStaveFinder::FindContentRect()
         const int tw = std::max(W / 500, 3);
         for (int i = W - 1; i >= 0; --i)
             if (profile[i] > tw) {
-                r.right = before.left + i;
+                r.right = before.left + i + 1;
                 break;
             }
         for (int i = 0; i < W; ++i)
@@ -1575,8 +1578,12 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
             double ink = 0;
             if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), ink))
                 y = ink;
-            // The row whose middle lies nearest: the one holding y.
-            row = int(std::floor(y));
+            // The row whose middle lies nearest: the one holding y. A line
+            // an even number of rows thick has its middle on the border of
+            // two rows; the lower one is taken, as the truncated middle of
+            // its rows gives it, and not whichever a rounding error in the
+            // mean chose (two lines a row further apart than they are).
+            row = int(std::floor(y + 1e-6));
         }
         entry.breakpoints[b].lineY[j] = row;
     }

@@ -440,6 +440,21 @@ TEST(StaveFinder, TenLinesSplitAtTheWidestGap)
     EXPECT_EQ(sizes, (std::vector<std::size_t>{5, 5, 1, 6}));
 }
 
+TEST(StaveFinder, AStaffWithNothingBelowItKeepsItsBottomLine)
+{
+    // The page's only staff, lines one pixel thick and nothing under the
+    // staff: its bottom line is the last row of ink on the page, which the
+    // content rectangle left out.
+    TestPage page(1200, 500);
+    const auto y = DrawStaff(page, 100, 1100, 200, 5, 20, 1);
+    page.Fill(600, 200, 602, 281);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(f.table->entries[0].breakpoints[4].lineY[j], y[std::size_t(j)], 1) << "line " << j;
+}
+
 TEST(StaveFinder, StavesSetCloserThanTwoSpacesStayApart)
 {
     // A tall score packed onto one page: five-line staves a space and a
