@@ -404,7 +404,7 @@ TEST_F(MidiPianoRollWindowTest, InZoomModeClicksAndABandZoomTheViewAndEditNothin
 
 // In shuttle mode a press plays from the time under the mouse, a drag
 // plays what it passes and the release stops where the drag ended; no band
-// is drawn and no edit cursor moves.
+// is drawn and no edit cursor moves. Shuttle off takes the play cursor away.
 TEST_F(MidiPianoRollWindowTest, InShuttleModeAPressScrubsPlaybackAndTheReleaseStopsThere)
 {
     MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
@@ -440,7 +440,12 @@ TEST_F(MidiPianoRollWindowTest, InShuttleModeAPressScrubsPlaybackAndTheReleaseSt
     EXPECT_NEAR(pPlayer->GetPosition(), 3 * q, 2);
     EXPECT_FALSE(pView->IsTracking());
     EXPECT_EQ(pMidi->GetEditCursor(), 0);
-    CMidiViewBase::SetShuttleMode(false);
+    // Shuttle turned off takes the play cursor away.
+    pView->MovePlayCursor(3 * q, true, 0);
+    ASSERT_EQ(pView->GetPlayCursorTime(), 3 * q);
+    pView->OnShuttle();
+    EXPECT_FALSE(CMidiViewBase::IsShuttleMode());
+    EXPECT_EQ(pView->GetPlayCursorTime(), -1);
     if (CMidiPlayback* pPlayback = FindMidiPlayback())
         pPlayback->SetPlayer(nullptr);
     QCoreApplication::instance()->removeEventFilter(&tasks);
