@@ -115,7 +115,8 @@ public:
     // scanned page of the score page there, in score view the desk point.
     void TrackScanView(CPoint point);
     // Paints the window: the scanned page around the focus point on light
-    // yellow (image view), grey in score view.
+    // yellow (image view); in score view on grey, once a scan is loaded, the
+    // score around the focus point at the scale the scan shows at.
     void DrawScanView(CDC* pDC, int nFocusKind);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
@@ -175,6 +176,8 @@ public:
     bool IsDocumentPlaying() const;
 
 private:
+    // The score's part that the Scan View Window shows in score view.
+    void DrawScoreAroundFocus(CDC* pDC, const CRect& client, CZoomWnd* pZoom);
     // A note starts or stops sounding: a starting note that lies outside
     // the visible part of the pane is scrolled to the middle; the pane
     // repaints its highlights.

@@ -14,6 +14,7 @@
 #include "Score/Score.h"
 #include "UI/ZoomWnd.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
 namespace qv {
@@ -28,6 +29,8 @@ struct ScanPoint {
     CString strPath;
     int nPage = 0;
     CPoint pixel;
+    // Layout units per image pixel.
+    double fScale = 9144.0 / kScanViewDefaultDpi;
 };
 
 // The scanned page under a desk pixel and the image pixel there; false
@@ -52,12 +55,11 @@ bool ScanPointAt(ScoreContext* pContext, CPoint desk, ScanPoint* pScan)
                 return false;
             // Layout units per image pixel, as the page's scan is drawn.
             const CPageImageEntry* pEntry = pPart->GetPageImages().GetEntry(j);
-            double fScale = 9144.0 / kScanViewDefaultDpi;
             if (pEntry != nullptr && pEntry->width > 0 && pEntry->height > 0)
-                fScale = PageImageScale(pEntry->width, pEntry->height, pScorePage->GetWidth(),
-                                        pScorePage->GetHeight(), pEntry->resolution);
+                pScan->fScale = PageImageScale(pEntry->width, pEntry->height, pScorePage->GetWidth(),
+                                               pScorePage->GetHeight(), pEntry->resolution);
             const CPoint origin = draw.GetPageOrigin(nDrawn);
-            pScan->pixel = CPoint(int((layout.x - origin.x) / fScale), int((layout.y - origin.y) / fScale));
+            pScan->pixel = CPoint(int((layout.x - origin.x) / pScan->fScale), int((layout.y - origin.y) / pScan->fScale));
             return true;
         }
     }
@@ -95,6 +97,34 @@ void CQuavermill4View::TrackScanView(CPoint point)
     pZoom->ShowPoint(&scan.pixel, 1);
 }
 
+void CQuavermill4View::DrawScoreAroundFocus(CDC* pDC, const CRect& client, CZoomWnd* pZoom)
+{
+    // The score beside its scan: as large as the scan's pixels show at the
+    // window's zoom, so both views of a place compare at one scale.
+    ScanPoint scan;
+    const CPoint focus = pZoom->GetFocusPoint();
+    if (m_pContext == nullptr || pZoom->GetImage() == nullptr || !ScanPointAt(m_pContext.get(), focus, &scan))
+        return;
+    const CPoint origin = m_pContext->ToLayout(CPoint(0, 0));
+    const double fLayoutPerDesk = double(m_pContext->ToLayout(CPoint(1000, 0)).x - origin.x) / 1000.0;
+    const double fFactor = fLayoutPerDesk * pZoom->GetZoomPercent() / 100.0 / scan.fScale;
+    if (fLayoutPerDesk <= 0.0 || fFactor <= 0.0)
+        return;
+    // The desk pixels the window shows, centred on the focus.
+    const int nHalfWidth = int(client.Width() / 2 / fFactor) + 1;
+    const int nHalfHeight = int(client.Height() / 2 / fFactor) + 1;
+    const CRect clip(focus.x - nHalfWidth, focus.y - nHalfHeight, focus.x + nHalfWidth, focus.y + nHalfHeight);
+    QPainter* pPainter = pDC->m_hDC;
+    pPainter->save();
+    pPainter->setClipRect(QRect(client.left, client.top, client.Width(), client.Height()));
+    pPainter->translate(client.Width() / 2.0, client.Height() / 2.0);
+    pPainter->scale(fFactor, fFactor);
+    const CPoint previous = pDC->SetViewportOrg(-focus.x, -focus.y);
+    m_pContext->Draw(pDC, &clip);
+    pDC->SetViewportOrg(previous.x, previous.y);
+    pPainter->restore();
+}
+
 void CQuavermill4View::DrawScanView(CDC* pDC, int)
 {
     CZoomWnd* pZoom = GetZoomWnd();
@@ -104,6 +134,7 @@ void CQuavermill4View::DrawScanView(CDC* pDC, int)
     pZoom->GetClientRect(&client);
     if ((pZoom->GetViewMode() & CZoomWnd::kScoreView) != 0) {
         pDC->FillSolidRect(&client, kScanViewScoreGround);
+        DrawScoreAroundFocus(pDC, client, pZoom);
         return;
     }
     pDC->FillSolidRect(&client, kScanViewImageGround);

@@ -3,8 +3,16 @@
 // saved place pulled back onto the screen, and closing the last score.
 #include "AppTestSupport.h"
 
+#include "ImageEditor/Gear.h"
+#include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageFiles.h"
 #include "MainFrm.h"
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/PageImageList.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/Quavermill4View.h"
 #include "UI/WindowPlacement.h"
 #include "UI/ZoomWnd.h"
 
@@ -14,10 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace qv;
 using qv::testing::RunPostedTasks;
@@ -98,6 +113,59 @@ TEST_F(ScanViewWindowTest, ASavedPlaceOffTheScreenIsPulledBackAndTheLastScoreClo
     RunPostedTasks();
     EXPECT_FALSE(Visible());
     EXPECT_FALSE(m_pZoom->IsShown());
+}
+
+// In score view, once the scan of the page under the mouse is loaded, the
+// window shows the score there at the scale its scan shows at: the staff
+// lines of a new score come out dark on the grey ground.
+TEST_F(ScanViewWindowTest, ScoreViewShowsTheScoreAroundThePointAtTheScansScale)
+{
+    const std::vector<CDocument*> documents = qv::testing::OpenScoreDocuments();
+    ASSERT_FALSE(documents.empty());
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(documents.back());
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = qv::testing::ScorePaneOf(pDocument);
+    ASSERT_NE(pView, nullptr);
+    // A blank A4 page at 300 dpi as the part's first scan.
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("scan.tif").toStdString();
+    {
+        ImageDesc* pPage = NewBilevelImage(3508, 2480);
+        CGear maker;
+        ASSERT_EQ(maker.SetImage(pPage), 0);
+        DeleteImage(pPage);
+        ASSERT_EQ(maker.Save(path.c_str(), kFormatTiffG4, 0), 0);
+    }
+    ASSERT_TRUE(pDocument->GetScore()->GetPart(0)->GetPageImages().SetEntry(0, CString(path.c_str()), 0));
+    Trigger(285); // shown at 100 %
+    ASSERT_TRUE(Visible());
+
+    // Down the middle of the first page: the image view loads the scan,
+    // the score view draws what lies there.
+    const auto darkPixels = [this] {
+        const QImage shot = m_pZoom->GetSafeHwnd()->grab().toImage();
+        int nDark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                nDark += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
+        return nDark;
+    };
+    int nMostDark = 0;
+    for (int y = 120; y < 600 && nMostDark < 1000; y += 40) {
+        const CPoint point(260, y);
+        Trigger(64776);
+        pView->OnMouseMove(0, point);
+        ASSERT_NE(m_pZoom->GetImage(), nullptr) << y;
+        EXPECT_EQ(darkPixels(), 0) << "the blank scan";
+        Trigger(64777);
+        pView->OnMouseMove(0, point);
+        nMostDark = std::max(nMostDark, darkPixels());
+    }
+    // Five staff lines across the window are over a thousand dark pixels.
+    EXPECT_GE(nMostDark, 1000) << "no staff drawn";
+    m_pZoom->GetSafeHwnd()->grab().save(QCoreApplication::applicationDirPath() + "/../artefacts/ScanViewScoreMode.png");
+    Trigger(64776);
+    Trigger(288);
 }
 
 } // namespace
