@@ -5,6 +5,7 @@
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
+#include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "MainFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
@@ -283,6 +284,8 @@ BOOL CQuavermill4App::InitInstance()
     // The outputs are chosen now, so that a document opened at start-up gets
     // its channels on them; they open behind the start-up opens, below.
     ChooseStoredOutputPorts();
+    if (CScannerDeviceManager::Instance().IsAvailable())
+        m_nFlags |= kAppFlagScannerPresent;
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
@@ -522,6 +525,7 @@ int CQuavermill4App::ExitInstance()
 {
     LOG(INFO) << "Program ends";
     ExitMidiPlayback();
+    CScannerDeviceManager::Instance().Shutdown();
     return CWinApp::ExitInstance();
 }
 

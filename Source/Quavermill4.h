@@ -33,6 +33,7 @@ class Lexicon;
 class CTheme;
 class CView;
 struct ImageDesc;
+class CImage;
 
 // The product title: the application name, the settings store's name and the
 // main window's title.
@@ -250,6 +251,9 @@ public:
     // score is recognised from it. A file that is not written whole is
     // neither listed nor recognised. FALSE when cancelled or not written.
     BOOL SaveScanAndRecognize(const std::vector<const ImageDesc*>& pages, BOOL bRecognize);
+    // A new image document of the scanned pages, which it takes (the list is
+    // emptied); 0 without pages.
+    int OpenScanInImageEditor(std::vector<CImage>& pages);
 
     // ---------------------------------------------------------- start-up steps
     // A stored factory-reset request clears the language, every setting and

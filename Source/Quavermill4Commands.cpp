@@ -9,6 +9,10 @@
 
 #include "Base/Logging.h"
 #include "ImageEditor/Gear.h"
+#include "ImageEditor/ImageDoc.h"
+#include "ImageEditor/Scanning/PostScanDlg.h"
+#include "ImageEditor/Scanning/ScanDlg.h"
+#include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/RecentFileList.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -349,8 +353,54 @@ void CQuavermill4App::OnScan()
                       MB_ICONERROR);
         return;
     }
-    // The scan dialog and the post-scan dialog come with the scanner support.
-    ReportCommandNotAvailable(ID_SCAN);
+    CScanDlg dialog(m_pMainWnd);
+    if (dialog.DoModal() != IDOK) {
+        RecognitionPresetFile().Empty();
+        return;
+    }
+    CPostScanDlg choice(m_pMainWnd);
+    const int nChoice = choice.DoModal();
+    if (nChoice == IDOK) {
+        std::vector<const ImageDesc*> pages;
+        for (const CImage& page : dialog.pages)
+            if (page.GetImage() != nullptr)
+                pages.push_back(page.GetImage());
+        SaveScanAndRecognize(pages, TRUE);
+    } else if (nChoice == CPostScanDlg::IDC_OPEN_IN_EDITOR) {
+        OpenScanInImageEditor(dialog.pages);
+    }
+    dialog.pages.clear();
+}
+
+int CQuavermill4App::OpenScanInImageEditor(std::vector<CImage>& pages)
+{
+    if (pages.empty())
+        return 0;
+    CDocTemplate* pTemplate = m_templates[kTemplateImage];
+    auto* pDocument =
+        pTemplate != nullptr ? dynamic_cast<CImageDoc*>(pTemplate->OpenDocumentFile(nullptr, TRUE)) : nullptr;
+    if (pDocument == nullptr)
+        return 0;
+    bool bComplete = true;
+    for (CImage& page : pages) {
+        ImageDesc* pPage = page.Detach();
+        if (pPage == nullptr)
+            continue;
+        if (pDocument->AddPage(pPage) == 0) {
+            DeleteImage(pPage);
+            bComplete = false;
+        }
+    }
+    pages.clear();
+    if (bComplete)
+        pDocument->RenderPagesThroughBitmaps();
+    if (pDocument->GetPageCount() > 0) {
+        pDocument->SetCurrentPage(0);
+        pDocument->UpdateAllViews(nullptr);
+    }
+    pDocument->SetModifiedFlag(TRUE);
+    SetActiveDocumentKind(32, FALSE);
+    return 1;
 }
 
 void CQuavermill4App::OnUpdateScan(CCmdUI* pCmdUI)
@@ -360,10 +410,7 @@ void CQuavermill4App::OnUpdateScan(CCmdUI* pCmdUI)
 
 BOOL CQuavermill4App::OnSelectScanner()
 {
-    SetInt(kPropScannerSelection, 8);
-    // The scanner selection dialog comes with the scanner support.
-    ReportCommandNotAvailable(ID_SELECT_SCANNER);
-    return FALSE;
+    return SelectScannerSource(m_pMainWnd) ? TRUE : FALSE;
 }
 
 void CQuavermill4App::OnSelectScannerCommand()

@@ -4714,4 +4714,154 @@ Systeme (Coda-Fragmente) erkennen</translation>
         <translation>Ereignis-Untertyp:</translation>
     </message>
 </context>
+<context>
+    <name>CScanDlg</name>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Scanner</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Cropping</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Image processing</source>
+        <translation>Bildbearbeitung</translation>
+    </message>
+    <message>
+        <source>Deskew</source>
+        <translation>Begradigen</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Invertieren</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Select Scanner</source>
+        <translation>Scanner auswählen</translation>
+    </message>
+    <message>
+        <source>Reset to Default</source>
+        <translation>Standardwerte</translation>
+    </message>
+    <message>
+        <source>Final Scan</source>
+        <translation>Endgültiger Scan</translation>
+    </message>
+    <message>
+        <source>Selecting device...</source>
+        <translation>Gerät wird ausgewählt...</translation>
+    </message>
+    <message>
+        <source>Place next page into scanner.
+Number of pages scanned: %1</source>
+        <translation>Legen Sie die nächste Seite in den Scanner.
+Gescannte Seiten: %1</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>Nächste Seite</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CScanSelectSourceDlg</name>
+    <message>
+        <source>Select Source</source>
+        <translation>Quelle auswählen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Refreshing device list.</source>
+        <translation>Geräteliste wird aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Device list refreshed</source>
+        <translation>Geräteliste aktualisiert</translation>
+    </message>
+</context>
+<context>
+    <name>CPostScanDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Save As and Begin Recognition</source>
+        <translation>Speichern unter und Erkennung beginnen</translation>
+    </message>
+    <message>
+        <source>Open Pages in Image Editor</source>
+        <translation>Seiten im Bildeditor öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CScannerSignals</name>
+    <message>
+        <source>Device not found</source>
+        <translation>Gerät nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Failed to connect to device</source>
+        <translation>Verbindung zum Gerät fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Device is ready</source>
+        <translation>Gerät ist bereit</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scannen...</translation>
+    </message>
+    <message>
+        <source>Scanning cancelled</source>
+        <translation>Scannen abgebrochen</translation>
+    </message>
+    <message>
+        <source>Scanning failed</source>
+        <translation>Scannen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Scanning completed</source>
+        <translation>Scannen abgeschlossen</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ImageEditor/ImageDoc.h"
 
+#include "ImageEditor/Gear.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageInfoDlg.h"
 #include "ImageEditor/ImageOps.h"
@@ -236,6 +237,21 @@ int CImageDoc::AddPage(ImageDesc* pImage)
     if (pImage == nullptr || m_nPages >= kImageDocMaxPages)
         return 0;
     m_pPages[std::size_t(m_nPages++)] = pImage;
+    return 1;
+}
+
+int CImageDoc::RenderPagesThroughBitmaps()
+{
+    for (int i = 0; i < m_nPages; ++i) {
+        ImageDesc* pPage = m_pPages[std::size_t(i)];
+        if (pPage == nullptr)
+            return 0;
+        if (!IsBilevel(pPage))
+            continue;
+        NormaliseBilevel(pPage, nullptr);
+        if (Invert(pPage) != kImageOk)
+            return 0;
+    }
     return 1;
 }
 

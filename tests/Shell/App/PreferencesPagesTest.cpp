@@ -19,8 +19,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -305,6 +308,7 @@ TEST(PreferencesPages, SelectScannerDriverRunsTheCommandAndKeepsTheEdits)
         pStatus->clearMessage();
         QString strStatus;
         bool bOpenAfterCommand = false;
+        bool bSourceShown = false;
         WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
             auto* pTimer = PreferencesChild<QSpinBox>(dialog, "spinBoxNumberTimer");
             EXPECT_EQ(pTimer->value(), 4);
@@ -312,7 +316,19 @@ TEST(PreferencesPages, SelectScannerDriverRunsTheCommandAndKeepsTheEdits)
             EXPECT_EQ(pTimer->maximum(), 60);
             EXPECT_TRUE(PreferencesChild<QCheckBox>(dialog, "chBoxPrintNoteValues")->isChecked());
             pTimer->setValue(9);
+            // The command opens Select Source over the preferences: cancelled.
+            QTimer answer;
+            answer.setInterval(50);
+            QObject::connect(&answer, &QTimer::timeout, [&bSourceShown] {
+                QWidget* pModal = QApplication::activeModalWidget();
+                if (pModal != nullptr && pModal->objectName() == "CScanSelectSourceDlg") {
+                    bSourceShown = true;
+                    pModal->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+                }
+            });
+            answer.start();
             PreferencesChild<QPushButton>(dialog, "btnSelectScanner")->click();
+            answer.stop();
             strStatus = pStatus->currentMessage();
             bOpenAfterCommand = dialog.GetSafeHwnd()->isVisible();
             EXPECT_EQ(pTimer->value(), 9);
@@ -322,7 +338,8 @@ TEST(PreferencesPages, SelectScannerDriverRunsTheCommandAndKeepsTheEdits)
         RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 50037);
         EXPECT_TRUE(bOpenAfterCommand);
         EXPECT_EQ(TheApp().GetInt(kPropScannerSelection), bScanner ? 8 : 3);
-        EXPECT_EQ(strStatus, bScanner ? QString("Select Scanner... not implemented.") : QString());
+        EXPECT_EQ(bSourceShown, bScanner);
+        EXPECT_EQ(strStatus, QString());
         EXPECT_EQ(TheApp().GetLocalInt(70), 4);
     }
     TheApp().m_nFlags = nFlagsBefore;

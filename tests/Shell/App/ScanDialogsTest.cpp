@@ -1,0 +1,635 @@
+// The scan dialog, the source selection and the post-scan choice, driven as
+// a user would: the scanner is the folder-fed one over engraved pages, or
+// SANE's test back end; message boxes are answered as they come.
+#include "ImageEditor/Gear.h"
+#include "ImageEditor/ImageDoc.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/Scanning/PostScanDlg.h"
+#include "ImageEditor/Scanning/ScanDlg.h"
+#include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
+#include "ImageEditor/Scanning/ScannerDeviceManager.h"
+#include "ImageEditor/Scanning/ScannerDeviceManagerPimplFolder.h"
+#include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4.h"
+#include "Recognition/PageContext.h"
+
+#include "AppTestSupport.h"
+#include "ImageEditor/ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+
+#include <cstdlib>
+#include <functional>
+
+namespace qv::testing {
+namespace {
+
+constexpr PropertyId kPropOptions = 208;
+constexpr PropertyId kPropDepth = 216;
+
+// Counts the scans of the folder-fed scanner.
+class CountingFolderScanner : public CScannerDeviceManagerPimplFolder {
+public:
+    using CScannerDeviceManagerPimplFolder::CScannerDeviceManagerPimplFolder;
+    ImageDesc* Scan() override
+    {
+        ++m_nScans;
+        return CScannerDeviceManagerPimplFolder::Scan();
+    }
+    std::atomic<int> m_nScans{0};
+};
+
+// SANE's test back end through the tests' configuration folder, set before
+// the application starts SANE; the folder-fed scanner over engraved pages.
+const std::string g_strScanSaneConfig = [] {
+    const std::string strFolder = QV_SANE_CONFIG_DIR;
+    setenv("SANE_CONFIG_DIR", strFolder.c_str(), 1);
+    return strFolder;
+}();
+
+bool SaneTestConfigured()
+{
+    const char* pszFolder = std::getenv("SANE_CONFIG_DIR");
+    return pszFolder != nullptr && g_strScanSaneConfig == pszFolder;
+}
+
+std::string EngravedPagesFolder()
+{
+    return QV_ENGRAVED_PAGES_DIR;
+}
+
+// The scan dialog's widgets by their object names.
+struct ScanForm {
+    explicit ScanForm(CScanDlg& dialog) : m_pWidget(dialog.GetDialogWidget()) {}
+    template <typename T>
+    T* Get(const char* pszName) const
+    {
+        T* pChild = m_pWidget != nullptr ? m_pWidget->findChild<T*>(pszName) : nullptr;
+        EXPECT_NE(pChild, nullptr) << pszName;
+        return pChild;
+    }
+    QCheckBox* Check(const char* pszName) const { return Get<QCheckBox>(pszName); }
+    QPushButton* Button(const char* pszName) const { return Get<QPushButton>(pszName); }
+    QLabel* Label(const char* pszName) const { return Get<QLabel>(pszName); }
+    QWidget* m_pWidget;
+};
+
+void KeepWidgetShot(QWidget* pWidget, const QString& strName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(pWidget->grab().save(strFolder + "/" + strName + ".png"));
+}
+
+class ScanDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pSettings = &TheApp();
+        ASSERT_NE(m_pSettings, nullptr);
+        m_pSettings->SetDword(kPropOptions, 406);
+        m_pSettings->SetInt(kPropDepth, 8);
+        m_pSettings->SetInt(209, 300);
+        m_boxes.clear();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT nType, UINT) {
+            Boxes().emplace_back(pszText);
+            return Answer()(nType);
+        };
+        Answer() = [](UINT) { return IDCANCEL; };
+    }
+    void TearDown() override
+    {
+        m_answerer.stop();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr;
+        CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
+        CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{});
+    }
+
+    static std::vector<std::string>& Boxes()
+    {
+        static std::vector<std::string> boxes;
+        return boxes;
+    }
+    static std::function<int(UINT)>& Answer()
+    {
+        static std::function<int(UINT)> answer;
+        return answer;
+    }
+
+    // A folder scanner over the engraved page, connected as the saved device.
+    CountingFolderScanner* UseFolderScanner(const char* pszPage = "flags-lilypond-300dpi-g4.tif")
+    {
+        if (pszPage != nullptr)
+            QFile::copy(QString::fromStdString(EngravedPagesFolder() + "/" + pszPage),
+                        QString::fromStdString(m_folder.Path("page.tif")));
+        auto pScanner = std::make_unique<CountingFolderScanner>(CString(m_folder.Path("").c_str()));
+        CountingFolderScanner* pRaw = pScanner.get();
+        CScannerDeviceManager::Instance().SetBackEnd(std::move(pScanner));
+        CScannerDeviceManager::SaveDevice(pRaw->EnumerateDevices().front());
+        return pRaw;
+    }
+
+    // Every 50 ms: a modal window that is not the scan dialog is answered by
+    // the handler, which is told its object name and window.
+    void AnswerWindows(std::function<void(QWidget*)> handler)
+    {
+        m_answerer.setInterval(50);
+        QObject::connect(&m_answerer, &QTimer::timeout, [handler] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal != nullptr && pModal->objectName() != "CScanDlg")
+                handler(pModal);
+        });
+        m_answerer.start();
+    }
+
+    static void Click(QWidget* pWindow, const QString& strText)
+    {
+        for (QPushButton* pButton : pWindow->findChildren<QPushButton*>())
+            if (pButton->text() == strText) {
+                pButton->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << strText.toStdString() << " in " << pWindow->objectName().toStdString();
+    }
+
+    // Runs fn once the dialog's loop runs and the posted work before it is
+    // done; a dialog still open after the time given is cancelled.
+    static void WhileOpen(CScanDlg& dialog, int nMilliseconds, std::function<void(const ScanForm&)> fn)
+    {
+        QTimer::singleShot(nMilliseconds, [&dialog, fn] {
+            ASSERT_NE(dialog.GetDialogWidget(), nullptr);
+            fn(ScanForm(dialog));
+        });
+    }
+
+    IPropertiesOwner* m_pSettings = nullptr;
+    std::vector<std::string> m_boxes;
+    ScratchFolder m_folder;
+    QTimer m_answerer;
+};
+
+TEST_F(ScanDlgTest, OpensWithTheDefaultsAndOneAutomaticPreviewThatFindsTheMusic)
+{
+    CountingFolderScanner* pScanner = UseFolderScanner();
+    CScanDlg dialog;
+    int nScansWhileOpen = -1;
+    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+        nScansWhileOpen = pScanner->m_nScans;
+        EXPECT_TRUE(ui.Check("checkBox1")->isChecked()); // deskew
+        EXPECT_TRUE(ui.Check("checkBox2")->isChecked()); // automatic preview
+        EXPECT_TRUE(ui.Check("checkBox3")->isChecked()); // automatic cropping
+        EXPECT_FALSE(ui.Check("checkBox4")->isChecked()); // invert
+        EXPECT_FALSE(ui.Get<QScrollBar>("scrollBarBrightness")->isVisible());
+        EXPECT_FALSE(ui.Label("labelBrightnessValue")->isVisible());
+        EXPECT_EQ(ui.Label("labelDevice")->text(), "Page folder");
+        EXPECT_TRUE(dialog.HasPreview());
+        EXPECT_TRUE(ui.Button("pushButton1")->isEnabled());
+        EXPECT_TRUE(ui.Check("checkBox3")->isEnabled());
+        // The engraved page's music is found: the scan area lies inside the
+        // picture and is drawn on it.
+        const CRect area = dialog.GetScanArea();
+        const CSize picture = dialog.GetPreview().GetPictureSize();
+        EXPECT_FALSE(area.IsRectEmpty());
+        EXPECT_GE(area.left, 0);
+        EXPECT_LE(area.right, picture.cx);
+        EXPECT_EQ(dialog.GetPreview().m_rcFrame, area);
+        KeepWidgetShot(dialog.GetDialogWidget(), "ScanDlgTest-AutomaticPreview");
+        dialog.OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // The ready signal and the first show both asked: one preview came.
+    EXPECT_EQ(nScansWhileOpen, 1);
+    EXPECT_TRUE(dialog.pages.empty());
+}
+
+TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
+{
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 406 & ~0x80u); // resolution as chosen
+    std::vector<QString> texts;
+    AnswerWindows([&texts](QWidget* pWindow) {
+        if (auto* pBox = qobject_cast<QMessageBox*>(pWindow); pBox != nullptr && pWindow->objectName() == "NextPageBox") {
+            texts.push_back(pBox->text());
+            KeepWidgetShot(pWindow, "ScanDlgTest-NextPage");
+            Click(pWindow, "Finish");
+        } else {
+            // The resolution suggestion: keep what was chosen.
+            texts.push_back(pWindow->objectName());
+            Click(pWindow, "Ignore");
+        }
+    });
+    CScanDlg dialog;
+    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+        ASSERT_TRUE(dialog.HasPreview());
+        ui.Button("pushButton1")->click();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.pages.size(), 1u);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Place next page into scanner.\nNumber of pages scanned: 1");
+    const ImageDesc* pPage = dialog.pages.front().GetImage();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(GetImageType(pPage), kImageBilevel);
+    // 300 dpi exactly (a 300 dpi page read back as the library's quick
+    // 302 dpi and written so came out 304 before).
+    EXPECT_EQ(pPage->dib->biYPelsPerMeter, DpiToPixelsPerMetre(300));
+    EXPECT_EQ(pPage->dib->biXPelsPerMeter, DpiToPixelsPerMetre(300));
+    // Cropped to the music found on the preview: smaller than the page.
+    int nPageCount = 0;
+    CountImagePages(m_folder.Path("page.tif").c_str(), &nPageCount);
+    ImagePtr pOriginal(LoadImagePageBinarized(m_folder.Path("page.tif").c_str(), 1, &nPageCount, 0));
+    ASSERT_NE(pOriginal, nullptr);
+    EXPECT_LT(GetImageHeight(pPage), GetImageHeight(pOriginal.get()));
+    EXPECT_GT(GetImageHeight(pPage), GetImageHeight(pOriginal.get()) / 2);
+    // The settings are kept for the next time.
+    EXPECT_EQ(m_pSettings->GetDword(kPropOptions) & 0xB6u, 406u & 0x36u);
+}
+
+TEST_F(ScanDlgTest, AScannedPageGoesToRecognitionAsAGroupFourFileWithItsStaves)
+{
+    // Scan -> save as the scan command saves -> the page analysis finds the
+    // staves it finds on the original page.
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x2); // no preview, no cropping
+    AnswerWindows([](QWidget* pWindow) {
+        Click(pWindow, pWindow->objectName() == "NextPageBox" ? QString("Finish") : QString("Ignore"));
+    });
+    CScanDlg dialog;
+    WhileOpen(dialog, 300, [](const ScanForm& ui) { ui.Button("pushButton1")->click(); });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.pages.size(), 1u);
+    const std::string strSaved = m_folder.Path("scanned.tif");
+    CGear gear;
+    ASSERT_EQ(gear.SetImage(dialog.pages.front().GetImage()), 0);
+    ASSERT_EQ(gear.Save(strSaved.c_str(), kFormatTiffG4Long, 0), 0);
+
+    const auto staves = [](const std::string& strPath) {
+        // Loaded as the recognition list loads its pages.
+        CGear gear;
+        if (gear.LoadPage(strPath.c_str(), 1, 0) != 0 || !gear.HasImage())
+            return -1;
+        const ImageDesc* pPage = gear.m_pSource;
+        const std::size_t nBytes = std::size_t(GetBytesPerRow(pPage)) * std::size_t(GetImageHeight(pPage));
+        PageContext page;
+        if (!page.SetPage(GetImageWidth(pPage), GetImageHeight(pPage), int(pPage->dib->biXPelsPerMeter),
+                          int(pPage->dib->biYPelsPerMeter), std::vector<uint8_t>(pPage->bits, pPage->bits + nBytes))
+            || page.FindStavesDeskewed() != PageContext::StaveResult::Found)
+            return 0;
+        return page.staffTable->staffCount;
+    };
+    const int nOriginal = staves(m_folder.Path("page.tif"));
+    ASSERT_GT(nOriginal, 0);
+    EXPECT_EQ(staves(strSaved), nOriginal);
+    QProcess tiffinfo;
+    tiffinfo.start("tiffinfo", {QString::fromStdString(strSaved)});
+    ASSERT_TRUE(tiffinfo.waitForFinished(10000));
+    const QString strInfo = QString::fromUtf8(tiffinfo.readAllStandardOutput());
+    EXPECT_TRUE(strInfo.contains("CCITT Group 4")) << strInfo.toStdString();
+}
+
+TEST_F(ScanDlgTest, AFailedScanOffersRetryWithoutListingAnEmptyPageAndCancelClosesTheDialog)
+{
+    // An empty feeder: every scan fails.
+    UseFolderScanner(nullptr);
+    m_pSettings->SetDword(kPropOptions, 0x100);
+    int nBox = 0;
+    std::vector<std::size_t> pagesAtBox;
+    CScanDlg dialog;
+    Answer() = [&](UINT nType) {
+        pagesAtBox.push_back(dialog.pages.size());
+        EXPECT_EQ(nType & 0xF, UINT(MB_RETRYCANCEL));
+        return ++nBox == 1 ? IDRETRY : IDCANCEL;
+    };
+    WhileOpen(dialog, 300, [](const ScanForm& ui) { ui.Button("pushButton1")->click(); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0], "Scanner not ready.");
+    // Before, the failed page stood empty in the list when Retry was chosen.
+    EXPECT_EQ(pagesAtBox, (std::vector<std::size_t>{0, 0}));
+    EXPECT_TRUE(dialog.pages.empty());
+}
+
+TEST_F(ScanDlgTest, WithoutAScannerTheButtonsStayOffAndTheSourceIsAskedFor)
+{
+    CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplFolder>(CString("/nowhere")));
+    CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{CString("folder:/nowhere"), CString("Gone"), CString()});
+    QString strSource;
+    AnswerWindows([&strSource](QWidget* pWindow) {
+        strSource = pWindow->windowTitle();
+        auto* pList = pWindow->findChild<QListWidget*>("listWidget");
+        EXPECT_TRUE(pList != nullptr && pList->count() == 0);
+        pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    CScanDlg dialog;
+    WhileOpen(dialog, 1200, [&](const ScanForm& ui) {
+        EXPECT_FALSE(ui.Button("pushButton1")->isEnabled());
+        EXPECT_FALSE(ui.Button("pushButton2")->isEnabled());
+        EXPECT_FALSE(ui.Button("pushButton3")->isEnabled());
+        EXPECT_EQ(ui.Label("labelDevice")->text(), "");
+        EXPECT_TRUE(ui.Label("labelStatus")->text().startsWith("Device not found")) << ui.Label("labelStatus")->text().toStdString();
+        dialog.OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(strSource, "Select Source");
+}
+
+TEST_F(ScanDlgTest, TheResolutionBarStepsByOnesAndTwentyFivesWithin150To600)
+{
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100);
+    CScanDlg dialog;
+    WhileOpen(dialog, 200, [&](const ScanForm& ui) {
+        const struct {
+            int nFrom;
+            UINT nCode;
+            int nExpected;
+        } cases[] = {{300, 2, 275}, {310, 2, 300}, {300, 3, 325}, {599, 1, 600}, {600, 1, 600},
+                     {150, 0, 150}, {151, 6, 150}, {160, 2, 150}, {590, 3, 600}};
+        for (const auto& c : cases) {
+            dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, 5, c.nFrom);
+            dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, c.nCode, 0);
+            EXPECT_EQ(dialog.GetResolution(), c.nExpected) << c.nFrom << " " << c.nCode;
+            EXPECT_EQ(ui.Label("label2")->text(), QString("%1 dpi").arg(c.nExpected));
+            EXPECT_EQ(ui.Get<QScrollBar>("scrollBar2")->value(), c.nExpected);
+        }
+        dialog.OnCancel();
+    });
+    dialog.DoModal();
+}
+
+TEST_F(ScanDlgTest, TheScanAreaIsDrawnDraggedByItsEdgesAndTurnedIntoInches)
+{
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // preview, no cropping
+    CScanDlg dialog;
+    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+        ASSERT_TRUE(dialog.HasPreview());
+        EXPECT_TRUE(dialog.GetScanArea().IsRectEmpty());
+        // Margins: a fifth of... a quarter of the smaller side below 32, else 8.
+        dialog.SetScanArea(CRect(40, 40, 60, 140));
+        EXPECT_EQ(dialog.HitTestScanArea(CPoint(44, 90)), 1);
+        EXPECT_EQ(dialog.HitTestScanArea(CPoint(46, 90)), 0);
+        dialog.SetScanArea(CRect(40, 40, 80, 140));
+        EXPECT_EQ(dialog.HitTestScanArea(CPoint(47, 90)), 1);
+        EXPECT_EQ(dialog.HitTestScanArea(CPoint(37, 37)), 3);
+        EXPECT_EQ(CScanDlg::CursorForEdges(3), 32642);
+        EXPECT_EQ(CScanDlg::CursorForEdges(6), 32643);
+        EXPECT_EQ(CScanDlg::CursorForEdges(4), 32644);
+        EXPECT_EQ(CScanDlg::CursorForEdges(8), 32645);
+        EXPECT_EQ(CScanDlg::CursorForEdges(0), 32515);
+
+        // A new rectangle drawn from one corner to the other, in dialog
+        // coordinates, then its right edge dragged past its left.
+        const QPoint origin = ui.Get<QWidget>("previewFrame")->mapTo(dialog.GetDialogWidget(), QPoint(0, 0));
+        const CPoint picture = dialog.GetPreview().GetOrigin();
+        const auto at = [&](int x, int y) {
+            return CPoint(int(origin.x() + picture.x + x), int(origin.y() + picture.y + y));
+        };
+        dialog.SetScanArea(CRect());
+        dialog.OnLButtonDown(MK_LBUTTON, at(120, 150));
+        dialog.OnMouseMove(MK_LBUTTON, at(60, 90));
+        dialog.OnLButtonUp(0, at(20, 30));
+        EXPECT_EQ(dialog.GetScanArea(), CRect(20, 30, 120, 150));
+        dialog.OnLButtonDown(MK_LBUTTON, at(120, 90));
+        dialog.OnMouseMove(MK_LBUTTON, at(10, 90));
+        EXPECT_EQ(dialog.GetEdgeCursor(), 32644);
+        EXPECT_EQ(dialog.GetPreview().m_rcFrame.right, 10); // inverted while dragged
+        KeepWidgetShot(dialog.GetDialogWidget(), "ScanDlgTest-ScanArea");
+        dialog.OnLButtonUp(0, at(10, 90));
+        EXPECT_EQ(dialog.GetScanArea(), CRect(10, 30, 20, 150));
+
+        // In inches on the bed: the picture spans the page at the preview's
+        // 100 dpi, reduced by the preview's factor.
+        const CSize size = dialog.GetPreview().GetPictureSize();
+        const double dWidth = double(dialog.GetPreview().GetFactor() * size.cx) / 100.0;
+        dialog.SetScanArea(CRect(0, 0, int(size.cx), int(size.cy)));
+        double l = 0, t = 0, r = 0, b = 0;
+        EXPECT_TRUE(dialog.GetScanAreaInches(&l, &t, &r, &b));
+        EXPECT_EQ(l, 0.0);
+        EXPECT_NEAR(r, dWidth, dWidth / double(size.cx) + 1e-9);
+        EXPECT_LE(r, dWidth);
+        dialog.SetScanArea(CRect());
+        EXPECT_FALSE(dialog.GetScanAreaInches(&l, &t, &r, &b));
+        EXPECT_EQ(r, kScanFullBed);
+        dialog.OnCancel();
+    });
+    dialog.DoModal();
+}
+
+TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
+{
+    ASSERT_TRUE(SaneTestConfigured());
+    CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
+    // Select Scanner lists SANE's test devices after a refresh; OK stores
+    // the one chosen.
+    QStringList listed;
+    AnswerWindows([&listed](QWidget* pWindow) {
+        if (pWindow->objectName() == "CScanSelectSourceDlg") {
+            auto* pList = pWindow->findChild<QListWidget*>("listWidget");
+            if (pList->count() < 2)
+                return; // still refreshing
+            for (int i = 0; i < pList->count(); ++i)
+                listed << pList->item(i)->data(Qt::UserRole).toString();
+            pList->setCurrentRow(1);
+            KeepWidgetShot(pWindow, "ScanDlgTest-SelectSource");
+            pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        } else {
+            Click(pWindow, pWindow->objectName() == "NextPageBox" ? QString("Finish") : QString("Ignore"));
+        }
+    });
+    EXPECT_TRUE(SelectScannerSource());
+    EXPECT_EQ(listed, (QStringList{"test:0", "test:1"}));
+    EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().id, CString("test:1"));
+
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4);
+    CScanDlg dialog;
+    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+        EXPECT_TRUE(dialog.HasPreview());
+        KeepWidgetShot(dialog.GetDialogWidget(), "ScanDlgTest-SanePreview");
+        dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, 5, 150);
+        ui.Button("pushButton1")->click();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.pages.size(), 1u);
+    EXPECT_EQ(dialog.pages.front().GetImage()->dib->biXPelsPerMeter, DpiToPixelsPerMetre(150));
+    // The test device's bed is 200 mm wide.
+    EXPECT_NEAR(GetImageWidth(dialog.pages.front().GetImage()), 200 / 25.4 * 150, 2);
+}
+
+// File > Scan Music > Acquire: the scan dialog, then the post-scan choice.
+TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGroupFourForRecognition)
+{
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x2);
+    TheApp().SetBool(215, FALSE); // the scanner was chosen before
+    std::string strChoice = "btnOpen";
+    QString strOffered;
+    std::vector<std::string> seen;
+    AnswerWindows([&](QWidget* pWindow) {
+        const std::string strName = pWindow->objectName().toStdString();
+        if (seen.empty() || seen.back() != strName)
+            seen.push_back(strName);
+        if (strName == "NextPageBox")
+            Click(pWindow, "Finish");
+        else if (strName == "CPostScanDlg")
+            pWindow->findChild<QPushButton*>(QString::fromStdString(strChoice))->click();
+        else if (strName == "CCheckedMessageBox")
+            Click(pWindow, "Ignore");
+        else if (pWindow->windowTitle() == "Begin Recognition") {
+            if (auto* pList = pWindow->findChild<QListWidget*>("listWidget"); pList != nullptr && pList->count() > 0)
+                strOffered = pList->item(0)->text();
+            pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    // The scan dialog: Final Scan as soon as its device is ready.
+    QTimer press;
+    press.setInterval(100);
+    QObject::connect(&press, &QTimer::timeout, [] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        auto* pFinal = pModal != nullptr && pModal->objectName() == "CScanDlg"
+                           ? pModal->findChild<QPushButton*>("pushButton1") : nullptr;
+        if (pFinal != nullptr && pFinal->isEnabled())
+            pFinal->click();
+    });
+    press.start();
+
+    TheApp().OnScan();
+    RunPostedTasks();
+    // (A resolution suggestion may come first.)
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], "NextPageBox");
+    EXPECT_EQ(seen.back(), "CPostScanDlg");
+    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1u << kTemplateImage);
+    ASSERT_NE(pTemplate, nullptr);
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    auto* pDocument = pos != nullptr ? dynamic_cast<CImageDoc*>(pTemplate->GetNextDoc(pos)) : nullptr;
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_EQ(pDocument->GetPageCount(), 1);
+    EXPECT_TRUE(pDocument->IsModified());
+    // In the document's form: ink as set bits, so most bits are clear.
+    const ImageDesc* pPage = pDocument->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(GetImageType(pPage), kImageBilevel);
+    long nSet = 0;
+    for (int y = 0; y < GetImageHeight(pPage); y += 7)
+        for (int x = 0; x < GetImageWidth(pPage); x += 7)
+            nSet += (GetImageRow(pPage, y)[x >> 3] & (0x80 >> (x & 7))) != 0 ? 1 : 0;
+    EXPECT_LT(nSet * 49, long(GetImageWidth(pPage)) * GetImageHeight(pPage) / 4);
+    pDocument->SetModifiedFlag(FALSE);
+    TheApp().CloseAllDocuments(TRUE);
+    RunPostedTasks();
+
+    // Save As and Begin Recognition: a Group 4 file the recognition lists first.
+    strChoice = "btnSaveAs";
+    seen.clear();
+    UseFolderScanner(); // the next page on the bed
+    const QString strChosen = QString::fromStdString(m_folder.Path("music.png"));
+    QVQtFileDialog::SetRunner([&strChosen](FileDialogRequest&) { return QStringList{strChosen}; });
+    TheApp().OnScan();
+    RunPostedTasks();
+    QVQtFileDialog::SetRunner({});
+    const QString strSaved = QString::fromStdString(m_folder.Path("music.tif"));
+    ASSERT_TRUE(QFile::exists(strSaved)) << seen.size();
+    QProcess tiffinfo;
+    tiffinfo.start("tiffinfo", {strSaved});
+    ASSERT_TRUE(tiffinfo.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(tiffinfo.readAllStandardOutput()).contains("CCITT Group 4"));
+    EXPECT_EQ(RecentFiles().value(0), strSaved);
+    // Recognition began with the file first in its list.
+    EXPECT_TRUE(strOffered.contains("music.tif")) << strOffered.toStdString();
+    TheApp().CloseAllDocuments(TRUE);
+    RunPostedTasks();
+}
+
+TEST(PostScanDlgTest, ThreeStackedChoicesInAWindowWithoutTitleBar)
+{
+    const struct {
+        const char* pszButton;
+        int nResult;
+    } cases[] = {{"btnSaveAs", IDOK}, {"btnOpen", CPostScanDlg::IDC_OPEN_IN_EDITOR}, {"btnCancel", IDCANCEL},
+                 {nullptr, IDCANCEL}};
+    for (const auto& c : cases) {
+        CPostScanDlg dialog;
+        QTimer::singleShot(0, [&dialog, &c] {
+            QWidget* pWidget = dialog.GetDialogWidget();
+            ASSERT_NE(pWidget, nullptr);
+            EXPECT_TRUE(pWidget->windowFlags().testFlag(Qt::FramelessWindowHint));
+            auto* pBox = pWidget->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(pBox, nullptr);
+            EXPECT_EQ(pBox->buttons().size(), 3);
+            if (c.pszButton == nullptr) {
+                KeepWidgetShot(pWidget, "PostScanDlgTest");
+                dialog.OnCancel(); // Escape
+            } else {
+                pWidget->findChild<QPushButton*>(c.pszButton)->click();
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), c.nResult) << (c.pszButton != nullptr ? c.pszButton : "Escape");
+    }
+}
+
+TEST(ScanDialogsGerman, TheFormsSpeakGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load("Quavermill_de.qm", QCoreApplication::applicationDirPath() + "/translations/"));
+    QCoreApplication::installTranslator(&german);
+    CPostScanDlg post;
+    QTimer::singleShot(0, [&post] {
+        QWidget* pWidget = post.GetDialogWidget();
+        EXPECT_EQ(pWidget->findChild<QPushButton*>("btnOpen")->text(), "Seiten im Bildeditor öffnen");
+        KeepWidgetShot(pWidget, "PostScanDlgTest-German");
+        post.OnCancel();
+    });
+    post.DoModal();
+    CScanSelectSourceDlg source;
+    QTimer::singleShot(0, [&source] {
+        QWidget* pWidget = source.GetDialogWidget();
+        EXPECT_EQ(pWidget->windowTitle(), "Quelle auswählen");
+        EXPECT_EQ(pWidget->findChild<QPushButton*>("btnRefresh")->text(), "Aktualisieren");
+        source.OnCancel();
+    });
+    CScannerDeviceManager::Instance().SetBackEnd(nullptr);
+    source.DoModal();
+    CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
+    CScanDlg scan;
+    QTimer::singleShot(300, [&scan] {
+        QWidget* pWidget = scan.GetDialogWidget();
+        EXPECT_EQ(pWidget->windowTitle(), "Scannen");
+        EXPECT_EQ(pWidget->findChild<QPushButton*>("pushButton1")->text(), "Endgültiger Scan");
+        EXPECT_EQ(pWidget->findChild<QCheckBox*>("checkBox1")->text(), "Begradigen");
+        KeepWidgetShot(pWidget, "ScanDlgTest-German");
+        scan.OnCancel();
+    });
+    // No saved scanner: the source selection opens at once and is cancelled.
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal != nullptr && pModal->objectName() == "CScanSelectSourceDlg")
+            pModal->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    answer.start();
+    scan.DoModal();
+    QCoreApplication::removeTranslator(&german);
+}
+
+} // namespace
+} // namespace qv::testing
