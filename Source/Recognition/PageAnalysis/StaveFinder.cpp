@@ -806,6 +806,29 @@ void CStaveFinder::JoinLines(StaveFinderLine& a, StaveFinderLine& b)
     ComputeMeanY(a);
 }
 
+namespace {
+
+// Six lines whose widest gap is the first or the last, a quarter wider than
+// every other: a five-line staff with the nearest line of the staff next to
+// it, which a page packed tight sets a space and a third away. That staff's
+// own line next to it had gone to a group of its own (a bracket's tip moved
+// its end), so the cut at the widest gap left the line on the wrong staff.
+// A tablature staff's six lines are evenly spaced.
+bool EndLineOfTheNextStaff(const std::vector<int32_t>& gaps)
+{
+    if (gaps.size() != 5)
+        return false;
+    const auto widest = std::max_element(gaps.begin(), gaps.end());
+    if (widest != gaps.begin() && widest != gaps.end() - 1)
+        return false;
+    for (auto g = gaps.begin(); g != gaps.end(); ++g)
+        if (g != widest && 4 * *widest < 5 * *g)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void CStaveFinder::SplitStaves()
 {
     for (std::size_t i = 0; i < staves_.size(); ++i) {
@@ -816,7 +839,7 @@ void CStaveFinder::SplitStaves()
         const std::vector<int32_t> gaps = Gaps(*staff);
         const auto largest = std::max_element(gaps.begin(), gaps.end());
         const int b = *largest, c = *std::min_element(gaps.begin(), gaps.end());
-        if (staff->lines.size() <= 6 && b < 3 * c)
+        if (staff->lines.size() <= 6 && b < 3 * c && !EndLineOfTheNextStaff(gaps))
             continue;
         const std::size_t cut = std::size_t(largest - gaps.begin()) + 1;
         const std::vector<StaveFinderLine*> lines = staff->lines;

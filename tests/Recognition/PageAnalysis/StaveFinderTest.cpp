@@ -473,6 +473,32 @@ TEST(StaveFinder, StavesSetCloserThanTwoSpacesStayApart)
                 << "staff " << s << " line " << j;
 }
 
+TEST(StaveFinder, AFiveLineStaffWithTheNextStaffsLineIsSplit)
+{
+    // Five lines 20 apart and a sixth 27 below them, the top line of a staff
+    // set close under this one: it goes off on its own. Six lines evenly
+    // spaced (tablature) and six whose wider gap is inside stay together.
+    TestPage page(1200, 900);
+    const CRunImage& runs = page.Runs();
+    CStaveFinder finder(&runs, &page.info);
+    for (const std::vector<int>& ys : {std::vector<int>{100, 120, 140, 160, 180, 207},
+                                       std::vector<int>{300, 320, 340, 360, 380, 400},
+                                       std::vector<int>{500, 520, 547, 567, 587, 607}}) {
+        StaveFinderStaff* staff = finder.NewStaff();
+        for (int y : ys) {
+            StaveFinderLine* line = finder.NewLine();
+            line->pieces.push_back(IntRect{100, y, 1100, y + 3});
+            CStaveFinder::ComputeMeanY(*line);
+            finder.TakeLine(*staff, *line);
+        }
+    }
+    finder.SplitStaves();
+    std::vector<std::size_t> sizes;
+    for (const auto& s : finder.Staves())
+        sizes.push_back(s->lines.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{6, 6, 5, 1}));
+}
+
 TEST(StaveFinder, OverlappingPiecesTileTheLine)
 {
     TestPage page(200, 100);
