@@ -1,6 +1,10 @@
 #include "MIDI/MidiMetaEvent.h"
 
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/MidiChunk.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 
@@ -46,6 +50,30 @@ bool CMidiMetaEvent::ReadData(int nLength, CMidiReadBytes bytes)
 void CMidiMetaEvent::SetData(const std::vector<BYTE>& data)
 {
     ReadData(int(data.size()), data);
+}
+
+bool CMidiMetaEvent::IsDataEditable() const
+{
+    if (GetScorePartner() != nullptr)
+        return dynamic_cast<const CMidiChunk*>(GetScorePartner()) != nullptr;
+    // A score's staff plays only what its objects make.
+    const CMidiTrack* pTrack = GetTrack();
+    return pTrack == nullptr || pTrack->GetStaff() == nullptr;
+}
+
+bool CMidiMetaEvent::ChangeDataStep(CTransaction* pTransaction, int nLabel, const std::vector<BYTE>& data)
+{
+    if (pTransaction == nullptr)
+        return false;
+    if (data == GetData())
+        return true;
+    pTransaction->Begin(nLabel);
+    if (auto* pMark = dynamic_cast<CMidiChunk*>(GetScorePartner()))
+        pMark->SetBytesUndoable(pTransaction, data);
+    else
+        pTransaction->Execute(new COpMidiMetaDataChg(this, data));
+    pTransaction->End();
+    return true;
 }
 
 CString CMidiMetaEvent::GetParamName(int nKind) const
@@ -100,6 +128,28 @@ CMidiMetaEOT::~CMidiMetaEOT()
         m_pOwner->ForgetEndOfTrack(this);
 }
 
+CString CMidiMetaData::GetParamText(int nKind, int nMode) const
+{
+    if (nKind != 5)
+        return CMidiMetaEvent::GetParamText(nKind, nMode);
+    return CMidiHexDataParam(m_data, nullptr, 5).GetText();
+}
+
+CMidiParam* CMidiMetaData::CreateParam(int nKind)
+{
+    if (nKind == 5 && IsDataEditable())
+        return new CMidiHexDataParam(m_data, this, 5);
+    return CMidiMetaEvent::CreateParam(nKind);
+}
+
+bool CMidiMetaData::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pHex = dynamic_cast<const CMidiHexDataParam*>(pParam);
+    return pHex != nullptr && IsDataEditable() && ChangeDataStep(pTransaction, IDS_UNDO_CHANGE_MIDI_EVENT, pHex->GetBytes());
+}
+
 CMidiTrackEvent* CMidiMetaEOT::Clone() const
 {
     return CloneMetaTimes(*this, new CMidiMetaEOT(GetId()));
@@ -124,12 +174,24 @@ CMidiTrackEvent* CMidiMetaNumber::Clone() const
     return pCopy;
 }
 
-std::vector<BYTE> CMidiMetaNumber::GetData() const
+namespace {
+
+// A number big-endian in the count of bytes (its higher bytes dropped).
+std::vector<BYTE> MetaNumberBytes(int nValue, int nByteCount)
 {
     std::vector<BYTE> data;
-    for (int i = m_nByteCount - 1; i >= 0; --i)
-        data.push_back(BYTE(DWORD(m_nValue) >> (8 * i)));
+    for (int i = nByteCount - 1; i >= 0; --i)
+        data.push_back(BYTE(DWORD(nValue) >> (8 * i)));
     return data;
+}
+
+constexpr int kUndoChangeSmpteOffset = 44150; // "Change SMPTE offset"
+
+} // namespace
+
+std::vector<BYTE> CMidiMetaNumber::GetData() const
+{
+    return MetaNumberBytes(m_nValue, m_nByteCount);
 }
 
 bool CMidiMetaNumber::ReadData(int nLength, CMidiReadBytes bytes)
@@ -152,6 +214,23 @@ CString CMidiMetaNumber::GetParamText(int nKind, int nMode) const
     return strText;
 }
 
+CMidiParam* CMidiMetaNumber::CreateParam(int nKind)
+{
+    if (nKind == 5 && IsDataEditable())
+        return new CMidiNumericParam(m_nValue, this, 5);
+    return CMidiMetaEvent::CreateParam(nKind);
+}
+
+bool CMidiMetaNumber::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pNumber = dynamic_cast<const CMidiNumericParam*>(pParam);
+    return pNumber != nullptr && IsDataEditable()
+           && ChangeDataStep(pTransaction, IDS_UNDO_CHANGE_MIDI_EVENT,
+                             MetaNumberBytes(pNumber->GetIntValue(), m_nByteCount));
+}
+
 CMidiTrackEvent* CMidiMetaSMPTE::Clone() const
 {
     auto* pCopy = CloneMetaTimes(*this, new CMidiMetaSMPTE(GetId()));
@@ -165,6 +244,44 @@ bool CMidiMetaSMPTE::ReadData(int nLength, CMidiReadBytes bytes)
         return false;
     std::copy(bytes.begin(), bytes.begin() + 5, m_offset.begin());
     return true;
+}
+
+CString CMidiMetaSMPTE::GetParamName(int nKind) const
+{
+    if (nKind < 5 || nKind > 9)
+        return CMidiMetaEvent::GetParamName(nKind);
+    CString strName;
+    strName.LoadString(UINT(25015 + nKind - 5)); // "Hr.", "Min.", "Sec.", "Fr.", "Ff."
+    return strName;
+}
+
+CString CMidiMetaSMPTE::GetParamText(int nKind, int nMode) const
+{
+    if (nKind < 5 || nKind > 9)
+        return CMidiMetaEvent::GetParamText(nKind, nMode);
+    CString strText;
+    strText.Format("%d", int(m_offset[size_t(nKind - 5)]));
+    return strText;
+}
+
+CMidiParam* CMidiMetaSMPTE::CreateParam(int nKind)
+{
+    static constexpr int kMaxima[] = {127, 59, 59, 29, 99};
+    if (nKind < 5 || nKind > 9 || !IsDataEditable())
+        return CMidiMetaEvent::CreateParam(nKind);
+    return new CMidiNumericBoundParam(m_offset[size_t(nKind - 5)], 0, kMaxima[nKind - 5], this, nKind);
+}
+
+bool CMidiMetaSMPTE::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() < 5 || pParam->GetKind() > 9)
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pNumber = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pNumber == nullptr || !IsDataEditable())
+        return false;
+    Offset offset = m_offset;
+    offset[size_t(pParam->GetKind() - 5)] = BYTE(pNumber->GetIntValue());
+    return ChangeDataStep(pTransaction, kUndoChangeSmpteOffset, {offset.begin(), offset.end()});
 }
 
 } // namespace qv

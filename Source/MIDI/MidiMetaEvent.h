@@ -41,6 +41,14 @@ public:
     static CString GetTypeName(int nType);
 
 protected:
+    // Whether its values are edited here: an event of a MIDI file, or one a
+    // meta mark of a score stands behind (the mark takes the edit).
+    bool IsDataEditable() const;
+    // The data as one step of the label: a score's mark takes them (the
+    // event follows when the step ends), any other event through an undo
+    // atom; nothing when they stay. False without a transaction.
+    bool ChangeDataStep(CTransaction* pTransaction, int nLabel, const std::vector<BYTE>& data);
+
     // The raw bytes of a kind that keeps them as they came.
     std::vector<BYTE> m_data;
 
@@ -56,6 +64,11 @@ public:
 
     CMidiTrackEvent* Clone() const override;
     CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
+    // Kind 5: the data as hexadecimal pairs ("%02X " a byte), edited as one
+    // step "Change midi event".
+    CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 };
 
 // The end of a track (type 0x2F), kept last at its tick. The track that owns
@@ -85,7 +98,11 @@ public:
     std::vector<BYTE> GetData() const override;
     // False when the length or the remaining bytes fall short of the count.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    // Kind 5: the value in decimal, edited as one step "Change midi event"
+    // (kept to the low bytes the count holds).
     CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     int GetByteCount() const { return m_nByteCount; }
     int GetValue() const { return m_nValue; }
@@ -109,6 +126,14 @@ public:
     std::vector<BYTE> GetData() const override { return {m_offset.begin(), m_offset.end()}; }
     // False when the length or the remaining bytes fall short of five.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    // Kinds 5 to 9: hours (0-127), minutes, seconds (0-59), frames (0-29)
+    // and hundredths of a frame (0-99), each edited as one step "Change
+    // SMPTE offset".
+    int GetParamCount() const override { return 10; }
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     const Offset& GetOffset() const { return m_offset; }
     void SetOffset(const Offset& offset) { m_offset = offset; }

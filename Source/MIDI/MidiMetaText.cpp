@@ -1,6 +1,14 @@
 #include "MIDI/MidiMetaText.h"
 
+#include "MIDI/MidiParam.h"
+
 namespace qv {
+
+namespace {
+
+constexpr int kUndoChangeText = 44126; // "Change text"
+
+} // namespace
 
 CMidiMetaText::CMidiMetaText(int nId, int nType) : CMidiMetaEvent(nId, nType) {}
 
@@ -27,6 +35,31 @@ bool CMidiMetaText::ReadData(int nLength, CMidiReadBytes bytes)
     const size_t nCount = size_t(nLength) <= bytes.size() ? size_t(nLength) : 0;
     SetText(CString(reinterpret_cast<const char*>(bytes.data()), int(nCount)));
     return true;
+}
+
+CString CMidiMetaText::GetParamText(int nKind, int nMode) const
+{
+    return nKind == 5 ? GetText() : CMidiMetaEvent::GetParamText(nKind, nMode);
+}
+
+CMidiParam* CMidiMetaText::CreateParam(int nKind)
+{
+    if (nKind == 5 && IsDataEditable())
+        return new CMidiStringParam(GetText(), this, 5);
+    return CMidiMetaEvent::CreateParam(nKind);
+}
+
+bool CMidiMetaText::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pString = dynamic_cast<const CMidiStringParam*>(pParam);
+    if (pString == nullptr || !IsDataEditable() || pString->GetText() == GetText())
+        return false;
+    const CString strText = pString->GetText();
+    const char* pszText = strText.GetString();
+    return ChangeDataStep(pTransaction, kUndoChangeText,
+                          std::vector<BYTE>(pszText, pszText + strText.GetLength()));
 }
 
 CMidiTrackEvent* CMidiLyricText::Clone() const

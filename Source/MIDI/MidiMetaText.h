@@ -19,6 +19,12 @@ public:
 
     virtual CString GetText() const { return m_strText; }
     virtual void SetText(const CString& strText) { m_strText = strText; }
+    // Kind 5: the text, edited as one step "Change text"; an unchanged text
+    // changes nothing and answers false. A lyric that stands for a score's
+    // syllable is edited in the score.
+    CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
 private:
     CString m_strText;

@@ -11,6 +11,8 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
@@ -590,6 +592,66 @@ TEST_F(MidiEditUndoTest, AFilesControllerValueIsEditedAsOneStep)
     const int nSteps = History().GetUndoCount();
     CMidiNumericParam same(40, pReverb, 5);
     EXPECT_TRUE(pReverb->SetParam(T(), &same));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+}
+
+// A MIDI file's meta events are edited through their parameters: raw data
+// as hexadecimal pairs, a sequence number, each field of an SMPTE offset
+// (held to its range) and a marker's text, each as one step that Undo and
+// Redo take back and give again; an unchanged text makes no step.
+TEST_F(MidiEditUndoTest, MetaEventValuesAreEditedAsOneStepEach)
+{
+    CMidi* pMidi = FourBars();
+    auto place = [&](auto* pEvent, int nTick) {
+        m_pPart->GetTrack(1)->MoveEventTo(pEvent, nTick, false);
+        return pEvent;
+    };
+    auto* pData = place(new CMidiMetaData(int(T()->NewObjectId()), 0x7F), 0);
+    pData->SetData({0x43, 0x7B, 0x01});
+    auto* pNumber = place(new CMidiMetaNumber(int(T()->NewObjectId()), 0, 0x00), 0);
+    pNumber->SetValue(5);
+    auto* pSmpte = place(new CMidiMetaSMPTE(int(T()->NewObjectId())), 0);
+    pSmpte->SetOffset({1, 2, 3, 4, 5});
+    auto* pMarker = place(new CMidiMetaText(int(T()->NewObjectId()), 0x06), 480);
+    pMarker->SetText("Intro");
+    EXPECT_STREQ(pData->GetParamText(5, MIDI_MODE_PERFORMED).GetString(), "43 7B 01 ");
+    EXPECT_STREQ(pSmpte->GetParamName(6).GetString(), "Min.");
+    EXPECT_STREQ(pSmpte->GetParamText(8, MIDI_MODE_PERFORMED).GetString(), "4");
+    EXPECT_STREQ(pMarker->GetParamText(5, MIDI_MODE_PERFORMED).GetString(), "Intro");
+    const std::string before = MidiModelState(pMidi);
+
+    struct Edit {
+        CMidiMetaEvent* pEvent;
+        int nKind;
+        const char* pszTyped;
+        std::vector<BYTE> stored;
+        int nLabel;
+    };
+    for (const Edit& e : {Edit{pData, 5, "01 02", {0x01, 0x02}, 44149}, Edit{pNumber, 5, "300", {0x01, 0x2C}, 44149},
+                          Edit{pSmpte, 6, "61", {1, 59, 3, 4, 5}, 44150}, Edit{pSmpte, 9, "42", {1, 2, 3, 4, 42}, 44150},
+                          Edit{pMarker, 5, "Verse", {'V', 'e', 'r', 's', 'e'}, 44126}}) {
+        SCOPED_TRACE(e.pszTyped);
+        const int nSteps = History().GetUndoCount();
+        std::unique_ptr<CMidiParam> pParam(e.pEvent->CreateParam(e.nKind));
+        ASSERT_NE(pParam, nullptr);
+        ASSERT_TRUE(pParam->SetText(e.pszTyped));
+        ASSERT_TRUE(e.pEvent->SetParam(T(), pParam.get()));
+        EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastLabel(), e.nLabel);
+        EXPECT_EQ(e.pEvent->GetData(), e.stored);
+        const std::string edited = MidiModelState(pMidi);
+        EXPECT_NE(edited, before);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(MidiModelState(pMidi), edited);
+        ASSERT_TRUE(History().Undo());
+    }
+    const int nSteps = History().GetUndoCount();
+    CMidiStringParam same(CString("Intro"), pMarker, 5);
+    EXPECT_FALSE(pMarker->SetParam(T(), &same));
+    CMidiNumericParam number(3, pMarker, 5);
+    EXPECT_FALSE(pMarker->SetParam(T(), &number));
     EXPECT_EQ(History().GetUndoCount(), nSteps);
 }
 

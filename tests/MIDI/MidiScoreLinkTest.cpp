@@ -1087,6 +1087,35 @@ TEST_F(MidiScoreLinkTest, BendAndPressureEventsEditedInTheModelChangeTheirMarks)
     }
 }
 
+// A meta mark's text is edited from its event in the model: the mark takes
+// it, the event plays it once the step ends, Undo gives the score back.
+TEST_F(MidiScoreLinkTest, AMetaEventsTextEditedInTheModelChangesItsMark)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CMetaEvChunk* pMark = T()->InsertMetaText(ScoreMeasure(1), T()->NewObjectId(), 6, 0, "Coda");
+    T()->End();
+    ASSERT_NE(pMark, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    const auto textEvent = [&]() -> CMidiMetaText* {
+        for (CMidiTrackEvent* pEvent : StaffTrack()->GetMeasure(1)->GetEvents())
+            if (auto* pText = dynamic_cast<CMidiMetaText*>(pEvent))
+                return pText;
+        return nullptr;
+    };
+    ASSERT_NE(textEvent(), nullptr);
+    std::unique_ptr<CMidiParam> pParam(textEvent()->CreateParam(5));
+    ASSERT_NE(pParam, nullptr);
+    ASSERT_TRUE(pParam->SetText("Fine"));
+    ASSERT_TRUE(textEvent()->SetParam(T(), pParam.get()));
+    EXPECT_STREQ(pMark->GetText().GetString(), "Fine");
+    ASSERT_NE(textEvent(), nullptr);
+    EXPECT_STREQ(textEvent()->GetText().GetString(), "Fine");
+    ExpectUndoGivesBack(bytes, dump);
+    EXPECT_STREQ(pMark->GetText().GetString(), "Coda");
+}
+
 // In a score's model the channel column of an event is its voice: a
 // mark's event gives its mark the voice (the value modulo 4), a chord note
 // moves to a chord of that voice, as one step "Change voice" that Undo takes

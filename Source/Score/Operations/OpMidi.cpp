@@ -6,6 +6,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSysExEvent.h"
@@ -677,6 +678,36 @@ bool COpMidiSysExChg::Apply()
         return false;
     m_oldBytes = pEvent->GetBytes();
     pEvent->SetBytes(m_newBytes);
+    return true;
+}
+
+// ------------------------------------------------- COpMidiMetaDataChg
+
+COpMidiMetaDataChg::COpMidiMetaDataChg(CMidiMetaEvent* pEvent, const std::vector<BYTE>& bytes)
+    : m_newBytes(bytes)
+    , m_oldBytes(pEvent->GetData())
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiMetaDataChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiMetaDataChg();
+    CopyPathTo(pInverse);
+    pInverse->m_newBytes = m_oldBytes;
+    pInverse->m_oldBytes = m_newBytes;
+    return pInverse;
+}
+
+bool COpMidiMetaDataChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiMetaEvent*>(m_objects[MIDI_PATH_EVENT]);
+    if (pEvent == nullptr)
+        return false;
+    m_oldBytes = pEvent->GetData();
+    pEvent->SetData(m_newBytes);
     return true;
 }
 

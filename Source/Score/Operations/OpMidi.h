@@ -20,6 +20,7 @@ class CMidi;
 class CMidiInstrument;
 class CMidiInstrumentList;
 class CMidiMeasure;
+class CMidiMetaEvent;
 class CMidiNote;
 class CMidiEvent;
 class CMidiObject;
@@ -266,6 +267,21 @@ public:
 
 private:
     COpMidiSysExChg() = default;
+    std::vector<BYTE> m_newBytes;
+    std::vector<BYTE> m_oldBytes;
+};
+
+// Replaces the data bytes of a meta event, which decodes them as a file's
+// would be read (a text, a number, an offset); the inverse puts the old
+// bytes back.
+class COpMidiMetaDataChg : public CMidiAtomOperation {
+public:
+    COpMidiMetaDataChg(CMidiMetaEvent* pEvent, const std::vector<BYTE>& bytes);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiMetaDataChg() = default;
     std::vector<BYTE> m_newBytes;
     std::vector<BYTE> m_oldBytes;
 };
