@@ -14,6 +14,8 @@
 #include "MIDI/NotePreview.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Jukebox.h"
@@ -44,6 +46,9 @@ constexpr UINT_PTR kMidiViewAutoScrollTimer = 2;
 constexpr int kMidiViewLargestFontPoints = 20;
 
 bool s_bMidiShuttleMode = true;
+// The frame's status bar and its pane of the time under the mouse.
+constexpr int kMidiStatusPanes = 11;
+constexpr int kMidiStatusTimePane = 3;
 
 void MidiViewBaseCommandTable(CommandRegistry& registry)
 {
@@ -1657,10 +1662,26 @@ void CMidiViewBase::OnFileSettings()
     EditFileSettings(m_pPart, pMeasure != nullptr ? pMeasure->GetTrack() : nullptr, this);
 }
 
+int CMidiViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CMidiScrView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pFrame->GetExistingStatusBar() == nullptr) {
+        CStatusBarMac* pBar = pFrame->GetStatusBar(kMidiStatusPanes);
+        const int widths[kMidiStatusPanes] = {0, 100, 100, 100, 100, 0, 0, 0, 0, 0, 30};
+        for (int i = 1; i < kMidiStatusPanes; ++i)
+            pBar->SetPaneWidth(i, widths[i]);
+    }
+    return 0;
+}
+
 void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)
 {
     Invalidate(FALSE);
     m_ptLastMouse = point;
+    CFrameWnd* pFrame = m_pPart != nullptr && GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr;
+    if (CStatusBarMac* pBar = pFrame != nullptr ? pFrame->GetExistingStatusBar() : nullptr)
+        pBar->SetPaneText(kMidiStatusTimePane, m_pPart->FormatTime(std::max(0, ClientToModel(point).x)).GetString());
     if (m_bRubberBand) {
         const CSize delta = GetAutoScrollDelta(point);
         if (delta.cx != 0 || delta.cy != 0) {

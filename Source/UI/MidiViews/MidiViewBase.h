@@ -192,6 +192,9 @@ public:
     virtual void OnUpdateRedo(CCmdUI* pCmdUI);
 
     // ---- window
+    // The frame gets its status bar when it has none: the time under the
+    // mouse shows in its third pane.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;

@@ -22,6 +22,8 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Note.h"
@@ -334,6 +336,24 @@ TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
         pitches.push_back(pNote->GetPitch());
     EXPECT_EQ(copiedPitches, pitches);
     EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
+}
+
+// The frame's status bar shows the time under the mouse as bar, beat and
+// tick.
+TEST_F(MidiPianoRollWindowTest, TheStatusBarShowsTheTimeUnderTheMouse)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CStatusBarMac* pBar = pView->GetParentFrame()->GetExistingStatusBar();
+    ASSERT_NE(pBar, nullptr);
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const int nTick = 5 * q + q / 2; // bar 2, beat 2, half a beat on
+    const CPoint point(pView->ModelToClient(CPoint(nTick, 0)).x + 1, pView->GetContentRect().CenterPoint().y);
+    pView->OnMouseMove(0, point);
+    const int nUnder = pView->ClientToModel(point).x;
+    EXPECT_EQ(pBar->GetPaneText(3), pView->GetPart()->FormatTime(nUnder));
+    EXPECT_EQ(pBar->GetPaneText(3).Left(5), CString("2:2:0"));
 }
 
 // Zoom mode (the zoom tool): a click in the notes zooms both ways by half
