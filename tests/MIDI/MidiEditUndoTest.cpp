@@ -721,6 +721,20 @@ TEST_F(MidiEditUndoTest, BendAndPressureValuesAreEditedAsOneStepEach)
     CMidiStringParam text(CString("12"), pPressure, 5);
     EXPECT_FALSE(pPressure->SetParam(T(), &text));
     EXPECT_EQ(History().GetUndoCount(), nSteps);
+
+    // Deleted and brought back by Undo: the same pressure on the same
+    // instrument.
+    const int nId = pPressure->GetId();
+    T()->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    pPressure->Delete(T());
+    T()->End();
+    EXPECT_EQ(m_pPart->GetTrack(1)->GetMeasure(1)->FindEventById(nId), nullptr);
+    ASSERT_TRUE(History().Undo());
+    auto* pBack = dynamic_cast<CMidiChannelPressure*>(m_pPart->GetTrack(1)->GetMeasure(1)->FindEventById(nId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetPressure(), 90);
+    EXPECT_EQ(pBack->GetInstrument(), m_pInstrument);
+    EXPECT_EQ(MidiModelState(pMidi), before);
 }
 
 // A key signature's key and mode from the event editor: each one step on
