@@ -1592,7 +1592,11 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
                 pMidi->StartScrubbing();
             }
             if (pMidi->IsScrubbing()) {
-                CMidiPlayer::ForModel(pMidi)->SeekScore(std::max(0, ClientToModel(point).x));
+                // Not before the start of the range that plays.
+                int nFrom = std::max(0, ClientToModel(point).x);
+                if (!pMidi->IsWholePiece())
+                    nFrom = std::max(nFrom, pMidi->BarBeatTickToTime(pMidi->GetPlayRangeFirstBar(), 0, 0));
+                CMidiPlayer::ForModel(pMidi)->SeekScore(nFrom);
                 m_bScrubbing = true;
                 SetCapture();
             }

@@ -460,6 +460,14 @@ TEST_F(MidiPianoRollWindowTest, InShuttleModeAPressScrubsPlaybackAndTheReleaseSt
     EXPECT_NEAR(pPlayer->GetPosition(), 3 * q, 2);
     EXPECT_FALSE(pView->IsTracking());
     EXPECT_EQ(pMidi->GetEditCursor(), 0);
+    // A press before the range that plays starts the scrub at the range.
+    pMidi->SetPlayRange(1, 2, false);
+    pView->OnLButtonDown(MK_LBUTTON, at(q));
+    ProcessPendingEvents();
+    EXPECT_NEAR(pPlayer->GetPosition(), pMidi->BarBeatTickToTime(1, 0, 0), 2);
+    pView->OnLButtonUp(0, at(q));
+    ProcessPendingEvents();
+    pMidi->SetPlayRange(0, pMidi->GetBarCount() - 1, true);
     // Shuttle turned off takes the play cursor away.
     pView->MovePlayCursor(3 * q, true, 0);
     ASSERT_EQ(pView->GetPlayCursorTime(), 3 * q);
