@@ -447,6 +447,52 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
 
+// "Apply to all similar note values" gives the head type to every note of
+// the staff written as the clicked one (four C5 quarters), not to the same
+// pitch of another value (the two halves); without it only the clicked note
+// changes. One step each, which undo takes back.
+TEST_F(ScoreObjectPropertiesTest, AHeadTypeGoesToTheSimilarNotesOfTheStaffWhenAskedTo)
+{
+    Open("03c-Rhythm-DivisionChange.xml");
+    std::vector<CNoteChunk*> notes;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
+        notes.push_back(static_cast<CNoteChunk*>(pEntry->chunk));
+    ASSERT_EQ(notes.size(), 6u);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nHead = notes[1]->GetHeadKind();
+    const auto heads = [&notes] {
+        std::vector<int> kinds;
+        for (const CNoteChunk* pNote : notes)
+            kinds.push_back(pNote->GetHeadKind());
+        return kinds;
+    };
+    for (const bool bSimilar : {false, true}) {
+        SCOPED_TRACE(bSimilar ? "similar" : "this note");
+        const int nSteps = Steps();
+        int nChosen = -1;
+        ChunkGraphicEntry* pEntry = nullptr;
+        for (ChunkGraphicEntry* pEach : ObjPropsEntries(m_pScore, TAG_NOTE))
+            if (pEach->chunk == notes[1])
+                pEntry = pEach;
+        ASSERT_NE(pEntry, nullptr);
+        ASSERT_TRUE(PressWithDialog(pEntry, "CStemPropDlg", [&nChosen, bSimilar](QWidget* pDialog) {
+            auto* pHeads = pDialog->findChild<QComboBox*>("combo1");
+            pHeads->setCurrentIndex(pHeads->currentIndex() == 1 ? 2 : 1);
+            nChosen = pHeads->currentIndex();
+            pDialog->findChild<QCheckBox*>("check1")->setChecked(bSimilar);
+            ObjPropsPress(pDialog, true);
+        }));
+        ASSERT_EQ(Steps(), nSteps + 1);
+        const int nKind = notes[1]->GetHeadKind();
+        EXPECT_NE(nKind, nHead) << nChosen;
+        EXPECT_EQ(heads(), bSimilar ? (std::vector<int>{nKind, nKind, nKind, nKind, nHead, nHead})
+                                    : (std::vector<int>{nHead, nKind, nHead, nHead, nHead, nHead}));
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+        Repaint();
+    }
+}
+
 TEST_F(ScoreObjectPropertiesTest, APressOnARestOpensItsDurationAndOkIsOneStep)
 {
     Open("03d-Rhythm-DottedDurations-Factors.xml");

@@ -11,6 +11,7 @@
 #include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Crescendo.h"
+#include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/GuitarChord.h"
@@ -36,6 +37,7 @@
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
@@ -200,6 +202,43 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
     for (const Placed& entry : placed)
         tuplets.push_back(entry.pData);
     return tuplets;
+}
+
+// The notes of the staff written as the given one is: the same pitch word,
+// accidental and sounding pitch, on a stem of the same value, dots and
+// beaming. The note itself is among them.
+std::vector<CNoteChunk*> PropertiesSimilarNotes(const CNoteChunk* pModel)
+{
+    std::vector<CNoteChunk*> notes;
+    const CDurationChunk* pModelStem = pModel->GetStem();
+    CStaff* pStaff = pModel->GetStaff();
+    if (pModelStem == nullptr || pStaff == nullptr)
+        return notes;
+    const int nPitch = pModel->GetSoundingPitch(true);
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pStaff->GetMeasure(i);
+        if (pMeasure == nullptr)
+            continue;
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+                continue;
+            auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);
+            for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+                auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+                if (pStem == nullptr || pStem->GetDurationCode() != pModelStem->GetDurationCode()
+                    || pStem->GetDots() != pModelStem->GetDots()
+                    || (pStem->GetBeam() != nullptr) != (pModelStem->GetBeam() != nullptr))
+                    continue;
+                for (CNoteChunk* pNote : pStem->GetNotes()) {
+                    if (pNote->GetPitchWord() == pModel->GetPitchWord()
+                        && pNote->GetAccidental() == pModel->GetAccidental()
+                        && pNote->GetSoundingPitch(true) == nPitch)
+                        notes.push_back(pNote);
+                }
+            }
+        }
+    }
+    return notes;
 }
 
 } // namespace
@@ -727,8 +766,13 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
     if (dialog.DoModal() != kPropertiesDialogOk)
         return;
     m_pTransaction->Begin(kPropertiesUndoObject);
-    if (dialog.m_pNote != nullptr)
-        dialog.m_pNote->SetParamUndoable(m_pTransaction, CNoteChunk::PARAM_HEAD_KIND, dialog.m_nHeadType);
+    if (dialog.m_pNote != nullptr) {
+        std::vector<CNoteChunk*> heads{dialog.m_pNote};
+        if (dialog.m_bApplySimilar != FALSE)
+            heads = PropertiesSimilarNotes(dialog.m_pNote);
+        for (CNoteChunk* pHead : heads)
+            pHead->SetParamUndoable(m_pTransaction, CNoteChunk::PARAM_HEAD_KIND, dialog.m_nHeadType);
+    }
     if (pStem != nullptr)
         pStem->SetParamByIdUndoable(m_pTransaction, PARAM_HOOK_RIGHT, dialog.m_nHalfBeamSide);
     pDuration->SetDurationCodeUndoable(m_pTransaction, dialog.m_nDurationIndex + 1);
