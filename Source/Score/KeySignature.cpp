@@ -10,6 +10,7 @@
 #include "Score/Staff.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qv {
 
@@ -316,6 +317,16 @@ void CKeySignatureChunk::AttachToMeasure(CMeasure* pMeasure)
 void CKeySignatureChunk::AddGovernedMeasure(CMeasure* pMeasure)
 {
     m_governedMeasures.push_back(pMeasure);
+}
+
+bool CKeySignatureChunk::DetachFromMeasures(const std::vector<CMeasure*>& measures, bool bDeleteWhenEmpty)
+{
+    const std::unordered_set<const CMeasure*> leaving(measures.begin(), measures.end());
+    std::erase_if(m_governedMeasures, [&](const CMeasure* pMeasure) { return leaving.count(pMeasure) != 0; });
+    if (!bDeleteWhenEmpty || !m_governedMeasures.empty())
+        return false;
+    delete this;
+    return true;
 }
 
 bool CKeySignatureChunk::DetachFromMeasure(CMeasure* pMeasure, bool bDeleteWhenEmpty, CScoreObjectList* pRemoved)

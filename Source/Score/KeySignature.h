@@ -59,6 +59,9 @@ public:
     // measure is, with bDeleteWhenEmpty, appended to the removed list and
     // destroyed. True when it was destroyed.
     bool DetachFromMeasure(CMeasure* pMeasure, bool bDeleteWhenEmpty, CScoreObjectList* pRemoved);
+    // The same for many measures at once, which no longer name it as their
+    // key signature: one pass over the governed list, its order kept.
+    bool DetachFromMeasures(const std::vector<CMeasure*>& measures, bool bDeleteWhenEmpty);
     const std::vector<CMeasure*>& GetGovernedMeasures() const { return m_governedMeasures; }
     // The measure that owns it: the first of its list.
     CMeasure* GetOwner() const { return m_governedMeasures.empty() ? nullptr : m_governedMeasures.front(); }

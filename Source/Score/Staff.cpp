@@ -23,6 +23,8 @@
 #include <climits>
 #include <numeric>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -621,6 +623,12 @@ void CStaff::RelinkKeySignaturesAfterAdding(CKeySignatureChunk* pNew)
 void CStaff::LinkKeySignatureChain()
 {
     CKeySignatureChunk* pCurrent = nullptr;
+    // The measures a key takes over leave their former key's list after the
+    // walk, each run of them in one pass: one at a time, each moved the rest
+    // of that list, and a key inserted early in a long staff cost the square
+    // of the staff's length. A former key keeps its own first measure, so
+    // the owners the walk asks for stay as they were.
+    std::vector<std::pair<CKeySignatureChunk*, std::vector<CMeasure*>>> leaving;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure == nullptr)
             continue;
@@ -631,11 +639,20 @@ void CStaff::LinkKeySignatureChain()
             pKey->SetPrevious(pCurrent);
             pCurrent = pKey;
         } else if (pCurrent != nullptr && pKey != pCurrent) {
+            if (pKey != nullptr) {
+                if (leaving.empty() || leaving.back().first != pKey)
+                    leaving.emplace_back(pKey, std::vector<CMeasure*>());
+                leaving.back().second.push_back(pMeasure);
+                pMeasure->SetKeySignaturePointer(nullptr);
+            }
             pCurrent->AttachToMeasure(pMeasure);
         }
     }
     if (pCurrent != nullptr)
         pCurrent->SetNext(nullptr);
+    // An emptied key is owned by nobody.
+    for (auto& [pKey, measures] : leaving)
+        pKey->DetachFromMeasures(measures, true);
 }
 
 void CStaff::RefreshClefChain()
