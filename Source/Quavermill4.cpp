@@ -5,6 +5,7 @@
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "MainFrm.h"
 #include "MIDI/Midi.h"
@@ -230,6 +231,13 @@ BOOL CQuavermill4App::InitInstance()
     CWinApp::InitInstance();
     // The class library reports no program file on this platform; Qt knows it.
     g_strProgramFolder = CString(QCoreApplication::applicationDirPath());
+    // A MusicXML file named on the command line is read on another thread
+    // while the window is made; its open below takes what was read.
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool bFileArgument = arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'));
+    if (bFileArgument && (arguments.at(1).endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+                          arguments.at(1).endsWith(QLatin1String(".musicxml"), Qt::CaseInsensitive)))
+        ReadMusicXmlAhead(QFile::encodeName(arguments.at(1)).constData());
 
     ShowSplash();
     CheckFactoryReset();
@@ -287,8 +295,7 @@ BOOL CQuavermill4App::InitInstance()
     if (CScannerDeviceManager::Instance().IsAvailable())
         m_nFlags |= kAppFlagScannerPresent;
 
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
+    if (bFileArgument) {
         LOG(INFO) << "Application opened with file path argument";
         const CString strPath(arguments.at(1));
         PostTask([this, strPath] {
@@ -313,6 +320,8 @@ BOOL CQuavermill4App::InitInstance()
                      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                      QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
                      OpenSoundOutputs();
+                     // What no open took (the file did not open as MusicXML).
+                     DropMusicXmlReadAhead();
                  });
     ShowStartupWindows();
     m_pSplash.reset();

@@ -111,6 +111,48 @@ TEST(MusicXmlImport, FileEntryRefusesUnreadableAndDamagedFiles)
     }
 }
 
+// A score named on the command line is read while the window is made: its
+// import takes that tree once, never for another file, and a read-ahead
+// that was dropped leaves the next import to read the file as it is then.
+TEST(MusicXmlImport, AFileReadAheadIsImportedOnceAndNeverForAnotherFile)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char* pszName, const std::string& bytes) {
+        QFile file(dir.filePath(pszName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return dir.filePath(pszName).toStdString();
+    };
+    const std::string good = OnePart({Note("C", 4, 4, "whole")});
+    const std::string a = write("a.xml", good);
+    const std::string b = write("b.xml", kTwoParts);
+    const auto staves = [](const char* pszFile) {
+        CScore score;
+        if (!ImportMusicXmlFile(&score, pszFile))
+            return -1;
+        return score.GetPart(0)->GetSystemManager()->GetStaffCount();
+    };
+
+    ReadMusicXmlAhead(a.c_str());
+    EXPECT_EQ(staves(b.c_str()), 2);
+    // The same file under another spelling of its name.
+    ReadMusicXmlAhead(dir.filePath("./a.xml").toStdString().c_str());
+    EXPECT_EQ(staves(a.c_str()), 1);
+    // Taken once: the file as it is now is read again.
+    const std::string cut = good.substr(0, good.size() / 2);
+    write("a.xml", cut);
+    EXPECT_EQ(staves(a.c_str()), -1);
+    // A damaged file read ahead fails as when it is read.
+    ReadMusicXmlAhead(a.c_str());
+    EXPECT_EQ(staves(a.c_str()), -1);
+    // Dropped: the import reads the file as it is then.
+    write("a.xml", good);
+    ReadMusicXmlAhead(a.c_str());
+    DropMusicXmlReadAhead();
+    write("a.xml", cut);
+    EXPECT_EQ(staves(a.c_str()), -1);
+}
+
 TEST(MusicXmlImport, PartsBecomeStavesOfOnePartAndMeasuresColumns)
 {
     ImportedScore imported(kTwoParts);

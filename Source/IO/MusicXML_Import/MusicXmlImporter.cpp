@@ -33,8 +33,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <future>
 #include <initializer_list>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 // The import's log lines name it, not the file they come from.
 #define QV_MUSICXML_LOG_WARNING                                                                          \
@@ -217,8 +221,70 @@ void CMusicXmlImporter::RenewStep()
     }
 }
 
+// ------------------------------------------------------------------ read-ahead
+
+namespace {
+
+// The file read ahead, its name made absolute, and its tree (null when the
+// file could not be read as XML: the import reads it again and fails so).
+struct MusicXmlReadAhead {
+    std::mutex mutex;
+    std::string path;
+    std::future<std::unique_ptr<CQVXmlDocument>> tree;
+};
+
+MusicXmlReadAhead& TheReadAhead()
+{
+    static MusicXmlReadAhead ahead;
+    return ahead;
+}
+
+std::string AbsoluteFileName(const char* pszFileName)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(pszFileName, error);
+    return error ? std::string(pszFileName) : path.string();
+}
+
+// The tree read ahead for the file (waiting for the read), or null; any
+// read-ahead is over after it.
+std::unique_ptr<CQVXmlDocument> TakeReadAhead(const char* pszFileName)
+{
+    MusicXmlReadAhead& ahead = TheReadAhead();
+    const std::lock_guard<std::mutex> lock(ahead.mutex);
+    if (!ahead.tree.valid())
+        return nullptr;
+    std::unique_ptr<CQVXmlDocument> pTree = ahead.tree.get();
+    const bool bSameFile = pszFileName != nullptr && ahead.path == AbsoluteFileName(pszFileName);
+    ahead.path.clear();
+    return bSameFile ? std::move(pTree) : nullptr;
+}
+
+} // namespace
+
+void ReadMusicXmlAhead(const char* pszFileName)
+{
+    DropMusicXmlReadAhead();
+    MusicXmlReadAhead& ahead = TheReadAhead();
+    const std::lock_guard<std::mutex> lock(ahead.mutex);
+    ahead.path = AbsoluteFileName(pszFileName);
+    ahead.tree = std::async(std::launch::async, [path = std::string(pszFileName)] {
+        auto pTree = std::make_unique<CQVXmlDocument>();
+        if (!LoadXmlTree(pTree.get(), path.c_str()))
+            pTree.reset();
+        return pTree;
+    });
+}
+
+void DropMusicXmlReadAhead()
+{
+    TakeReadAhead(nullptr);
+}
+
 bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileName)
 {
+    if (std::unique_ptr<CQVXmlDocument> pTree = TakeReadAhead(pszFileName))
+        return ImportTree(pTransaction, pTree.get(), pszFileName);
     CQVXmlDocument tree;
     if (!LoadXmlTree(&tree, pszFileName))
         return false;

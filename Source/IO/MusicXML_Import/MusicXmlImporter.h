@@ -497,5 +497,12 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* p
 // as a task behind the progress dialog ("Loading file ... please wait...");
 // on success the score's change counter has moved on.
 bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName);
+// Reads the file into its element tree on a thread of its own, for an import
+// of that file soon after (a score named on the command line, read while the
+// program makes its window); the next import of the same file takes the tree
+// instead of reading the file again. A read-ahead of another file, or one no
+// import took, is dropped by the next read-ahead or by DropMusicXmlReadAhead.
+void ReadMusicXmlAhead(const char* pszFileName);
+void DropMusicXmlReadAhead();
 
 } // namespace qv
