@@ -360,6 +360,8 @@ BOOL CScanDlg::OnInitDialog()
             }));
     }
     SetTimer(kDotsTimer, 500, nullptr);
+    // The first show starts the automatic preview.
+    InstallEventFilter({int(QEvent::Show)});
     ShowBrightness();
 
     const QRect frame(pForm->previewFrame->mapTo(GetDialogWidget(), QPoint(0, 0)), pForm->previewFrame->size());
@@ -481,7 +483,10 @@ void CScanDlg::OnShowWindow(BOOL bShow, UINT nStatus)
     CDialog::OnShowWindow(bShow, nStatus);
     Ui::CScanDlg* pForm = Form();
     if (bShow && m_bFirstShow && pForm != nullptr && pForm->checkBox2->isChecked()) {
-        RequestAutomaticPreview();
+        // Without a scanner there is nothing to preview: the dialog opens
+        // with its buttons off rather than with "Scanner not ready.".
+        if (CScannerDeviceManager::Instance().IsDeviceSelected())
+            RequestAutomaticPreview();
         m_bFirstShow = false;
     }
 }

@@ -181,6 +181,38 @@ TEST_F(SaneBackEndTest, ACancelledTransferEndsWithNoImageAndTheLastProgress)
     EXPECT_FALSE(m_pSane->IsCancelled());
 }
 
+std::vector<std::string>& ScanWarnings()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool CaptureScanWarning(int nSeverity, const char*, int, const std::string& strText)
+{
+    if (nSeverity == logging::LOG_WARNING)
+        ScanWarnings().push_back(strText);
+    return false;
+}
+
+TEST_F(SaneBackEndTest, WhatTheDeviceDoesNotOfferKeepsItsOwnValueWithAWarning)
+{
+    ASSERT_TRUE(m_pSane->ConnectDevice(CString("test:0")));
+    ScanSettings settings;
+    settings.mode = 0; // black and white: the test device has only Gray and Color
+    settings.bitDepth = 8;
+    settings.xResolution = settings.yResolution = 50;
+    settings.cropRight = settings.cropBottom = kScanFullBed;
+    ScanWarnings().clear();
+    logging::SetLogMessageHandler(&CaptureScanWarning);
+    m_pSane->ApplySettings(settings);
+    logging::SetLogMessageHandler(nullptr);
+    ASSERT_EQ(ScanWarnings().size(), 1u);
+    EXPECT_NE(ScanWarnings()[0].find("Scan mode 0 not offered"), std::string::npos) << ScanWarnings()[0];
+    ImagePtr pImage(m_pSane->Scan());
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(GetImageType(pImage.get()), kImageGrey); // the device's own mode
+}
+
 TEST(SaneFramesTest, FramesBecomePicturesAndDataThatCannotBeReadGivesNone)
 {
     // Two lines of four pixels each way the device may send them.

@@ -37,7 +37,9 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cstdlib>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace qv::testing {
 namespace {
@@ -52,9 +54,12 @@ public:
     ImageDesc* Scan() override
     {
         ++m_nScans;
+        // A slow scanner, long enough for the progress window to show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_nDelayMs));
         return CScannerDeviceManagerPimplFolder::Scan();
     }
     std::atomic<int> m_nScans{0};
+    int m_nDelayMs = 0;
 };
 
 // SANE's test back end through the tests' configuration folder, set before
@@ -324,6 +329,30 @@ TEST_F(ScanDlgTest, AFailedScanOffersRetryWithoutListingAnEmptyPageAndCancelClos
     EXPECT_EQ(Boxes()[0], "Scanner not ready.");
     // Before, the failed page stood empty in the list when Retry was chosen.
     EXPECT_EQ(pagesAtBox, (std::vector<std::size_t>{0, 0}));
+    EXPECT_TRUE(dialog.pages.empty());
+}
+
+TEST_F(ScanDlgTest, ATransferCancelledInItsProgressWindowClosesTheDialogWithoutAQuestion)
+{
+    CountingFolderScanner* pScanner = UseFolderScanner();
+    pScanner->m_nDelayMs = 1500;
+    m_pSettings->SetDword(kPropOptions, 0x100);
+    QString strStatus;
+    bool bCancelled = false;
+    CScanDlg dialog;
+    AnswerWindows([&](QWidget* pWindow) {
+        if (pWindow->objectName() == "CProgressDlg" && !bCancelled) {
+            bCancelled = true;
+            pWindow->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    QObject::connect(CScannerDeviceManager::Instance().GetSignals(), &CScannerSignals::status,
+                     [&strStatus](const CString& strText) { strStatus = strText.ToQString(); });
+    WhileOpen(dialog, 300, [](const ScanForm& ui) { ui.Button("pushButton1")->click(); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bCancelled);
+    EXPECT_EQ(strStatus, "Scanning cancelled");
+    EXPECT_TRUE(Boxes().empty()); // no "Scanner not ready."
     EXPECT_TRUE(dialog.pages.empty());
 }
 
