@@ -89,8 +89,11 @@ CMidiParam* CMidiNote::CreateParam(int nKind)
         return GetScorePartner() == nullptr ? new CMidiPitchParam(m_nPitch, this, 4) : nullptr;
     if (nKind == 5)
         return MakeVelocityParam(m_nNominalVelocity, this);
-    // A score note's time is the score's: it moves there, not here.
-    if (nKind == 2 && GetScorePartner() != nullptr)
+    // A score note's time is the score's: it moves there, not here. Its
+    // voice too: the event list writes a staff's edited notes back into
+    // the score outside the step, which would leave a voice change without
+    // its undo (SetParam still moves the note for a caller in a step).
+    if ((nKind == 2 || nKind == 1) && GetScorePartner() != nullptr)
         return nullptr;
     return CMidiDurationEvent::CreateParam(nKind);
 }
