@@ -5,9 +5,10 @@
 
 Runs `OMRDEV ocr PAGE --json --engine N` on the bilevel page of every truth
 file under DIR/pages (made by tools/groundtruth) and compares what was read
-with the truth's texts: every truth text (title, lyric syllable, chord
-symbol, ...) is matched with the recognised words whose boxes' centres lie
-in its box, joined left to right, and aligned with the truth by edit
+with the truth's texts: every line of texts (the title, a line of lyric
+syllables, the chord symbols over a staff, ...) is matched with the
+recognised words whose boxes' centres lie in the line's box, both joined
+left to right without blanks, hyphens and underscores, and aligned by edit
 distance. A truth letter or digit is right when the alignment pairs it with
 the same character. Texts drawn with music-font signs (the chord symbols'
 flats and sharps) count their letters and digits only. Prints the figures
@@ -63,6 +64,25 @@ def read_page(omrdev, truth_path, engine):
     return truth, json.loads(out.stdout)
 
 
+def truth_lines(truth):
+    """The truth's texts grouped into lines: texts of one class whose boxes
+    share their middle rows, left to right."""
+    texts = sorted((s for s in truth["symbols"] if s["class"] in TEXT_CLASSES and s.get("text")),
+                   key=lambda s: (s["bbox"][1], s["bbox"][0]))
+    lines = []
+    for s in texts:
+        mid = (s["bbox"][1] + s["bbox"][3]) / 2
+        for line in lines:
+            top = min(t["bbox"][1] for t in line)
+            bottom = max(t["bbox"][3] for t in line)
+            if line[0]["class"] == s["class"] and top <= mid <= bottom:
+                line.append(s)
+                break
+        else:
+            lines.append([s])
+    return [sorted(line, key=lambda s: s["bbox"][0]) for line in lines]
+
+
 def inside(box, word):
     cx = (word[0] + word[2]) / 2
     cy = (word[1] + word[3]) / 2
@@ -94,29 +114,41 @@ def main():
                 failed.append(truth["images"]["bilevel"])
                 continue
             words = [w for line in read["lines"] for w in line["words"]]
-            for s in truth["symbols"]:
-                if s["class"] not in TEXT_CLASSES or not s.get("text"):
-                    continue
-                text = "".join(c for c in unicodedata.normalize("NFC", s["text"]) if not c.isspace())
-                got = "".join(w["text"] for w in sorted((w for w in words if inside(s["bbox"], w["box"])),
+            for line in truth_lines(truth):
+                # Characters are compared line by line: the truth's texts of
+                # one line left to right against the words read inside the
+                # line's box, so that a word cut or joined elsewhere than the
+                # truth's syllables costs nothing by itself.
+                box = [min(s["bbox"][0] for s in line), min(s["bbox"][1] for s in line),
+                       max(s["bbox"][2] for s in line), max(s["bbox"][3] for s in line)]
+                chars, classes = [], []
+                for s in line:
+                    for c in unicodedata.normalize("NFC", s["text"]):
+                        if not c.isspace() and c not in "-_":
+                            chars.append(c)
+                            classes.append(s["class"])
+                got = "".join(w["text"] for w in sorted((w for w in words if inside(box, w["box"])),
                                                         key=lambda w: w["box"][0]))
-                got = "".join(c for c in got if not c.isspace())
-                for i, r in align(text, got):
-                    c = text[i]
+                got = "".join(c for c in got if not c.isspace() and c not in "-_")
+                for i, r in align(chars, got):
+                    c = chars[i]
                     if not c.isalnum() or unicodedata.category(c).startswith("S"):
                         continue
                     ok = r == c
-                    for table, key in ((by_class, s["class"]), (by_char, c), (by_engraver, truth["engraver"])):
+                    for table, key in ((by_class, classes[i]), (by_char, c), (by_engraver, truth["engraver"])):
                         table[key][0] += ok
                         table[key][1] += 1
-                    if s["class"] in ("title", "lyric"):
+                    if classes[i] in ("title", "lyric"):
                         titles_lyrics[0] += ok
                         titles_lyrics[1] += 1
 
     def rate(t):
         return {k: {"right": v[0], "of": v[1], "accuracy": round(v[0] / v[1], 4)} for k, v in sorted(t.items())}
 
-    total = [sum(v[0] for v in by_class.values()), sum(v[1] for v in by_class.values())]
+    # Part names stand beside the staves, outside the text areas the engines
+    # read: they are listed but not counted in the text lines' figure.
+    lines = {k: v for k, v in by_class.items() if k != "part_name"}
+    total = [sum(v[0] for v in lines.values()), sum(v[1] for v in lines.values())]
     result = {"engine": args.engine, "pages": len(truths) - len(failed), "failed": failed,
               "letters_and_digits": round(total[0] / max(total[1], 1), 4), "of": total[1],
               "titles_and_lyrics": round(titles_lyrics[0] / max(titles_lyrics[1], 1), 4),

@@ -143,7 +143,9 @@ bool OcrContext::IsDot(const CImage& image, const CRect& rect, int x0, bool bAdd
 bool OcrContext::IsDash(const CRect& rect, bool bAddToList)
 {
     const int w = rect.Width(), h = rect.Height();
-    if (w <= 2 || h <= 2 || double(w) / h < 1.5)
+    // A hyphen two pixels high (a lyric's at 300 dpi) is a dash too: its
+    // inside without the border is then taken as one row.
+    if (w <= 2 || h < 2 || double(w) / h < 1.5)
         return false;
     // Counted in the raw view: the glyph's own pixels, not the grid's
     // corner, which a bar centred on the grid leaves blank.
@@ -155,7 +157,7 @@ bool OcrContext::IsDash(const CRect& rect, bool bAddToList)
             if (picture.GetPixel(x, y) > 0)
                 ++n;
     picture.SetNormalized(bNormalized);
-    if (double(n) / ((w - 2) * (h - 2)) <= 0.8)
+    if (double(n) / ((w - 2) * std::max(h - 2, 1)) <= 0.8)
         return false;
     if (bAddToList) {
         OcrSymbol dash;

@@ -21,11 +21,13 @@ int RoundFeature(double x)
 int CPictureInterface::RawPixel(int x, int y) const
 {
     const int px = m_left + x, py = m_top + y;
-    if (!m_pImage || x < 0 || y < 0 || px > m_right || py > m_bottom)
+    if (!m_pTopRow || x < 0 || y < 0 || px > m_right || py > m_bottom)
         return -1;
-    if (px < 0 || py < 0 || px >= m_pImage->GetWidth() || py >= m_pImage->GetHeight())
+    if (px < 0 || py < 0 || px >= m_imageWidth || py >= m_imageHeight)
         return -1;
-    return m_pImage->GetPixel(px, py) ? 1 : 0;
+    // The image's rows are read through the pointer and step kept by
+    // SetRegion: every feature reads every pixel several times.
+    return (m_pTopRow[std::ptrdiff_t(py) * m_rowStep + (px >> 3)] >> (7 - (px & 7))) & 1;
 }
 
 int CPictureInterface::ViewPixel(const int* pGrid, bool bNormalized, int x, int y) const
@@ -40,6 +42,10 @@ int CPictureInterface::ViewPixel(const int* pGrid, bool bNormalized, int x, int 
 void CPictureInterface::SetRegion(const CImage* pImage, const CRect& rect, int left, int top)
 {
     m_pImage = pImage;
+    m_pTopRow = pImage && pImage->GetImage() ? pImage->GetRow(0) : nullptr;
+    m_rowStep = m_pTopRow ? pImage->GetRowStep() : 0;
+    m_imageWidth = m_pTopRow ? pImage->GetWidth() : 0;
+    m_imageHeight = m_pTopRow ? pImage->GetHeight() : 0;
     m_width = rect.Width();
     m_height = rect.Height();
     m_left = left;
@@ -130,9 +136,8 @@ void CNormalizedPictureInterface::TrimSparseRows()
     auto setPixels = [this](int py) {
         int n = 0;
         for (int px = m_left; px <= m_right; ++px) {
-            const bool inside = m_pImage && px >= 0 && py >= 0 && px < m_pImage->GetWidth()
-                && py < m_pImage->GetHeight();
-            if (!inside || m_pImage->GetPixel(px, py))
+            const bool inside = m_pTopRow && px >= 0 && py >= 0 && px < m_imageWidth && py < m_imageHeight;
+            if (!inside || RawPixel(px - m_left, py - m_top) == 1)
                 ++n;
         }
         return n;
@@ -155,7 +160,7 @@ bool CNormalizedPictureInterface::Normalize()
     long long m = 0, sumX = 0, sumY = 0;
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
-            if (GetPixel(x, y) == 1) {
+            if (RawPixel(x, y) == 1) {
                 ++m;
                 sumX += x;
                 sumY += y;
@@ -169,7 +174,7 @@ bool CNormalizedPictureInterface::Normalize()
     m_farPoint = CPoint(0, 0);
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
-            if (GetPixel(x, y) == 1) {
+            if (RawPixel(x, y) == 1) {
                 const long long ddx = m_centroid.x - x, ddy = m_centroid.y - y;
                 const long long d = ddx * ddx + ddy * ddy;
                 if (d > best) {
@@ -182,12 +187,13 @@ bool CNormalizedPictureInterface::Normalize()
         + 1.5707963267949;
     m_scale = (2 * std::trunc(r) + 2) / kPictureGrid;
 
+    // A cell's source column depends on its column alone, its row on its row.
+    int offsets[kPictureGrid];
+    for (int g = 0; g < kPictureGrid; ++g)
+        offsets[g] = RoundFeature((g - 32) * m_scale);
     for (int gx = 0; gx < kPictureGrid; ++gx)
-        for (int gy = 0; gy < kPictureGrid; ++gy) {
-            const int sx = m_centroid.x + RoundFeature((gx - 32) * m_scale);
-            const int sy = m_centroid.y + RoundFeature((gy - 32) * m_scale);
-            m_grid[gx * kPictureGrid + gy] = GetPixel(sx, sy) == 1 ? 1 : 0;
-        }
+        for (int gy = 0; gy < kPictureGrid; ++gy)
+            m_grid[gx * kPictureGrid + gy] = RawPixel(m_centroid.x + offsets[gx], m_centroid.y + offsets[gy]) == 1 ? 1 : 0;
 
     m_farPoint = MapToGrid(m_farPoint);
     m_halfSize = MapToGrid(m_halfSize);

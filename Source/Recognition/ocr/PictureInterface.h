@@ -71,6 +71,11 @@ protected:
     int m_right = -1;
     int m_bottom = -1;
     const CImage* m_pImage = nullptr;
+    // The image's top row, its row step and size, for RawPixel.
+    const unsigned char* m_pTopRow = nullptr;
+    int m_rowStep = 0;
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
     CPoint m_halfSize{0, 0};
     CPoint m_farPoint{0, 0};
     CPoint m_centroid{0, 0};

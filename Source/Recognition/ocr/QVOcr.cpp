@@ -589,29 +589,56 @@ void CQVOcr::CheckUmlauts(const PageImages& page)
         own = QVPix::FromImage(view.Image(), 300);
         pPix = own.Get();
     }
-    tesseract_ocr::RecognitionAPI reader(m_strTesseractData.IsEmpty() ? TesseractDataFolder() : m_strTesseractData,
-                                         true);
+    // Starting Tesseract costs more than reading a page of text: each
+    // recognition thread keeps the reader it started, for its next pages.
+    const CString strFolder = m_strTesseractData.IsEmpty() ? TesseractDataFolder() : m_strTesseractData;
+    thread_local std::unique_ptr<tesseract_ocr::RecognitionAPI> pReader;
+    thread_local CString strReaderFolder;
+    if (!pReader || strReaderFolder != strFolder) {
+        pReader = std::make_unique<tesseract_ocr::RecognitionAPI>(strFolder, true);
+        strReaderFolder = strFolder;
+    }
+    tesseract_ocr::RecognitionAPI& reader = *pReader;
     // Without Tesseract the own readings stay.
     if (!reader.IsReady())
         return;
-    reader.SetMargins(0, 0);
-    reader.SetPageSegMode(10);
-    for (OcrSymbol& s : symbols) {
-        if (!isUmlaut(s))
-            continue;
-        reader.SetArea(pPix, s.Rect);
-        reader.Recognize();
-        OcrResults read;
-        reader.ReadSymbols(read);
-        if (read.symbols.size() != 1)
-            continue;
-        const OcrSymbol& r = read.symbols.front();
+    // All of the page's umlauts are read as one line, which costs Tesseract
+    // what one of them alone would; when it reads another number of
+    // characters than it was shown, each is read alone.
+    std::vector<OcrSymbol*> umlauts;
+    std::vector<CRect> rects;
+    for (OcrSymbol& s : symbols)
+        if (isUmlaut(s)) {
+            umlauts.push_back(&s);
+            rects.push_back(s.Rect);
+        }
+    std::vector<OcrSymbol> read = reader.ReadCharacters(pPix, rects);
+    if (read.empty()) {
+        reader.SetMargins(0, 0);
+        reader.SetPageSegMode(10);
+        for (const CRect& rect : rects) {
+            reader.SetArea(pPix, rect);
+            reader.Recognize();
+            OcrResults one;
+            reader.ReadSymbols(one);
+            OcrSymbol r;
+            r.Recognized = "";
+            if (one.symbols.size() == 1)
+                r = one.symbols.front();
+            read.push_back(r);
+        }
+    }
+    for (std::size_t k = 0; k < umlauts.size() && k < read.size(); ++k) {
+        OcrSymbol& s = *umlauts[k];
+        const OcrSymbol& r = read[k];
         const CString& t = r.Recognized;
-        if (t.CompareNoCase(s.Recognized) == 0)
+        if (t.IsEmpty() || t.CompareNoCase(s.Recognized) == 0)
             continue;
         if (t == "a" || t == "&")
             s.Recognized = "\xC3\xA4";
-        else if (t == "0" || t == "O" || t == "Q")
+        // A plain o is no answer against the dots the components found, no
+        // more than a plain a or u is: it keeps them.
+        else if (t == "0" || t == "O" || t == "Q" || t == "o")
             s.Recognized = "\xC3\xB6";
         else if (t == "U")
             s.Recognized = "\xC3\x9C";

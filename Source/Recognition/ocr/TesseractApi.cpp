@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
+
+#include <dlfcn.h>
 
 namespace qv {
 
@@ -26,6 +29,22 @@ constexpr const char* kLanguages = "eng+deu";
 bool HoldsLanguageData(const QString& folder)
 {
     return QFileInfo::exists(folder + "/eng.traineddata") && QFileInfo::exists(folder + "/deu.traineddata");
+}
+
+// Recognition reads its pages on as many threads as the machine has cores,
+// and Tesseract reads small pictures: the threads its OpenMP runtime starts
+// for every line only wait and spin beside them (a page took seconds on a
+// busy machine). With no active parallel level every parallel region of the
+// runtime runs on the thread that enters it. The runtime comes with the
+// library; it is asked by name so that nothing else links to it.
+void RunTesseractOnCallingThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetLevels = void (*)(int);
+        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+            set(0);
+    });
 }
 
 // Tesseract hands out texts the caller deletes.
@@ -226,6 +245,7 @@ std::vector<CRect> LayoutAnalysisAPI::GetTextLines()
 
 RecognitionAPI::RecognitionAPI(const CString& strDataFolder, bool bDefaultMode)
 {
+    RunTesseractOnCallingThreads();
     const tesseract::OcrEngineMode mode = bDefaultMode ? tesseract::OEM_DEFAULT : tesseract::OEM_TESSERACT_ONLY;
     auto start = [&](tesseract::OcrEngineMode m) {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -360,6 +380,46 @@ OcrSymbol RecognitionAPI::CurrentSymbol(tesseract::ResultIterator& it, int nLine
     symbol.iItalic = bItalic ? 1 : 0;
     symbol.countBlack = 0;
     return symbol;
+}
+
+std::vector<OcrSymbol> RecognitionAPI::ReadCharacters(Pix* pPage, const std::vector<CRect>& rects)
+{
+    std::vector<OcrSymbol> read;
+    if (!m_api || !pPage || rects.empty())
+        return read;
+    int nHeight = 0, nWidth = 0;
+    for (const CRect& r : rects) {
+        nHeight = std::max(nHeight, r.Height());
+        nWidth += r.Width();
+    }
+    // The glyphs stand a glyph's height apart on their common base line, so
+    // that each is read as a word of its own.
+    const int nGap = std::max(nHeight, 8), nMargin = nGap;
+    QVPix line(pixCreate(nWidth + nGap * int(rects.size()) + 2 * nMargin, nHeight + 2 * nMargin, 1));
+    if (!line.IsValid())
+        return read;
+    pixSetResolution(line.Get(), pixGetXRes(pPage), pixGetYRes(pPage));
+    int x = nMargin;
+    for (const CRect& r : rects) {
+        const QVPix glyph = QVPix::CropFrom(pPage, r.left, r.top, r.Width(), r.Height());
+        Paste(line.Get(), glyph.Get(), x, nMargin + nHeight - r.Height());
+        x += r.Width() + nGap;
+    }
+    m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    m_api->SetImage(line.Get());
+    m_api->SetSourceResolution(pixGetXRes(pPage) > 0 ? pixGetXRes(pPage) : 300);
+    m_originX = m_originY = 0;
+    if (m_api->Recognize(nullptr) != 0)
+        return read;
+    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    if (!it || it->Empty(tesseract::RIL_SYMBOL))
+        return read;
+    do
+        read.push_back(CurrentSymbol(*it, 1, false));
+    while (it->Next(tesseract::RIL_SYMBOL));
+    if (read.size() != rects.size())
+        read.clear();
+    return read;
 }
 
 bool RecognitionAPI::InsideArea(int x, int y, int nWidth, int nHeight) const

@@ -121,6 +121,11 @@ public:
     void ReadWords(OcrResults& results);
     // Characters of every word, lines numbered from 1.
     void ReadSymbols(OcrResults& results);
+    // The characters of the rectangles of the page picture, read at once:
+    // each rectangle is set beside the others on one white line and the line
+    // recognised as one text line. Empty when Tesseract does not read as
+    // many characters as there are rectangles.
+    std::vector<OcrSymbol> ReadCharacters(Pix* pPage, const std::vector<CRect>& rects);
 
 private:
     bool InsideArea(int x, int y, int nWidth, int nHeight) const;

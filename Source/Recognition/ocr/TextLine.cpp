@@ -673,7 +673,10 @@ void TextLinePostProcessor::JoinQuotes()
             continue;
         const int h = Height(d.Rect);
         const int lineHeight = std::max(LineHeight(*L), 1);
-        const bool bRaised = d.Rect.bottom <= L->rcLine.top + 0.6 * lineHeight && h < 0.7 * lineHeight;
+        // Standing above the x-height and taller than wide: a hyphen is
+        // neither.
+        const bool bRaised = d.Rect.bottom <= L->rcLine.top + 0.5 * lineHeight && h < 0.7 * lineHeight
+            && h >= Width(d.Rect);
         if (!bRaised)
             continue;
         CRect local = d.Rect;
@@ -802,6 +805,32 @@ void TextLinePostProcessor::BuildWords()
 
 void TextLinePostProcessor::SplitAndStore(const TextLine& L, std::list<OcrSymbol>& candidate)
 {
+    // Gaps wider than 0.8 of the mean width cut whatever the others are;
+    // cut there first, so that the wide spacing of lyric syllables under
+    // their notes does not raise the measure of the gaps inside each piece
+    // (the words of a lyric line came out joined).
+    if (candidate.size() >= 3) {
+        double w = 0;
+        for (const OcrSymbol& s : candidate)
+            w += Has(s.Recognized, kNarrow) ? 2 * Width(s.Rect) : Width(s.Rect);
+        w /= double(candidate.size());
+        int nRight = candidate.front().Rect.right;
+        for (auto s = std::next(candidate.begin()); s != candidate.end(); ++s) {
+            if (s->Rect.left - nRight > 0.8 * w) {
+                std::list<OcrSymbol> front;
+                front.splice(front.end(), candidate, candidate.begin(), s);
+                SplitPiece(L, front);
+                SplitAndStore(L, candidate);
+                return;
+            }
+            nRight = std::max(nRight, s->Rect.right);
+        }
+    }
+    SplitPiece(L, candidate);
+}
+
+void TextLinePostProcessor::SplitPiece(const TextLine& L, std::list<OcrSymbol>& candidate)
+{
     while (candidate.size() >= 2) {
         std::vector<int> gaps, widths;
         int prevRight = candidate.front().Rect.right;
@@ -855,7 +884,7 @@ void TextLinePostProcessor::SplitAndStore(const TextLine& L, std::list<OcrSymbol
         // gap to a composer's name at the line's end must not hide the gap
         // between the title's words.
         if (front.size() >= 2 && !candidate.empty())
-            SplitAndStore(L, front);
+            SplitPiece(L, front);
         else
             StoreWord(L, front);
     }

@@ -92,6 +92,7 @@ private:
     void ReadAgainIfInkLost(OcrSymbol& symbol, double share);
     void CorrectByLine(TextLine& line, OcrSymbol& symbol);
     void SplitAndStore(const TextLine& line, std::list<OcrSymbol>& candidate);
+    void SplitPiece(const TextLine& line, std::list<OcrSymbol>& candidate);
     void StoreWord(const TextLine& line, const std::list<OcrSymbol>& candidate);
 
     OcrContext& m_context;
