@@ -50,6 +50,8 @@ void MidiEventListCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
     registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
     registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(34110, L, &V::OnUndoList);
+    registry.AddCommand<V>(34111, L, &V::OnRedoList);
 }
 
 const bool s_bMidiEventListCommandsAnnounced =
@@ -372,6 +374,16 @@ void CMidiEventList::OnFilterChanged()
     Set(ui.checkBoxSysEx->isChecked(), kMidiFilterSysEx);
     m_list.SetFilter(wFilter);
     m_list.Refill();
+}
+
+void CMidiEventList::OnUndoList()
+{
+    ShowMidiUndoRedoList(this, false);
+}
+
+void CMidiEventList::OnRedoList()
+{
+    ShowMidiUndoRedoList(this, true);
 }
 
 void CMidiEventList::OnSynchronize()

@@ -79,6 +79,8 @@ public:
     virtual void OnUpdateUndo(CCmdUI* pCmdUI);
     virtual void OnRedo();
     virtual void OnUpdateRedo(CCmdUI* pCmdUI);
+    virtual void OnUndoList();
+    virtual void OnRedoList();
 
 private:
     void BuildForm();

@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiView.h"
 
 #include "ChildFrm.h"
+#include "MainFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -15,6 +16,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/ScoreClipboard.h"
@@ -89,6 +91,13 @@ namespace {
 constexpr int kPropSynchronizedViews = 1444;
 
 } // namespace
+
+void ShowMidiUndoRedoList(CView* pView, bool bRedo)
+{
+    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    if (pMainFrame != nullptr && pView != nullptr)
+        pMainFrame->ShowUndoRedoList(bRedo ? ID_EDIT_REDO : ID_EDIT_UNDO, pView);
+}
 
 bool IsMidiViewSyncOn()
 {

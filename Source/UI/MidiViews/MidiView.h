@@ -69,6 +69,10 @@ private:
     int m_nPartIndex;
 };
 
+// The list of the steps Undo (or Redo) would take back, dropped down from
+// the main window's button for the view's document.
+void ShowMidiUndoRedoList(CView* pView, bool bRedo);
+
 // Whether the MIDI views scroll together ("Synchronize", kept for the whole
 // program), and the command that turns it on and off.
 bool IsMidiViewSyncOn();

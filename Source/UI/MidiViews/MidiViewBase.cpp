@@ -56,6 +56,8 @@ void MidiViewBaseCommandTable(CommandRegistry& registry)
     constexpr int L = kCommandLevelView;
     registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
     registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(34110, L, &V::OnUndoList);
+    registry.AddCommand<V>(34111, L, &V::OnRedoList);
     registry.AddCommand<V>(32924, L, &V::OnShuttle, &V::OnUpdateShuttle);
     registry.AddCommand<V>(375, L, &V::OnZoomMode, &V::OnUpdateZoomMode);
     registry.AddCommand<V>(22418, L, &V::OnFileSettings);
@@ -1353,6 +1355,16 @@ void CMidiViewBase::OnUpdateZoomMode(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(IsZoomMode() ? 1 : 0);
+}
+
+void CMidiViewBase::OnUndoList()
+{
+    ShowMidiUndoRedoList(this, false);
+}
+
+void CMidiViewBase::OnRedoList()
+{
+    ShowMidiUndoRedoList(this, true);
 }
 
 void CMidiViewBase::OnShuttle()

@@ -190,6 +190,9 @@ public:
     virtual void OnUpdateUndo(CCmdUI* pCmdUI);
     virtual void OnRedo();
     virtual void OnUpdateRedo(CCmdUI* pCmdUI);
+    // The buttons beside Undo and Redo: the list of the steps.
+    virtual void OnUndoList();
+    virtual void OnRedoList();
 
     // ---- window
     // The frame gets its status bar when it has none: the time under the

@@ -195,7 +195,10 @@ TEST(UndoRedoListTest, UndoingFromTheListOverAPianoRollShowsTheRebuiltModel)
     ASSERT_NE(pPianoRoll, nullptr);
     ASSERT_NE(pPianoRoll->GetTrack(), nullptr);
 
-    pFrame->ShowUndoRedoList(ID_EDIT_UNDO, pView);
+    // The list button beside Undo, with the piano roll active.
+    GetCommandRegistry().UpdateAllActions();
+    GetCommandRegistry().FindAction(34110)->trigger();
+    testing::RunPostedTasks();
     QWidget* pPopup = pFrame->GetUndoRedoDialog()->GetSafeHwnd();
     ASSERT_TRUE(pPopup->isVisible());
     const UndoListPointer pointer{pPopup->findChild<QListWidget*>("listWidget")};
