@@ -4,10 +4,10 @@
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/Note.h"
-#include "Score/Stem.h"
-#include "Score/VerticalEvent.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <memory>
