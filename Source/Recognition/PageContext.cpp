@@ -9,6 +9,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/ClefFinder.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
@@ -318,7 +319,7 @@ bool PageContext::IsBlack(int x, int y) const
     return (row[x / 8] & (0x80 >> (x % 8))) == 0;
 }
 
-std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap) const
+std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, int reach) const
 {
     std::vector<IntRect> runs;
     const StaffEntry& entry = staffTable->entries[staff];
@@ -359,8 +360,8 @@ std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap) 
             c.winTop = std::max(c.winTop, (EntrySpanAt(staffTable->entries[staff - 1], x).bottom + c.top) / 2);
         if (staff + 1 < count)
             c.winBottom = std::min(c.winBottom, (EntrySpanAt(staffTable->entries[staff + 1], x).top + c.bottom) / 2);
-        c.staffTop = std::max(c.winTop, c.top - lineHalf);
-        c.staffBottom = std::min(c.winBottom, c.bottom + lineHalf);
+        c.staffTop = std::max(c.winTop, c.top - lineHalf - reach);
+        c.staffBottom = std::min(c.winBottom, c.bottom + lineHalf + reach);
         return c;
     };
     // Columns with ink off the lines, in runs joined over gaps of up to
@@ -460,15 +461,168 @@ constexpr int kKeyFlats = 32;
 
 } // namespace
 
+namespace {
+
+// The left edge, less one, of the first stem of the staff right of x; limit
+// when there is none before it.
+int FirstStemAfter(CLocStave* pStave, int x, int limit)
+{
+    int first = limit;
+    for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n)
+        if (pStave->GetStem(n).StemRect.left > x)
+            first = std::min(first, pStave->GetStem(n).StemRect.left - 1);
+    return first;
+}
+
+// Where the staff's note groups stand: each group's box, stem, heads,
+// accidentals and flags.
+std::vector<IntRect> NoteGroupParts(CLocStave* pStave)
+{
+    std::vector<IntRect> parts;
+    for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n) {
+        const CLocStem& stem = pStave->GetStem(n);
+        parts.insert(parts.end(), {stem.Bounds, stem.StemRect, stem.NotesRect, stem.NotesAccRect, stem.FlagsRect});
+    }
+    return parts;
+}
+
+bool IsClefCode(glyphon::SymbolCode code)
+{
+    return code == 99 || code == 100 || code == 101;
+}
+
+} // namespace
+
+glyphon::SymbolCode PageContext::Classify(const IntRect& r) const
+{
+    return engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+}
+
+int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange)
+{
+    const int s = staffTable->entries[i].lineSpacing;
+    // The key signature's sharps, flats (and, in a change, the naturals that
+    // cancel the old key), one symbol a run, then a time signature, both
+    // numbers in one run. Ink a sixth of a space apart or closer is one run:
+    // a flat's stroke stands off its bowl where the bowl lies on a line.
+    LocatedSymbol key{i, IntRect{}, 0, 0};
+    bool naturals = false;
+    int signs = 0;
+    int taken = from;
+    // A symbol can come in two runs where its thin parts lie on stave lines
+    // (a flat's stroke standing off its bowl in a scan or at a small size,
+    // the two halves of a common-time sign): a run narrower than a space
+    // that names nothing is read with the run just after it.
+    IntRect piece;
+    bool inside = false;
+    // Accidentals of a key reach a space above and below the staff; their
+    // thin strokes alone would not hold a sharp together where its bars lie
+    // outside the lines.
+    std::vector<IntRect> runs = InkRuns(i, from + 1, limit, std::max(1, s / 6), s);
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+        IntRect r = runs[n];
+        if (r.left > FirstStemAfter(pStave, taken, limit))
+            break;
+        if (r.Width() < 2 || r.Height() < s / 2)
+            continue;
+        if (r.left - taken > 3 * s)
+            break;
+        // Inside a line the strokes taken for stems are the notes' own: a
+        // run holding one is a note, not a sign.
+        if (bChange && RunHoldsStem(pStave, r))
+            break;
+        bool joined = false;
+        if (!piece.IsEmpty()) {
+            if (r.left - piece.right > s / 2)
+                break;
+            r = IntRect{piece.left, std::min(piece.top, r.top), r.right, std::max(piece.bottom, r.bottom)};
+            piece = IntRect{};
+            joined = true;
+        }
+        glyphon::SymbolCode code = Classify(r);
+        // Sharps can be set closer than a sixth of a space: a run wider than
+        // a space is two signs or more unless it is a time signature, and is
+        // read in its pieces.
+        if (!joined && r.Width() > s && !IsTimeSignature(i, r, code)) {
+            // Its columns of ink, those that fit together within one sign's
+            // width (a space) taken as one: a sharp's strokes fall apart
+            // where its bars lie on the lines.
+            std::vector<IntRect> pieces;
+            for (const IntRect& p : InkRuns(i, r.left, r.right - 1, 0, s)) {
+                if (!pieces.empty() && p.right - pieces.back().left <= s)
+                    pieces.back() = IntRect{pieces.back().left, std::min(pieces.back().top, p.top), p.right,
+                                            std::max(pieces.back().bottom, p.bottom)};
+                else
+                    pieces.push_back(p);
+            }
+            if (pieces.size() >= 2) {
+                runs.erase(runs.begin() + std::ptrdiff_t(n));
+                runs.insert(runs.begin() + std::ptrdiff_t(n), pieces.begin(), pieces.end());
+                --n;
+                continue;
+            }
+        }
+        // An accidental just before a head of the next note group, level
+        // with it, is that note's.
+        if ((code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural) &&
+            AccidentalOfNextNote(pStave, r, s))
+            break;
+        const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
+        if (kind != 0 && (key.count == 0 || key.first == kind) && key.count < 7) {
+            key.first = kind;
+            key.rect = key.count == 0 ? r
+                                      : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
+                                                std::max(key.rect.bottom, r.bottom)};
+            ++key.count;
+            ++signs;
+            taken = r.right;
+            continue;
+        }
+        if (bChange && code == glyphon::code::Natural && key.count == 0 && r.Height() >= 2 * s) {
+            naturals = true;
+            ++signs;
+            key.rect = key.rect.IsEmpty() ? r : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
+                                                        std::max(key.rect.bottom, r.bottom)};
+            taken = r.right;
+            continue;
+        }
+        if (IsTimeSignature(i, r, code)) {
+            const std::pair<int, int> fraction = code == kCommonTimeCode ? std::pair{4, 4}
+                                                 : code == kCutTimeCode  ? std::pair{2, 2}
+                                                                         : glyphon::TimeSignatureFraction(code);
+            timeSignatures.push_back({i, r, fraction.first, fraction.second, bChange});
+            taken = r.right;
+        } else if (!inside && !WithinStaff(i, r)) {
+            // Past the key, the time signature's numbers stand within the
+            // lines: ink just above or below (a tempo mark, a bar number)
+            // must not join them.
+            inside = true;
+            piece = IntRect{};
+            runs.erase(runs.begin() + std::ptrdiff_t(n), runs.end());
+            const std::vector<IntRect> rest = InkRuns(i, r.left, limit, std::max(1, s / 6));
+            runs.insert(runs.end(), rest.begin(), rest.end());
+            --n;
+            continue;
+        } else if (!joined && r.Width() < s) {
+            piece = r;
+            continue;
+        }
+        break;
+    }
+    key.change = bChange;
+    // A lone sharp, flat or natural after a barline is far more often the
+    // first note's than a new key: a change is read from two signs on.
+    if ((key.count > 0 || naturals) && (!bChange || signs >= 2))
+        keySignatures.push_back(key);
+    return taken;
+}
+
 void PageContext::LocateStaveStarts(CPageLocator& locator)
 {
     keySignatures.clear();
     timeSignatures.clear();
     if (engine == nullptr || staffTable == nullptr)
         return;
-    auto classify = [&](const IntRect& r) {
-        return engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
-    };
     const int count = std::min(staffTable->staffCount, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
@@ -479,14 +633,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // start takes it in.
         const int limit = std::min(int(entry.right), int(entry.left) + 16 * s);
         CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
-        auto firstStemAfter = [&](int x) {
-            int first = limit;
-            for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n)
-                if (pStave->GetStem(n).StemRect.left > x)
-                    first = std::min(first, pStave->GetStem(n).StemRect.left - 1);
-            return first;
-        };
-        const int right = firstStemAfter(entry.left);
+        const int right = FirstStemAfter(pStave, entry.left, limit);
         // The clef: the first run at least half a space wide (narrower ones
         // are the system's line) beginning within four spaces of the start
         // and before its first stem, two spaces tall at least (the
@@ -511,78 +658,210 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                 clef = clefArea = r;
             }
         }
+        int type = 0;
+        if (!clef.IsEmpty()) {
+            // The first run alone names most clefs; a clef in two or three
+            // runs is named as a whole. One the engine cannot name is still
+            // read past: the key and time signature after it are the
+            // staff's all the same.
+            type = ClefTypeOfCode(Classify(clef), entry, clef);
+            if (type == 0 && clefArea.right > clef.right) {
+                type = ClefTypeOfCode(Classify(clefArea), entry, clefArea);
+                if (type != 0)
+                    clef = clefArea;
+            }
+        } else if (entry.breakpoints[0].lineCount == 5) {
+            // The percussion clef's two bars are each narrower than half a
+            // space: found by their shape.
+            clef = PercussionClefAt(i, right);
+            clefArea = clef;
+            type = clef.IsEmpty() ? 0 : CClefChunk::TYPE_PERCUSSION;
+        }
         if (clef.IsEmpty())
             continue;
-        // The first run alone names most clefs; a clef in two or three runs
-        // is named as a whole. One the engine cannot name is still read
-        // past: the key and time signature after it are the staff's all the
-        // same.
-        int type = ClefTypeOfCode(classify(clef), entry, clef);
-        if (type == 0 && clefArea.right > clef.right) {
-            type = ClefTypeOfCode(classify(clefArea), entry, clefArea);
-            if (type != 0)
-                clef = clefArea;
-        }
         if (type != 0)
             locator.Clefs().AddValueItem(i, clef, type);
-        // Then the key signature's sharps or flats, one symbol a run, and a
-        // time signature, both numbers in one run. Ink a sixth of a space
-        // apart or closer is one run: a flat's stroke stands off its bowl
-        // where the bowl lies on a line.
-        LocatedSymbol key{i, IntRect{}, 0, 0};
-        int taken = clefArea.right; // the start's last column so far
-        // A flat's stroke can stand further off its bowl in a scan or at a
-        // small size: a lone stroke that names nothing is read with the run
-        // just after it.
-        IntRect stroke;
-        for (IntRect r : InkRuns(i, clefArea.right + 1, limit, std::max(1, s / 6))) {
-            if (r.left > firstStemAfter(taken))
-                break;
-            if (r.Width() < 2 || r.Height() < s / 2)
-                continue;
-            if (r.left - taken > 3 * s)
-                break;
-            if (!stroke.IsEmpty()) {
-                if (r.left - stroke.right > s / 4)
-                    break;
-                r = IntRect{stroke.left, std::min(stroke.top, r.top), r.right, std::max(stroke.bottom, r.bottom)};
-                stroke = IntRect{};
-            }
-            const glyphon::SymbolCode code = classify(r);
-            const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
-            if (kind != 0 && (key.count == 0 || key.first == kind) && key.count < 7) {
-                key.first = kind;
-                key.rect = key.count == 0 ? r
-                                          : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
-                                                    std::max(key.rect.bottom, r.bottom)};
-                ++key.count;
-                taken = r.right;
-                continue;
-            }
-            std::pair<int, int> fraction = glyphon::TimeSignatureFraction(code);
-            if (code == kCommonTimeCode)
-                fraction = {4, 4};
-            else if (code == kCutTimeCode)
-                fraction = {2, 2};
-            if (fraction.first > 0 && r.Height() >= 2 * s) {
-                timeSignatures.push_back({i, r, fraction.first, fraction.second});
-                taken = r.right;
-            } else if (r.Width() < s / 4) {
-                stroke = r;
-                continue;
-            }
-            break;
-        }
-        if (key.count > 0)
-            keySignatures.push_back(key);
+        const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false);
         // The strokes the start's symbols took in, the clef's among them,
         // are no note groups.
-        for (int n = pStave != nullptr ? pStave->StemCount() - 1 : -1; n >= 0; --n) {
-            const IntRect& stem = pStave->GetStem(n).StemRect;
-            if (stem.left >= clefArea.left && stem.right <= taken + 1)
-                locator.RemoveStem(i, n);
+        RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
+    }
+}
+
+void PageContext::RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const
+{
+    CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
+    for (int n = pStave != nullptr ? pStave->StemCount() - 1 : -1; n >= 0; --n) {
+        const IntRect& stem = pStave->GetStem(n).StemRect;
+        if (stem.left >= left && stem.right <= right)
+            locator.RemoveStem(i, n);
+    }
+}
+
+bool PageContext::RunHoldsStem(CLocStave* pStave, const IntRect& r) const
+{
+    for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n) {
+        const IntRect& stem = pStave->GetStem(n).StemRect;
+        if (stem.left >= r.left && stem.right <= r.right)
+            return true;
+    }
+    return false;
+}
+
+bool PageContext::AccidentalOfNextNote(CLocStave* pStave, const IntRect& r, int s) const
+{
+    const CLocStem* pNext = nullptr;
+    for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n) {
+        const CLocStem& stem = pStave->GetStem(n);
+        if (stem.StemRect.left > r.right && (pNext == nullptr || stem.StemRect.left < pNext->StemRect.left))
+            pNext = &stem;
+    }
+    for (int k = 0; pNext != nullptr && k < std::min(pNext->NoteCount, kMaxStemNotes); ++k) {
+        const IntRect& head = pNext->Notes[k].HeadRect;
+        const int middle = (head.top + head.bottom) / 2;
+        if (head.left - r.right <= 3 * s / 5 && middle >= r.top && middle < r.bottom)
+            return true;
+    }
+    return false;
+}
+
+bool PageContext::IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode code) const
+{
+    // The two numbers stand over both halves of the staff, within its
+    // lines; the common and cut time signs are about two spaces tall.
+    const int s = staffTable->entries[i].lineSpacing;
+    if (code == kCommonTimeCode || code == kCutTimeCode)
+        return r.Height() >= 3 * s / 2 && WithinStaff(i, r);
+    return glyphon::TimeSignatureFraction(code).first > 0 && r.Height() >= 2 * s && WithinStaff(i, r);
+}
+
+bool PageContext::WithinStaff(int i, const IntRect& r) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    StaveBreakpoint lines;
+    lines.x = (r.left + r.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    if (lines.lineCount < 2)
+        return true;
+    const int margin = 3 * entry.lineSpacing / 4;
+    return r.top >= lines.lineY[0] - margin && r.bottom <= lines.lineY[lines.lineCount - 1] + margin + 1;
+}
+
+IntRect PageContext::PercussionClefAt(int i, int limit) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int s = entry.lineSpacing;
+    StaveBreakpoint lines;
+    lines.x = entry.left;
+    StaffEntryLinesAtX(lines, entry);
+    if (lines.lineCount != 5)
+        return IntRect{};
+    const ShortRect window{int16_t(entry.left), int16_t(lines.lineY[0]),
+                           int16_t(std::min({limit, int(entry.left) + 4 * s, info.width - 1})), int16_t(lines.lineY[4])};
+    if (window.right - window.left < s)
+        return IntRect{};
+    std::vector<int16_t> profile(std::size_t(window.right - window.left) + 1);
+    int16_t low, high, mean;
+    runImage.ColumnProfile(ShortRect{window.left, int16_t(window.top + s), window.right, int16_t(window.bottom - s)},
+                           low, high, mean, profile.data());
+    ShortRect bars;
+    if (FindPercussionClef(runImage, window, profile.data(), bars) < 1.0)
+        return IntRect{};
+    // The pair's box runs from the first bar's last column to the second's
+    // first: the clef takes in both bars whole.
+    auto bar = [&](int x) { return x >= window.left && x < window.right && profile[std::size_t(x - window.left)] > s; };
+    int left = bars.left, right = bars.right;
+    while (bar(left - 1))
+        --left;
+    while (bar(right + 1))
+        ++right;
+    return IntRect{left, bars.top, right + 1, bars.bottom};
+}
+
+void PageContext::LocateChanges(CPageLocator& locator)
+{
+    if (engine == nullptr || staffTable == nullptr || onStaffBarlines == nullptr)
+        return;
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        const int s = entry.lineSpacing;
+        if (entry.breakpoints[0].lineCount != 5 || s < 4)
+            continue;
+        CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
+        const int start = StartEnd(locator, i);
+        // The barlines of the staff, left to right; the strokes of a double
+        // barline are one.
+        std::vector<std::pair<int, int>> barlines;
+        const StaveBarlineList& list = onStaffBarlines->lists[i];
+        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+            if ((list.cells[k].kind & kBarBracketLine) == 0)
+                barlines.emplace_back(list.cells[k].left, list.cells[k].right);
+        std::sort(barlines.begin(), barlines.end());
+        // A key or time signature after a barline belongs to the next bar;
+        // after the line's last barline, with no note to follow, it is the
+        // courtesy signature of the next line, read there.
+        for (std::size_t b = 0; b < barlines.size(); ++b) {
+            const int right = barlines[b].second;
+            if (right <= start || (b + 1 < barlines.size() && barlines[b + 1].first - right <= s))
+                continue;
+            const int limit = b + 1 < barlines.size() ? barlines[b + 1].first - 1 : int(entry.right);
+            if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit)
+                continue;
+            const int taken = ReadSignatures(i, right + 1, limit, pStave, true);
+            if (taken > right + 1)
+                RemoveStemsWithin(locator, i, right + 1, taken + 1);
+        }
+        // A clef inside the line: two spaces tall at least, standing between
+        // the note groups (before a barline it is the clef of the next bar,
+        // as engravers print it).
+        std::vector<std::pair<int, int>> taken;
+        auto take = [&](const IntRect& r) {
+            if (!r.IsEmpty())
+                taken.emplace_back(r.left, r.right);
+        };
+        for (const IntRect& r : NoteGroupParts(pStave))
+            take(r);
+        for (const std::vector<LocatedSymbol>* symbols : {&keySignatures, &timeSignatures})
+            for (const LocatedSymbol& symbol : *symbols)
+                if (symbol.staff == i)
+                    take(symbol.rect);
+        for (const std::pair<int, int>& barline : barlines)
+            taken.emplace_back(barline.first, barline.second + 1);
+        // The staff's first four spaces hold its own clef, found or not.
+        for (const IntRect& r : InkRuns(i, std::max(start, int(entry.left) + 4 * s) + 1, entry.right,
+                                        std::max(1, s / 6))) {
+            if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
+                continue;
+            if (std::any_of(taken.begin(), taken.end(),
+                            [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+                continue;
+            const glyphon::SymbolCode code = Classify(r);
+            // A clef change is printed smaller, about two thirds of a
+            // clef's size: a treble clef over four spaces tall, a bass clef
+            // two and a half, a C clef more than two and a half.
+            const int least = code == 99 ? 4 * s : code == 100 ? 5 * s / 2 : 13 * s / 5;
+            // After the line's last note it is the next line's courtesy clef.
+            if (!IsClefCode(code) || r.Height() < least || FirstStemAfter(pStave, r.right, entry.right) >= entry.right)
+                continue;
+            const int type = ClefTypeOfCode(code, entry, r);
+            if (type != 0)
+                locator.Clefs().AddValueItem(i, r, type | kClefPlaced);
         }
     }
+}
+
+int PageContext::StartEnd(CPageLocator& locator, int i) const
+{
+    int start = staffTable->entries[i].left;
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+        if (locator.Clefs().GetAt(n).staff == i && (locator.Clefs().CodeAt(n) & kClefPlaced) == 0)
+            start = std::max(start, locator.Clefs().GetAt(n).rect.right);
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+        for (const LocatedSymbol& signature : *list)
+            if (signature.staff == i && !signature.change)
+                start = std::max(start, signature.rect.right);
+    return start;
 }
 
 void PageContext::LocateRests(CPageLocator& locator)
@@ -606,24 +885,17 @@ void PageContext::LocateRests(CPageLocator& locator)
             if (!r.IsEmpty())
                 taken.emplace_back(r.left - s / 4, r.right + s / 4);
         };
-        int start = entry.left;
+        const int start = StartEnd(locator, i);
+        // Clefs, keys and times inside the line.
         for (int n = 0; n < locator.Clefs().GetCount(); ++n)
             if (locator.Clefs().GetAt(n).staff == i)
-                start = std::max(start, locator.Clefs().GetAt(n).rect.right);
+                take(locator.Clefs().GetAt(n).rect);
         for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
             for (const LocatedSymbol& signature : *list)
                 if (signature.staff == i)
-                    start = std::max(start, signature.rect.right);
-        if (i < locator.StaveCount())
-            if (CLocStave* pStave = locator.GetStave(i))
-                for (int n = 0; n < pStave->StemCount(); ++n) {
-                    const CLocStem& stem = pStave->GetStem(n);
-                    take(stem.Bounds);
-                    take(stem.StemRect);
-                    take(stem.NotesRect);
-                    take(stem.NotesAccRect);
-                    take(stem.FlagsRect);
-                }
+                    take(signature.rect);
+        for (const IntRect& r : NoteGroupParts(i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
+            take(r);
         const StaveBarlineList& list = onStaffBarlines->lists[i];
         for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
             take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
@@ -675,14 +947,20 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     for (const LocatedSymbol& key : keySignatures)
         if (builder.SelectStave(0, key.staff))
             builder.EmitKeySignature(0, key.rect, key.first, key.count);
-    // A time signature belongs to the whole system: its first staff's.
-    std::vector<const StaveMapSystem*> timed;
+    // A time signature belongs to the whole system: its first staff's (the
+    // others show the same one at about the same place).
+    std::vector<std::pair<const StaveMapSystem*, int>> timed;
     for (const LocatedSymbol& time : timeSignatures) {
-        if (!builder.SelectStave(0, time.staff) ||
-            std::find(timed.begin(), timed.end(), builder.CurrentSystem(0)) != timed.end())
+        if (!builder.SelectStave(0, time.staff))
+            continue;
+        const StaveMapSystem* pSystem = builder.CurrentSystem(0);
+        const int space = staffTable->entries[time.staff].lineSpacing;
+        if (std::any_of(timed.begin(), timed.end(), [&](const std::pair<const StaveMapSystem*, int>& t) {
+                return t.first == pSystem && std::abs(t.second - time.rect.left) < 4 * space;
+            }))
             continue;
         if (builder.EmitTimeSignature(0, time.rect, time.first, time.count) != nullptr)
-            timed.push_back(builder.CurrentSystem(0));
+            timed.emplace_back(pSystem, time.rect.left);
     }
     for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RunImage.h"
@@ -22,6 +23,7 @@ class Glyphon;
 
 namespace qv {
 
+class CLocStave;
 class CPageLocator;
 class CScoreBuilder;
 
@@ -97,6 +99,14 @@ public:
     // none of them (after StartEngine and LocateStems).
     void LocateStaveStarts(CPageLocator& locator);
 
+    // What changes inside a line on every five-line staff: a key or time
+    // signature right after a barline (for the bar it opens; after the
+    // line's last barline it is the next line's courtesy signature and left
+    // alone), into keySignatures and timeSignatures marked as changes, and
+    // clefs standing between the note groups into the clef manager as
+    // clefs inside their measure (kClefPlaced). After LocateStaveStarts.
+    void LocateChanges(CPageLocator& locator);
+
     // The rests between the note groups of every staff into rests: each
     // stretch of ink off the stave lines that no note group, barline or the
     // staff's start holds, classified by the rest recognizer (after
@@ -131,6 +141,7 @@ public:
         IntRect rect;
         int first = 0;
         int count = 0;
+        bool change = false; // inside the line, not at the staff's start
     };
     std::vector<LocatedSymbol> keySignatures;
     std::vector<LocatedSymbol> timeSignatures;
@@ -156,9 +167,35 @@ public:
 private:
     // The stretches of columns from..to of staff i whose ink stands out
     // from its stave lines, joined over gaps of up to gap columns, each
-    // with the rows its ink covers around the staff.
-    std::vector<IntRect> InkRuns(int staff, int from, int to, int gap) const;
+    // with the rows its ink covers around the staff. A column counts by
+    // its ink between the outer lines, or reach rows beyond them.
+    std::vector<IntRect> InkRuns(int staff, int from, int to, int gap, int reach = 0) const;
     bool IsBlack(int x, int y) const;
+    glyphon::SymbolCode Classify(const IntRect& r) const;
+    // The key and time signature of staff i from column from on, up to the
+    // first stem none of them takes in (and before limit), into
+    // keySignatures and timeSignatures; a change may be naturals alone (to
+    // no accidentals). Returns the last column they take (from when none).
+    int ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange);
+    // Whether a stroke taken for a stem lies within the run r.
+    bool RunHoldsStem(CLocStave* pStave, const IntRect& r) const;
+    // Whether the accidental r stands just before a head of the first note
+    // group right of it, level with the head: the note's, not a key's.
+    bool AccidentalOfNextNote(CLocStave* pStave, const IntRect& r, int s) const;
+    // Whether the network's code for r names a time signature that stands
+    // where one does on staff i.
+    bool IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode code) const;
+    // Whether r lies within staff i's lines, give or take most of a space
+    // (time signatures do).
+    bool WithinStaff(int i, const IntRect& r) const;
+    // The percussion clef's two bars at staff i's start, before limit, or
+    // an empty box.
+    IntRect PercussionClefAt(int i, int limit) const;
+    // The right edge of what starts staff i: its clef, key and time.
+    int StartEnd(CPageLocator& locator, int i) const;
+    // Strokes of staff i within left..right, taken for stems, that a symbol
+    // there holds: they are no note groups.
+    void RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const;
 
     void FreeTables();
     void FreeWorkBuffers();

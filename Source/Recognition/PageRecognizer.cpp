@@ -51,6 +51,7 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
         page.LocateStems(locator);
         page.LocateStaveStarts(locator);
+        page.LocateChanges(locator);
         page.LocateRests(locator);
         return page.EmitPage(locator, builder, nImagePage, strImagePath);
     });

@@ -50,6 +50,9 @@ inline constexpr int PROP_PART_LINKING = 524;
 inline constexpr int kMaxRecognizedPageSide = 32767;
 inline constexpr const char* kPageTooLargeText =
     "The page is %d x %d pixels; pages larger than 32767 pixels on a side cannot be recognized.";
+// A clef code with this bit stands inside its measure at its place (a clef
+// change); without it the clef opens the measure and widens its indent.
+inline constexpr int kClefPlaced = 0x80;
 // Palette tools an arc became.
 inline constexpr int kToolTie = 16414;
 inline constexpr int kToolLegato = 16436;

@@ -34,7 +34,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kClefPlaced = 0x80;
 constexpr int kHalfPosition = 0x4000;
 constexpr DWORD kOwnStaffBit = 0x80000;
 constexpr int kPointsPerLayoutUnit = 127; // layout units per point

@@ -6,6 +6,7 @@
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev keysig PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev features GLYPH.png
 //   omrdev classify GLYPH.png
 //   omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]
@@ -76,7 +77,7 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|\"locate stems\"|\"locate beams\" PAGE.tif\n"
+    std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|keysig|\"locate stems\"|\"locate beams\" PAGE.tif\n"
                          "              [--page N] [--json] [--no-deskew] [--classify-log FILE]\n"
                          "       omrdev features|classify GLYPH.png\n"
                          "       omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]\n");
@@ -456,51 +457,97 @@ void PrintClefs(const std::string& path, int page, CPageLocator& locator, bool j
         std::printf("]}\n");
 }
 
-// Each staff's time signature: the numbers, or the sign of common or cut
-// time (the box is asked of the network again: both read as numbers).
+// Each staff's time signatures, the one at its start first, then the
+// changes inside the line: the numbers, or the sign of common or cut time
+// (the box is asked of the network again: both read as numbers).
 void PrintTimeSignatures(const std::string& path, int page, PageContext& ctx, int staffCount, bool json)
 {
     if (json)
         std::printf("{\"file\": %s, \"page\": %d, \"time_signatures\": [", JsonString(path).c_str(), page);
     else
         std::printf("%s page %d: %d staves\n", path.c_str(), page, staffCount);
+    const char* separator = "";
     for (int i = 0; i < staffCount; ++i) {
-        const PageContext::LocatedSymbol* time = nullptr;
-        for (const PageContext::LocatedSymbol& t : ctx.timeSignatures)
-            if (t.staff == i) {
-                time = &t;
-                break;
+        bool any = false;
+        for (const PageContext::LocatedSymbol& time : ctx.timeSignatures) {
+            if (time.staff != i)
+                continue;
+            const IntRect& r = time.rect;
+            glyphon::SymbolCode code = 0;
+            if (ctx.engine != nullptr)
+                code = ctx.engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+            const char* sign = code == glyphon::code::CommonTime ? "common" : code == glyphon::code::CutTime ? "cut" : "";
+            if (json) {
+                std::printf("%s\n {\"staff\": %d, \"numerator\": %d, \"denominator\": %d, \"sign\": \"%s\", "
+                            "\"change\": %s, \"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d}",
+                            separator, i, time.first, time.count, sign, time.change ? "true" : "false", r.left, r.top,
+                            r.right, r.bottom);
+                separator = ",";
+            } else {
+                std::printf(any ? "; " : "staff %d: ", i);
+                if (time.change)
+                    std::printf("change ");
+                if (*sign)
+                    std::printf("%s (%d/%d)", code == glyphon::code::CommonTime ? "C" : "\u00a2", time.first,
+                                time.count);
+                else
+                    std::printf("%d/%d", time.first, time.count);
+                std::printf(" at (%d,%d)-(%d,%d)", r.left, r.top, r.right, r.bottom);
             }
-        if (time == nullptr) {
-            if (json)
-                std::printf("%s\n {\"staff\": %d, \"numerator\": 0, \"denominator\": 0}", i ? "," : "", i);
-            else
-                std::printf("staff %d: none\n", i);
-            continue;
+            any = true;
         }
-        const IntRect& r = time->rect;
-        glyphon::SymbolCode code = 0;
-        if (ctx.engine != nullptr)
-            code = ctx.engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
-        const char* sign = code == glyphon::code::CommonTime ? "common" : code == glyphon::code::CutTime ? "cut" : "";
-        if (json) {
-            std::printf("%s\n {\"staff\": %d, \"numerator\": %d, \"denominator\": %d, \"sign\": \"%s\", "
-                        "\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d}",
-                        i ? "," : "", i, time->first, time->count, sign, r.left, r.top, r.right, r.bottom);
-            continue;
+        if (any && !json)
+            std::printf("\n");
+        if (!any && json) {
+            std::printf("%s\n {\"staff\": %d, \"numerator\": 0, \"denominator\": 0}", separator, i);
+            separator = ",";
+        } else if (!any) {
+            std::printf("staff %d: none\n", i);
         }
-        if (*sign)
-            std::printf("staff %d: %s (%d/%d)", i, code == glyphon::code::CommonTime ? "C" : "\u00a2", time->first,
-                        time->count);
-        else
-            std::printf("staff %d: %d/%d", i, time->first, time->count);
-        std::printf(" at (%d,%d)-(%d,%d)\n", r.left, r.top, r.right, r.bottom);
     }
     if (json)
         std::printf("]}\n");
 }
 
-enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures };
+// Each staff's key signatures, the start's first, then the changes inside
+// the line: sharps or flats and their number (0 for naturals alone).
+void PrintKeySignatures(const std::string& path, int page, PageContext& ctx, int staffCount, bool json)
+{
+    if (json)
+        std::printf("{\"file\": %s, \"page\": %d, \"key_signatures\": [", JsonString(path).c_str(), page);
+    else
+        std::printf("%s page %d: %d staves\n", path.c_str(), page, staffCount);
+    const char* separator = "";
+    for (int i = 0; i < staffCount; ++i) {
+        bool any = false;
+        for (const PageContext::LocatedSymbol& key : ctx.keySignatures) {
+            if (key.staff != i)
+                continue;
+            const char* kind = key.first == 128 ? "sharps" : key.first == 32 ? "flats" : "naturals";
+            const IntRect& r = key.rect;
+            if (json) {
+                std::printf("%s\n {\"staff\": %d, \"kind\": \"%s\", \"count\": %d, \"change\": %s, "
+                            "\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d}",
+                            separator, i, kind, key.count, key.change ? "true" : "false", r.left, r.top, r.right,
+                            r.bottom);
+                separator = ",";
+            } else {
+                std::printf(any ? "; " : "staff %d: ", i);
+                std::printf("%s%d %s at (%d,%d)-(%d,%d)", key.change ? "change " : "", key.count, kind, r.left, r.top,
+                            r.right, r.bottom);
+            }
+            any = true;
+        }
+        if (any && !json)
+            std::printf("\n");
+        else if (!any && !json)
+            std::printf("staff %d: none\n", i);
+    }
+    if (json)
+        std::printf("]}\n");
+}
+
+enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures };
 
 // The symbol passes up to what the output needs, then the output; the
 // classifications the locator asked for on the way go to the log file, one
@@ -541,11 +588,18 @@ int Locate(const std::string& path, int page, PageContext& ctx, PageContext::Sta
         break;
     case LocateOutput::Clefs:
         ctx.LocateStaveStarts(locator);
+        ctx.LocateChanges(locator);
         PrintClefs(path, page, locator, json);
         break;
     case LocateOutput::TimeSignatures:
         ctx.LocateStaveStarts(locator);
+        ctx.LocateChanges(locator);
         PrintTimeSignatures(path, page, ctx, locator.StaveCount(), json);
+        break;
+    case LocateOutput::KeySignatures:
+        ctx.LocateStaveStarts(locator);
+        ctx.LocateChanges(locator);
+        PrintKeySignatures(path, page, ctx, locator.StaveCount(), json);
         break;
     }
     if (log)
@@ -570,8 +624,11 @@ int main(int argc, char** argv)
         --argc;
     }
     LocateOutput output = beams ? LocateOutput::Beams : LocateOutput::Stems;
-    if (argc >= 2 && (std::strcmp(argv[1], "clefs") == 0 || std::strcmp(argv[1], "timesig") == 0)) {
-        output = argv[1][0] == 'c' ? LocateOutput::Clefs : LocateOutput::TimeSignatures;
+    if (argc >= 2 && (std::strcmp(argv[1], "clefs") == 0 || std::strcmp(argv[1], "timesig") == 0 ||
+                      std::strcmp(argv[1], "keysig") == 0)) {
+        output = argv[1][0] == 'c'   ? LocateOutput::Clefs
+                 : argv[1][0] == 't' ? LocateOutput::TimeSignatures
+                                     : LocateOutput::KeySignatures;
         stems = true;
     }
     if (argc < 3 || (!stems && std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))

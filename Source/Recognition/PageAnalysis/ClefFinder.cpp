@@ -9,7 +9,9 @@ double FindPercussionClef(const CRunImage& runs, const ShortRect& window, const 
     const int s = (window.bottom - window.top) / 4;
     const int lo = int(1.8 * s);
     const int hi = int(2.2 * s);
-    const int near = int(0.4 * s);
+    // Engravers set the bars from a fifth to a half of a space apart
+    // (0.3 in a common engraving).
+    const int near = int(0.2 * s);
     const int y2 = window.top + s;
     const int y4 = window.top + 3 * s;
     // A bar's ink at the second line runs from that line to the fourth: it

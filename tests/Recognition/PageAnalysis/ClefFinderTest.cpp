@@ -23,6 +23,9 @@ TEST(ClefFinder, APercussionClefIsTwoBarsFromTheSecondLineToTheFourth)
         double score;
     } cases[] = {
         {"two bars from line to line", 2, 4, 30, 51, 1.0},
+        // Three tenths of a space apart, as one engraver sets them.
+        {"bars three pixels apart", 2, 3, 30, 51, 1.0},
+        {"bars a pixel apart (one thick bar)", 2, 1, 30, 51, 0.0},
         {"one bar", 1, 4, 30, 51, 0.0},
         {"bars a space apart", 2, 10, 30, 51, 0.0},
         {"bars across the whole staff (a double barline)", 2, 4, 20, 61, 0.0},
@@ -41,7 +44,7 @@ TEST(ClefFinder, APercussionClefIsTwoBarsFromTheSecondLineToTheFourth)
         runs.ColumnProfile(ShortRect{window.left, 30, window.right, 50}, min, max, mean, profile.data());
         ShortRect out;
         EXPECT_DOUBLE_EQ(FindPercussionClef(runs, window, profile.data(), out), c.score) << c.what;
-        if (c.score > 0) {
+        if (c.score > 0 && c.gap == 4) {
             EXPECT_EQ(out.left, 42) << c.what; // the first bar's last column
             EXPECT_EQ(out.right, 47) << c.what; // the second bar's first column
             EXPECT_EQ(out.top, 30) << c.what;

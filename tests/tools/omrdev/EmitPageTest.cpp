@@ -140,6 +140,7 @@ struct LocatedPage {
         locator->SetEngine(ctx.engine);
         ctx.LocateStems(*locator);
         ctx.LocateStaveStarts(*locator);
+        ctx.LocateChanges(*locator);
         ctx.LocateRests(*locator);
     }
     ~LocatedPage() { locator->ClearPage(); }
@@ -453,6 +454,65 @@ std::vector<TruthRest> ReadRests(const std::string& path)
     return rests;
 }
 
+// What the truth changes inside a line: clefs past the first four spaces
+// of a staff and key and time signatures past its first twelve, each with
+// a note or rest after it on its staff (a sign after the line's last note
+// is the next line's courtesy one). Signs of one key or time stand within
+// a space and a half of each other and make one box.
+struct TruthChanges {
+    std::vector<IntRect> clefs, signatures;
+};
+
+TruthChanges ReadLineChanges(const std::string& path)
+{
+    const QJsonObject page = ReadTruthPage(path);
+    const QJsonArray staves = page.value("staves").toArray();
+    const QJsonArray symbols = page.value("symbols").toArray();
+    TruthChanges changes;
+    auto followed = [&](int staff, const IntRect& box) {
+        return std::any_of(symbols.begin(), symbols.end(), [&](const QJsonValue& v) {
+            const QString name = v.toObject().value("class").toString();
+            return v.toObject().value("staff").toInt(-1) == staff && TruthBox(v.toObject()).left > box.right &&
+                   (name.startsWith("notehead") || name.startsWith("rest"));
+        });
+    };
+    std::vector<std::pair<int, IntRect>> signs;
+    for (const QJsonValue& v : symbols) {
+        const QJsonObject symbol = v.toObject();
+        const int i = symbol.value("staff").toInt(-1);
+        if (i < 0 || i >= staves.size())
+            continue;
+        const double left = staves[i].toObject().value("x_left").toDouble();
+        const double space = staves[i].toObject().value("staff_space").toDouble();
+        const IntRect box = TruthBox(symbol);
+        const QString role = symbol.value("role").toString();
+        if (symbol.value("class").toString().startsWith("clef_") && box.left - left > 4 * space &&
+            followed(i, box))
+            changes.clefs.push_back(box);
+        else if ((role == "key_signature" || role == "time_signature") && box.left - left > 12 * space &&
+                 followed(i, box))
+            signs.emplace_back(i, box);
+    }
+    std::sort(signs.begin(), signs.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.left < b.second.left;
+    });
+    for (std::size_t k = 0; k < signs.size(); ++k) {
+        const double space = staves[signs[k].first].toObject().value("staff_space").toDouble();
+        IntRect& last = changes.signatures.empty() ? signs[k].second : changes.signatures.back();
+        if (k > 0 && signs[k - 1].first == signs[k].first && signs[k].second.left - last.right < 1.5 * space)
+            last = IntRect{last.left, std::min(last.top, signs[k].second.top), std::max(last.right, signs[k].second.right),
+                           std::max(last.bottom, signs[k].second.bottom)};
+        else
+            changes.signatures.push_back(signs[k].second);
+    }
+    return changes;
+}
+
+bool Touches(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 } // namespace
 
 TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
@@ -462,6 +522,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     int truthCount = 0, found = 0, right = 0, stray = 0, emitted = 0, located = 0;
     int keysTruth = 0, keysRight = 0, keysStray = 0, timesTruth = 0, timesRight = 0, timesStray = 0;
     int restsTruth = 0, restsRight = 0, restsStray = 0, dottedTruth = 0, dottedRight = 0, dotsStray = 0;
+    int changesTruth = 0, changesFound = 0, changesStray = 0;
     for (const char* name : kTruthPages) {
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
@@ -482,11 +543,29 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                     }
                 }
             }
+            const TruthChanges changes = ReadLineChanges(base + ".json");
+            changesTruth += int(changes.clefs.size() + changes.signatures.size());
             for (int i = 0; i < clefs.GetCount(); ++i) {
                 const IntRect& r = clefs.GetAt(i).rect;
+                if ((clefs.CodeAt(i) & kClefPlaced) != 0) {
+                    const bool real = std::any_of(changes.clefs.begin(), changes.clefs.end(),
+                                                  [&](const IntRect& t) { return Touches(r, t); });
+                    changesFound += real;
+                    changesStray += !real;
+                    continue;
+                }
                 stray += std::none_of(truth.begin(), truth.end(),
                                       [&](const TruthClef& t) { return CPageLocator::RectsOverlapHalf(r, t.box); });
             }
+            for (const std::vector<PageContext::LocatedSymbol>* list :
+                 {&page.ctx.keySignatures, &page.ctx.timeSignatures})
+                for (const PageContext::LocatedSymbol& change : *list)
+                    if (change.change) {
+                        const bool real = std::any_of(changes.signatures.begin(), changes.signatures.end(),
+                                                      [&](const IntRect& t) { return Touches(change.rect, t); });
+                        changesFound += real;
+                        changesStray += !real;
+                    }
             std::printf("\n");
             // Key and time signatures at the staves' starts.
             const StaffTable& table = *page.ctx.staffTable;
@@ -502,12 +581,12 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                 keysTruth += t.keyCount > 0;
                 timesTruth += t.numerator > 0;
                 for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
-                    if (key.staff == staff) {
+                    if (key.staff == staff && !key.change) {
                         keysRight += key.first == t.keyKind && key.count == t.keyCount;
                         keysStray += t.keyCount == 0;
                     }
                 for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
-                    if (time.staff == staff) {
+                    if (time.staff == staff && !time.change) {
                         timesRight += time.first == t.numerator && time.count == t.denominator;
                         timesStray += t.numerator == 0;
                     }
@@ -546,9 +625,11 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                 restsStray);
     std::printf("dotted rests located %d, their dots right %d; dots on %d undotted rests\n", dottedTruth, dottedRight,
                 dotsStray);
-    // Found on this set: clefs 58 of 60, none stray; keys 31 of 36; times
+    std::printf("clef, key and time changes inside lines %d of %d located, %d stray\n", changesFound, changesTruth,
+                changesStray);
+    // Found on this set: clefs 58 of 60, none stray; keys 34 of 36; times
     // 48 of 52; rests 34 of 44 with 3 that miss their truth box (repeat
-    // dots taken in). The clefs in more than one run (bass clefs with their
+    // dots taken in); changes inside lines 2 of 2, none stray. The clefs in more than one run (bass clefs with their
     // dots, C clefs), a treble clef whose upright passes for a stem, the
     // keys and times after them and the flats whose stroke stands off the
     // bowl are what a reader that took only the clef's first run, ended the
@@ -556,7 +637,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     EXPECT_GE(20 * right, 19 * truthCount);
     EXPECT_EQ(stray, 0);
     EXPECT_EQ(emitted, located);
-    EXPECT_GE(7 * keysRight, 6 * keysTruth);
+    EXPECT_GE(17 * keysRight, 16 * keysTruth);
     EXPECT_EQ(keysStray, 0);
     EXPECT_GE(10 * timesRight, 9 * timesTruth);
     EXPECT_EQ(timesStray, 0);
@@ -567,6 +648,10 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     EXPECT_GT(dottedTruth, 0);
     EXPECT_EQ(dottedRight, dottedTruth);
     EXPECT_EQ(dotsStray, 0);
+    // A clef, key or time inside a line is read; a stray one would change
+    // every pitch or bar after it.
+    EXPECT_EQ(changesFound, changesTruth);
+    EXPECT_EQ(changesStray, 0);
 }
 
 TEST(EmitPage, RecognisedChordsCarryTheNoteValuesOfTheirBeamsAndFlags)
