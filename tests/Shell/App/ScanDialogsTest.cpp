@@ -268,6 +268,37 @@ TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
     EXPECT_EQ(m_pSettings->GetDword(kPropOptions) & 0xB6u, 406u & 0x36u);
 }
 
+TEST_F(ScanDlgTest, NextPageScansOnAndTheBoxCountsThePagesScanned)
+{
+    // Four pages on the feeder, each scanned after Next Page.
+    for (const char* pszName : {"b.tif", "c.tif", "d.tif"})
+        QFile::copy(QString::fromStdString(EngravedPagesFolder() + "/flags-lilypond-300dpi-g4.tif"),
+                    QString::fromStdString(m_folder.Path(pszName)));
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100); // multi-page, no preview, chosen resolution
+    std::vector<QString> counts;
+    CScanDlg dialog;
+    AnswerWindows([&](QWidget* pWindow) {
+        auto* pBox = qobject_cast<QMessageBox*>(pWindow);
+        if (pBox == nullptr || pWindow->objectName() != "NextPageBox") {
+            Click(pWindow, "Ignore");
+            return;
+        }
+        counts.push_back(pBox->text().section(": ", 1));
+        if (counts.size() < 4) {
+            Click(pWindow, "Next Page");
+            // The next page is on the bed: Final Scan again.
+            QTimer::singleShot(50, [&dialog] { ScanForm(dialog).Button("pushButton1")->click(); });
+        } else {
+            Click(pWindow, "Finish");
+        }
+    });
+    WhileOpen(dialog, 300, [](const ScanForm& ui) { ui.Button("pushButton1")->click(); });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(counts, (std::vector<QString>{"1", "2", "3", "4"}));
+    EXPECT_EQ(dialog.pages.size(), 4u);
+}
+
 TEST_F(ScanDlgTest, AScannedPageGoesToRecognitionAsAGroupFourFileWithItsStaves)
 {
     // Scan -> save as the scan command saves -> the page analysis finds the
