@@ -258,59 +258,76 @@ void PrintTo(const BeamCounts& c, std::ostream* os)
 
 TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
 {
-    // Beams of 10 rows, 5 rows apart, across stems up (heads at the bottom)
-    // or down (heads at the top, right of the stem).
+    // Beams of 10 rows, 5 rows apart, across stems 90 columns apart, up
+    // (heads at the bottom) or down (heads at the top, right of the stem),
+    // level or sloping by drift rows over the pair (33 rows is 20 degrees).
     struct Case {
         const char* name;
         bool down;
         int beams;       // stacked lines across the pair
         int stubAbove;   // rows of stem above a 3-row gap over the beam (0 none)
-        BeamCounts left, right;
+        int drift;       // rows the beam falls from the left stem to the right one
     };
     const Case cases[] = {
-        {"two beamed eighths", false, 1, 0, {0, 1, 0, 0}, {1, 0, 0, 0}},
-        {"a pair of sixteenths", false, 2, 0, {0, 2, 0, 0}, {2, 0, 0, 0}},
-        {"eighths down", true, 1, 0, {0, 0, 0, 1}, {0, 0, 1, 0}},
-        {"sixteenths down", true, 2, 0, {0, 0, 0, 2}, {0, 0, 2, 0}},
-        {"a stub cut off by a gap over the beam", false, 1, 10, {0, 1, 0, 0}, {1, 0, 0, 0}},
+        {"two beamed eighths", false, 1, 0, 0},
+        {"a pair of sixteenths", false, 2, 0, 0},
+        {"thirty-seconds", false, 3, 0, 0},
+        {"sixty-fourths", false, 4, 0, 0},
+        {"eighths down", true, 1, 0, 0},
+        {"sixteenths down", true, 2, 0, 0},
+        {"thirty-seconds down", true, 3, 0, 0},
+        {"sixty-fourths down", true, 4, 0, 0},
+        {"a stub cut off by a gap over the beam", false, 1, 10, 0},
+        {"eighths rising at 20 degrees", false, 1, 0, -33},
+        {"sixteenths falling at 20 degrees", false, 2, 0, 33},
+        {"sixty-fourths falling at 20 degrees", false, 4, 0, 33},
+        {"thirty-seconds down rising at 20 degrees", true, 3, 0, -33},
+        {"sixteenths down falling at 10 degrees", true, 2, 0, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StaffPage page;
         const int xs[2] = {200, 290};
-        // Heads in the third space (stem up) or on the fourth line (down).
+        // Heads in the third space (stem up) or on the fourth line (down);
+        // stems up reach higher the more beams they carry.
         const int headRow = c.down ? 120 : 150;
-        const int beamEdge = c.down ? 211 : 49; // the stack's outer edge
-        for (const int x : xs) {
+        const int beamEdge = c.down ? 166 + 15 * c.beams - (c.drift < 0 ? c.drift : 0)
+                                    : 79 - 15 * c.beams - (c.drift < 0 ? c.drift : 0); // the outer edge at the left stem
+        const int edges[2] = {beamEdge, beamEdge + c.drift};
+        for (int n = 0; n < 2; ++n) {
+            const int x = xs[n];
             if (c.down) {
-                page.bits.Fill(x, 120, x + 2, beamEdge);
+                page.bits.Fill(x, 120, x + 2, edges[n]);
                 DrawHeadOval(page.bits, x + 1, headRow - 10, 27, 21);
             } else {
-                page.Stem(x, beamEdge, 151, {headRow});
+                page.Stem(x, edges[n], 151, {headRow});
             }
             if (c.stubAbove)
-                page.bits.Fill(x, beamEdge - 3 - c.stubAbove, x + 2, beamEdge - 3);
+                page.bits.Fill(x, edges[n] - 3 - c.stubAbove, x + 2, edges[n] - 3);
         }
-        for (int k = 0; k < c.beams; ++k) {
-            const int top = c.down ? beamEdge - 10 - 15 * k : beamEdge + 15 * k;
-            page.bits.Fill(xs[0], top, xs[1] + 2, top + 10);
-        }
+        for (int k = 0; k < c.beams; ++k)
+            for (int x = xs[0]; x < xs[1] + 2; ++x) {
+                const int edge = beamEdge + c.drift * (x - xs[0]) / (xs[1] - xs[0]);
+                const int top = c.down ? edge - 10 - 15 * k : edge + 15 * k;
+                page.bits.Fill(x, top, x + 1, top + 10);
+            }
         // A quarter beside them: no beam leaves it.
         page.Stem(420, 70, 151, {150});
         CLocStave& stave = page.Start();
-        const int stemTop = c.down ? 120 : beamEdge - (c.stubAbove ? 3 + c.stubAbove : 0);
-        const int stemBottom = c.down ? beamEdge : 151;
+        const int stubs = c.stubAbove ? 3 + c.stubAbove : 0;
         CLocStem& quarter = page.AddStem(420, 70, 151);
-        CLocStem& right = page.AddStem(xs[1], stemTop, stemBottom);
-        CLocStem& left = page.AddStem(xs[0], stemTop, stemBottom);
+        CLocStem& right = page.AddStem(xs[1], c.down ? 120 : edges[1] - stubs, c.down ? edges[1] : 151);
+        CLocStem& left = page.AddStem(xs[0], c.down ? 120 : edges[0] - stubs, c.down ? edges[0] : 151);
 
         stave.DetectStemBeams();
         page.locator->Beams().Finalize();
         ASSERT_EQ(page.locator->Beams().BeamCount(), 1);
         stave.AnalyseStemNotes();
 
-        EXPECT_EQ(CountsOf(left), c.left);
-        EXPECT_EQ(CountsOf(right), c.right);
+        const BeamCounts leftCounts = c.down ? BeamCounts{0, 0, 0, c.beams} : BeamCounts{0, c.beams, 0, 0};
+        const BeamCounts rightCounts = c.down ? BeamCounts{0, 0, c.beams, 0} : BeamCounts{c.beams, 0, 0, 0};
+        EXPECT_EQ(CountsOf(left), leftCounts);
+        EXPECT_EQ(CountsOf(right), rightCounts);
         EXPECT_EQ(CountsOf(quarter), (BeamCounts{0, 0, 0, 0}));
         // The stub is cut off: the stem starts at the beam.
         EXPECT_EQ(left.StemRect.top, c.down ? 120 : beamEdge);
