@@ -129,9 +129,13 @@ void CMidiTrackEvent::Delete(CTransaction* pTransaction)
     if (pTransaction == nullptr || m_pMeasure == nullptr)
         return;
     CMidiTrack* pTrack = GetTrack();
+    // A step of its own where the caller has none open (within the
+    // caller's it adds nothing).
+    pTransaction->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
     pTransaction->Execute(new COpMidiEventDel(this));
     if (pTrack != nullptr)
         pTrack->UpdateEndOfTrack();
+    pTransaction->End();
 }
 
 bool CMidiTrackEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)

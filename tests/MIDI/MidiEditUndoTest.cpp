@@ -722,12 +722,11 @@ TEST_F(MidiEditUndoTest, BendAndPressureValuesAreEditedAsOneStepEach)
     EXPECT_FALSE(pPressure->SetParam(T(), &text));
     EXPECT_EQ(History().GetUndoCount(), nSteps);
 
-    // Deleted and brought back by Undo: the same pressure on the same
-    // instrument.
+    // Deleted, as a step of its own, and brought back by Undo: the same
+    // pressure on the same instrument.
     const int nId = pPressure->GetId();
-    T()->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
     pPressure->Delete(T());
-    T()->End();
+    EXPECT_EQ(LastLabel(), IDS_UNDO_DELETE_MIDI_EVENT);
     EXPECT_EQ(m_pPart->GetTrack(1)->GetMeasure(1)->FindEventById(nId), nullptr);
     ASSERT_TRUE(History().Undo());
     auto* pBack = dynamic_cast<CMidiChannelPressure*>(m_pPart->GetTrack(1)->GetMeasure(1)->FindEventById(nId));
