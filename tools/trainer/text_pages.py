@@ -106,6 +106,7 @@ def main():
     by_class = collections.defaultdict(lambda: [0, 0])
     by_char = collections.defaultdict(lambda: [0, 0])
     by_engraver = collections.defaultdict(lambda: [0, 0])
+    by_engraver_class = collections.defaultdict(lambda: [0, 0])
     titles_lyrics = [0, 0]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
@@ -135,7 +136,8 @@ def main():
                     if not c.isalnum() or unicodedata.category(c).startswith("S"):
                         continue
                     ok = r == c
-                    for table, key in ((by_class, classes[i]), (by_char, c), (by_engraver, truth["engraver"])):
+                    for table, key in ((by_class, classes[i]), (by_char, c), (by_engraver, truth["engraver"]),
+                                       (by_engraver_class, truth["engraver"] + " " + classes[i])):
                         table[key][0] += ok
                         table[key][1] += 1
                     if classes[i] in ("title", "lyric"):
@@ -152,7 +154,8 @@ def main():
     result = {"engine": args.engine, "pages": len(truths) - len(failed), "failed": failed,
               "letters_and_digits": round(total[0] / max(total[1], 1), 4), "of": total[1],
               "titles_and_lyrics": round(titles_lyrics[0] / max(titles_lyrics[1], 1), 4),
-              "per_text_class": rate(by_class), "per_engraver": rate(by_engraver), "per_character": rate(by_char)}
+              "per_text_class": rate(by_class), "per_engraver": rate(by_engraver),
+              "per_engraver_and_class": rate(by_engraver_class), "per_character": rate(by_char)}
     text = json.dumps(result, indent=1, ensure_ascii=False)
     if args.json:
         open(args.json, "w").write(text + "\n")

@@ -292,6 +292,44 @@ double OcrContext::SplitGlyph(const CImage& image, CRect& rect, OcrSymbol& symbo
     return weight > 0 ? (sR * nRight * wR * hR + sL * wL * hL * nLeft) / weight : 0;
 }
 
+CString OcrContext::ReadAsSeveral(const CImage& image, const CRect& rect)
+{
+    OcrSymbolList kept;
+    kept.swap(workList);
+    CRect glyph = rect;
+    if (!IsReadableGlyph(glyph) || glyph.Width() < 6) {
+        workList.swap(kept);
+        return CString();
+    }
+    picture.SetImage(&image, glyph, glyph.left, glyph.top);
+    OcrSymbol symbol;
+    int nCounter = 0;
+    SplitGlyph(image, glyph, symbol, nCounter, glyph.left, glyph.top);
+    workList.sort([](const OcrSymbol& a, const OcrSymbol& b) { return a.Rect.left < b.Rect.left; });
+    CString text;
+    for (const OcrSymbol& part : workList)
+        text += part.IsRejected() ? CString("*") : part.Recognized;
+    workList.swap(kept);
+    return text;
+}
+
+CString OcrContext::ReadDigitAt(const CImage& image, const CRect& rect)
+{
+    if (!IsReadableGlyph(rect))
+        return CString();
+    OcrSymbolList kept;
+    kept.swap(workList);
+    picture.SetImage(&image, rect, rect.left, rect.top);
+    extractor.UpdateFeatures();
+    DigitVectors vectors;
+    MakeDigitVectors(vectors);
+    int nBest = -1;
+    const int nDigit = ClassifyDigit(vectors, extractor, rect, *this, nBest);
+    FreeDigitVectors(vectors);
+    workList.swap(kept);
+    return nDigit >= 0 ? DigitLabel(nDigit) : CString();
+}
+
 double OcrContext::RecognizeComponent(const CImage& image, const CRect& rect, OcrSymbol& symbol, bool bAllowSplit)
 {
     ClearWorkList();

@@ -57,6 +57,14 @@ struct OcrContext {
     double RecognizeComponent(const CImage& image, const CRect& rect, OcrSymbol& symbol, bool bAllowSplit);
     // One digit with the digit classifier, committed.
     void RecognizeDigit(const CImage& image, const CRect& rect, OcrSymbol& symbol);
+    // The rectangle of the image cut and its parts read as characters of
+    // their own (each cut again while it is rejected and wide enough): their
+    // texts left to right, "*" for a part read as nothing. Nothing is
+    // added to the symbol list.
+    CString ReadAsSeveral(const CImage& image, const CRect& rect);
+    // The digit classifier's answer for the rectangle of the image ("0" to
+    // "9"), empty when it accepts none. Nothing is added to any list.
+    CString ReadDigitAt(const CImage& image, const CRect& rect);
     // Moves the work list into the symbol list (page coordinates, sorted by
     // left edge); a refused component is committed as the symbol alone,
     // rejected.

@@ -67,6 +67,28 @@ void CPictureInterface::ScaleToGrid(int* pGrid) const
 
 int CPictureInterface::RunAlong(CPoint start, int dx, int dy, CPoint& first, CPoint& end, int& length) const
 {
+    // The feature extraction walks every run of the grid in four
+    // directions: on the grid the cells are read directly.
+    if (const int* pGrid = NormalizedGrid()) {
+        auto cell = [pGrid](int x, int y) {
+            return x < 0 || y < 0 || x >= kPictureGrid || y >= kPictureGrid ? -1 : pGrid[x * kPictureGrid + y];
+        };
+        const int colour = cell(start.x, start.y);
+        first = end = start;
+        length = 0;
+        if (colour == -1)
+            return -1;
+        while (cell(first.x - dx, first.y - dy) == colour) {
+            first.x -= dx;
+            first.y -= dy;
+        }
+        while (cell(end.x, end.y) == colour) {
+            end.x += dx;
+            end.y += dy;
+        }
+        length = dx != 0 ? (end.x - first.x) / dx : (end.y - first.y) / dy;
+        return colour;
+    }
     const int colour = GetPixelAt(start);
     first = end = start;
     length = 0;

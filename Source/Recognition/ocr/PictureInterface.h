@@ -52,6 +52,8 @@ public:
     int RunAlongAntiDiagonal(CPoint start, CPoint& first, CPoint& end, int& length) const;
 
 protected:
+    // The 64 x 64 grid when the view answers from it, else null.
+    virtual const int* NormalizedGrid() const { return nullptr; }
     int RawPixel(int x, int y) const;
     // The grid's cell (x, y) in the normalised view (-1 off the grid), the
     // raw pixel otherwise.
@@ -113,6 +115,9 @@ public:
     // scale and angle.
     CPoint MapToGrid(CPoint point) const;
 
+protected:
+    const int* NormalizedGrid() const override { return m_bNormalized ? m_grid : nullptr; }
+
 private:
     void TrimSparseRows();
 
@@ -137,6 +142,9 @@ public:
     virtual void SetImage(const CImage* pImage);
 
     void SetNormalized(bool bNormalized) { m_bNormalized = bNormalized; }
+
+protected:
+    const int* NormalizedGrid() const override { return m_bNormalized ? m_grid : nullptr; }
 
 private:
     int m_grid[kPictureGrid * kPictureGrid];

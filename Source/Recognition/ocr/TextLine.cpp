@@ -198,6 +198,25 @@ void AddHeight(TextLine& L, int h)
     }
 }
 
+// A word of two or more characters that are all digits or the letters
+// that look like 0 and 1, with one digit at least: a number.
+bool IsNumberLike(const std::list<OcrSymbol>& symbols)
+{
+    if (symbols.size() < 2)
+        return false;
+    bool bDigit = false;
+    for (const OcrSymbol& s : symbols) {
+        if (s.IsRejected() || s.Recognized.GetLength() != 1)
+            return false;
+        const char c = s.Recognized[0];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            bDigit = true;
+        else if (!std::strchr("oOlI", c))
+            return false;
+    }
+    return bDigit;
+}
+
 // 1st, 21st, 2nd, 3rd, 4th...: digits followed by an ordinal's ending.
 bool IsOrdinal(const CString& text)
 {
@@ -509,9 +528,15 @@ void TextLinePostProcessor::RejectLinesWithoutLetters()
     OcrSymbolList& symbols = m_results.symbols;
     if (symbols.empty())
         return;
+    // A line's first symbol is not asked, unless it is a recognised digit:
+    // a measure number, a fingering or an ending's number stands alone.
+    auto firstCounts = [](const OcrSymbol& s) {
+        return s.IsRecognized() && s.Recognized.GetLength() == 1
+            && std::isdigit(static_cast<unsigned char>(s.Recognized[0]));
+    };
     auto lineStart = symbols.begin();
     int nLine = lineStart->Line;
-    bool bLetter = false;
+    bool bLetter = firstCounts(*lineStart);
     for (auto it = std::next(symbols.begin()); it != symbols.end(); ++it) {
         if (it->Line == nLine) {
             if (HasLetterOrDigit(it->Recognized))
@@ -519,7 +544,7 @@ void TextLinePostProcessor::RejectLinesWithoutLetters()
             continue;
         }
         if (bLetter) {
-            bLetter = false;
+            bLetter = firstCounts(*it);
         } else {
             for (auto k = lineStart; k != it; ++k)
                 k->Group = -1;
@@ -768,6 +793,17 @@ void TextLinePostProcessor::CorrectByLine(TextLine& L, OcrSymbol& d)
         d.Recognized = "*";
         return;
     }
+    // A letter of the x-height as tall as an ascender is two touching
+    // letters the classifier took for one (ll read as n).
+    const int xHeight = L.lower > 0 ? L.lower : L.xCount > 0 ? L.xSum / L.xCount : 0;
+    if (d.Recognized.GetLength() == 1 && std::strchr("aemnr", d.Recognized[0]) && xHeight > 0 && h >= 1.3 * xHeight
+        && m_context.pageImage) {
+        CRect local = d.Rect;
+        local.OffsetRect(-m_context.pageOrigin.x, -m_context.pageOrigin.y);
+        const CString text = m_context.ReadAsSeveral(*m_context.pageImage, local);
+        if (text.GetLength() >= 2 && text.Find('*') < 0)
+            d.Recognized = text;
+    }
     if (Has(d.Recognized, kMustBeTall)) {
         const int t = L.capCount >= 2 ? L.capSum / L.capCount : L.upper;
         if (std::ceil(2.0 * t / 3) >= h)
@@ -894,8 +930,23 @@ void TextLinePostProcessor::SplitPiece(const TextLine& L, std::list<OcrSymbol>& 
 
 void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymbol>& candidate)
 {
-    OcrSymbol W = candidate.front();
-    for (auto s = std::next(candidate.begin()); s != candidate.end(); ++s) {
+    std::list<OcrSymbol> numbered;
+    if (IsNumberLike(candidate) && m_context.pageImage) {
+        // Where a number stands, each character is the best digit: the
+        // letter tree has no 0 and reads some as 6 or o, the digit
+        // classifier knows all ten.
+        numbered = candidate;
+        for (OcrSymbol& s : numbered) {
+            CRect local = s.Rect;
+            local.OffsetRect(-m_context.pageOrigin.x, -m_context.pageOrigin.y);
+            const CString digit = m_context.ReadDigitAt(*m_context.pageImage, local);
+            if (!digit.IsEmpty())
+                s.Recognized = digit;
+        }
+    }
+    const std::list<OcrSymbol>& symbols = numbered.empty() ? candidate : numbered;
+    OcrSymbol W = symbols.front();
+    for (auto s = std::next(symbols.begin()); s != symbols.end(); ++s) {
         const int h = Height(s->Rect);
         if (s->IsRejected()) {
             // A rejected mark hanging below the base line after the word is
@@ -910,6 +961,15 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
     if (W.IsRejected())
         return;
     CString& text = W.Recognized;
+    // A number read with the letters that share a shape with 0 and 1 (the
+    // classifier has no class of its own for 0): 1O, lo0, I5.
+    if (Has(text, "0123456789") && std::all_of(text.GetString(), text.GetString() + text.GetLength(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) || std::strchr("oOlI", c);
+        })) {
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i])))
+                text.SetAt(i, std::strchr("oO", text[i]) ? '0' : '1');
+    }
     const bool bDigits = Has(text, kDigitsButOne);
     if (bDigits && text.Find('O') >= 0)
         ReplaceAll(text, 'O', '0');

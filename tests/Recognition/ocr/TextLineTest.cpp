@@ -146,6 +146,8 @@ TEST(TextLineTest, WordsTakeDigitsOrLettersByWhatStandsAroundThem)
         // The upright 1 of some faces is an l among letters, not in numbers
         // or ordinals.
         {"ge1d", "geld"}, {"1st", "1st"}, {"11", "11"},
+        // Measure numbers: the classifier has no class for 0.
+        {"1o", "10"},     {"2O", "20"},   {"la", "la"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Words(context, Letters(c.read, 100)), std::vector<std::string>{c.word}) << c.read;
