@@ -137,7 +137,11 @@ TEST_F(ScanViewWindowTest, ScoreViewShowsTheScoreAroundThePointAtTheScansScale)
         ASSERT_EQ(maker.Save(path.c_str(), kFormatTiffG4, 0), 0);
     }
     ASSERT_TRUE(pDocument->GetScore()->GetPart(0)->GetPageImages().SetEntry(0, CString(path.c_str()), 0));
+    // Following the mouse, as the settings have it by default (another test
+    // may have stored other flags).
+    ASSERT_TRUE(WriteProfileIntById(296, 0x10104));
     Trigger(285); // shown at 100 %
+    ASSERT_NE(m_pZoom->GetTrackingBits() & CZoomWnd::kTracking, 0u);
     ASSERT_TRUE(Visible());
 
     // Down the middle of the first page: the image view loads the scan,
