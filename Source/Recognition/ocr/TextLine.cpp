@@ -789,6 +789,12 @@ void TextLinePostProcessor::CorrectByLine(TextLine& L, OcrSymbol& d)
         d.Recognized = ",";
         return;
     }
+    // An apostrophe reaching below the base line is a comma (the two are
+    // one shape).
+    if (Is(d.Recognized, "'") && L.y1 != 0 && d.Rect.bottom > BaselineAt(L, c.x) + 0.2 * h) {
+        d.Recognized = ",";
+        return;
+    }
     if (0.4 * L.avgHeight > h && !Has(d.Recognized, kSmallMarks)) {
         d.Recognized = "*";
         return;

@@ -112,6 +112,19 @@ TEST(TextLineTest, MarksAreDecidedByWhereTheyStandInTheLine)
     comma.push_back(Sym("l", 168, 114, 173, 129));
     Append(comma, Letters("so", 210));
     EXPECT_EQ(Words(context, comma), (std::vector<std::string>{"and,", "so"}));
+    // So is an apostrophe there, the same shape.
+    std::vector<OcrSymbol> low = Letters("and", 100);
+    low.push_back(Sym("'", 168, 114, 173, 129));
+    Append(low, Letters("so", 210));
+    EXPECT_EQ(Words(context, low), (std::vector<std::string>{"and,", "so"}));
+
+    // A measure number alone on its line is kept.
+    std::vector<OcrSymbol> numbered = Letters("den", 100);
+    numbered.push_back(Sym("5", 300, 200, 314, 222));
+    Append(numbered, Letters("an", 100));
+    for (std::size_t i = numbered.size() - 2; i < numbered.size(); ++i)
+        numbered[i].Rect.OffsetRect(0, 200);
+    EXPECT_EQ(Words(context, numbered), (std::vector<std::string>{"den", "5", "an"}));
 }
 
 TEST(TextLineTest, ASmallMarkLeaningRightOnTheWayDownIsABacktick)
