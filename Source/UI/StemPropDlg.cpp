@@ -211,7 +211,7 @@ BOOL CStemPropDlg::OnInitDialog()
         for (QWidget* pWidget : {static_cast<QWidget*>(pForm->combo1), static_cast<QWidget*>(pForm->static1),
                                  static_cast<QWidget*>(pForm->check1), static_cast<QWidget*>(pForm->check2)})
             pWidget->setVisible(false);
-    } else if (m_pNote->IsPendingSelectedForward()) {
+    } else if (m_pNote->IsPendingSelected()) {
         m_bApplySelected = TRUE;
     } else {
         pForm->check2->setEnabled(false);

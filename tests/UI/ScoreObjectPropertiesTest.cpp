@@ -449,9 +449,10 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
 
 // "Apply to all similar note values" gives the head type to every note of
 // the staff written as the clicked one (four C5 quarters), not to the same
-// pitch of another value (the two halves); without it only the clicked note
+// pitch of another value (the two halves); "Apply to selected notes" to the
+// notes of the selected chords; without either only the clicked note
 // changes. One step each, which undo takes back.
-TEST_F(ScoreObjectPropertiesTest, AHeadTypeGoesToTheSimilarNotesOfTheStaffWhenAskedTo)
+TEST_F(ScoreObjectPropertiesTest, AHeadTypeGoesToTheSimilarOrSelectedNotesWhenAskedTo)
 {
     Open("03c-Rhythm-DivisionChange.xml");
     std::vector<CNoteChunk*> notes;
@@ -487,6 +488,41 @@ TEST_F(ScoreObjectPropertiesTest, AHeadTypeGoesToTheSimilarNotesOfTheStaffWhenAs
         EXPECT_NE(nKind, nHead) << nChosen;
         EXPECT_EQ(heads(), bSimilar ? (std::vector<int>{nKind, nKind, nKind, nKind, nHead, nHead})
                                     : (std::vector<int>{nHead, nKind, nHead, nHead, nHead, nHead}));
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+        Repaint();
+    }
+
+    // A selected note starts with "Apply to selected notes" ticked: the
+    // notes of every selected chord take the head type; an unselected note
+    // cannot ask for it.
+    for (CNoteChunk* pClicked : {notes[0], notes[1]}) {
+        const bool bSelected = pClicked == notes[1];
+        SCOPED_TRACE(bSelected ? "selected" : "not selected");
+        // Undo clears the selection: it is made again each time.
+        for (CNoteChunk* pSelected : {notes[1], notes[4], notes[5]})
+            pSelected->GetStem()->SetPendingSelected();
+        ChunkGraphicEntry* pEntry = nullptr;
+        for (ChunkGraphicEntry* pEach : ObjPropsEntries(m_pScore, TAG_NOTE))
+            if (pEach->chunk == pClicked)
+                pEntry = pEach;
+        ASSERT_NE(pEntry, nullptr);
+        bool bOffered = false;
+        bool bTicked = false;
+        EditWithDialog(pEntry, "CStemPropDlg", [&](QWidget* pDialog) {
+            auto* pHeads = pDialog->findChild<QComboBox*>("combo1");
+            pHeads->setCurrentIndex(pHeads->currentIndex() == 1 ? 2 : 1);
+            auto* pSelectedBox = pDialog->findChild<QCheckBox*>("check2");
+            bOffered = pSelectedBox->isEnabled();
+            bTicked = pSelectedBox->isChecked();
+            ObjPropsPress(pDialog, true);
+        });
+        EXPECT_EQ(bOffered, bSelected);
+        EXPECT_EQ(bTicked, bSelected);
+        const int nKind = pClicked->GetHeadKind();
+        EXPECT_NE(nKind, nHead);
+        EXPECT_EQ(heads(), bSelected ? (std::vector<int>{nHead, nKind, nHead, nHead, nKind, nKind})
+                                     : (std::vector<int>{nKind, nHead, nHead, nHead, nHead, nHead}));
         ASSERT_TRUE(m_pContext->Undo());
         EXPECT_EQ(ScoreRozBytes(m_pScore), before);
         Repaint();

@@ -51,6 +51,7 @@
 #include "UI/TupletPropertiesDlg.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qv {
@@ -204,17 +205,9 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
     return tuplets;
 }
 
-// The notes of the staff written as the given one is: the same pitch word,
-// accidental and sounding pitch, on a stem of the same value, dots and
-// beaming. The note itself is among them.
-std::vector<CNoteChunk*> PropertiesSimilarNotes(const CNoteChunk* pModel)
+// Every chord of the staff, measure by measure.
+void PropertiesForEachStem(const CStaff* pStaff, const std::function<void(CStemChunk*)>& fn)
 {
-    std::vector<CNoteChunk*> notes;
-    const CDurationChunk* pModelStem = pModel->GetStem();
-    CStaff* pStaff = pModel->GetStaff();
-    if (pModelStem == nullptr || pStaff == nullptr)
-        return notes;
-    const int nPitch = pModel->GetSoundingPitch(true);
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
         const CMeasure* pMeasure = pStaff->GetMeasure(i);
         if (pMeasure == nullptr)
@@ -224,19 +217,48 @@ std::vector<CNoteChunk*> PropertiesSimilarNotes(const CNoteChunk* pModel)
                 continue;
             auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);
             for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
-                auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
-                if (pStem == nullptr || pStem->GetDurationCode() != pModelStem->GetDurationCode()
-                    || pStem->GetDots() != pModelStem->GetDots()
-                    || (pStem->GetBeam() != nullptr) != (pModelStem->GetBeam() != nullptr))
-                    continue;
-                for (CNoteChunk* pNote : pStem->GetNotes()) {
-                    if (pNote->GetPitchWord() == pModel->GetPitchWord()
-                        && pNote->GetAccidental() == pModel->GetAccidental()
-                        && pNote->GetSoundingPitch(true) == nPitch)
-                        notes.push_back(pNote);
-                }
+                if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot)))
+                    fn(pStem);
             }
         }
+    }
+}
+
+// The notes of the staff written as the given one is: the same pitch word,
+// accidental and sounding pitch, on a stem of the same value, dots and
+// beaming. The note itself is among them.
+std::vector<CNoteChunk*> PropertiesSimilarNotes(const CNoteChunk* pModel)
+{
+    std::vector<CNoteChunk*> notes;
+    const CDurationChunk* pModelStem = pModel->GetStem();
+    const CStaff* pStaff = pModel->GetStaff();
+    if (pModelStem == nullptr || pStaff == nullptr)
+        return notes;
+    const int nPitch = pModel->GetSoundingPitch(true);
+    PropertiesForEachStem(pStaff, [&](CStemChunk* pStem) {
+        if (pStem->GetDurationCode() != pModelStem->GetDurationCode() || pStem->GetDots() != pModelStem->GetDots()
+            || (pStem->GetBeam() != nullptr) != (pModelStem->GetBeam() != nullptr))
+            return;
+        for (CNoteChunk* pNote : pStem->GetNotes()) {
+            if (pNote->GetPitchWord() == pModel->GetPitchWord() && pNote->GetAccidental() == pModel->GetAccidental()
+                && pNote->GetSoundingPitch(true) == nPitch)
+                notes.push_back(pNote);
+        }
+    });
+    return notes;
+}
+
+// The notes of every selected chord of the part the note's staff belongs to.
+std::vector<CNoteChunk*> PropertiesSelectedNotes(const CNoteChunk* pNote)
+{
+    std::vector<CNoteChunk*> notes;
+    const CStaff* pStaff = pNote->GetStaff();
+    const CSystemManager* pManager = pStaff != nullptr ? pStaff->GetSystemManager() : nullptr;
+    for (int i = 0; pManager != nullptr && i < pManager->GetStaffCount(); ++i) {
+        PropertiesForEachStem(pManager->GetStaff(i), [&notes](CStemChunk* pStem) {
+            if (pStem->IsPendingSelected())
+                notes.insert(notes.end(), pStem->GetNotes().begin(), pStem->GetNotes().end());
+        });
     }
     return notes;
 }
@@ -770,6 +792,11 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
         std::vector<CNoteChunk*> heads{dialog.m_pNote};
         if (dialog.m_bApplySimilar != FALSE)
             heads = PropertiesSimilarNotes(dialog.m_pNote);
+        if (dialog.m_bApplySelected != FALSE) {
+            for (CNoteChunk* pSelected : PropertiesSelectedNotes(dialog.m_pNote))
+                if (std::find(heads.begin(), heads.end(), pSelected) == heads.end())
+                    heads.push_back(pSelected);
+        }
         for (CNoteChunk* pHead : heads)
             pHead->SetParamUndoable(m_pTransaction, CNoteChunk::PARAM_HEAD_KIND, dialog.m_nHeadType);
     }
