@@ -67,6 +67,7 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
     pageLineSpacing = 0;
     deskewDegrees = 0;
     staffLimitWarned_ = false;
+    engineImage.clear();
     if (!DescribePage(info, width, height) || pageBits.size() < info.imageBytes) {
         info = PageBitmapInfo{};
         bits.clear();
@@ -255,6 +256,7 @@ bool PageContext::StartEngine()
             grey[std::size_t(y) * info.width + std::size_t(x)] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
     }
     engine_ = std::make_unique<glyphon::Glyphon>();
+    engineImage = grey;
     try {
         glyphon::StartPage(*engine_, glyphon::MakePageImage(grey.data(), info.width, info.height, info.width));
     } catch (...) {
@@ -864,6 +866,51 @@ int PageContext::StartEnd(CPageLocator& locator, int i) const
     return start;
 }
 
+std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator, int i) const
+{
+    // The columns that hold something else: the note groups with their
+    // heads, accidentals and flags, the barlines, the clefs and the key and
+    // time signatures.
+    const int s = staffTable->entries[i].lineSpacing;
+    std::vector<std::pair<int, int>> taken;
+    auto take = [&](const IntRect& r) {
+        if (!r.IsEmpty())
+            taken.emplace_back(r.left - s / 4, r.right + s / 4);
+    };
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+        if (locator.Clefs().GetAt(n).staff == i)
+            take(locator.Clefs().GetAt(n).rect);
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+        for (const LocatedSymbol& signature : *list)
+            if (signature.staff == i)
+                take(signature.rect);
+    for (const IntRect& r : NoteGroupParts(i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
+        take(r);
+    const StaveBarlineList& list = onStaffBarlines->lists[i];
+    for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+        take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
+    return taken;
+}
+
+std::vector<PageContext::LocatedSymbol> PageContext::UnexplainedBoxes(CPageLocator& locator) const
+{
+    std::vector<LocatedSymbol> boxes;
+    if (staffTable == nullptr || onStaffBarlines == nullptr)
+        return boxes;
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        if (entry.breakpoints[0].lineCount != 5)
+            continue;
+        const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
+        for (const IntRect& r : InkRuns(i, StartEnd(locator, i) + 1, entry.right, 0))
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+                boxes.push_back({i, r, 0, 0});
+    }
+    return boxes;
+}
+
 void PageContext::LocateRests(CPageLocator& locator)
 {
     rests.clear();
@@ -877,28 +924,8 @@ void PageContext::LocateRests(CPageLocator& locator)
         // On a tablature staff the numbers would pass for rests.
         if (entry.breakpoints[0].lineCount != 5)
             continue;
-        // The columns that hold something else: the note groups with their
-        // heads, accidentals and flags, the barlines, and the staff's start
-        // up to the last of its clef, key and time signature.
-        std::vector<std::pair<int, int>> taken;
-        auto take = [&](const IntRect& r) {
-            if (!r.IsEmpty())
-                taken.emplace_back(r.left - s / 4, r.right + s / 4);
-        };
+        const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
         const int start = StartEnd(locator, i);
-        // Clefs, keys and times inside the line.
-        for (int n = 0; n < locator.Clefs().GetCount(); ++n)
-            if (locator.Clefs().GetAt(n).staff == i)
-                take(locator.Clefs().GetAt(n).rect);
-        for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
-            for (const LocatedSymbol& signature : *list)
-                if (signature.staff == i)
-                    take(signature.rect);
-        for (const IntRect& r : NoteGroupParts(i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
-            take(r);
-        const StaveBarlineList& list = onStaffBarlines->lists[i];
-        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
-            take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
         auto isTaken = [&](const IntRect& r) {
             return std::any_of(taken.begin(), taken.end(),
                                [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; });

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace glyphon {
@@ -147,8 +148,15 @@ public:
     std::vector<LocatedSymbol> timeSignatures;
     std::vector<LocatedSymbol> rests;
 
+    // The ink off the lines of every five-line staff that nothing located
+    // explains: no note group, barline, clef, key or time signature.
+    std::vector<LocatedSymbol> UnexplainedBoxes(CPageLocator& locator) const;
+
     PageBitmapInfo info;
     std::vector<uint8_t> bits;
+    // The classifier engine's copy of the page: a byte a pixel, rows
+    // top-down, ink 0 (after StartEngine).
+    std::vector<uint8_t> engineImage;
     int16_t dpi = 300;
     int16_t pageUnit = 4;
     int16_t sixthInch = 50;
@@ -191,6 +199,9 @@ private:
     // The percussion clef's two bars at staff i's start, before limit, or
     // an empty box.
     IntRect PercussionClefAt(int i, int limit) const;
+    // Columns of staff i that located symbols hold, each widened by a
+    // quarter space.
+    std::vector<std::pair<int, int>> TakenColumns(CPageLocator& locator, int i) const;
     // The right edge of what starts staff i: its clef, key and time.
     int StartEnd(CPageLocator& locator, int i) const;
     // Strokes of staff i within left..right, taken for stems, that a symbol

@@ -7,6 +7,7 @@
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev keysig PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev symbols PAGE.tif [--page N] [--json] [--no-deskew] [--pedals]
 //   omrdev features GLYPH.png
 //   omrdev classify GLYPH.png
 //   omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]
@@ -55,6 +56,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/SymbolCandidates.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
 #include <cstdio>
@@ -77,8 +79,8 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|keysig|\"locate stems\"|\"locate beams\" PAGE.tif\n"
-                         "              [--page N] [--json] [--no-deskew] [--classify-log FILE]\n"
+    std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|keysig|symbols|\"locate stems\"|\"locate beams\" PAGE.tif\n"
+                         "              [--page N] [--json] [--no-deskew] [--classify-log FILE] [--pedals]\n"
                          "       omrdev features|classify GLYPH.png\n"
                          "       omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]\n");
     return 2;
@@ -547,13 +549,85 @@ void PrintKeySignatures(const std::string& path, int page, PageContext& ctx, int
         std::printf("]}\n");
 }
 
-enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures };
+// The last symbol pass: what the locators left unexplained, grown to single
+// blobs, classified and sorted into rests, accidentals and pedal marks.
+void PrintSymbols(const std::string& path, int page, PageContext& ctx, CPageLocator& locator, bool bPedals, bool json)
+{
+    std::vector<glyphon::SymbolBox> input;
+    for (const PageContext::LocatedSymbol& box : ctx.UnexplainedBoxes(locator))
+        input.push_back({box.rect.left, box.rect.top, box.rect.Width(), box.rect.Height()});
+    const EngineImage image{ctx.engineImage.data(), ctx.info.width, ctx.info.height};
+    SymbolCandidates candidates(
+        image, *ctx.staffTable,
+        [&](const glyphon::SymbolBox& box) {
+            SymbolCandidates::Classified result{box, 0, 0};
+            if (ctx.engine != nullptr)
+                if (const auto data = ctx.engine->ClassifyMusicalSymbol(box)) {
+                    result.code = data->code;
+                    result.confidence = data->confidence;
+                }
+            return result;
+        },
+        bPedals);
+    candidates.SelectCandidateBoxes(input);
+    candidates.DispatchSymbols();
+    auto boxText = [json](const glyphon::SymbolBox& b) {
+        char text[80];
+        std::snprintf(text, sizeof text, json ? "\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d"
+                                              : "(%d,%d) %dx%d", b.x, b.y, b.width, b.height);
+        return std::string(text);
+    };
+    if (json) {
+        std::printf("{\"file\": %s, \"page\": %d, \"components\": [", JsonString(path).c_str(), page);
+        const char* separator = "";
+        for (const glyphon::SymbolBox& b : candidates.ComponentBoxes()) {
+            std::printf("%s\n {%s}", separator, boxText(b).c_str());
+            separator = ",";
+        }
+        std::printf("],\n \"classified\": [");
+        separator = "";
+        for (const SymbolCandidates::Classified& r : candidates.AcceptedResults()) {
+            std::printf("%s\n {%s, \"code\": %d, \"confidence\": %.3f}", separator, boxText(r.box).c_str(),
+                        int(r.code), double(r.confidence));
+            separator = ",";
+        }
+        const std::pair<const char*, const std::vector<SymbolCandidates::Accepted>*> lists[] = {
+            {"rests", &candidates.Rests()}, {"accidentals", &candidates.Accidentals()}, {"pedals", &candidates.Pedals()}};
+        for (const auto& [name, list] : lists) {
+            std::printf("],\n \"%s\": [", name);
+            separator = "";
+            for (const SymbolCandidates::Accepted& a : *list) {
+                std::printf("%s\n {\"staff\": %d, %s, \"code\": %d, \"kind\": %d}", separator, a.staff,
+                            boxText(a.box).c_str(), int(a.code), a.kind);
+                separator = ",";
+            }
+        }
+        std::printf("]}\n");
+        return;
+    }
+    std::printf("%s page %d: %zu component boxes, %zu classifiable, %zu accepted\n", path.c_str(), page,
+                candidates.ComponentBoxes().size(), candidates.ClassifiableBoxes().size(),
+                candidates.AcceptedResults().size());
+    for (const glyphon::SymbolBox& b : candidates.ComponentBoxes())
+        std::printf("box %s\n", boxText(b).c_str());
+    for (const SymbolCandidates::Classified& r : candidates.AcceptedResults())
+        std::printf("classified %s: code %d (%.2f)\n", boxText(r.box).c_str(), int(r.code), double(r.confidence));
+    for (const SymbolCandidates::Accepted& a : candidates.Rests())
+        std::printf("staff %d: rest %d at %s\n", a.staff, a.kind, boxText(a.box).c_str());
+    for (const SymbolCandidates::Accepted& a : candidates.Accidentals())
+        std::printf("staff %d: accidental %d at %s\n", a.staff, int(a.code), boxText(a.box).c_str());
+    for (const SymbolCandidates::Accepted& a : candidates.Pedals())
+        std::printf("staff %d: pedal %s at %s\n", a.staff, a.code == glyphon::code::PedalDown ? "down" : "release",
+                    boxText(a.box).c_str());
+}
+
+enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures, Symbols };
 
 // The symbol passes up to what the output needs, then the output; the
 // classifications the locator asked for on the way go to the log file, one
 // line each: network, window x y width height, code.
 int Locate(const std::string& path, int page, PageContext& ctx, PageContext::StaveResult result, bool json,
-           const std::string& classifyLog, LocateOutput output)
+           const std::string& classifyLog, LocateOutput output, bool pedals)
 {
     if (result == PageContext::StaveResult::NoStaves) {
         std::printf("no staff of five or more lines: the page is not recognised\n");
@@ -601,6 +675,11 @@ int Locate(const std::string& path, int page, PageContext& ctx, PageContext::Sta
         ctx.LocateChanges(locator);
         PrintKeySignatures(path, page, ctx, locator.StaveCount(), json);
         break;
+    case LocateOutput::Symbols:
+        ctx.LocateStaveStarts(locator);
+        ctx.LocateChanges(locator);
+        PrintSymbols(path, page, ctx, locator, pedals, json);
+        break;
     }
     if (log)
         std::fclose(log);
@@ -625,10 +704,11 @@ int main(int argc, char** argv)
     }
     LocateOutput output = beams ? LocateOutput::Beams : LocateOutput::Stems;
     if (argc >= 2 && (std::strcmp(argv[1], "clefs") == 0 || std::strcmp(argv[1], "timesig") == 0 ||
-                      std::strcmp(argv[1], "keysig") == 0)) {
+                      std::strcmp(argv[1], "keysig") == 0 || std::strcmp(argv[1], "symbols") == 0)) {
         output = argv[1][0] == 'c'   ? LocateOutput::Clefs
                  : argv[1][0] == 't' ? LocateOutput::TimeSignatures
-                                     : LocateOutput::KeySignatures;
+                 : argv[1][0] == 'k' ? LocateOutput::KeySignatures
+                                     : LocateOutput::Symbols;
         stems = true;
     }
     if (argc < 3 || (!stems && std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))
@@ -639,9 +719,12 @@ int main(int argc, char** argv)
     int page = 1;
     bool json = false;
     bool deskew = true;
+    bool pedals = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--pedals") == 0 && output == LocateOutput::Symbols) {
+            pedals = true;
         } else if (std::strcmp(argv[i], "--classify-log") == 0 && i + 1 < argc && stems) {
             classifyLog = argv[++i];
         } else if (std::strcmp(argv[i], "--no-deskew") == 0) {
@@ -673,7 +756,7 @@ int main(int argc, char** argv)
     }
     const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
     if (stems)
-        return Locate(path, page, ctx, result, json, classifyLog, output);
+        return Locate(path, page, ctx, result, json, classifyLog, output, pedals);
     const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
     if (barlines && json)
         PrintBarlinesJson(path, page, ctx, result, passed);

@@ -584,6 +584,9 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                     if (key.staff == staff && !key.change) {
                         keysRight += key.first == t.keyKind && key.count == t.keyCount;
                         keysStray += t.keyCount == 0;
+                        if (t.keyCount == 0)
+                            std::printf("%s%s staff %d: a key of %d where the truth has none\n", name, variant, staff,
+                                        key.count);
                     }
                 for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
                     if (time.staff == staff && !time.change) {

@@ -1,0 +1,258 @@
+#include "Recognition/PageAnalysis/SymbolCandidates.h"
+
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxLines = kMaxStaveLines;
+
+bool ByXThenY(const glyphon::SymbolBox& a, const glyphon::SymbolBox& b)
+{
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+} // namespace
+
+SymbolCandidates::SymbolCandidates(const EngineImage& image, const StaffTable& table, Classifier classify,
+                                   bool bPedals)
+    : m_source(image), m_table(table), m_classify(std::move(classify)), m_bPedals(bPedals)
+{
+}
+
+int SymbolCandidates::LinesAt(int i, int x, int* pLines) const
+{
+    StaveBreakpoint lines;
+    lines.x = x;
+    StaffEntryLinesAtX(lines, m_table.entries[i]);
+    const int n = std::clamp<int>(lines.lineCount, 0, kMaxLines);
+    std::copy(lines.lineY, lines.lineY + n, pLines);
+    return n;
+}
+
+int SymbolCandidates::NearestStaff(const glyphon::SymbolBox& box) const
+{
+    const int count = std::clamp(m_table.staffCount, 0, kMaxStaves);
+    const int middle = box.y + box.height / 2;
+    int best = -1, distance = 0;
+    for (int i = 0; i < count; ++i) {
+        int lines[kMaxLines];
+        const int n = LinesAt(i, box.x + box.width / 2, lines);
+        if (n == 0)
+            continue;
+        const int d = std::abs((lines[0] + lines[n - 1]) / 2 - middle);
+        if (best < 0 || d < distance)
+            best = i, distance = d;
+    }
+    return best;
+}
+
+bool SymbolCandidates::WithinStaff(int i, const glyphon::SymbolBox& box, int margin) const
+{
+    int lines[kMaxLines];
+    const int n = LinesAt(i, box.x + box.width / 2, lines);
+    return n > 0 && box.y >= lines[0] - margin && box.y + box.height <= lines[n - 1] + margin + 1;
+}
+
+void SymbolCandidates::EraseStaveLines()
+{
+    // A line's pixels are the short upright runs of ink through its rows;
+    // a symbol's strokes across the line are taller and stay.
+    m_copy.assign(m_source.pixels, m_source.pixels + std::size_t(m_source.width) * std::size_t(m_source.height));
+    m_erased.clear();
+    const int count = std::clamp(m_table.staffCount, 0, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = m_table.entries[i];
+        // Runs up to twice a line's thickness are the line's alone.
+        const int longest = entry.lineThickness > 0 ? std::max(2, 2 * int(entry.lineThickness))
+                                                    : std::max(2, entry.lineSpacing / 5);
+        for (int x = std::max(0, int(entry.left)); x <= std::min(int(entry.right), m_source.width - 1); ++x) {
+            int lines[kMaxLines];
+            const int n = LinesAt(i, x, lines);
+            for (int j = 0; j < n; ++j) {
+                const int y = lines[j];
+                if (y < 0 || y >= m_source.height || m_source.At(x, y) != 0)
+                    continue;
+                int y0 = y, y1 = y;
+                while (y0 > 0 && m_source.At(x, y0 - 1) == 0)
+                    --y0;
+                while (y1 + 1 < m_source.height && m_source.At(x, y1 + 1) == 0)
+                    ++y1;
+                if (y1 - y0 + 1 > longest)
+                    continue;
+                m_erased.push_back({x, y0, y1});
+                for (int r = y0; r <= y1; ++r)
+                    m_copy[std::size_t(r) * std::size_t(m_source.width) + std::size_t(x)] = 255;
+            }
+        }
+    }
+}
+
+bool SymbolCandidates::RestoreTouchingLinePieces(const glyphon::SymbolBox& box)
+{
+    bool restored = false;
+    for (const LinePiece& piece : m_erased) {
+        if (piece.x < box.x || piece.x >= box.x + box.width || piece.y1 < box.y - 1 || piece.y0 > box.y + box.height)
+            continue;
+        for (int r = piece.y0; r <= piece.y1; ++r) {
+            uint8_t& pixel = m_copy[std::size_t(r) * std::size_t(m_source.width) + std::size_t(piece.x)];
+            restored = restored || pixel != 0;
+            pixel = 0;
+        }
+    }
+    return restored;
+}
+
+glyphon::SymbolBox SymbolCandidates::GrowBoxFromInk(const glyphon::SymbolBox& box)
+{
+    if (m_copy.empty())
+        EraseStaveLines();
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    const InkPoint seed = FindFirstInk(copy, box);
+    if (seed.x < 0)
+        return {-1, -1, -1, -1};
+    const int staff = NearestStaff(box);
+    int h = 40;
+    if (staff >= 0) {
+        int lines[kMaxLines];
+        const int n = LinesAt(staff, box.x, lines);
+        h = n > 1 ? lines[n - 1] - lines[0] : std::max(1, int(m_table.entries[staff].lineSpacing) * 4);
+    }
+    RegionGrower grower(copy);
+    glyphon::SymbolBox grown, previous;
+    for (int round = 0;; ++round) {
+        const glyphon::SymbolBox clip{std::max(0, seed.x - h / 2), seed.y - h,
+                                      std::min(h, m_source.width - 1 - std::max(0, seed.x - h / 2)), 2 * h};
+        grown = grower.ComponentBox(seed, clip);
+        if ((round > 0 && grown == previous) || !RestoreTouchingLinePieces(grown))
+            break;
+        previous = grown;
+    }
+    return grown;
+}
+
+void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox>& input)
+{
+    m_components.clear();
+    m_classifiable.clear();
+    m_other.clear();
+    m_accepted.clear();
+    m_rejected.clear();
+    EraseStaveLines();
+    for (const glyphon::SymbolBox& box : input) {
+        if (box.x < 0 || box.y < 0 || box.x + box.width > m_source.width || box.y + box.height > m_source.height)
+            continue;
+        const glyphon::SymbolBox grown = GrowBoxFromInk(box);
+        const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
+        if (at == m_components.end() || !(*at == grown))
+            m_components.insert(at, grown);
+    }
+    // Sizes a symbol can have against the staff space.
+    for (const glyphon::SymbolBox& box : m_components) {
+        const int staff = box.x >= 0 ? NearestStaff(box) : -1;
+        const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
+        const int c = int(0.5 * a);
+        if (c < box.height && c < box.width && box.width < int(5.5 * a) && box.height < 10 * a)
+            m_classifiable.push_back(box);
+        else
+            m_other.push_back(box);
+    }
+    for (const glyphon::SymbolBox& box : m_classifiable) {
+        const Classified result = m_classify(box);
+        (result.confidence >= 0.5f ? m_accepted : m_rejected).push_back(result);
+    }
+}
+
+bool SymbolCandidates::IsBlockRest(int i, const glyphon::SymbolBox& box, int* pKind) const
+{
+    int lines[kMaxLines];
+    if (LinesAt(i, box.x + box.width / 2, lines) != 5)
+        return false;
+    const int a = m_table.entries[i].lineSpacing;
+    const int y1 = lines[1], y2 = lines[2];
+    if (y2 < y1 || box.height > a || box.width > 2 * a || box.height >= box.width)
+        return false;
+    const int inside = std::min(box.y + box.height - 1, y2) - std::max(box.y, y1) + 1;
+    if (10 * inside < 7 * box.height)
+        return false;
+    // Hanging from the line above is a whole rest, sitting on the one below
+    // a half rest.
+    *pKind = y2 - (box.y + box.height - 1) <= box.y - y1 ? 3 : 2;
+    return true;
+}
+
+void SymbolCandidates::DispatchSymbols()
+{
+    namespace code = glyphon::code;
+    m_unhandled.clear();
+    m_rests.clear();
+    m_accidentals.clear();
+    m_pedals.clear();
+    for (const Classified& result : m_accepted) {
+        const glyphon::SymbolBox& box = result.box;
+        const int staff = NearestStaff(box);
+        if (staff < 0) {
+            m_unhandled.push_back(result);
+            continue;
+        }
+        const int a = m_table.entries[staff].lineSpacing;
+        int kind = 0;
+        switch (result.code) {
+        case code::WholeRest:
+        case code::HalfRest:
+            if (!IsBlockRest(staff, box, &kind))
+                kind = 0;
+            break;
+        case code::QuarterRest:
+            kind = 2 * box.height > 3 * a && 2 * box.width > a && WithinStaff(staff, box, a / 2) ? 4 : 0;
+            break;
+        case code::EighthRest:
+            kind = 2 * box.height > 3 * a && WithinStaff(staff, box, a / 2) ? 5 : 0;
+            break;
+        case code::SixteenthRest:
+            kind = box.height > 2 * a && WithinStaff(staff, box, a / 2) ? 6 : 0;
+            break;
+        case code::ThirtySecondRest:
+        case code::SixtyFourthRest:
+        case code::HundredTwentyEighthRest:
+            kind = box.height > 2 * a && WithinStaff(staff, box, 0) ? 7 + (result.code - code::ThirtySecondRest) : 0;
+            break;
+        case code::Sharp:
+        case code::Flat:
+        case code::Natural:
+        case code::DoubleFlat:
+        case code::DoubleSharp:
+            // An accidental is a note's when it is wider than half a space.
+            if (2 * box.width > a) {
+                m_accidentals.push_back({staff, box, result.code, 0});
+                continue;
+            }
+            break;
+        case code::PedalDown:
+        case code::PedalRelease: {
+            int lines[kMaxLines];
+            const int n = LinesAt(staff, box.x + box.width / 2, lines);
+            const int height = n > 1 ? lines[n - 1] - lines[0] : 4 * a;
+            if (m_bPedals && n > 0 && box.y > lines[n - 1] && box.width < height && box.height < height &&
+                box.height > a) {
+                m_pedals.push_back({staff, box, result.code, 0});
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (kind != 0)
+            m_rests.push_back({staff, box, result.code, kind});
+        else
+            m_unhandled.push_back(result);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,92 @@
+// The last symbol pass of a page: the boxes of ink that the locators did
+// not explain become the exact boxes of single blobs (the stave lines taken
+// out), those of a plausible size against the staff space are classified by
+// the musical-symbols network, and the rests, accidentals and pedal marks
+// among them are accepted by their place on the staff.
+#pragma once
+
+#include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/PageAnalysis/RegionGrower.h"
+
+#include <functional>
+#include <vector>
+
+namespace qv {
+
+struct StaffTable;
+
+class SymbolCandidates {
+public:
+    struct Classified {
+        glyphon::SymbolBox box;
+        glyphon::SymbolCode code = 0;
+        float confidence = 0;
+    };
+    // An accepted symbol: its staff, box, code and, for a rest, its
+    // duration code (2 whole ... 9 hundred-twenty-eighth).
+    struct Accepted {
+        int staff = -1;
+        glyphon::SymbolBox box;
+        glyphon::SymbolCode code = 0;
+        int kind = 0;
+    };
+    using Classifier = std::function<Classified(const glyphon::SymbolBox&)>;
+
+    // The image is the engine's copy of the page; the table gives the
+    // staves; pedal marks are accepted only with the pedals option.
+    SymbolCandidates(const EngineImage& image, const StaffTable& table, Classifier classify, bool bPedals);
+
+    // The whole pass over the input boxes (page pixels).
+    void SelectCandidateBoxes(const std::vector<glyphon::SymbolBox>& input);
+    // Sorts the accepted results into rests, accidentals and pedal marks.
+    void DispatchSymbols();
+
+    // Each input box grown to its blob; (-1, -1, -1, -1) for a box without
+    // ink. By x, then y, without repeats.
+    const std::vector<glyphon::SymbolBox>& ComponentBoxes() const { return m_components; }
+    const std::vector<glyphon::SymbolBox>& ClassifiableBoxes() const { return m_classifiable; }
+    const std::vector<Classified>& AcceptedResults() const { return m_accepted; }
+    const std::vector<Accepted>& Rests() const { return m_rests; }
+    const std::vector<Accepted>& Accidentals() const { return m_accidentals; }
+    const std::vector<Accepted>& Pedals() const { return m_pedals; }
+    const std::vector<Classified>& UnhandledSymbols() const { return m_unhandled; }
+
+    // The box of the blob whose first ink pixel lies in box, on the copy
+    // with the stave lines taken out (a line's pixels are its columns' runs
+    // up to twice its thickness; a symbol's ink on a line keeps them);
+    // pieces of line the blob touches are put back and the blob grown again
+    // until it stops changing. It reaches at most a staff height across and
+    // twice that down from its first ink.
+    glyphon::SymbolBox GrowBoxFromInk(const glyphon::SymbolBox& box);
+
+private:
+    int NearestStaff(const glyphon::SymbolBox& box) const;
+    // The lines of staff i at column x, top first; their number.
+    int LinesAt(int i, int x, int* pLines) const;
+    bool WithinStaff(int i, const glyphon::SymbolBox& box, int margin) const;
+    bool IsBlockRest(int i, const glyphon::SymbolBox& box, int* pKind) const;
+    void EraseStaveLines();
+    bool RestoreTouchingLinePieces(const glyphon::SymbolBox& box);
+
+    EngineImage m_source;
+    const StaffTable& m_table;
+    Classifier m_classify;
+    bool m_bPedals;
+    std::vector<uint8_t> m_copy;
+    struct LinePiece {
+        int x, y0, y1; // a column's run of line pixels, both rows inclusive
+    };
+    std::vector<LinePiece> m_erased;
+    std::vector<glyphon::SymbolBox> m_components;
+    std::vector<glyphon::SymbolBox> m_classifiable;
+    std::vector<glyphon::SymbolBox> m_other;
+    std::vector<Classified> m_accepted;
+    std::vector<Classified> m_rejected;
+    std::vector<Classified> m_unhandled;
+    std::vector<Accepted> m_rests;
+    std::vector<Accepted> m_accidentals;
+    std::vector<Accepted> m_pedals;
+};
+
+} // namespace qv

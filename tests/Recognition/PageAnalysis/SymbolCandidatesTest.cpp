@@ -1,0 +1,109 @@
+// The last symbol pass on a drawn staff: blobs grown from the boxes the
+// locators left, sorted by size, classified (here by a stand-in network
+// that names each blob by where it stands) and dispatched.
+#include "Recognition/PageAnalysis/SymbolCandidates.h"
+
+#include "TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A staff of 3-pixel lines 20 apart from row 100 (lines' middles 101 ...
+// 181) on an engine image 700 x 400 (ink 0).
+struct CandidatePage {
+    CandidatePage() : pixels(700 * 400, 255)
+    {
+        table.staffCount = 1;
+        table.entries[0] = LevelStaffEntry(0, 699, 100, 20);
+        for (int j = 0; j < 5; ++j)
+            Ink(0, 100 + 20 * j, 700, 103 + 20 * j);
+    }
+    void Ink(int left, int top, int right, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                pixels[std::size_t(y * 700 + x)] = 0;
+    }
+    EngineImage Image() const { return {pixels.data(), 700, 400}; }
+
+    std::vector<uint8_t> pixels;
+    StaffTable table;
+};
+
+struct Named {
+    int left;
+    glyphon::SymbolCode code;
+    float confidence;
+};
+
+} // namespace
+
+TEST(SymbolCandidates, BlobsOfASymbolsSizeAreClassifiedAndRestsAndPedalsTakenByTheirPlace)
+{
+    CandidatePage page;
+    page.Ink(40, 131, 64, 141);   // a block sitting on the third line: a half rest
+    page.Ink(100, 123, 124, 131); // a block hanging from the second line: a whole rest
+    page.Ink(160, 200, 180, 225); // a pedal mark below the staff
+    page.Ink(220, 60, 228, 64);   // 0.2 spaces high: not a symbol
+    page.Ink(420, 20, 432, 200);  // nine spaces high: classified
+    page.Ink(480, 130, 492, 165); // named with confidence 0.5 exactly
+    page.Ink(540, 130, 552, 165); // named below 0.5
+    const std::vector<Named> names = {{40, glyphon::code::HalfRest, 0.9f},     {100, glyphon::code::WholeRest, 0.9f},
+                                      {160, glyphon::code::PedalDown, 0.9f},   {420, 99, 0.9f},
+                                      {480, glyphon::code::EighthRest, 0.5f}, {540, glyphon::code::EighthRest, 0.49f}};
+    int asked = 0;
+    auto classify = [&](const glyphon::SymbolBox& box) {
+        ++asked;
+        for (const Named& n : names)
+            if (n.left == box.x)
+                return SymbolCandidates::Classified{box, n.code, n.confidence};
+        return SymbolCandidates::Classified{box, 0, 0};
+    };
+    // The locators' boxes are rough: two of them fall on one blob.
+    const std::vector<glyphon::SymbolBox> input = {{38, 130, 30, 14},  {50, 132, 20, 12}, {98, 120, 30, 14},
+                                                   {158, 198, 24, 30}, {218, 58, 14, 8},  {418, 18, 16, 184},
+                                                   {478, 128, 16, 40}, {538, 128, 16, 40}};
+    for (const bool pedals : {false, true}) {
+        SCOPED_TRACE(pedals ? "pedals on" : "pedals off");
+        asked = 0;
+        SymbolCandidates candidates(page.Image(), page.table, classify, pedals);
+        candidates.SelectCandidateBoxes(input);
+        candidates.DispatchSymbols();
+        ASSERT_EQ(candidates.ComponentBoxes().size(), 7u);
+        // Its ink on the third line is the block's: the line under it stays.
+        EXPECT_EQ(candidates.ComponentBoxes()[0], (glyphon::SymbolBox{40, 131, 24, 12}));
+        EXPECT_EQ(asked, 6); // the low blob was not asked about
+        EXPECT_EQ(candidates.AcceptedResults().size(), 5u);
+        std::vector<std::pair<int, int>> rests;
+        for (const SymbolCandidates::Accepted& rest : candidates.Rests())
+            rests.emplace_back(rest.box.x, rest.kind);
+        EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{40, 3}, {100, 2}, {480, 5}}));
+        EXPECT_EQ(candidates.Pedals().size(), pedals ? 1u : 0u);
+        // The clef and, with the option off, the pedal mark.
+        EXPECT_EQ(candidates.UnhandledSymbols().size(), pedals ? 1u : 2u);
+    }
+}
+
+TEST(SymbolCandidates, AStaveLinePieceUnderABlobIsPartOfIt)
+{
+    // A flat's bowl resting on the fourth line from above: its ink runs
+    // into the line's rows, which the grown box takes in; bare line is no
+    // blob.
+    CandidatePage page;
+    page.Ink(300, 140, 302, 160); // the stroke, down to the line
+    page.Ink(300, 152, 312, 160); // the bowl, on the line
+    SymbolCandidates candidates(page.Image(), page.table,
+                                [](const glyphon::SymbolBox& box) { return SymbolCandidates::Classified{box, 0, 0}; },
+                                false);
+    EXPECT_EQ(candidates.GrowBoxFromInk({0, 0, 10, 10}), (glyphon::SymbolBox{-1, -1, -1, -1}));
+    candidates.SelectCandidateBoxes({{296, 138, 20, 20}, {400, 150, 20, 20}});
+    ASSERT_EQ(candidates.ComponentBoxes().size(), 2u);
+    EXPECT_EQ(candidates.ComponentBoxes()[0], (glyphon::SymbolBox{-1, -1, -1, -1})) << "no ink off the lines";
+    EXPECT_EQ(candidates.ComponentBoxes()[1], (glyphon::SymbolBox{300, 140, 12, 23}));
+}
+
+} // namespace qv::test
