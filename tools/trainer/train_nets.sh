@@ -676,9 +676,9 @@ stage9_one() {
 # the new held-out windows to those networks' windows of the weight check.
 SUITE_NETS=musicalSymbolsNet,digitRecognitionNet,timeSignNumbersNet,pedalsNet
 SUITE_HELDOUT=" 01a 01ea 02d 03c 11c 11g 12aa 13a 13c 21c 22b 23a 23d 24c 31c 32b 33d 33i 41e 42b 43e 45e 46d 51c 61b 61h 71c 72a 75a "
-SUITE_SET_NAMES="41=generated scores 1001-1008 engraved by Verovio (200, 300, 400 dpi);42=generated scores 1001-1008 engraved by LilyPond (200, 300, 400 dpi);43=MusicXML test suite, held-out files, engraved by Verovio at its default staff size (200, 300, 400 dpi);44=MusicXML test suite, held-out files, engraved by LilyPond at its default staff size (200, 300, 400 dpi);45=MusicXML test suite, held-out files, engraved by Verovio at a small staff size (200, 300, 400 dpi);46=MusicXML test suite, held-out files, engraved by LilyPond at a small staff size (200, 300, 400 dpi);50=the held-out suite file 01a with a segno over every third measure, engraved by Verovio (200, 300, 400 dpi)"
-SUITE_HELDOUT_DATA="generated scores 1001-1008 engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; the MusicXML test suite's 29 held-out files (those the stave and barline page sets are measured on) engraved by both at their default and at small staff sizes (200, 300, 400 dpi); the held-out 01a with a segno over every third measure, engraved by Verovio (200, 300, 400 dpi); clean and scan-like, grey and bilevel; windows cut as the program cuts them"
-SUITE_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily segnovero"
+SUITE_SET_NAMES="41=generated scores 1001-1008 engraved by Verovio (200, 300, 400 dpi);42=generated scores 1001-1008 engraved by LilyPond (200, 300, 400 dpi);43=MusicXML test suite, held-out files, engraved by Verovio at its default staff size (200, 300, 400 dpi);44=MusicXML test suite, held-out files, engraved by LilyPond at its default staff size (200, 300, 400 dpi);45=MusicXML test suite, held-out files, engraved by Verovio at a small staff size (200, 300, 400 dpi);46=MusicXML test suite, held-out files, engraved by LilyPond at a small staff size (200, 300, 400 dpi);50=the held-out suite file 01a with a segno over every third measure, engraved by Verovio (200, 300, 400 dpi);53=the held-out suite file 01a with an angled fermata on every third note, engraved by Verovio (200, 300, 400 dpi)"
+SUITE_HELDOUT_DATA="generated scores 1001-1008 engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; the MusicXML test suite's 29 held-out files (those the stave and barline page sets are measured on) engraved by both at their default and at small staff sizes (200, 300, 400 dpi); the held-out 01a with a segno over every third measure, and with an angled fermata (Verovio's short fermata) on every third note, each engraved by Verovio (200, 300, 400 dpi); clean and scan-like, grey and bilevel; windows cut as the program cuts them"
+SUITE_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily segnovero fermvero"
 
 suite_files() { # train|heldout: the suite's MusicXML files of that split
     local f name
@@ -733,6 +733,7 @@ make_suite_data() {
         samples "$d/${folders//,/,$d/}" "$split" "$seed" "$augment" "$group" "$tag" "$SUITE_NETS"
     done
     make_segno_pages
+    make_fermata_pages
 }
 
 # Verovio's segno, which the pedal network read as a pedal release: the
@@ -755,6 +756,48 @@ EOF
     samples "$out" heldout 2 0 50 segnovero "$SUITE_NETS"
 }
 
+# Verovio's short fermata (an angled fermata in the file), which the
+# musical-symbols network read as a plain one: none of the held-out suite
+# files has one, and the training files only 32e. For a held-out figure the
+# held-out 01a is engraved again by Verovio with an angled fermata on every
+# third note (sample group 53); for training, the training files 01b and 03b
+# likewise (group 54, tag fermtrvero, which SUITE_EXTRA adds to a stage's
+# training windows).
+fermata_file() { # source copy: an angled fermata on every third note that is no rest or chord member
+    $PY - "$1" "$2" <<'PYEOF'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+count = [0]
+def add(m):
+    count[0] += 1
+    if count[0] % 3 != 1 or "<chord/>" in m.group(0) or "<rest" in m.group(0):
+        return m.group(0)
+    return m.group(0).replace("</note>", '  <notations><fermata type="upright">angled</fermata></notations>\n      </note>')
+text = re.sub(r"<note>.*?</note>", add, text, flags=re.S)
+open(sys.argv[2], "w", encoding="utf-8").write(text)
+PYEOF
+}
+
+make_fermata_pages() {
+    local suite=$ROOT/../shared/data/musicxml-suite src=$DATA/fermata-src f
+    mkdir -p "$src"
+    if [ ! -d "$DATA/fermata-held-verovio/pages" ]; then
+        fermata_file "$suite/01a-Pitches-Pitches.xml" "$src/01a-fermata-short.xml"
+        PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth engrave "$src/01a-fermata-short.xml" \
+            --out "$DATA/fermata-held-verovio" --engravers verovio --dpi 200,300,400 --staff-size default --jobs "$JOBS"
+        samples "$DATA/fermata-held-verovio" heldout 2 0 53 fermvero musicalSymbolsNet
+    fi
+    if [ ! -d "$DATA/fermata-train-verovio/pages" ]; then
+        for f in 01b-Pitches-Intervals 03b-Rhythm-Backup; do
+            fermata_file "$suite/$f.xml" "$src/$f-fermata-short.xml"
+        done
+        PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth engrave "$src/01b-Pitches-Intervals-fermata-short.xml" \
+            "$src/03b-Rhythm-Backup-fermata-short.xml" --out "$DATA/fermata-train-verovio" --engravers verovio \
+            --dpi 200,300,400 --staff-size default --jobs "$JOBS"
+        samples "$DATA/fermata-train-verovio" train 1 1 54 fermtrvero musicalSymbolsNet
+    fi
+}
+
 suite_one() {
     local net=$1 out=${SUITE_OUT:-$DATA/suite} epochs=15 lr=0.002 balance=0.5 same before rare=""
     case ",$SUITE_NETS," in *",$net,"*) ;; *) return 0 ;; esac
@@ -763,13 +806,15 @@ suite_one() {
     # beside fermatas and trills): without them rejects beside a trill drifted
     # towards the pedal release
     [ "$net" = pedalsNet ] && rare=raretrain
+    # trials: SUITE_RARE=1 keeps the rare pages for any network, SUITE_EXTRA names more training tags
+    [ -n "${SUITE_RARE:-}" ] && rare=raretrain
     same=$(same_input_of "$net")
     mkdir -p "$out"
     cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
     cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
     before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
     # shellcheck disable=SC2086 # the tags are words
-    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr $rare)" \
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr $rare ${SUITE_EXTRA:-})" \
         --heldout "$(list "$net" $SUITE_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2)" \
         --set-names "$SUITE_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
         --epochs "${SUITE_EPOCHS:-$epochs}" --checkpoint 2 --select class-mean ${same:+--same-input "$same"} \
@@ -894,6 +939,12 @@ case "${1:-}" in
         case ",$ci_nets," in
             *,pedalsNet,*) $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets pedalsNet \
                 --append --tags segnovero --count 100 --out "$ROOT/tests/Recognition/Glyphon/heldout" ;;
+        esac
+        # and the musical-symbols network's 300 of the short-fermata page's windows (about 85 fermatas)
+        case ",$ci_nets," in
+            *,musicalSymbolsNet,*) $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
+                --nets musicalSymbolsNet --append --tags fermvero --count 300 \
+                --out "$ROOT/tests/Recognition/Glyphon/heldout" ;;
         esac
         ;;
     stems-ci)
