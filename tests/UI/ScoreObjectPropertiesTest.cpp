@@ -342,6 +342,70 @@ TEST_F(ScoreObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneAndAllSymbolsTak
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
 
+// "All subsequent symbols" hides the tuplet and the later ones of its
+// numbers on the staff (23a: the two 3:2 of the first bar and the 3:2 of the
+// second), not the others (4:2, 4:1, 7:3, 6:2); "Only this symbol" hides it
+// alone. One step each, which undo takes back.
+TEST_F(ScoreObjectPropertiesTest, AHiddenTupletHidesTheFollowingOnesOfItsNumbersWhenAskedTo)
+{
+    Open("23a-Tuplets.xml");
+    std::vector<CTupletChunkData*> tuplets;
+    ChunkGraphicEntry* pFirst = nullptr;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, MakeTag("tup~"))) {
+        auto* pData = static_cast<CTupletChunkData*>(static_cast<CLongChunk*>(pEntry->chunk)->GetData());
+        if (std::find(tuplets.begin(), tuplets.end(), pData) == tuplets.end())
+            tuplets.push_back(pData);
+    }
+    ASSERT_EQ(tuplets.size(), 7u);
+    const auto startOf = [](const CTupletChunkData* pData) {
+        const CMeasure* pMeasure = pData->GetStartMeasure();
+        const auto* pStart = dynamic_cast<const CMeasureChunk*>(pData->GetStart());
+        return std::pair{pMeasure != nullptr ? pMeasure->GetIndexInStaff() : -1,
+                         pStart != nullptr ? pStart->GetPosition() : 0};
+    };
+    std::sort(tuplets.begin(), tuplets.end(),
+              [&startOf](const CTupletChunkData* a, const CTupletChunkData* b) { return startOf(a) < startOf(b); });
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, MakeTag("tup~")))
+        if (pFirst == nullptr && static_cast<CLongChunk*>(pEntry->chunk)->GetData() == tuplets.front())
+            pFirst = pEntry;
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_EQ(tuplets.front()->GetActualNotes(), 3);
+    ASSERT_EQ(tuplets.front()->GetNormalNotes(), 2);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const auto hidden = [&tuplets] {
+        std::vector<std::string> shown;
+        for (const CTupletChunkData* pData : tuplets)
+            shown.push_back(std::to_string(pData->GetActualNotes()) + ":" + std::to_string(pData->GetNormalNotes())
+                            + (pData->IsHidden() ? " hidden" : ""));
+        return shown;
+    };
+    const struct {
+        int nScope;
+        std::vector<std::string> after;
+    } kScopes[] = {
+        {0, {"3:2 hidden", "3:2", "3:2", "4:2", "4:1", "7:3", "6:2"}},
+        {1, {"3:2 hidden", "3:2 hidden", "3:2 hidden", "4:2", "4:1", "7:3", "6:2"}},
+    };
+    for (const auto& scope : kScopes) {
+        SCOPED_TRACE(scope.nScope);
+        const int nSteps = Steps();
+        EditWithDialog(pFirst, "CTupletPropertiesDlg", [&scope](QWidget* pDialog) {
+            pDialog->findChild<QCheckBox*>("check2")->setChecked(true);
+            pDialog->findChild<QComboBox*>("combo6")->setCurrentIndex(scope.nScope);
+            ObjPropsPress(pDialog, true);
+        });
+        EXPECT_EQ(Steps(), nSteps + 1);
+        // Ordered by bar and place; the 4:2 follows the 3:2 in the second bar.
+        EXPECT_EQ(hidden(), scope.after);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+        Repaint();
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, MakeTag("tup~")))
+            if (static_cast<CLongChunk*>(pEntry->chunk)->GetData() == tuplets.front())
+                pFirst = pEntry;
+    }
+}
+
 TEST_F(ScoreObjectPropertiesTest, ATrillLevelIsOneStepAndCancelRecordsNothing)
 {
     Open("01a-Pitches-Pitches.xml");
