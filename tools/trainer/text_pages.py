@@ -73,8 +73,9 @@ def truth_lines(truth):
     for s in texts:
         mid = (s["bbox"][1] + s["bbox"][3]) / 2
         for line in lines:
-            top = min(t["bbox"][1] for t in line)
-            bottom = max(t["bbox"][3] for t in line)
+            # Against the line's first text, not the union of all: a
+            # descender must not join the next verse's line to this one.
+            top, bottom = line[0]["bbox"][1], line[0]["bbox"][3]
             if line[0]["class"] == s["class"] and top <= mid <= bottom:
                 line.append(s)
                 break
