@@ -14,6 +14,7 @@
 #include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
+#include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
