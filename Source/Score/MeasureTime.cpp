@@ -106,9 +106,10 @@ int CMeasure::RebuildVerticalEvents(int nNoGracePass)
         if (bAnchors)
             pAnchor = pEvent;
     }
+    const int nPreviousLength = m_nContentLength;
     m_nContentLength = *std::max_element(free.begin(), free.end());
     if (m_pSystem != nullptr)
-        m_pSystem->UpdateContentDuration();
+        m_pSystem->MeasureContentChanged(nPreviousLength, m_nContentLength);
     if (nNoGracePass == 0) {
         // An acciaccatura takes its time from the note before the main
         // event it ornaments; one before a main event at the start, and an

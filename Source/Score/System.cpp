@@ -115,6 +115,7 @@ void CSystem::InitWithMeasures(CSystemManager* pManager, const std::vector<CStaf
     m_nIndex = nIndex;
     SetWidth(nWidth);
     m_measures.clear();
+    m_bContentStale = true;
     for (CStaff* pStaff : staves) {
         auto* pMeasure = new CMeasure(pManager->NewObjectId());
         pMeasure->SetSystemAndVisible(this, true);
@@ -130,6 +131,7 @@ void CSystem::InitWithFirstMeasure(CSystemManager* pManager, const std::vector<C
     m_nIndex = 0;
     SetWidth(nWidth);
     m_measures.clear();
+    m_bContentStale = true;
     if (staves.empty())
         return;
     auto* pMeasure = new CMeasure(nMeasureId);
@@ -166,6 +168,7 @@ void CSystem::SetMeasure(int nStaffIndex, CMeasure* pMeasure)
     if (nStaffIndex >= GetMeasureCount())
         m_measures.resize(size_t(nStaffIndex) + 1, nullptr);
     m_measures[size_t(nStaffIndex)] = pMeasure;
+    m_bContentStale = true;
     if (pMeasure != nullptr)
         pMeasure->SetSystem(this);
 }
@@ -175,6 +178,7 @@ CMeasure* CSystem::ReleaseMeasure(int nStaffIndex)
     CMeasure* pMeasure = GetMeasure(nStaffIndex);
     if (pMeasure != nullptr)
         m_measures[size_t(nStaffIndex)] = nullptr;
+    m_bContentStale = true;
     return pMeasure;
 }
 
@@ -182,6 +186,7 @@ void CSystem::InsertMeasureSlot(int nStaffIndex)
 {
     const size_t at = size_t(std::clamp(nStaffIndex, 0, GetMeasureCount()));
     m_measures.insert(m_measures.begin() + std::ptrdiff_t(at), nullptr);
+    m_bContentStale = true;
 }
 
 void CSystem::ReorderMeasures(const std::vector<CStaff*>& staves, std::vector<CMeasure*>* pOrphans)
@@ -200,6 +205,7 @@ void CSystem::ReorderMeasures(const std::vector<CStaff*>& staves, std::vector<CM
     std::vector<CMeasure*> former;
     former.swap(m_measures);
     m_measures.assign(staves.size(), nullptr);
+    m_bContentStale = true;
     for (CMeasure* pMeasure : former) {
         if (pMeasure == nullptr)
             continue;
@@ -524,6 +530,18 @@ void CSystem::UpdateContentDuration()
             length = std::max(length, unsigned(pMeasure->GetContentLength()));
     }
     m_nContentDuration = int(length);
+    m_bContentStale = false;
+}
+
+void CSystem::MeasureContentChanged(int nPrevious, int nNow)
+{
+    // Going over every measure at each measure's rebuild made a column of
+    // many staves (an import of a thousand parts) cost the square of them.
+    const unsigned longest = unsigned(m_nContentDuration);
+    if (m_bContentStale || (unsigned(nNow) < longest && unsigned(nPrevious) >= longest))
+        UpdateContentDuration();
+    else if (unsigned(nNow) > longest)
+        m_nContentDuration = nNow;
 }
 
 int CSystem::MarkRhythmErrors()
@@ -601,6 +619,7 @@ void CSystem::Read(CRozReader* pReader)
     m_nMultiRest = int(ReadScalar<DWORD>(pReader));
     pReader->ReadIdVector(m_linkIds[SYSTEM_ROW_MEASURES]);
     m_measures.resize(m_linkIds[SYSTEM_ROW_MEASURES].size(), nullptr);
+    m_bContentStale = true;
     // The width is taken as stored: the justified width is the layout's.
     m_nWidth = int(ReadScalar<DWORD>(pReader));
     short spacing = 0;

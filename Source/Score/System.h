@@ -192,6 +192,10 @@ public:
     bool RespaceUndoable(CTransaction* pTransaction);
     // The content duration becomes the longest content of its measures.
     void UpdateContentDuration();
+    // One measure's content went from nPrevious to nNow long: the same as
+    // UpdateContentDuration, going over every measure only when the longest
+    // may have got shorter or the measures changed since.
+    void MeasureContentChanged(int nPrevious, int nNow);
     // Every measure of the column gets the rhythm error; their number.
     int MarkRhythmErrors();
     // Whether one of the measures of the first staves (above staff n) has one.
@@ -345,6 +349,9 @@ private:
     int m_nSpaceAbove = 0;
     bool m_bLockToTimeSignature = true;
     int m_nContentDuration = 0;
+    // The measures changed since the content duration was last worked out
+    // from all of them.
+    bool m_bContentStale = true;
     int m_nLineLeftIndent = 0;
     int m_nLineRightIndent = 0;
     int m_nLineOffset = 0;
