@@ -191,14 +191,15 @@ void FindRightEndLine(const CRunImage& image, StaffTable& table, int o, int U, i
 
 } // namespace
 
-bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi)
+bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi, SystemsAllocator allocate)
 {
     if (dpi <= 0)
         dpi = 64 * U;
     const int count = std::clamp(table.staffCount, 0, kMaxStaves);
     const int pageWidth = image.Width();
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::size_t(std::max(pageWidth, 1)) * sizeof(int16_t));
-    int16_t* buffer = static_cast<int16_t*>(GlobalLock(handle));
+    HGLOBAL handle = (allocate != nullptr ? allocate : GlobalAlloc)(
+        GMEM_MOVEABLE | GMEM_ZEROINIT, std::size_t(std::max(pageWidth, 1)) * sizeof(int16_t));
+    int16_t* buffer = handle != nullptr ? static_cast<int16_t*>(GlobalLock(handle)) : nullptr;
     if (buffer == nullptr) {
         GlobalFree(handle);
         ShowRecognitionMessage(kSystemsMemoryText, kSystemsMemoryCaption, MB_ICONERROR);

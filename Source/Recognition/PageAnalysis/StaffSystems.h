@@ -5,8 +5,11 @@
 // it writes.
 #pragma once
 
+#include "Mac/MacMFC/WinApi/Memory.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <cstddef>
 
 namespace qv {
 
@@ -19,7 +22,10 @@ inline constexpr const char* kSystemsMemoryCaption = "ERROR";
 // pair), the indent marks of joined pairs whose staves start right of their
 // line (8 upper, 4 lower) and moves left ends onto the lines that open them.
 // False only when its column buffer cannot be had (the message was shown).
-// dpi 0 takes the page's resolution as 64 x pageUnit.
-bool GetSystems(const CRunImage& image, StaffTable& table, int pageUnit, int dpi = 0);
+// dpi 0 takes the page's resolution as 64 x pageUnit. The buffer comes from
+// allocate (GlobalAlloc when null).
+using SystemsAllocator = HGLOBAL (*)(UINT flags, std::size_t bytes);
+bool GetSystems(const CRunImage& image, StaffTable& table, int pageUnit, int dpi = 0,
+                SystemsAllocator allocate = nullptr);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 // group's note table that the search and its checks use, and the beam lines
 // traced at the stems' ends that give a group its beam count.
 #include "Recognition/Locators/BeamLines.h"
+#include "Recognition/Locators/LocBeam.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qv::test {
@@ -452,6 +454,27 @@ TEST(StemFlags, HymnalFlagsAreCountedByTheHeightOfTheirBlocks)
     IntRect solid;
     EXPECT_EQ(CountHymnalFlags(page.locator->Runs(), {400, 60, 402, 250}, 0, solid, stave.Params()), 0);
     EXPECT_TRUE(solid.IsEmpty());
+}
+
+} // namespace qv::test
+
+namespace qv::test {
+
+TEST(StemBeams, ABeamWithoutStemsHasNoStaffAndSaysSo)
+{
+    // The beam manager catches it per beam and goes on with the next.
+    CLocBeamPage beam;
+    try {
+        beam.MajorityStaff();
+        FAIL() << "no exception";
+    } catch (const CLocExc_NoStemsInBeam& e) {
+        EXPECT_EQ(std::string(e.GetText()), "CLocExc_NoStemsInBeam");
+    }
+    EXPECT_TRUE((std::is_base_of_v<CLocExc, CLocExc_NoStemsInBeam>));
+    beam.AddStem(2, 5, 0);
+    beam.AddStem(2, 4, 0);
+    beam.AddStem(3, 9, 1);
+    EXPECT_EQ(beam.MajorityStaff().staff, 2);
 }
 
 } // namespace qv::test

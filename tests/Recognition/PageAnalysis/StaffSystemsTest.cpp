@@ -1,6 +1,9 @@
 #include "Recognition/PageAnalysis/StaffSystems.h"
 
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "TestPage.h"
+
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -141,3 +144,38 @@ TEST(StaffSystems, TheClosingLineOfAJoinedPair)
         EXPECT_EQ(s[1].right, c.lowerRightAfter);
     }
 }
+
+namespace qv::test {
+namespace {
+
+std::vector<std::string> g_systemsMessages;
+
+int CaptureSystemsMessage(const char* text, const char* caption, UINT type)
+{
+    g_systemsMessages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+    return IDOK;
+}
+
+HGLOBAL NoSystemsMemory(UINT, std::size_t)
+{
+    return nullptr;
+}
+
+} // namespace
+
+TEST(StaffSystems, NoMemoryForTheColumnBufferFailsThePageWithItsMessage)
+{
+    TestPage page(400, 200);
+    StaffTable table;
+    table.staffCount = 1;
+    table.entries[0] = LevelStaffEntry(50, 350, 50, 10);
+    g_systemsMessages.clear();
+    const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CaptureSystemsMessage);
+    EXPECT_FALSE(GetSystems(page.Runs(), table, 4, 300, NoSystemsMemory));
+    SetRecognitionMessageHandler(previous);
+    EXPECT_EQ(g_systemsMessages,
+              (std::vector<std::string>{"ERROR|Get systems: Not enough memory.|" + std::to_string(MB_ICONERROR)}));
+    EXPECT_TRUE(GetSystems(page.Runs(), table, 4, 300));
+}
+
+} // namespace qv::test
