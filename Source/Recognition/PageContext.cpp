@@ -287,7 +287,7 @@ void PageContext::LocateStems(CPageLocator& locator)
             e2 = s + (s + 2) / 4;
         }
         try {
-            locator.SetUpStaveParams(i, &entry, &info, e1, e2, 0);
+            locator.SetUpStaveParams(i, &entry, &info, e1, e2, locator.MeasureLineInk(i, entry, profile.data()));
         } catch (const CLocExc&) {
             continue;
         }

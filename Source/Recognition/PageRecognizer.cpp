@@ -22,6 +22,8 @@ bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>&
         LOG(ERROR) << "Page " << nImagePage << ": " << e.GetText().GetString();
     } catch (const std::exception& e) {
         LOG(ERROR) << "Page " << nImagePage << ": " << e.what();
+    } catch (...) {
+        LOG(ERROR) << "Page " << nImagePage << ": an exception of no known kind";
     }
     return false;
 }

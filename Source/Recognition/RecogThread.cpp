@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,9 @@ void CRecogThread::Run()
     } catch (const std::exception& e) {
         LOG(ERROR) << "Recognition worker " << m_nIndex << " stopped: " << e.what();
         m_bResult = false;
+    } catch (...) {
+        LOG(ERROR) << "Recognition worker " << m_nIndex << " stopped";
+        m_bResult = false;
     }
     m_pJob->m_pDone->Unlock();
 }
@@ -83,6 +87,9 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     , m_results(pTarget, pLexicon)
     , m_question([](const CString& strText, const CString& strCaption, UINT nType) {
         return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
+    })
+    , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder) {
+        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder);
     })
 {
 }
@@ -179,9 +186,13 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         SetRowStatus(worker.m_nIndex, strStatus);
 
         lock.Release();
-        const bool bRecognized =
-            worker.m_recognizer.RecognizePage(worker.m_page.item->GetBilevel(), worker.m_page.path,
-                                              worker.m_page.pageNumber, *worker.m_pBuilder);
+        // A locator's index exception, a classifier file that does not
+        // read, memory that runs out: whatever leaves the page's recognition
+        // fails that page, which is asked about as any failed page, and the
+        // other workers go on.
+        const bool bRecognized = CPageRecognizer::RunPagePasses(worker.m_page.pageNumber, [&] {
+            return m_recognition(worker.m_recognizer, worker.m_page, *worker.m_pBuilder);
+        });
         lock.Take();
 
         if (bRecognized) {

@@ -67,6 +67,9 @@ public:
     // The question asked when a page fails: text, caption and box type in,
     // IDOK or IDCANCEL out. By default a box on the GUI thread.
     using Question = std::function<int(const CString& strText, const CString& strCaption, UINT nType)>;
+    // Recognises one page into its builder; by default the worker's page
+    // recogniser. Whatever it throws fails that page alone.
+    using PageRecognition = std::function<bool(CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder)>;
 
     CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexicon* pLexicon);
     ~CRecognitionJob();
@@ -79,6 +82,7 @@ public:
     // cancelled run and for a run in which no page was recognised.
     bool StartRecognitionThreads(CMultithreadProgressDlg* pDialog);
     void SetQuestion(Question question) { m_question = std::move(question); }
+    void SetPageRecognition(PageRecognition recognition) { m_recognition = std::move(recognition); }
     RecognitionSummary PageStatistics() const { return m_results.Summarize(); }
 
     // The next loaded page of the list into the order (the job lock held);
@@ -105,6 +109,7 @@ private:
     CCriticalSection m_lock;
     CSemaphore* m_pDone = nullptr;
     Question m_question;
+    PageRecognition m_recognition;
 };
 
 } // namespace qv

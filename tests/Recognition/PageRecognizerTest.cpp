@@ -19,6 +19,7 @@ TEST(PageRecognizer, AnExceptionNoPassHandledFailsThePageAlone)
         [] () -> bool { throw CLocExc_NoEmptyStem(); },
         [] () -> bool { throw CLocExc_BadRect(IntRect{4, 4, 4, 9}); },
         [] () -> bool { throw std::bad_alloc(); },
+        [] () -> bool { throw 1; },
     };
     for (const auto& passes : failing)
         EXPECT_FALSE(CPageRecognizer::RunPagePasses(2, passes));

@@ -2,6 +2,7 @@
 // whose parts hold the pages' systems and chords, in list order; a page the
 // recogniser cannot read asks the user whether to go on; a cancelled or
 // empty run gives no score.
+#include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"
 
@@ -26,6 +27,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +85,8 @@ protected:
     bool Run(CMultithreadProgressDlg& dialog)
     {
         CRecognitionJob job(m_document.GetScore(), m_pList.get(), nullptr);
+        if (m_recognition)
+            job.SetPageRecognition(m_recognition);
         job.SetQuestion([this](const CString& strText, const CString& strCaption, UINT) {
             m_questions.push_back(std::string(strText.GetString()) + " | " + strCaption.GetString());
             return m_nAnswer;
@@ -97,6 +102,7 @@ protected:
     std::vector<std::string> m_questions;
     int m_nAnswer = IDOK;
     RecognitionSummary m_summary;
+    CRecognitionJob::PageRecognition m_recognition;
 };
 
 TEST_F(RecogThreadTest, EngravedPagesBecomeOnePartWithTheirSystemsAndChordsInListOrder)
@@ -252,6 +258,84 @@ TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
         EXPECT_EQ(dialog.IsCancelled(), nAnswer == IDCANCEL);
         EXPECT_EQ(m_document.GetScore()->GetPartCount(), nAnswer == IDOK ? 1 : 0);
     }
+}
+
+TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoOn)
+{
+    // An index exception no pass handles (a noisy page filling a stem
+    // table), a standard one and one of no known kind: each left the
+    // worker and ended the program, or ended its worker and with it the
+    // run. Now the page fails, is asked about, and the others go on.
+    const std::string kBeamedPage = std::string(GOLDEN_PAGES_DIR) + "/s00101-verovio-p1-300dpi-g4.tif";
+    const std::function<void()> throwers[] = {
+        [] { throw CLocExc_BadNumStem(256); },
+        [] { throw std::bad_alloc(); },
+        [] { throw 1; },
+    };
+    for (const std::function<void()>& thrower : throwers) {
+        m_questions.clear();
+        m_document.SetScore(new CScore);
+        m_pList = std::make_unique<CRecogList>();
+        List({{kGoldenPage, 1}, {kSecondPage, 1}, {kBeamedPage, 1}});
+        m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder) {
+            if (page.path == kSecondPage.c_str())
+                thrower();
+            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder);
+        };
+        CMultithreadProgressDlg dialog(2, 3, nullptr, nullptr);
+        ASSERT_TRUE(Run(dialog));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_EQ(m_questions[0], "Recognition failed for page s00104-verovio-p1-400dpi-g4.tif, p. 1 | WARNING");
+        ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
+        const CPageImageList& images = m_document.GetScore()->GetPart(0)->GetPageImages();
+        ASSERT_EQ(images.GetCount(), 2);
+        EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kGoldenPage.c_str());
+        EXPECT_STREQ(images.GetEntry(1)->path.GetString(), kBeamedPage.c_str());
+    }
+}
+
+TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)
+{
+    // One worker recognises every page in turn; eight take one each. What
+    // a page leaves in its worker (the thin stems of a 200 dpi page) must
+    // not reach the next page, so both runs save the same score.
+    const std::string pages = std::string(GOLDEN_PAGES_DIR) + "/";
+    const std::vector<std::pair<std::string, int>> list = {
+        {pages + "s00102-verovio-p1-200dpi-g4.tif", 1},      {pages + "s00101-verovio-p1-300dpi-g4.tif", 1},
+        {pages + "s00106-lilypond-p1-200dpi-g4.tif", 1},     {pages + "s00105-lilypond-p1-300dpi-g4.tif", 1},
+        {pages + "s00102-verovio-p1-200dpi-scan-g4.tif", 1}, {pages + "s00103-verovio-p1-300dpi-g4.tif", 1},
+        {pages + "s00106-lilypond-p1-200dpi-scan-g4.tif", 1}, {pages + "s00101-verovio-p1-300dpi-scan-g4.tif", 1},
+    };
+    QByteArray saved[2];
+    const int workers[2] = {1, 8};
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(workers[n]);
+        CQuavermill4Doc document;
+        document.SetScore(new CScore);
+        m_pList = std::make_unique<CRecogList>();
+        m_pList->AddTail(new CRecogPage("Sonata", 0, new CRecogList));
+        for (const auto& [path, page] : list)
+            m_pList->AddTail(new CRecogPage(CString(path.c_str()), page));
+        ASSERT_TRUE(PreloadPages(&document, m_pList.get(), nullptr));
+        CRecognitionJob job(document.GetScore(), m_pList.get(), nullptr);
+        job.SetQuestion([this](const CString& strText, const CString&, UINT) {
+            m_questions.push_back(strText.GetString());
+            return IDOK;
+        });
+        CMultithreadProgressDlg dialog(workers[n], int(list.size()), nullptr, nullptr);
+        ASSERT_TRUE(job.StartRecognitionThreads(&dialog));
+        const QString path = m_folder.filePath(QString("workers-%1.roz").arg(workers[n]));
+        ASSERT_TRUE(document.OnSaveDocument(path.toUtf8().constData()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved[n] = file.readAll();
+        // The 200 dpi scan-like page of s00102 shows too little of its
+        // staves to be read; it fails in both runs alike.
+        EXPECT_GE(document.GetScore()->GetPart(0)->GetPageImages().GetCount(), int(list.size()) - 1);
+    }
+    EXPECT_LE(m_questions.size(), 2u);
+    EXPECT_GT(saved[0].size(), 10000);
+    EXPECT_TRUE(saved[0] == saved[1]) << saved[0].size() << " bytes against " << saved[1].size();
 }
 
 TEST_F(RecogThreadTest, NoScoreWithoutARecognisedPage)

@@ -78,6 +78,31 @@ void CPageLocator::MarkThinStemPage()
         m_thinStems = 1;
 }
 
+int CPageLocator::MeasureLineInk(int, const StaffEntry& entry, int16_t* pProfile) const
+{
+    const int s = entry.lineSpacing;
+    const int h = (2 * s + 3) / 6;
+    const int lines = std::min<int>(entry.breakpoints[0].lineCount, kMaxStaveLines);
+    if (m_pRuns == nullptr || s <= 0 || h <= 0)
+        return 0;
+    std::vector<int> inks;
+    for (int x = entry.left; x < entry.right - s; x += s) {
+        StaveBreakpoint at;
+        at.x = x + s / 2;
+        StaffEntryLinesAtX(at, entry);
+        for (int k = 0; k < std::min<int>(lines, at.lineCount); ++k) {
+            const SizeRect window{x, at.lineY[k] - (h - 1) / 2, s, h};
+            if (window.x >= 0 && window.x + s <= PageWidth() && window.y >= 0 && window.y + h <= PageHeight())
+                inks.push_back(m_pRuns->RectProfile(window, pProfile));
+        }
+    }
+    // No window fits: there is no median to take, and no ink to count.
+    if (inks.empty())
+        return 0;
+    std::nth_element(inks.begin(), inks.begin() + inks.size() / 2, inks.end());
+    return inks[inks.size() / 2];
+}
+
 void CPageLocator::DetectBeamSegments()
 {
     try {
@@ -380,6 +405,7 @@ void CPageLocator::ClearPage()
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();
+    m_thinStems = 0;
 }
 
 bool CPageLocator::FindOssiaStaff(int d, IntRect& r, int* pRight)

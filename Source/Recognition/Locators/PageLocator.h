@@ -114,8 +114,14 @@ public:
     void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);
     // The median stem width of every staff.
     void MeasureStemWidths();
+    // The ink of staff i's lines: the upper median of the black pixels in a
+    // window a staff space wide and a third of a space high over each line,
+    // every staff space along the staff; 0 when no window lies on the page
+    // (a staff shorter than a space, or hanging off the page).
+    int MeasureLineInk(int nStaff, const StaffEntry& entry, int16_t* pProfile) const;
     // Sets the thin-stem flag when stems narrower than 3 pixels are at least
-    // half as many as the others (or no stem is wider); never cleared.
+    // half as many as the others (or no stem is wider); ClearPage clears it,
+    // so that a page's stems never depend on the pages its worker did before.
     void MarkThinStemPage();
     // The beam segments at the ends of every stem of every staff; a CLocExc
     // ends the pass.

@@ -1,6 +1,7 @@
 // The page locator: staff workspaces created on demand, the page geometry
 // the locators share, the nearest staff, and emptying after a page.
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/TestPage.h"
@@ -70,6 +71,54 @@ TEST(PageLocator, StaffWorkspacesAreMadeOnDemandWithinSixtyFourSlots)
     EXPECT_EQ(loc.StaveBeamDefaults(1), (std::array<int32_t, 2>{1, 1}));
     EXPECT_EQ(loc.Clefs().GetCount(), 0);
     EXPECT_EQ(loc.ChordDiagrams().GetCount(), 0);
+}
+
+TEST(PageLocator, ClearingThePageClearsItsThinStems)
+{
+    // A 200 dpi page of thin stems sets the flag; left set, it sent the
+    // next page of the same worker looking off its stems for heads, so a
+    // page came out differently with one worker than with eight.
+    Page page;
+    CPageLocator& loc = *page.locator;
+    page.AddStaves({20});
+    CLocStave& stave = *loc.ObtainStave(0);
+    CLocStem stem(&loc);
+    stem.StemRect = stem.Bounds = {50, 20, 52, 60};
+    stave.InsertStemAt(0, stem);
+    loc.MarkThinStemPage();
+    ASSERT_TRUE(loc.ThinStemPage());
+    loc.ClearPage();
+    EXPECT_FALSE(loc.ThinStemPage());
+}
+
+TEST(PageLocator, LineInkIsTheMedianWindowOverTheLinesAndNothingWhenNoWindowFits)
+{
+    // Windows a space (10) wide and (2 * 10 + 3) / 6 = 3 rows high over
+    // each line, every space along the staff.
+    struct Case {
+        const char* what;
+        int left, right, top, lineRows;
+        int ink;
+    };
+    const Case cases[] = {
+        {"3-row lines", 0, 200, 20, 3, 30},
+        {"1-row lines", 0, 200, 20, 1, 10},
+        {"shorter than two spaces: one window a line", 0, 15, 20, 3, 30},
+        {"shorter than a space: no window", 0, 9, 20, 3, 0},
+        {"the lines at and below the page's foot: no window", 0, 200, 98, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPage bits(200, 100);
+        for (int j = 0; j < 5; ++j)
+            bits.Fill(c.left, c.top + 10 * j + (3 - c.lineRows) / 2, c.right,
+                      c.top + 10 * j + (3 - c.lineRows) / 2 + c.lineRows);
+        StaffTable* pTable = nullptr;
+        const CPageLocator locator(&bits.Runs(), &pTable);
+        const StaffEntry entry = LevelStaffEntry(c.left, c.right, c.top, 10);
+        int16_t profile[64] = {};
+        EXPECT_EQ(locator.MeasureLineInk(0, entry, profile), c.ink);
+    }
 }
 
 TEST(PageLocator, GeometryClipsOrEmptiesAndNeverThrows)
