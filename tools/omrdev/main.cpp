@@ -14,9 +14,10 @@
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
-// flags. barlines runs the barline pass after the stave finder and prints,
-// per staff, its barline cells (x, thin, thick, start, repeat dots) and, per
-// system, the bracket and brace flags of its staves. locate stems runs the
+// flags, and the systems (first and last staff of each). barlines runs the
+// barline pass after the stave finder and prints, per staff, its barline
+// cells (x, thin, thick, start, repeat dots) and, per system, the bracket
+// and brace flags of its staves. locate stems runs the
 // stem passes of symbol recognition after them and prints each staff's stem
 // table, right to left, with the heads found on each stem from the top down
 // (position code, solid or hollow) and the beam lines leaving its top and
@@ -59,6 +60,7 @@
 #include "Recognition/PageAnalysis/SymbolCandidates.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +102,22 @@ const char* ResultName(PageContext::StaveResult result)
     }
 }
 
+// The page's systems as first and last staff: a staff that joins the one
+// below continues its system, as the score builder reads the table.
+std::vector<std::pair<int, int>> SystemsOf(const StaffTable& table)
+{
+    std::vector<std::pair<int, int>> systems;
+    const int count = std::clamp(table.staffCount, 0, kMaxStaves);
+    for (int first = 0; first < count;) {
+        int last = first;
+        while ((table.entries[last].systemFlags & kSystemJoinsBelow) != 0 && last + 1 < count)
+            ++last;
+        systems.emplace_back(first, last);
+        first = last + 1;
+    }
+    return systems;
+}
+
 void PrintText(const std::string& path, int page, const PageContext& ctx, PageContext::StaveResult result)
 {
     const int count = result == PageContext::StaveResult::Found ? ctx.staffTable->staffCount : 0;
@@ -114,6 +132,10 @@ void PrintText(const std::string& path, int page, const PageContext& ctx, PageCo
     }
     std::printf("%d staves, page line spacing %d, skew %d, deskew %.4f degrees\n", count, ctx.pageLineSpacing,
                 ctx.staffTable->skew, ctx.deskewDegrees);
+    std::printf("systems:");
+    for (const auto& [first, last] : SystemsOf(*ctx.staffTable))
+        std::printf(first == last ? " %d" : " %d-%d", first, last);
+    std::printf("\n");
     for (int i = 0; i < count; ++i) {
         const StaffEntry& e = ctx.staffTable->entries[i];
         std::printf("staff %d: %d lines, x %d to %d, spacing %d, thickness %d, split flags 0x%02x, top-line drift %d\n",
@@ -150,6 +172,14 @@ void PrintJson(const std::string& path, int page, const PageContext& ctx, PageCo
             std::printf("]}");
         }
         std::printf("]}");
+    }
+    std::printf("], \"systems\": [");
+    if (count > 0) {
+        const char* separator = "";
+        for (const auto& [first, last] : SystemsOf(*ctx.staffTable)) {
+            std::printf("%s[%d, %d]", separator, first, last);
+            separator = ", ";
+        }
     }
     std::printf("]}\n");
 }
