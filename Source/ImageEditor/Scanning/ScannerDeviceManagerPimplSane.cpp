@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace qv {
 
@@ -26,33 +25,21 @@ CString SignalText(const char* pszText)
     return CString(QCoreApplication::translate("CScannerSignals", pszText));
 }
 
-// SANE is started once for the process however many back ends exist (a
-// second sane_init and the first back end's sane_exit would end it under the
-// second).
-std::mutex g_saneMutex;
-int g_nSaneUsers = 0;
-bool g_bSaneStarted = false;
-
+// SANE is started once and stays started until the process ends: a second
+// sane_init beside a back end still in use, or one back end's sane_exit under
+// another, would end SANE for both; and sane_exit unloads SANE's back ends,
+// whose buffers kept for the next scan then count as leaked. Every device is
+// closed by Disconnect.
 bool StartSane()
 {
-    const std::lock_guard<std::mutex> lock(g_saneMutex);
-    if (g_nSaneUsers++ == 0) {
+    static const bool bStarted = [] {
         SANE_Int nVersion = 0;
         const SANE_Status status = sane_init(&nVersion, nullptr);
-        g_bSaneStarted = status == SANE_STATUS_GOOD;
-        if (!g_bSaneStarted)
+        if (status != SANE_STATUS_GOOD)
             LOG(WARNING) << "Scanners: SANE did not start: " << sane_strstatus(status);
-    }
-    return g_bSaneStarted;
-}
-
-void StopSane()
-{
-    const std::lock_guard<std::mutex> lock(g_saneMutex);
-    if (--g_nSaneUsers == 0 && g_bSaneStarted) {
-        sane_exit();
-        g_bSaneStarted = false;
-    }
+        return status == SANE_STATUS_GOOD;
+    }();
+    return bStarted;
 }
 
 SANE_Handle Handle(void* pHandle)
@@ -162,7 +149,6 @@ CScannerDeviceManagerPimplSane::CScannerDeviceManagerPimplSane() : m_bInitialise
 CScannerDeviceManagerPimplSane::~CScannerDeviceManagerPimplSane()
 {
     Disconnect();
-    StopSane();
 }
 
 std::vector<ScannerDeviceInfo> CScannerDeviceManagerPimplSane::EnumerateDevices()

@@ -18,8 +18,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace qv::testing {
 namespace {
@@ -114,17 +116,20 @@ TEST_F(SaneBackEndTest, SettingsBecomeTheNearestLegalValuesAndAScanGivesTheAsked
     settings.mode = 1;
     settings.bitDepth = 7; // the device offers 1, 8 and 16
     settings.xResolution = settings.yResolution = 75;
-    // An area of one by half an inch, one inch in; the whole bed is 200 mm.
+    // An area of four by three inches, one inch in; the whole bed is 200 mm.
+    // (A picture smaller than the test back end's pipe is read before its
+    // reader has let its buffer go, and the end of the scan stops the
+    // reader there: a leak of the test back end, not of ours.)
     settings.cropLeft = 1.0;
     settings.cropTop = 1.0;
-    settings.cropRight = 2.0;
-    settings.cropBottom = 1.5;
+    settings.cropRight = 5.0;
+    settings.cropBottom = 4.0;
     m_pSane->ApplySettings(settings);
     EXPECT_EQ(m_pSane->GetOptionWord("depth").first, 8);
     EXPECT_FLOAT_EQ(m_pSane->GetEffectiveResolution(), 75.0f);
     // The device keeps its corners to whole millimetres.
     EXPECT_NEAR(m_pSane->GetOptionWord("tl-x").first / 65536.0, 25.4, 0.5);
-    EXPECT_NEAR(m_pSane->GetOptionWord("br-y").first / 65536.0, 38.1, 0.5);
+    EXPECT_NEAR(m_pSane->GetOptionWord("br-y").first / 65536.0, 101.6, 0.5);
 
     std::vector<std::pair<bool, float>> progress;
     QObject::connect(m_pSane->GetSignals(), &CScannerSignals::progress, m_pSane->GetSignals(),
@@ -133,8 +138,8 @@ TEST_F(SaneBackEndTest, SettingsBecomeTheNearestLegalValuesAndAScanGivesTheAsked
     ImagePtr pImage(m_pSane->Scan());
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(GetImageType(pImage.get()), kImageGrey);
-    EXPECT_NEAR(GetImageWidth(pImage.get()), 75, 1);
-    EXPECT_NEAR(GetImageHeight(pImage.get()), 38, 1);
+    EXPECT_NEAR(GetImageWidth(pImage.get()), 300, 3);
+    EXPECT_NEAR(GetImageHeight(pImage.get()), 225, 3);
     EXPECT_EQ(GetYRes(pImage.get()), 75);
     EXPECT_EQ(GetImageRow(pImage.get(), 10)[10], 0); // the test picture is solid black
     ASSERT_FALSE(progress.empty());
@@ -165,6 +170,10 @@ TEST_F(SaneBackEndTest, ACancelledTransferEndsWithNoImageAndTheLastProgress)
                      [&done](bool bDone, float fPercent, bool& bCancelled) {
                          done.push_back(bDone);
                          bCancelled = fPercent >= 100.0f;
+                         // The reader may still be finishing after its last
+                         // bytes: a reader stopped then loses its buffer.
+                         if (bCancelled && !bDone)
+                             std::this_thread::sleep_for(std::chrono::milliseconds(200));
                      },
                      Qt::DirectConnection);
     EXPECT_EQ(m_pSane->Scan(), nullptr);
