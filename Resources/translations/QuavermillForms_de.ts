@@ -335,6 +335,20 @@ Fragen und Anregungen: support@example.invalid</translation>
         <source>[Button]</source>
         <translation>[Schaltfläche]</translation>
     </message>
+    <message>
+        <source>Convert MIDI to ROZ information</source>
+        <translation>Hinweis zum Umwandeln von MIDI in ROZ</translation>
+    </message>
+    <message>
+        <source>Convert MIDI data to a Quavermill document.
+Or select EDIT &gt; Convert MIDI to ROZ</source>
+        <translation>Wandeln Sie die MIDI-Daten in ein Quavermill-Dokument um.
+Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
+    </message>
+    <message>
+        <source>Got it! Never show this dialog again</source>
+        <translation>Verstanden! Diesen Hinweis nie wieder zeigen</translation>
+    </message>
 </context>
 <context>
     <name>CDialogUndoRedo</name>

@@ -4,7 +4,10 @@
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
+#include "UI/CheckedMessageBox.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/MidiViews/MidiControllersView.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -14,6 +17,8 @@
 #include "UI/MidiViews/MidiOverView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QSplitter>
@@ -100,6 +105,28 @@ IMPLEMENT_DYNCREATE(CMidiBaseFrame, CChildFrame)
 
 CMidiBaseFrame::CMidiBaseFrame() = default;
 CMidiBaseFrame::~CMidiBaseFrame() = default;
+
+void CMidiBaseFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
+{
+    CChildFrame::InitialUpdateFrame(pDoc, bMakeVisible);
+    // Without the program's settings (a window shown on its own) nothing
+    // is asked.
+    constexpr int kPropMidiFileNotice = 8345;
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pDoc);
+    if (pDocument == nullptr || pDocument->GetMidi() == nullptr || pDocument->OwnsScore()
+        || !ApplicationBoolProperty(kPropMidiFileNotice, false))
+        return;
+    const QByteArray caption = QCoreApplication::translate("CCheckedMessageBox", "Convert MIDI to ROZ information").toUtf8();
+    const QByteArray text = QCoreApplication::translate(
+                                "CCheckedMessageBox",
+                                "Convert MIDI data to a Quavermill document.\nOr select EDIT > Convert MIDI to ROZ")
+                                .toUtf8();
+    const QByteArray check =
+        QCoreApplication::translate("CCheckedMessageBox", "Got it! Never show this dialog again").toUtf8();
+    CCheckedMessageBox box(this);
+    box.Show(caption.constData(), text.constData(), check.constData(), int(MB_ICONINFORMATION), 1);
+    SetApplicationBoolProperty(kPropMidiFileNotice, box.m_nCheck == 0);
+}
 
 void CMidiBaseFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {

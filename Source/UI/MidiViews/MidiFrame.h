@@ -44,6 +44,9 @@ public:
     ~CMidiBaseFrame() override;
     // The consoles turn to the document of the window brought to the front.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
+    // A MIDI file opened as it is tells once how it becomes a score, until
+    // the user ticks the notice away for good.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
 };
 
 // The karaoke window: as wide as the main window's document area and a

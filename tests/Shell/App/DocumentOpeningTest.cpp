@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiOverView.h"
 
@@ -184,6 +185,11 @@ TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFi
 // cancelled import leaves no request behind either.
 TEST_F(DocumentOpeningTest, AMidiFileImportedFromTheTaskWindowIsOfferedItsConversion)
 {
+    // The notice of a MIDI file's window (MidiFileNoticeTest) stays away.
+    SetApplicationBoolProperty(8345, false);
+    struct NoticeBack {
+        ~NoticeBack() { SetApplicationBoolProperty(8345, true); }
+    } noticeBack;
     const QString strMidiFolder = QString(QV_SHARED_DATA_DIR) + "/midi-suite/";
     QStringList chosen;
     QVQtFileDialog::SetRunner([&](FileDialogRequest&) { return chosen; });
