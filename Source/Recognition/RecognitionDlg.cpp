@@ -65,7 +65,6 @@ constexpr int kRecognitionFileFilters = 9;
 constexpr int kRecognitionImageFilter = 8;
 // "Tiff Uncompressed" and "Tiff CCITT G4" (preselected) for Save As.
 constexpr int kSaveAsFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G4;
-constexpr int kRecognitionMaxSelection = 128;
 constexpr int kRowKindPart = 1;
 constexpr int kRowKindPage = 2;
 
@@ -207,9 +206,12 @@ CRecogPage* CRecognitionDlg::RowItem(int nRow) const
 
 std::vector<int> CRecognitionDlg::SelectedRows() const
 {
-    int rows[kRecognitionMaxSelection];
-    const int nCount = m_list.GetSelItems(kRecognitionMaxSelection, rows);
-    return std::vector<int>(rows, rows + std::max(0, nCount));
+    // Every selected row: a book of a few hundred pages is removed or moved
+    // whole, not its first 128 rows.
+    std::vector<int> rows(std::size_t(std::max(0, m_list.GetSelCount())));
+    const int nCount = rows.empty() ? 0 : m_list.GetSelItems(int(rows.size()), rows.data());
+    rows.resize(std::size_t(std::max(0, nCount)));
+    return rows;
 }
 
 int CRecognitionDlg::GetRowKinds(int nRows) const

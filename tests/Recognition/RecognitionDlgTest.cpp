@@ -6,6 +6,7 @@
 
 #include "ImageEditor/ImageFiles.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Recognition/PartNameDlg.h"
 #include "Recognition/RecogList.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <numeric>
+#include <vector>
 #include <string>
 
 namespace qv {
@@ -290,6 +296,173 @@ TEST_F(RecognitionDlgTest, RemoveWithShiftAndCtrlHeldKeepsTheRowsAndNamesInstrum
         EXPECT_EQ(m_dialog.GetPageList().GetCount(), nRows - 1) << "modifiers " << held.toInt();
     }
     EXPECT_EQ(Rows(), QStringList({"Sonata.tif p   2"}));
+}
+
+// Reads and closes the message box the next call shows.
+void CloseNextBox(QString* pText, QString* pCaption)
+{
+    QTimer::singleShot(0, [pText, pCaption] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(pBox, nullptr);
+        *pText = pBox->text();
+        *pCaption = pBox->windowTitle();
+        pBox->button(QMessageBox::Ok)->click();
+    });
+}
+
+// A TIFF file written from the format's tables: one white page of the given
+// bits per sample, uncompressed, minimum is black.
+void WriteTiff(const QString& path, int nBits)
+{
+    const int nWidth = 64, nHeight = 16;
+    const QByteArray pixels((nWidth * nBits + 7) / 8 * nHeight, char(0xFF));
+    const int entries[][2] = {{256, nWidth}, {257, nHeight}, {258, nBits}, {259, 1}, {262, 1},
+                              {273, 0},      {277, 1},       {278, nHeight}, {279, int(pixels.size())}};
+    const int nCount = int(std::size(entries));
+    QByteArray bytes("II*\0", 4);
+    auto put = [&bytes](quint32 value, int nSize) {
+        for (int i = 0; i < nSize; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(8, 4);
+    put(quint32(nCount), 2);
+    for (const auto& entry : entries) {
+        const bool bLong = entry[0] == 273 || entry[0] == 279;
+        put(quint32(entry[0]), 2);
+        put(bLong ? 4 : 3, 2);
+        put(1, 4);
+        put(entry[0] == 273 ? quint32(8 + 2 + 12 * nCount + 4) : quint32(entry[1]), 4);
+    }
+    put(0, 4);
+    bytes += pixels;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(RecognitionDlgTest, AFileThatCannotBeRecognisedAddsNoRowAndSaysWhyUnderItsName)
+{
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const char* pszUnsupported = "It appears you are trying to recognize an image in unsupported format.\n"
+                                 "Please convert the image to grayscale TIFF and try again.";
+    // A run-length compressed bitmap: 'BM', the file and info headers with
+    // compression 1, two palette entries and a few bytes of runs.
+    QByteArray bitmap("BM", 2);
+    auto put = [&bitmap](quint32 value, int nSize) {
+        for (int i = 0; i < nSize; ++i)
+            bitmap.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(14 + 40 + 8 + 4, 4), put(0, 4), put(14 + 40 + 8, 4);
+    put(40, 4), put(8, 4), put(8, 4), put(1, 2), put(8, 2), put(1, 4);
+    for (int i = 0; i < 5; ++i)
+        put(0, 4);
+    put(0, 4), put(0xFFFFFF, 4), put(0x00010001, 4);
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString message;
+    };
+    const Case cases[] = {
+        {"notes.tif", [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not an image");
+         }, pszUnsupported},
+        {"two-bit.tif", [](const QString& path) { WriteTiff(path, 2); }, pszUnsupported},
+        {"four-bit.tif", [](const QString& path) { WriteTiff(path, 4); }, pszUnsupported},
+        {"packed.bmp", [&bitmap](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(bitmap);
+         }, "Cannot open image. Quavermill does not support compressed bitmap files."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_folder.filePath(c.name);
+        c.write(path);
+        QString text, caption;
+        CloseNextBox(&text, &caption);
+        EXPECT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 0);
+        EXPECT_EQ(text, c.message);
+        EXPECT_EQ(caption, path);
+        EXPECT_EQ(m_dialog.GetPageList().GetCount(), 0);
+    }
+    // A 1-bit page of the same hand-made form is listed.
+    const QString bilevel = m_folder.filePath("one-bit.tif");
+    WriteTiff(bilevel, 1);
+    EXPECT_EQ(m_dialog.AddFile(CString(bilevel.toUtf8().constData())), 1);
+}
+
+TEST(PartNameDlgTest, ANameIsAtMostSixtyFourCharactersAndALongerOneIsRefusedWithItsMessage)
+{
+    CPartNameDlg dialog;
+    dialog.m_strName = CString(std::string(70, 'a').c_str());
+    QString message, offered;
+    QTimer::singleShot(0, [&] {
+        QWidget* pWidget = dialog.GetDialogWidget();
+        ASSERT_NE(pWidget, nullptr);
+        auto* pEdit = pWidget->findChild<QLineEdit*>("lineEdit");
+        auto* pOk = pWidget->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+        // The preset is cut to 64, and a 65th letter is not taken.
+        offered = pEdit->text();
+        pEdit->end(false);
+        pEdit->insert("b");
+        EXPECT_EQ(pEdit->text().size(), 64);
+        // A longer text that reaches the edit all the same (pasted into a
+        // field without the limit) is refused when OK saves it, and the
+        // dialog stays open.
+        pEdit->setMaxLength(32767);
+        pEdit->setText(QString(65, 'c'));
+        QString caption;
+        CloseNextBox(&message, &caption);
+        pOk->click();
+        EXPECT_TRUE(pWidget->isVisible());
+        pEdit->setText(QString(64, 'd'));
+        pOk->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(offered, QString(64, 'a'));
+    EXPECT_EQ(message, "Please enter text shorter than 64 characters");
+    EXPECT_EQ(std::string(dialog.m_strName.GetString()), std::string(64, 'd'));
+}
+
+TEST_F(RecognitionDlgTest, MoveAndRemoveActOnEverySelectedRowOfALongList)
+{
+    // 130 pages: more rows than the 128 the selection was once read into.
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const QString page = m_folder.filePath("page.tif");
+    WriteTiff(page, 1);
+    QStringList arguments;
+    for (int i = 0; i < 130; ++i)
+        arguments << page;
+    const QString book = m_folder.filePath("book.tif");
+    ASSERT_EQ(QProcess::execute("tiffcp", arguments << book), 0);
+    ASSERT_EQ(m_dialog.AddFile(CString(book.toUtf8().constData())), 130);
+    const QStringList listed = Rows();
+
+    // Rows 0 to 128 move down one: the last row comes first.
+    std::vector<int> first129(129);
+    std::iota(first129.begin(), first129.end(), 0);
+    m_dialog.GetPageList().SetSel(-1, FALSE);
+    for (int nRow : first129)
+        m_dialog.GetPageList().SetSel(nRow, TRUE);
+    m_dialog.OnMoveDown();
+    QStringList moved = listed.mid(0, 129);
+    moved.prepend(listed[129]);
+    EXPECT_EQ(Rows(), moved);
+    EXPECT_EQ(m_dialog.GetPageList().GetSelCount(), 129);
+    EXPECT_FALSE(m_dialog.GetPageList().GetSel(0));
+    // And back up.
+    m_dialog.OnMoveUp();
+    EXPECT_EQ(Rows(), listed);
+    EXPECT_EQ(m_dialog.GetPageList().GetSelCount(), 129);
+
+    m_dialog.GetPageList().SetSel(-1, TRUE);
+    ASSERT_EQ(m_dialog.GetPageList().GetSelCount(), 130);
+    m_dialog.OnRemoveFiles();
+    EXPECT_EQ(m_dialog.GetPageList().GetCount(), 0);
+    ASSERT_NE(Button("beginRecognitionButton"), nullptr);
+    EXPECT_FALSE(Button("beginRecognitionButton")->isEnabled());
 }
 
 } // namespace
