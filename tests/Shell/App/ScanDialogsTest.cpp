@@ -113,7 +113,7 @@ protected:
         m_pSettings->SetDword(kPropOptions, 406);
         m_pSettings->SetInt(kPropDepth, 8);
         m_pSettings->SetInt(209, 300);
-        m_boxes.clear();
+        Boxes().clear();
         AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT nType, UINT) {
             Boxes().emplace_back(pszText);
             return Answer()(nType);
@@ -186,7 +186,6 @@ protected:
     }
 
     IPropertiesOwner* m_pSettings = nullptr;
-    std::vector<std::string> m_boxes;
     ScratchFolder m_folder;
     QTimer m_answerer;
 };
