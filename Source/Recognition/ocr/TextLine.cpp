@@ -50,7 +50,14 @@ bool HasLetterOrDigit(const CString& text)
 {
     static const char kLetters[] = "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM1234567890&%"
                                    "\x8A\x80\x9F\x86\x9A\x85\xA7";
-    return Has(text, kLetters);
+    if (Has(text, kLetters))
+        return true;
+    // An umlaut the Tesseract check gave as UTF-8 (two bytes, C3 and one of
+    // its letters).
+    for (int i = 0; i + 1 < text.GetLength(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xC3 && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+            return true;
+    return false;
 }
 
 bool Is(const CString& text, const char* psz)
@@ -196,6 +203,21 @@ void AddHeight(TextLine& L, int h)
         L.lower = int(double(h + c * nl) / (nl + 1));
         ++L.lowerCount;
     }
+}
+
+// A lower-case letter at the position: ASCII, or one of the own engine's
+// Mac OS Roman umlauts and sharp s, or a byte of a UTF-8 letter (Tesseract's
+// umlauts).
+bool IsSmallLetter(const CString& text, int i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    return std::islower(c) || c >= 0x80;
+}
+
+// A tall upright stroke the range test refused: its alternative is I, l or 1.
+bool IsRefusedStroke(const OcrSymbol& s)
+{
+    return s.Group == -2 && (s.Alternative == "_I" || s.Alternative == "l" || s.Alternative == "1");
 }
 
 // A word of two or more characters that are all digits or the letters
@@ -950,7 +972,18 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
                 s.Recognized = digit;
         }
     }
-    const std::list<OcrSymbol>& symbols = numbered.empty() ? candidate : numbered;
+    // An upright stroke refused as unlike its class (l, I and 1 are one
+    // shape in some faces) takes the word's context below, as an I.
+    std::list<OcrSymbol> strokes;
+    if (numbered.empty() && std::any_of(candidate.begin(), candidate.end(), IsRefusedStroke)) {
+        strokes = candidate;
+        for (OcrSymbol& s : strokes)
+            if (IsRefusedStroke(s)) {
+                s.Recognized = "I";
+                s.Group = 1;
+            }
+    }
+    const std::list<OcrSymbol>& symbols = !numbered.empty() ? numbered : !strokes.empty() ? strokes : candidate;
     OcrSymbol W = symbols.front();
     for (auto s = std::next(symbols.begin()); s != symbols.end(); ++s) {
         const int h = Height(s->Rect);
@@ -985,15 +1018,31 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
         ReplaceAll(text, 'I', '1');
     if (text.Find('l') >= 0 && !Has(text, kLowerButL) && text.Find("ll") < 0)
         ReplaceAll(text, 'l', 'I');
+    // After a lower-case letter an I is an l (the two are one shape in the
+    // engravers' Times).
+    // So is a word's first I before a vowel: syllables begin with l there
+    // (le, la, lie), words with I hardly ever.
+    // Between a letter and a lower-case one it is an l as well (Glocken).
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] != 'I')
+            continue;
+        const bool bAfterSmall = i > 0 && IsSmallLetter(text, i - 1);
+        const bool bNextSmall = i + 1 < text.GetLength() && IsSmallLetter(text, i + 1);
+        const bool bAfterLetter = i > 0 && std::isalpha(static_cast<unsigned char>(text[i - 1]));
+        const bool bBeforeVowel = i == 0 && i + 1 < text.GetLength()
+            && (std::strchr("aeiouy", text[i + 1]) || static_cast<unsigned char>(text[i + 1]) >= 0x80);
+        if (bAfterSmall || bBeforeVowel || (bAfterLetter && bNextSmall))
+            text.SetAt(i, 'l');
+    }
     // The classifier's upright 1 and l are one shape in some faces: inside a
     // word of letters with no other digit, a 1 beside a lower-case letter
     // is an l (not in ordinals such as 1st).
-    if (text.Find('1') >= 0 && !bDigits && text.GetLength() >= 3 && !IsOrdinal(text)) {
+    if (text.Find('1') >= 0 && !bDigits && text.GetLength() >= 2 && !IsOrdinal(text)) {
         for (int i = 0; i < text.GetLength(); ++i) {
             if (text[i] != '1')
                 continue;
-            const bool bBefore = i > 0 && std::islower(static_cast<unsigned char>(text[i - 1]));
-            const bool bAfter = i + 1 < text.GetLength() && std::islower(static_cast<unsigned char>(text[i + 1]));
+            const bool bBefore = i > 0 && IsSmallLetter(text, i - 1);
+            const bool bAfter = i + 1 < text.GetLength() && IsSmallLetter(text, i + 1);
             if (bBefore || bAfter)
                 text.SetAt(i, 'l');
         }

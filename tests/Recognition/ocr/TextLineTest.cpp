@@ -158,7 +158,7 @@ TEST(TextLineTest, WordsTakeDigitsOrLettersByWhatStandsAroundThem)
         {"l0", "10"},     {"ll", "ll"},   {"lt", "lt"}, {"l", "I"}, {"O5", "05"},
         // The upright 1 of some faces is an l among letters, not in numbers
         // or ordinals.
-        {"ge1d", "geld"}, {"1st", "1st"}, {"11", "11"},
+        {"ge1d", "geld"}, {"1st", "1st"}, {"11", "11"}, {"heIl", "hell"}, {"In", "In"}, {"Iie", "lie"}, {"1e", "le"}, {"GIocken", "Glocken"}, {"KIRCHE", "KIRCHE"},
         // Measure numbers: the classifier has no class for 0.
         {"1o", "10"},     {"2O", "20"},   {"la", "la"},
     };
