@@ -5,6 +5,7 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageContext.h"
+#include "UI/ProgressDlg.h"
 
 #include <cstdint>
 #include <exception>
@@ -29,7 +30,7 @@ bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>&
 }
 
 bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage,
-                                    CScoreBuilder& builder)
+                                    CScoreBuilder& builder, CProgressDlg* pProgress)
 {
     if (pPage == nullptr || pPage->dib == nullptr || GetImageType(pPage) != kImageBilevel)
         return false;
@@ -50,13 +51,33 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     locator.SetEngine(page.engine);
     // A page that fails part way may have emitted some of its symbols; the
     // job discards its whole page score.
+    // A checkpoint after each group of passes: the row moves on, and a
+    // cancelled run stops the page there instead of at its end.
+    auto checkpoint = [pProgress] {
+        if (pProgress == nullptr)
+            return true;
+        pProgress->Step(1);
+        return !pProgress->IsCancelled();
+    };
+    if (pProgress != nullptr)
+        pProgress->BeginRange(5);
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
         page.LocateStems(locator);
+        if (!checkpoint())
+            return false;
         page.LocateStaveStarts(locator);
+        if (!checkpoint())
+            return false;
         page.LocateChanges(locator);
+        if (!checkpoint())
+            return false;
         page.LocateRests(locator);
-        return page.EmitPage(locator, builder, nImagePage, strImagePath);
+        if (!checkpoint())
+            return false;
+        return page.EmitPage(locator, builder, nImagePage, strImagePath) && checkpoint();
     });
+    if (pProgress != nullptr)
+        pProgress->EndRange();
     locator.ClearPage();
     return bEmitted;
 }

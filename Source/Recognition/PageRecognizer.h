@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class CProgressDlg;
 class CScoreBuilder;
 struct ImageDesc;
 
@@ -20,7 +21,10 @@ public:
     // number. True when the page was emitted; a page without staves, a
     // block that cannot be had or classifier networks that do not load fail
     // the page, and nothing is emitted then.
-    bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, CScoreBuilder& builder);
+    // With a progress row the passes report there, five steps, and stop at
+    // the next checkpoint once the row is cancelled (the page then fails).
+    bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, CScoreBuilder& builder,
+                       CProgressDlg* pProgress = nullptr);
 
     // Runs the page's passes. A locator exception that no pass handled (a
     // table index out of range, a staff that cannot be worked on) or any

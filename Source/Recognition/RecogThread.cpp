@@ -88,8 +88,8 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     , m_question([](const CString& strText, const CString& strCaption, UINT nType) {
         return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
     })
-    , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder) {
-        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder);
+    , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
+        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
     })
 {
 }
@@ -190,8 +190,11 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         // read, memory that runs out: whatever leaves the page's recognition
         // fails that page, which is asked about as any failed page, and the
         // other workers go on.
+        CProgressDlg* pRow = m_pDialog != nullptr && worker.m_nIndex < m_pDialog->GetWorkerCount()
+                                 ? m_pDialog->GetWorker(worker.m_nIndex)
+                                 : nullptr;
         const bool bRecognized = CPageRecognizer::RunPagePasses(worker.m_page.pageNumber, [&] {
-            return m_recognition(worker.m_recognizer, worker.m_page, *worker.m_pBuilder);
+            return m_recognition(worker.m_recognizer, worker.m_page, *worker.m_pBuilder, pRow);
         });
         lock.Take();
 

@@ -17,6 +17,7 @@
 namespace qv {
 
 class CMultithreadProgressDlg;
+class CProgressDlg;
 class CRecogList;
 class CRecogPage;
 class CRecognitionJob;
@@ -69,7 +70,8 @@ public:
     using Question = std::function<int(const CString& strText, const CString& strCaption, UINT nType)>;
     // Recognises one page into its builder; by default the worker's page
     // recogniser. Whatever it throws fails that page alone.
-    using PageRecognition = std::function<bool(CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder)>;
+    using PageRecognition = std::function<bool(CPageRecognizer& recognizer, const PageJob& page,
+                                               CScoreBuilder& builder, CProgressDlg* pRow)>;
 
     CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexicon* pLexicon);
     ~CRecognitionJob();

@@ -277,10 +277,11 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
         m_document.SetScore(new CScore);
         m_pList = std::make_unique<CRecogList>();
         List({{kGoldenPage, 1}, {kSecondPage, 1}, {kBeamedPage, 1}});
-        m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder) {
+        m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
+                            CProgressDlg* pRow) {
             if (page.path == kSecondPage.c_str())
                 thrower();
-            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder);
+            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
         };
         CMultithreadProgressDlg dialog(2, 3, nullptr, nullptr);
         ASSERT_TRUE(Run(dialog));
@@ -292,6 +293,28 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
         EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kGoldenPage.c_str());
         EXPECT_STREQ(images.GetEntry(1)->path.GetString(), kBeamedPage.c_str());
     }
+}
+
+TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
+{
+    // Cancel pressed while the only page is recognised: the page stops
+    // part way instead of running to its end and being merged.
+    List({{kGoldenPage, 1}});
+    CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
+    double dMoved = -1;
+    m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
+        EXPECT_EQ(pRow, dialog.GetWorker(0));
+        dialog.CancelAll();
+        const bool bRecognized =
+            recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
+        dMoved = pRow->GetPosition();
+        return bRecognized;
+    };
+    EXPECT_FALSE(Run(dialog));
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(m_document.GetScore()->GetPartCount(), 0);
+    // One checkpoint passed of the page's five: a fifth of its row.
+    EXPECT_NEAR(dMoved, 0.2, 0.01);
 }
 
 TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)
