@@ -312,6 +312,14 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
         const auto* pMeasure = static_cast<const CMeasure*>(pObject);
         return pMeasure->GetSystem() == nullptr || pMeasure->GetSystem()->IndexOfMeasure(pMeasure) < 0;
     }
+    case MakeTag("syst"): {
+        const auto* pSystem = static_cast<const CSystem*>(pObject);
+        return pSystem->GetSystemManager() == nullptr || pSystem->GetSystemManager()->IndexOfSystem(pSystem) < 0;
+    }
+    case TAG_BARLINE: {
+        const auto* pBarline = static_cast<const CBarlineChunk*>(pObject);
+        return pBarline->GetLeftSystem() == nullptr && pBarline->GetRightSystem() == nullptr;
+    }
     default:
         break;
     }

@@ -151,10 +151,11 @@ void CStemChunk::Link(CScoreObject* pObject)
 {
     const DWORD tag = pObject->GetTag();
     if (tag == TAG_NOTE && IsLinkId(kLinkRowNotes, pObject->GetId())) {
-        auto* pNote = dynamic_cast<CNoteChunk*>(pObject);
+        // Notes alone are made with the tag.
+        auto* pNote = static_cast<CNoteChunk*>(pObject);
         // A note has one chord: a damaged file that lists it twice cannot
         // give it a second owner.
-        if (pNote == nullptr || pNote->GetStem() != nullptr)
+        if (pNote->GetStem() != nullptr)
             return;
         JoinNote(pNote);
         SortNotes();

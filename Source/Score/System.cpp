@@ -640,10 +640,10 @@ void CSystem::Link(CScoreObject* pObject)
         return;
     const DWORD tag = pObject->GetTag();
     const DWORD id = pObject->GetId();
+    // Each of these tags is made with one class alone (a cast that searched
+    // the class tree for every barline and measure was a tenth of linking).
     if (tag == TAG_BARLINE) {
-        auto* pBarline = dynamic_cast<CBarlineChunk*>(pObject);
-        if (pBarline == nullptr)
-            return;
+        auto* pBarline = static_cast<CBarlineChunk*>(pObject);
         // A barline borders one system on each side: a damaged file that
         // names it twice on one side binds only the first.
         if (DWORD(m_linkIds[SYSTEM_ROW_BARLINES][0]) == id && m_pLeftBarline == nullptr
@@ -657,10 +657,10 @@ void CSystem::Link(CScoreObject* pObject)
             pBarline->SetLeftSystemPointer(this);
         }
     } else if (tag == MakeTag("meas")) {
-        auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
+        auto* pMeasure = static_cast<CMeasure*>(pObject);
         const auto& row = m_linkIds[SYSTEM_ROW_MEASURES];
         const auto found = std::find(row.begin(), row.end(), int(id));
-        if (pMeasure == nullptr || found == row.end() || IndexOfMeasure(pMeasure) >= 0)
+        if (found == row.end() || IndexOfMeasure(pMeasure) >= 0)
             return;
         // Only a measure that names this system is taken, so that no
         // measure gets two owners.
