@@ -434,6 +434,26 @@ TEST_F(ScanDlgTest, TheResolutionBarStepsByOnesAndTwentyFivesWithin150To600)
     dialog.DoModal();
 }
 
+TEST_F(ScanDlgTest, ResetToDefaultGivesBack300DpiDeskewAndCroppingAndKeepsTheOtherChoices)
+{
+    UseFolderScanner();
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x20); // invert on, the rest off
+    CScanDlg dialog;
+    WhileOpen(dialog, 300, [&](const ScanForm& ui) {
+        dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, 5, 450);
+        ui.Button("pushButton3")->click();
+        EXPECT_EQ(dialog.GetResolution(), 300);
+        EXPECT_EQ(ui.Label("label2")->text(), "300 dpi");
+        EXPECT_TRUE(ui.Check("checkBox1")->isChecked());  // deskew
+        EXPECT_TRUE(ui.Check("checkBox3")->isChecked());  // cropping
+        EXPECT_TRUE(ui.Check("checkBox4")->isChecked());  // invert kept
+        EXPECT_FALSE(ui.Check("checkBox2")->isChecked()); // automatic preview kept
+        EXPECT_EQ(ui.Label("labelBrightnessValue")->text(), "-25 %");
+        dialog.OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(ScanDlgTest, TheScanAreaIsDrawnDraggedByItsEdgesAndTurnedIntoInches)
 {
     UseFolderScanner();
