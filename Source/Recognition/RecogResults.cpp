@@ -1,5 +1,6 @@
 #include "Recognition/RecogResults.h"
 
+#include "Recognition/Lexicon.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
@@ -83,8 +84,9 @@ void CRecogResults::FinishScore(CProgressDlg* pProgress)
     m_pTarget->SetParam(CScore::PARAM_RECOGNISED_LAYOUT, 1);
     if (pProgress != nullptr)
         pProgress->BeginRange(1);
-    // Word lists do not divide lyrics yet: the syllables stay as read.
-    m_pTarget->FinishRecognizedScore(nullptr, pProgress);
+    // The lyric lines are corrected against the run's word list, keeping
+    // each word's syllables.
+    m_pTarget->FinishRecognizedScore(m_pLexicon, pProgress);
     if (pProgress != nullptr) {
         pProgress->Step();
         pProgress->EndRange();
