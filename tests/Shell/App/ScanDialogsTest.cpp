@@ -638,6 +638,49 @@ TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGrou
     RunPostedTasks();
 }
 
+TEST_F(ScanDlgTest, OnSanesTestDeviceAcquireLeadsThroughPreviewAndFinalScanToThePostScanChoice)
+{
+    ASSERT_TRUE(SaneTestConfigured());
+    CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
+    CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{CString("test:0"), CString("Noname frontend-tester"),
+                                                        CString("virtual device")});
+    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // automatic preview
+    TheApp().SetBool(215, FALSE);
+    std::vector<std::string> seen;
+    bool bPreviewed = false;
+    AnswerWindows([&](QWidget* pWindow) {
+        const std::string strName = pWindow->objectName().toStdString();
+        if (seen.empty() || seen.back() != strName)
+            seen.push_back(strName);
+        if (strName == "NextPageBox")
+            Click(pWindow, "Finish");
+        else if (strName == "CPostScanDlg")
+            pWindow->findChild<QPushButton*>("btnCancel")->click();
+        else if (strName == "CCheckedMessageBox")
+            Click(pWindow, "Ignore");
+    });
+    QTimer press;
+    press.setInterval(100);
+    QObject::connect(&press, &QTimer::timeout, [&bPreviewed] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || pModal->objectName() != "CScanDlg")
+            return;
+        // Final Scan once the automatic preview has shown.
+        auto* pStatus = pModal->findChild<QLabel*>("labelStatus");
+        if (pStatus != nullptr && pStatus->text().startsWith("Scanning completed")) {
+            bPreviewed = true;
+            pModal->findChild<QPushButton*>("pushButton1")->click();
+        }
+    });
+    press.start();
+    TheApp().OnScan();
+    RunPostedTasks();
+    EXPECT_TRUE(bPreviewed);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], "NextPageBox");
+    EXPECT_EQ(seen.back(), "CPostScanDlg");
+}
+
 TEST(PostScanDlgTest, ThreeStackedChoicesInAWindowWithoutTitleBar)
 {
     const struct {
