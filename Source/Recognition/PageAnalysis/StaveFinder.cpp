@@ -1607,6 +1607,21 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
             // its rows gives it, and not whichever a rounding error in the
             // mean chose (two lines a row further apart than they are).
             row = int(std::floor(y + 1e-6));
+            // Within a quarter row of a border the mean cannot tell the row.
+            // On a page the shears turned the line climbs a row and drops
+            // back along the staff, half a row off its mean on either side,
+            // so there the runs at the breakpoint's own few columns decide:
+            // a middle inside a row (an odd number of rows thick) names it.
+            if (std::abs(y - std::round(y)) < 0.25) {
+                std::vector<double> local;
+                LineRunMiddles(image, xs[b], xs[b] - 3, xs[b] + 3, y, slope, thickness, local);
+                if (local.size() >= 3) {
+                    const auto middle = local.begin() + std::ptrdiff_t(local.size() / 2);
+                    std::nth_element(local.begin(), middle, local.end());
+                    if (std::abs(*middle - y) <= 0.75 && *middle != std::floor(*middle))
+                        row = int(std::floor(*middle));
+                }
+            }
         }
         entry.breakpoints[b].lineY[j] = row;
     }
