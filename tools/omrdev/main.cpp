@@ -11,6 +11,7 @@
 //   omrdev features GLYPH.png
 //   omrdev classify GLYPH.png
 //   omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]
+//   omrdev recognize PAGE.tif [PAGE.tif ...] [--page N] [--truth PAGE.json] [--out BASE] [--workers N]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
@@ -44,10 +45,13 @@
 // text engine's classifiers make of it. ocr reads the page's text around
 // its staves with the text engine the option names (0 own, 1 and 2
 // Tesseract, 3 none) and prints the engine's dump, or its lines as JSON.
+// recognize runs the program's recognition job over the pages and writes
+// the score as ROZ and MusicXML (Recognize.h).
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "GlyphFeatures.h"
 #include "PageText.h"
+#include "Recognize.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
@@ -725,6 +729,8 @@ int main(int argc, char** argv)
         return omrdev::RunGlyphCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "ocr") == 0)
         return omrdev::RunOcrCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "recognize") == 0)
+        return omrdev::RunRecognizeCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
     bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
