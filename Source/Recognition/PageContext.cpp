@@ -525,10 +525,17 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         IntRect r = runs[n];
         if (r.left > FirstStemAfter(pStave, taken, limit))
             break;
-        if (r.Width() < 2 || r.Height() < s / 2)
+        if (r.Height() < s / 2)
             continue;
         if (r.left - taken > 3 * s)
             break;
+        // A hairline a space tall is a flat's stroke whose bowl lies on the
+        // lines: it is read with what follows.
+        if (r.Width() < 2) {
+            if (r.Height() >= s && piece.IsEmpty())
+                piece = r;
+            continue;
+        }
         // Inside a line the strokes taken for stems are the notes' own: a
         // run holding one is a note, not a sign.
         if (bChange && RunHoldsStem(pStave, r))
