@@ -11,6 +11,8 @@
 //   omrdev features GLYPH.png
 //   omrdev classify GLYPH.png
 //   omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]
+//   omrdev lexicon [--lang en|de] TOKEN...
+//   omrdev chord WORD...
 //   omrdev recognize PAGE.tif [PAGE.tif ...] [--page N] [--truth PAGE.json] [--out BASE] [--workers N]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
@@ -47,10 +49,13 @@
 // Tesseract, 3 none) and prints the engine's dump, or its lines as JSON.
 // recognize runs the program's recognition job over the pages and writes
 // the score as ROZ and MusicXML (Recognize.h).
+// lexicon shows what the word lists make of tokens as text recognition
+// reads them, chord what the chord-name reader makes of words (TextWords.h).
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "GlyphFeatures.h"
 #include "PageText.h"
+#include "TextWords.h"
 #include "Recognize.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
@@ -88,7 +93,9 @@ int Usage()
     std::fprintf(stderr, "usage: omrdev staves|barlines|clefs|timesig|keysig|symbols|\"locate stems\"|\"locate beams\" PAGE.tif\n"
                          "              [--page N] [--json] [--no-deskew] [--classify-log FILE] [--pedals]\n"
                          "       omrdev features|classify GLYPH.png\n"
-                         "       omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]\n");
+                         "       omrdev ocr PAGE.tif [--engine 0|1|2|3] [--page N] [--no-deskew] [--json]\n"
+                         "       omrdev lexicon [--lang en|de] TOKEN...\n"
+                         "       omrdev chord WORD...\n");
     return 2;
 }
 
@@ -729,6 +736,10 @@ int main(int argc, char** argv)
         return omrdev::RunGlyphCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "ocr") == 0)
         return omrdev::RunOcrCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "lexicon") == 0)
+        return omrdev::RunLexiconCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "chord") == 0)
+        return omrdev::RunChordCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "recognize") == 0)
         return omrdev::RunRecognizeCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
