@@ -8,6 +8,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
+#include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
@@ -741,7 +742,7 @@ CBeamChunkData* CreateBeamUndoable(CTransaction* pTransaction, CStaff* pStaff)
     if (pTransaction != nullptr)
         id = pTransaction->NewObjectId();
     else if (DWORD* pCounter = pStaff->GetIdCounter())
-        id = ++*pCounter;
+        id = TakeNextObjectId(pCounter);
     if (id == 0)
         return nullptr;
     if (pTransaction != nullptr && pTransaction->HasHistory())

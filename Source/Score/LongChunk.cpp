@@ -13,6 +13,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
+#include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
@@ -331,7 +332,7 @@ void CLongChunkData::RebuildPieces(CMeasure* pFirst, CMeasure* pLast)
                 pPiece = *found;
                 work.erase(found);
             } else if (pCounter != nullptr) {
-                pPiece = NewPiece(++*pCounter);
+                pPiece = NewPiece(TakeNextObjectId(pCounter));
                 if (pPiece != nullptr)
                     pPiece->SetMeasure(pMeasure);
             }

@@ -11,6 +11,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/PedalMark.h"
 #include "Score/RozStream.h"
+#include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 
@@ -88,7 +89,7 @@ void UpdatePedalVisitors(CMeasureChunk* pOwner, std::vector<CMeasureChunk*>* pVi
         CMeasure* pTarget = pOther->GetMeasure(system);
         if (bHasOne || pTarget == nullptr)
             continue;
-        CMeasureChunk* pVisitor = pCreate(pCounter != nullptr ? ++*pCounter : 0, pOwner);
+        CMeasureChunk* pVisitor = pCreate(pCounter != nullptr ? TakeNextObjectId(pCounter) : 0, pOwner);
         pVisitors->push_back(pVisitor);
         pVisitor->SetPosition(pOwner->GetPosition());
         pVisitor->SetMeasure(pTarget);

@@ -2,6 +2,7 @@
 // data: deleting and clearing it with its ossia staves, its names, programs,
 // template, flags and drum set, kind conversions, ossia staves and their
 // visibility, measure layout in bulk, and the clipboard's stripping.
+#include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 
 #include "MIDI/MidiInstrument.h"
@@ -43,7 +44,7 @@ DWORD NewId(CTransaction* pTransaction, const CStaff* pStaff)
     if (pTransaction != nullptr)
         return pTransaction->NewObjectId();
     DWORD* pCounter = pStaff->GetIdCounter();
-    return pCounter != nullptr ? ++*pCounter : 0;
+    return pCounter != nullptr ? TakeNextObjectId(pCounter) : 0;
 }
 
 void DeleteClefs(CMeasure* pMeasure, CTransaction* pTransaction)

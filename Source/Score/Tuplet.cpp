@@ -1,3 +1,4 @@
+#include "Score/ScoreObject.h"
 #include "Score/Tuplet.h"
 
 #include "Base/Logging.h"
@@ -535,7 +536,7 @@ CTupletChunkData* CreateTupletUndoable(CTransaction* pTransaction, CMeasure* pSt
     auto newId = [&]() -> DWORD {
         if (pTransaction != nullptr)
             return pTransaction->NewObjectId();
-        return pCounter != nullptr ? ++*pCounter : 0;
+        return pCounter != nullptr ? TakeNextObjectId(pCounter) : 0;
     };
     const DWORD id = newId();
     if (id == 0)

@@ -1,3 +1,4 @@
+#include "Score/ScoreObject.h"
 #include "Score/VerticalEvent.h"
 
 #include "Score/Arpeggio.h"
@@ -247,7 +248,7 @@ CVisitingVe* CVerticalEventChunk::EnsureVisitingEvent(DWORD nStaffBits)
         return nullptr;
     // Never stored: without a document the event goes without an id.
     DWORD* pCounter = m_pMeasure->GetStaff()->GetIdCounter();
-    const DWORD id = pCounter != nullptr ? ++*pCounter : 0;
+    const DWORD id = pCounter != nullptr ? TakeNextObjectId(pCounter) : 0;
     auto* pVisiting = new CVisitingVe(id, this, nStaffBits);
     (nStaffBits == PITCH_WORD_STAFF_ABOVE ? m_pVisitingAbove : m_pVisitingBelow) = pVisiting;
     pVisiting->SetPosition(m_nX);
