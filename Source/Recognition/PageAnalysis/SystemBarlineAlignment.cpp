@@ -12,6 +12,8 @@ void RemoveCell(StaveBarlineList& list, int w)
 {
     const int count = list.Count();
     std::copy(list.cells + w + 1, list.cells + count, list.cells + w);
+    // No copy of the last cell stays behind the list for a later vote.
+    list.cells[count - 1] = BarlineCell{};
     list.cells[0].left = int16_t(count - 1);
 }
 

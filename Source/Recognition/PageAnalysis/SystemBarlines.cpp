@@ -3,6 +3,8 @@
 // placed in every staff of the system at once.
 #include "Recognition/PageAnalysis/BarlinePass.h"
 
+#include "Recognition/PageAnalysis/ArpeggioDetector.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -169,12 +171,14 @@ void CBarlinePass::ScanGap(int staff)
         // joining the staves, not a stem with its notehead in the gap.
         const int previousEnd = k > 0 ? segments[k - 1].x + segments[k - 1].width : -1000;
         const int nextStart = k + 1 < segments.size() ? segments[k + 1].x : 32767;
-        if (seg.x - previousEnd >= 3 && nextStart - (seg.x + seg.width) >= 3) {
-            const ShortRect test{int16_t(std::max(seg.x - S / 2, previousEnd)), stroke.top,
-                                 int16_t(std::min(seg.x + seg.width + S / 2, nextStart)), stroke.bottom};
-            if (TestGapStroke(lower, test, meanSpace) <= 0)
-                continue;
-        }
+        const ShortRect test{int16_t(std::max(seg.x - S / 2, previousEnd)), stroke.top,
+                             int16_t(std::min(seg.x + seg.width + S / 2, nextStart)), stroke.bottom};
+        if (seg.x - previousEnd >= 3 && nextStart - (seg.x + seg.width) >= 3 &&
+            TestGapStroke(lower, test, meanSpace) <= 0)
+            continue;
+        // A wavy line across the gap is an arpeggio over both staves.
+        if (HasArpeggioLine(image_, test))
+            continue;
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)
             break;

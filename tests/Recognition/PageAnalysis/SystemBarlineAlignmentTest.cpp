@@ -96,3 +96,33 @@ TEST(SystemBarlineAlignment, StavesOfASystemAgreeOnTheirBarlines)
     EXPECT_EQ(inserted.right - inserted.left, 4);
     EXPECT_EQ(inserted.top, 200);
 }
+
+TEST(SystemBarlineAlignment, AFullListTakesNoInsertionAndARemovalLeavesNoStaleCellBehind)
+{
+    // Staff 0 holds 149 cells (a full list of 150 with its head) and lacks
+    // the barline at 55 that staves 1 and 2 show. The insertion is refused:
+    // nothing is written past staff 0's list into staff 1's.
+    std::vector<Cell> full;
+    for (int k = 0; k < kBarlineCells - 1; ++k)
+        full.push_back({k < 1 ? 10 : 100 + 40 * k, 2});
+    std::vector<Cell> other = {{10, 2}, {55, 2}};
+    for (int k = 1; k < kBarlineCells - 2; ++k)
+        other.push_back({100 + 40 * k, 2});
+    Lists lists({full, other, other}, {true, true, false});
+    AlignSystemBarlines(*lists.table, *lists.barlines, 4);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_GE(lists.barlines->lists[s].Count(), 2) << "staff " << s;
+        EXPECT_LE(lists.barlines->lists[s].Count(), kBarlineCells) << "staff " << s;
+    }
+    EXPECT_EQ(lists.Cells(1), lists.Cells(2));
+    EXPECT_EQ(lists.Cells(1)[1].first, 55);
+
+    // A column one staff of two shows is dropped; the cell its removal
+    // moved down leaves no copy behind the list for a later vote.
+    Lists two({{{100, 8}, {300, 2}, {500, 2}}, {{100, 8}, {500, 2}}}, {true, false});
+    AlignSystemBarlines(*two.table, *two.barlines, 4);
+    const StaveBarlineList& list = two.barlines->lists[0];
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.cells[3].left, 0);
+    EXPECT_EQ(list.cells[3].kind, 0);
+}
