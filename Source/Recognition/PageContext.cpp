@@ -532,7 +532,9 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         // A hairline a space tall is a flat's stroke whose bowl lies on the
         // lines: it is read with what follows.
         if (r.Width() < 2) {
-            if (r.Height() >= s && piece.IsEmpty())
+            if (!piece.IsEmpty() && r.left - piece.right <= s / 2)
+                piece = IntRect{piece.left, std::min(piece.top, r.top), r.right, std::max(piece.bottom, r.bottom)};
+            else if (r.Height() >= s && piece.IsEmpty())
                 piece = r;
             continue;
         }
@@ -542,9 +544,14 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             break;
         bool joined = false;
         if (!piece.IsEmpty()) {
-            if (r.left - piece.right > s / 2)
-                break;
-            r = IntRect{piece.left, std::min(piece.top, r.top), r.right, std::max(piece.bottom, r.bottom)};
+            if (r.left - piece.right > s / 2) {
+                // Nothing close follows: the piece is read alone, then this
+                // run.
+                r = piece;
+                --n;
+            } else {
+                r = IntRect{piece.left, std::min(piece.top, r.top), r.right, std::max(piece.bottom, r.bottom)};
+            }
             piece = IntRect{};
             joined = true;
         }
