@@ -9,6 +9,8 @@
   python3 -m groundtruth staves --omrdev PATH DIR... [--json OUT] [--jobs N] [--min-line-thickness PX] [--row-offset D]
   python3 -m groundtruth barlines --omrdev PATH DIR... [--json OUT] [--jobs N]
   python3 -m groundtruth pagesets --omrdev PATH DIR... [--json OUT] [--write-figures F] [--check F] [--jobs N]
+  python3 -m groundtruth recognition --omrdev PATH DIR... [--scores DIR...] [--json OUT] [--jobs N]
+          [--repeats N] [--core N]
 """
 from __future__ import annotations
 
@@ -176,6 +178,20 @@ def cmd_pagesets(ns):
     return 0
 
 
+def cmd_recognition(ns):
+    from .recognition import format_summary, score_folders
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core)
+    print(format_summary(summary))
+    skipped = summary["all"].get("skipped_without_score") or []
+    if skipped:
+        print("left out: %d pages whose truth score was not found" % len(skipped))
+    if ns.json:
+        with open(ns.json, "w", encoding="utf-8") as f:
+            json.dump({"summary": summary, "pages": pages}, f, indent=1, default=str)
+            f.write("\n")
+    return 0
+
+
 def main(argv=None):
     from .pipeline import STAFF_SIZES
     parser = argparse.ArgumentParser(prog="groundtruth")
@@ -239,6 +255,17 @@ def main(argv=None):
                    help="leave out pages whose truth has thinner staff lines (pixels)")
     p.add_argument("--jobs", type=int, default=4)
     p.set_defaults(func=cmd_pagesets)
+    r = sub.add_parser("recognition", help="the recognition benchmark: note F1, recall per kind and seconds "
+                       "per page of omrdev recognize, per page set")
+    r.add_argument("folders", nargs="+", help="corpus folders with pages/ and their truth")
+    r.add_argument("--omrdev", required=True, help="path of the omrdev tool (a Release build)")
+    r.add_argument("--scores", nargs="*", default=[],
+                   help="folders to look for truth scores in when a page's own is not there")
+    r.add_argument("--json", default=None, help="write the figures and every page's evaluation")
+    r.add_argument("--jobs", type=int, default=4, help="pages scored at once")
+    r.add_argument("--repeats", type=int, default=2, help="timed runs of each page after the first")
+    r.add_argument("--core", type=int, default=None, help="processor the timed runs are pinned to")
+    r.set_defaults(func=cmd_recognition)
     ns = parser.parse_args(argv)
     return ns.func(ns)
 

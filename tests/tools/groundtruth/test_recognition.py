@@ -1,0 +1,78 @@
+"""The recognition benchmark's scoring: parts laid side by side, a page's
+measures taken from the truth, and the figures a known edit lowers."""
+import os
+import tempfile
+import unittest
+
+from lxml import etree
+
+from groundtruth.generator import generate_score
+from groundtruth.musicxml_writer import score_to_musicxml
+from groundtruth.recognition import evaluate_page, music_kind
+
+
+class RecognitionBenchmarkTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.xml = score_to_musicxml(generate_score(12, measures=6))  # a choir: several parts
+        cls.truth_path = cls.write("truth.musicxml", cls.xml)
+        cls.truth = {"systems": [{"index": 0, "staves": [0], "measures": [1, 6]}], "layout": "choir"}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    @classmethod
+    def write(cls, name, data):
+        path = os.path.join(cls.folder.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def edited(self, name, edit):
+        root = etree.fromstring(self.xml)
+        edit(root)
+        return self.write(name, etree.tostring(root))
+
+    def test_the_truth_scores_one_and_every_part_counts(self):
+        e = evaluate_page(self.truth_path, self.truth, self.truth_path)
+        root = etree.fromstring(self.xml)
+        self.assertEqual(e["notes"]["truth"], len(root.xpath("//note[not(rest)][not(grace)]")))
+        self.assertEqual(e["notes"]["f1"], 1.0)
+        self.assertEqual(e["notes_step"]["f1"], 1.0)
+        for kind, counted in e["kinds"].items():
+            self.assertEqual(counted["found"], counted["truth"], kind)
+        self.assertGreater(e["kinds"]["texts"]["truth"], 0)  # the choir's lyrics
+
+    def test_a_longer_first_note_moves_the_onsets_after_it_but_not_the_pitches(self):
+        def lengthen(root):
+            note = root.xpath("//part[1]/measure[1]/note[not(rest)][not(chord)]")[0]
+            duration = note.find("duration")
+            duration.text = str(int(duration.text) * 2)
+        e = evaluate_page(self.truth_path, self.truth, self.edited("longer.musicxml", lengthen))
+        self.assertLess(e["notes"]["true_positives"], e["notes"]["truth"])
+        self.assertEqual(e["notes_pitch"]["true_positives"], e["notes"]["truth"])
+        self.assertEqual(e["notes_duration"]["true_positives"], e["notes"]["truth"] - 1)
+
+    def test_a_page_counts_only_its_own_measures_and_no_score_finds_nothing(self):
+        first_two = {"systems": [{"index": 0, "staves": [0], "measures": [1, 2]}], "layout": "choir"}
+        whole = evaluate_page(self.truth_path, self.truth, None)
+        page = evaluate_page(self.truth_path, first_two, None)
+        self.assertLess(page["notes"]["truth"], whole["notes"]["truth"])
+        self.assertEqual(page["notes"]["true_positives"], 0)
+        self.assertEqual(page["kinds"]["rests"]["found"], 0)
+
+    def test_kinds_of_music(self):
+        staves = [{"index": 0, "part": "P1"}, {"index": 1, "part": "P1"}, {"index": 2, "part": "P2"}]
+        cases = [({"layout": "single"}, "monophonic"), ({"layout": "piano"}, "piano"),
+                 ({"layout": "choir"}, "other"),
+                 ({"layout": "file", "staves": staves, "systems": [{"staves": [0]}]}, "monophonic"),
+                 ({"layout": "file", "staves": staves, "systems": [{"staves": [0, 1]}]}, "piano"),
+                 ({"layout": "file", "staves": staves, "systems": [{"staves": [1, 2]}]}, "other")]
+        for truth, kind in cases:
+            self.assertEqual(music_kind(truth), kind, truth)
+
+
+if __name__ == "__main__":
+    unittest.main()
