@@ -14,9 +14,11 @@
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
+#include "Recognition/PageAnalysis/SystemBarlineAlignment.h"
 #include "Recognition/RestRecognizer.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/StaveMap.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 
 #include <algorithm>
@@ -1013,13 +1015,38 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     return true;
 }
 
+namespace {
+
+// A line's closing barline and the next line's opening one are one object:
+// a repeat start at a line's start keeps the end the line before gave it.
+int CombinedBarlineType(int current, int type)
+{
+    if (type != CBarlineChunk::TYPE_REPEAT_START)
+        return type;
+    switch (current) {
+    case CBarlineChunk::TYPE_DOUBLE:
+        return CBarlineChunk::TYPE_DOUBLE_REPEAT_START;
+    case CBarlineChunk::TYPE_FINAL:
+        return CBarlineChunk::TYPE_FINAL_REPEAT_START;
+    case CBarlineChunk::TYPE_REPEAT_END:
+    case CBarlineChunk::TYPE_REPEAT_BOTH:
+        return CBarlineChunk::TYPE_REPEAT_BOTH;
+    default:
+        return type;
+    }
+}
+
+} // namespace
+
 void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const
 {
     if (staffTable == nullptr || onStaffBarlines == nullptr)
         return;
     struct Stroke {
         int left, right, staff;
+        int16_t kind;
     };
+    int code = 0x80; // a page's first barline that no rule names is a single one
     const int tableCount = std::min(staffTable->staffCount, kMaxStaves);
     for (int s = 0; s < builder.SystemCount(); ++s) {
         if (!builder.StepSystem(nCursor, s))
@@ -1038,13 +1065,14 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
             const StaveBarlineList& list = onStaffBarlines->lists[i];
             for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
                 if ((list.cells[k].kind & kBarBracketLine) == 0)
-                    strokes.push_back({list.cells[k].left, list.cells[k].right, j});
+                    strokes.push_back({list.cells[k].left, list.cells[k].right, j, list.cells[k].kind});
         }
         std::sort(strokes.begin(), strokes.end(), [](const Stroke& a, const Stroke& b) { return a.left < b.left; });
         // Strokes a staff space apart or closer are one barline: the two
         // lines of a double or closing barline, or one barline seen on
         // several staves.
         std::vector<std::pair<int, int>> barlines; // left and right
+        std::vector<int> kinds;                    // the score's barline type of each
         for (std::size_t a = 0; a < strokes.size();) {
             std::size_t b = a + 1;
             int right = strokes[a].right;
@@ -1059,8 +1087,19 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
                     seen[std::size_t(strokes[c].staff)] = true;
                     ++count;
                 }
-            if (2 * count >= staves)
+            if (2 * count >= staves) {
                 barlines.emplace_back(strokes[a].left, right);
+                // Its type from its lines on the highest staff that shows it.
+                int top = staves;
+                for (std::size_t c = a; c < b; ++c)
+                    top = std::min(top, strokes[c].staff);
+                std::vector<BarlineCell> lines;
+                for (std::size_t c = a; c < b; ++c)
+                    if (strokes[c].staff == top)
+                        lines.push_back({int16_t(strokes[c].left), 0, int16_t(strokes[c].right), 0, strokes[c].kind});
+                code = BarlineCodeOfCells(lines.data(), int(lines.size()), pageUnit, code);
+                kinds.push_back(BarlineKindOfCode(code));
+            }
             a = b;
         }
         if (barlines.empty())
@@ -1082,7 +1121,10 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
         }
         for (std::size_t b = 0; b < barlines.size(); ++b) {
             const int tolerance = b + 1 == barlines.size() && tail >= 0 ? tail + space : -1;
-            builder.EmitBarline(nCursor, (barlines[b].first + barlines[b].second) / 2 - left, tolerance);
+            CBarlineChunk* pBarline =
+                builder.EmitBarline(nCursor, (barlines[b].first + barlines[b].second) / 2 - left, tolerance);
+            if (pBarline != nullptr && kinds[b] != CBarlineChunk::TYPE_SINGLE)
+                pBarline->SetParam(CBarlineChunk::PARAM_TYPE, CombinedBarlineType(pBarline->GetType(), kinds[b]));
         }
     }
     builder.ResetCursor(nCursor);

@@ -114,6 +114,61 @@ void AlignSystem(BarlineTable& barlines, int first, int end, int E, int U)
 
 } // namespace
 
+int BarlineCodeOfCells(const BarlineCell* cells, int count, int U, int previousCode)
+{
+    constexpr int thin = 0x2, thick = 0x4, dots = 0x10;
+    if (count <= 0)
+        return previousCode;
+    if (count == 1)
+        return (cells[0].kind & (thin | thick)) != 0 ? 0x81 : 0x80;
+    if (count >= 3) {
+        const bool thinThickThin =
+            (cells[0].kind & thin) != 0 && (cells[1].kind & thick) != 0 && (cells[2].kind & thin) != 0;
+        return thinThickThin ? 0x8C : previousCode;
+    }
+    const int p = cells[0].kind, q = cells[1].kind;
+    if ((p & thick) != 0 && (q & thin) != 0)
+        return (q & dots) != 0 ? 0x88 : 0x83;
+    if ((p & thin) != 0 && (q & thick) != 0)
+        return (p & dots) != 0 ? 0x89 : 0x84;
+    if ((p & thick) != 0 && (q & thick) != 0) {
+        if ((p & dots) != 0)
+            return (q & dots) != 0 ? 0x91 : 0x90;
+        return (q & dots) != 0 ? 0x8F : 0x83;
+    }
+    if ((p & thin) != 0 && (q & thin) != 0 && cells[1].left - cells[0].right < 4 * U + U / 2)
+        return (p & dots) != 0 && (q & dots) != 0 ? 0x8B : 0x83;
+    return previousCode;
+}
+
+int BarlineKindOfCode(int code)
+{
+    switch (code) {
+    case 0x83:
+    case 0x92:
+        return 2;
+    case 0x84:
+    case 0x85:
+    case 0x8E:
+        return 3;
+    case 0x86:
+    case 0x88:
+    case 0x8F:
+        return 4;
+    case 0x87:
+    case 0x89:
+    case 0x90:
+        return 5;
+    case 0x8A:
+    case 0x8B:
+    case 0x8C:
+    case 0x91:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
 void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
 {
     const int count = std::clamp(table.staffCount, 0, kMaxStaves);

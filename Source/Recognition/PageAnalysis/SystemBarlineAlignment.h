@@ -14,4 +14,14 @@ namespace qv {
 // staff whose systemFlags lack bit 4.
 void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int pageUnit);
 
+// The barline code (0x80 to 0x92) of one barline from its line cells, left
+// to right, as one staff shows them: their thin (2), thick (4) and repeat-dot
+// (0x10) bits and how far apart they stand. A pair or triple that no rule
+// names keeps the code of the barline before it on the page.
+int BarlineCodeOfCells(const BarlineCell* cells, int count, int pageUnit, int previousCode);
+
+// The score's barline type of a code: 1 single, 2 double, 3 final, 4 repeat
+// start, 5 repeat end, 6 both repeats; 1 for any other value.
+int BarlineKindOfCode(int code);
+
 } // namespace qv

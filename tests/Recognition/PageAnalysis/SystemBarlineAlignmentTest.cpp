@@ -126,3 +126,46 @@ TEST(SystemBarlineAlignment, AFullListTakesNoInsertionAndARemovalLeavesNoStaleCe
     EXPECT_EQ(list.cells[3].left, 0);
     EXPECT_EQ(list.cells[3].kind, 0);
 }
+
+TEST(SystemBarlineAlignment, ABarlinesLinesGiveItsCodeAndItsType)
+{
+    // U = 4. Kinds: 2 thin, 4 thick, 0x10 beside repeat dots. Lines at
+    // 100 and 110 (4 wide) are 6 apart, under 4U + U / 2.
+    struct Case {
+        const char* what;
+        std::vector<int> kinds;
+        int secondLeft;
+        int code, type;
+    } cases[] = {
+        {"a thin line", {2}, 0, 0x81, 1},
+        {"a line of no known width", {0}, 0, 0x80, 1},
+        {"thick then thin", {4, 2}, 110, 0x83, 2},
+        {"thick then thin with dots after", {4, 2 | 0x10}, 110, 0x88, 4},
+        {"thin then thick", {2, 4}, 110, 0x84, 3},
+        {"dots, thin then thick", {2 | 0x10, 4}, 110, 0x89, 5},
+        {"two thick lines, dots on both sides", {4 | 0x10, 4 | 0x10}, 110, 0x91, 6},
+        {"two thick lines, dots before", {4 | 0x10, 4}, 110, 0x90, 5},
+        {"two thick lines, dots after", {4, 4 | 0x10}, 110, 0x8F, 4},
+        {"two thin lines close together", {2, 2}, 110, 0x83, 2},
+        {"two thin lines 4U + U / 2 apart keep the code before", {2, 2}, 122, 0x85, 3},
+        {"thin, thick, thin", {2, 4, 2}, 110, 0x8C, 6},
+        {"three lines of another pattern keep the code before", {2, 2, 2}, 110, 0x85, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BarlineCell> cells;
+        for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+            const int left = k == 0 ? 100 : c.secondLeft + 10 * int(k - 1);
+            cells.push_back({int16_t(left), 0, int16_t(left + 4), 80, int16_t(c.kinds[k])});
+        }
+        const int code = BarlineCodeOfCells(cells.data(), int(cells.size()), 4, 0x85);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(BarlineKindOfCode(code), c.type);
+    }
+    // Every code of the table and one outside it.
+    const std::vector<int> types = {1, 1, 1, 2, 3, 3, 4, 5, 4, 5, 6, 6, 6, 1, 3, 4, 5, 6, 2};
+    for (int code = 0x80; code <= 0x92; ++code)
+        EXPECT_EQ(BarlineKindOfCode(code), types[std::size_t(code - 0x80)]) << std::hex << code;
+    EXPECT_EQ(BarlineKindOfCode(0x93), 1);
+    EXPECT_EQ(BarlineKindOfCode(0x7F), 1);
+}

@@ -8,6 +8,7 @@
 #include "Quavermill4Doc.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
@@ -833,4 +834,116 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
     EXPECT_LE(20 * stray, emitted);
     EXPECT_EQ(acrossBars, 0);
     EXPECT_EQ(acrossStaves, 0);
+}
+
+namespace {
+
+// The types of the truth's barlines on the first staff of every system:
+// lines a staff space and a half apart are one barline; two thin lines a
+// double barline, thin then thick a final one (a repeat end with dots before
+// it), thick then thin with dots after it a repeat start.
+std::map<int, int> ReadBarlineTypes(const std::string& path)
+{
+    const QJsonObject page = ReadTruthPage(path);
+    QSet<int> firsts;
+    for (const QJsonValue& v : page.value("systems").toArray())
+        firsts.insert(v.toObject().value("staves").toArray()[0].toInt());
+    std::map<int, double> space;
+    for (const QJsonValue& v : page.value("staves").toArray())
+        space[v.toObject().value("index").toInt()] = v.toObject().value("staff_space").toDouble();
+    struct Line {
+        int staff, x;
+        char what; // 't' thin, 'T' thick, '.' dot
+        bool operator<(const Line& o) const { return staff != o.staff ? staff < o.staff : x < o.x; }
+        // A line the truth lists twice (once for each staff it spans, a
+        // pixel apart on a scanned page) is one line.
+        bool operator==(const Line& o) const { return staff == o.staff && std::abs(x - o.x) <= 3 && what == o.what; }
+    };
+    std::vector<Line> lines;
+    for (const QJsonValue& v : page.value("symbols").toArray()) {
+        const QJsonObject s = v.toObject();
+        const QString c = s.value("class").toString();
+        const int staff = s.value("staff").toInt(-1);
+        if (!firsts.contains(staff))
+            continue;
+        const char what = c == "barline_thin" ? 't' : c == "barline_thick" ? 'T' : c == "repeat_dot" ? '.' : 0;
+        if (what != 0)
+            lines.push_back({staff, s.value("bbox").toArray()[0].toInt(), what});
+    }
+    std::sort(lines.begin(), lines.end());
+    std::vector<Line> kept;
+    for (const Line& l : lines)
+        if (std::none_of(kept.begin(), kept.end(), [&](const Line& k) { return k == l; }))
+            kept.push_back(l);
+    lines = kept;
+    std::map<int, int> types;
+    for (std::size_t a = 0; a < lines.size();) {
+        std::size_t b = a + 1;
+        while (b < lines.size() && lines[b].staff == lines[a].staff &&
+               lines[b].x - lines[b - 1].x < 1.5 * space[lines[a].staff])
+            ++b;
+        std::string shape;
+        for (std::size_t c = a; c < b; ++c)
+            shape += lines[c].what;
+        int type = CBarlineChunk::TYPE_SINGLE;
+        if (shape == "tt")
+            type = CBarlineChunk::TYPE_DOUBLE;
+        else if (shape == "tT")
+            type = CBarlineChunk::TYPE_FINAL;
+        else if (shape == ".tT")
+            type = CBarlineChunk::TYPE_REPEAT_END;
+        else if (shape == "Tt.")
+            type = CBarlineChunk::TYPE_REPEAT_START;
+        ++types[type];
+        a = b;
+    }
+    return types;
+}
+
+// The types of the barlines of the page's measure columns: each column's
+// right barline, and the first column's left one.
+std::map<int, int> EmittedBarlineTypes(const CScoreBuilder& builder)
+{
+    std::map<int, int> types;
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    if (printed.empty())
+        return types;
+    if (const CBarlineChunk* p = printed.front()->GetLeftBarline())
+        ++types[p->GetType()];
+    for (const CSystem* p = printed.front(); p != nullptr; p = p->GetNext())
+        if (const CBarlineChunk* pRight = p->GetRightBarline())
+            ++types[pRight->GetType()];
+    return types;
+}
+
+} // namespace
+
+TEST(EmitPage, BarlinesComeOutAsTheDoubleFinalAndRepeatBarlinesPrinted)
+{
+    int truthMarked = 0, right = 0, stray = 0;
+    for (const char* name : kTruthPages) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            PageScore pageScore;
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+            std::map<int, int> truth = ReadBarlineTypes(base + ".json");
+            std::map<int, int> found = EmittedBarlineTypes(*pageScore.pBuilder);
+            std::printf("%s%s barline types (type: found/truth):", name, variant);
+            for (int type = CBarlineChunk::TYPE_DOUBLE; type <= CBarlineChunk::TYPE_FINAL_REPEAT_START; ++type) {
+                if (truth[type] == 0 && found[type] == 0)
+                    continue;
+                std::printf(" %d: %d/%d", type, found[type], truth[type]);
+                truthMarked += truth[type];
+                right += std::min(found[type], truth[type]);
+                stray += std::max(0, found[type] - truth[type]);
+            }
+            std::printf("\n");
+        }
+    }
+    std::printf("double, final and repeat barlines: %d of %d, %d stray\n", right, truthMarked, stray);
+    EXPECT_GE(truthMarked, 16);
+    EXPECT_GE(right, truthMarked - 1);
+    EXPECT_LE(stray, 1);
 }
