@@ -82,7 +82,7 @@ bool IsUpperMode(const std::string& s)
     return lower == 0 || lower < upper;
 }
 
-void ReplaceAll(std::string& s, const char* pszOld, const char* pszNew)
+void ReplaceEvery(std::string& s, const char* pszOld, const char* pszNew)
 {
     const size_t nOld = std::strlen(pszOld), nNew = std::strlen(pszNew);
     for (size_t at = s.find(pszOld); at != std::string::npos; at = s.find(pszOld, at + nNew))
@@ -371,7 +371,7 @@ void Lexicon::CorrectLyricLine(std::string& line, CProgressDlg* pProgress) const
 
 void Lexicon::CorrectText(std::string& text) const
 {
-    ReplaceAll(text, "''", "\"");
+    ReplaceEvery(text, "''", "\"");
     int n = 0;
     while (n < int(text.size())) {
         int a = NextTokenEnd(text, n);
@@ -425,8 +425,8 @@ void Lexicon::StripWildcards(std::string& text, bool bToSpaces)
         for (char& ch : text)
             if (ch == '~' || ch == '@' || ch == '^')
                 ch = '*';
-        ReplaceAll(text, "***", "*");
-        ReplaceAll(text, "**", "*");
+        ReplaceEvery(text, "***", "*");
+        ReplaceEvery(text, "**", "*");
         std::replace(text.begin(), text.end(), '*', ' ');
     } else {
         std::erase_if(text, [](char ch) { return ch == '~' || ch == '@' || ch == '^' || ch == '*'; });

@@ -31,6 +31,7 @@ CScoreBuilder* CRecogResults::NewPageBuilder(bool bStartsNewPart)
     page.pScore = std::make_unique<CScore>();
     page.pScore->SetDocument(m_pTarget != nullptr ? m_pTarget->GetDocument() : nullptr);
     page.pBuilder = std::make_unique<CScoreBuilder>(page.pScore.get());
+    page.pBuilder->SetLexicon(m_pLexicon);
     page.bStartsNewPart = bStartsNewPart;
     page.nPage = ++m_nStarted;
     m_pages.push_back(std::move(page));

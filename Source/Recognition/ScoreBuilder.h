@@ -27,6 +27,7 @@ class CBarlineChunk;
 class CBeamChunkData;
 class CClefChunk;
 class CDynaSymbolChunk;
+class CGuitarChordChunk;
 class CKeySignatureChunk;
 class CMeasure;
 class CNoteChunk;
@@ -40,6 +41,8 @@ class CTextChunk;
 class CTieChunkData;
 class CTimeSignatureChunk;
 class CTransaction;
+class Lexicon;
+struct CGuitarChunkData;
 struct StaffEntry;
 struct StaffTable;
 
@@ -145,7 +148,18 @@ public:
     // when it stays.
     bool EndBeam(CBeamChunkData* pBeam);
     CDynaSymbolChunk* EmitDynamic(int k, const IntRect& r, int nKind);
+    // With a word list the text's words are corrected first; the reader's
+    // class signs become blanks.
     CTextChunk* EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);
+    // A chord symbol in the measure under r's middle, at r's bottom. Looked
+    // up, a chord the library has takes the library's diagram; one it has
+    // not keeps its name only.
+    CGuitarChordChunk* EmitChordSymbol(int k, const IntRect& r, const CGuitarChunkData& chord, bool bLookUp,
+                                       int nDisplay);
+
+    // The word list texts are corrected with (none: texts stay as read).
+    void SetLexicon(const Lexicon* pLexicon) { m_pLexicon = pLexicon; }
+    const Lexicon* GetLexicon() const { return m_pLexicon; }
 
     // ---- state and statistics
     CScore* GetScore() const { return m_pScore; }
@@ -194,6 +208,7 @@ private:
     CStemChunk* m_pLastChord = nullptr;
     DWORD* m_pIdCounter;
     std::unique_ptr<CTransaction> m_pTransaction;
+    const Lexicon* m_pLexicon = nullptr;
     int m_nPageIndex = -1;
     CPageTemplate m_pageTemplate;
     int m_nDpi = 300;

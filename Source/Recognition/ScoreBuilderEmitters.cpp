@@ -6,7 +6,11 @@
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
+#include "Recognition/Lexicon.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuchLibrary.h"
+#include "Score/GuitarChord.h"
+#include "Score/GuitarChunkData.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -384,6 +388,13 @@ CTextChunk* CScoreBuilder::EmitText(int k, const IntRect& r, const CString& strT
     // The text reader spells a flat as '%'.
     CString text = strText;
     text.Replace("%", "b");
+    if (m_pLexicon != nullptr || text.FindOneOf("*@^~") >= 0) {
+        std::string words = text.ToStdString();
+        if (m_pLexicon != nullptr)
+            m_pLexicon->CorrectText(words);
+        Lexicon::StripWildcards(words, true);
+        text = CString(words);
+    }
     int inside = 0;
     CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
     if (pMeasure == nullptr)
@@ -399,6 +410,32 @@ CTextChunk* CScoreBuilder::EmitText(int k, const IntRect& r, const CString& strT
     pText->SetTextData(CTextLines(text, style));
     pText->SetPitchPosUndoable(m_pTransaction.get(), FinePos(k, r.top));
     return pText;
+}
+
+CGuitarChordChunk* CScoreBuilder::EmitChordSymbol(int k, const IntRect& r, const CGuitarChunkData& chord, bool bLookUp,
+                                                  int nDisplay)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, (r.left + r.right) / 2, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CGuitarChunkData record = chord;
+    if (bLookUp) {
+        // One library for all pages: it is only read here.
+        static const CGuchLibrary* const s_pLibrary = [] {
+            auto* pLibrary = new CGuchLibrary;
+            pLibrary->LoadDefault();
+            return pLibrary;
+        }();
+        const int found = s_pLibrary->FindLabel(record, 0);
+        if (found < 0 || s_pLibrary->GetAt(found, &record) < 0)
+            record.ClearDiagram();
+    }
+    CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(
+        m_pTransaction.get(), pMeasure, std::max(0, XToPosition(pMeasure, inside)), record, nDisplay);
+    if (pChord != nullptr)
+        pChord->SetPitchPos(DWORD(FinePos(k, r.bottom)));
+    return pChord;
 }
 
 } // namespace qv

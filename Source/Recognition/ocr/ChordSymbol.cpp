@@ -38,7 +38,7 @@ int NoteStep(char ch)
     }
 }
 
-bool At(const std::string& s, size_t pos, std::string_view text)
+bool TextAt(const std::string& s, size_t pos, std::string_view text)
 {
     return pos <= s.size() && s.compare(pos, text.size(), text) == 0;
 }
@@ -65,7 +65,7 @@ bool MatchAlteration(const std::string& s, size_t pos, std::string_view* pStored
         // A parenthesis the reader lost on either side still counts.
         const std::string_view forms[] = {full, full.substr(1), full.substr(0, full.size() - 1)};
         for (std::string_view form : forms) {
-            if (At(s, pos, form)) {
+            if (TextAt(s, pos, form)) {
                 *pStored = full;
                 *pLength = form.size();
                 return true;
@@ -73,7 +73,7 @@ bool MatchAlteration(const std::string& s, size_t pos, std::string_view* pStored
         }
     }
     for (const Row& row : kPlainAlterations) {
-        if (At(s, pos, row.match)) {
+        if (TextAt(s, pos, row.match)) {
             *pStored = row.stored;
             *pLength = row.match.size();
             return true;
@@ -104,14 +104,14 @@ bool ParseChordSymbol(const CString& strWord, CGuitarChunkData* pChord)
     pChord->SetAugmentation("");
     int rootByte = root;
     size_t pos = 1;
-    if (At(s, pos, "#"))
+    if (TextAt(s, pos, "#"))
         rootByte |= 0x40, ++pos;
-    else if (At(s, pos, "b"))
+    else if (TextAt(s, pos, "b"))
         rootByte |= 0x80, ++pos;
     pChord->SetRoot(BYTE(rootByte));
 
     for (const Row& row : kQualities) {
-        if (At(s, pos, row.match)) {
+        if (TextAt(s, pos, row.match)) {
             pChord->SetTonality(row.stored);
             pos += row.match.size();
             break;
@@ -120,7 +120,7 @@ bool ParseChordSymbol(const CString& strWord, CGuitarChunkData* pChord)
 
     pChord->SetExtension("");
     for (std::string_view extension : kExtensions) {
-        if (At(s, pos, extension)) {
+        if (TextAt(s, pos, extension)) {
             pChord->SetExtension(extension);
             pos += extension.size();
             break;
@@ -136,15 +136,15 @@ bool ParseChordSymbol(const CString& strWord, CGuitarChunkData* pChord)
 
     // After the alteration one more character passes without a bass (the 4
     // of sus4, the 5 of m7b5); a bass is "/", its letter and a sign.
-    if (At(s, pos, "/")) {
+    if (TextAt(s, pos, "/")) {
         ++pos;
         if (pos < s.size() && NoteStep(s[pos]) != 0)
             pChord->SetBass(BYTE(NoteStep(s[pos])));
     }
     ++pos;
-    if (At(s, pos, "#"))
+    if (TextAt(s, pos, "#"))
         pChord->SetBass(BYTE(pChord->Bass() | 0x40)), ++pos;
-    else if (At(s, pos, "b"))
+    else if (TextAt(s, pos, "b"))
         pChord->SetBass(BYTE(pChord->Bass() | 0x80)), ++pos;
     return pos >= s.size();
 }

@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageLibReport.h"
 #include "ImageEditor/ImageOps.h"
 #include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/ocr/OcrInterpreter.h"
 #include "Recognition/Glyphon/SymbolData.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/ocr/OcrContext.h"
@@ -687,6 +688,9 @@ const std::list<OcrLineInfo>& CQVOcr::LinesInfo() const
 
 // The interpreter of recognised text is not built yet: what was read stays
 // in the lists for the callers that query them.
-void CQVOcr::Interpret(CPageLocator*, int, int) {}
+void CQVOcr::Interpret(CPageLocator* pLocator, int a, int b)
+{
+    COcrInterpreter(this).Interpret(pLocator, a, b);
+}
 
 } // namespace qv

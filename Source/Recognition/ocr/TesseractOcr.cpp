@@ -1,6 +1,7 @@
 #include "Recognition/ocr/TesseractOcr.h"
 
 #include "Recognition/ocr/TesseractApi.h"
+#include "Recognition/ocr/OcrInterpreter.h"
 #include "Recognition/ocr/TextLine.h"
 
 #include <algorithm>
@@ -181,7 +182,10 @@ void CTesseractOcr::ReadLine()
 
 // The interpreter of recognised text is not built yet: what was read stays
 // in the lists for the callers that query them.
-void CTesseractOcr::Interpret(CPageLocator*, int, int) {}
+void CTesseractOcr::Interpret(CPageLocator* pLocator, int a, int b)
+{
+    COcrInterpreter(this).Interpret(pLocator, a, b);
+}
 
 CString CTesseractOcr::Dump() const
 {

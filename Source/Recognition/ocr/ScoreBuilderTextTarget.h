@@ -1,0 +1,68 @@
+// ScoreBuilderTextTarget: what the text interpreter asks of one recognised
+// page, answered by the page's score builder (its first cursor, its
+// emitters) and page locator (what the symbol passes found). It lives for
+// one Interpret call, that is one page, and keeps the lyric lines read under
+// each stave meanwhile.
+#pragma once
+
+#include "Recognition/ocr/OcrInterpreter.h"
+
+#include <map>
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CPageLocator;
+class CScoreBuilder;
+class CVerticalEventChunk;
+struct StaveMapEntry;
+
+class ScoreBuilderTextTarget : public TextScoreTarget {
+public:
+    // The locator may be null (nothing found on the page then).
+    ScoreBuilderTextTarget(CScoreBuilder* pBuilder, CPageLocator* pLocator);
+
+    bool Option(int nProperty) const override;
+    bool SelectStaveBelowY(int y) override;
+    bool SelectStaveAboveY(int y) override;
+    void SelectStaveAtY(int y) override;
+    void SelectStaveNearestY(int y) override;
+    void PushCursors() override;
+    void PopCursors() override;
+    TextStave* CurrentStave() override;
+    std::vector<TextEvent> StaffEvents() override;
+    TextLyric GetLyric(int nEvent, int nLine) const override;
+    void SetLyric(int nEvent, int nLine, const CString& strText, char cSeparator) override;
+    void SetLyricPosition(int nEvent, int y) override;
+
+    bool EmitChordSymbol(const CRect& r, const CGuitarChunkData& chord, int nDisplay) override;
+    bool EmitText(const CRect& r, const CString& strText, int nSize, bool bItalic) override;
+    bool EmitDynamic(const CRect& r, int nCode) override;
+    // The builder has no emitters for these yet: nothing is made.
+    bool EmitJump(const CRect&, int) override { return false; }
+    bool EmitTempoWord(const CRect&, int) override { return false; }
+    bool EmitTrill(const CRect&) override { return false; }
+    bool EmitAccelerando(const CRect&, int, const CString&) override { return false; }
+    bool EmitCrescendo(const CRect&, int, const CString&) override { return false; }
+    bool EmitOttava(const CRect&, int) override { return false; }
+
+    bool ReadChordDiagramLabel(const OcrSymbol&) override { return false; }
+    bool OverlapsGuitarItem(CRect& r) override;
+    bool IsCoveredByFingering(const CRect&) const override { return false; }
+    bool OverlapsOctaveLine(const CRect&) const override { return false; }
+    bool OverlapsDynamicOrPedalMark(const CRect&) const override { return false; }
+    bool IsDynamicOrPedalMarkText(const CRect&, const CString&) const override { return false; }
+    bool OverlapsTrill(const CRect&) const override { return false; }
+
+private:
+    CScoreBuilder* m_pBuilder;
+    CPageLocator* m_pLocator;
+    std::vector<int> m_cursorStack;
+    std::map<const StaveMapEntry*, TextStave> m_staves;
+    // The events StaffEvents listed last, with their measures.
+    std::vector<CVerticalEventChunk*> m_events;
+    std::vector<CMeasure*> m_eventMeasures;
+};
+
+} // namespace qv
