@@ -67,6 +67,7 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/SymbolCandidates.h"
+#include "Recognition/PageAnalysis/TrillSign.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
 #include <algorithm>
@@ -660,6 +661,15 @@ void PrintSymbols(const std::string& path, int page, PageContext& ctx, CPageLoca
     for (const SymbolCandidates::Accepted& a : candidates.Pedals())
         std::printf("staff %d: pedal %s at %s\n", a.staff, a.code == glyphon::code::PedalDown ? "down" : "release",
                     boxText(a.box).c_str());
+    // What no rule placed may be a trill sign above a staff.
+    TrillLocator trills(image, *ctx.staffTable, [&](const glyphon::SymbolBox& box) {
+        return ctx.engine != nullptr && box.width > 0 ? ctx.engine->ClassifyTrill(box) : glyphon::SymbolData{};
+    });
+    for (const SymbolCandidates::Classified& r : candidates.UnhandledSymbols()) {
+        const glyphon::SymbolData trill = trills.LocateTrill(r.box);
+        if (trill.code == glyphon::code::Trill)
+            std::printf("trill at %s (%.2f)\n", boxText(trill.box).c_str(), double(trill.confidence));
+    }
 }
 
 enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures, Symbols };
