@@ -608,7 +608,8 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             const std::pair<int, int> fraction = code == kCommonTimeCode ? std::pair{4, 4}
                                                  : code == kCutTimeCode  ? std::pair{2, 2}
                                                                          : glyphon::TimeSignatureFraction(code);
-            timeSignatures.push_back({i, r, fraction.first, fraction.second, bChange});
+            timeSignatures.push_back(
+                {i, r, fraction.first, fraction.second, bChange, code == kCommonTimeCode || code == kCutTimeCode});
             taken = r.right;
         } else if (!inside && !WithinStaff(i, r)) {
             // Past the key, the time signature's numbers stand within the
@@ -1002,7 +1003,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
                 return t.first == pSystem && std::abs(t.second - time.rect.left) < 4 * space;
             }))
             continue;
-        if (builder.EmitTimeSignature(0, time.rect, time.first, time.count) != nullptr)
+        // The builder takes a sign as numerator 0 over its beats.
+        if (builder.EmitTimeSignature(0, time.rect, time.sign ? 0 : time.first, time.count) != nullptr)
             timed.emplace_back(pSystem, time.rect.left);
     }
     for (const LocatedSymbol& rest : rests)

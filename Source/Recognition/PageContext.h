@@ -143,6 +143,7 @@ public:
         int first = 0;
         int count = 0;
         bool change = false; // inside the line, not at the staff's start
+        bool sign = false;   // a time signature's common- or cut-time sign, not numbers
     };
     std::vector<LocatedSymbol> keySignatures;
     std::vector<LocatedSymbol> timeSignatures;

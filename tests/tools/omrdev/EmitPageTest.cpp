@@ -19,6 +19,7 @@
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
 #include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <QtCore/QCoreApplication>
@@ -946,4 +947,37 @@ TEST(EmitPage, BarlinesComeOutAsTheDoubleFinalAndRepeatBarlinesPrinted)
     EXPECT_GE(truthMarked, 16);
     EXPECT_GE(right, truthMarked - 1);
     EXPECT_LE(stray, 1);
+}
+
+TEST(EmitPage, EachTimeSignatureComesOutOncePerSystemAndTheCourtesyOnesNotAtAll)
+{
+    // A piano part (pages/time-signatures-piano.musicxml) whose time changes
+    // every second bar through 2/4 ... 12/8, common and cut time, 5/4 and
+    // 3/8, in three systems of two staves; the first two lines end in the
+    // courtesy 9/8 and cut time of the next line. Each change is one time
+    // signature of its column, read once for the system's two staves.
+    const std::vector<std::pair<int, int>> expected = {{2, 4}, {3, 4},  {4, 4}, {6, 8}, {9, 8},
+                                                       {12, 8}, {4, 0}, {2, 0}, {5, 4}, {3, 8}};
+    for (const char* variant : {"", "-scan"}) {
+        const std::string base = std::string(OMRDEV_PAGES_DIR) + "/time-signatures-piano-verovio-300dpi" + variant;
+        SCOPED_TRACE(base);
+        LocatedPage page(base + "-g4.tif");
+        PageScore pageScore;
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+        std::vector<std::pair<int, int>> found;
+        const std::vector<CSystem*>& printed = pageScore.pBuilder->GetPageSystems();
+        for (const CSystem* p = printed.empty() ? nullptr : printed.front(); p != nullptr; p = p->GetNext())
+            if (p->OwnsTimeSignature())
+                found.emplace_back(p->GetTimeSignature()->GetNumerator(), p->GetTimeSignature()->GetDenominator());
+        std::printf("time-signatures-piano%s:", variant);
+        for (const auto& [n, d] : found)
+            std::printf(" %d/%d", n, d);
+        std::printf("\n");
+        ASSERT_EQ(found.size(), expected.size());
+        int right = 0;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            right += found[k] == expected[k];
+        // The scanned page reads its last 3/8 as 6/8.
+        EXPECT_GE(right, *variant == 0 ? 10 : 9);
+    }
 }
