@@ -29,6 +29,7 @@ class CClefChunk;
 class CDynaSymbolChunk;
 class CGuitarChordChunk;
 class CKeySignatureChunk;
+class CLongChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -37,6 +38,7 @@ class CScore;
 class CSlurChunkData;
 class CStemChunk;
 class CSystem;
+class CTempoSymbolChunk;
 class CTextChunk;
 class CTieChunkData;
 class CTimeSignatureChunk;
@@ -157,6 +159,16 @@ public:
     CGuitarChordChunk* EmitChordSymbol(int k, const IntRect& r, const CGuitarChunkData& chord, bool bLookUp,
                                        int nDisplay);
 
+    // A tempo word (Lento 1 .. a tempo 9) under r's left, placed at r's bottom.
+    CTempoSymbolChunk* EmitTempoWord(int k, const IntRect& r, int nWord);
+    // Spanners from the measure under r's left to the one under its right,
+    // their place r's middle; nothing when either end has no measure. An
+    // ottava is an 8va (5) above the stave's middle, an 8vb (6) below it.
+    CLongChunkData* EmitTrill(int k, const IntRect& r);
+    CLongChunkData* EmitCrescendo(int k, const IntRect& r, int nKind);
+    CLongChunkData* EmitAccelerando(int k, const IntRect& r, int nKind);
+    CLongChunkData* EmitOttava(int k, const IntRect& r);
+
     // The word list texts are corrected with (none: texts stay as read).
     void SetLexicon(const Lexicon* pLexicon) { m_pLexicon = pLexicon; }
     const Lexicon* GetLexicon() const { return m_pLexicon; }
@@ -201,6 +213,7 @@ private:
     CMeasure* ShownMeasure(CSystem* pColumn, int nStave) const;
     int FinePos(int k, int y) const;
     CNoteChunk* FindTieNote(CMeasure* pMeasure, int nInside, int nStavePos) const;
+    CLongChunkData* EmitSpanner(int k, const IntRect& r, DWORD nTag, int nKind, bool bWholeMeasureEnd);
     bool PartLinking() const;
 
     CScore* m_pScore;

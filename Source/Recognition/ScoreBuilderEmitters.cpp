@@ -7,6 +7,8 @@
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Recognition/Lexicon.h"
+#include "Score/Accelerando.h"
+#include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
@@ -16,7 +18,9 @@
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
@@ -25,9 +29,11 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoSymbol.h"
 #include "Score/Text.h"
 #include "Score/TextLines.h"
 #include "Score/Tie.h"
+#include "Score/Trill.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -436,6 +442,63 @@ CGuitarChordChunk* CScoreBuilder::EmitChordSymbol(int k, const IntRect& r, const
     if (pChord != nullptr)
         pChord->SetPitchPos(DWORD(FinePos(k, r.bottom)));
     return pChord;
+}
+
+CTempoSymbolChunk* CScoreBuilder::EmitTempoWord(int k, const IntRect& r, int nWord)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CTempoSymbolChunk* pWord =
+        m_pTransaction->InsertTempoWord(pMeasure, nWord, std::max(0, XToPosition(pMeasure, inside)), NextId());
+    if (pWord != nullptr)
+        pWord->SetPitchPosUndoable(m_pTransaction.get(), FinePos(k, r.bottom));
+    return pWord;
+}
+
+CLongChunkData* CScoreBuilder::EmitSpanner(int k, const IntRect& r, DWORD nTag, int nKind, bool bWholeMeasureEnd)
+{
+    int startInside = 0;
+    int endInside = 0;
+    CMeasure* pStart = MeasureAtPixel(k, r.left, &startInside);
+    CMeasure* pEnd = MeasureAtPixel(k, r.right, &endInside);
+    if (pStart == nullptr || pEnd == nullptr)
+        return nullptr;
+    const int startX = std::max(0, XToPosition(pStart, startInside));
+    int endX = std::max(0, XToPosition(pEnd, endInside));
+    // A tempo change inside one bar lasts to the bar's end.
+    if (bWholeMeasureEnd && pStart == pEnd && endX < 0x7FFF)
+        endX = 0x7FFF;
+    CLongChunkData* pData =
+        CreateSpannerWithMarkersUndoable(m_pTransaction.get(), pStart, startX, pEnd, endX, nTag, nKind);
+    if (pData != nullptr)
+        pData->SetValue(FinePos(k, (r.top + r.bottom) / 2));
+    return pData;
+}
+
+CLongChunkData* CScoreBuilder::EmitTrill(int k, const IntRect& r)
+{
+    return EmitSpanner(k, r, TAG_TRILL, 0, false);
+}
+
+CLongChunkData* CScoreBuilder::EmitCrescendo(int k, const IntRect& r, int nKind)
+{
+    return EmitSpanner(k, r, TAG_CRESCENDO, nKind, false);
+}
+
+CLongChunkData* CScoreBuilder::EmitAccelerando(int k, const IntRect& r, int nKind)
+{
+    return EmitSpanner(k, r, TAG_ACCELERANDO, nKind, true);
+}
+
+CLongChunkData* CScoreBuilder::EmitOttava(int k, const IntRect& r)
+{
+    const StaveMapEntry* pEntry = CurrentStaff(k);
+    if (pEntry == nullptr)
+        return nullptr;
+    const int kind = pEntry->YToStavePos((r.top + r.bottom) / 2) < 0x800401 ? OTTAVA_BASSA : OTTAVA_ALTA;
+    return EmitSpanner(k, r, TAG_OTTAVA, kind, false);
 }
 
 } // namespace qv

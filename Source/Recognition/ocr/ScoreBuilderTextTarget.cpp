@@ -5,7 +5,9 @@
 #include "Recognition/StaveMap.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/LyricSyllable.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Ottava.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
@@ -176,6 +178,40 @@ bool ScoreBuilderTextTarget::EmitText(const CRect& r, const CString& strText, in
 bool ScoreBuilderTextTarget::EmitDynamic(const CRect& r, int nCode)
 {
     return m_pBuilder->EmitDynamic(0, ToIntRect(r), nCode) != nullptr;
+}
+
+bool ScoreBuilderTextTarget::EmitTempoWord(const CRect& r, int nCode)
+{
+    return m_pBuilder->EmitTempoWord(0, ToIntRect(r), nCode) != nullptr;
+}
+
+bool ScoreBuilderTextTarget::EmitTrill(const CRect& r)
+{
+    return m_pBuilder->EmitTrill(0, ToIntRect(r)) != nullptr;
+}
+
+bool ScoreBuilderTextTarget::EmitAccelerando(const CRect& r, int nKind, const CString& strDisplay)
+{
+    CLongChunkData* pData = m_pBuilder->EmitAccelerando(0, ToIntRect(r), nKind);
+    if (pData != nullptr && !strDisplay.IsEmpty())
+        pData->SetUncommonName(strDisplay);
+    return pData != nullptr;
+}
+
+bool ScoreBuilderTextTarget::EmitCrescendo(const CRect& r, int nKind, const CString& strDisplay)
+{
+    CLongChunkData* pData = m_pBuilder->EmitCrescendo(0, ToIntRect(r), nKind);
+    if (pData != nullptr && !strDisplay.IsEmpty())
+        pData->SetUncommonName(strDisplay);
+    return pData != nullptr;
+}
+
+bool ScoreBuilderTextTarget::EmitOttava(const CRect& r, int nKind)
+{
+    auto* pData = dynamic_cast<CAll8ChunkData*>(m_pBuilder->EmitOttava(0, ToIntRect(r)));
+    if (pData != nullptr && nKind != 0)
+        pData->SetKind(nKind);
+    return pData != nullptr;
 }
 
 bool ScoreBuilderTextTarget::OverlapsGuitarItem(CRect& r)

@@ -39,13 +39,13 @@ public:
     bool EmitChordSymbol(const CRect& r, const CGuitarChunkData& chord, int nDisplay) override;
     bool EmitText(const CRect& r, const CString& strText, int nSize, bool bItalic) override;
     bool EmitDynamic(const CRect& r, int nCode) override;
-    // The builder has no emitters for these yet: nothing is made.
+    // The builder has no jump emitter yet: nothing is made.
     bool EmitJump(const CRect&, int) override { return false; }
-    bool EmitTempoWord(const CRect&, int) override { return false; }
-    bool EmitTrill(const CRect&) override { return false; }
-    bool EmitAccelerando(const CRect&, int, const CString&) override { return false; }
-    bool EmitCrescendo(const CRect&, int, const CString&) override { return false; }
-    bool EmitOttava(const CRect&, int) override { return false; }
+    bool EmitTempoWord(const CRect& r, int nCode) override;
+    bool EmitTrill(const CRect& r) override;
+    bool EmitAccelerando(const CRect& r, int nKind, const CString& strDisplay) override;
+    bool EmitCrescendo(const CRect& r, int nKind, const CString& strDisplay) override;
+    bool EmitOttava(const CRect& r, int nKind) override;
 
     bool ReadChordDiagramLabel(const OcrSymbol&) override { return false; }
     bool OverlapsGuitarItem(CRect& r) override;

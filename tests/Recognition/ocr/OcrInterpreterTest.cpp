@@ -8,11 +8,14 @@
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoSymbol.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
 
@@ -417,14 +420,31 @@ TEST(OcrInterpreter, TextsChordsAndLyricsReachThePageScoreThroughTheBuilder)
     ocr.AddLine(320, {"Tne", "song"}, {300, 340});
     ocr.AddLine(370, {"C", "G7"}, {490, 690});
     ocr.AddLine(530, {"hap", "-", "py"}, {485, 560, 690});
+    ocr.AddLine(250, {"Allegro"}, {300});
+    ocr.AddLine(560, {"cresc."}, {500});
+    ocr.AddLine(300, {"8va"}, {600});
     COcrInterpreter interpreter(&ocr);
     interpreter.Interpret(nullptr, 0, 0);
     builder.EndPage();
 
     CMeasure* pMeasure = builder.GetPart()->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     ASSERT_NE(pMeasure, nullptr);
-    std::vector<std::string> chords, lyrics, texts;
+    std::vector<std::string> chords, lyrics, texts, spanners;
+    int tempoWords = 0;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        tempoWords += dynamic_cast<CTempoSymbolChunk*>(pChunk) != nullptr;
+        if (auto* pEnd = dynamic_cast<CLongChunkEnd*>(pChunk); pEnd != nullptr && pEnd->GetData() != nullptr &&
+                                                                 pEnd->GetData()->GetStart() == pEnd) {
+            const CLongChunkData* pData = pEnd->GetData();
+            std::string tag(4, ' ');
+            for (int i = 0; i < 4; ++i)
+                tag[size_t(i)] = char(pData->GetTag() >> (24 - 8 * i));
+            if (auto* pOttava = dynamic_cast<const CAll8ChunkData*>(pData))
+                tag += " " + std::to_string(pOttava->GetKind());
+            if (!pData->GetUncommonName().IsEmpty())
+                tag += std::string(" ") + pData->GetUncommonName().GetString();
+            spanners.push_back(tag);
+        }
         if (auto* pChord = dynamic_cast<CGuitarChordChunk*>(pChunk))
             chords.push_back(GetChordLabel(pChord->GetChordData(), false));
         if (auto* pText = dynamic_cast<CTextChunk*>(pChunk))
@@ -437,6 +457,9 @@ TEST(OcrInterpreter, TextsChordsAndLyricsReachThePageScoreThroughTheBuilder)
     EXPECT_EQ(chords, (std::vector<std::string>{"C", "G7"}));
     EXPECT_EQ(lyrics, (std::vector<std::string>{"hap-", "py "}));
     EXPECT_EQ(texts, (std::vector<std::string>{"The song"}));
+    EXPECT_EQ(tempoWords, 1);
+    std::sort(spanners.begin(), spanners.end());
+    EXPECT_EQ(spanners, (std::vector<std::string>{"al8- 5", "cre- cresc."}));
     // The first lyric line's place is the measure's.
     EXPECT_EQ(pMeasure->GetParam(CMeasure::PARAM_LYRICS_POS) & 0x8000000, 0);
     builder.Detach();
