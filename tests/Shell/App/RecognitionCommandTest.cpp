@@ -6,6 +6,7 @@
 
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Recognition/RecognitionDlg.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
@@ -16,15 +17,21 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace qv {
@@ -110,6 +117,118 @@ TEST_F(RecognitionCommand, BeginRecognitionOpensTheRecognisedScoreNamedAfterItsF
     pDocument->SetModifiedFlag(FALSE);
     pDocument->OnCloseDocument();
     testing::RunPostedTasks();
+}
+
+// The Recognition command with the dialog filled by fill, then Begin
+// Recognition; while the run goes on, a box titled WARNING is answered with
+// answer. The new document or null, and the texts of the boxes answered.
+CQuavermill4Doc* RecognizeListed(const std::function<void(CRecognitionDlg&)>& fill,
+                                 QMessageBox::StandardButton answer, QStringList* pAsked)
+{
+    const std::vector<CDocument*> before = testing::OpenScoreDocuments();
+    QTimer::singleShot(0, [fill] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr);
+        auto* pRecognition = dynamic_cast<CRecognitionDlg*>(CWnd::FromHandlePermanent(pDialog));
+        ASSERT_NE(pRecognition, nullptr);
+        fill(*pRecognition);
+        auto* pBegin = pDialog->findChild<QPushButton*>("beginRecognitionButton");
+        EXPECT_TRUE(pBegin->isEnabled());
+        if (pBegin->isEnabled())
+            pBegin->click();
+        else
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    // The failure question comes from a worker through the GUI thread while
+    // the progress window is up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [answer, pAsked] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox != nullptr && pBox->isVisible() &&
+                                                                   pBox->windowTitle() == "WARNING") {
+                pAsked->append(pBox->text());
+                pBox->button(answer)->click();
+            }
+    });
+    poll.start(50);
+    TheApp().OnRecognition();
+    testing::RunPostedTasks();
+    poll.stop();
+    for (CDocument* pDocument : testing::OpenScoreDocuments())
+        if (std::find(before.begin(), before.end(), pDocument) == before.end())
+            return dynamic_cast<CQuavermill4Doc*>(pDocument);
+    return nullptr;
+}
+
+// Groups the selected rows of the dialog into a part of that name.
+void GroupRows(CRecognitionDlg& dialog, std::initializer_list<int> rows, const char* pszName)
+{
+    dialog.GetPageList().SetSel(-1, FALSE);
+    for (int nRow : rows)
+        dialog.GetPageList().SetSel(nRow, TRUE);
+    QTimer::singleShot(0, [pszName] {
+        QWidget* pName = QApplication::activeModalWidget();
+        ASSERT_NE(pName, nullptr);
+        ASSERT_EQ(pName->windowTitle(), QString("Part Name"));
+        pName->findChild<QLineEdit*>("lineEdit")->setText(pszName);
+        pName->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    dialog.OnGroupToScorePart();
+}
+
+TEST_F(RecognitionCommand, PagesGroupedIntoTwoPartsOpenInListOrderAndCancelOnAFailedPageOpensNothing)
+{
+    const QString pages = QDir::cleanPath(QFileInfo(EngravedPage()).absolutePath()) + "/";
+    const QString first = pages + "s00101-verovio-p1-300dpi-g4.tif";
+    const QString second = pages + "s00103-verovio-p1-300dpi-g4.tif";
+    const QString third = QDir::cleanPath(EngravedPage());
+    QStringList asked;
+    // Listed sorted by name; the first two rows become the part Violin,
+    // the third the part Guitar.
+    CQuavermill4Doc* pDocument = RecognizeListed(
+        [&](CRecognitionDlg& dialog) {
+            for (const QString& page : {first, second, third})
+                EXPECT_EQ(dialog.AddFile(CString(page.toUtf8().constData())), 1) << page.toStdString();
+            GroupRows(dialog, {0, 1}, "Violin");
+            GroupRows(dialog, {1}, "Guitar");
+        },
+        QMessageBox::Ok, &asked);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_TRUE(asked.isEmpty());
+    CScore* pScore = pDocument->GetScore();
+    ASSERT_EQ(pScore->GetPartCount(), 2);
+    const CPageImageList& violin = pScore->GetPart(0)->GetPageImages();
+    const CPageImageList& guitar = pScore->GetPart(1)->GetPageImages();
+    ASSERT_EQ(violin.GetCount(), 2);
+    ASSERT_EQ(guitar.GetCount(), 1);
+    EXPECT_EQ(QString(violin.GetEntry(0)->path.GetString()), first);
+    EXPECT_EQ(QString(violin.GetEntry(1)->path.GetString()), second);
+    EXPECT_EQ(QString(guitar.GetEntry(0)->path.GetString()), third);
+    EXPECT_EQ(pDocument->GetRecogStats()[1], 3) << "pages recognised";
+    EXPECT_TRUE(QString(pDocument->GetPathName().GetString()).endsWith("/Violin.roz"));
+    pDocument->SetModifiedFlag(FALSE);
+    pDocument->OnCloseDocument();
+    testing::RunPostedTasks();
+
+    // A page without staves among them: the question, and Cancel opens no
+    // document.
+    const QString raw = testing::TestHome() + "/blank.raw";
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(600 * 800, char(255)));
+    file.close();
+    const QString blank = testing::TestHome() + "/blank.tif";
+    ASSERT_EQ(QProcess::execute("raw2tiff", {"-w", "600", "-l", "800", "-d", "byte", "-p", "minisblack", raw, blank}), 0);
+    EXPECT_EQ(RecognizeListed(
+                  [&](CRecognitionDlg& dialog) {
+                      for (const QString& page : {blank, first})
+                          EXPECT_EQ(dialog.AddFile(CString(page.toUtf8().constData())), 1) << page.toStdString();
+                      dialog.UpdateControls();
+                  },
+                  QMessageBox::Cancel, &asked),
+              nullptr);
+    EXPECT_EQ(asked, QStringList({"Recognition failed for page blank.tif, p. 1"}));
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
 }
 
 TEST_F(RecognitionCommand, CancelOpensNothing)
