@@ -259,14 +259,31 @@ def figures(acc):
     return out
 
 
+def target_groups(name: str):
+    """The groups the targets speak of that a page set belongs to, over
+    every folder: clean 300 dpi monophonic, clean 300 dpi piano, and every
+    scan-like page."""
+    _folder, kind, _engraver, dpi, variant = name.split(" ")
+    groups = []
+    if variant == "clean" and dpi == "300dpi" and kind in ("monophonic", "piano"):
+        groups.append("target: %s 300dpi clean" % kind)
+    if variant == "scan":
+        groups.append("target: every scan-like page")
+    return groups
+
+
 def summarise(pages):
-    sets, total = OrderedDict(), _new()
+    sets, groups, total = OrderedDict(), OrderedDict(), _new()
     for page in pages:
         _add(sets.setdefault(page["set"], _new()), page)
+        for group in target_groups(page["set"]):
+            _add(groups.setdefault(group, _new()), page)
         _add(total, page)
     out = OrderedDict()
     for name in sorted(sets):
         out[name] = dict(sets[name], figures=figures(sets[name]))
+    for name in sorted(groups):
+        out[name] = dict(groups[name], figures=figures(groups[name]))
     out["all"] = dict(total, figures=figures(total))
     return out
 
