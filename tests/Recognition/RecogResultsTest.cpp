@@ -6,20 +6,27 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/RecogResults.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace qv {
 namespace {
 
-// A page of one system of n staves, its image named after the page.
-void BuildPage(CScoreBuilder* pBuilder, const std::string& name, int nStaves)
+// A page of one system of n staves, its image named after the page;
+// addSymbols puts its symbols on it.
+void BuildPage(CScoreBuilder* pBuilder, const std::string& name, int nStaves,
+               const std::function<void(CScoreBuilder*)>& addSymbols = {})
 {
     StaffTable table;
     table.staffCount = nStaves;
@@ -37,6 +44,8 @@ void BuildPage(CScoreBuilder* pBuilder, const std::string& name, int nStaves)
     pBuilder->StartPart();
     ASSERT_TRUE(pBuilder->BeginPage(CString(name.c_str()), 1, 2480, 3508, 300));
     pBuilder->BuildSystems(table);
+    if (addSymbols)
+        addSymbols(pBuilder);
     pBuilder->EndPage();
 }
 
@@ -115,6 +124,34 @@ TEST_F(RecogResultsTest, AFailedPageIsLeftOutAndANewPartFlagStartsAPart)
     EXPECT_EQ(summary.largestCount, 2);
     ASSERT_TRUE(results.MergeIntoScore());
     EXPECT_EQ(ImagesOf(m_pTarget), (std::vector<std::string>{"0:p1.tif", "1:p3.tif"}));
+}
+
+TEST_F(RecogResultsTest, TheFinishedScoresLyricsAreCorrectedWithTheRunsWordList)
+{
+    Lexicon lexicon;
+    lexicon.AddWord(CString("Toch|ter"));
+    CRecogResults results(m_pTarget, &lexicon);
+    // The reader took the e of Tochter for a c.
+    BuildPage(results.NewPageBuilder(true), "p1.tif", 2, [](CScoreBuilder* pBuilder) {
+        ASSERT_TRUE(pBuilder->SelectStave(0, 0));
+        const std::pair<const char*, char> syllables[] = {{"Toch", '-'}, {"tcr", ' '}};
+        int x = 600;
+        for (const auto& [text, separator] : syllables) {
+            CStemChunk* pChord = pBuilder->EmitChord(0, x, 4, 0, 0);
+            ASSERT_NE(pChord, nullptr);
+            ASSERT_NE(pBuilder->EmitNote(0x84, 0, 0, {x - 10, 431, x + 10, 449}), nullptr);
+            pChord->GetVerticalEvent()->SetLyricLine(LyricSyllable(CString(text), separator, 0), 0);
+            x += 400;
+        }
+    });
+    ASSERT_TRUE(results.MergeIntoScore());
+    results.FinishScore(nullptr);
+    std::vector<std::string> sung;
+    const CMeasure* pMeasure = m_pTarget->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    for (CVerticalEventChunk* pEvent = pMeasure->FindNextEvent(nullptr); pEvent != nullptr;
+         pEvent = pMeasure->FindNextEvent(pEvent))
+        sung.push_back(pEvent->GetLyricLine(0).Text.GetString());
+    EXPECT_EQ(sung, (std::vector<std::string>{"Toch", "ter"}));
 }
 
 TEST_F(RecogResultsTest, NothingToMergeGivesNoScore)
