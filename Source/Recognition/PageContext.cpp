@@ -976,6 +976,48 @@ void PageContext::LocateRests(CPageLocator& locator)
             rests.push_back({i, rest, duration, dots});
         }
     }
+    LocateWholeNotes(locator);
+}
+
+void PageContext::LocateWholeNotes(CPageLocator& locator)
+{
+    wholeNoteChords.clear();
+    if (engine == nullptr || staffTable == nullptr)
+        return;
+    glyphon::Glyphon* pEngine = engine;
+    CWholeNoteLocator whole(runImage, *staffTable, onStaffBarlines,
+                            [pEngine](const IntRect& r, const IntRect& probe, bool onLine) {
+                                const glyphon::SymbolBox square{r.left, r.top, r.Width(), r.Height()};
+                                const int code = onLine ? pEngine->ClassifyWholeNoteOnLine(square).code
+                                                        : pEngine->ClassifyWholeNoteInSpace(square).code;
+                                if (code != kWholeNoteCode)
+                                    return code;
+                                // The courtesy accidentals at a line's end are left to the next
+                                // line and reach this pass; the network of whole notes by their
+                                // own box tells a head from them.
+                                return int(pEngine->ClassifyWholeNote(
+                                                      glyphon::SymbolBox{probe.left, probe.top, probe.Width(),
+                                                                         probe.Height()})
+                                               .code);
+                            });
+    // Ink the symbol network names as another sign (the courtesy time or
+    // key at a line's end, which the staff's start reading leaves to the
+    // next line) is no whole note.
+    for (const LocatedSymbol& box : UnexplainedBoxes(locator)) {
+        const IntRect& r = box.rect;
+        const glyphon::SymbolCode code =
+            engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+        const bool other = (code >= glyphon::code::WholeRest && code <= glyphon::code::CutTime) ||
+                           (code >= glyphon::code::TimeNumeral1 && code <= glyphon::code::TimeNumeral19) ||
+                           glyphon::TimeSignatureFraction(code).first > 0;
+        if (!other)
+            whole.AddCandidate(r);
+    }
+    for (const LocatedSymbol& rest : rests)
+        whole.AddRest(rest.rect);
+    std::vector<WholeNoteHit> hits;
+    whole.Run(hits);
+    wholeNoteChords = GroupWholeNoteChords(hits);
 }
 
 bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath)
@@ -1010,6 +1052,18 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
+    // Whole notes are stemless chords (stem flag 1, as an up stem's).
+    for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
+        if (chord.empty() || !builder.SelectStave(0, chord.front().staff))
+            continue;
+        int x = chord.front().box.left;
+        for (const WholeNoteHit& h : chord)
+            x = std::min(x, h.box.left);
+        if (builder.EmitChord(0, x, 2, 0, 1) == nullptr)
+            continue;
+        for (const WholeNoteHit& h : chord)
+            builder.EmitNote(h.notePos, 0xFF, 0, h.box);
+    }
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
     builder.ResetCursor(0);

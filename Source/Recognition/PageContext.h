@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/Locators/WholeNotes.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -113,6 +114,9 @@ public:
     // staff's start holds, classified by the rest recognizer (after
     // LocateStaveStarts).
     void LocateRests(CPageLocator& locator);
+    // Whole notes among the ink nothing else explains, as chords (after the
+    // rests, whose boxes they must not take; LocateRests runs it).
+    void LocateWholeNotes(CPageLocator& locator);
 
     // The located page into the score builder as recognition ends a page:
     // the page's systems from the staff table, its barlines as bars, the
@@ -148,6 +152,7 @@ public:
     std::vector<LocatedSymbol> keySignatures;
     std::vector<LocatedSymbol> timeSignatures;
     std::vector<LocatedSymbol> rests;
+    std::vector<std::vector<WholeNoteHit>> wholeNoteChords;
 
     // The ink off the lines of every five-line staff that nothing located
     // explains: no note group, barline, clef, key or time signature.

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <cstdio>
 #include <map>
@@ -980,4 +981,91 @@ TEST(EmitPage, EachTimeSignatureComesOutOncePerSystemAndTheCourtesyOnesNotAtAll)
         // The scanned page reads its last 3/8 as 6/8.
         EXPECT_GE(right, *variant == 0 ? 10 : 9);
     }
+}
+
+namespace {
+
+// The whole-note heads of a truth page with their stave positions.
+struct TruthWhole {
+    IntRect box;
+    int staff = 0;
+    int position = 0;
+};
+
+std::vector<TruthWhole> ReadWholeHeads(const std::string& path)
+{
+    std::vector<TruthWhole> heads;
+    for (const QJsonValue& v : ReadTruthPage(path).value("symbols").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("class").toString() == "notehead_whole")
+            heads.push_back({TruthBox(s), s.value("staff").toInt(), s.value("staff_position").toInt(-100)});
+    }
+    return heads;
+}
+
+// Whole notes found on truth pages against their heads: found at the right
+// stave position, found twice, found where the truth has none.
+struct WholeFigures {
+    int truth = 0, right = 0, twice = 0, stray = 0;
+};
+
+void ScoreWholeNotes(const PageContext& ctx, const std::vector<TruthWhole>& truth, WholeFigures& f)
+{
+    std::vector<int> matched(truth.size(), 0);
+    for (const std::vector<WholeNoteHit>& chord : ctx.wholeNoteChords)
+        for (const WholeNoteHit& h : chord) {
+            bool real = false;
+            for (std::size_t t = 0; t < truth.size(); ++t)
+                if (Touches(h.box, truth[t].box) && h.staff == truth[t].staff) {
+                    real = true;
+                    if (136 - h.notePos == truth[t].position)
+                        ++matched[t];
+                }
+            f.stray += !real;
+            if (!real && std::getenv("QV_PRINT_STRAY"))
+                std::printf("stray whole note staff %d pos %d at (%d,%d)-(%d,%d)\n", h.staff, h.notePos, h.box.left,
+                            h.box.top, h.box.right, h.box.bottom);
+        }
+    f.truth += int(truth.size());
+    for (int m : matched) {
+        f.right += m > 0;
+        f.twice += m > 1;
+    }
+}
+
+} // namespace
+
+TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
+{
+    WholeFigures figures;
+    for (const char* name : kTruthPages) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            const std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+            WholeFigures f;
+            ScoreWholeNotes(page.ctx, truth, f);
+            // In the score, each is a note of a whole-note chord.
+            PageScore pageScore;
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+            int inScore = 0;
+            for (const EmittedHead& e : EmittedHeads(*pageScore.pBuilder))
+                inScore += e.code == 2 && std::any_of(truth.begin(), truth.end(),
+                                                      [&](const TruthWhole& t) { return Touches(e.box, t.box); });
+            std::printf("%s%s whole notes: %d of %d at their position, %d twice, %d stray; %d in the score\n", name,
+                        variant, f.right, f.truth, f.twice, f.stray, inScore);
+            EXPECT_EQ(inScore, f.right);
+            figures.truth += f.truth;
+            figures.right += f.right;
+            figures.twice += f.twice;
+            figures.stray += f.stray;
+        }
+    }
+    std::printf("whole notes: %d of %d, %d twice, %d stray\n", figures.right, figures.truth, figures.twice,
+                figures.stray);
+    EXPECT_GE(figures.truth, 24);
+    EXPECT_GE(figures.right, 14);
+    EXPECT_EQ(figures.twice, 0);
+    EXPECT_EQ(figures.stray, 0);
 }

@@ -1,0 +1,81 @@
+// Whole notes: stemless hollow ovals that the stem-driven notehead search
+// never sees. Among the boxes of ink that the other locators left, the
+// locator slides a probe about one notehead wide across each stave position
+// a box covers, keeps the probes whose ink looks like a hollow oval and asks
+// the whole-note network of lines or of spaces; the notes found in one
+// column of a staff are one chord.
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace qv {
+
+// The whole-note code of the networks.
+inline constexpr int kWholeNoteCode = 97;
+// Most probes one box offers; a wider box is probed over its first ones.
+inline constexpr int kMaxWholeNoteProbes = 10000;
+
+struct WholeNoteHit {
+    IntRect box;      // the probe that was classified
+    int notePos = 0;  // 136 - the stave position (136 the top line of a five-line staff)
+    int staff = 0;
+};
+
+class CWholeNoteLocator {
+public:
+    // classify answers the network's code for the square window around a
+    // probe, from the network of notes on a line (onLine) or in a space.
+    using Classifier = std::function<int(const IntRect& square, const IntRect& probe, bool onLine)>;
+
+    CWholeNoteLocator(const CRunImage& image, const StaffTable& staves, const BarlineTable* barlines,
+                      Classifier classify);
+
+    // A box of ink no other symbol explains, clipped to the page.
+    void AddCandidate(const IntRect& r);
+    // A located rest: candidates it covers by more than 399/1000 are no notes.
+    void AddRest(const IntRect& r) { rests_.push_back(r); }
+    void Run(std::vector<WholeNoteHit>& hits) const;
+
+    // The steps, for their tests.
+    bool IsOvalProfile(const IntRect& probe) const;
+    // The mean ink of the two side bands in thousandths of twice the height,
+    // or -1 when the probe is no hollow oval.
+    int MeasureOvalProfile(const IntRect& probe) const;
+    void ClassifyOnLine(IntRect box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
+    void ClassifyInSpace(IntRect box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
+    void ScanStavePositions(IntRect box, std::vector<WholeNoteHit>& hits) const;
+
+private:
+    int NearestStaff(const IntRect& r) const;
+    // The y of stave position p (0 the top line, one step a half space
+    // downwards) of staff s at column x; lineCount receives its lines there.
+    int PositionY(int s, int x, int p, int* lineCount = nullptr) const;
+    bool CrossesBarline(const IntRect& a, const IntRect& b) const;
+    bool InPage(const IntRect& r) const;
+    // Black pixels of each column of r (r inside the page).
+    std::vector<int> ColumnCounts(const IntRect& r) const;
+    // The largest (or smallest) black count of a two-pixel strip starting
+    // at a column of [from, to) over rows [top, bottom).
+    int StripExtreme(int from, int to, int top, int bottom, bool largest) const;
+    void ClassifySquare(const IntRect& probe, int staff, int position, bool onLine,
+                        std::vector<WholeNoteHit>& hits) const;
+
+    const CRunImage& image_;
+    const StaffTable& staves_;
+    const BarlineTable* barlines_;
+    Classifier classify_;
+    std::vector<IntRect> candidates_;
+    std::vector<IntRect> rests_;
+};
+
+// The hits grouped into chords: the first hit and every later one on its
+// staff within the first hit's width of its left edge at another position.
+std::vector<std::vector<WholeNoteHit>> GroupWholeNoteChords(const std::vector<WholeNoteHit>& hits);
+
+} // namespace qv

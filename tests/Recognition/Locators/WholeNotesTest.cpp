@@ -1,0 +1,118 @@
+#include "Recognition/Locators/WholeNotes.h"
+
+#include "Recognition/PageAnalysis/TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace qv;
+using qv::test::TestPage;
+
+namespace {
+
+// One level five-line staff, space 20, top line's first row at y = 200,
+// from x = 50 to the page's right edge less 50, and the whole-note network
+// standing in: every window it is asked about is a whole note, so what the
+// locator finds is what its probes and oval tests let through.
+struct WholePage {
+    explicit WholePage(int width = 1200) : page(width, 500)
+    {
+        for (int j = 0; j < 5; ++j)
+            page.Fill(50, 200 + 20 * j, width - 50, 203 + 20 * j);
+        table = std::make_unique<StaffTable>();
+        table->staffCount = 1;
+        table->entries[0] = qv::test::LevelStaffEntry(50, width - 50, 200, 20);
+    }
+    // A whole note centred on row y (a line's middle row is 201 + 20 j).
+    IntRect Note(int left, int y)
+    {
+        qv::test::DrawHeadOval(page, left, y - 11, 30, 23, true, 0.3);
+        return {left, y - 11, left + 30, y + 12};
+    }
+    std::vector<WholeNoteHit> Run(const std::vector<IntRect>& candidates, const std::vector<IntRect>& rests = {})
+    {
+        CWholeNoteLocator locator(page.Runs(), *table, nullptr,
+                                  [this](const IntRect&, const IntRect&, bool onLine) {
+                                      ++asked;
+                                      return kWholeNoteCode;
+                                  });
+        for (const IntRect& c : candidates)
+            locator.AddCandidate(c);
+        for (const IntRect& r : rests)
+            locator.AddRest(r);
+        std::vector<WholeNoteHit> hits;
+        locator.Run(hits);
+        return hits;
+    }
+
+    TestPage page;
+    std::unique_ptr<StaffTable> table;
+    int asked = 0;
+};
+
+} // namespace
+
+TEST(WholeNotes, ANoteOnALineOrInASpaceIsFoundOnceAtItsPosition)
+{
+    struct Case {
+        const char* what;
+        int y;       // the note's middle row
+        int notePos; // 136 - the stave position
+    } cases[] = {
+        {"on the middle line", 241, 132},
+        {"in the top space", 211, 135},
+        {"on the bottom line", 281, 128},
+        {"in the space above the staff", 191, 137},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WholePage w;
+        const IntRect note = w.Note(400, c.y);
+        const std::vector<WholeNoteHit> hits = w.Run({note});
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].notePos, c.notePos);
+        EXPECT_EQ(hits[0].staff, 0);
+        EXPECT_LT(std::abs(hits[0].box.left - 400), 10);
+    }
+}
+
+TEST(WholeNotes, OnlyHollowOvalsAreAskedAndRestsKeepTheirBoxes)
+{
+    WholePage w;
+    // A solid block in a space (a half rest's shape) is no hollow oval.
+    w.page.Fill(600, 201, 630, 221);
+    EXPECT_TRUE(w.Run({IntRect{600, 201, 630, 221}}).empty());
+    // A note a located rest covers by more than 399/1000 is not searched.
+    const IntRect note = w.Note(400, 241);
+    EXPECT_TRUE(w.Run({note}, {IntRect{note.left, note.top, note.right, note.top + 11}}).empty());
+    EXPECT_EQ(w.Run({note}, {IntRect{note.left, note.top, note.right, note.top + 9}}).size(), 1u);
+}
+
+TEST(WholeNotes, ABoxWiderThanTheProbeTableIsProbedOverItsFirstProbes)
+{
+    // 12,000 columns offer more probes than the table of 10,000 holds: the
+    // table is not written past, and the note in its first part is found.
+    WholePage w(12200);
+    w.Note(600, 241);
+    const std::vector<WholeNoteHit> hits = w.Run({IntRect{100, 230, 12100, 252}});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].notePos, 132);
+}
+
+TEST(WholeNotes, NotesOfOneColumnAreOneChord)
+{
+    auto hit = [](int left, int pos, int staff) { return WholeNoteHit{IntRect{left, 0, left + 30, 20}, pos, staff}; };
+    const std::vector<std::vector<WholeNoteHit>> chords =
+        GroupWholeNoteChords({hit(400, 132, 0), hit(405, 134, 0), hit(402, 132, 0), hit(400, 130, 1), hit(800, 132, 0)});
+    // Two positions in one column are one chord; the same position again in
+    // that column is a chord of its own; another staff or column too.
+    ASSERT_EQ(chords.size(), 4u);
+    EXPECT_EQ(chords[0].size(), 2u);
+    EXPECT_EQ(chords[1].size(), 1u);
+    EXPECT_EQ(chords[1][0].box.left, 402);
+    EXPECT_EQ(chords[2][0].staff, 1);
+    EXPECT_EQ(chords[3][0].box.left, 800);
+    EXPECT_TRUE(GroupWholeNoteChords({}).empty());
+}
