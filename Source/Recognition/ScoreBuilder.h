@@ -28,6 +28,7 @@ class CBeamChunkData;
 class CClefChunk;
 class CDynaSymbolChunk;
 class CGuitarChordChunk;
+class CJumpChunk;
 class CKeySignatureChunk;
 class CLongChunkData;
 class CMeasure;
@@ -159,6 +160,10 @@ public:
     CGuitarChordChunk* EmitChordSymbol(int k, const IntRect& r, const CGuitarChunkData& chord, bool bLookUp,
                                        int nDisplay);
 
+    // A jump sign or word on the barline nearer r's centre (of the measure
+    // under it): a coda (8) is not added where a "To Coda" (9) stands, a
+    // "To Coda" replaces a coda, and a type the barline has is not doubled.
+    CJumpChunk* EmitJump(int k, const IntRect& r, int nType);
     // A tempo word (Lento 1 .. a tempo 9) under r's left, placed at r's bottom.
     CTempoSymbolChunk* EmitTempoWord(int k, const IntRect& r, int nWord);
     // Spanners from the measure under r's left to the one under its right,

@@ -13,6 +13,7 @@
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"
+#include "Score/Jump.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -499,6 +500,33 @@ CLongChunkData* CScoreBuilder::EmitOttava(int k, const IntRect& r)
         return nullptr;
     const int kind = pEntry->YToStavePos((r.top + r.bottom) / 2) < 0x800401 ? OTTAVA_BASSA : OTTAVA_ALTA;
     return EmitSpanner(k, r, TAG_OTTAVA, kind, false);
+}
+
+CJumpChunk* CScoreBuilder::EmitJump(int k, const IntRect& r, int nType)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, (r.left + r.right) / 2, &inside);
+    CSystem* pColumn = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    if (pColumn == nullptr)
+        return nullptr;
+    CBarlineChunk* pBarline = inside < pColumn->GetWidth() / 2 ? pColumn->GetLeftBarline() : pColumn->GetRightBarline();
+    if (pBarline == nullptr)
+        return nullptr;
+    CJumpChunk* pCoda = nullptr;
+    for (CJumpChunk* pJump : pBarline->GetJumps()) {
+        if (pJump->GetType() == nType)
+            return pJump;
+        if (nType == CJumpChunk::TYPE_CODA && pJump->GetType() == CJumpChunk::TYPE_TO_CODA)
+            return nullptr;
+        if (pJump->GetType() == CJumpChunk::TYPE_CODA)
+            pCoda = pJump;
+    }
+    // "To Coda" read beside a coda sign is one mark.
+    if (nType == CJumpChunk::TYPE_TO_CODA && pCoda != nullptr)
+        pCoda->Detach(true);
+    auto* pJump = new CJumpChunk(NextId(), nType);
+    pJump->AttachToBarline(pBarline);
+    return pJump;
 }
 
 } // namespace qv

@@ -180,6 +180,11 @@ bool ScoreBuilderTextTarget::EmitDynamic(const CRect& r, int nCode)
     return m_pBuilder->EmitDynamic(0, ToIntRect(r), nCode) != nullptr;
 }
 
+bool ScoreBuilderTextTarget::EmitJump(const CRect& r, int nType)
+{
+    return m_pBuilder->EmitJump(0, ToIntRect(r), nType) != nullptr;
+}
+
 bool ScoreBuilderTextTarget::EmitTempoWord(const CRect& r, int nCode)
 {
     return m_pBuilder->EmitTempoWord(0, ToIntRect(r), nCode) != nullptr;

@@ -39,8 +39,7 @@ public:
     bool EmitChordSymbol(const CRect& r, const CGuitarChunkData& chord, int nDisplay) override;
     bool EmitText(const CRect& r, const CString& strText, int nSize, bool bItalic) override;
     bool EmitDynamic(const CRect& r, int nCode) override;
-    // The builder has no jump emitter yet: nothing is made.
-    bool EmitJump(const CRect&, int) override { return false; }
+    bool EmitJump(const CRect& r, int nType) override;
     bool EmitTempoWord(const CRect& r, int nCode) override;
     bool EmitTrill(const CRect& r) override;
     bool EmitAccelerando(const CRect& r, int nKind, const CString& strDisplay) override;

@@ -6,7 +6,9 @@
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/ocr/ScoreBuilderTextTarget.h"
 #include "Recognition/ocr/TextOcr.h"
+#include "Score/Barline.h"
 #include "Score/GuitarChord.h"
+#include "Score/Jump.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -423,6 +425,10 @@ TEST(OcrInterpreter, TextsChordsAndLyricsReachThePageScoreThroughTheBuilder)
     ocr.AddLine(250, {"Allegro"}, {300});
     ocr.AddLine(560, {"cresc."}, {500});
     ocr.AddLine(300, {"8va"}, {600});
+    // Jumps at the bar's end: a coda sign read as Coda, then To Coda beside it.
+    ocr.AddLine(340, {"Fine"}, {2100});
+    ocr.AddLine(360, {"Coda"}, {2100});
+    ocr.AddLine(375, {"To", "Coda"}, {2060, 2100});
     COcrInterpreter interpreter(&ocr);
     interpreter.Interpret(nullptr, 0, 0);
     builder.EndPage();
@@ -460,6 +466,10 @@ TEST(OcrInterpreter, TextsChordsAndLyricsReachThePageScoreThroughTheBuilder)
     EXPECT_EQ(tempoWords, 1);
     std::sort(spanners.begin(), spanners.end());
     EXPECT_EQ(spanners, (std::vector<std::string>{"al8- 5", "cre- cresc."}));
+    std::vector<int> jumps;
+    for (const CJumpChunk* pJump : pMeasure->GetSystem()->GetRightBarline()->GetJumps())
+        jumps.push_back(pJump->GetType());
+    EXPECT_EQ(jumps, (std::vector<int>{CJumpChunk::TYPE_FINE, CJumpChunk::TYPE_TO_CODA}));
     // The first lyric line's place is the measure's.
     EXPECT_EQ(pMeasure->GetParam(CMeasure::PARAM_LYRICS_POS) & 0x8000000, 0);
     builder.Detach();
