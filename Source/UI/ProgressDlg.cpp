@@ -8,6 +8,10 @@
 
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QWidget>
 
 #include <chrono>
 #include <thread>
@@ -394,9 +398,48 @@ void CMultithreadProgressDlg::OnCancel()
     CancelAll();
 }
 
+BOOL CMultithreadProgressDlg::OnInitDialog()
+{
+    CProgressDlg::OnInitDialog();
+    Ui::CProgressDlg* pForm = Form();
+    if (pForm == nullptr)
+        return TRUE;
+    auto* pRows = new QWidget(pForm->progressBar->parentWidget());
+    pRows->setObjectName("workerRows");
+    auto* pLayout = new QGridLayout(pRows);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < m_nWorkers; ++i) {
+        auto* pText = new QLabel(pRows);
+        pText->setObjectName(QString("workerStatus%1").arg(i));
+        pText->setMinimumWidth(240);
+        auto* pBar = new QProgressBar(pRows);
+        pBar->setObjectName(QString("workerProgress%1").arg(i));
+        pBar->setRange(0, kBarRange);
+        pBar->setValue(0);
+        pBar->setTextVisible(false);
+        pBar->setMaximumHeight(pForm->progressBar->sizeHint().height() / 2 + 4);
+        pLayout->addWidget(pText, i, 0);
+        pLayout->addWidget(pBar, i, 1);
+        m_rowTexts.push_back(pText);
+        m_rowBars.push_back(pBar);
+    }
+    // The rows go between the times and the buttons.
+    QGridLayout* pGrid = pForm->gridLayout;
+    pGrid->removeWidget(pForm->buttonBox);
+    pGrid->addWidget(pRows, pGrid->rowCount(), 0, 1, 2);
+    pGrid->addWidget(pForm->buttonBox, pGrid->rowCount(), 0, 1, 2);
+    if (QWidget* pWindow = pForm->progressBar->window())
+        pWindow->adjustSize();
+    return TRUE;
+}
+
 void CMultithreadProgressDlg::UpdateProgress()
 {
     SetPosition(GetCombinedPosition());
+    for (std::size_t i = 0; i < m_rowTexts.size() && i < m_workers.size(); ++i) {
+        m_rowTexts[i]->setText(m_workers[i]->GetStatusText().ToQString());
+        m_rowBars[i]->setValue(int(m_workers[i]->GetPosition() * kBarRange));
+    }
     CProgressDlg::UpdateProgress();
 }
 

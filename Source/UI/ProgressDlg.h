@@ -26,6 +26,9 @@
 #include <mutex>
 #include <vector>
 
+class QLabel;
+class QProgressBar;
+
 namespace Ui {
 class CProgressDlg;
 }
@@ -210,6 +213,9 @@ public:
     // pages after recognising them) sets the new total with the units done.
     void SetTotal(int nTotal) { m_nTotal = nTotal; }
 
+    // Below the whole job's bar, one row per worker: what it works on (its
+    // status text) and how far it is with it.
+    BOOL OnInitDialog() override;
     void OnCancel() override;
     void UpdateProgress() override;
 
@@ -220,6 +226,8 @@ private:
     friend class CMProgressThread;
 
     std::vector<CProgressDlg*> m_workers;
+    std::vector<QLabel*> m_rowTexts;
+    std::vector<QProgressBar*> m_rowBars;
     CMProgressThread m_mthread;
     std::atomic<int> m_nTotal;
     int m_nWorkers;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -492,6 +493,56 @@ bool RunWorkers(CMultithreadProgressDlg* pDialog, void* pData)
 }
 
 } // namespace
+
+// Three workers: two on a page each, half-way and at the start, one idle;
+// the job waits until the test has looked at the window.
+struct RowsShown {
+    std::atomic<bool> bLookedAt{false};
+};
+
+bool WorkOnTwoPages(CMultithreadProgressDlg* pDialog, void* pData)
+{
+    auto* pShown = static_cast<RowsShown*>(pData);
+    pDialog->GetWorker(0)->SetStatusText(CString("song.tif, p. 1"));
+    pDialog->GetWorker(0)->BeginRange(2);
+    pDialog->GetWorker(0)->Step(1);
+    pDialog->GetWorker(1)->SetStatusText(CString("song.tif, p. 2"));
+    for (int i = 0; i < 500 && !pShown->bLookedAt; ++i)
+        std::this_thread::sleep_for(10ms);
+    return pShown->bLookedAt;
+}
+
+TEST_F(ProgressDlgTest, EachWorkerOfAMultiWorkerJobHasARowWithItsPageAndItsProgress)
+{
+    RowsShown shown;
+    CMultithreadProgressDlg dialog(3, 2, &WorkOnTwoPages, &shown);
+    QStringList texts;
+    QList<int> values;
+    PollWhileRunning([&] {
+        QWidget* pWidget = dialog.GetDialogWidget();
+        if (pWidget == nullptr || !pWidget->isVisible())
+            return false;
+        auto* pFirst = pWidget->findChild<QLabel*>("workerStatus0");
+        if (pFirst == nullptr || pFirst->text().isEmpty())
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            auto* pText = pWidget->findChild<QLabel*>(QString("workerStatus%1").arg(i));
+            auto* pBar = pWidget->findChild<QProgressBar*>(QString("workerProgress%1").arg(i));
+            if (pText == nullptr || pBar == nullptr)
+                break;
+            texts << pText->text();
+            values << pBar->value();
+        }
+        const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(artefacts);
+        pWidget->grab().save(artefacts + "/MultiWorkerProgress.png");
+        shown.bLookedAt = true;
+        return true;
+    });
+    EXPECT_TRUE(dialog.RunJob());
+    EXPECT_EQ(texts, QStringList({"song.tif, p. 1", "song.tif, p. 2", ""}));
+    EXPECT_EQ(values, QList<int>({500, 0, 0}));
+}
 
 TEST_F(ProgressDlgTest, AMultiWorkerJobRunsToTheEndOrStopsEveryWorkerOnCancel)
 {
