@@ -637,7 +637,12 @@ void CScanDlg::OnFinalScan()
     ApplyScanSettings(false, false);
     if (pForm != nullptr)
         pForm->checkBox3->setEnabled(m_bHasPreview);
-    if (AfxMessageBox(IDS_SCANNER_NOT_READY, MB_RETRYCANCEL | MB_ICONINFORMATION) == IDRETRY) {
+    RetryOrEndTheRun(true);
+}
+
+void CScanDlg::RetryOrEndTheRun(bool bAsk)
+{
+    if (bAsk && AfxMessageBox(IDS_SCANNER_NOT_READY, MB_RETRYCANCEL | MB_ICONINFORMATION) == IDRETRY) {
         EnableScanButtons(true);
         PostLater([this] { OnFinalScan(); });
         return;
@@ -704,16 +709,7 @@ void CScanDlg::AcquirePage()
     if (pPage == nullptr) {
         // A page that did not come is never listed, so that Retry leaves
         // nothing empty to save.
-        if (!manager.IsCancelled()
-            && AfxMessageBox(IDS_SCANNER_NOT_READY, MB_RETRYCANCEL | MB_ICONINFORMATION) == IDRETRY) {
-            EnableScanButtons(true);
-            PostLater([this] { OnFinalScan(); });
-            return;
-        }
-        m_bPageRun = false;
-        pages.clear();
-        EnableScanButtons(true);
-        PostLater([this] { OnCancel(); });
+        RetryOrEndTheRun(!manager.IsCancelled());
         return;
     }
 

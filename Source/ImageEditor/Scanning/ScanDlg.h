@@ -110,6 +110,9 @@ private:
     void Finish();
     void SaveSettings();
     void EnableScanButtons(bool bEnable);
+    // A page that did not come: asked (when bAsk), Retry scans again, else
+    // the run ends with nothing kept and the dialog closes.
+    void RetryOrEndTheRun(bool bAsk);
     void SetStatus(const QString& strText);
     void ShowResolution();
     void ShowBrightness();
