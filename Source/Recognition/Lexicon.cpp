@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -343,6 +344,10 @@ int Lexicon::NextTokenEnd(const std::string& text, int nStart)
 
 void Lexicon::CorrectLyricLine(std::string& line, CProgressDlg* pProgress) const
 {
+    constexpr int kProgressSteps = 1000;
+    int stepsDone = 0;
+    if (pProgress != nullptr)
+        pProgress->BeginRange(kProgressSteps);
     int n = 0;
     while (n < int(line.size())) {
         int a = NextTokenEnd(line, n);
@@ -364,9 +369,15 @@ void Lexicon::CorrectLyricLine(std::string& line, CProgressDlg* pProgress) const
         if (a < 0)
             break;
         n = a + 1;
-        if (pProgress != nullptr && !line.empty())
-            pProgress->SetPosition(double(n) / double(line.size()));
+        if (pProgress != nullptr && !line.empty()) {
+            const int steps = std::min(kProgressSteps, int(int64_t(n) * kProgressSteps / int64_t(line.size())));
+            if (steps > stepsDone)
+                pProgress->Step(steps - stepsDone);
+            stepsDone = std::max(stepsDone, steps);
+        }
     }
+    if (pProgress != nullptr)
+        pProgress->EndRange();
 }
 
 void Lexicon::CorrectText(std::string& text) const
@@ -379,8 +390,8 @@ void Lexicon::CorrectText(std::string& text) const
         std::string token = text.substr(size_t(n), size_t(end - n));
         const bool bNumber =
             !token.empty() && std::all_of(token.begin(), token.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        const bool bWord = token.find_first_of("*@^$~") == std::string::npos && FindWord(token, -1, false) >= 0 &&
-                           FindWord(token, -1, false) < GetWordCount();
+        const int listed = token.find_first_of("*@^$~") == std::string::npos ? FindWord(token, -1, false) : -1;
+        const bool bWord = listed >= 0 && listed < GetWordCount();
         if (!token.empty() && !bNumber && !bWord) {
             const size_t nOld = token.size();
             if (MatchWord(token, -1) >= 0) {
