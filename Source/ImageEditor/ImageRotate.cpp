@@ -359,6 +359,13 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
 
 } // namespace
 
+ShearTurn::ShearTurn(double dAngle, int nImageWidth, int nImageHeight) : nWidth(nImageWidth), nHeight(nImageHeight)
+{
+    const double theta = dAngle / 180.0 * 3.14159265359;
+    dHalfTan = std::tan(theta / 2);
+    dSin = std::sin(theta);
+}
+
 void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
 {
     if (pDib == nullptr || pDib->biWidth < 1 || pDib->biHeight < 1)
@@ -375,14 +382,12 @@ void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
     BYTE* pBits = reinterpret_cast<BYTE*>(pDib) + pDib->biSize + 4 * nColours;
     const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
-    const double theta = dAngle / 180.0 * 3.14159265359;
-    const double e = std::tan(theta / 2);
-    const double s = std::sin(theta);
+    const ShearTurn turn(dAngle, W, H);
     std::vector<BYTE> scratch;
 
     auto rowPass = [&] {
         for (int i = 0; i < H; ++i)
-            ShiftRow(rows, rows.Row(i), W, int((H / 2 - i) * -e + 0.5), scratch);
+            ShiftRow(rows, rows.Row(i), W, turn.RowShift(i), scratch);
     };
     // Columns x0 ... x1 - 1 move by nShift rows (positive towards higher
     // memory rows), taken in the order that reads every row before it is
@@ -410,11 +415,10 @@ void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
 
     rowPass();
     if (nDepth != 32) {
-        auto shiftOf = [&](int x) { return int((W / 2 - x) * s + 0.5); };
         for (int x0 = 0; x0 < W;) {
-            const int nShift = shiftOf(x0);
+            const int nShift = turn.ColumnShift(x0);
             int x1 = x0 + 1;
-            while (x1 < W && shiftOf(x1) == nShift)
+            while (x1 < W && turn.ColumnShift(x1) == nShift)
                 ++x1;
             if (nShift != 0)
                 moveColumns(x0, x1, nShift);

@@ -29,4 +29,21 @@ int RotateImage(ImageDesc* pImage, double dAngle, int nMode);
 // bytes otherwise.
 void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle);
 
+// The whole-pixel moves of ShearRotate on an image W x H: each row moves
+// sideways, then each column along its rows, then each row again by the same
+// amount. Whoever measures a page after the turn can tell from them where a
+// pixel came from.
+struct ShearTurn {
+    ShearTurn(double dAngle, int nWidth, int nHeight);
+    // Pixels row nMemoryRow (bottom row first) moves, positive to the right.
+    int RowShift(int nMemoryRow) const { return int((nHeight / 2 - nMemoryRow) * -dHalfTan + 0.5); }
+    // Rows column x moves, positive towards higher memory rows.
+    int ColumnShift(int x) const { return int((nWidth / 2 - x) * dSin + 0.5); }
+
+    double dHalfTan = 0;
+    double dSin = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
 } // namespace qv

@@ -100,6 +100,10 @@ PageContext::StaveResult PageContext::FindStaves()
         return StaveResult::Failed;
     }
     CStaveFinder finder(&runImage, &info);
+    // On a page FindStavesDeskewed turned, the finder undoes the columns'
+    // whole-row moves as it reads the lines.
+    if (deskewDegrees != 0)
+        finder.SetPageTurn(ShearTurn(deskewDegrees, info.width, info.height));
     if (!finder.Run())
         return StaveResult::NoStaves;
     // The table holds 36 staves; the user hears once a page that the rest

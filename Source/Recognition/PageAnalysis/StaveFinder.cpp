@@ -1523,9 +1523,13 @@ bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double&
 // `from` to `to`, each carried to column x along `slope`, for the columns
 // where the run is no thicker than the line (stems, noteheads, barlines,
 // beams and slurs touching the line make it thicker). `fitted` is the
-// course's y at column x.
+// course's y at column x. On a page the shears turned, a column's run is
+// first moved back by the rows its column moved less or more than column
+// x's, beyond the turn's mean slope: the line is straight there, as it was
+// on the page, and the mean of its runs lands where the turn put the line at
+// column x (a row off, either way, where a step falls between them).
 void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitted, double slope, int thickness,
-                    std::vector<double>& middles)
+                    const ShearTurn* turn, std::vector<double>& middles)
 {
     const int height = image.Height();
     const int longest = thickness + std::max(1, thickness / 2);
@@ -1546,8 +1550,16 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
             }
         }
         const double middle = (start + end) / 2.0;
-        if (found && end - start <= longest && std::abs(middle - expected) <= thickness / 2.0 + 1.0)
-            middles.push_back(middle - slope * (c - x));
+        if (!found || end - start > longest || std::abs(middle - expected) > thickness / 2.0 + 1.0)
+            continue;
+        double step = 0;
+        if (turn != nullptr) {
+            // The row pass after the column pass moved the run's row sideways:
+            // column c held the column pass's column c - q.
+            const int q = turn->RowShift(height - 1 - int(middle));
+            step = turn->ColumnShift(c - q) - turn->ColumnShift(x - q) + turn->dSin * (c - x);
+        }
+        middles.push_back(middle + step - slope * (c - x));
     }
 }
 
@@ -1561,12 +1573,12 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
 // clef leave too few such columns, as at a staff's ends, the window widens
 // to four times `reach`. False when it still finds too few: the fit stands.
 bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slope, int thickness, int reach,
-                       double& y)
+                       const ShearTurn* turn, double& y)
 {
     std::vector<double> middles;
     const std::size_t enough = std::size_t(std::max(3, reach));
     for (int r = reach; r <= 4 * reach && middles.size() < enough; r *= 2)
-        LineRunMiddles(image, x, x - r, x + r, fitted, slope, thickness, middles);
+        LineRunMiddles(image, x, x - r, x + r, fitted, slope, thickness, turn, middles);
     if (middles.size() < enough)
         return false;
     std::sort(middles.begin(), middles.end());
@@ -1579,7 +1591,7 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
 }
 
 void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness, int spacing,
-                        StaffEntry& entry)
+                        const ShearTurn* turn, StaffEntry& entry)
 {
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
@@ -1599,7 +1611,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
             if (slope == 0.0)
                 slope = wholeSlope;
             double ink = 0;
-            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), ink))
+            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, ink))
                 y = ink;
             // The row whose middle lies nearest: the one holding y. A line
             // an even number of rows thick has its middle on the border of
@@ -1614,7 +1626,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
             // a middle inside a row (an odd number of rows thick) names it.
             if (std::abs(y - std::round(y)) < 0.25) {
                 std::vector<double> local;
-                LineRunMiddles(image, xs[b], xs[b] - 3, xs[b] + 3, y, slope, thickness, local);
+                LineRunMiddles(image, xs[b], xs[b] - 3, xs[b] + 3, y, slope, thickness, nullptr, local);
                 if (local.size() >= 3) {
                     const auto middle = local.begin() + std::ptrdiff_t(local.size() / 2);
                     std::nth_element(local.begin(), middle, local.end());
@@ -1775,7 +1787,7 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
-                               pageLineSpacing_, entry);
+                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n >= 2) {
         int sum = 0;

@@ -10,6 +10,7 @@
 // piecewise-linear model of every line at nine breakpoint columns.
 #pragma once
 
+#include "ImageEditor/ImageRotate.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -52,6 +54,10 @@ public:
     bool Run();
     // Writes at most 36 staves in the final order; always true.
     bool WriteStaffTable(StaffTable& table) const;
+    // The page was turned level by these shears before the search: its
+    // lines are then read where they lay before the columns moved by whole
+    // rows, and written where the turn put them at each breakpoint.
+    void SetPageTurn(const ShearTurn& turn) { turn_ = turn; }
 
     // A scratch profile buffer of at least n entries (contents not cleared).
     int16_t* GetScratch(int slot, int n);
@@ -140,6 +146,7 @@ private:
     std::vector<std::unique_ptr<StaveFinderStaff>> staves_;
     double meanPieceThickness_ = -1.0;
     int32_t pageLineSpacing_ = -1;
+    std::optional<ShearTurn> turn_;
 };
 
 // Gaps of a staff: differences of the mean y of neighbouring lines in the
