@@ -6,7 +6,9 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Glyphon/PageImage.h"
+#include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/ClefFinder.h"
@@ -318,6 +320,7 @@ void PageContext::LocateStems(CPageLocator& locator)
             if (stave.GetStem(n).NoteCount == 0)
                 locator.RemoveStem(i, n);
     }
+    CheckNoteGroups(locator, BowingsOption());
 }
 
 bool PageContext::IsBlack(int x, int y) const
@@ -1019,6 +1022,16 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
     }
     for (const LocatedSymbol& rest : rests)
         whole.AddRest(rest.rect);
+    for (int i = 0; i < std::min(locator.StaveCount(), kMaxStaves); ++i)
+        if (CLocStave* pStave = locator.GetStave(i))
+            for (int n = 0; n < pStave->StemCount(); ++n) {
+                const CLocStem& stem = pStave->GetStem(n);
+                if (stem.NoteCount == 0)
+                    continue;
+                whole.AddHead(i, stem.StemRect);
+                for (int k = 0; k < stem.NoteCount; ++k)
+                    whole.AddHead(i, stem.Note(k).HeadRect);
+            }
     std::vector<WholeNoteHit> hits;
     whole.Run(hits);
     wholeNoteChords = GroupWholeNoteChords(hits);

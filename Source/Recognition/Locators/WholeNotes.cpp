@@ -1,5 +1,7 @@
 #include "Recognition/Locators/WholeNotes.h"
 
+#include "Recognition/Locators/DarkBands.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -54,20 +56,7 @@ bool CWholeNoteLocator::InPage(const IntRect& r) const
 
 int CWholeNoteLocator::PositionY(int s, int x, int p, int* lineCount) const
 {
-    StaveBreakpoint lines;
-    lines.x = x;
-    StaffEntryLinesAtX(lines, staves_.entries[s]);
-    const int n = std::clamp<int>(lines.lineCount, 1, kMaxStaveLines);
-    if (lineCount != nullptr)
-        *lineCount = n;
-    const int spacing = n > 1 ? (lines.lineY[n - 1] - lines.lineY[0]) / (n - 1) : staves_.entries[s].lineSpacing;
-    if (p < 0)
-        return lines.lineY[0] + p * spacing / 2;
-    if (p > 2 * (n - 1))
-        return lines.lineY[n - 1] + (p - 2 * (n - 1)) * spacing / 2;
-    if (p % 2 == 0)
-        return lines.lineY[p / 2];
-    return (lines.lineY[p / 2] + lines.lineY[p / 2 + 1]) / 2;
+    return StavePositionYAt(staves_.entries[s], x, p, lineCount);
 }
 
 int CWholeNoteLocator::NearestStaff(const IntRect& r) const
@@ -357,12 +346,122 @@ void CWholeNoteLocator::Run(std::vector<WholeNoteHit>& hits) const
                 continue;
             ScanStavePositions(IntRect{cl.left, std::max(cl.top, top), cl.right, std::min(cl.bottom, bottom)}, found);
         }
+    FromStaffBands(found);
     // A note that two clusters or two staves' rows reach is one note.
     for (const WholeNoteHit& h : found)
         if (std::none_of(hits.begin(), hits.end(), [&](const WholeNoteHit& o) {
                 return o.staff == h.staff && o.notePos == h.notePos && Overlap(o.box.left, o.box.right, h.box.left, h.box.right);
             }))
             hits.push_back(h);
+}
+
+void CWholeNoteLocator::FromStaffBands(std::vector<WholeNoteHit>& hits) const
+{
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    for (int s = 0; s < count; ++s) {
+        const StaffEntry& entry = staves_.entries[s];
+        for (const bool above : {true, false}) {
+            std::vector<std::vector<IntRect>> groups;
+            FindBandGroups(image_, staves_, s, entry.left, entry.right, above, groups);
+            std::vector<WholeNoteHit> found;
+            for (const std::vector<IntRect>& group : groups)
+                ScanBandGroup(group, s, found);
+            for (const WholeNoteHit& h : found)
+                if (HasLedgerLines(h))
+                    hits.push_back(h);
+        }
+    }
+}
+
+bool CWholeNoteLocator::HasLedgerLines(const WholeNoteHit& h) const
+{
+    // Every ledger line from the staff out to the note runs through the
+    // note's column, at least a probe wide: a bowl of a dynamic mark or a
+    // word beside the staff has none.
+    const int x = (h.box.left + h.box.right) / 2;
+    int n = 0;
+    PositionY(h.staff, x, 0, &n);
+    const int p = 136 - h.notePos;
+    const int step = p < 0 ? -2 : 2;
+    for (int q = p < 0 ? -2 : 2 * n; p < 0 ? q >= p : q <= p; q += step) {
+        const int y = PositionY(h.staff, x, q);
+        bool line = false;
+        for (int row = y - 1; row <= y + 1 && !line; ++row) {
+            int16_t start = int16_t(x), end = 0;
+            line = image_.FindRunInRow(start, end, row) == 0 && end - start >= h.box.Width();
+        }
+        if (!line)
+            return false;
+    }
+    return true;
+}
+
+void CWholeNoteLocator::ScanBandGroup(const std::vector<IntRect>& group, int staff, std::vector<WholeNoteHit>& hits) const
+{
+    if (group.empty())
+        return;
+    // The ledger lines and the spaces between and beyond them, from the
+    // staff outwards.
+    std::vector<IntRect> boxes;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        if (k > 0) {
+            const int row = (group[k - 1].top + group[k].top) / 2;
+            boxes.push_back({group[k - 1].left, row, group[k - 1].right, row + 1});
+        }
+        boxes.push_back(group[k]);
+    }
+    const IntRect& first = group.front();
+    const IntRect& last = group.back();
+    const int cx = (first.left + first.right) / 2;
+    int n = 0;
+    const int topLine = PositionY(staff, cx, 0, &n), bottomLine = PositionY(staff, cx, 2 * (n - 1));
+    const bool above = first.top < topLine;
+    const int beyond = above ? -((topLine - first.top + 1) / 2) : (first.top - bottomLine + 1) / 2;
+    boxes.push_back({last.left, last.top + beyond, last.right, last.top + beyond + 1});
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const int position = above ? -2 - int(k) : 2 * n + int(k);
+        SplitAroundNotes(boxes[k], staff, position, hits);
+    }
+}
+
+void CWholeNoteLocator::SplitAroundNotes(const IntRect& box, int staff, int position,
+                                         std::vector<WholeNoteHit>& hits) const
+{
+    const int S = staves_.entries[staff].lineSpacing;
+    const int least = (3 * S + 2) / 4;
+    std::vector<IntRect> work{box};
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        const IntRect b = work[k];
+        auto head = std::find_if(heads_.begin(), heads_.end(), [&](const std::pair<int, IntRect>& h) {
+            return h.first == staff && Overlap(h.second.left, h.second.right, b.left, b.right) &&
+                   Overlap(h.second.top, h.second.bottom, b.top, b.bottom);
+        });
+        if (head == heads_.end()) {
+            ScanGapBox(b, staff, position, hits);
+            continue;
+        }
+        if (head->second.left - b.left >= least)
+            work.push_back({b.left, b.top, head->second.left, b.bottom});
+        if (b.right - head->second.right >= least)
+            work.push_back({head->second.right, b.top, b.right, b.bottom});
+    }
+}
+
+void CWholeNoteLocator::ScanGapBox(const IntRect& box, int staff, int position, std::vector<WholeNoteHit>& hits) const
+{
+    const int S = staves_.entries[staff].lineSpacing;
+    if (box.Width() < (3 * S + 2) / 4)
+        return;
+    const int cx = (box.left + box.right) / 2;
+    const int g = PositionY(staff, cx, 2) - PositionY(staff, cx, 0) + 1;
+    const int top = (box.top + box.bottom) / 2 - g / 2;
+    const IntRect search{box.left, top, box.right, top + g};
+    if (!InPage(search))
+        return;
+    if (position % 2 != 0)
+        ClassifyInSpace(search, staff, position, hits);
+    else
+        ClassifyOnLine(search, staff, position, hits);
 }
 
 std::vector<std::vector<WholeNoteHit>> GroupWholeNoteChords(const std::vector<WholeNoteHit>& hits)

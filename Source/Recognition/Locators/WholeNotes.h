@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -40,6 +41,9 @@ public:
     void AddCandidate(const IntRect& r);
     // A located rest: candidates it covers by more than 399/1000 are no notes.
     void AddRest(const IntRect& r) { rests_.push_back(r); }
+    // A notehead or stem already located on staff s: the ledger-line search
+    // passes it by.
+    void AddHead(int s, const IntRect& r) { heads_.emplace_back(s, r); }
     void Run(std::vector<WholeNoteHit>& hits) const;
 
     // The steps, for their tests.
@@ -50,11 +54,12 @@ public:
     void ClassifyOnLine(IntRect box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
     void ClassifyInSpace(IntRect box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
     void ScanStavePositions(IntRect box, std::vector<WholeNoteHit>& hits) const;
+    // Along the ledger lines above and below every staff.
+    void FromStaffBands(std::vector<WholeNoteHit>& hits) const;
 
 private:
     int NearestStaff(const IntRect& r) const;
-    // The y of stave position p (0 the top line, one step a half space
-    // downwards) of staff s at column x; lineCount receives its lines there.
+    // The y of stave position p of staff s at column x.
     int PositionY(int s, int x, int p, int* lineCount = nullptr) const;
     bool CrossesBarline(const IntRect& a, const IntRect& b) const;
     bool InPage(const IntRect& r) const;
@@ -63,6 +68,10 @@ private:
     // The largest (or smallest) black count of a two-pixel strip starting
     // at a column of [from, to) over rows [top, bottom).
     int StripExtreme(int from, int to, int top, int bottom, bool largest) const;
+    void ScanBandGroup(const std::vector<IntRect>& group, int staff, std::vector<WholeNoteHit>& hits) const;
+    void SplitAroundNotes(const IntRect& box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
+    void ScanGapBox(const IntRect& box, int staff, int position, std::vector<WholeNoteHit>& hits) const;
+    bool HasLedgerLines(const WholeNoteHit& hit) const;
     void ClassifySquare(const IntRect& probe, int staff, int position, bool onLine,
                         std::vector<WholeNoteHit>& hits) const;
 
@@ -72,6 +81,7 @@ private:
     Classifier classify_;
     std::vector<IntRect> candidates_;
     std::vector<IntRect> rests_;
+    std::vector<std::pair<int, IntRect>> heads_;
 };
 
 // The hits grouped into chords: the first hit and every later one on its

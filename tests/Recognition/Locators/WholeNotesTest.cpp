@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -115,4 +116,35 @@ TEST(WholeNotes, NotesOfOneColumnAreOneChord)
     EXPECT_EQ(chords[2][0].staff, 1);
     EXPECT_EQ(chords[3][0].box.left, 800);
     EXPECT_TRUE(GroupWholeNoteChords({}).empty());
+}
+
+TEST(WholeNotes, NotesOnAndBetweenLedgerLinesAreFoundAlongTheirBands)
+{
+    // Ledger lines 30 wide (3 thick) at the first and second ledger
+    // positions above and below; a note on the first line above (138), one
+    // in the space above the second line below (123) and one on the second
+    // line above (140).
+    WholePage w;
+    auto ledger = [&](int left, int row) { w.page.Fill(left - 6, row - 1, left + 36, row + 2); };
+    ledger(300, 181);
+    w.Note(300, 181);
+    ledger(500, 301);
+    ledger(500, 321);
+    w.Note(500, 331);
+    ledger(700, 181);
+    ledger(700, 161);
+    w.Note(700, 161);
+    std::vector<WholeNoteHit> hits = w.Run({});
+    std::sort(hits.begin(), hits.end(), [](const WholeNoteHit& a, const WholeNoteHit& b) { return a.box.left < b.box.left; });
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].notePos, 138);
+    EXPECT_EQ(hits[1].notePos, 123);
+    EXPECT_EQ(hits[2].notePos, 140);
+    // A bowl beside the staff with no ledger line through it (a dynamic's)
+    // is no note.
+    WholePage bare;
+    bare.page.Fill(294, 180, 336, 183);
+    bare.Note(300, 161);
+    for (const WholeNoteHit& h : bare.Run({}))
+        EXPECT_NE(h.notePos, 140);
 }

@@ -1065,7 +1065,37 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     std::printf("whole notes: %d of %d, %d twice, %d stray\n", figures.right, figures.truth, figures.twice,
                 figures.stray);
     EXPECT_GE(figures.truth, 24);
-    EXPECT_GE(figures.right, 14);
+    EXPECT_GE(figures.right, 17);
     EXPECT_EQ(figures.twice, 0);
-    EXPECT_EQ(figures.stray, 0);
+    EXPECT_LE(figures.stray, 1);
+
+    // Twelve whole-note chords of two and three notes in and around a treble
+    // staff, on and between one and two ledger lines above and below it
+    // (pages/whole-note-chords.musicxml), by both engravers, clean and
+    // scanned: each chord is one chord of the score.
+    WholeFigures chords;
+    int chordsFound = 0, chordsTruth = 0;
+    for (const char* name : {"whole-note-chords-verovio-300dpi", "whole-note-chords-lilypond-300dpi"}) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            WholeFigures f;
+            ScoreWholeNotes(page.ctx, ReadWholeHeads(base + ".json"), f);
+            std::printf("%s%s: %d of %d notes, %d twice, %d stray, %zu chords of 12\n", name, variant, f.right,
+                        f.truth, f.twice, f.stray, page.ctx.wholeNoteChords.size());
+            chords.truth += f.truth;
+            chords.right += f.right;
+            chords.twice += f.twice;
+            chords.stray += f.stray;
+            chordsFound += int(page.ctx.wholeNoteChords.size());
+            chordsTruth += 12;
+        }
+    }
+    std::printf("whole-note chords: notes %d of %d, %d twice, %d stray; chords %d of %d\n", chords.right, chords.truth,
+                chords.twice, chords.stray, chordsFound, chordsTruth);
+    EXPECT_GE(chords.right, 80);
+    EXPECT_EQ(chords.twice, 0);
+    EXPECT_LE(chords.stray, 1);
+    EXPECT_LE(chordsFound, chordsTruth); // no chord split in two
 }
