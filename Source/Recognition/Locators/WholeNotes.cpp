@@ -11,12 +11,12 @@ namespace qv {
 
 namespace {
 
-bool Overlap(int a0, int a1, int b0, int b1)
+bool SpansMeet(int a0, int a1, int b0, int b1)
 {
     return a0 < b1 && b0 < a1;
 }
 
-IntRect Union(const IntRect& a, const IntRect& b)
+IntRect BoundingBox(const IntRect& a, const IntRect& b)
 {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
@@ -80,14 +80,14 @@ bool CWholeNoteLocator::CrossesBarline(const IntRect& a, const IntRect& b) const
 {
     if (barlines_ == nullptr)
         return false;
-    const IntRect box = Union(a, b);
+    const IntRect box = BoundingBox(a, b);
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
     for (int s = 0; s < count; ++s) {
         const StaveBarlineList& list = barlines_->lists[s];
         for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k) {
             const BarlineCell& c = list.cells[k];
             // Cells hold their right and bottom edges.
-            if (c.left >= box.left && c.right < box.right && Overlap(c.top, c.bottom + 1, box.top, box.bottom))
+            if (c.left >= box.left && c.right < box.right && SpansMeet(c.top, c.bottom + 1, box.top, box.bottom))
                 return true;
         }
     }
@@ -315,13 +315,13 @@ void CWholeNoteLocator::Run(std::vector<WholeNoteHit>& hits) const
         int first = -1;
         for (int k = 0; k < int(clusters.size());) {
             const IntRect& cl = clusters[std::size_t(k)];
-            if (Overlap(cl.left, cl.right, widened.left, widened.right) &&
-                Overlap(cl.top, cl.bottom, widened.top, widened.bottom) && !CrossesBarline(cl, c)) {
+            if (SpansMeet(cl.left, cl.right, widened.left, widened.right) &&
+                SpansMeet(cl.top, cl.bottom, widened.top, widened.bottom) && !CrossesBarline(cl, c)) {
                 if (first < 0) {
                     first = k;
-                    clusters[std::size_t(k)] = Union(cl, c);
+                    clusters[std::size_t(k)] = BoundingBox(cl, c);
                 } else {
-                    clusters[std::size_t(first)] = Union(clusters[std::size_t(first)], cl);
+                    clusters[std::size_t(first)] = BoundingBox(clusters[std::size_t(first)], cl);
                     clusters.erase(clusters.begin() + k);
                     continue;
                 }
@@ -350,7 +350,7 @@ void CWholeNoteLocator::Run(std::vector<WholeNoteHit>& hits) const
     // A note that two clusters or two staves' rows reach is one note.
     for (const WholeNoteHit& h : found)
         if (std::none_of(hits.begin(), hits.end(), [&](const WholeNoteHit& o) {
-                return o.staff == h.staff && o.notePos == h.notePos && Overlap(o.box.left, o.box.right, h.box.left, h.box.right);
+                return o.staff == h.staff && o.notePos == h.notePos && SpansMeet(o.box.left, o.box.right, h.box.left, h.box.right);
             }))
             hits.push_back(h);
 }
@@ -433,8 +433,8 @@ void CWholeNoteLocator::SplitAroundNotes(const IntRect& box, int staff, int posi
     for (std::size_t k = 0; k < work.size(); ++k) {
         const IntRect b = work[k];
         auto head = std::find_if(heads_.begin(), heads_.end(), [&](const std::pair<int, IntRect>& h) {
-            return h.first == staff && Overlap(h.second.left, h.second.right, b.left, b.right) &&
-                   Overlap(h.second.top, h.second.bottom, b.top, b.bottom);
+            return h.first == staff && SpansMeet(h.second.left, h.second.right, b.left, b.right) &&
+                   SpansMeet(h.second.top, h.second.bottom, b.top, b.bottom);
         });
         if (head == heads_.end()) {
             ScanGapBox(b, staff, position, hits);
