@@ -63,6 +63,16 @@
 #                                          committed weights
 #   tools/trainer/train_nets.sh stems-ci  appends a draw of the stem stage's held-out windows
 #                                          to that network's windows of the weight check
+#   tools/trainer/train_nets.sh locators-data
+#                                          the windows the locators ask the flag and notehead
+#                                          networks about, and windows.py's of those networks,
+#                                          on the suite stage's pages (after suite-data)
+#   tools/trainer/train_nets.sh locators [network...]
+#                                          the locator stage of the flag and notehead networks,
+#                                          from the committed weights
+#   tools/trainer/train_nets.sh locators-ci
+#                                          appends a draw of the locator stage's held-out windows
+#                                          to those networks' windows of the weight check
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
@@ -87,7 +97,9 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD=$ROOT/build/glyphon-rel
+# GLYPHON_BUILD names a folder whose bin/ already holds glyphon_crops,
+# glyphon_train and omrdev (Release builds); the script then builds nothing.
+BUILD=${GLYPHON_BUILD:-$ROOT/build/glyphon-rel}
 DATA=$ROOT/build/glyphon-data
 WEIGHTS=$ROOT/Source/Recognition/Glyphon/weights
 PY=/usr/bin/python3
@@ -103,6 +115,7 @@ install_packages() {
 }
 
 build_tools() {
+    [ -n "${GLYPHON_BUILD:-}" ] && return 0
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$BUILD" --target glyphon_crops glyphon_train -- -l 12
 }
@@ -830,7 +843,7 @@ suite_one() {
 # strokes its scan cannot settle, and on generated pages it took letters,
 # clef strokes, digits and dynamics for stems (59 of 86 windows right):
 # windows.py had given it rejects only at the middles of other symbols.
-# "stems-data" runs the pass on pages of the suite stage (stem_windows.py;
+# "stems-data" runs the pass on pages of the suite stage (locator_windows.py;
 # omrdev from the Release tree) and labels each window it asked about from
 # the truth; it also cuts the stem-middle windows of windows.py again, which
 # now add rejects at a column of every letter, digit, dynamic and clef (a
@@ -847,10 +860,10 @@ STEM_SET_NAMES="$SUITE_SET_NAMES;47=the stem pass's own windows on generated sco
 STEM_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily realseeds realdef realsml"
 make_stems_data() {
     build_tools
-    cmake --build "$BUILD" --target omrdev -- -l 12
+    [ -n "${GLYPHON_BUILD:-}" ] || cmake --build "$BUILD" --target omrdev -- -l 12
     local d=$DATA e seeds="" gen="" train="" valid="" def="" sml=""
-    local sw=("$PY" "$ROOT/tools/trainer/stem_windows.py" --omrdev "$BUILD/bin/omrdev" --crops "$BUILD/bin/glyphon_crops"
-              --out "$DATA/set" --jobs "$JOBS")
+    local sw=("$PY" "$ROOT/tools/trainer/locator_windows.py" --omrdev "$BUILD/bin/omrdev" --crops "$BUILD/bin/glyphon_crops"
+              --out "$DATA/set" --jobs "$JOBS" --nets stemMiddlesNet)
     for e in verovio lilypond; do
         seeds+=,$d/gt-seeds-$e
         gen+=,$d/gt-train-$e,$d/gt-train300-$e
@@ -882,10 +895,84 @@ stems_one() {
         --set-names "$STEM_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
         --epochs "${STEMS_EPOCHS:-8}" --checkpoint 1 --select class-mean --threads "$THREADS" --seed 20261225 \
         --lr "${STEMS_LR:-0.002}" --balance 0.5 --data-seed 1 \
-        --data "the stem pass's own windows (stem_windows.py) on ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) by Verovio and by LilyPond and every 8th truth file of the MusicXML test suite's training split, drawn ${STEM_REAL_WEIGHT:-4} times over; windows.py's stem-middle windows (rejects at letters, digits, dynamics and clef strokes besides) on those seeds and every 8th suite training file; clean and scan-like, grey and bilevel; one augmented copy per window; continued from the committed weights (ground-truth seeds 101-130 and 201-224 by Verovio and 64 synthetic pages)" \
+        --data "the stem pass's own windows (locator_windows.py) on ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) by Verovio and by LilyPond and every 8th truth file of the MusicXML test suite's training split, drawn ${STEM_REAL_WEIGHT:-4} times over; windows.py's stem-middle windows (rejects at letters, digits, dynamics and clef strokes besides) on those seeds and every 8th suite training file; clean and scan-like, grey and bilevel; one augmented copy per window; continued from the committed weights (ground-truth seeds 101-130 and 201-224 by Verovio and 64 synthetic pages)" \
         --heldout-data "$SUITE_HELDOUT_DATA; and the windows the stem pass asks about on the generated scores and on every 6th held-out suite page" \
         > "$out/$net.log" 2>&1
     [ -n "${STEMS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
+# The locator stage: the flag counter asks the flag network about a square
+# of the staff's height placed by the ink it took for flags, and the note
+# pass asks the notehead network about head candidates it could not settle
+# by their ink. On generated scores 1001-1008 the flag network read 85.2 %
+# of the counter's squares right (a 32nd's three flags 21.3 %, mostly as
+# four: the counter's square lies up to half a space off the flags' middle,
+# and windows.py had centred every flag square on the truth's flags), the
+# notehead network 89.9 % (solid heads the measure left unconfirmed none of
+# them, 0 %). "locators-data" runs the passes (locator_windows.py) on the
+# suite stage's pages and labels each window from the truth; it also cuts
+# windows.py's windows of both networks on the same pages and on the earlier
+# held-out sets (groups 2, 4, 8, 41-46). Training: windows.py's on the
+# generated training seeds by both engravers, every 4th suite training file
+# and the 64 synthetic pages, and the locators' own on those seeds and suite
+# files, drawn LOC_REAL_WEIGHT (4) times over; validation: both kinds on the
+# validation seeds; held out: the locators' own on generated scores
+# 1001-1008 and on the held-out suite files at both staff sizes (groups
+# 55-57), besides windows.py's on the earlier held-out sets.
+LOC_NETS=flagNet,noteheadsNet
+LOC_SET_NAMES="$SET_NAMES;$SUITE_SET_NAMES;55=the locators' own windows on generated scores 1001-1008 engraved by Verovio and by LilyPond (200, 300, 400 dpi);56=the locators' own windows on the MusicXML test suite's held-out files, default staff size, both engravers (200, 300, 400 dpi);57=the locators' own windows on the held-out suite files, small staff size, both engravers (200, 300, 400 dpi)"
+LOC_HELDOUT_TAGS="gtheld synthheld rareheld seedvero seedlily defvero deflily smlvero smllily locseeds locdef locsml"
+make_locators_data() {
+    build_tools
+    [ -n "${GLYPHON_BUILD:-}" ] || cmake --build "$BUILD" --target omrdev -- -l 12
+    local d=$DATA e seeds="" gen="" train="" valid="" def="" sml="" set folders split seed augment group tag
+    local lw=("$PY" "$ROOT/tools/trainer/locator_windows.py" --omrdev "$BUILD/bin/omrdev" --crops "$BUILD/bin/glyphon_crops"
+              --out "$DATA/set" --jobs "$JOBS" --nets "$LOC_NETS")
+    for e in verovio lilypond; do
+        seeds+=,$d/gt-seeds-$e
+        gen+=,$d/gt-train-$e,$d/gt-train300-$e
+        train+=,$d/suite-train-$e@4
+        valid+=,$d/gt-valid-$e,$d/gt-valid300-$e
+        def+=,$d/suite-heldout-$e
+        sml+=,$d/suite-heldout-small-$e
+    done
+    "${lw[@]}" --corpus "${seeds#,}" --group 55 --tag locseeds
+    "${lw[@]}" --corpus "${def#,}" --group 56 --tag locdef
+    "${lw[@]}" --corpus "${sml#,}" --group 57 --tag locsml
+    "${lw[@]}" --corpus "${valid#,}" --group 64 --tag locvalid
+    "${lw[@]}" --corpus "${gen#,}$train" --group 61 --tag loctrain --split train --augment 1
+    # windows.py's windows of the two networks, under the tags of the sets they come from
+    for set in "gt-heldout,gt-heldout300 heldout 2 0 2 gtheld" "synth-heldout heldout 2 0 4 synthheld" \
+        "synth-rare-heldout heldout 2 0 8 rareheld" "gt-seeds-verovio heldout 2 0 41 seedvero" \
+        "gt-seeds-lilypond heldout 2 0 42 seedlily" "suite-heldout-verovio heldout 2 0 43 defvero" \
+        "suite-heldout-lilypond heldout 2 0 44 deflily" "suite-heldout-small-verovio heldout 2 0 45 smlvero" \
+        "suite-heldout-small-lilypond heldout 2 0 46 smllily" "${valid#,} heldout 3 0 64 locvalidw" \
+        "${gen#,}$train train 1 1 61 loctrainw" "synth-train train 1 2 63 synthtr"; do
+        read -r folders split seed augment group tag <<< "$set"
+        case "$folders" in /*) ;; *) folders="$d/${folders//,/,$d/}" ;; esac
+        samples "$folders" "$split" "$seed" "$augment" "$group" "$tag" "$LOC_NETS"
+    done
+}
+
+locators_one() {
+    local net=$1 out=${LOC_OUT:-$DATA/locators} real k
+    case ",$LOC_NETS," in *",$net,"*) ;; *) return 0 ;; esac
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    real=$(list "$net" loctrain)
+    for ((k = 1; k < ${LOC_REAL_WEIGHT:-4}; ++k)); do real="$real,$(list "$net" loctrain)"; done
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" loctrainw synthtr),$real" \
+        --heldout "$(list "$net" $LOC_HELDOUT_TAGS)" --validation "$(list "$net" locvalidw locvalid)" \
+        --set-names "$LOC_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
+        --epochs "${LOC_EPOCHS:-14}" --checkpoint 1 --select class-mean --threads "$THREADS" --seed 20261219 \
+        --lr "${LOC_LR:-0.002}" --balance "${LOC_BALANCE:-0.5}" --data-seed 1 \
+        --data "the locators' own windows (locator_windows.py: the flag counter's squares, the note pass's head candidates) on ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) by Verovio and by LilyPond and every 4th truth file of the MusicXML test suite's training split, drawn ${LOC_REAL_WEIGHT:-4} times over; windows.py's windows on those pages and on 64 synthetic pages of a second music font and of printed text (seed 1); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; continued from the committed weights (ground-truth seeds 101-130 and 201-224 by Verovio and the synthetic pages)" \
+        --heldout-data "$HELDOUT_DATA (ground-truth seeds 3001-3008 and 3101-3106 and the synthetic pages only: the earlier suite sets held training files); $SUITE_HELDOUT_DATA; and the windows the locators ask about on the generated scores 1001-1008 and the held-out suite files" \
+        > "$out/$net.log" 2>&1
+    [ -n "${LOC_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
 
@@ -911,7 +998,8 @@ case "${1:-}" in
     inked) make_inked ;;
     suite-data) make_suite_data ;;
     stems-data) make_stems_data ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|stems|measure)
+    locators-data) make_locators_data ;;
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|stems|locators|measure)
         command=$1
         shift
         nets=("$@")
@@ -921,9 +1009,9 @@ case "${1:-}" in
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
             groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
-            stems_one
+            stems_one locators_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
-            SUITE_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS
+            SUITE_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
     ci)
@@ -951,5 +1039,9 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets stemMiddlesNet --append \
             --tags realseeds,realdef,realsml --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,85p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    locators-ci)
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets "$LOC_NETS" --append \
+            --tags locseeds,locdef,locsml --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        ;;
+    *) sed -n '2,96p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
