@@ -63,12 +63,17 @@ DarkBand MeasureDarkRows(const CRunImage& image, const IntRect& probe)
     const int w = probe.Width();
     if (w <= 0 || probe.Height() < 2)
         return band;
+    if (probe.left < 0 || probe.top < 0 || probe.right > image.Width() || probe.bottom > image.Height())
+        return band;
     long long rows = 0;
     int dark = 0;
-    std::vector<int16_t> profile(std::size_t(w) + 2);
+    // One row profile serves every pair of rows.
+    std::vector<int16_t> profile(std::size_t(probe.Height()) + 1);
+    int16_t lo, hi, mean;
+    image.RowProfile(ShortRect{int16_t(probe.left), int16_t(probe.top), int16_t(probe.right), int16_t(probe.bottom)},
+                     lo, hi, mean, profile.data());
     for (int j = 0; j + 1 < probe.Height(); ++j) {
-        const SizeRect pair{probe.left, probe.top + j, w, 2};
-        const int count = image.ColumnSums(pair, profile.data());
+        const int count = profile[std::size_t(j)] + profile[std::size_t(j + 1)];
         if (count * 1000LL <= 700LL * 2 * w)
             continue;
         const IntRect r{probe.left, probe.top + j, probe.right, probe.top + j + 2};
