@@ -4,6 +4,7 @@
 //   omrdev barlines PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev locate stems PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
+//   omrdev locate notes PAGE.tif [--page N] [--no-deskew] [--emit] [--out FILE.roz]
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev keysig PAGE.tif [--page N] [--json] [--no-deskew]
@@ -31,6 +32,8 @@
 // traced there, the notes with an accidental, the flags and the ledger
 // lines; then the page's beams with the stems each joins. --classify-log
 // writes every classification the passes asked the networks for.
+// locate notes prints the note groups with their dots and marks, or with
+// --emit the chords the page score gets (LocateNotes.h).
 // clefs and timesig run the same passes and then read what starts every
 // staff: clefs prints each staff's clef code (1 treble, 2 bass, 3, 4, 5 C
 // clefs on the second, middle and fourth line, 10 percussion, 11
@@ -54,6 +57,7 @@
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "GlyphFeatures.h"
+#include "LocateNotes.h"
 #include "PageText.h"
 #include "TextWords.h"
 #include "Recognize.h"
@@ -328,6 +332,8 @@ const char* NetName(LocNet net)
         return "timeSignNumbersNet";
     case LocNet::Flag:
         return "flagNet";
+    case LocNet::Dot:
+        return "dotNet";
     default:
         return "semicircleTimeSignNet";
     }
@@ -753,6 +759,8 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "recognize") == 0)
         return omrdev::RunRecognizeCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
+    if (locate && std::strcmp(argv[2], "notes") == 0)
+        return omrdev::RunLocateNotesCommand(argc, argv);
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
     bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
     if (stems) {

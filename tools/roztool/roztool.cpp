@@ -293,6 +293,19 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");
+    if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject); pVoice != nullptr && pVoice->GetFermata() != 0)
+        std::printf(", fermata %s", pVoice->GetFermata() < 0 ? "above" : "below");
+    // The marks of a chord (mark bytes and bowing; negative above, positive
+    // below), when it has any.
+    if (auto* pChord = dynamic_cast<CStemChunk*>(pObject)) {
+        const ArticulationSet& marks = pChord->GetArticulations();
+        bool any = false;
+        for (int i = ArticulationSet::STACCATO; i <= ArticulationSet::SFORZATO; ++i)
+            if (marks[i] != 0 && i != ArticulationSet::TREMOLO_STROKES) {
+                std::printf("%s%d=%d", any ? " " : ", articulations ", i, int(marks[i]));
+                any = true;
+            }
+    }
     if (auto* pNote = dynamic_cast<CNoteChunk*>(pObject))
         std::printf(" pitch word 0x%X, accidental 0x%02X, sounds %d, velocity %d", pNote->GetPitchWord(),
                     pNote->GetAccidental(), pNote->GetSoundingPitch(false), pNote->GetEffectiveVelocity());

@@ -47,6 +47,18 @@ void CLocMgrBeam::StemRemoved(int nStaff, int nStem)
     }
 }
 
+void CLocMgrBeam::StemInserted(int nStaff, int nStem, bool bKeep)
+{
+    for (CLocBeamPage& beam : m_beams)
+        for (int i = 0; i < beam.stemCount; ++i) {
+            BeamStemRef& ref = beam.refs[std::size_t(i)];
+            if (ref.staff != nStaff || ref.stem < nStem)
+                continue;
+            if (ref.stem > nStem || !bKeep || ref.end == 1)
+                ++ref.stem;
+        }
+}
+
 int CLocMgrBeam::Reposition(int i)
 {
     while (i > 0 && m_beams[std::size_t(i - 1)].line.x0 > m_beams[std::size_t(i)].line.x0) {

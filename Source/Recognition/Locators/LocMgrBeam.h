@@ -25,6 +25,11 @@ public:
     // left with none goes too), those to later stems of the staff follow
     // their stems down by one.
     void StemRemoved(int nStaff, int nStem);
+    // After a record was inserted into the staff's table after stem b: the
+    // references to later stems follow them up by one, and so do those to
+    // b itself; with bKeep only b's bottom-end references move (the new
+    // record, the lower group split off b, took that end's beams).
+    void StemInserted(int nStaff, int nStem, bool bKeep);
 
     int BeamCount() const { return int(m_beams.size()); }
     const CLocBeamPage& Beam(int i) const { return m_beams.at(std::size_t(i)); }

@@ -1,9 +1,17 @@
 #include "Recognition/Locators/NoteGroupChecks.h"
 
+#include "Recognition/Locators/GroupMarks.h"
+#include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/MarkFinders.h"
+#include "Recognition/Locators/NoteDots.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemSplit.h"
 #include "Recognition/Locators/StemNotes.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -131,4 +139,284 @@ void ResolveNoteConflicts(CLocStem& stem, const StaveParams& params)
     }
 }
 
+namespace {
+
+bool Meets(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The side heads hang on: left of the stem when it points up.
+bool ExpectedSide(const CLocStem& stem, const CLocNote& note)
+{
+    return (note.LeftOfStem != 0) == (stem.Direction == 0);
+}
+
+} // namespace
+
+int DropWrongEndNotes(CLocStem& stem, const int* pProtect)
+{
+    if (stem.NoteCount == 0)
+        return 0;
+    if (stem.NoteCount == 1) {
+        const CLocNote& note = stem.Note(0);
+        const bool expected = stem.Direction == 0 ? stem.LeftCount == 1 : stem.RightCount == 1;
+        if (expected && ExpectedSide(stem, note))
+            return 0;
+        if (pProtect != nullptr && pProtect[0] == 0)
+            return 0;
+        RemoveNote(stem, 0, true);
+        stem.UpdateBounds(true);
+        stem.UpdateDirection();
+        return 1;
+    }
+    SortNotes(stem);
+    // From the note end: the bottom for a stem up, the top for one down.
+    std::vector<CLocNote*> walk(stem.NoteOrder, stem.NoteOrder + stem.NoteCount);
+    if (stem.Direction == 0)
+        std::reverse(walk.begin(), walk.end());
+    std::vector<bool> marked(walk.size(), false);
+    bool metExpected = false;
+    const CLocNote* previous = nullptr;
+    for (std::size_t k = 0; k < walk.size(); ++k) {
+        const CLocNote& note = *walk[k];
+        if (!metExpected) {
+            if (ExpectedSide(stem, note)) {
+                metExpected = true;
+                previous = &note;
+            } else
+                marked[k] = true;
+            continue;
+        }
+        const int apart = std::abs(note.NotePos - previous->NotePos);
+        if (apart == 0 || (apart == 1 && note.LeftOfStem == previous->LeftOfStem))
+            marked[k] = true;
+        else if (apart != 1 && !ExpectedSide(stem, note))
+            marked[k] = true;
+        if (!marked[k])
+            previous = &note;
+    }
+    std::vector<int> remove;
+    for (std::size_t k = 0; k < walk.size(); ++k) {
+        if (!marked[k])
+            continue;
+        const int index = int(walk[k] - stem.Notes);
+        if (pProtect != nullptr && pProtect[index] == 0)
+            continue;
+        remove.push_back(index);
+    }
+    if (remove.empty())
+        return 0;
+    std::sort(remove.rbegin(), remove.rend());
+    for (const int index : remove)
+        RemoveNote(stem, index, false);
+    SortNotes(stem);
+    stem.UpdateBounds(true);
+    stem.UpdateDirection();
+    return 1;
+}
+
+int TrimStem(CLocStem& stem, int top, int bottom)
+{
+    bool changed = false;
+    if (top > stem.StemRect.top) {
+        stem.StemRect.top = top;
+        changed = true;
+    }
+    if (bottom < stem.StemRect.bottom) {
+        stem.StemRect.bottom = bottom;
+        changed = true;
+    }
+    if (!changed || stem.NoteCount == 0)
+        return 0;
+    bool removed = false;
+    for (int i = stem.NoteCount - 1; i >= 0; --i) {
+        const IntRect& head = stem.Note(i).HeadRect;
+        const int slack = (head.Height() + 3) / 6;
+        if (head.top + slack >= stem.StemRect.bottom || head.bottom - slack <= stem.StemRect.top) {
+            RemoveNote(stem, i, false);
+            removed = true;
+        }
+    }
+    if (removed && stem.NoteCount > 0) {
+        SortNotes(stem);
+        stem.UpdateBounds(true);
+    }
+    return removed ? 1 : 0;
+}
+
+int DropDotsUnder(CLocStem& stem, const IntRect& r)
+{
+    if (stem.GroupDotCount == 0)
+        return 0;
+    bool changed = false;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        CLocNote& note = stem.Note(i);
+        if (note.DotCount == 0 || !Meets(note.DotRect, r))
+            continue;
+        const int w = note.DotRect.Width();
+        const int overlap = std::min(note.DotRect.right, r.right) - std::max(note.DotRect.left, r.left);
+        if (note.DotCount == 1 || overlap > (3 * w + 2) / 4) {
+            note.DotCount = 0;
+            note.DotRect = IntRect{};
+        } else {
+            // What lies outside r, in columns.
+            IntRect rest = note.DotRect;
+            if (r.left <= rest.left)
+                rest.left = std::max(rest.left, r.right);
+            else
+                rest.right = std::min(rest.right, r.left);
+            const int rw = rest.Width(), rh = rest.Height();
+            const int count = rh > 0 ? ((rh / 4 + rw) / ((rh + 1) / 2) + 2) / 3 : 0;
+            note.DotRect = rest;
+            if (count < note.DotCount)
+                note.DotCount = count;
+        }
+        changed = true;
+    }
+    if (!changed)
+        return 0;
+    SetGroupDots(stem);
+    return 1;
+}
+
+int DropTenutoOnLedger(CLocStem& stem, const IntRect& r, const StaveParams& params)
+{
+    if ((stem.MarkFlags & (MarkTenutoAbove | MarkTenutoBelow)) == 0)
+        return 0;
+    const int grow = (params.staffHeight + 5) / 10;
+    const IntRect line{r.left, r.top - grow, r.right, r.bottom + grow};
+    bool cleared = false;
+    for (const int32_t bit : {MarkTenutoBelow, MarkTenutoAbove})
+        if ((stem.MarkFlags & bit) && Meets(stem.MarkRects[MarkIndex(bit)], line)) {
+            stem.MarkFlags &= ~bit;
+            stem.MarkRects[MarkIndex(bit)] = IntRect{};
+            cleared = true;
+        }
+    return cleared ? 1 : 0;
+}
+
+int IsTwoVoiceStem(const CLocStem& stem, const StaveParams& params)
+{
+    if (stem.NoteCount < 2)
+        return 0;
+    if (stem.Ends[0].HasLines() && stem.Ends[1].HasLines())
+        return 1;
+    int left = 0, right = 0;
+    IntRect notes;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        ++(stem.Note(i).LeftOfStem ? left : right);
+        UniteRect(notes, stem.Note(i).HeadRect);
+    }
+    const int reach = 3 * params.staffHeight / 8;
+    return left > 0 && right > 0 && notes.top - stem.StemRect.top >= reach &&
+                   stem.StemRect.bottom - notes.bottom >= reach
+               ? 1
+               : 0;
+}
+
+int ValidateNoteGroup(CLocStem& stem, const StaveParams& params, bool bMarks, bool bBowings)
+{
+    const int S = params.staffHeight;
+    stem.UpdateDirection();
+    DropWrongEndNotes(stem);
+    if (stem.NoteCount == 0)
+        return 1;
+    int solid = 0;
+    for (int i = 0; i < stem.NoteCount; ++i)
+        solid += stem.Note(i).Solid != 0;
+    if (solid > 0 && solid < stem.NoteCount)
+        RemoveNotesOfKind(stem, 1);
+    SortNotes(stem);
+    stem.UpdateNoteRects();
+    const CLocNote& top = *stem.NoteOrder[0];
+    const CLocNote& bottom = *stem.NoteOrder[stem.NoteCount - 1];
+    if (stem.StemRect.Height() < (3 * S + 2) / 4) {
+        const int dTop = top.HeadRect.top - stem.StemRect.top, dBottom = stem.StemRect.bottom - bottom.HeadRect.bottom;
+        if ((dTop < dBottom && stem.Direction == 0) || (dBottom < dTop && stem.Direction == 1))
+            return 1;
+    }
+    if (stem.NoteCount == 1) {
+        const IntRect& head = stem.Note(0).HeadRect;
+        if ((stem.Direction == 1 && head.bottom > stem.StemRect.bottom - (S + 2) / 4) ||
+            (stem.Direction == 0 && head.top < stem.StemRect.top + (S + 2) / 4))
+            return 1;
+    }
+    solid = 0;
+    for (int i = 0; i < stem.NoteCount; ++i)
+        solid += stem.Note(i).Solid != 0;
+    stem.HasSolid = solid > 0 ? 1 : 0;
+    if (stem.StemRect.Height() <= (3 * S + 4) / 8)
+        return 1;
+    FindNoteDots(stem, params);
+    SetGroupDots(stem);
+    // Solid heads over the flags at the flag end are parts of the flags.
+    if (solid > 1 && stem.FlagCount > 0) {
+        for (int i = 0; i < stem.NoteCount && stem.NoteCount > 1;) {
+            const CLocNote& note = stem.Note(i);
+            const IntRect& head = note.HeadRect;
+            const int over = std::min(head.bottom, stem.FlagsRect.bottom) - std::max(head.top, stem.FlagsRect.top);
+            const int h = head.Height();
+            const bool atFlagEnd = stem.Direction == 0 ? head.top - stem.StemRect.top < 3 * h / 2
+                                                       : stem.StemRect.bottom - head.bottom < 3 * h / 2;
+            if (note.Solid && Meets(head, stem.FlagsRect) && 2 * over > h && atFlagEnd) {
+                RemoveNote(stem, i, false);
+                if (stem.NoteCount == 1)
+                    break;
+            } else
+                ++i;
+        }
+        SortNotes(stem);
+    }
+    stem.UpdateNoteRects();
+    if (stem.Direction == 0 && stem.NotesRect.bottom < stem.StemRect.bottom)
+        stem.StemRect.bottom = stem.NotesRect.bottom;
+    if (stem.Direction == 1 && stem.NotesRect.top > stem.StemRect.top)
+        stem.StemRect.top = stem.NotesRect.top;
+    stem.UpdateBounds(false);
+    if (bMarks)
+        FindGroupMarks(stem, params, bBowings);
+    if (stem.LedgerCount > 0)
+        DropTenutoOnLedger(stem, stem.LedgerRect, params);
+    return 0;
+}
+
+void CheckNoteGroups(CPageLocator& locator, bool bBowings)
+{
+    for (int i = 0; i < locator.StaveCount(); ++i) {
+        CLocStave& stave = *locator.GetStave(i);
+        for (int n = stave.StemCount() - 1; n >= 0; --n) {
+            CLocStem& stem = stave.GetStem(n);
+            if (!IsTwoVoiceStem(stem, stave.Params()))
+                continue;
+            CLocStem upper(stem);
+            CLocStem lower(&locator);
+            try {
+                SplitTwoVoiceStem(upper, lower);
+            } catch (const CLocExc&) {
+                continue; // the stem stays whole
+            }
+            if (lower.NoteCount == 0 || upper.NoteCount == 0 || stave.StemCount() >= 255)
+                continue;
+            stem = upper;
+            stave.InsertStemAt(n + 1, lower);
+            locator.Beams().StemInserted(i, n, true);
+        }
+        for (int n = stave.StemCount() - 1; n >= 0; --n) {
+            CLocStem& stem = stave.GetStem(n);
+            if (stem.NoteCount == 0)
+                continue;
+            int discard = 0;
+            try {
+                discard = ValidateNoteGroup(stem, stave.Params(), true, bBowings);
+            } catch (const CLocExc&) {
+                continue;
+            }
+            if (discard)
+                locator.RemoveStem(i, n);
+        }
+    }
+}
+
 } // namespace qv
+

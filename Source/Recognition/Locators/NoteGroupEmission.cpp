@@ -1,8 +1,11 @@
 #include "Recognition/Locators/NoteGroupEmission.h"
 
 #include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/MarkFinders.h"
 #include "Recognition/Locators/StemNotes.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Stem.h"
 
 #include <algorithm>
 
@@ -22,7 +25,42 @@ int DurationCode(const CLocStem& stem, int nBeamEnd)
     return 4 + (lines > 0 ? lines : std::max(stem.FlagCount, 0));
 }
 
+// Byte of the articulation set, value above and value below, per pair of
+// mark bits; a later pair's bit wins over an earlier one of the same byte.
+struct MarkByte {
+    int byte;
+    int32_t aboveBit;
+    int32_t belowBit;
+    signed char above;
+    signed char below;
+};
+// The set stores a mark above as a negative byte and below as a positive
+// one; a bowing's byte tells up-bow (-2) from down-bow (-1). The byte the
+// set calls its mordent holds the sign without a stroke.
+constexpr MarkByte kMarkBytes[] = {
+    {ArticulationSet::STACCATO, MarkStaccatoAbove, MarkStaccatoBelow, -1, 1},
+    {ArticulationSet::ACCENT, MarkAccentAbove, MarkAccentBelow, -1, 1},
+    {ArticulationSet::SOFT_ACCENT, MarkStrongAccentAbove, MarkStrongAccentBelow, -1, 1},
+    {ArticulationSet::TENUTO, MarkTenutoAbove, MarkTenutoBelow, -1, 1},
+    {ArticulationSet::MORDENT, MarkInvMordentAbove, MarkInvMordentBelow, -1, 1},
+    {ArticulationSet::INVERTED_MORDENT, MarkMordentAbove, MarkMordentBelow, -1, 1},
+    {ArticulationSet::BOWING, MarkUpBow, MarkDownBow, -2, -1},
+};
+
 } // namespace
+
+ArticulationSet ArticulationsOfMarks(int32_t nMarkFlags)
+{
+    ArticulationSet set;
+    set.Init();
+    for (const MarkByte& m : kMarkBytes) {
+        if (nMarkFlags & m.aboveBit)
+            set[m.byte] = m.above;
+        if (nMarkFlags & m.belowBit)
+            set[m.byte] = m.below;
+    }
+    return set;
+}
 
 bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd,
                    CBeamChunkData* pBeam)
@@ -32,9 +70,14 @@ bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nSta
     for (int i = 0; i < stem.NoteCount; ++i)
         x = std::min(x, stem.Note(i).HeadRect.left);
     const bool up = stem.Direction == 0;
-    if (builder.EmitChord(nCursor, x, DurationCode(stem, nBeamEnd), stem.GroupDotCount, up ? 1 : 0, pBeam) ==
-        nullptr)
+    CStemChunk* pChord = builder.EmitChord(nCursor, x, DurationCode(stem, nBeamEnd), stem.GroupDotCount, up ? 1 : 0, pBeam);
+    if (pChord == nullptr)
         return false;
+    pChord->SetArticulationRecord(ArticulationsOfMarks(stem.MarkFlags));
+    if (stem.MarkFlags & MarkFermataAbove)
+        pChord->SetFermata(-1);
+    if (stem.MarkFlags & MarkFermataBelow)
+        pChord->SetFermata(1);
     for (int i = 0; i < stem.NoteCount && stem.NoteOrder[i]; ++i) {
         const CLocNote& note = *stem.NoteOrder[i];
         IntRect r = note.HeadRect;

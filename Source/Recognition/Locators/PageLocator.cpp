@@ -60,6 +60,14 @@ int CPageLocator::ClassifyFlag(const glyphon::SymbolBox& window)
     return code;
 }
 
+int CPageLocator::ClassifyDot(const glyphon::SymbolBox& window)
+{
+    const int code = m_pEngine ? int(m_pEngine->ClassifyDot(window).code) : 0;
+    if (m_log)
+        m_log(LocNet::Dot, window, code);
+    return code;
+}
+
 void CPageLocator::MeasureStemWidths()
 {
     for (int i = 0; i < StaveCount(); ++i)

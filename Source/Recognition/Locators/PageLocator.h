@@ -36,7 +36,7 @@ struct StaveParams;
 inline constexpr int kMaxLocStaves = 64;
 
 // Which network a locator asked, for the classification log.
-enum class LocNet { StemMiddle, Notehead, SolidNotehead, TimeSignNumber, SemicircleTimeSign, Flag };
+enum class LocNet { StemMiddle, Notehead, SolidNotehead, TimeSignNumber, SemicircleTimeSign, Flag, Dot };
 
 class CPageLocator {
 public:
@@ -64,6 +64,8 @@ public:
     // The flag network's code (202 one flag ... 206 five, 171 none), 0
     // without an engine.
     int ClassifyFlag(const glyphon::SymbolBox& window);
+    // The dot network's code (15 a dot, 171 none), 0 without an engine.
+    int ClassifyDot(const glyphon::SymbolBox& window);
     // Flags drawn as solid blocks (hymnal fonts) are counted by their height
     // instead of by the flag network; off unless the recognition options say so.
     void SetHymnalFlags(bool b) { m_hymnalFlags = b ? 1 : 0; }

@@ -226,4 +226,20 @@ void SortNotes(CLocStem& stem)
     std::copy(std::begin(order), std::end(order), std::begin(stem.NoteOrder));
 }
 
+void SetGroupDots(CLocStem& stem)
+{
+    int counts[4] = {};
+    for (int i = 0; i < stem.NoteCount; ++i)
+        if (stem.Note(i).DotCount >= 0 && stem.Note(i).DotCount <= 3)
+            ++counts[stem.Note(i).DotCount];
+    stem.GroupDotCount = int32_t(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+    if (stem.GroupDotCount < 1)
+        return;
+    stem.DotsRight = stem.NotesRect.right;
+    for (int i = 0; i < stem.NoteCount; ++i)
+        if (stem.Note(i).DotCount == stem.GroupDotCount)
+            stem.DotsRight = std::max(stem.DotsRight, stem.Note(i).DotRect.right);
+    stem.Bounds.right = std::max(stem.Bounds.right, stem.DotsRight);
+}
+
 } // namespace qv

@@ -39,5 +39,8 @@ void RemoveNotesOfKind(CLocStem& stem, int nKey);
 // Recounts the sides and orders NoteOrder from the top of the page down
 // (at one position the note right of the stem first).
 void SortNotes(CLocStem& stem);
+// The group's dots: the dot count most of its notes have (ties to the
+// smaller), and the right edge of those dots, which the bounds reach.
+void SetGroupDots(CLocStem& stem);
 
 } // namespace qv
