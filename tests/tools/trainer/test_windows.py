@@ -5,7 +5,9 @@ drawn letter by letter is one word, not a lone forte in each f; a character
 of the synthetic text pages has the box of its ink, which is what the
 program's text recogniser cuts; on the staff-group pages each bracket tip
 has the box of its own ink where the tips of neighbouring and nested
-brackets cross."""
+brackets cross; a window the locators asked about takes its label from the
+truth under it (the flags of the stem under a flag square's middle, the head
+under a head candidate's)."""
 import collections
 import os
 import random
@@ -14,6 +16,7 @@ import unittest
 
 import numpy as np
 
+import locator_windows as L
 import synth
 import windows as W
 
@@ -189,6 +192,41 @@ class StaffGroupPages(unittest.TestCase):
 
 def boxes_overlap(a, b):
     return min(a[2], b[2]) > max(a[0], b[0]) and min(a[3], b[3]) > max(a[1], b[1])
+
+
+class LocatorWindowLabels(unittest.TestCase):
+    """A staff of 20-pixel spaces: an up stem at x 300 with a 32nd flag, a
+    flagless stem beside it at x 308 (a chord's second stem) and one at 500."""
+
+    def setUp(self):
+        stems = [[300, 40, 302, 170], [308, 60, 310, 170], [500, 60, 502, 170]]
+        symbols = [{"class": "stem", "bbox": b, "staff": 0} for b in stems]
+        symbols += [{"class": "flag_32nd_up", "bbox": [301, 40, 318, 118], "staff": 0},
+                    {"class": "notehead_filled", "bbox": [280, 160, 302, 178], "staff": 0},
+                    {"class": "notehead_half", "bbox": [600, 120, 622, 138], "staff": 0},
+                    {"class": "notehead_x", "bbox": [700, 120, 720, 140], "staff": 0}]
+        staff = {"line_y": LINES, "line_y_right": LINES, "x_left": 0, "x_right": 1000, "staff_space": SPACE}
+        self.page = W.Page({"width": 1000, "height": 400, "staves": [staff], "symbols": symbols})
+
+    def test_flag_squares_take_the_flags_of_the_stem_under_their_middle(self):
+        cases = [
+            # the counter's square, half a space off the flags' middle, still holds the 32nd's flags
+            ("on the flagged stem", (301 - 40, 60, 80, 80), 204),
+            ("on the flagless stem beside it", (309 - 40, 60, 80, 80), W.REJECT),
+            ("on a stem without flags", (501 - 40, 60, 80, 80), W.REJECT),
+            ("off every stem", (401 - 40, 60, 80, 80), W.REJECT),
+            ("above the stem's top", (301 - 40, -50, 80, 80), W.REJECT),
+        ]
+        for name, box, code in cases:
+            with self.subTest(name):
+                self.assertEqual(L.flag_truth(self.page, *box), code)
+
+    def test_head_candidates_take_the_head_under_their_middle(self):
+        cases = [("solid head", (291, 169), 169), ("hollow head", (611, 129), 170), ("no head", (450, 129), W.REJECT),
+                 ("cross head, left out", (710, 130), None)]
+        for name, point, code in cases:
+            with self.subTest(name):
+                self.assertEqual(L.head_truth(self.page, *point), code)
 
 
 if __name__ == "__main__":
