@@ -71,9 +71,23 @@ private:
     int height_ = 0;
 };
 
+// The staff's left end and first breakpoint move onto x. Where a part name
+// chained to the lines gave the staff its start and x lies right of further
+// breakpoints, those go: breakpoints stay in ascending order, and the first
+// takes the lines of the next one, on the staff itself (the name's ink
+// pulled the lines of those that went).
 void MoveLeftEnd(StaffEntry& e, int x)
 {
     e.left = x;
+    const int count = std::clamp(e.breakpointCount, 1, kMaxBreakpoints);
+    int passed = 1;
+    while (passed < count - 1 && e.breakpoints[passed].x <= x)
+        ++passed;
+    if (passed > 1) {
+        std::copy(e.breakpoints + passed, e.breakpoints + count, e.breakpoints + 1);
+        e.breakpoints[0] = e.breakpoints[1];
+        e.breakpointCount = count - (passed - 1);
+    }
     e.breakpoints[0].x = x;
 }
 

@@ -81,6 +81,37 @@ TEST(StaffSystems, LinesAtTheStartsMakeSystems)
     }
 }
 
+TEST(StaffSystems, AStartMovedPastBreakpointsKeepsThemInOrder)
+{
+    // The upper staff's lines were found from x = 100, where its part name
+    // touches them, with nine breakpoints 125 columns apart; the system's
+    // opening line stands at 300, where the lower staff starts. The upper
+    // staff's start moves onto the line past its second breakpoint, which
+    // goes; the first takes the lines of the next (before: breakpoints at
+    // 298, 225, 350, and the name's rows at the first).
+    Staves s;
+    s.Add(100, 100);
+    s.Add(300, 300);
+    s.page.Fill(300, 100, 303, 300 + 4 * kSystemsSpace + 3);
+    StaffEntry& upper = s.table->entries[0];
+    upper.breakpointCount = kMaxBreakpoints;
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        upper.breakpoints[k] = s[1].breakpoints[0];
+        upper.breakpoints[k].x = 100 + 125 * k;
+        for (int j = 0; j < 5; ++j)
+            upper.breakpoints[k].lineY[j] = 100 + j * kSystemsSpace + 1 + (k < 2 ? 3 : 0);
+    }
+    ASSERT_TRUE(GetSystems(s.page.Runs(), *s.table, 4));
+    EXPECT_EQ(upper.systemFlags & 0xC, 4);
+    EXPECT_EQ(upper.left, s[1].left);
+    ASSERT_EQ(upper.breakpointCount, kMaxBreakpoints - 1);
+    EXPECT_EQ(upper.breakpoints[0].x, upper.left);
+    for (int k = 1; k < upper.breakpointCount; ++k)
+        EXPECT_EQ(upper.breakpoints[k].x, 225 + 125 * k) << k;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(upper.breakpoints[0].lineY[j], 100 + j * kSystemsSpace + 1) << j;
+}
+
 TEST(StaffSystems, PagesOfPairsAreGroupedAndAnEmptyTableIsFine)
 {
     // Two two-staff systems: every pair is a group of its own.
