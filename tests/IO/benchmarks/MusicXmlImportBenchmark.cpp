@@ -12,6 +12,7 @@
 // Exit status 0 when every file imported, 1 otherwise, 2 for a wrong
 // command line. Not run by CTest.
 #include "BenchmarkClock.h"
+#include "Base/HeapSetup.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
@@ -131,6 +132,8 @@ bool BenchmarkFile(const char* pszFile, int nRepeats, const char* pszRoz)
 
 int main(int argc, char** argv)
 {
+    // As the program does, so that the first run pays what it pays there.
+    qv::base::SetUpHeap();
     int nRepeats = 5;
     const char* pszRoz = nullptr;
     int first = 1;
