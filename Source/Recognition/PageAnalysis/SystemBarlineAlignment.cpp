@@ -29,7 +29,24 @@ bool InsertCell(StaveBarlineList& list, int w, const BarlineCell& cell)
     return true;
 }
 
-void AlignSystem(BarlineTable& barlines, int first, int end, int E, int U)
+// A cell for staff e at column x, from another staff's cell at x: its own
+// top and bottom lines at the breakpoint nearest x.
+BarlineCell CellOnStaff(const StaffEntry& e, const BarlineCell& from, int x, int U)
+{
+    const int count = std::clamp(e.breakpointCount, 1, kMaxBreakpoints);
+    const StaveBreakpoint* nearest = &e.breakpoints[0];
+    for (int k = 1; k < count; ++k)
+        if (std::abs(e.breakpoints[k].x - x) < std::abs(nearest->x - x))
+            nearest = &e.breakpoints[k];
+    BarlineCell cell = from;
+    cell.left = int16_t(x);
+    cell.right = int16_t(x + U);
+    cell.top = int16_t(nearest->lineY[0]);
+    cell.bottom = int16_t(nearest->lineY[std::clamp(nearest->lineCount - 1, 0, kMaxStaveLines - 1)]);
+    return cell;
+}
+
+void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int end, int E, int U)
 {
     const int o = end - first;
     const int quorum = (o + o / 4) / 2;
@@ -70,6 +87,20 @@ void AlignSystem(BarlineTable& barlines, int first, int end, int E, int U)
             continue;
         }
         if (agree < o || B <= 0) {
+            // A staff whose list ends before the column missed the barline
+            // the others agree on (the last ones of its line, or all of them
+            // where its scan saw none): it takes the cell, instead of every
+            // list of the system being cut to its length below.
+            if (B > 0) {
+                const BarlineCell* at = nullptr;
+                for (int s = first; s < end && at == nullptr; ++s)
+                    if (list(s).Count() > w && list(s).cells[w].left == B)
+                        at = &list(s).cells[w];
+                const BarlineCell from = at != nullptr ? *at : BarlineCell{};
+                for (int s = first; s < end; ++s)
+                    if (list(s).Count() == w)
+                        InsertCell(list(s), w, CellOnStaff(table.entries[s], from, B, U));
+            }
             bool insertion = false;
             for (int s = first; s < end; ++s)
                 if (list(s).Count() > w && B != 0 && list(s).cells[w].left - B > E)
@@ -179,7 +210,7 @@ void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
             ++end;
         const int o = end - first;
         E = std::max(E, U * (o / 4 + o / 2));
-        AlignSystem(barlines, first, end, E, U);
+        AlignSystem(table, barlines, first, end, E, U);
         first = end;
     }
 }

@@ -76,6 +76,16 @@ TEST(SystemBarlineAlignment, StavesOfASystemAgreeOnTheirBarlines)
          {{{300, 2}, {500, 2}, {900, 2}}, {{300, 2}, {500, 2}}},
          {true, false},
          {{{300, 2}, {500, 2}}, {{300, 2}, {500, 2}}}},
+        // (before, the third list cut every list to its own length: the
+        // system lost all its barlines, or its closing line)
+        {"a staff whose scan saw no barline takes those the others agree on",
+         {{{100, 8}, {300, 2}, {500, 2}}, {{100, 8}, {302, 2}, {500, 2}}, {}},
+         {true, true, false},
+         {{{100, 8}, {300, 2}, {500, 2}}, {{100, 8}, {302, 2}, {500, 2}}, {{100, 8}, {300, 2}, {500, 2}}}},
+        {"a staff that missed its line's closing barline takes it",
+         {{{300, 2}, {500, 2}, {900, 4}}, {{300, 2}, {500, 2}, {901, 4}}, {{300, 2}, {500, 2}}},
+         {true, true, false},
+         {{{300, 2}, {500, 2}, {900, 4}}, {{300, 2}, {500, 2}, {901, 4}}, {{300, 2}, {500, 2}, {900, 4}}}},
         {"a single staff keeps its barlines beside a system that agrees",
          {{{300, 2}, {700, 4}}, {{300, 2}}, {{302, 2}}},
          {false, true, false},
@@ -95,6 +105,19 @@ TEST(SystemBarlineAlignment, StavesOfASystemAgreeOnTheirBarlines)
     const BarlineCell& inserted = lists.barlines->lists[2].cells[2];
     EXPECT_EQ(inserted.right - inserted.left, 4);
     EXPECT_EQ(inserted.top, 200);
+    // One given to a staff that had no cell there takes the staff's top and
+    // bottom lines at its breakpoint nearest the barline.
+    Lists missing(cases[5].staves, cases[5].joinsBelow);
+    StaffEntry& third = missing.table->entries[2];
+    third.breakpointCount = 2;
+    third.breakpoints[0] = StaveBreakpoint{100, 5, {210, 230, 250, 270, 290}, 20};
+    third.breakpoints[1] = StaveBreakpoint{1000, 5, {214, 234, 254, 274, 294}, 20};
+    AlignSystemBarlines(*missing.table, *missing.barlines, 4);
+    const BarlineCell& closing = missing.barlines->lists[2].cells[3];
+    EXPECT_EQ(closing.left, 900);
+    EXPECT_EQ(closing.right, 904);
+    EXPECT_EQ(closing.top, 214);
+    EXPECT_EQ(closing.bottom, 294);
 }
 
 TEST(SystemBarlineAlignment, AFullListTakesNoInsertionAndARemovalLeavesNoStaleCellBehind)
