@@ -6,8 +6,10 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Glyphon/PageImage.h"
+#include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -935,6 +937,59 @@ std::vector<PageContext::LocatedSymbol> PageContext::UnexplainedBoxes(CPageLocat
     return boxes;
 }
 
+void PageContext::LocateMeasureRepeats(CPageLocator& locator)
+{
+    CLocMgrMeasureRepeat& repeats = locator.MeasureRepeats();
+    repeats.Clear();
+    if (engine == nullptr || staffTable == nullptr)
+        return;
+    std::vector<int16_t> profile(std::size_t(std::max(1, int(info.height))));
+    MeasureRepeatDetector detector;
+    detector.Bind(&runImage, staffTable, profile.data(), int(profile.size()));
+    for (const LocatedSymbol& box : UnexplainedBoxes(locator)) {
+        IntRect r = box.rect;
+        if (!detector.Detect(box.staff, r))
+            continue;
+        const glyphon::SymbolCode code =
+            engine->ClassifySimileMark(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()}).code;
+        if (code == glyphon::code::SimileMark)
+            repeats.AddRepeat(box.staff, r, detector.LowConfidence());
+    }
+}
+
+void PageContext::LocateDynamics(CPageLocator& locator)
+{
+    DynamicMarks& marks = locator.Dynamics();
+    marks.Clear();
+    if (engine == nullptr || staffTable == nullptr)
+        return;
+    glyphon::Glyphon* pEngine = engine;
+    DynamicsRecognizer recognizer(runImage, *staffTable, marks, pedalMarks, [pEngine](const IntRect& square) {
+        return int(pEngine->ClassifyPedal(glyphon::SymbolBox{square.left, square.top, square.Width(), square.Height()})
+                       .code);
+    });
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        const int s = entry.lineSpacing;
+        if (s < 4 || entry.breakpoints[0].lineCount != 5)
+            continue;
+        const StaffSpan start = EntrySpanAt(entry, entry.left), end = EntrySpanAt(entry, entry.right);
+        const int top = std::min(start.top, end.top), bottom = std::max(start.bottom, end.bottom);
+        // Halfway to the neighbouring staves, at most five spaces out.
+        int bandTop = std::max(0, top - 5 * s), bandBottom = std::min(int(info.height), bottom + 6 * s);
+        if (i > 0)
+            bandTop = std::max(bandTop, (EntrySpanAt(staffTable->entries[i - 1], entry.left).bottom + top) / 2);
+        if (i + 1 < count)
+            bandBottom =
+                std::min(bandBottom, (EntrySpanAt(staffTable->entries[i + 1], entry.left).top + bottom) / 2);
+        for (const IntRect& band : {IntRect{entry.left, bandTop, entry.right, top - s / 2},
+                                    IntRect{entry.left, bottom + s / 2, entry.right, bandBottom}})
+            for (const IntRect& blob : InkBlobGroups(runImage, band, s / 2))
+                recognizer.Recognize(blob, i);
+    }
+}
+
 void PageContext::LocateRests(CPageLocator& locator)
 {
     rests.clear();
@@ -984,6 +1039,8 @@ void PageContext::LocateRests(CPageLocator& locator)
         }
     }
     LocateWholeNotes(locator);
+    LocateMeasureRepeats(locator);
+    LocateDynamics(locator);
 }
 
 void PageContext::LocateWholeNotes(CPageLocator& locator)
@@ -1069,6 +1126,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
+    locator.MeasureRepeats().EmitAll(builder, 0);
+    locator.Dynamics().EmitAll(builder, 0);
     // Whole notes are stemless chords (stem flag 1, as an up stem's).
     for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
         if (chord.empty() || !builder.SelectStave(0, chord.front().staff))

@@ -137,6 +137,17 @@ public:
     // locator every barline ends a bar.
     void EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const;
 
+    // Measure repeat signs among the ink between the lines that nothing
+    // else explains, into the locator's measure repeats, each confirmed by
+    // the network of such signs (LocateRests runs it after the whole notes).
+    void LocateMeasureRepeats(CPageLocator& locator);
+    // Dynamic marks above and below every staff and, with pedalMarks, the
+    // pedal marks below it, into the locator's dynamics: the blobs of ink
+    // off the staff, those closer than half a space taken together, each
+    // offered to the marks (LocateRests runs it last).
+    void LocateDynamics(CPageLocator& locator);
+    bool pedalMarks = true;
+
     // A symbol found on a staff: the page staff, its box and two values:
     // for a key signature the accidental kind (128 sharps, 32 flats) and
     // count, for a time signature numerator and denominator, for a rest

@@ -31,9 +31,11 @@ class CGuitarChordChunk;
 class CJumpChunk;
 class CKeySignatureChunk;
 class CLongChunkData;
+class CLongPedalChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
+class CPedalChunk;
 class CRestChunk;
 class CScore;
 class CSlurChunkData;
@@ -151,6 +153,17 @@ public:
     // when it stays.
     bool EndBeam(CBeamChunkData* pBeam);
     CDynaSymbolChunk* EmitDynamic(int k, const IntRect& r, int nKind);
+    // A pedal-down mark (Ped.) or its release in the measure under r's
+    // left, placed at r's middle.
+    CPedalChunk* EmitPedal(int k, const IntRect& r, bool bDown);
+    // A pedal line from the measure under r's left to the one under its
+    // right: the line at r's bottom, its hooks up to r's top, a change (a
+    // notch) at each x of the list up to the first x without a measure.
+    CLongPedalChunkData* EmitLongPedal(int k, const IntRect& r, const std::vector<int>& changes);
+    // The measure under r's middle repeats the bar before it; a measure
+    // that holds symbols keeps them and takes no doubtful sign. False when
+    // nothing was marked.
+    bool EmitMeasureRepeat(int k, const IntRect& r, bool bLowConfidence);
     // With a word list the text's words are corrected first; the reader's
     // class signs become blanks.
     CTextChunk* EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);

@@ -14,6 +14,7 @@
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/Jump.h"
+#include "Score/LongPedal.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -23,6 +24,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
@@ -387,6 +389,55 @@ CDynaSymbolChunk* CScoreBuilder::EmitDynamic(int k, const IntRect& r, int nKind)
     if (pMark != nullptr)
         pMark->SetPitchPosUndoable(m_pTransaction.get(), FinePos(k, (r.top + r.bottom) / 2));
     return pMark;
+}
+
+CPedalChunk* CScoreBuilder::EmitPedal(int k, const IntRect& r, bool bDown)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CPedalChunk* pMark = m_pTransaction->InsertPedalMark(pMeasure, bDown ? PEDAL_MARK_DOWN : PEDAL_MARK_UP,
+                                                         std::max(0, XToPosition(pMeasure, inside)));
+    if (pMark != nullptr)
+        pMark->SetPitchPos(FinePos(k, (r.top + r.bottom) / 2));
+    return pMark;
+}
+
+CLongPedalChunkData* CScoreBuilder::EmitLongPedal(int k, const IntRect& r, const std::vector<int>& changes)
+{
+    int startInside = 0, endInside = 0;
+    CMeasure* pStart = MeasureAtPixel(k, r.left, &startInside);
+    CMeasure* pEnd = MeasureAtPixel(k, r.right, &endInside);
+    if (pStart == nullptr || pEnd == nullptr)
+        return nullptr;
+    CLongPedalChunkData* pPedal =
+        m_pTransaction->CreateLongPedal(LONG_PEDAL_LINE, pStart, std::max(0, XToPosition(pStart, startInside)), pEnd,
+                                        std::max(0, XToPosition(pEnd, endInside)));
+    if (pPedal == nullptr)
+        return nullptr;
+    const int line = FinePos(k, r.bottom);
+    pPedal->SetValue(line);
+    pPedal->SetProperty0(FinePos(k, r.top) - line);
+    for (int x : changes) {
+        int inside = 0;
+        CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
+        if (pMeasure == nullptr)
+            break;
+        m_pTransaction->InsertPedalStep(pMeasure, std::max(0, XToPosition(pMeasure, inside)), pPedal);
+    }
+    pPedal->Recalc();
+    return pPedal;
+}
+
+bool CScoreBuilder::EmitMeasureRepeat(int k, const IntRect& r, bool bLowConfidence)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, (r.left + r.right) / 2, &inside);
+    if (pMeasure == nullptr || (bLowConfidence && !pMeasure->GetChunks().empty()))
+        return false;
+    pMeasure->SetRepeatFlag(true);
+    return true;
 }
 
 CTextChunk* CScoreBuilder::EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels,

@@ -1,7 +1,9 @@
 #include "Recognition/Locators/PageLocator.h"
 
 #include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
@@ -27,6 +29,20 @@ CPageLocator::CPageLocator(const CRunImage* pRuns, StaffTable* const* ppStaffTab
 }
 
 CPageLocator::~CPageLocator() = default;
+
+DynamicMarks& CPageLocator::Dynamics()
+{
+    if (!m_pDynamics)
+        m_pDynamics = std::make_unique<DynamicMarks>(this);
+    return *m_pDynamics;
+}
+
+CLocMgrMeasureRepeat& CPageLocator::MeasureRepeats()
+{
+    if (!m_pMeasureRepeats)
+        m_pMeasureRepeats = std::make_unique<CLocMgrMeasureRepeat>(this);
+    return *m_pMeasureRepeats;
+}
 
 int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
 {
@@ -410,6 +426,10 @@ void CPageLocator::ClearPage()
     m_clefs.Clear();
     m_ossia.Clear();
     m_beams.Clear();
+    if (m_pDynamics)
+        m_pDynamics->Clear();
+    if (m_pMeasureRepeats)
+        m_pMeasureRepeats->Clear();
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();

@@ -24,10 +24,12 @@ class Glyphon;
 
 namespace qv {
 
+class CLocMgrMeasureRepeat;
 class CLocStave;
 class CLocStem;
 class CRunImage;
 class CScoreBuilder;
+class DynamicMarks;
 struct PageBitmapInfo;
 struct StaffEntry;
 struct StaffTable;
@@ -176,6 +178,10 @@ public:
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrOssia& Ossias() { return m_ossia; }
     CLocMgrBeam& Beams() { return m_beams; }
+    // The dynamic and pedal marks, and the measure repeat signs (made when
+    // first asked for).
+    DynamicMarks& Dynamics();
+    CLocMgrMeasureRepeat& MeasureRepeats();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -195,6 +201,8 @@ private:
     CLocMgrClef m_clefs;
     CLocMgrOssia m_ossia;
     CLocMgrBeam m_beams{this};
+    std::unique_ptr<DynamicMarks> m_pDynamics;
+    std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
     ClassifyLog m_log;
 };

@@ -1,0 +1,235 @@
+// Dynamics, pedal marks and measure repeats of generated pages
+// (pages/dynamics-and-pedals.musicxml): found on the page and emitted into
+// the page score once each, with their kinds.
+#include "Recognition/PageContext.h"
+#include "TiffPage.h"
+
+#include "Quavermill4Doc.h"
+#include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/MeasureRepeat.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/DynaSymbol.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Part.h"
+#include "Score/PedalMark.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace dynamics_page {
+
+// The score's dynamics level of each truth class, and the pedal marks'.
+const std::map<QString, int>& TruthKinds()
+{
+    static const std::map<QString, int> kinds = {
+        {"dynamic_pp", 4},  {"dynamic_p", 5},  {"dynamic_mp", 6}, {"dynamic_mf", 7}, {"dynamic_f", 8},
+        {"dynamic_ff", 9},  {"dynamic_fp", 15}, {"dynamic_sf", 11}, {"glyph_E650", 100}, {"glyph_E655", 101}};
+    return kinds;
+}
+
+struct TruthMark {
+    IntRect box;
+    int kind = 0;
+};
+
+std::vector<TruthMark> ReadTruthMarks(const std::string& path, int* pRepeats)
+{
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    std::vector<TruthMark> marks;
+    *pRepeats = 0;
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("symbols").toArray()) {
+        const QJsonObject symbol = v.toObject();
+        const QJsonArray b = symbol.value("bbox").toArray();
+        QString name = symbol.value("class").toString();
+        // LilyPond's truth names both pedal glyphs alike; the star is the
+        // square one; the dot after Ped. is a piece of its own.
+        if (name == "unknown_SustainPedal") {
+            const int w = b[2].toInt() - b[0].toInt(), h = b[3].toInt() - b[1].toInt();
+            if (w < 12 || h < 12)
+                continue;
+            name = 3 * w > 4 * h ? "glyph_E650" : "glyph_E655";
+        }
+        if (name == "glyph_E500")
+            ++*pRepeats;
+        const auto kind = TruthKinds().find(name);
+        if (kind != TruthKinds().end())
+            marks.push_back({IntRect{b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()}, kind->second});
+    }
+    return marks;
+}
+
+struct LocatedPage {
+    PageContext ctx;
+    std::unique_ptr<CPageLocator> locator;
+
+    explicit LocatedPage(const std::string& tifPath)
+    {
+        TiffPage tiff;
+        std::string error;
+        EXPECT_TRUE(ReadTiffPage(tifPath, 0, tiff, error)) << error;
+        EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                                std::move(tiff.bits)));
+        EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+        EXPECT_TRUE(ctx.GetBarlines());
+        EXPECT_TRUE(ctx.AllocateWorkBuffers());
+        EXPECT_TRUE(ctx.StartEngine());
+        locator = std::make_unique<CPageLocator>(&ctx.runImage, &ctx.staffTable);
+        locator->SetEngine(ctx.engine);
+        ctx.LocateStems(*locator);
+        ctx.LocateStaveStarts(*locator);
+        ctx.LocateChanges(*locator);
+        ctx.LocateRests(*locator);
+    }
+    ~LocatedPage() { locator->ClearPage(); }
+};
+
+bool Overlaps(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+struct Figures {
+    int truth = 0, right = 0, wrongKind = 0, twice = 0, stray = 0;
+};
+
+// What the page score holds: its dynamics and pedal marks by kind (as the
+// truth numbers them) and its measures marked as repeating the one before.
+struct Emitted {
+    std::map<int, int> kinds;
+    int repeats = 0;
+};
+
+Emitted EmittedMarks(const CScoreBuilder& builder)
+{
+    Emitted e;
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
+         pColumn = pColumn->GetNext())
+        for (int i = 0; i < pColumn->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pColumn->GetMeasure(i);
+            e.repeats += pMeasure->GetRepeatLast() ? 1 : 0;
+            for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                if (const auto* pDynamic = dynamic_cast<const CDynaSymbolChunk*>(pChunk))
+                    ++e.kinds[pDynamic->GetLevel()];
+                else if (const auto* pPedal = dynamic_cast<const CPedalChunk*>(pChunk))
+                    ++e.kinds[pPedal->IsPedalDown() ? 100 : 101];
+            }
+        }
+    return e;
+}
+
+// A page score as the recognition job makes one, its score a document's.
+struct PageScore {
+    PageScore()
+    {
+        document.SetScore(pScore);
+        pBuilder = std::make_unique<CScoreBuilder>(pScore);
+        pBuilder->StartPart();
+    }
+
+    CQuavermill4Doc document;
+    CScore* pScore = new CScore; // the document's
+    std::unique_ptr<CScoreBuilder> pBuilder;
+};
+
+
+TEST(DynamicsPage, DynamicsAndPedalMarksAreEmittedOnceWithTheirKinds)
+{
+    Figures all;
+    int repeatsTruth = 0, repeatsFound = 0;
+    for (const char* name : {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            int repeats = 0;
+            const std::vector<TruthMark> truth = ReadTruthMarks(base + ".json", &repeats);
+            LocatedPage page(base + "-g4.tif");
+            // What the marks took, by kind.
+            struct Found {
+                IntRect box;
+                int kind;
+            };
+            std::vector<Found> found;
+            DynamicMarks& marks = page.locator->Dynamics();
+            for (int m = 0; m < DynamicMarks::kCount; ++m) {
+                CSymbol& mark = marks.Mark(m);
+                const int kind = m == DynamicMarks::PEDAL_DOWN      ? 100
+                                 : m == DynamicMarks::PEDAL_RELEASE ? 101
+                                                                    : CDynamicSymbol::KindOfTool(mark.ToolId());
+                for (int i = 0; i < mark.GetCount(); ++i)
+                    found.push_back({mark.GetAt(i).rect, kind});
+            }
+            Figures f;
+            f.truth = int(truth.size());
+            std::vector<int> hits(found.size(), 0);
+            for (const TruthMark& t : truth) {
+                int matched = 0;
+                bool right = false;
+                for (std::size_t k = 0; k < found.size(); ++k)
+                    if (Overlaps(t.box, found[k].box)) {
+                        ++matched;
+                        ++hits[k];
+                        right = right || found[k].kind == t.kind;
+                    }
+                f.right += right ? 1 : 0;
+                f.wrongKind += matched > 0 && !right ? 1 : 0;
+                f.twice += matched > 1 ? 1 : 0;
+                if (!right)
+                    std::printf("  missed kind %d at (%d,%d)-(%d,%d)%s\n", t.kind, t.box.left, t.box.top,
+                                t.box.right, t.box.bottom, matched ? " (as another kind)" : "");
+            }
+            for (std::size_t k = 0; k < found.size(); ++k)
+                if (hits[k] == 0) {
+                    ++f.stray;
+                    std::printf("  stray kind %d at (%d,%d)-(%d,%d)\n", found[k].kind, found[k].box.left,
+                                found[k].box.top, found[k].box.right, found[k].box.bottom);
+                }
+            const int repeatsHere = page.locator->MeasureRepeats().GetCount();
+            // Each mark the page holds reaches the score once, as its kind.
+            std::map<int, int> located;
+            for (const Found& m : found)
+                ++located[m.kind];
+            PageScore score;
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+            const Emitted emitted = EmittedMarks(*score.pBuilder);
+            EXPECT_EQ(emitted.kinds, located);
+            EXPECT_EQ(emitted.repeats, repeatsHere);
+            EXPECT_EQ(f.twice, 0);
+            std::printf("%s%s: %d of %d marks with their kind, %d of another kind, %d twice, %d stray; "
+                        "measure repeats %d of %d\n",
+                        name, variant, f.right, f.truth, f.wrongKind, f.twice, f.stray, repeatsHere, repeats);
+            all.truth += f.truth;
+            all.right += f.right;
+            all.wrongKind += f.wrongKind;
+            all.twice += f.twice;
+            all.stray += f.stray;
+            repeatsTruth += repeats;
+            repeatsFound += repeatsHere;
+        }
+    }
+    std::printf("dynamics and pedal marks: %d of %d, %d of another kind, %d twice, %d stray; measure repeats %d of %d\n",
+                all.right, all.truth, all.wrongKind, all.twice, all.stray, repeatsFound, repeatsTruth);
+    EXPECT_GE(all.truth, 40);
+    EXPECT_GE(all.right, 26);
+    EXPECT_EQ(all.stray, 0);
+}
+
+} // namespace dynamics_page
