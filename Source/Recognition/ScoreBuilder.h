@@ -138,7 +138,9 @@ public:
     CRestChunk* EmitRest(int k, int x, int nCode, int nDots, const IntRect& r);
     // With a beam, the chord joins it (once).
     CStemChunk* EmitChord(int k, int x, int nCode, int nDots, int nStemFlag, CBeamChunkData* pBeam = nullptr);
-    CNoteChunk* EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r);
+    // A note at the half-space step on the last chord, with the accidental
+    // byte printed before it (8, 32, 48, 128 or 192; any other value none).
+    CNoteChunk* EmitNote(int nStep, int nAccidental, int nSide, const IntRect& r);
     // The chord's stem spans r's height on the cursor's stave, upwards with
     // bUp; nothing without a stave.
     void SetStemLength(int k, CStemChunk* pChord, bool bUp, const IntRect& r);

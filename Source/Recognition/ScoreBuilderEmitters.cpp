@@ -258,20 +258,24 @@ bool CScoreBuilder::EndBeam(CBeamChunkData* pBeam)
     return false;
 }
 
-CNoteChunk* CScoreBuilder::EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r)
+CNoteChunk* CScoreBuilder::EmitNote(int nStep, int nAccidental, int nSide, const IntRect& r)
 {
     if (m_pLastChord == nullptr)
         return nullptr;
-    const int head = nHeadCode == 8 || nHeadCode == 32 || nHeadCode == 48 || nHeadCode == 128 || nHeadCode == 192
-                         ? nHeadCode
-                         : 0;
+    // The code is the accidental printed before the head: a note's
+    // accidental byte (its head kinds are 0 to 5, none of these).
+    const int accidental = nAccidental == ACCIDENTAL_NATURAL || nAccidental == ACCIDENTAL_FLAT ||
+                                   nAccidental == ACCIDENTAL_DOUBLE_FLAT || nAccidental == ACCIDENTAL_SHARP ||
+                                   nAccidental == ACCIDENTAL_DOUBLE_SHARP
+                               ? nAccidental
+                               : ACCIDENTAL_NONE;
     DWORD word = DWORD(nStep + 0x7F80);
     word |= nSide < 0 ? 0x200000 : nSide == 0 ? kOwnStaffBit : 0x10000;
     CNoteChunk* pNote = m_pTransaction->InsertNote(m_pLastChord, word);
     if (pNote == nullptr)
         return nullptr;
-    if (head != 0)
-        pNote->SetHeadKindUndoable(m_pTransaction.get(), head);
+    if (accidental != ACCIDENTAL_NONE)
+        pNote->SetAccidentalUndoable(m_pTransaction.get(), BYTE(accidental));
     pNote->SetRecogRect(SourceRegion(r));
     return pNote;
 }

@@ -414,11 +414,12 @@ TEST_F(ScoreBuilderTest, AScriptedPageSavesAsAScoreTheProgramOpens)
     ASSERT_TRUE(b.EmitArc(0, {512, 455, 688, 455, {512, 450, 688, 462}, false}, true, &tool));
     EXPECT_EQ(tool, kToolTie);
     ASSERT_NE(b.EmitRest(0, 900, 3, 0, {890, 430, 920, 440}), nullptr);
-    // Measure 2: D and G under a slur, a text with the reader's flat.
+    // Measure 2: D sharp and G under a slur (the locator's "no accidental"
+    // is -1, 0xFF as a byte), a text with the reader's flat.
     ASSERT_NE(b.EmitChord(0, 1400, 4, 0, 0), nullptr);
-    ASSERT_NE(b.EmitNote(Step(6), 0, 0, {1390, 421, 1410, 439}), nullptr);
+    ASSERT_NE(b.EmitNote(Step(6), ACCIDENTAL_SHARP, 0, {1390, 421, 1410, 439}), nullptr);
     ASSERT_NE(b.EmitChord(0, 1800, 4, 0, 0), nullptr);
-    ASSERT_NE(b.EmitNote(Step(2), 0, 0, {1790, 441, 1810, 459}), nullptr);
+    ASSERT_NE(b.EmitNote(Step(2), 0xFF, 0, {1790, 441, 1810, 459}), nullptr);
     ASSERT_TRUE(b.EmitArc(0, {1405, 410, 1805, 430, {1405, 380, 1805, 430}, true}, true, &tool));
     EXPECT_EQ(tool, kToolLegato);
     ASSERT_NE(b.EmitText(0, {1300, 330, 1360, 360}, "A%", 30, 0), nullptr);
@@ -450,6 +451,10 @@ TEST_F(ScoreBuilderTest, AScriptedPageSavesAsAScoreTheProgramOpens)
     ASSERT_EQ(slurred.size(), 2u);
     ASSERT_EQ(slurred[0]->GetSlurs().size(), 1u);
     EXPECT_EQ(slurred[0]->GetSlurs()[0], slurred[1]->GetSlurs().at(0));
+    // The sharp is the note's accidental; its head stays a plain one.
+    EXPECT_EQ(slurred[0]->GetNotes().at(0)->GetAccidental(), ACCIDENTAL_SHARP);
+    EXPECT_EQ(slurred[0]->GetNotes().at(0)->GetHeadKind(), 0);
+    EXPECT_EQ(slurred[1]->GetNotes().at(0)->GetAccidental(), ACCIDENTAL_NONE);
     const auto texts = ChunksOf<CTextChunk>(pSecondBar);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0]->GetText().GetLine(0) == U"Ab");

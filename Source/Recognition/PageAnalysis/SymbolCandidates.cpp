@@ -68,9 +68,11 @@ void SymbolCandidates::EraseStaveLines()
     const int count = std::clamp(m_table.staffCount, 0, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = m_table.entries[i];
-        // Runs up to twice a line's thickness are the line's alone.
-        const int longest = entry.lineThickness > 0 ? std::max(2, 2 * int(entry.lineThickness))
-                                                    : std::max(2, entry.lineSpacing / 5);
+        // Runs up to a fifth of a space are the line's alone. The staff
+        // entry's thickness word is no measure here: the barline pass has
+        // put its column weight there (several times a line's thickness,
+        // which took the bars of sharps and naturals for line).
+        const int longest = std::max(2, (entry.lineSpacing + 2) / 5);
         for (int x = std::max(0, int(entry.left)); x <= std::min(int(entry.right), m_source.width - 1); ++x) {
             int lines[kMaxLines];
             const int n = LinesAt(i, x, lines);
@@ -186,10 +188,11 @@ bool SymbolCandidates::IsBlockRest(int i, const glyphon::SymbolBox& box, int* pK
     return true;
 }
 
-void SymbolCandidates::DispatchSymbols()
+void SymbolCandidates::DispatchSymbols(const NoteheadSearch& search)
 {
     namespace code = glyphon::code;
     m_unhandled.clear();
+    m_handled.clear();
     m_rests.clear();
     m_accidentals.clear();
     m_pedals.clear();
@@ -229,7 +232,7 @@ void SymbolCandidates::DispatchSymbols()
         case code::DoubleSharp:
             // An accidental is a note's when it is wider than half a space.
             if (2 * box.width > a) {
-                m_accidentals.push_back({staff, box, result.code, 0});
+                m_accidentals.push_back({staff, box, result.code, 0, result.confidence});
                 continue;
             }
             break;
@@ -252,6 +255,46 @@ void SymbolCandidates::DispatchSymbols()
             m_rests.push_back({staff, box, result.code, kind});
         else
             m_unhandled.push_back(result);
+    }
+    if (search)
+        ResolveGroupedSymbols(search);
+}
+
+int SymbolCandidates::AccidentalByte(glyphon::SymbolCode code)
+{
+    switch (code) {
+    case glyphon::code::Sharp:
+        return 0x80;
+    case glyphon::code::Flat:
+        return 0x20;
+    case glyphon::code::Natural:
+        return 0x08;
+    case glyphon::code::DoubleFlat:
+        return 0x30;
+    case glyphon::code::DoubleSharp:
+        return 0xC0;
+    default:
+        return 0;
+    }
+}
+
+void SymbolCandidates::AccidentalReference(const glyphon::SymbolBox& box, glyphon::SymbolCode code, int* pX, int* pY)
+{
+    *pX = box.x + box.width - 1;
+    // A flat's note stands level with its bowl, low on its stroke.
+    const bool flat = code == glyphon::code::Flat || code == glyphon::code::DoubleFlat;
+    *pY = flat ? box.y - 1 + 2 * box.height / 3 : (2 * box.y + box.height - 1) / 2;
+}
+
+void SymbolCandidates::ResolveGroupedSymbols(const NoteheadSearch& search)
+{
+    for (const Accepted& accidental : m_accidentals) {
+        int x = 0, y = 0;
+        AccidentalReference(accidental.box, accidental.code, &x, &y);
+        if (search(accidental.staff, x, y, AccidentalByte(accidental.code), accidental.box))
+            m_handled.push_back(accidental);
+        else
+            m_unhandled.push_back({accidental.box, accidental.code, accidental.confidence});
     }
 }
 

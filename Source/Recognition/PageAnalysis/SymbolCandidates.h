@@ -30,8 +30,14 @@ public:
         glyphon::SymbolBox box;
         glyphon::SymbolCode code = 0;
         int kind = 0;
+        float confidence = 0;
     };
     using Classifier = std::function<Classified(const glyphon::SymbolBox&)>;
+    // Gives an accidental to the notehead of staff `staff` just right of the
+    // point (x, y) that has none yet: the accidental's byte (0x80 sharp, 0x20
+    // flat, 0x08 natural, 0x30 double flat, 0xC0 double sharp) and its box.
+    // False when no such head stands there.
+    using NoteheadSearch = std::function<bool(int staff, int x, int y, int accidental, const glyphon::SymbolBox&)>;
 
     // The image is the engine's copy of the page; the table gives the
     // staves; pedal marks are accepted only with the pedals option.
@@ -40,7 +46,9 @@ public:
     // The whole pass over the input boxes (page pixels).
     void SelectCandidateBoxes(const std::vector<glyphon::SymbolBox>& input);
     // Sorts the accepted results into rests, accidentals and pedal marks.
-    void DispatchSymbols();
+    // With a notehead search the accidentals are then given to their notes
+    // (those no head takes are unhandled).
+    void DispatchSymbols(const NoteheadSearch& search = {});
 
     // Each input box grown to its blob; (-1, -1, -1, -1) for a box without
     // ink. By x, then y, without repeats.
@@ -51,6 +59,14 @@ public:
     const std::vector<Accepted>& Accidentals() const { return m_accidentals; }
     const std::vector<Accepted>& Pedals() const { return m_pedals; }
     const std::vector<Classified>& UnhandledSymbols() const { return m_unhandled; }
+    // The accidentals a notehead took.
+    const std::vector<Accepted>& HandledAccidentals() const { return m_handled; }
+
+    // The point an accidental's note is looked for from: its box's right
+    // edge, level with its middle, or with its bowl (two thirds down) for
+    // the flats; and its byte in a note. Byte 0 for another code.
+    static int AccidentalByte(glyphon::SymbolCode code);
+    static void AccidentalReference(const glyphon::SymbolBox& box, glyphon::SymbolCode code, int* pX, int* pY);
 
     // The box of the blob whose first ink pixel lies in box, on the copy
     // with the stave lines taken out (a line's pixels are its columns' runs
@@ -68,6 +84,7 @@ private:
     bool IsBlockRest(int i, const glyphon::SymbolBox& box, int* pKind) const;
     void EraseStaveLines();
     bool RestoreTouchingLinePieces(const glyphon::SymbolBox& box);
+    void ResolveGroupedSymbols(const NoteheadSearch& search);
 
     EngineImage m_source;
     const StaffTable& m_table;
@@ -86,6 +103,7 @@ private:
     std::vector<Classified> m_unhandled;
     std::vector<Accepted> m_rests;
     std::vector<Accepted> m_accidentals;
+    std::vector<Accepted> m_handled;
     std::vector<Accepted> m_pedals;
 };
 

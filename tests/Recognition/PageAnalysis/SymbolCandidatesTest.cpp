@@ -106,4 +106,45 @@ TEST(SymbolCandidates, AStaveLinePieceUnderABlobIsPartOfIt)
     EXPECT_EQ(candidates.ComponentBoxes()[1], (glyphon::SymbolBox{300, 140, 12, 23}));
 }
 
+TEST(SymbolCandidates, AccidentalsAcrossTheLinesGrowWholeAndAreGivenToTheHeadRightOfThem)
+{
+    CandidatePage page;
+    // As the pass meets the table: the barline pass has left its column
+    // weight, several lines thick, in the entry's thickness word.
+    page.table.entries[0].lineThickness = 12;
+    page.Ink(300, 125, 303, 166); // a natural: its strokes
+    page.Ink(310, 137, 313, 178);
+    page.Ink(300, 137, 313, 146); // its bars, each across a line
+    page.Ink(300, 157, 313, 166);
+    page.Ink(400, 110, 402, 151); // a flat: its stroke
+    page.Ink(400, 138, 411, 151); // its bowl across a line
+    auto classify = [](const glyphon::SymbolBox& box) {
+        const glyphon::SymbolCode code = box.x == 300 ? glyphon::code::Natural
+                                         : box.x == 400 ? glyphon::code::Flat
+                                                        : glyphon::SymbolCode(0);
+        return SymbolCandidates::Classified{box, code, 0.9f};
+    };
+    struct Call {
+        int x, y, accidental;
+        glyphon::SymbolBox box;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    SymbolCandidates candidates(page.Image(), page.table, classify, false);
+    candidates.SelectCandidateBoxes({{298, 148, 8, 6}, {398, 145, 6, 6}});
+    candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
+        EXPECT_EQ(staff, 0);
+        calls.push_back({x, y, accidental, box});
+        return accidental == 0x08; // a head stands right of the natural only
+    });
+    // Searched from the sign's right edge, level with its middle, or with
+    // a flat's bowl two thirds down.
+    EXPECT_EQ(calls, (std::vector<Call>{{312, 151, 0x08, {300, 125, 13, 53}}, {410, 136, 0x20, {400, 110, 11, 41}}}));
+    ASSERT_EQ(candidates.HandledAccidentals().size(), 1u);
+    EXPECT_EQ(candidates.HandledAccidentals()[0].code, glyphon::code::Natural);
+    ASSERT_EQ(candidates.UnhandledSymbols().size(), 1u);
+    EXPECT_EQ(candidates.UnhandledSymbols()[0].code, glyphon::code::Flat);
+    EXPECT_FLOAT_EQ(candidates.UnhandledSymbols()[0].confidence, 0.9f);
+}
+
 } // namespace qv::test

@@ -98,6 +98,7 @@ std::vector<ValuedHead> ReadHeads(const std::string& path)
 struct EmittedHead {
     IntRect box;
     int code = 0;
+    int accidental = 0; // the note's accidental byte
 };
 
 std::vector<EmittedHead> EmittedHeads(const CScoreBuilder& builder)
@@ -114,7 +115,8 @@ std::vector<EmittedHead> EmittedHeads(const CScoreBuilder& builder)
                     if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
                         for (const CNoteChunk* pNote : pStem->GetNotes()) {
                             const CSubRecord& r = pNote->GetRecogRect();
-                            heads.push_back({{r.left, r.top, r.right, r.bottom}, pStem->GetDurationCode()});
+                            heads.push_back({{r.left, r.top, r.right, r.bottom}, pStem->GetDurationCode(),
+                                             int(pNote->GetAccidental())});
                         }
     return heads;
 }
@@ -1098,4 +1100,95 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     EXPECT_EQ(chords.twice, 0);
     EXPECT_LE(chords.stray, 1);
     EXPECT_LE(chordsFound, chordsTruth); // no chord split in two
+}
+
+namespace {
+
+// The truth's accidentals before notes, each with the head it stands
+// before (the head of its chord level with it) and its byte in a note.
+struct TruthAccidental {
+    IntRect head;
+    int accidental = 0;
+};
+
+std::vector<TruthAccidental> ReadNoteAccidentals(const std::string& path)
+{
+    const QJsonArray symbols = ReadTruthPage(path).value("symbols").toArray();
+    static const std::map<QString, int> bytes = {{"sharp", ACCIDENTAL_SHARP},
+                                                 {"flat", ACCIDENTAL_FLAT},
+                                                 {"natural", ACCIDENTAL_NATURAL},
+                                                 {"double_sharp", ACCIDENTAL_DOUBLE_SHARP},
+                                                 {"double_flat", ACCIDENTAL_DOUBLE_FLAT}};
+    std::vector<TruthAccidental> accidentals;
+    for (const QJsonValue& v : symbols) {
+        const QJsonObject sign = v.toObject();
+        const auto byte = bytes.find(sign.value("class").toString());
+        if (sign.value("role").toString() != "accidental" || byte == bytes.end())
+            continue;
+        const IntRect box = TruthBox(sign);
+        // A flat's note is level with its bowl, low on the sign.
+        const int level = byte->second == ACCIDENTAL_FLAT || byte->second == ACCIDENTAL_DOUBLE_FLAT
+                              ? box.top + 2 * box.Height() / 3
+                              : (box.top + box.bottom) / 2;
+        IntRect head;
+        for (const QJsonValue& h : symbols) {
+            const QJsonObject note = h.toObject();
+            if (!note.value("class").toString().startsWith("notehead") ||
+                note.value("ref").toString() != sign.value("ref").toString())
+                continue;
+            const IntRect r = TruthBox(note);
+            if (head.IsEmpty() || std::abs((r.top + r.bottom) / 2 - level) < std::abs((head.top + head.bottom) / 2 - level))
+                head = r;
+        }
+        if (!head.IsEmpty())
+            accidentals.push_back({head, byte->second});
+    }
+    return accidentals;
+}
+
+} // namespace
+
+TEST(EmitPage, AccidentalsBeforeNotesComeOutOnTheirNotes)
+{
+    // The truth pages' sharps, flats and naturals before notes (not those
+    // of the keys), clean and as scanned: each should reach the note it
+    // stands before, and no other note should get one.
+    int truth = 0, right = 0, wrong = 0, stray = 0;
+    for (const char* name : kTruthPages) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            PageScore pageScore;
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+            const std::vector<EmittedHead> emitted = EmittedHeads(*pageScore.pBuilder);
+            const std::vector<TruthAccidental> signs = ReadNoteAccidentals(base + ".json");
+            int pageRight = 0;
+            for (const TruthAccidental& t : signs) {
+                const auto e = std::find_if(emitted.begin(), emitted.end(), [&](const EmittedHead& h) {
+                    return CPageLocator::RectsOverlapHalf(h.box, t.head);
+                });
+                if (e != emitted.end() && e->accidental == t.accidental)
+                    ++pageRight;
+                else if (e != emitted.end() && e->accidental != 0)
+                    ++wrong;
+            }
+            int pageStray = 0;
+            for (const EmittedHead& e : emitted)
+                pageStray += e.accidental != 0 && std::none_of(signs.begin(), signs.end(), [&](const TruthAccidental& t) {
+                                 return CPageLocator::RectsOverlapHalf(e.box, t.head);
+                             });
+            std::printf("%s%s accidentals: %d of %d on their notes, %d stray\n", name, variant, pageRight,
+                        int(signs.size()), pageStray);
+            truth += int(signs.size());
+            right += pageRight;
+            stray += pageStray;
+        }
+    }
+    std::printf("accidentals before notes: %d of %d, %d another sign, %d stray\n", right, truth, wrong, stray);
+    // Found on this set: 33 of 50, none another sign, 4 stray (three on
+    // the scan-like s00101, where heads merge with the signs before them).
+    EXPECT_EQ(truth, 50);
+    EXPECT_GE(right, 31);
+    EXPECT_LE(stray, 5);
 }
