@@ -2,6 +2,7 @@
 
 #include "Score/GuitarChunkData.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -43,11 +44,11 @@ bool TextAt(const std::string& s, size_t pos, std::string_view text)
     return pos <= s.size() && s.compare(pos, text.size(), text) == 0;
 }
 
-// A lone "o" is read as augmented and a lone "+" as diminished: that is
-// how the symbols the text reader returns for the two signs pair up.
+// A lone "+" is augmented and a lone "o" (the reader's circle) diminished,
+// as chord names print them.
 constexpr Row kQualities[] = {
     {"min", "m"}, {"maj", "M"}, {"aug", "aug"}, {"dim", "dim"}, {"ma", "M"},  {"m", "m"},
-    {"1n", "m"},  {"M", "M"},   {"o", "aug"},   {"+", "dim"},
+    {"1n", "m"},  {"M", "M"},   {"+", "aug"},   {"o", "dim"},
 };
 constexpr std::string_view kExtensions[] = {"6", "7", "9", "11", "13"};
 constexpr std::string_view kBracketed[] = {"(6)",  "(7)",  "(9)",  "(11)", "(13)",   "(b5)",   "(#5)",
@@ -129,19 +130,29 @@ bool ParseChordSymbol(const CString& strWord, CGuitarChunkData* pChord)
 
     std::string_view alteration;
     size_t length = 0;
+    bool bDigitTaken = false;
     if (MatchAlteration(s, pos, &alteration, &length)) {
-        pChord->SetAugmentation(alteration);
         pos += length;
+        // The digit after a sign or sus belongs to it (m7b5, sus4): kept,
+        // the score would show Am7b and Dsus otherwise.
+        std::string stored(alteration);
+        if ((alteration == "b" || alteration == "#" || alteration == "sus") && pos < s.size()
+            && std::isdigit(static_cast<unsigned char>(s[pos])))
+            stored += s[pos++], bDigitTaken = true;
+        pChord->SetAugmentation(stored);
     }
 
-    // After the alteration one more character passes without a bass (the 4
-    // of sus4, the 5 of m7b5); a bass is "/", its letter and a sign.
+    // After the alteration one more character passes without a bass (a
+    // misread sign), unless the alteration took its digit already; a bass
+    // is "/", its letter and a sign.
     if (TextAt(s, pos, "/")) {
         ++pos;
         if (pos < s.size() && NoteStep(s[pos]) != 0)
             pChord->SetBass(BYTE(NoteStep(s[pos])));
+        ++pos;
+    } else if (!bDigitTaken) {
+        ++pos;
     }
-    ++pos;
     if (TextAt(s, pos, "#"))
         pChord->SetBass(BYTE(pChord->Bass() | 0x40)), ++pos;
     else if (TextAt(s, pos, "b"))

@@ -29,14 +29,17 @@ TEST(ChordSymbol, WordsReadAsChordNamesWithTheTolerancesOfTheReader)
         {"Ebm", true, 3 | kFlat, "m", "", "", 0},
         {"C/E", true, 1, "", "", "", 3},
         {"D/F#", true, 2, "", "", "", 4 | kSharp},
-        {"Dsus4", true, 2, "", "", "sus", 0},
+        {"Dsus4", true, 2, "", "", "sus4", 0},
+        {"Dsus", true, 2, "", "", "sus", 0},
         {"G(add9", true, 5, "", "", "(add9)", 0},
         {"Gadd9)", true, 5, "", "", "(add9)", 0},
         {"C7(b9)", true, 1, "", "7", "(b9)", 0},
         {"C7b9)", true, 1, "", "7", "(b9)", 0},
-        {"Am7b5", true, 6, "m", "7", "b", 0},
-        {"G+", true, 5, "dim", "", "", 0},
-        {"Co", true, 1, "aug", "", "", 0},
+        {"Am7b5", true, 6, "m", "7", "b5", 0},
+        {"Am7b5/G", true, 6, "m", "7", "b5", 5},
+        {"C7#9", true, 1, "", "7", "#9", 0},
+        {"G+", true, 5, "aug", "", "", 0},
+        {"Co", true, 1, "dim", "", "", 0},
         {"c", true, 1, "", "", "", 0},
         {"Al", true, 6, "", "", "", 0},     // A1: one tolerated character
         {"Cl3", true, 1, "", "13", "", 0},  // l read for 1
@@ -80,7 +83,7 @@ TEST(ChordSymbol, OnlyTheNameFieldsAreWritten)
     ASSERT_TRUE(ParseChordSymbol(CString("Am7b5"), &chord));
     EXPECT_EQ(chord.Grid(), 0x65);
     EXPECT_EQ(chord.StringWord(0), 0x11);
-    EXPECT_EQ(GetChordLabel(chord, false), "Am7b");
+    EXPECT_EQ(GetChordLabel(chord, false), "Am7b5");
 }
 
 } // namespace
