@@ -28,6 +28,7 @@ namespace qv {
 class CLocStave;
 class CPageLocator;
 class CScoreBuilder;
+class CTextOcr;
 
 // Shown once a page when its stave finder found more staves than the staff
 // table holds; the staves past the 36th are not recognised.
@@ -108,11 +109,6 @@ public:
     // clefs standing between the note groups into the clef manager as
     // clefs inside their measure (kClefPlaced). After LocateStaveStarts.
     void LocateChanges(CPageLocator& locator);
-    // The accidentals in front of the noteheads on every staff, each given
-    // to the head just right of it and level with it (after the staves'
-    // starts and the changes, whose signs are no note's; LocateChanges runs
-    // it).
-    void LocateNoteAccidentals(CPageLocator& locator);
 
     // The rests between the note groups of every staff into rests: each
     // stretch of ink off the stave lines that no note group, barline or the
@@ -127,11 +123,13 @@ public:
     // the page's systems from the staff table, its barlines as bars, the
     // clefs the locator holds, the key and time signatures found at the
     // staves' starts, the rests, then the note groups with their
-    // durations; the builder's page is ended. False when the builder
-    // refuses the page. With an image path the page's part records the
-    // page's image file.
+    // durations, the locator's octave marks; then the text the page's text
+    // engine read (lyrics given to the notes, chord symbols, texts, tempo
+    // and expression words); the builder's page is ended. False when the
+    // builder refuses the page. With an image path the page's part records
+    // the page's image file.
     bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber,
-                  const CString& imagePath = CString());
+                  const CString& imagePath = CString(), CTextOcr* pText = nullptr);
 
     // The barlines found on each system's staves into the builder (after its
     // systems are built), so that every printed bar becomes a measure: a

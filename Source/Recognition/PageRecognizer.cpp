@@ -5,6 +5,8 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageContext.h"
+#include "Recognition/ocr/PageTextReader.h"
+#include "Score/ApplicationProperty.h"
 #include "UI/ProgressDlg.h"
 
 #include <cstdint>
@@ -12,6 +14,13 @@
 #include <vector>
 
 namespace qv {
+
+namespace {
+
+// Recognise text (the recognition dialog's Text option).
+constexpr int kPropReadPageText = 515;
+
+} // namespace
 
 bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>& passes)
 {
@@ -49,6 +58,10 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         return false;
     CPageLocator locator(&page.runImage, &page.staffTable);
     locator.SetEngine(page.engine);
+    // The page's text engine (property 8359) is made for this page and goes
+    // with it; it reads the page before the passes take ink off it, and its
+    // lines become score objects once the symbols are in the builder.
+    PageTextReader text(page, &builder);
     // A page that fails part way may have emitted some of its symbols; the
     // job discards its whole page score.
     // A checkpoint after each group of passes: the row moves on, and a
@@ -60,8 +73,12 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         return !pProgress->IsCancelled();
     };
     if (pProgress != nullptr)
-        pProgress->BeginRange(5);
+        pProgress->BeginRange(6);
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
+        if (ApplicationBoolProperty(kPropReadPageText, true))
+            text.ReadPage(pProgress);
+        if (!checkpoint())
+            return false;
         page.LocateStems(locator);
         if (!checkpoint())
             return false;
@@ -72,9 +89,12 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         if (!checkpoint())
             return false;
         page.LocateRests(locator);
+        // Octave marks: a dashed row the row's first word reads as 8va.
+        locator.Ottavas().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
+        locator.Ottavas().RunOttavaLocator(*page.staffTable, nullptr);
         if (!checkpoint())
             return false;
-        return page.EmitPage(locator, builder, nImagePage, strImagePath) && checkpoint();
+        return page.EmitPage(locator, builder, nImagePage, strImagePath, &text.Engine()) && checkpoint();
     });
     if (pProgress != nullptr)
         pProgress->EndRange();

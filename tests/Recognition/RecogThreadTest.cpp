@@ -313,8 +313,9 @@ TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
     EXPECT_FALSE(Run(dialog));
     EXPECT_TRUE(m_questions.empty());
     EXPECT_EQ(m_document.GetScore()->GetPartCount(), 0);
-    // One checkpoint passed of the page's five: a fifth of its row.
-    EXPECT_NEAR(dMoved, 0.2, 0.01);
+    // One checkpoint passed of the page's six (its text, then five groups
+    // of symbol passes): a sixth of its row.
+    EXPECT_NEAR(dMoved, 1.0 / 6, 0.01);
 }
 
 TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)

@@ -2,11 +2,9 @@
 
 #include "TiffPage.h"
 
-#include "ImageEditor/Image.h"
-#include "ImageEditor/ImageDesc.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
-#include "Recognition/ocr/TesseractApi.h"
+#include "Recognition/ocr/PageTextReader.h"
 #include "Recognition/ocr/TesseractOcr.h"
 #include "Recognition/ocr/TextOcr.h"
 
@@ -53,62 +51,11 @@ std::string JsonBox(const CRect& r)
         + std::to_string(r.bottom) + "]";
 }
 
-// The page bitmap of the context (0 bits black, bottom-up) as an image of
-// the image library (set bits black, rows from the top).
-CImage PageImageOf(const PageContext& context)
-{
-    const int nWidth = context.info.width, nHeight = context.info.height;
-    CImage image(nWidth, nHeight);
-    if (!image.GetImage())
-        return image;
-    const int nBytes = (nWidth + 7) / 8;
-    for (int y = 0; y < nHeight; ++y) {
-        const uint8_t* in = context.bits.data() + std::size_t(nHeight - 1 - y) * context.info.bytesPerRow;
-        BYTE* out = image.GetRow(y);
-        for (int i = 0; i < nBytes; ++i)
-            out[i] = BYTE(~in[i]);
-    }
-    if (nWidth % 8)
-        for (int y = 0; y < nHeight; ++y)
-            image.GetRow(y)[nBytes - 1] &= BYTE(0xFF << (8 - nWidth % 8));
-    SetXRes(image.GetImage(), context.dpi);
-    SetYRes(image.GetImage(), context.dpi);
-    return image;
-}
-
 } // namespace
 
 std::string Utf8Text(const char* pszText)
 {
-    // Tesseract's text is UTF-8 already; a byte that starts no whole UTF-8
-    // sequence is one of the own engine's Mac OS Roman letters.
-    static const struct {
-        unsigned char mac;
-        const char* utf8;
-    } kLetters[] = {{0x80, "\xC3\x84"}, {0x85, "\xC3\x96"}, {0x86, "\xC3\x9C"}, {0x8A, "\xC3\xA4"},
-                    {0x9A, "\xC3\xB6"}, {0x9F, "\xC3\xBC"}, {0xA7, "\xC3\x9F"}};
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText); *p;) {
-        const int nFollow = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
-        bool bSequence = nFollow > 0;
-        for (int k = 1; bSequence && k <= nFollow; ++k)
-            bSequence = (p[k] & 0xC0) == 0x80;
-        if (bSequence) {
-            out.append(reinterpret_cast<const char*>(p), std::size_t(nFollow + 1));
-            p += nFollow + 1;
-            continue;
-        }
-        const char* pszLetter = nullptr;
-        for (const auto& letter : kLetters)
-            if (letter.mac == *p)
-                pszLetter = letter.utf8;
-        if (pszLetter)
-            out += pszLetter;
-        else
-            out += char(*p);
-        ++p;
-    }
-    return out;
+    return RecognizedTextAsUtf8(pszText).GetString();
 }
 
 std::list<OcrSymbolList> WordLines(const CTextOcr& ocr)
@@ -130,14 +77,9 @@ std::list<OcrSymbolList> WordLines(const CTextOcr& ocr)
 
 std::unique_ptr<CTextOcr> ReadPageText(PageContext& context, int nEngine)
 {
-    CImage image = PageImageOf(context);
-    const QVPix pix = nEngine == 1 || nEngine == 2 ? QVPix::FromImage(image, context.dpi) : QVPix();
-    PageImages page;
-    page.image = image.GetImage();
-    page.pix = pix.Get();
-    std::unique_ptr<CTextOcr> ocr = CreateTextOcrForOption(nEngine, context.engine, nullptr);
-    ocr->RecognizePage(page, *context.staffTable, nullptr);
-    return ocr;
+    PageTextReader reader(context, nEngine, nullptr);
+    reader.ReadPage(nullptr);
+    return reader.TakeEngine();
 }
 
 int RunOcrCommand(int argc, char** argv)

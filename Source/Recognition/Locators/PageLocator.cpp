@@ -425,6 +425,7 @@ void CPageLocator::ClearPage()
     m_text.Clear();
     m_clefs.Clear();
     m_ossia.Clear();
+    m_ottavas.ClearOttavaLocator();
     m_beams.Clear();
     if (m_pDynamics)
         m_pDynamics->Clear();

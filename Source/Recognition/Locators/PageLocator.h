@@ -11,6 +11,7 @@
 #include "Recognition/Locators/LocMgr.h"
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/PageAnalysis/OttavaLocator.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 
 #include <array>
@@ -174,6 +175,10 @@ public:
 
     CLocMgrTrash& Trash() { return m_trash; }
     CLocMgrGuitar& ChordDiagrams() { return m_guitar; }
+    // The page's octave marks: found after the symbol passes, emitted with
+    // the page; the text interpreter leaves their 8va alone.
+    OttavaLocator& Ottavas() { return m_ottavas; }
+    const OttavaLocator& Ottavas() const { return m_ottavas; }
     CLocMgrText& Texts() { return m_text; }
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrOssia& Ossias() { return m_ossia; }
@@ -200,6 +205,7 @@ private:
     CLocMgrText m_text;
     CLocMgrClef m_clefs;
     CLocMgrOssia m_ossia;
+    OttavaLocator m_ottavas{m_pRuns};
     CLocMgrBeam m_beams{this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;

@@ -309,7 +309,7 @@ bool COcrInterpreter::ReadLyrics(OcrSymbolList& line, int y, TextScoreTarget& ta
     TextStave* pStave = target.CurrentStave();
     if (pStave == nullptr)
         return false;
-    if (!target.Option(kPropLyricsOutsideSystems) && pStave->lastInSystem)
+    if (!target.Option(kPropLyricsOutsideSystems) && pStave->lastInSystem && !pStave->aloneInSystem)
         return false;
     const int h = pStave->bottom - pStave->top;
     if (pStave->lyricLineCount == 0) {

@@ -42,6 +42,9 @@ struct TextStave {
     int top = 0;
     int bottom = 0;
     bool lastInSystem = false;
+    // The system's only stave: what stands under it is its lyrics (a song's
+    // single line has no stave below it to hold them otherwise).
+    bool aloneInSystem = false;
     int lyricLineCount = 0;
     int lastLyricY = 0;
 };

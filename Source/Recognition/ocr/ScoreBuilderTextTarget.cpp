@@ -79,6 +79,7 @@ TextStave* ScoreBuilderTextTarget::CurrentStave()
         it->second.top = pEntry->rect.top;
         it->second.bottom = pEntry->rect.bottom;
         it->second.lastInSystem = pEntry->IsLastInSystem();
+        it->second.aloneInSystem = pEntry->system != nullptr && pEntry->system->staves.size() == 1;
     }
     return &it->second;
 }
@@ -217,6 +218,11 @@ bool ScoreBuilderTextTarget::EmitOttava(const CRect& r, int nKind)
     if (pData != nullptr && nKind != 0)
         pData->SetKind(nKind);
     return pData != nullptr;
+}
+
+bool ScoreBuilderTextTarget::OverlapsOctaveLine(const CRect& r) const
+{
+    return m_pLocator != nullptr && m_pLocator->Ottavas().OverlapsOttavaMark(ToIntRect(r));
 }
 
 bool ScoreBuilderTextTarget::OverlapsGuitarItem(CRect& r)

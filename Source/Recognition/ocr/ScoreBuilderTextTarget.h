@@ -49,7 +49,7 @@ public:
     bool ReadChordDiagramLabel(const OcrSymbol&) override { return false; }
     bool OverlapsGuitarItem(CRect& r) override;
     bool IsCoveredByFingering(const CRect&) const override { return false; }
-    bool OverlapsOctaveLine(const CRect&) const override { return false; }
+    bool OverlapsOctaveLine(const CRect& r) const override;
     bool OverlapsDynamicOrPedalMark(const CRect&) const override { return false; }
     bool IsDynamicOrPedalMarkText(const CRect&, const CString&) const override { return false; }
     bool OverlapsTrill(const CRect&) const override { return false; }

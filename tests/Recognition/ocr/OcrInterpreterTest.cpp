@@ -80,7 +80,8 @@ public:
 };
 
 // The page as the interpreter sees it: staves top to bottom (100 pixels
-// high, 100 apart, one system), notes under each, and every call made.
+// high, 100 apart, one system or a system each), notes under each, and
+// every call made.
 class RecordingTarget : public TextScoreTarget {
 public:
     explicit RecordingTarget(int nStaves, bool bOneSystem = true)
@@ -90,6 +91,7 @@ public:
             stave.top = 200 + 200 * i;
             stave.bottom = stave.top + 100;
             stave.lastInSystem = !bOneSystem || i == nStaves - 1;
+            stave.aloneInSystem = !bOneSystem || nStaves == 1;
             staves.push_back(stave);
         }
         events.resize(size_t(nStaves));
@@ -352,6 +354,15 @@ TEST(OcrInterpreter, WhatIsNoLyricLine)
         page.AddNotes(1, {95, 195, 295});
         EXPECT_EQ(Interpret(one, page), c.calls) << c.name;
     }
+
+    // A system of one stave (a song's line, a lead sheet) holds its lyrics
+    // below it without the option: both staves here are systems of their own.
+    ScriptedOcr song;
+    song.AddLine(540, {"la", "la", "la"}, {100, 200, 300});
+    RecordingTarget lines(2, false);
+    lines.AddNotes(1, {95, 195, 295});
+    EXPECT_EQ(Interpret(song, lines), (Calls{"lyric s1 e0 l0 'la' ' '", "lyric s1 e1 l0 'la' ' '",
+                                            "lyric s1 e2 l0 'la' ' '", "lyric position s1 e0 y540"}));
 }
 
 TEST(OcrInterpreter, ExpressionWordsAreTheTablesRows)
