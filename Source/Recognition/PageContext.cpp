@@ -18,6 +18,7 @@
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
+#include "Recognition/PageAnalysis/SymbolCandidates.h"
 #include "Recognition/PageAnalysis/SystemBarlineAlignment.h"
 #include "Recognition/RestRecognizer.h"
 #include "Recognition/ScoreBuilder.h"
@@ -878,6 +879,113 @@ void PageContext::LocateChanges(CPageLocator& locator)
                 locator.Clefs().AddValueItem(i, r, type | kClefPlaced);
         }
     }
+    LocateNoteAccidentals(locator);
+}
+
+void PageContext::LocateNoteAccidentals(CPageLocator& locator)
+{
+    if (engine == nullptr || staffTable == nullptr || engineImage.empty())
+        return;
+    const int count = std::min({staffTable->staffCount, kMaxStaves, locator.StaveCount()});
+    // Where each head's accidental would stand: the columns just left of
+    // the head, level with its middle, up to the first column another head
+    // or a stem of the staff takes (a chord's accidentals stand left of all
+    // its heads, so the search goes on past them, two and a half spaces at
+    // most).
+    std::vector<glyphon::SymbolBox> probes;
+    for (int i = 0; i < count; ++i) {
+        CLocStave* pStave = locator.GetStave(i);
+        const int s = staffTable->entries[i].lineSpacing;
+        if (pStave == nullptr || s < 4)
+            continue;
+        std::vector<IntRect> heads, blocks;
+        for (int n = 0; n < pStave->StemCount(); ++n) {
+            const CLocStem& stem = pStave->GetStem(n);
+            blocks.push_back(stem.StemRect);
+            for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k) {
+                blocks.push_back(stem.Notes[k].HeadRect);
+                if (stem.Notes[k].StaffOffset == 0)
+                    heads.push_back(stem.Notes[k].HeadRect);
+            }
+        }
+        for (const IntRect& head : heads) {
+            const int middle = (head.top + head.bottom) / 2;
+            const int top = middle - s / 4, bottom = middle + s / 4 + 1;
+            auto blocked = [&](int x) {
+                return std::any_of(blocks.begin(), blocks.end(), [&](const IntRect& b) {
+                    return x >= b.left && x < b.right && b.top < bottom && b.bottom > top;
+                });
+            };
+            const int least = std::max(0, head.left - 5 * s / 2);
+            int x = head.left - 1;
+            while (x >= least && blocked(x))
+                --x;
+            int right = x;
+            while (x >= least && !blocked(x))
+                --x;
+            if (right - x >= 2)
+                probes.push_back({x + 1, top, right - x, bottom - top});
+        }
+    }
+    if (probes.empty())
+        return;
+    // The signs at the staves' starts and the changes are no note's.
+    std::vector<std::pair<int, IntRect>> signs;
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+        for (const LocatedSymbol& signature : *list)
+            signs.emplace_back(signature.staff, signature.rect);
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+        signs.emplace_back(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect);
+    const EngineImage image{engineImage.data(), info.width, info.height};
+    glyphon::Glyphon* pEngine = engine;
+    SymbolCandidates candidates(
+        image, *staffTable,
+        [pEngine](const glyphon::SymbolBox& box) {
+            SymbolCandidates::Classified result{box, 0, 0};
+            if (const auto data = pEngine->ClassifyMusicalSymbol(box)) {
+                result.code = data->code;
+                result.confidence = data->confidence;
+            }
+            return result;
+        },
+        false);
+    candidates.SelectCandidateBoxes(probes);
+    candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
+        const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
+        if (staff < 0 || staff >= count ||
+            std::any_of(signs.begin(), signs.end(), [&](const std::pair<int, IntRect>& sign) {
+                return sign.first == staff && r.left < sign.second.right && r.right > sign.second.left &&
+                       r.top < sign.second.bottom && r.bottom > sign.second.top;
+            }))
+            return false;
+        CLocStave* pStave = locator.GetStave(staff);
+        const int s = staffTable->entries[staff].lineSpacing;
+        // The head right of the point and level with it, nearest first; a
+        // head that has its accidental takes no second one.
+        CLocStem* pBestStem = nullptr;
+        int bestNote = -1, best = 0;
+        for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n) {
+            CLocStem& stem = pStave->GetStem(n);
+            for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k) {
+                const CLocNote& note = stem.Notes[k];
+                const IntRect& head = note.HeadRect;
+                const int dx = head.left - x, dy = std::abs((head.top + head.bottom) / 2 - y);
+                if (note.AccidentalKind != -1 || note.StaffOffset != 0 || dx < -s / 4 || dx > 3 * s ||
+                    y < head.top - s / 4 || y >= head.bottom + s / 4)
+                    continue;
+                const int score = std::max(dx, 0) + 2 * dy;
+                if (pBestStem == nullptr || score < best)
+                    pBestStem = &stem, bestNote = k, best = score;
+            }
+        }
+        if (pBestStem == nullptr)
+            return false;
+        CLocNote& note = pBestStem->Notes[bestNote];
+        note.AccidentalKind = accidental;
+        note.AccidentalRect = r;
+        pBestStem->UpdateNoteRects();
+        return true;
+    });
 }
 
 int PageContext::StartEnd(CPageLocator& locator, int i) const

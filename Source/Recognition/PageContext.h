@@ -109,6 +109,11 @@ public:
     // clefs standing between the note groups into the clef manager as
     // clefs inside their measure (kClefPlaced). After LocateStaveStarts.
     void LocateChanges(CPageLocator& locator);
+    // The accidentals in front of the noteheads on every staff, each given
+    // to the head just right of it and level with it (after the staves'
+    // starts and the changes, whose signs are no note's; LocateChanges runs
+    // it).
+    void LocateNoteAccidentals(CPageLocator& locator);
 
     // The rests between the note groups of every staff into rests: each
     // stretch of ink off the stave lines that no note group, barline or the
