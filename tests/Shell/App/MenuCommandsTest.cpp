@@ -98,7 +98,8 @@ protected:
 TEST_F(MenuCommandsTest, EveryItemOfTheMainMenusIsACommand)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
-    for (UINT nBar : {IDR_MENU_NO_DOCUMENT, IDR_MENU_SCORE}) {
+    // The image editor's and the MIDI windows' bars too: each item has its command.
+    for (UINT nBar : {IDR_MENU_NO_DOCUMENT, IDR_MENU_SCORE, IDR_MENU_IMAGE, IDR_MENU_MIDI, IDR_MENU_KARAOKE}) {
         SCOPED_TRACE(nBar);
         QStringList texts;
         for (QMenu* pMenu : pFrame->GetMenusForId(nBar))
