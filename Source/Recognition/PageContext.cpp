@@ -1059,9 +1059,17 @@ void PageContext::LocateMeasureRepeats(CPageLocator& locator)
         IntRect r = box.rect;
         if (!detector.Detect(box.staff, r))
             continue;
-        const glyphon::SymbolCode code =
-            engine->ClassifySimileMark(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()}).code;
-        if (code == glyphon::code::SimileMark)
+        // The network sees the staff's height as a square around the sign:
+        // the fitted sign alone, stretched to its input, is none of its
+        // classes.
+        const int middle = (r.left + r.right) / 2;
+        const StaffSpan span = EntrySpanAt(staffTable->entries[box.staff], middle);
+        const int side = span.bottom - span.top + 1;
+        const glyphon::SymbolBox square{middle - side / 2, (r.top + r.bottom) / 2 - side / 2, side, side};
+        if (side <= 1 || square.x < 0 || square.y < 0 || square.x + side > int(info.width) ||
+            square.y + side > int(info.height))
+            continue;
+        if (engine->ClassifySimileMark(square).code == glyphon::code::SimileMark)
             repeats.AddRepeat(box.staff, r, detector.LowConfidence());
     }
 }

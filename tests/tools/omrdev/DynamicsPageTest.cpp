@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,7 +41,8 @@ const std::map<QString, int>& TruthKinds()
 {
     static const std::map<QString, int> kinds = {
         {"dynamic_pp", 4},  {"dynamic_p", 5},  {"dynamic_mp", 6}, {"dynamic_mf", 7}, {"dynamic_f", 8},
-        {"dynamic_ff", 9},  {"dynamic_fp", 15}, {"dynamic_sf", 11}, {"glyph_E650", 100}, {"glyph_E655", 101}};
+        {"dynamic_ff", 9},  {"dynamic_fp", 15}, {"dynamic_sf", 11}, {"dynamic_ppp", 3}, {"dynamic_fff", 10},
+        {"dynamic_sfz", 12}, {"glyph_E650", 100}, {"glyph_E655", 101}};
     return kinds;
 }
 
@@ -49,12 +51,12 @@ struct TruthMark {
     int kind = 0;
 };
 
-std::vector<TruthMark> ReadTruthMarks(const std::string& path, int* pRepeats)
+std::vector<TruthMark> ReadTruthMarks(const std::string& path, std::vector<IntRect>* pRepeats)
 {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     std::vector<TruthMark> marks;
-    *pRepeats = 0;
+    pRepeats->clear();
     for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("symbols").toArray()) {
         const QJsonObject symbol = v.toObject();
         const QJsonArray b = symbol.value("bbox").toArray();
@@ -68,7 +70,7 @@ std::vector<TruthMark> ReadTruthMarks(const std::string& path, int* pRepeats)
             name = 3 * w > 4 * h ? "glyph_E650" : "glyph_E655";
         }
         if (name == "glyph_E500")
-            ++*pRepeats;
+            pRepeats->push_back(IntRect{b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()});
         const auto kind = TruthKinds().find(name);
         if (kind != TruthKinds().end())
             marks.push_back({IntRect{b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()}, kind->second});
@@ -151,15 +153,18 @@ struct PageScore {
 };
 
 
-TEST(DynamicsPage, DynamicsAndPedalMarksAreEmittedOnceWithTheirKinds)
+// The marks of each page (clean and scan-like) against its truth: each
+// mark located reaches the page score once as its kind, no truth mark is
+// taken twice, and every measure repeat sign is found where it stands and
+// none else. The figures add up in all.
+void ScorePages(const std::string& dir, std::initializer_list<const char*> names, Figures& all)
 {
-    Figures all;
     int repeatsTruth = 0, repeatsFound = 0;
-    for (const char* name : {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}) {
+    for (const char* name : names) {
         for (const char* variant : {"", "-scan"}) {
-            const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + name + variant;
+            const std::string base = dir + "/" + name + variant;
             SCOPED_TRACE(base);
-            int repeats = 0;
+            std::vector<IntRect> repeats;
             const std::vector<TruthMark> truth = ReadTruthMarks(base + ".json", &repeats);
             LocatedPage page(base + "-g4.tif");
             // What the marks took, by kind.
@@ -212,23 +217,46 @@ TEST(DynamicsPage, DynamicsAndPedalMarksAreEmittedOnceWithTheirKinds)
             const Emitted emitted = EmittedMarks(*score.pBuilder);
             EXPECT_EQ(emitted.kinds, located);
             EXPECT_EQ(emitted.repeats, repeatsHere);
+            // Each sign printed is found where it stands, and none else.
+            ASSERT_EQ(repeatsHere, int(repeats.size()));
+            for (int i = 0; i < repeatsHere; ++i)
+                EXPECT_TRUE(Overlaps(page.locator->MeasureRepeats().GetAt(i).rect, repeats[std::size_t(i)]));
             EXPECT_EQ(f.twice, 0);
             std::printf("%s%s: %d of %d marks with their kind, %d of another kind, %d twice, %d stray; "
                         "measure repeats %d of %d\n",
-                        name, variant, f.right, f.truth, f.wrongKind, f.twice, f.stray, repeatsHere, repeats);
+                        name, variant, f.right, f.truth, f.wrongKind, f.twice, f.stray, repeatsHere, int(repeats.size()));
             all.truth += f.truth;
             all.right += f.right;
             all.wrongKind += f.wrongKind;
             all.twice += f.twice;
             all.stray += f.stray;
-            repeatsTruth += repeats;
+            repeatsTruth += int(repeats.size());
             repeatsFound += repeatsHere;
         }
     }
     std::printf("dynamics and pedal marks: %d of %d, %d of another kind, %d twice, %d stray; measure repeats %d of %d\n",
                 all.right, all.truth, all.wrongKind, all.twice, all.stray, repeatsFound, repeatsTruth);
+}
+
+TEST(DynamicsPage, DynamicsPedalMarksAndMeasureRepeatsAreEmittedOnceWithTheirKinds)
+{
+    Figures all;
+    ScorePages(OMRDEV_PAGES_DIR, {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}, all);
     EXPECT_GE(all.truth, 40);
     EXPECT_GE(all.right, 26);
+    EXPECT_EQ(all.stray, 0);
+}
+
+// The engraved truth pages: their pp, mf, sfz ... are read, and the words,
+// fingerings and slurs around the staves give no mark.
+TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
+{
+    Figures all;
+    ScorePages(GOLDEN_PAGES_DIR,
+               {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
+                "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"},
+               all);
+    EXPECT_GE(all.right, 15);
     EXPECT_EQ(all.stray, 0);
 }
 
