@@ -457,7 +457,11 @@ CStaff* CSystemManager::CreateStaff(DWORD nId, int nKind, int nIndex)
     pStaff->Init(this, position, GetSystemCount());
     pStaff->SetOssiaKind(nKind);
     RenumberStaves();
-    ReorderAllMeasures();
+    // Every column's slots stand parallel to the staves, so the new staff
+    // gets an empty slot at its place in each; reordering every column
+    // instead made the import of a score of many parts quadratic.
+    for (CSystem* pSystem : m_systems)
+        pSystem->InsertMeasureSlot(position);
     // A normal staff gets its MIDI track here once the MIDI model exists.
     return pStaff;
 }
