@@ -1,5 +1,7 @@
 #include "Recognition/ocr/ScoreBuilderTextTarget.h"
 
+#include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/LocSymbol.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/StaveMap.h"
@@ -223,6 +225,19 @@ bool ScoreBuilderTextTarget::EmitOttava(const CRect& r, int nKind)
 bool ScoreBuilderTextTarget::OverlapsOctaveLine(const CRect& r) const
 {
     return m_pLocator != nullptr && m_pLocator->Ottavas().OverlapsOttavaMark(ToIntRect(r));
+}
+
+bool ScoreBuilderTextTarget::OverlapsDynamicOrPedalMark(const CRect& r) const
+{
+    if (m_pLocator == nullptr)
+        return false;
+    DynamicMarks& marks = m_pLocator->Dynamics();
+    for (int i = 0; i < DynamicMarks::kCount; ++i) {
+        IntRect box = ToIntRect(r);
+        if (marks.Mark(i).HasOverlapping(box))
+            return true;
+    }
+    return false;
 }
 
 bool ScoreBuilderTextTarget::OverlapsGuitarItem(CRect& r)

@@ -50,8 +50,13 @@ public:
     bool OverlapsGuitarItem(CRect& r) override;
     bool IsCoveredByFingering(const CRect&) const override { return false; }
     bool OverlapsOctaveLine(const CRect& r) const override;
-    bool OverlapsDynamicOrPedalMark(const CRect&) const override { return false; }
-    bool IsDynamicOrPedalMarkText(const CRect&, const CString&) const override { return false; }
+    // The dynamic and pedal marks the symbol passes found: their letters
+    // are neither made again nor sung.
+    bool OverlapsDynamicOrPedalMark(const CRect& r) const override;
+    bool IsDynamicOrPedalMarkText(const CRect& r, const CString&) const override
+    {
+        return OverlapsDynamicOrPedalMark(r);
+    }
     bool OverlapsTrill(const CRect&) const override { return false; }
 
 private:

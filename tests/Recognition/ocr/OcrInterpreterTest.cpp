@@ -2,11 +2,16 @@
 
 #include "Quavermill4Doc.h"
 #include "Recognition/Lexicon.h"
+#include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/LocSymbol.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/TestPage.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/ocr/ScoreBuilderTextTarget.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/Barline.h"
+#include "Score/DynaSymbol.h"
 #include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/GuitarChunkData.h"
@@ -363,6 +368,56 @@ TEST(OcrInterpreter, WhatIsNoLyricLine)
     lines.AddNotes(1, {95, 195, 295});
     EXPECT_EQ(Interpret(song, lines), (Calls{"lyric s1 e0 l0 'la' ' '", "lyric s1 e1 l0 'la' ' '",
                                             "lyric s1 e2 l0 'la' ' '", "lyric position s1 e0 y540"}));
+}
+
+// A dynamic the symbol passes found on the page is not made a second time
+// from the letters the text reader read over it, and those letters are no
+// lyric; a dynamic word elsewhere still becomes a dynamic.
+TEST(OcrInterpreter, ADynamicTheSymbolPassFoundIsNotMadeAgain)
+{
+    StaffTable table;
+    table.staffCount = 1;
+    StaffEntry& entry = table.entries[0];
+    entry.left = 200, entry.right = 2200, entry.lineSpacing = 20, entry.breakpointCount = 2;
+    for (int b = 0; b < 2; ++b) {
+        entry.breakpoints[b].x = b == 0 ? 200 : 2200;
+        entry.breakpoints[b].lineCount = 5;
+        for (int line = 0; line < 5; ++line)
+            entry.breakpoints[b].lineY[line] = 400 + 20 * line;
+    }
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    CScoreBuilder builder(pScore);
+    builder.StartPart();
+    ASSERT_TRUE(builder.BeginPage(CString(), 1, 2480, 3508, 300));
+    builder.BuildSystems(table);
+    ASSERT_TRUE(builder.SelectStave(0, 0));
+    for (int x : {500, 900}) {
+        ASSERT_NE(builder.EmitChord(0, x, 4, 0, 0), nullptr);
+        ASSERT_NE(builder.EmitNote(0x84, 0, 0, {x - 10, 431, x + 10, 449}), nullptr);
+    }
+    StaffTable* pTable = &table;
+    test::TestPage page(2480, 600);
+    CPageLocator locator(&page.Runs(), &pTable);
+    // The p under the first note, as the dynamics pass keeps it.
+    ASSERT_TRUE(locator.Dynamics().Mark(DynamicMarks::P).AddIfFree(0, IntRect{495, 515, 515, 545}));
+
+    ScriptedOcr ocr;
+    ocr.SetBuilder(&builder);
+    ocr.AddLine(540, {"p", "f"}, {495, 895});
+    COcrInterpreter interpreter(&ocr);
+    interpreter.Interpret(&locator, 0, 0);
+    builder.EndPage();
+
+    int dynamics = 0, lyrics = 0;
+    for (CMeasureChunk* pChunk : builder.GetPart()->GetSystemManager()->GetSystem(0)->GetMeasure(0)->GetChunks()) {
+        dynamics += dynamic_cast<CDynaSymbolChunk*>(pChunk) != nullptr;
+        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+            lyrics += !pEvent->GetLyricLine(0).Text.IsEmpty();
+    }
+    EXPECT_EQ(dynamics, 1);
+    EXPECT_EQ(lyrics, 0);
 }
 
 TEST(OcrInterpreter, ExpressionWordsAreTheTablesRows)
