@@ -473,6 +473,9 @@ constexpr glyphon::SymbolCode kCommonTimeCode = 125;
 constexpr glyphon::SymbolCode kCutTimeCode = 126;
 constexpr int kKeySharps = 128;
 constexpr int kKeyFlats = 32;
+// The treble clef an octave down (the tenor's), as the score's clefs
+// number it.
+constexpr int kTrebleOctaveDown = 7;
 
 } // namespace
 
@@ -700,6 +703,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                 if (type != 0)
                     clef = clefArea;
             }
+            type = CheckStartClef(i, clef, type);
         } else if (entry.breakpoints[0].lineCount == 5) {
             // The percussion clef's two bars are each narrower than half a
             // space: found by their shape.
@@ -716,6 +720,49 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // are no note groups.
         RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
     }
+}
+
+int PageContext::CheckStartClef(int i, const IntRect& clef, int type) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int s = entry.lineSpacing;
+    StaveBreakpoint lines;
+    lines.x = (clef.left + clef.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+    if (n < 2 || s < 4)
+        return type;
+    // Measured from the bottom line: on a staff read with a line short the
+    // clef's tail would pass for an 8.
+    if (type != CClefChunk::TYPE_TREBLE || n != 5)
+        return type;
+    const int bottom = lines.lineY[n - 1];
+    // The small 8 under a treble clef sets it an octave down. Whether it is
+    // joined to the clef's tail or not, the ink down the clef's middle then
+    // reaches some two and a half spaces below the bottom line, where a
+    // plain clef's tail ends about one and a half below it.
+    const int w = clef.Width();
+    const int x0 = clef.left + w / 4, x1 = clef.right - w / 4;
+    const int gap = std::max(2, s / 4);
+    const int last = std::min(info.height - 1, bottom + 7 * s / 2);
+    int lowest = clef.bottom - 1, empty = 0;
+    for (int y = clef.bottom; y <= last && empty <= gap; ++y) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; ++x)
+            ink = IsBlack(x, y);
+        if (ink) {
+            lowest = y;
+            empty = 0;
+        } else {
+            ++empty;
+        }
+    }
+    // Ink on past three and a quarter spaces is something else's (a note
+    // of the staff below, a word).
+    const int reach = lowest - bottom;
+    if (4 * reach > 13 * s || empty <= gap)
+        return type;
+    return 20 * reach > 43 * s ? kTrebleOctaveDown : type;
 }
 
 void PageContext::RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const

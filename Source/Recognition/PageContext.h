@@ -210,6 +210,9 @@ private:
     // keySignatures and timeSignatures; a change may be naturals alone (to
     // no accidentals). Returns the last column they take (from when none).
     int ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange);
+    // The clef type read for the clef at staff i's start, mended by the ink
+    // under it: a treble clef with an 8 under it is the octave-down one.
+    int CheckStartClef(int i, const IntRect& clef, int type) const;
     // Whether a stroke taken for a stem lies within the run r.
     bool RunHoldsStem(CLocStave* pStave, const IntRect& r) const;
     // Whether the accidental r stands just before a head of the first note

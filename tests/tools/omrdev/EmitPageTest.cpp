@@ -339,8 +339,10 @@ std::vector<TruthClef> ReadStartClefs(const std::string& path)
         if (box.left - staff.value("x_left").toDouble() > 4 * staff.value("staff_space").toDouble())
             continue;
         int type = 0;
-        if (name == "clef_G" || name == "clef_G8vb")
+        if (name == "clef_G")
             type = 1;
+        else if (name == "clef_G8vb")
+            type = 7; // the treble clef an octave down
         else if (name == "clef_F")
             type = 2;
         else if (name == "clef_percussion")
