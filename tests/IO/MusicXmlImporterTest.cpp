@@ -361,6 +361,31 @@ TEST(MusicXmlImport, APartWithoutIdIsThePartListsOnlyPart)
     }
 }
 
+// A part's music goes to the part the list names first under its id,
+// whatever order the parts come in; a second entry of that id stays empty.
+TEST(MusicXmlImport, APartsMusicGoesToTheFirstListedPartOfItsId)
+{
+    const std::string rest = "<note><rest/><duration>4</duration></note>";
+    ImportedScore imported("<score-partwise><part-list>"
+                           "<score-part id=\"P1\"><part-name>A</part-name></score-part>"
+                           "<score-part id=\"P2\"><part-name>B</part-name></score-part>"
+                           "<score-part id=\"P1\"><part-name>C</part-name></score-part></part-list>"
+                           "<part id=\"P2\"><measure>" + rest + "</measure></part>"
+                           "<part id=\"P1\"><measure>" + rest + "</measure><measure>" + rest + "</measure></part>"
+                           "</score-partwise>");
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 3);
+    std::vector<int> rests;
+    for (int staff = 0; staff < 3; ++staff) {
+        rests.push_back(0);
+        for (int column = 0; column < imported.Manager()->GetSystemCount(); ++column) {
+            for (const CVerticalEventChunk* pEvent : imported.Events(staff, column))
+                rests.back() += pEvent->CountVoiceChunks();
+        }
+    }
+    EXPECT_EQ(rests, (std::vector<int>{2, 1, 0}));
+}
+
 TEST(MusicXmlImport, TheImportEndsLaidOutWithColumnsSpacedByTheirMusic)
 {
     // Quarters on the upper staff, a half and two quarters on the lower.

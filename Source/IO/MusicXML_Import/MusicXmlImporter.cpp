@@ -431,6 +431,8 @@ bool CMusicXmlImporter::ReadScorePart(const CQVXmlElement* pElement)
             ReadMidiInstrument(pChild, record.get());
         }
     }
+    // The first part listed under an id is the one its music goes to.
+    m_partIndexById.emplace(record->strId, m_partRecords.size());
     m_partRecords.push_back(std::move(record));
     return true;
 }
@@ -488,12 +490,8 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     CString strId;
     const bool bId = pElement->GetAttribute("id", &strId);
     int nPart = -1;
-    for (size_t i = 0; bId && i < m_partRecords.size(); ++i) {
-        if (m_partRecords[i]->strId == strId) {
-            nPart = int(i);
-            break;
-        }
-    }
+    if (const auto found = m_partIndexById.find(strId); bId && found != m_partIndexById.end())
+        nPart = int(found->second);
     // A part without an id is the part list's only part when no other part
     // element has taken it: there is no other it could be.
     if (!bId && m_partRecords.size() == 1 && !m_partRecords[0]->bRead)

@@ -364,6 +364,9 @@ private:
     CPart* m_pPart = nullptr;
     CTransaction* m_pTransaction = nullptr;
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
+    // Each part record's index by its id: a file of a thousand parts is
+    // read without a walk over the part list per part.
+    std::map<CString, size_t> m_partIndexById;
     bool m_bFirstStaffPending = false;
     bool m_bSpaceColumns = true;
     // Whether the file begins a line or page of its own somewhere: its
