@@ -162,9 +162,10 @@ struct PngTimes {
 // A page image with the grey image and the write that last used them: each
 // slot's memory serves every page it takes, so that no page maps fresh
 // memory page by page as it is first filled (that cost about a tenth of the
-// run).
+// run). The write leaves the image white paper again, off the drawing's
+// core: filling a page's pixels is a fair share of drawing it.
 struct PageSlot {
-    QImage image;
+    QImage image; // white unless a page is drawn on it and not yet written
     QImage grey;
     QString name;
     std::future<bool> written;
@@ -205,9 +206,10 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
         const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
         // Opaque white paper: no alpha channel to draw or to write.
         const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
-        if (slot.image.size() != size)
+        if (slot.image.size() != size) {
             slot.image = QImage(size, QImage::Format_RGB32);
-        slot.image.fill(Qt::white);
+            slot.image.fill(Qt::white);
+        }
         {
             CDC dc(nullptr, new QPainter(&slot.image), nullptr);
             dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
@@ -220,6 +222,7 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
             QElapsedTimer writing;
             writing.start();
             const bool bPageWritten = WritePagePng(slot.image, &slot.grey, slot.name);
+            slot.image.fill(Qt::white);
             slot.writingNs += writing.nsecsElapsed();
             return bPageWritten;
         });
