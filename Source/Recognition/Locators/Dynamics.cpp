@@ -364,8 +364,15 @@ int CDynamicMP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     const double s = StaffSpace(staff);
     if (s <= 0 || rect.Width() < 2.6 * s || rect.Height() < 1.5 * s || rect.Width() > 3.8 * s)
         return -1;
-    const int d = Distance(features);
-    return d >= 0 && MatchLetterM(rect, staff) && MatchRightP(rect, staff) ? d : -1;
+    // The table's mp is one engraving's; the engraved fonts of today set
+    // the m wider and the p's bowl rounder (their mp lie 53 to 68 from
+    // it), so their mean counts too. The letters decide what either lets
+    // through.
+    const CSymbol engraved(nullptr, 0, {287, 160, 94, 53, 1, 14}, m_nMaxDistance);
+    const double best = std::min(FeatureDistance(features), engraved.FeatureDistance(features));
+    if (best > m_nMaxDistance)
+        return -1;
+    return MatchLetterM(rect, staff) && MatchRightP(rect, staff) ? int(best) : -1;
 }
 
 CDynamicFP::CDynamicFP(const CRunImage& image) : CDynamicSymbol(image, 16558, {257, 85, 64, 27, 1, 7}, 55) {}

@@ -243,7 +243,7 @@ TEST(DynamicsPage, DynamicsPedalMarksAndMeasureRepeatsAreEmittedOnceWithTheirKin
     Figures all;
     ScorePages(OMRDEV_PAGES_DIR, {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}, all);
     EXPECT_GE(all.truth, 40);
-    EXPECT_GE(all.right, 26);
+    EXPECT_GE(all.right, 30);
     EXPECT_EQ(all.stray, 0);
 }
 
@@ -256,7 +256,7 @@ TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
                {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
                 "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"},
                all);
-    EXPECT_GE(all.right, 15);
+    EXPECT_GE(all.right, 16);
     EXPECT_EQ(all.stray, 0);
 }
 
