@@ -149,6 +149,11 @@ void CBarlineChunk::SetParam(int nParam, int nValue)
 
 void CBarlineChunk::PrepareLinkIds()
 {
+    // A barline being read has no rows yet: systems, part, jumps.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({2, 1, 0});
+        return;
+    }
     m_linkIds.resize(3);
     m_linkIds[BARLINE_ROW_SYSTEMS].resize(2, 0);
     m_linkIds[BARLINE_ROW_PART].resize(1, 0);

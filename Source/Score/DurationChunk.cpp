@@ -103,6 +103,11 @@ void CDurationChunk::LeaveBeamUndoable(CTransaction* pTransaction)
 
 void CDurationChunk::PrepareLinkIds()
 {
+    // A chord or rest being read has no rows yet.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({1, 0, 0});
+        return;
+    }
     CChunk::PrepareLinkIds();
     m_linkIds[0].resize(1, 0);
 }

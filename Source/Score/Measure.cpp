@@ -125,6 +125,11 @@ CMeasure::~CMeasure()
 
 void CMeasure::PrepareLinkIds()
 {
+    // A measure being read has no rows yet: system, staff, chunks, key.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({1, 1, 0, 1});
+        return;
+    }
     m_linkIds.resize(4);
     for (int row : {MEASURE_ROW_SYSTEM, MEASURE_ROW_STAFF, MEASURE_ROW_KEY_SIGNATURE})
         m_linkIds[size_t(row)].resize(1, 0);
@@ -220,6 +225,9 @@ void CMeasure::Link(CScoreObject* pObject)
         if (pChunk->GetMeasure() != nullptr || pChunk->GetLinkedMeasureId() != m_nId)
             return;
         pChunk->SetMeasurePointer(this);
+        // The row names every chunk the measure takes: room for them at once.
+        if (m_chunks.empty())
+            m_chunks.reserve(std::as_const(m_linkIds)[MEASURE_ROW_CHUNKS].size());
         m_chunks.push_back(pChunk);
     }
 }

@@ -46,6 +46,11 @@ CMeasureChunk::CMeasureChunk(DWORD nTag, DWORD nId)
 
 void CMeasureChunk::PrepareLinkIds()
 {
+    // A chunk being read has no rows yet.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({1, 0, 0});
+        return;
+    }
     CChunk::PrepareLinkIds();
     m_linkIds[0].resize(1, 0);
 }

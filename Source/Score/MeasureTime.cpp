@@ -57,6 +57,9 @@ int LongestTicks(const CVerticalEventChunk* pEvent)
 int CMeasure::RebuildVerticalEvents(int nNoGracePass)
 {
     std::vector<CVerticalEventChunk*> events;
+    // Most of a measure's chunks are its events: one allocation, not one
+    // per doubling (a load rebuilds every measure).
+    events.reserve(m_chunks.size());
     for (CMeasureChunk* pChunk : m_chunks) {
         if (pChunk->GetTag() == TAG_VERTICAL_EVENT) {
             auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);

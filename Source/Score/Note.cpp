@@ -249,6 +249,11 @@ CNoteChunk::~CNoteChunk()
 
 void CNoteChunk::PrepareLinkIds()
 {
+    // A note being read has no rows yet.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({1, kNoteSpannerCells, 0});
+        return;
+    }
     CChunk::PrepareLinkIds();
     m_linkIds[kLinkRowStem].assign(1, 0);
     m_linkIds[kLinkRowSpanners].assign(kNoteSpannerCells, 0);

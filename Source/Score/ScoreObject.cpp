@@ -177,6 +177,21 @@ void CLinkIdRows::resize(size_t nRows)
         pCells[row] += moved;
 }
 
+void CLinkIdRows::LayOut(std::initializer_list<size_t> lengths)
+{
+    size_t begin = lengths.size() + 1;
+    size_t total = begin;
+    for (const size_t length : lengths)
+        total += length;
+    m_cells.assign(total, 0);
+    int* pHeader = m_cells.data();
+    for (const size_t length : lengths) {
+        *pHeader++ = int(begin);
+        begin += length;
+    }
+    *pHeader = int(begin);
+}
+
 void CLinkIdRows::ResizeRow(size_t nRow, size_t nCount, int nValue)
 {
     const size_t oldCount = RowSize(nRow);
@@ -279,10 +294,8 @@ void CScoreObjectIdMap::Build(const CScoreObjectList& objects, const std::vector
     }
 }
 
-CScoreObject* CScoreObjectIdMap::Find(DWORD nId) const
+CScoreObject* CScoreObjectIdMap::FindSparse(DWORD nId) const
 {
-    if (nId < m_dense.size())
-        return m_dense[nId];
     const auto found = m_sparse.find(nId);
     return found != m_sparse.end() ? found->second : nullptr;
 }

@@ -56,12 +56,15 @@ public:
     // The same with the objects' ids given in list order (a load knows them
     // from the records: reading each object again costs a cache miss).
     void Build(const CScoreObjectList& objects, const std::vector<DWORD>& ids);
-    // The object of the id, or null.
-    CScoreObject* Find(DWORD nId) const;
+    // The object of the id, or null. Inline: linking a load looks up every
+    // stored id of every object.
+    CScoreObject* Find(DWORD nId) const { return nId < m_dense.size() ? m_dense[nId] : FindSparse(nId); }
     // The object of the id; throws std::out_of_range for an unknown id.
     CScoreObject* at(DWORD nId) const;
 
 private:
+    CScoreObject* FindSparse(DWORD nId) const;
+
     std::vector<CScoreObject*> m_dense;
     std::unordered_map<DWORD, CScoreObject*> m_sparse;
 };
@@ -112,6 +115,10 @@ public:
     void clear() { m_cells.clear(); }
     // Sets the row count; new rows are empty, rows beyond it are dropped.
     void resize(size_t nRows);
+    // Gives rows that do not exist yet these lengths, every cell 0, in one
+    // step: a load lays out the rows of every object it reads, and doing it
+    // a row at a time cost more than reading the ids into them.
+    void LayOut(std::initializer_list<size_t> lengths);
     CLinkIdRow operator[](size_t nRow) { return {this, nRow}; }
     std::span<const int> operator[](size_t nRow) const
     {

@@ -603,6 +603,11 @@ bool CSystem::CommitSelection()
 
 void CSystem::PrepareLinkIds()
 {
+    // A system being read has no rows yet: measures, part, barlines, time.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({0, 1, 2, 1});
+        return;
+    }
     m_linkIds.resize(SYSTEM_ROW_COUNT);
     m_linkIds[SYSTEM_ROW_PART].resize(1, 0);
     m_linkIds[SYSTEM_ROW_BARLINES].resize(2, 0);

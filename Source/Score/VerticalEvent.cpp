@@ -322,6 +322,11 @@ void CVerticalEventChunk::SetDynamics(CDynaSymbolChunk* pMark)
 
 void CVerticalEventChunk::PrepareLinkIds()
 {
+    // An event being read has no rows yet.
+    if (m_linkIds.empty()) {
+        m_linkIds.LayOut({1, 0, kVoiceSlots + 1});
+        return;
+    }
     CMeasureChunk::PrepareLinkIds();
     m_linkIds[kLinkRowVoices].resize(kVoiceSlots + 1, 0);
 }
