@@ -606,12 +606,14 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
                                       : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
                                                 std::max(key.rect.bottom, r.bottom)};
             ++key.count;
+            key.boxes.push_back(r);
             ++signs;
             taken = r.right;
             continue;
         }
         if (bChange && code == glyphon::code::Natural && key.count == 0 && r.Height() >= 2 * s) {
             naturals = true;
+            key.naturalBoxes.push_back(r);
             ++signs;
             key.rect = key.rect.IsEmpty() ? r : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
                                                         std::max(key.rect.bottom, r.bottom)};

@@ -167,6 +167,10 @@ public:
         int count = 0;
         bool change = false; // inside the line, not at the staff's start
         bool sign = false;   // a time signature's common- or cut-time sign, not numbers
+        // A key signature's signs one by one: its sharps or flats, and the
+        // naturals of a change before them.
+        std::vector<IntRect> boxes{};
+        std::vector<IntRect> naturalBoxes{};
     };
     std::vector<LocatedSymbol> keySignatures;
     std::vector<LocatedSymbol> timeSignatures;

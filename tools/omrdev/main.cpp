@@ -5,6 +5,7 @@
 //   omrdev locate stems PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev locate notes PAGE.tif [--page N] [--no-deskew] [--emit] [--out FILE.roz]
+//   omrdev locate keys PAGE.tif [--page N] [--no-deskew]
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev keysig PAGE.tif [--page N] [--json] [--no-deskew]
@@ -33,7 +34,11 @@
 // lines; then the page's beams with the stems each joins. --classify-log
 // writes every classification the passes asked the networks for.
 // locate notes prints the note groups with their dots and marks, or with
-// --emit the chords the page score gets (LocateNotes.h).
+// --emit the chords the page score gets (LocateNotes.h). locate keys lists
+// the key-signature manager's items of the page, staff by staff from the
+// left: flats (1, also for naturals alone) or sharps (0), the number of
+// sharps or flats, the naturals before them, whether the item was checked
+// against the others (a change inside a line) and its box.
 // clefs and timesig run the same passes and then read what starts every
 // staff: clefs prints each staff's clef code (1 treble, 2 bass, 3, 4, 5 C
 // clefs on the second, middle and fourth line, 10 percussion, 11
@@ -67,6 +72,7 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -559,6 +565,30 @@ void PrintTimeSignatures(const std::string& path, int page, PageContext& ctx, in
         std::printf("]}\n");
 }
 
+// The key manager's items, filled from the page's key reading.
+void PrintKeyItems(const std::string& path, int page, PageContext& ctx, CPageLocator& locator)
+{
+    CLocMgrKeySign& keys = locator.Keys();
+    for (const PageContext::LocatedSymbol& key : ctx.keySignatures)
+        keys.AddPageKey(key.staff, key.change, key.first == 128 ? 0 : 1, key.boxes, key.naturalBoxes);
+    // The clean-up against the stems: a stem inside a sign is its stroke,
+    // and a short row beside a stem is that note's accidentals.
+    keys.RemoveStemsInside();
+    keys.DropShortNearStems();
+    keys.Finalize();
+    std::printf("%s page %d: %d staves, %d key items\n", path.c_str(), page, locator.StaveCount(), keys.GetCount());
+    // Sorted right to left within a staff for emission: listed from the left.
+    for (int staff = 0; staff < locator.StaveCount(); ++staff)
+        for (int i = keys.GetCount() - 1; i >= 0; --i) {
+            const KeySignatureItem& item = keys.ItemAt(i);
+            if (item.staff != staff)
+                continue;
+            std::printf("staff %d: flat %d, count %d, naturals %d, %s at (%d,%d)-(%d,%d)\n", staff, item.flat,
+                        item.accidentalCount, item.naturalCount, item.recognised ? "checked" : "unchecked",
+                        item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+        }
+}
+
 // Each staff's key signatures, the start's first, then the changes inside
 // the line: sharps or flats and their number (0 for naturals alone).
 void PrintKeySignatures(const std::string& path, int page, PageContext& ctx, int staffCount, bool json)
@@ -678,7 +708,7 @@ void PrintSymbols(const std::string& path, int page, PageContext& ctx, CPageLoca
     }
 }
 
-enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures, Symbols };
+enum class LocateOutput { Stems, Beams, Clefs, TimeSignatures, KeySignatures, KeyItems, Symbols };
 
 // The symbol passes up to what the output needs, then the output; the
 // classifications the locator asked for on the way go to the log file, one
@@ -732,6 +762,11 @@ int Locate(const std::string& path, int page, PageContext& ctx, PageContext::Sta
         ctx.LocateChanges(locator);
         PrintKeySignatures(path, page, ctx, locator.StaveCount(), json);
         break;
+    case LocateOutput::KeyItems:
+        ctx.LocateStaveStarts(locator);
+        ctx.LocateChanges(locator);
+        PrintKeyItems(path, page, ctx, locator);
+        break;
     case LocateOutput::Symbols:
         ctx.LocateStaveStarts(locator);
         ctx.LocateChanges(locator);
@@ -762,12 +797,13 @@ int main(int argc, char** argv)
     if (locate && std::strcmp(argv[2], "notes") == 0)
         return omrdev::RunLocateNotesCommand(argc, argv);
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
-    bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
+    const bool keyItems = locate && std::strcmp(argv[2], "keys") == 0;
+    bool stems = locate && (beams || keyItems || std::strcmp(argv[2], "stems") == 0);
     if (stems) {
         ++argv;
         --argc;
     }
-    LocateOutput output = beams ? LocateOutput::Beams : LocateOutput::Stems;
+    LocateOutput output = beams ? LocateOutput::Beams : keyItems ? LocateOutput::KeyItems : LocateOutput::Stems;
     if (argc >= 2 && (std::strcmp(argv[1], "clefs") == 0 || std::strcmp(argv[1], "timesig") == 0 ||
                       std::strcmp(argv[1], "keysig") == 0 || std::strcmp(argv[1], "symbols") == 0)) {
         output = argv[1][0] == 'c'   ? LocateOutput::Clefs

@@ -427,6 +427,7 @@ void CPageLocator::ClearPage()
     m_ossia.Clear();
     m_ottavas.ClearOttavaLocator();
     m_beams.Clear();
+    m_keys.Clear();
     if (m_pDynamics)
         m_pDynamics->Clear();
     if (m_pMeasureRepeats)

@@ -10,6 +10,7 @@
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Locators/LocMgr.h"
 #include "Recognition/Locators/LocMgrBeam.h"
+#include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
 #include "Recognition/PageAnalysis/PageRects.h"
@@ -183,6 +184,7 @@ public:
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrOssia& Ossias() { return m_ossia; }
     CLocMgrBeam& Beams() { return m_beams; }
+    CLocMgrKeySign& Keys() { return m_keys; }
     // The dynamic and pedal marks, and the measure repeat signs (made when
     // first asked for).
     DynamicMarks& Dynamics();
@@ -207,6 +209,7 @@ private:
     CLocMgrOssia m_ossia;
     OttavaLocator m_ottavas{m_pRuns};
     CLocMgrBeam m_beams{this};
+    CLocMgrKeySign m_keys{this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};

@@ -1,0 +1,101 @@
+// CLocMgrKeySign: the key signatures of a page. A row of sharps or flats is
+// an item with its accidental boxes; a row of naturals joins the signature
+// that follows it within three spaces or stays alone as a cancellation (an
+// item of naturals only, emitted as a key of no accidentals). Signatures
+// read at the staves' starts come in without checks; those found inside a
+// line compete where they overlap: the longer wins, a row of the other kind
+// replaces what it overlaps.
+#pragma once
+
+#include "Recognition/Locators/LocMgr.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// The most accidental boxes an item keeps, naturals and sharps or flats
+// each.
+inline constexpr int kMaxKeyBoxes = 8;
+// Candidates a recogniser group may write on one page.
+inline constexpr int kMaxKeyCandidates = 128;
+
+struct KeySignatureItem : CLocMgr::TLocMgrData {
+    KeySignatureItem(int nStaff, int nFlat);
+    // Each added box is united into rect (the first replaces it); a full
+    // list takes none.
+    void AddAccidentalBox(const IntRect& r);
+    void AddNaturalBox(const IntRect& r);
+
+    int32_t flat = 0; // 1 for flats and for rows of naturals, 0 for sharps
+    int32_t accidentalCount = 0;
+    std::array<IntRect, kMaxKeyBoxes> accidentals{};
+    int32_t recognised = 0; // 0 for a signature that came in without checks
+    std::array<IntRect, kMaxKeyBoxes> naturals{};
+    int32_t naturalCount = 0;
+
+private:
+    void AddKeyBox(std::array<IntRect, kMaxKeyBoxes>& boxes, int32_t& count, int32_t otherCount, const IntRect& r);
+};
+
+// One signature a recogniser found: stave, accidental (0 sharp, 1 flat, 2
+// natural) and its boxes as (x, y, width, height).
+struct KeySignatureCandidate {
+    int32_t stave = 0;
+    int32_t clefKind = 0;
+    int32_t accidental = 0;
+    SizeRect boxes[7] = {};
+    int32_t count = 0;
+};
+
+// A group of candidates with its count; never more than kMaxKeyCandidates.
+struct KeyCandidateGroup {
+    std::array<KeySignatureCandidate, kMaxKeyCandidates> records{};
+    int count = 0;
+    // Appends unless the group is full; false then.
+    bool Add(const KeySignatureCandidate& c);
+    void RemoveAt(int i);
+};
+
+class CLocMgrKeySign : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+
+    // Appends a signature without any test (boxes as left, top, right,
+    // bottom; at most 8 taken).
+    void AddExternal(int nStaff, int nFlat, int nCount, const IntRect* pBoxes);
+    // Adds a recognised row of sharps or flats (boxes as x, y, width,
+    // height) under the overlap rules; false when an overlapping signature
+    // keeps its place.
+    bool AddAccidentals(int nStaff, int nFlat, int nCount, const SizeRect* pBoxes);
+    // Attaches a row of naturals to the signature that starts within three
+    // spaces after it, or adds it alone; false when it overlaps a signature
+    // by more than a quarter of the narrower width.
+    bool AddNaturals(const KeySignatureCandidate& c);
+    // Removes candidates that overlap others of the same stave by 150 per
+    // mille of the narrower width: the longer stays, of two as long the one
+    // further left.
+    static void ResolveCandidates(KeyCandidateGroup* pGroups, int nGroups);
+    // A signature the page's key reading gave (signs as left, top, right,
+    // bottom): one at a staff's start comes in without checks; one inside
+    // a line is added under the overlap rules, its naturals first.
+    void AddPageKey(int nStaff, bool bChange, int nFlat, const std::vector<IntRect>& signs,
+                    const std::vector<IntRect>& naturals);
+    // Stems lying inside an accidental box are the accidental's strokes:
+    // they leave their stave's table.
+    void RemoveStemsInside();
+    // Recognised items of fewer than three signs that touch a stem (within
+    // a space to their right) are accidentals of notes: they go.
+    void DropShortNearStems();
+
+    // The key chunk: its left edge after the first natural, kind 0x20 for
+    // flats (and naturals alone), 0x80 for sharps, the accidental count.
+    void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
+    const KeySignatureItem& ItemAt(int i) const { return static_cast<const KeySignatureItem&>(GetAt(i)); }
+
+private:
+    void RemoveItem(int i) { RemoveAt(i); }
+};
+
+} // namespace qv
