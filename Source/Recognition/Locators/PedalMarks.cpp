@@ -29,7 +29,11 @@ int CPedalPed::MatchShape(IntRect& rect, int staff, const ShapeFeatures& feature
         return -1;
     if (W < 2.9 * s || H < 1.62 * s || H > 2.3 * s || W > 3.8 * s)
         return -1;
-    const double d = FeatureDistance(features);
+    // The table's Ped. is one engraving's; the wider, flatter Ped. of
+    // today's engraving fonts lies about 80 from it, so their mean counts
+    // too, the letter tests below and the pedal network deciding.
+    const CSymbol engraved(nullptr, 0, {314, 99, 30, 37, 0, 11}, m_nMaxDistance);
+    const double d = std::min(FeatureDistance(features), engraved.FeatureDistance(features));
     if (d > m_nMaxDistance)
         return -1;
     // It stands below the staves, not above the first one.
@@ -50,10 +54,11 @@ int CPedalPed::MatchShape(IntRect& rect, int staff, const ShapeFeatures& feature
     if (!wide)
         return -1;
 
-    // The tallest column, the P's stem, lies in the left third.
+    // The P's stem, in the left third, is the tallest column, or nearly:
+    // in some fonts the d's stem rises higher.
     pRuns->ColumnProfile(box, lo, hi, mean, m_pProfile);
     const int N = hi;
-    if (std::find(m_pProfile, m_pProfile + W / 3, int16_t(N)) == m_pProfile + W / 3)
+    if (*std::max_element(m_pProfile, m_pProfile + std::max(1, W / 3)) < 0.8 * N)
         return -1;
     if (lo == 0) {
         // After the last tallest column one gap at most, and beyond it
