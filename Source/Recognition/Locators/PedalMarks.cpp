@@ -27,7 +27,8 @@ int CPedalPed::MatchShape(IntRect& rect, int staff, const ShapeFeatures& feature
     const int W = rect.Width(), H = rect.Height();
     if (pRuns == nullptr || m_pProfile == nullptr || s <= 0 || W < 3 || W > m_nCapacity || H > m_nCapacity)
         return -1;
-    if (W < 2.9 * s || H < 1.62 * s || H > 2.3 * s || W > 3.8 * s)
+    // Some fonts set it a little narrower (2.8 spaces).
+    if (W < 2.7 * s || H < 1.62 * s || H > 2.3 * s || W > 3.8 * s)
         return -1;
     // The table's Ped. is one engraving's; the wider, flatter Ped. of
     // today's engraving fonts lies about 80 from it, so their mean counts
