@@ -645,9 +645,10 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         break;
     }
     key.change = bChange;
-    // A lone sharp, flat or natural after a barline is far more often the
-    // first note's than a new key: a change is read from two signs on.
-    if ((key.count > 0 || naturals) && (!bChange || signs >= 2))
+    // A lone sharp, flat or natural after a barline is more often the first
+    // note's than a new key: a change of one sign is kept only where it
+    // stands at the key's first place (LocateChanges checks it).
+    if ((key.count > 0 || naturals) && (!bChange || signs >= 2 || key.count == 1))
         keySignatures.push_back(key);
     return taken;
 }
@@ -877,6 +878,27 @@ void PageContext::LocateChanges(CPageLocator& locator)
             if ((list.cells[k].kind & kBarBracketLine) == 0)
                 barlines.emplace_back(list.cells[k].left, list.cells[k].right);
         std::sort(barlines.begin(), barlines.end());
+        // A lone sharp or flat after a barline is a key of one only where
+        // the staff's clef puts a key's first sign (a note's accidental
+        // stands level with its head, wherever that is).
+        int clefType = 0;
+        for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+            if (locator.Clefs().GetAt(n).staff == i && (locator.Clefs().CodeAt(n) & kClefPlaced) == 0)
+                clefType = locator.Clefs().CodeAt(n);
+        auto AtFirstKeyPlace = [&](const LocatedSymbol& key) {
+            if (!CClefChunk::IsKnownType(clefType) || clefType == CClefChunk::TYPE_PERCUSSION ||
+                clefType == CClefChunk::TYPE_TABLATURE)
+                return false;
+            const bool flat = key.first == kKeyFlats;
+            StaveBreakpoint lines;
+            lines.x = (key.rect.left + key.rect.right) / 2;
+            StaffEntryLinesAtX(lines, entry);
+            const int bottom = lines.lineY[std::clamp<int>(lines.lineCount - 1, 0, kMaxStaveLines - 1)];
+            // A flat's place is its bowl's, low on its stroke.
+            const int y = flat ? key.rect.top + 2 * key.rect.Height() / 3 : (key.rect.top + key.rect.bottom) / 2;
+            const int want = ClefKeySignaturePositions(clefType, flat)[0] - 32768;
+            return std::abs(2.0 * (bottom - y) / s - want) < 0.6;
+        };
         // A key or time signature after a barline belongs to the next bar;
         // after the line's last barline, with no note to follow, it is the
         // courtesy signature of the next line, read there.
@@ -887,7 +909,11 @@ void PageContext::LocateChanges(CPageLocator& locator)
             const int limit = b + 1 < barlines.size() ? barlines[b + 1].first - 1 : int(entry.right);
             if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit)
                 continue;
+            const std::size_t keys = keySignatures.size();
             const int taken = ReadSignatures(i, right + 1, limit, pStave, true);
+            if (keySignatures.size() > keys && keySignatures.back().count == 1 &&
+                keySignatures.back().naturalBoxes.empty() && !AtFirstKeyPlace(keySignatures.back()))
+                keySignatures.pop_back();
             if (taken > right + 1)
                 RemoveStemsWithin(locator, i, right + 1, taken + 1);
         }
