@@ -392,9 +392,9 @@ CSystem* CSystemManager::FindSystemByNumber(int nNumber) const
 
 // ----------------------------------------------------------------- structure
 
-void CSystemManager::RenumberStaves()
+void CSystemManager::RenumberStaves(size_t nFirst)
 {
-    for (size_t i = 0; i < m_staves.size(); ++i) {
+    for (size_t i = nFirst; i < m_staves.size(); ++i) {
         m_staves[i]->SetSystemManager(this);
         m_staves[i]->SetIndex(int(i));
     }
@@ -422,7 +422,11 @@ CMeasure* CSystemManager::CreateMeasureLikeNeighbour(CSystem* pSystem, CStaff* p
         pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
     else
         NewMeasureIn(pSystem, pStaff, id);
-    CMeasure* pMeasure = pSystem->FindMeasureById(id);
+    // The new measure stands in its staff's slot of the column; the search
+    // over the column is for a staff not in its place.
+    CMeasure* pMeasure = pSystem->GetMeasure(pStaff->GetIndex());
+    if (pMeasure == nullptr || pMeasure->GetId() != id)
+        pMeasure = pSystem->FindMeasureById(id);
     if (pMeasure == nullptr)
         return nullptr;
     // A new measure is shown as its neighbour is: along the staff for a
@@ -456,7 +460,8 @@ CStaff* CSystemManager::CreateStaff(DWORD nId, int nKind, int nIndex)
     m_staves.insert(m_staves.begin() + position, pStaff);
     pStaff->Init(this, position, GetSystemCount());
     pStaff->SetOssiaKind(nKind);
-    RenumberStaves();
+    // The staves before the new one keep their places.
+    RenumberStaves(size_t(position));
     // Every column's slots stand parallel to the staves, so the new staff
     // gets an empty slot at its place in each; reordering every column
     // instead made the import of a score of many parts quadratic.

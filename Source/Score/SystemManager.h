@@ -386,8 +386,8 @@ private:
     void EachSystemInRange(int nFirst, int nLast, const std::function<void(CSystem*)>& call);
     // With progress: one step after each staff.
     void EachStaffWithProgress(CProgressDlg* pProgress, const std::function<void(CStaff*)>& call);
-    // Every staff's and system's index field equals its position.
-    void RenumberStaves();
+    // Every staff's index field equals its position, from staff nFirst on.
+    void RenumberStaves(size_t nFirst = 0);
     // Every column rebuilds its measure slots against the staff order.
     void ReorderAllMeasures();
     CMeasure* NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD nId);
