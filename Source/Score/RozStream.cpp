@@ -439,7 +439,8 @@ void ReadCountedIds(CRozReader* pReader, TIds& ids)
 {
     WORD count = 0;
     pReader->ReadRaw(&count, 2);
-    ids.assign(size_t(pReader->FitCount(count, 4)), 0);
+    // Every place is read below: sized, not filled first.
+    ids.resize(size_t(pReader->FitCount(count, 4)));
     for (int& id : ids)
         pReader->ReadRaw(&id, 4);
 }
