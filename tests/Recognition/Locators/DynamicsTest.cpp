@@ -1,5 +1,8 @@
 #include "Recognition/Locators/Dynamics.h"
 
+#include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/PageLocator.h"
+
 #include "Recognition/PageAnalysis/TestPage.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +93,37 @@ TEST(DynamicLetters, APIsAPWhateverTheSharedBufferHeldBefore)
     LetterPage q(true);
     EXPECT_FALSE(q.Match(0));
     EXPECT_FALSE(q.Match(500));
+}
+
+TEST(DynamicsRecognizer, APIsTakenOnceAndABoxNoMarkTakesIsTried)
+{
+    // The p below a staff, a solid blot beside it.
+    LetterPage p;
+    p.page.Fill(250, 150, 280, 182);
+    StaffTable* pTable = p.table.get();
+    const CRunImage& runs = p.page.Runs(); // made anew at each call
+    CPageLocator locator(&runs, &pTable);
+    DynamicMarks& marks = locator.Dynamics();
+    DynamicsRecognizer recognizer(runs, *p.table, marks, false);
+
+    EXPECT_TRUE(recognizer.Recognize(IntRect{98, 148, 131, 184}, 0));
+    ASSERT_EQ(marks.Mark(DynamicMarks::P).GetCount(), 1);
+    EXPECT_EQ(marks.ItemCount(), 1);
+    // Offered again, or a part of it, it is already located.
+    EXPECT_FALSE(recognizer.Recognize(IntRect{98, 148, 131, 184}, 0));
+    EXPECT_FALSE(recognizer.Recognize(IntRect{110, 160, 120, 170}, 0));
+    EXPECT_EQ(marks.ItemCount(), 1);
+
+    // The blot is no mark: its box goes to the tried list, and a candidate
+    // inside it is refused before any pixel is read.
+    EXPECT_FALSE(recognizer.Recognize(IntRect{248, 148, 282, 184}, 0));
+    bool tried = false;
+    for (int i = 0; i < recognizer.Tried().GetCount(); ++i) {
+        const IntRect& r = recognizer.Tried().GetAt(i).rect;
+        tried = tried || (r.left <= 250 && r.right >= 280 && r.top <= 150 && r.bottom >= 182);
+    }
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(recognizer.Recognize(IntRect{255, 155, 270, 170}, 0));
+    EXPECT_EQ(marks.ItemCount(), 1);
+    locator.ClearPage();
 }
