@@ -177,21 +177,6 @@ void CLinkIdRows::resize(size_t nRows)
         pCells[row] += moved;
 }
 
-void CLinkIdRows::LayOut(std::initializer_list<size_t> lengths)
-{
-    size_t begin = lengths.size() + 1;
-    size_t total = begin;
-    for (const size_t length : lengths)
-        total += length;
-    m_cells.assign(total, 0);
-    int* pHeader = m_cells.data();
-    for (const size_t length : lengths) {
-        *pHeader++ = int(begin);
-        begin += length;
-    }
-    *pHeader = int(begin);
-}
-
 void CLinkIdRows::ResizeRow(size_t nRow, size_t nCount, int nValue)
 {
     const size_t oldCount = RowSize(nRow);

@@ -135,6 +135,22 @@ private:
     SmallIntVector<10> m_cells;
 };
 
+// Inline: every caller names its lengths, which the compiler then folds.
+inline void CLinkIdRows::LayOut(std::initializer_list<size_t> lengths)
+{
+    size_t begin = lengths.size() + 1;
+    size_t total = begin;
+    for (const size_t length : lengths)
+        total += length;
+    m_cells.assign(total, 0);
+    int* pHeader = m_cells.data();
+    for (const size_t length : lengths) {
+        *pHeader++ = int(begin);
+        begin += length;
+    }
+    *pHeader = int(begin);
+}
+
 inline size_t CLinkIdRow::size() const
 {
     return m_pRows->RowSize(m_nRow);
