@@ -160,7 +160,7 @@ public:
     CPedalChunk* EmitPedal(int k, const IntRect& r, bool bDown);
     // A pedal line from the measure under r's left to the one under its
     // right: the line at r's bottom, its hooks up to r's top, a change (a
-    // notch) at each x of the list up to the first x without a measure.
+    // notch) at each x of the list between its ends.
     CLongPedalChunkData* EmitLongPedal(int k, const IntRect& r, const std::vector<int>& changes);
     // The measure under r's middle repeats the bar before it; a measure
     // that holds symbols keeps them and takes no doubtful sign. False when

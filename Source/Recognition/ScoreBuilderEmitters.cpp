@@ -424,6 +424,10 @@ CLongPedalChunkData* CScoreBuilder::EmitLongPedal(int k, const IntRect& r, const
     pPedal->SetValue(line);
     pPedal->SetProperty0(FinePos(k, r.top) - line);
     for (int x : changes) {
+        // A notch lies on the line: one beyond its ends would become a
+        // change in whatever measure the page ends with.
+        if (x <= r.left || x >= r.right)
+            continue;
         int inside = 0;
         CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
         if (pMeasure == nullptr)

@@ -9,10 +9,12 @@
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
@@ -499,6 +501,52 @@ TEST_F(ScoreBuilderTest, ABeamJoinsItsChordsAndKeepsThemThroughASave)
     EXPECT_EQ(pOpenedBeam->GetStemCount(), 3);
     EXPECT_EQ(chords[2]->GetBeam(), pOpenedBeam);
     EXPECT_EQ(chords[3]->GetBeam(), nullptr);
+}
+
+TEST_F(ScoreBuilderTest, PedalMarksPedalLinesAndMeasureRepeatsGoToTheMeasuresUnderThem)
+{
+    const auto pTable = TwoSystemsTable();
+    BuildPage(*pTable);
+    ASSERT_TRUE(m_pBuilder->SelectStave(0, 2));
+    ASSERT_NE(m_pBuilder->EmitBarline(0, 1200, -1), nullptr);
+    // The one-staff system, split by the barline.
+    CSystem* pFirst = m_pBuilder->GetPageSystems()[1];
+    CSystem* pSecond = pFirst->GetNext();
+    ASSERT_NE(pSecond, nullptr);
+    // Ped. in the left bar, its release in the right one.
+    CPedalChunk* pDown = m_pBuilder->EmitPedal(0, {500, 1100, 560, 1140}, true);
+    CPedalChunk* pUp = m_pBuilder->EmitPedal(0, {1500, 1100, 1540, 1140}, false);
+    ASSERT_NE(pDown, nullptr);
+    ASSERT_NE(pUp, nullptr);
+    EXPECT_TRUE(pDown->IsPedalDown());
+    EXPECT_FALSE(pUp->IsPedalDown());
+    CMeasure* pLeft = pDown->GetMeasure();
+    ASSERT_NE(pLeft, nullptr);
+    EXPECT_EQ(pLeft->GetSystem(), pFirst);
+    EXPECT_EQ(pUp->GetMeasure()->GetSystem(), pSecond);
+
+    // A line across the barline with two notches on it; those beyond its
+    // ends are none of its.
+    CLongPedalChunkData* pLine =
+        m_pBuilder->EmitLongPedal(0, {400, 1150, 1800, 1180}, {1000, 1400, 5000, 200});
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetKind(), LONG_PEDAL_LINE);
+    EXPECT_EQ(pLine->GetStartMeasure(), pLeft);
+    EXPECT_EQ(pLine->GetEndMeasure(), pUp->GetMeasure());
+    EXPECT_EQ(pLine->GetSteps().size(), 4u); // press, two changes, release
+    EXPECT_GT(pLine->GetProperty0(), 0);     // the hooks rise from the line
+
+    // A sure sign marks its bar even where symbols were read; a doubtful one
+    // only an empty bar.
+    EXPECT_FALSE(m_pBuilder->EmitMeasureRepeat(0, {600, 1010, 700, 1070}, true));
+    EXPECT_FALSE(pLeft->GetRepeatLast());
+    EXPECT_TRUE(m_pBuilder->EmitMeasureRepeat(0, {600, 1010, 700, 1070}, false));
+    EXPECT_TRUE(pLeft->GetRepeatLast());
+    ASSERT_TRUE(m_pBuilder->SelectStave(0, 0));
+    CSystem* pGrand = m_pBuilder->GetPageSystems()[0];
+    EXPECT_TRUE(m_pBuilder->EmitMeasureRepeat(0, {1500, 410, 1600, 470}, true));
+    EXPECT_TRUE(pGrand->GetMeasure(0)->GetRepeatLast());
+    EXPECT_FALSE(pGrand->GetMeasure(1)->GetRepeatLast());
 }
 
 } // namespace qv::test
