@@ -128,15 +128,16 @@ bool CScoreObject::IsLinkId(int nRow, DWORD nId) const
 
 void CScoreObject::ResolveLinks(const CScoreObjectIdMap& idMap)
 {
-    // Link may not change the rows, but it is the subclass's code: walk by index.
+    // Link may not change the rows, but it is the subclass's code: walk by
+    // index, and take the row again after each call.
     const CLinkIdRows& rows = m_linkIds;
     for (size_t row = 0; row < rows.size(); ++row) {
-        for (size_t i = 0;; ++i) {
-            const std::span<const int> ids = rows[row];
-            if (i >= ids.size())
-                break;
-            if (CScoreObject* pFound = idMap.Find(DWORD(ids[i])))
+        std::span<const int> ids = rows[row];
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (CScoreObject* pFound = idMap.Find(DWORD(ids[i]))) {
                 Link(pFound);
+                ids = rows[row];
+            }
         }
     }
 }
