@@ -2,6 +2,7 @@
 // (pages/dynamics-and-pedals.musicxml): found on the page and emitted into
 // the page score once each, with their kinds.
 #include "Recognition/PageContext.h"
+#include "LocatedPage.h"
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
@@ -78,30 +79,7 @@ std::vector<TruthMark> ReadTruthMarks(const std::string& path, std::vector<IntRe
     return marks;
 }
 
-struct LocatedPage {
-    PageContext ctx;
-    std::unique_ptr<CPageLocator> locator;
-
-    explicit LocatedPage(const std::string& tifPath)
-    {
-        TiffPage tiff;
-        std::string error;
-        EXPECT_TRUE(ReadTiffPage(tifPath, 0, tiff, error)) << error;
-        EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
-                                std::move(tiff.bits)));
-        EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-        EXPECT_TRUE(ctx.GetBarlines());
-        EXPECT_TRUE(ctx.AllocateWorkBuffers());
-        EXPECT_TRUE(ctx.StartEngine());
-        locator = std::make_unique<CPageLocator>(&ctx.runImage, &ctx.staffTable);
-        locator->SetEngine(ctx.engine);
-        ctx.LocateStems(*locator);
-        ctx.LocateStaveStarts(*locator);
-        ctx.LocateChanges(*locator);
-        ctx.LocateRests(*locator);
-    }
-    ~LocatedPage() { locator->ClearPage(); }
-};
+using omrdev_test::LocatedPage;
 
 bool Overlaps(const IntRect& a, const IntRect& b)
 {

@@ -3,6 +3,7 @@
 // and emitted into a page score: the chords should carry the note values
 // the truth gives their heads, beamed and flagged notes as well as the rest.
 #include "Recognition/PageContext.h"
+#include "LocatedPage.h"
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
@@ -125,31 +126,7 @@ struct Counts {
     int found = 0, right = 0;
 };
 
-// A page read and located as recognition runs it, ready to be emitted.
-struct LocatedPage {
-    PageContext ctx;
-    std::unique_ptr<CPageLocator> locator;
-
-    explicit LocatedPage(const std::string& tifPath)
-    {
-        TiffPage tiff;
-        std::string error;
-        EXPECT_TRUE(ReadTiffPage(tifPath, 0, tiff, error)) << error;
-        EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
-                                std::move(tiff.bits)));
-        EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-        EXPECT_TRUE(ctx.GetBarlines());
-        EXPECT_TRUE(ctx.AllocateWorkBuffers());
-        EXPECT_TRUE(ctx.StartEngine());
-        locator = std::make_unique<CPageLocator>(&ctx.runImage, &ctx.staffTable);
-        locator->SetEngine(ctx.engine);
-        ctx.LocateStems(*locator);
-        ctx.LocateStaveStarts(*locator);
-        ctx.LocateChanges(*locator);
-        ctx.LocateRests(*locator);
-    }
-    ~LocatedPage() { locator->ClearPage(); }
-};
+using omrdev_test::LocatedPage;
 
 // A page score as the recognition job makes one: the score belongs to a
 // document, so the builder and the part's own first staff and column draw

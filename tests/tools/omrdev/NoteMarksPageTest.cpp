@@ -5,6 +5,7 @@
 // emitted into a page score, the chords must carry what the page shows,
 // and the score saved as ROZ must keep it.
 #include "Recognition/PageContext.h"
+#include "LocatedPage.h"
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
@@ -64,30 +65,13 @@ const MarkedChord kMarkedChords[] = {
     {kNone, 0, 0, 4, 2},                          {kNone, 0, 0, 6, 0},
 };
 
-struct MarkedPage {
-    PageContext ctx;
-    std::unique_ptr<CPageLocator> locator;
+struct MarkedPage : omrdev_test::LocatedPage {
     CQuavermill4Doc document;
     CScore* pScore = new CScore; // the document's
     std::unique_ptr<CScoreBuilder> pBuilder;
 
-    explicit MarkedPage(const std::string& tifPath)
+    explicit MarkedPage(const std::string& tifPath) : LocatedPage(tifPath)
     {
-        TiffPage tiff;
-        std::string error;
-        EXPECT_TRUE(ReadTiffPage(tifPath, 0, tiff, error)) << error;
-        EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
-                                std::move(tiff.bits)));
-        EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-        EXPECT_TRUE(ctx.GetBarlines());
-        EXPECT_TRUE(ctx.AllocateWorkBuffers());
-        EXPECT_TRUE(ctx.StartEngine());
-        locator = std::make_unique<CPageLocator>(&ctx.runImage, &ctx.staffTable);
-        locator->SetEngine(ctx.engine);
-        ctx.LocateStems(*locator);
-        ctx.LocateStaveStarts(*locator);
-        ctx.LocateChanges(*locator);
-        ctx.LocateRests(*locator);
         document.SetScore(pScore);
         pBuilder = std::make_unique<CScoreBuilder>(pScore);
         pBuilder->StartPart();
@@ -95,7 +79,6 @@ struct MarkedPage {
         pBuilder->Detach();
         pBuilder.reset();
     }
-    ~MarkedPage() { locator->ClearPage(); }
 };
 
 // The chords of the score's first staff, bar by bar.
