@@ -19,6 +19,8 @@
 #include "Score/DrumSetMap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,9 +254,30 @@ inline void CRozReader::ReadRaw(void* pDestination, int nWidth)
         return;
     }
     const BYTE* pIn = m_pBuffer.get() + m_nPosition;
-    auto* pOut = static_cast<BYTE*>(pDestination);
-    for (int i = 0; i < nWidth; ++i)
-        pOut[i] = pIn[nWidth - 1 - i];
+    // The common widths turn round in one instruction; the compiler left the
+    // byte loop a load and a store a byte.
+    switch (nWidth) {
+    case 2: {
+        std::uint16_t value;
+        std::memcpy(&value, pIn, 2);
+        value = __builtin_bswap16(value);
+        std::memcpy(pDestination, &value, 2);
+        break;
+    }
+    case 4: {
+        std::uint32_t value;
+        std::memcpy(&value, pIn, 4);
+        value = __builtin_bswap32(value);
+        std::memcpy(pDestination, &value, 4);
+        break;
+    }
+    default: {
+        auto* pOut = static_cast<BYTE*>(pDestination);
+        for (int i = 0; i < nWidth; ++i)
+            pOut[i] = pIn[nWidth - 1 - i];
+        break;
+    }
+    }
     m_nPosition += nWidth;
 }
 
