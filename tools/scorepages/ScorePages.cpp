@@ -3,9 +3,10 @@
 // the import), lays every part out on its pages and writes each page as
 // OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
 // and all pages as OUTDIR/score.pdf, printed through the view's print path
-// in page mode at the printer's resolution. With --time it prints how long
-// the PNG pages took (the whole run, and drawing apart from writing, which
-// runs beside it on other cores) and writes no PDF. OUTDIR/lines.txt
+// in page mode at the printer's resolution. The PNG pages are drawn and
+// written on up to four cores at once. With --time it prints how long they
+// took (the whole run, and the drawing and the writing summed over the
+// cores) and writes no PDF. OUTDIR/lines.txt
 // lists the printed lines, one a line: page, the number of measure columns
 // and each column's stored width, so that line breaks can be compared.
 
@@ -19,6 +20,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
@@ -33,6 +35,7 @@
 #include <QtWidgets/QApplication>
 
 #include <png.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -41,7 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <future>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -150,88 +153,119 @@ bool WritePagePng(const QImage& page, QImage* pGrey, const QString& path)
     return std::fclose(pFile) == 0 && bWritten;
 }
 
-// Time spent on the PNG pages: the whole run, drawing and writing (the
-// writers work beside the drawing, so the two add up to more than the run).
+// Time spent on the PNG pages: the whole run, and drawing and writing
+// summed over the workers (which work at once, so the two add up to more
+// than the run).
 struct PngTimes {
     qint64 wallNs = 0;
     qint64 drawingNs = 0;
     qint64 writingNs = 0;
-    int writers = 0;
+    int workers = 0;
 };
 
-// A page image with the grey image and the write that last used them: each
-// slot's memory serves every page it takes, so that no page maps fresh
-// memory page by page as it is first filled (that cost about a tenth of the
-// run). The write leaves the image white paper again, off the drawing's
-// core: filling a page's pixels is a fair share of drawing it.
-struct PageSlot {
-    QImage image; // white unless a page is drawn on it and not yet written
+// One worker's share of the pages: every nStep-th page from nFirst on, each
+// drawn and written in turn. The share is fixed, not the next page free:
+// Qt keeps a glyph cache per thread, and a brace (a text glyph stretched to
+// its group's height) comes out a few grey levels apart depending on the
+// braces drawn before it on that thread, so a fixed share keeps the pages
+// the same from run to run. Its drawing context (with the fonts and shaped
+// texts it keeps) and its images are its own, and the same images serve
+// every page it takes, so that no page maps fresh memory as it is first
+// filled (that cost about a tenth of the run). The score and its layout are
+// only read; a page's own lines keep the positions its drawing gives them,
+// as each is drawn by one worker.
+struct PageWorker {
+    explicit PageWorker(CScore* pScore)
+        : context(&pScore->GetTextStyles())
+    {
+    }
+    CDrawContext context;
+    QImage image;
     QImage grey;
-    QString name;
-    std::future<bool> written;
+    qint64 drawingNs = 0;
     qint64 writingNs = 0;
+    bool bWritten = true;
 };
 
-// Waits for the slot's last write; false when it failed.
-bool FinishPageWrite(PageSlot& slot)
+void DrawAndWritePages(CScore* pScore, const QString& folder, int nFirst, int nStep, PageWorker& worker)
 {
-    if (!slot.written.valid() || slot.written.get())
-        return true;
-    std::fprintf(stderr, "scorepages: cannot write %s\n", slot.name.toLocal8Bit().constData());
-    return false;
-}
-
-// Compressing a page takes longer than drawing it, so pages are written on
-// other cores while the next ones are drawn: up to three writers, one slot
-// more than writers so that a page is drawn while the others are written.
-bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& times)
-{
-    CDrawContext context(&pScore->GetTextStyles());
-    context.SetDocument(pScore->GetDocumentProperties());
-    context.SetScale(dScale);
-    Register(pScore, &context);
-    const unsigned cores = std::thread::hardware_concurrency();
-    times.writers = int(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
-    std::vector<PageSlot> pageSlots(size_t(times.writers) + 1);
-    QElapsedTimer wall;
-    wall.start();
     QElapsedTimer timer;
-    bool bWritten = true;
-    for (int i = 0; i < pScore->GetPageCount(); ++i) {
-        PageSlot& slot = pageSlots[size_t(i) % pageSlots.size()];
-        bWritten = FinishPageWrite(slot);
-        if (!bWritten)
-            break;
+    for (int i = nFirst; i < pScore->GetPageCount() && worker.bWritten; i += nStep) {
         timer.start();
+        CDrawContext& context = worker.context;
         const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
         // Opaque white paper: no alpha channel to draw or to write.
         const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
-        if (slot.image.size() != size) {
-            slot.image = QImage(size, QImage::Format_RGB32);
-            slot.image.fill(Qt::white);
-        }
+        if (worker.image.size() != size)
+            worker.image = QImage(size, QImage::Format_RGB32);
+        worker.image.fill(Qt::white);
         {
-            CDC dc(nullptr, new QPainter(&slot.image), nullptr);
+            CDC dc(nullptr, new QPainter(&worker.image), nullptr);
             dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
             dc.m_hDC->setRenderHint(QPainter::TextAntialiasing, true);
             DrawPage(pScore, i, &context, &dc);
         }
-        times.drawingNs += timer.nsecsElapsed();
-        slot.name = folder + QString::asprintf("/page-%03d.png", i + 1);
-        slot.written = std::async(std::launch::async, [&slot] {
-            QElapsedTimer writing;
-            writing.start();
-            const bool bPageWritten = WritePagePng(slot.image, &slot.grey, slot.name);
-            slot.image.fill(Qt::white);
-            slot.writingNs += writing.nsecsElapsed();
-            return bPageWritten;
-        });
+        worker.drawingNs += timer.nsecsElapsed();
+        timer.start();
+        const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
+        worker.bWritten = WritePagePng(worker.image, &worker.grey, name);
+        worker.writingNs += timer.nsecsElapsed();
+        if (!worker.bWritten)
+            std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
     }
-    for (PageSlot& slot : pageSlots) {
-        bWritten = FinishPageWrite(slot) && bWritten;
-        times.writingNs += slot.writingNs;
+}
+
+// The cores this process may run on (a taskset narrows them).
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Pages are drawn and written on up to four cores at once (as many as the
+// process may run on), each page by one worker from start to end; with one
+// worker the pages are drawn in order as the program prints them. Every
+// line is placed first, here: placing takes records from the part's pools,
+// which all of its pages share, and the drawing contexts, registered after
+// it, take the ossia passages of the placed lines.
+bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& times)
+{
+    // The placing was part of drawing the pages one by one, and is timed
+    // with the drawing still.
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        const CScorePage* pPage = pScore->GetScorePage(i);
+        for (int k = 0; k < pPage->GetLayoutCount(); ++k)
+            for (int n = 0; n < pPage->GetLayout(k)->GetLineCount(); ++n)
+                pPage->GetLayout(k)->GetLine(n)->PlaceForDrawing();
     }
+    times.drawingNs = wall.nsecsElapsed();
+    times.workers = std::clamp(UsableCores(), 1, 4);
+    std::vector<std::unique_ptr<PageWorker>> workers;
+    for (int k = 0; k < times.workers; ++k) {
+        auto pWorker = std::make_unique<PageWorker>(pScore);
+        pWorker->context.SetDocument(pScore->GetDocumentProperties());
+        pWorker->context.SetScale(dScale);
+        Register(pScore, &pWorker->context);
+        workers.push_back(std::move(pWorker));
+    }
+    std::vector<std::thread> threads;
+    for (int k = 1; k < times.workers; ++k)
+        threads.emplace_back(DrawAndWritePages, pScore, std::cref(folder), k, times.workers, std::ref(*workers[size_t(k)]));
+    DrawAndWritePages(pScore, folder, 0, times.workers, *workers.front());
+    for (std::thread& thread : threads)
+        thread.join();
     times.wallNs = wall.nsecsElapsed();
+    bool bWritten = true;
+    for (const auto& pWorker : workers) {
+        times.drawingNs += pWorker->drawingNs;
+        times.writingNs += pWorker->writingNs;
+        bWritten = bWritten && pWorker->bWritten;
+    }
     return bWritten;
 }
 
@@ -381,7 +415,7 @@ int main(int argc, char** argv)
         std::printf("render: %lld ms, %d pages at scale %g (drawing %lld ms, writing %lld ms on %d threads, "
                     "processor %.0f ms)\n",
                     times.wallNs / 1000000, pScore->GetPageCount(), scale, times.drawingNs / 1000000,
-                    times.writingNs / 1000000, times.writers, processorMs);
+                    times.writingNs / 1000000, times.workers, processorMs);
         return 0;
     }
     const QString pdf = folder + "/score.pdf";

@@ -711,12 +711,19 @@ int CStaffLine::StateFlags(const CStaffLine* pLine, const ILayoutViewState* pSta
     return flags;
 }
 
+bool CStaffLine::PlaceForDrawing()
+{
+    if (m_bPlaced)
+        return false;
+    PlaceChunks(m_pLayout != nullptr ? m_pLayout->GetColumns() : std::vector<ColumnEntry>(), false);
+    return true;
+}
+
 void CStaffLine::Draw(CDrawContext* pContext, const ILayoutViewState* pState)
 {
     pContext->PushOrigin();
     pContext->SetCurrentStaffLine(this);
-    if (!m_bPlaced) {
-        PlaceChunks(m_pLayout != nullptr ? m_pLayout->GetColumns() : std::vector<ColumnEntry>(), false);
+    if (PlaceForDrawing()) {
         StaffRanges ranges;
         for (const OssiaRange& range : m_ossiaRanges)
             ranges.emplace_back(range.start, range.end);

@@ -84,6 +84,11 @@ public:
     // placement only measured and released at once (the distances' fit)
     // skips that sort; nothing may draw or hit-test it.
     void PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick, bool bHitOrder = true);
+    // Places the chunks at the layout's columns as drawing the line first
+    // does; true when they were not placed yet. Placing takes records from
+    // the part's shared pools: pages drawn at once on several threads have
+    // their lines placed before.
+    bool PlaceForDrawing();
     // Grows the distances above and below the staff to hold what the placed
     // chunks and the lyric lines reach on it, with half a space to spare, so
     // that ledger-line notes, chord symbols and lyrics keep clear of the

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -24,20 +25,38 @@ IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 
 namespace {
 
-// Every live DC, oldest first: FromHandle finds a DC by its painter.
+// Every live DC, oldest first: FromHandle finds a DC by its painter. DCs
+// painting images may be made and dropped on several threads at once (page
+// images drawn side by side), so the list and the default font are taken
+// under this lock.
+std::mutex& LiveDCsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::vector<CDC*>& LiveDCs()
 {
     static std::vector<CDC*> dcs;
     return dcs;
 }
 
-// The font every new DC starts with; shared by all and never freed.
+// The font every new DC starts with; shared by all and never freed. Called
+// with LiveDCsLock held.
 CFont* DefaultFont()
 {
     static CFont* s_pFont = new CFont;
     if (s_pFont->m_hObject == nullptr)
         s_pFont->CreateFont(10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Geneva");
     return s_pFont;
+}
+
+// A new DC's default font, and the DC in the list of live ones.
+CFont* RegisterLiveDC(CDC* pDC)
+{
+    const std::lock_guard<std::mutex> guard(LiveDCsLock());
+    LiveDCs().push_back(pDC);
+    return DefaultFont();
 }
 
 // Whole pixels of a coordinate given through its pixel centre: the value
@@ -61,8 +80,7 @@ CRect NormalizedRect(int x1, int y1, int x2, int y2)
 CDC::CDC()
 {
     m_rgnClip.SetNoClip(TRUE);
-    m_pFont = DefaultFont();
-    LiveDCs().push_back(this);
+    m_pFont = RegisterLiveDC(this);
 }
 
 CDC::CDC(CWnd* pWnd, QPainter* pPainter, QPaintEvent* pPaintEvent)
@@ -70,7 +88,7 @@ CDC::CDC(CWnd* pWnd, QPainter* pPainter, QPaintEvent* pPaintEvent)
 {
     // Without a window nothing is clipped either, until a region is selected.
     m_rgnClip.SetNoClip(TRUE);
-    m_pFont = DefaultFont();
+    m_pFont = RegisterLiveDC(this);
     if (m_hDC != nullptr)
         SetBrushTransparent();
     if (m_pWnd != nullptr) {
@@ -78,7 +96,6 @@ CDC::CDC(CWnd* pWnd, QPainter* pPainter, QPaintEvent* pPaintEvent)
         m_rgnClip.SetNoClip(TRUE);
         ApplyClip(m_rgnClip);
     }
-    LiveDCs().push_back(this);
 }
 
 CDC::~CDC()
@@ -90,6 +107,7 @@ CDC::~CDC()
     }
     if (m_pBitsPainter != nullptr)
         EndImagePainter(m_pBitsPainter);
+    const std::lock_guard<std::mutex> guard(LiveDCsLock());
     auto& dcs = LiveDCs();
     const auto found = std::find(dcs.begin(), dcs.end(), this);
     if (found != dcs.end())
@@ -98,6 +116,7 @@ CDC::~CDC()
 
 CDC* CDC::FromHandle(HDC hDC)
 {
+    const std::lock_guard<std::mutex> guard(LiveDCsLock());
     for (CDC* pDC : LiveDCs()) {
         if (pDC->m_hDC == hDC)
             return pDC;
