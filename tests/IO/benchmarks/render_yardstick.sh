@@ -1,8 +1,8 @@
 #!/bin/sh
 # Timed tool run on the yardstick score (16 parts x 400 measures): our
 # rendering of every page to PNG (scorepages --time from a Release build:
-# drawing each page and writing the pages on up to three other cores beside
-# it; the import and layout before it are not timed), a cold first run and
+# drawing and writing the pages on up to four of the cores it may use; the
+# import and layout before it are not timed), a cold first run and
 # warm repeats, and in the same run Verovio's rendering of every page of the
 # same file to SVG on one core (its load before it not counted); prints both
 # and the ratio. CORES is a taskset list: ours gets all of them (one core
