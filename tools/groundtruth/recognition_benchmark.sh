@@ -16,7 +16,6 @@ BUILD=${1:-$ROOT/build/release}
 shift || true
 GT=$ROOT/build/groundtruth
 SUITE=$ROOT/../shared/data/musicxml-suite
-[ -d "$SUITE" ] || SUITE=/work/shared/data/musicxml-suite
 
 if [ ! -d "$GT/bench300/pages" ]; then
     "$ROOT/scripts/groundtruth" generate --out "$GT/bench300" --seeds 1001-1012 --dpi 300 \
