@@ -160,6 +160,19 @@ protected:
     CUndoHistory& History() { return m_document.GetHistory(); }
     int LastLabel() { return History().GetCurrentOperation()->GetLabelId(); }
 
+    // The last step changed the model: Undo gives `before` back, Redo the
+    // edit, and a last Undo leaves the model as it was for the next case.
+    void ExpectUndoAndRedoOfTheEdit(CMidi* pMidi, const std::string& before)
+    {
+        const std::string edited = MidiModelState(pMidi);
+        EXPECT_NE(edited, before);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(MidiModelState(pMidi), edited);
+        ASSERT_TRUE(History().Undo());
+    }
+
     CQuavermill4Doc m_document;
     CMidiPart* m_pPart = nullptr;
     CMidiInstrument* m_pInstrument = nullptr;
@@ -578,13 +591,7 @@ TEST_F(MidiEditUndoTest, AFilesControllerValueIsEditedAsOneStep)
         EXPECT_EQ(LastLabel(), 44147); // "Change controller value"
         EXPECT_EQ(e.pEvent->GetControlValue(), e.nStored);
         EXPECT_EQ(e.pEvent->GetInstrument(), m_pInstrument);
-        const std::string edited = MidiModelState(pMidi);
-        EXPECT_NE(edited, before);
-        ASSERT_TRUE(History().Undo());
-        EXPECT_EQ(MidiModelState(pMidi), before);
-        ASSERT_TRUE(History().Redo());
-        EXPECT_EQ(MidiModelState(pMidi), edited);
-        ASSERT_TRUE(History().Undo());
+        ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedoOfTheEdit(pMidi, before));
     }
     // The fine part belongs to controllers 0-31 only; the value it has
     // already makes no step.
@@ -639,13 +646,7 @@ TEST_F(MidiEditUndoTest, MetaEventValuesAreEditedAsOneStepEach)
         EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
         EXPECT_EQ(LastLabel(), e.nLabel);
         EXPECT_EQ(e.pEvent->GetData(), e.stored);
-        const std::string edited = MidiModelState(pMidi);
-        EXPECT_NE(edited, before);
-        ASSERT_TRUE(History().Undo());
-        EXPECT_EQ(MidiModelState(pMidi), before);
-        ASSERT_TRUE(History().Redo());
-        EXPECT_EQ(MidiModelState(pMidi), edited);
-        ASSERT_TRUE(History().Undo());
+        ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedoOfTheEdit(pMidi, before));
     }
     const int nSteps = History().GetUndoCount();
     CMidiStringParam same(CString("Intro"), pMarker, 5);
@@ -706,13 +707,7 @@ TEST_F(MidiEditUndoTest, BendAndPressureValuesAreEditedAsOneStepEach)
         EXPECT_EQ(LastLabel(), e.nLabel);
         EXPECT_EQ(valueOf(e.pEvent, e.nKind), e.nStored);
         EXPECT_EQ(e.pEvent->GetInstrument(), m_pInstrument);
-        const std::string edited = MidiModelState(pMidi);
-        EXPECT_NE(edited, before);
-        ASSERT_TRUE(History().Undo());
-        EXPECT_EQ(MidiModelState(pMidi), before);
-        ASSERT_TRUE(History().Redo());
-        EXPECT_EQ(MidiModelState(pMidi), edited);
-        ASSERT_TRUE(History().Undo());
+        ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedoOfTheEdit(pMidi, before));
     }
     const int nSteps = History().GetUndoCount();
     CMidiNumericParam same(90, pPressure, 5);
