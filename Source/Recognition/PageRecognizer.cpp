@@ -6,7 +6,6 @@
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/PageTextReader.h"
-#include "Score/ApplicationProperty.h"
 #include "UI/ProgressDlg.h"
 
 #include <cstdint>
@@ -14,13 +13,6 @@
 #include <vector>
 
 namespace qv {
-
-namespace {
-
-// Recognise text (the recognition dialog's Text option).
-constexpr int kPropReadPageText = 515;
-
-} // namespace
 
 bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>& passes)
 {
@@ -39,7 +31,7 @@ bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>&
 }
 
 bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage,
-                                    CScoreBuilder& builder, CProgressDlg* pProgress)
+                                    bool bReadText, CScoreBuilder& builder, CProgressDlg* pProgress)
 {
     if (pPage == nullptr || pPage->dib == nullptr || GetImageType(pPage) != kImageBilevel)
         return false;
@@ -75,7 +67,7 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     if (pProgress != nullptr)
         pProgress->BeginRange(6);
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
-        if (ApplicationBoolProperty(kPropReadPageText, true))
+        if (bReadText)
             text.ReadPage(pProgress);
         if (!checkpoint())
             return false;

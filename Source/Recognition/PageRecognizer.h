@@ -21,12 +21,12 @@ public:
     // number. True when the page was emitted; a page without staves, a
     // block that cannot be had or classifier networks that do not load fail
     // the page, and nothing is emitted then.
-    // With the Text option (on unless switched off) the page's text is read
-    // by the engine the OCR engine option names and given to the score.
+    // With bReadText (the run's Text option) the page's text is read by the
+    // engine the OCR engine option names and given to the score.
     // With a progress row the passes report there, six steps, and stop at
     // the next checkpoint once the row is cancelled (the page then fails).
-    bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, CScoreBuilder& builder,
-                       CProgressDlg* pProgress = nullptr);
+    bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, bool bReadText,
+                       CScoreBuilder& builder, CProgressDlg* pProgress = nullptr);
 
     // Runs the page's passes. A locator exception that no pass handled (a
     // table index out of range, a staff that cannot be worked on) or any

@@ -89,7 +89,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
         return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
     })
     , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
-        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
+        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
     })
 {
 }
@@ -110,7 +110,8 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
     for (;;) {
         page = PageJob();
         page.startsNewPart = bStartsNewPart;
-        page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, false);
+        // On by default, as the program registers it.
+        page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, true);
         page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, false);
         CRecogPage* pItem = m_pList->Next();
         if (pItem == nullptr)

@@ -281,7 +281,7 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
                             CProgressDlg* pRow) {
             if (page.path == kSecondPage.c_str())
                 thrower();
-            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
+            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         };
         CMultithreadProgressDlg dialog(2, 3, nullptr, nullptr);
         ASSERT_TRUE(Run(dialog));
@@ -306,7 +306,7 @@ TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
         EXPECT_EQ(pRow, dialog.GetWorker(0));
         dialog.CancelAll();
         const bool bRecognized =
-            recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
+            recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         dMoved = pRow->GetPosition();
         return bRecognized;
     };

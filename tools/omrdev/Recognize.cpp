@@ -194,7 +194,7 @@ int RunRecognizeCommand(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         const double dCpu = ThreadSeconds();
         const bool bRecognized =
-            recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, builder, pRow);
+            recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::lock_guard lock(printing);
         std::printf("page %s, p. %d: %s in %.3f s (cpu %.3f s)\n", page.path.GetString(), page.pageNumber,
