@@ -2,6 +2,7 @@
 // type, size and resolution in the three units, the depth of a grey page
 // shown beside its bilevel preview, and the preview's reduction.
 #include "ImageEditor/ImageInfoDlg.h"
+#include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/PreviewWnd.h"
 
 #include "ImageTestSupport.h"

@@ -11,6 +11,8 @@
 namespace qv {
 namespace {
 
+using test::ScoreGrid;
+
 // A system's measures follow a new order of the staves; each goes to the
 // first free slot of its staff, a staff listed twice (as a damaged file
 // lists it) keeps its measure in its first slot, and a measure whose staff

@@ -34,6 +34,7 @@ namespace qv {
 namespace {
 
 using qv::testing::KeepWindowShot;
+using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreRozBytes;
 using qv::testing::WhenDialogShows;
 

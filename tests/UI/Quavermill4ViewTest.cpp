@@ -16,6 +16,7 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Chunk.h"
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 

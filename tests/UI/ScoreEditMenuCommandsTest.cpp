@@ -11,6 +11,7 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/SystemManager.h"
+#include "Score/System.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace qv {
 namespace {
 
 using qv::testing::EditedScorePane;
+using qv::testing::ProcessPendingEvents;
 using qv::testing::KeepWindowShot;
 using qv::testing::OpenMaximisedScorePane;
 using qv::testing::RozFixture;

@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace qv;
+using qv::test::TestPage;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Console comes up on its model in the top-right corner of the screen.
 #include "AppTestSupport.h"
 
+#include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/Consoles/MidiConsole.h"

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "Autosave.h"
+#include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"

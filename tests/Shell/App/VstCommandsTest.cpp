@@ -5,6 +5,10 @@
 #include "AppTestSupport.h"
 
 #include "MIDI/MidiChannelMap.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

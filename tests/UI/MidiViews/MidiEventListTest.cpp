@@ -60,6 +60,7 @@ namespace qv {
 namespace {
 
 using qv::testing::FindDocumentView;
+using qv::testing::KeepWindowShot;
 using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
