@@ -182,15 +182,20 @@ bool FindBeamLine(const CRunImage& runs, int& near, int& far, int& third, int st
     // Rows are named by their index; near and far are edges, so going up
     // the first row is the one above near.
     const int first = dir > 0 ? near : near - 1;
-    for (int y = first; y != far + dir; y += dir) {
+    for (int y = first; dir > 0 ? y <= far : y >= far; y += dir) {
         if (rowInk(y) < 750)
             continue;
         // The band's rows from y outward, while most of the row is ink.
         int end = y;
         while (std::abs(end - y) <= 2 * span && rowInk(end + dir) >= 500)
             end += dir;
-        if (std::abs(end - y) + 1 < minRun)
-            return false;
+        // A band thinner than a line is the last rows of the line before
+        // (engraved lines are often a pixel thicker than the stack's
+        // estimate): the further line lies past it.
+        if (std::abs(end - y) + 1 < minRun) {
+            y = end;
+            continue;
+        }
         near = dir > 0 ? y : y + 1;
         far = third = dir > 0 ? end + 1 : end;
         return true;

@@ -269,6 +269,7 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         int beams;       // stacked lines across the pair
         int stubAbove;   // rows of stem above a 3-row gap over the beam (0 none)
         int drift;       // rows the beam falls from the left stem to the right one
+        int outerExtra = 0; // rows the outer line is thicker than the others
     };
     const Case cases[] = {
         {"two beamed eighths", false, 1, 0, 0},
@@ -285,6 +286,10 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         {"sixty-fourths falling at 20 degrees", false, 4, 0, 33},
         {"thirty-seconds down rising at 20 degrees", true, 3, 0, -33},
         {"sixteenths down falling at 10 degrees", true, 2, 0, 16},
+        // Engravers often draw a line a row or two thicker than the
+        // stack's estimate: its last rows are no further line.
+        {"sixteenths under an outer line two rows thicker", false, 2, 0, 0, 2},
+        {"thirty-seconds down under an outer line two rows thicker", true, 3, 0, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,8 +315,9 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         for (int k = 0; k < c.beams; ++k)
             for (int x = xs[0]; x < xs[1] + 2; ++x) {
                 const int edge = beamEdge + c.drift * (x - xs[0]) / (xs[1] - xs[0]);
-                const int top = c.down ? edge - 10 - 15 * k : edge + 15 * k;
-                page.bits.Fill(x, top, x + 1, top + 10);
+                const int extra = k == 0 ? c.outerExtra : 0;
+                const int top = c.down ? edge - 10 - 15 * k - c.outerExtra : edge + 15 * k + c.outerExtra - extra;
+                page.bits.Fill(x, top, x + 1, top + 10 + extra);
             }
         // A quarter beside them: no beam leaves it.
         page.Stem(420, 70, 151, {150});
