@@ -15,6 +15,7 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/ClefFinder.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/LongRunStaveFinder.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
@@ -90,6 +91,11 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
 
 PageContext::StaveResult PageContext::FindStaves()
 {
+    return FindStaves(true);
+}
+
+PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
+{
     FreeTables();
     if (info.width == 0 || !runImage.Create(bits.data()))
         return StaveResult::Failed;
@@ -110,18 +116,40 @@ PageContext::StaveResult PageContext::FindStaves()
     // whole-row moves as it reads the lines.
     if (deskewDegrees != 0)
         finder.SetPageTurn(ShearTurn(deskewDegrees, info.width, info.height));
-    if (!finder.Run())
-        return StaveResult::NoStaves;
+    bool tooMany = false;
+    if (finder.Run()) {
+        tooMany = finder.Staves().size() > std::size_t(kMaxStaves);
+        finder.WriteStaffTable(*staffTable);
+        pageLineSpacing = finder.PageLineSpacing();
+    } else {
+        if (!bLongRuns)
+            return StaveResult::NoStaves;
+        // Where no staff is chained from line pieces, the long runs through
+        // the page's middle may still show five-line staves; a page without
+        // any such run (or with too many) is not music in lines.
+        CLongRunStaveFinder longRuns(runImage, dpi);
+        const CLongRunStaveFinder::Result result = longRuns.FindLongRunStaves(*staffTable);
+        if (result != CLongRunStaveFinder::Result::Found)
+            return result == CLongRunStaveFinder::Result::Failed ? StaveResult::Failed : StaveResult::NoStaves;
+        tooMany = longRuns.StaffLimitReached();
+        // The page's spacing where the runs gave none (too few staves to
+        // cluster): the staves' mean.
+        int32_t spacing = staffTable->entries[0].breakpoints[0].pageSpacing;
+        if (spacing == 0) {
+            for (int i = 0; i < staffTable->staffCount; ++i)
+                spacing += staffTable->entries[i].lineSpacing;
+            spacing /= staffTable->staffCount;
+        }
+        pageLineSpacing = spacing;
+    }
     // The table holds 36 staves; the user hears once a page that the rest
     // of it is not read (a turned page is searched twice).
-    if (finder.Staves().size() > std::size_t(kMaxStaves) && !staffLimitWarned_) {
+    if (tooMany && !staffLimitWarned_) {
         staffLimitWarned_ = true;
         char text[96];
         std::snprintf(text, sizeof text, kTooManyStavesText, kMaxStaves);
         ShowRecognitionMessage(text, "WARNING", MB_ICONEXCLAMATION);
     }
-    finder.WriteStaffTable(*staffTable);
-    pageLineSpacing = finder.PageLineSpacing();
     EstimateSkew(*staffTable, sixthInch);
     staffTable->currentEntry = &staffTable->entries[0];
     if (!GetSystems(runImage, *staffTable, pageUnit, dpi))
@@ -132,7 +160,9 @@ PageContext::StaveResult PageContext::FindStaves()
 PageContext::StaveResult PageContext::FindStavesDeskewed()
 {
     deskewDegrees = 0;
-    const StaveResult first = FindStaves();
+    // The long runs are the last resort, after the turn: on a slanted page
+    // the turned one gives the piece-based finder the better look.
+    const StaveResult first = FindStaves(false);
     if (first == StaveResult::Failed)
         return first;
     int32_t skew = first == StaveResult::Found ? staffTable->skew : 0;
@@ -147,7 +177,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
             skew = runs;
     }
     if (skew == 0)
-        return first;
+        return first == StaveResult::NoStaves ? FindStaves(true) : first;
     // The skew is columns per pixel of drift, positive when the staves fall
     // to the right; turning by -atan(1 / skew) lifts their right ends.
     const double degrees = -std::atan(1.0 / skew) * 57.29577950560105;

@@ -52,8 +52,9 @@ public:
         Failed,   // a block could not be had (the message was shown)
     };
     // Builds the run-length image, allocates the staff table and both barline
-    // tables, runs the stave finder and estimates the page's skew (the
-    // table's skew, 0 for a level page).
+    // tables, runs the stave finder (and the long-run finder where it finds
+    // no staff) and estimates the page's skew (the table's skew, 0 for a
+    // level page).
     StaveResult FindStaves();
 
     // FindStaves as the recogniser runs it: when the staves are slanted the
@@ -240,6 +241,9 @@ private:
     // there holds: they are no note groups.
     void RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const;
 
+    // FindStaves, with the long-run finder where the piece-based one finds
+    // no staff when bLongRuns is set.
+    StaveResult FindStaves(bool bLongRuns);
     void FreeTables();
     void FreeWorkBuffers();
 

@@ -306,6 +306,35 @@ TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
     EXPECT_EQ(staff.lineSpacing, 14);
 }
 
+TEST(PageContext, AStaffNoLineOfWhichChainsIsReadFromItsLongRuns)
+{
+    // A 200 dpi suite page (11c by Verovio) whose one staff has lines a pixel
+    // thick: the piece-based finder chains none of them into a staff, the
+    // long runs through the page's middle give all five, level, from the
+    // staff's start to its end (the truth: lines at 105.5 + 14.18 k, x 316.7
+    // to 1107.3).
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/one-staff-thin-lines-verovio-200dpi-g4.tif", 0, tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, tiff.bits));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 1);
+    const StaffEntry& staff = ctx.staffTable->entries[0];
+    EXPECT_NEAR(staff.left, 317, 2);
+    EXPECT_NEAR(staff.right, 1107, 2);
+    EXPECT_EQ(staff.lineSpacing, 14);
+    EXPECT_EQ(ctx.pageLineSpacing, 14);
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        ASSERT_EQ(staff.breakpoints[k].lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(staff.breakpoints[k].lineY[j] + 0.5, 105.53 + 14.176 * j, 1.0) << k << " " << j;
+    }
+    // The barline pass reads the staff the long runs gave.
+    EXPECT_TRUE(ctx.GetBarlines());
+}
+
 TEST(PageContext, PianoBracesOnAScannedPageAreFound)
 {
     // Piano systems of a scan-like 200 dpi page, neither brace found before:

@@ -1,0 +1,199 @@
+#include "Recognition/PageAnalysis/LongRunStaveFinder.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+
+#include "TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A five-line staff of 3-pixel lines from left to right whose top line's
+// middle row runs from top + 1 at left to top + 1 + drop at right.
+void DrawStaff(TestPage& page, int left, int right, int top, int space, int drop = 0)
+{
+    for (int j = 0; j < 5; ++j)
+        for (int x = left; x < right; ++x) {
+            const int y = top + j * space + drop * (x - left) / (right - left);
+            page.Fill(x, y, x + 1, y + 3);
+        }
+}
+
+// Notes, stems and barlines across a staff, so that its lines are not the
+// only ink of their rows.
+void DrawMusic(TestPage& page, int left, int right, int top, int space)
+{
+    for (int x = left + 120; x + 40 < right; x += 90) {
+        const int head = top + (x / 90 % 7) * space / 2;
+        DrawHeadOval(page, x, head, space + 6, space);
+        page.Fill(x + space + 4, head - 3 * space, x + space + 6, head + space / 2);
+    }
+    for (const int x : {left, (left + right) / 2, right - 3})
+        page.Fill(x, top, x + 3, top + 4 * space + 3);
+}
+
+std::vector<std::string> g_messages;
+
+int Capture(const char* text, const char* caption, UINT type)
+{
+    g_messages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+    return IDOK;
+}
+
+struct CapturedMessages {
+    CapturedMessages()
+    {
+        g_messages.clear();
+        previous = SetRecognitionMessageHandler(Capture);
+    }
+    ~CapturedMessages() { SetRecognitionMessageHandler(previous); }
+    RecognitionMessageHandler previous;
+};
+
+} // namespace
+
+TEST(LongRunStaveFinder, StavesOfAPageComeBackWithTheirLinesWithinAPixelFromEndToEnd)
+{
+    TestPage page(1400, 1000);
+    struct Staff {
+        int left, right, top, space, drop;
+    } staves[] = {{100, 1300, 100, 20, 0}, {100, 1300, 400, 20, 6}, {160, 1240, 700, 18, -4}};
+    for (const Staff& s : staves) {
+        DrawStaff(page, s.left, s.right, s.top, s.space, s.drop);
+        DrawMusic(page, s.left, s.right, s.top, s.space);
+    }
+    auto table = std::make_unique<StaffTable>();
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    ASSERT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found);
+    ASSERT_EQ(table->staffCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        const Staff& s = staves[i];
+        const StaffEntry& e = table->entries[i];
+        EXPECT_NEAR(e.left, s.left, 3) << i;
+        EXPECT_NEAR(e.right, s.right - 1, 3) << i;
+        EXPECT_NEAR(e.lineSpacing, s.space, 1) << i;
+        EXPECT_NEAR(e.lineThickness, 3, 1) << i;
+        ASSERT_GE(e.breakpointCount, 3) << i;
+        for (int k = 0; k < e.breakpointCount; ++k) {
+            const StaveBreakpoint& bp = e.breakpoints[k];
+            ASSERT_EQ(bp.lineCount, 5) << i;
+            if (k > 0)
+                EXPECT_LT(e.breakpoints[k - 1].x, bp.x);
+            for (int j = 0; j < 5; ++j) {
+                const int expected = s.top + 1 + j * s.space + s.drop * (bp.x - s.left) / (s.right - s.left);
+                EXPECT_NEAR(bp.lineY[j], expected, 1) << "staff " << i << " breakpoint " << k << " line " << j;
+            }
+        }
+    }
+}
+
+TEST(LongRunStaveFinder, WhatIsNoStaffIsNotStored)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(TestPage&);
+    } cases[] = {
+        // Shorter than an eighth of the page's width.
+        {"short staff", [](TestPage& p) { DrawStaff(p, 600, 760, 300, 20); }},
+        // A black block a staff's size: its rows are long runs, but no lines.
+        {"black block", [](TestPage& p) { p.Fill(200, 300, 1200, 384); }},
+        // Lines too far apart for a staff.
+        {"lone lines", [](TestPage& p) {
+             for (const int y : {100, 400, 700})
+                 p.Fill(100, y, 1300, y + 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        TestPage page(1400, 1000);
+        c.draw(page);
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(page.Runs(), 300);
+        EXPECT_NE(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found) << c.name;
+        EXPECT_EQ(table->staffCount, 0) << c.name;
+    }
+}
+
+TEST(LongRunStaveFinder, APageWithoutLongRunsOrWithTooManyFailsAndMemoryFailuresSaySo)
+{
+    {
+        TestPage blank(1400, 1000);
+        DrawHeadOval(blank, 600, 500, 26, 20);
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(blank.Runs(), 300);
+        EXPECT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::NoLongRuns);
+    }
+    // 198 lines through the middle fill the list; the 199th empties it.
+    for (const int lines : {198, 199}) {
+        TestPage lined(1400, 2100);
+        for (int k = 0; k < lines; ++k)
+            lined.Fill(100, 30 + 10 * k, 1300, 32 + 10 * k);
+        CLongRunStaveFinder finder(lined.Runs(), 300);
+        ASSERT_TRUE(finder.AllocateBlocks());
+        EXPECT_EQ(finder.FindLongRuns(), lines == 198) << lines;
+        EXPECT_EQ(finder.RunCount(), lines == 198 ? 198 : 0);
+        if (lines == 199) {
+            auto table = std::make_unique<StaffTable>();
+            CLongRunStaveFinder whole(lined.Runs(), 300);
+            EXPECT_EQ(whole.FindLongRunStaves(*table), CLongRunStaveFinder::Result::NoLongRuns);
+        }
+    }
+    struct Case {
+        CLongRunStaveFinder::Allocator allocate;
+        std::string message;
+    } cases[] = {
+        {[](UINT, std::size_t) -> HGLOBAL { return nullptr; }, "|Memory|" + std::to_string(MB_ICONERROR)},
+        {[](UINT flags, std::size_t bytes) -> HGLOBAL {
+             return bytes == kCandidateTableBytes ? GlobalAlloc(flags, bytes) : nullptr;
+         },
+         "MESSAGE|Can't allocate memory for longRuns|" + std::to_string(MB_OK)},
+    };
+    TestPage page(1400, 1000);
+    DrawStaff(page, 100, 1300, 100, 20);
+    for (const Case& c : cases) {
+        CapturedMessages captured;
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(page.Runs(), 300, c.allocate);
+        EXPECT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Failed);
+        EXPECT_EQ(g_messages, std::vector<std::string>{c.message});
+    }
+}
+
+TEST(LongRunStaveFinder, ThirtySevenStavesKeepTheFirstThirtySix)
+{
+    TestPage page(1000, 2800);
+    for (int i = 0; i < 37; ++i)
+        DrawStaff(page, 80, 920, 20 + 74 * i, 11);
+    auto table = std::make_unique<StaffTable>();
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    ASSERT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found);
+    EXPECT_EQ(table->staffCount, kMaxStaves);
+    EXPECT_TRUE(finder.StaffLimitReached());
+    EXPECT_NEAR(table->entries[35].breakpoints[0].lineY[0], 20 + 74 * 35 + 1, 1);
+}
+
+TEST(LongRunStaveFinder, RunsJoinAcrossShortGapsOnly)
+{
+    TestPage page(1400, 100);
+    // 300 dpi: gaps below 18 pixels and below twice the neighbour's length.
+    page.Fill(100, 10, 400, 13);
+    page.Fill(410, 10, 440, 13);  // gap 10, joined
+    page.Fill(460, 10, 470, 13);  // gap 20: too wide
+    page.Fill(100, 50, 400, 53);
+    page.Fill(404, 50, 405, 53);  // gap 4 but the piece is 1 long: 4 >= 2
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    int start = 0, end = 0;
+    EXPECT_EQ(finder.RunLengthAt(11, 200, start, end), 340);
+    EXPECT_EQ(start, 100);
+    EXPECT_EQ(end, 440);
+    EXPECT_EQ(finder.RunLengthAt(51, 200, start, end), 300);
+    EXPECT_EQ(finder.RunLengthAt(30, 200, start, end), 0);
+    EXPECT_EQ(finder.RunLengthAt(11, -1, start, end), 0);
+}
+
+} // namespace qv::test
