@@ -8,6 +8,7 @@
 #include "Recognition/Glyphon/PageImage.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
+#include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
@@ -546,7 +547,7 @@ glyphon::SymbolCode PageContext::Classify(const IntRect& r) const
     return engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
 }
 
-int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange)
+int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange, int clefType)
 {
     const int s = staffTable->entries[i].lineSpacing;
     // The key signature's sharps, flats (and, in a change, the naturals that
@@ -566,6 +567,46 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
     // Accidentals of a key reach a space above and below the staff; their
     // thin strokes alone would not hold a sharp together where its bars lie
     // outside the lines.
+    // Engravers set a key's signs so close that no blank column parts them:
+    // where the clef gives the places of its key, the signs are read as the
+    // shapes they are.
+    if (clefType != 0) {
+        const KeySignInkPage page{[this](int x, int y) { return IsBlack(x, y); },
+                                  [this](const IntRect& r) { return int(Classify(r)); }, info.width, info.height};
+        StaveBreakpoint lines;
+        lines.x = from;
+        StaffEntryLinesAtX(lines, staffTable->entries[i]);
+        const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+        int top = n > 0 ? lines.lineY[0] - 3 * s : 0, bottom = n > 0 ? lines.lineY[n - 1] + 3 * s : 0;
+        const int count = std::min(staffTable->staffCount, kMaxStaves);
+        if (i > 0 && n > 0)
+            top = std::max(top, (EntrySpanAt(staffTable->entries[i - 1], from).bottom + lines.lineY[0]) / 2);
+        if (i + 1 < count && n > 0)
+            bottom = std::min(bottom, (EntrySpanAt(staffTable->entries[i + 1], from).top + lines.lineY[n - 1]) / 2);
+        KeySignInkResult ink =
+            ReadKeySignatureInk(page, staffTable->entries[i], clefType, from, limit, std::max(0, top), bottom, true);
+        // An accidental just before the first note's head is the note's.
+        while (ink.count > 0 && AccidentalOfNextNote(pStave, ink.boxes.back(), s)) {
+            ink.boxes.pop_back();
+            --ink.count;
+        }
+        while (ink.count == 0 && !ink.naturals.empty() && AccidentalOfNextNote(pStave, ink.naturals.back(), s))
+            ink.naturals.pop_back();
+        // Naturals alone cancel the key before: at a line's start where the
+        // change falls at the line's turn; inside a line two at least (one
+        // is more often the next note's).
+        if (ink.count > 0 || ink.naturals.size() >= (bChange ? 2u : 1u)) {
+            if (ink.count > 0)
+                key.first = ink.flats ? kKeyFlats : kKeySharps;
+            key.count = ink.count;
+            key.boxes = ink.boxes;
+            key.naturalBoxes = ink.naturals;
+            naturals = !ink.naturals.empty();
+            key.rect = ink.rect;
+            signs = ink.count + int(ink.naturals.size());
+            taken = from = key.rect.right;
+        }
+    }
     std::vector<IntRect> runs = InkRuns(i, from + 1, limit, std::max(1, s / 6), s);
     for (std::size_t n = 0; n < runs.size(); ++n) {
         IntRect r = runs[n];
@@ -748,7 +789,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             continue;
         if (type != 0)
             locator.Clefs().AddValueItem(i, clef, type);
-        const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false);
+        const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false, type);
         // The strokes the start's symbols took in, the clef's among them,
         // are no note groups.
         RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
@@ -940,7 +981,7 @@ void PageContext::LocateChanges(CPageLocator& locator)
             if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit)
                 continue;
             const std::size_t keys = keySignatures.size();
-            const int taken = ReadSignatures(i, right + 1, limit, pStave, true);
+            const int taken = ReadSignatures(i, right + 1, limit, pStave, true, clefType);
             if (keySignatures.size() > keys && keySignatures.back().count == 1 &&
                 keySignatures.back().naturalBoxes.empty() && !AtFirstKeyPlace(keySignatures.back()))
                 keySignatures.pop_back();
@@ -1330,6 +1371,20 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     for (const LocatedSymbol& key : keySignatures)
         if (builder.SelectStave(0, key.staff))
             builder.EmitKeySignature(0, key.rect, key.first, key.count);
+    // Engravers print the key at every line's start: a staff that shows its
+    // clef there and no key is in a key of none (a change to it falling at
+    // the line's turn shows no naturals there).
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n) {
+        const CLocMgr::TLocMgrData& clef = locator.Clefs().GetAt(n);
+        const int type = locator.Clefs().CodeAt(n);
+        if ((type & kClefPlaced) != 0 || type == CClefChunk::TYPE_PERCUSSION || type == CClefChunk::TYPE_TABLATURE ||
+            std::any_of(keySignatures.begin(), keySignatures.end(),
+                        [&](const LocatedSymbol& key) { return key.staff == clef.staff && !key.change; }))
+            continue;
+        if (builder.SelectStave(0, clef.staff))
+            builder.EmitKeySignature(0, IntRect{clef.rect.right, clef.rect.top, clef.rect.right + 1, clef.rect.bottom},
+                                     0, 0);
+    }
     // A time signature belongs to the whole system: its first staff's (the
     // others show the same one at about the same place).
     std::vector<std::pair<const StaveMapSystem*, int>> timed;

@@ -214,7 +214,9 @@ private:
     // first stem none of them takes in (and before limit), into
     // keySignatures and timeSignatures; a change may be naturals alone (to
     // no accidentals). Returns the last column they take (from when none).
-    int ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange);
+    // With the clef's type (0 unknown) the key is read sign by sign at the
+    // places the clef's order of keys gives.
+    int ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange, int clefType = 0);
     // The clef type read for the clef at staff i's start, mended by the ink
     // under it: a treble clef with an 8 under it is the octave-down one.
     int CheckStartClef(int i, const IntRect& clef, int type) const;
