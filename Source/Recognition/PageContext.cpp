@@ -1095,6 +1095,7 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
             return result;
         },
         false);
+    candidates.SetTextLines(textLines);
     candidates.SelectCandidateBoxes(probes);
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
         const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};

@@ -177,6 +177,9 @@ public:
     std::vector<LocatedSymbol> timeSignatures;
     std::vector<LocatedSymbol> rests;
     std::vector<std::vector<WholeNoteHit>> wholeNoteChords;
+    // The page's recognised text lines, once its text was read: the symbol
+    // pass leaves the ink in them to the text.
+    std::vector<IntRect> textLines;
 
     // The ink off the lines of every five-line staff that nothing located
     // explains: no note group, barline, clef, key or time signature.

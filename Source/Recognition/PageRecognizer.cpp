@@ -67,8 +67,12 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     if (pProgress != nullptr)
         pProgress->BeginRange(6);
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
-        if (bReadText)
+        if (bReadText) {
             text.ReadPage(pProgress);
+            for (const OcrLineInfo& line : text.Engine().LinesInfo())
+                page.textLines.push_back(
+                    IntRect{line.rcLine.left, line.rcLine.top, line.rcLine.right, line.rcLine.bottom});
+        }
         if (!checkpoint())
             return false;
         page.LocateStems(locator);

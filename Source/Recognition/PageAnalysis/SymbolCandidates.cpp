@@ -3,6 +3,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -138,8 +139,44 @@ glyphon::SymbolBox SymbolCandidates::GrowBoxFromInk(const glyphon::SymbolBox& bo
     return grown;
 }
 
+bool SymbolCandidates::InText(const glyphon::SymbolBox& box) const
+{
+    if (box.x < 0 || box.width <= 0 || box.height <= 0)
+        return false;
+    const int64_t area = int64_t(box.width) * box.height;
+    const bool overlaps = std::any_of(m_textLines.begin(), m_textLines.end(), [&](const IntRect& line) {
+        const int64_t w = std::min(line.right, box.x + box.width) - std::max(line.left, box.x);
+        const int64_t h = std::min(line.bottom, box.y + box.height) - std::max(line.top, box.y);
+        const int64_t lineArea = int64_t(line.Width()) * line.Height();
+        return w > 0 && h > 0 && 10 * w * h >= 4 * std::min(area, lineArea);
+    });
+    if (!overlaps)
+        return false;
+    // The staff whose line span lies nearest: the box's rows between its
+    // outer lines.
+    const int count = std::clamp(m_table.staffCount, 0, kMaxStaves);
+    int best = -1, distance = 0, top = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        int lines[kMaxLines];
+        const int n = LinesAt(i, box.x + box.width / 2, lines);
+        if (n == 0)
+            continue;
+        const int d = box.y + box.height <= lines[0] ? lines[0] - (box.y + box.height)
+                      : box.y > lines[n - 1]         ? box.y - lines[n - 1]
+                                                     : 0;
+        if (best < 0 || d < distance)
+            best = i, distance = d, top = lines[0], bottom = lines[n - 1];
+    }
+    if (best < 0)
+        return true;
+    const int inside = std::min(box.y + box.height - 1, bottom) - std::max(box.y, top) + 1;
+    return 10 * std::max(inside, 0) < 6 * box.height;
+}
+
 void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox>& input)
 {
+    m_inputInText.clear();
+    m_componentsInText.clear();
     m_components.clear();
     m_classifiable.clear();
     m_other.clear();
@@ -149,6 +186,10 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
     for (const glyphon::SymbolBox& box : input) {
         if (box.x < 0 || box.y < 0 || box.x + box.width > m_source.width || box.y + box.height > m_source.height)
             continue;
+        if (InText(box)) {
+            m_inputInText.push_back(box);
+            continue;
+        }
         const glyphon::SymbolBox grown = GrowBoxFromInk(box);
         const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
         if (at == m_components.end() || !(*at == grown))
@@ -156,6 +197,10 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
     }
     // Sizes a symbol can have against the staff space.
     for (const glyphon::SymbolBox& box : m_components) {
+        if (InText(box)) {
+            m_componentsInText.push_back(box);
+            continue;
+        }
         const int staff = box.x >= 0 ? NearestStaff(box) : -1;
         const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
         const int c = int(0.5 * a);

@@ -7,9 +7,11 @@
 
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RegionGrower.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -43,7 +45,17 @@ public:
     // staves; pedal marks are accepted only with the pedals option.
     SymbolCandidates(const EngineImage& image, const StaffTable& table, Classifier classify, bool bPedals);
 
-    // The whole pass over the input boxes (page pixels).
+    // The page's recognised text lines (page pixels, right and bottom
+    // exclusive): ink in them is letters, not symbols.
+    void SetTextLines(std::vector<IntRect> lines) { m_textLines = std::move(lines); }
+    // Whether box belongs to a text line: it overlaps one by at least 40 %
+    // of the smaller of the two, and less than 60 % of its height lies
+    // between the outer lines of the staff whose line span is nearest (a
+    // sign on the staff that a lyric line's box reaches stays a sign).
+    bool InText(const glyphon::SymbolBox& box) const;
+
+    // The whole pass over the input boxes (page pixels). Boxes in text are
+    // neither grown nor classified.
     void SelectCandidateBoxes(const std::vector<glyphon::SymbolBox>& input);
     // Sorts the accepted results into rests, accidentals and pedal marks.
     // With a notehead search the accidentals are then given to their notes
@@ -54,6 +66,9 @@ public:
     // ink. By x, then y, without repeats.
     const std::vector<glyphon::SymbolBox>& ComponentBoxes() const { return m_components; }
     const std::vector<glyphon::SymbolBox>& ClassifiableBoxes() const { return m_classifiable; }
+    // The input boxes, and the grown ones, that the text test gave to text.
+    const std::vector<glyphon::SymbolBox>& InputBoxesInText() const { return m_inputInText; }
+    const std::vector<glyphon::SymbolBox>& ComponentBoxesInText() const { return m_componentsInText; }
     const std::vector<Classified>& AcceptedResults() const { return m_accepted; }
     const std::vector<Accepted>& Rests() const { return m_rests; }
     const std::vector<Accepted>& Accidentals() const { return m_accidentals; }
@@ -95,6 +110,9 @@ private:
         int x, y0, y1; // a column's run of line pixels, both rows inclusive
     };
     std::vector<LinePiece> m_erased;
+    std::vector<IntRect> m_textLines;
+    std::vector<glyphon::SymbolBox> m_inputInText;
+    std::vector<glyphon::SymbolBox> m_componentsInText;
     std::vector<glyphon::SymbolBox> m_components;
     std::vector<glyphon::SymbolBox> m_classifiable;
     std::vector<glyphon::SymbolBox> m_other;

@@ -147,4 +147,37 @@ TEST(SymbolCandidates, AccidentalsAcrossTheLinesGrowWholeAndAreGivenToTheHeadRig
     EXPECT_FLOAT_EQ(candidates.UnhandledSymbols()[0].confidence, 0.9f);
 }
 
+TEST(SymbolCandidates, InkOfATextLineIsNoSymbolButASignOnTheStaffItReachesIs)
+{
+    CandidatePage page;
+    page.Ink(150, 236, 162, 256); // a letter of a lyric line under the staff
+    page.Ink(180, 240, 192, 256); // another
+    page.Ink(300, 126, 312, 160); // a sign on the staff
+    page.Ink(450, 36, 462, 60);   // a mark above the staff, outside any text
+    // The lyric line's box, and a text box that reaches up onto the staff
+    // over the sign (a badly cut line): most of the sign lies within the
+    // staff's lines, so it stays a sign.
+    const std::vector<IntRect> lines = {{100, 230, 600, 262}, {280, 120, 340, 240}};
+    const std::vector<glyphon::SymbolBox> input = {
+        {148, 234, 14, 24}, {178, 238, 14, 20}, {298, 124, 14, 38}, {448, 34, 16, 28}};
+    for (const bool withText : {false, true}) {
+        SCOPED_TRACE(withText ? "text lines known" : "no text lines");
+        std::vector<int> asked;
+        SymbolCandidates candidates(
+            page.Image(), page.table,
+            [&](const glyphon::SymbolBox& box) {
+                asked.push_back(box.x);
+                return SymbolCandidates::Classified{box, 0, 0};
+            },
+            false);
+        if (withText)
+            candidates.SetTextLines(lines);
+        candidates.SelectCandidateBoxes(input);
+        EXPECT_EQ(asked, withText ? (std::vector<int>{300, 450}) : (std::vector<int>{150, 180, 300, 450}));
+        EXPECT_EQ(candidates.InputBoxesInText().size(), withText ? 2u : 0u);
+        EXPECT_FALSE(candidates.InText({300, 126, 12, 34}));
+        EXPECT_EQ(candidates.InText({150, 236, 12, 20}), withText);
+    }
+}
+
 } // namespace qv::test
