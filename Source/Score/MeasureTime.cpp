@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 namespace qv {
 
@@ -458,6 +459,89 @@ bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk
     return gap <= nTolerance && pAnchor->CanMergeWith(pEvent);
 }
 
+// Of a recognised measure's voice: 0 the upper (a stem up, a rest above
+// the middle line), 1 the lower (a stem down, a rest below it), -1 either
+// (a stemless chord, a rest on the middle, nothing recorded).
+int PrintedVoiceSide(const CDurationChunk* pVoice)
+{
+    if (const auto* pChord = dynamic_cast<const CStemChunk*>(pVoice)) {
+        const int height = pChord->GetDurationCode() > 2 ? pChord->GetStoredStemHeight() : 0;
+        return height > 0 ? 0 : height < 0 ? 1 : -1;
+    }
+    if (const auto* pRest = dynamic_cast<const CRestChunk*>(pVoice)) {
+        const int position = int(pRest->GetBasePitch() & 0xFFFF);
+        return position > 0x8005 ? 0 : position < 0x8003 ? 1 : -1;
+    }
+    return -1;
+}
+
+// Two voices on one staff are engraved with the upper voice's stems up
+// and the lower one's down. Once an event of the measure holds both, every
+// event's chords and rests take their voice's slot (the first for the
+// upper voice, the second for the lower), so that each voice's time runs
+// on in its own slot; before, a chord went to the first free slot of its
+// event, and a lower voice's chord standing alone followed the upper
+// voice's notes in time.
+void SeparatePrintedVoices(const std::vector<CVerticalEventChunk*>& events, CTransaction* pTransaction)
+{
+    const auto holdsBoth = [](const CVerticalEventChunk* pEvent) {
+        bool sides[2] = {false, false};
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice != nullptr && pVoice->GetTag() != TAG_REST && PrintedVoiceSide(pVoice) >= 0)
+                sides[PrintedVoiceSide(pVoice)] = true;
+        }
+        return sides[0] && sides[1];
+    };
+    if (std::none_of(events.begin(), events.end(), holdsBoth))
+        return;
+    for (CVerticalEventChunk* pEvent : events) {
+        std::array<int, kSlots> order{};
+        std::array<bool, kSlots> placed{};
+        std::array<int, kSlots> side{};
+        for (int slot = 0; slot < kSlots; ++slot) {
+            order[size_t(slot)] = -1;
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            side[size_t(slot)] = pVoice == nullptr ? -2 : PrintedVoiceSide(pVoice);
+        }
+        // The upper voice's chunk into the first slot and the lower one's
+        // into the second; any others keep their order in the slots left.
+        for (const int want : {0, 1})
+            for (int slot = 0; slot < kSlots; ++slot)
+                if (!placed[size_t(slot)] && side[size_t(slot)] == want && order[size_t(want)] < 0) {
+                    order[size_t(want)] = slot;
+                    placed[size_t(slot)] = true;
+                }
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (placed[size_t(slot)] || side[size_t(slot)] == -2)
+                continue;
+            for (int target = 0; target < kSlots; ++target)
+                if (order[size_t(target)] < 0) {
+                    order[size_t(target)] = slot;
+                    placed[size_t(slot)] = true;
+                    break;
+                }
+        }
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (!placed[size_t(slot)])
+                for (int target = 0; target < kSlots; ++target)
+                    if (order[size_t(target)] < 0) {
+                        order[size_t(target)] = slot;
+                        break;
+                    }
+        std::array<int, kSlots> identity{};
+        std::iota(identity.begin(), identity.end(), 0);
+        if (order == identity)
+            continue;
+        pEvent->ReorderVoicesUndoable(pTransaction, order);
+        for (int slot = 0; slot < kSlots; ++slot) {
+            CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice != nullptr && pVoice->GetPermanentVoice() != -1 && pVoice->GetPermanentVoice() != slot)
+                pVoice->SetPermanentVoiceUndoable(pTransaction, slot);
+        }
+    }
+}
+
 } // namespace
 
 void CMeasure::JoinOffsetVoices(CTransaction* pTransaction)
@@ -478,6 +562,11 @@ void CMeasure::JoinOffsetVoices(CTransaction* pTransaction)
         const double tolerance = setting < int(kEighths.size()) ? width * kEighths[size_t(setting)] / 8 : width;
         MergeCloseEvents(int(std::lround(tolerance)), pTransaction);
     }
+    std::vector<CVerticalEventChunk*> events;
+    for (CVerticalEventChunk* pEvent : CollectEvents())
+        if (pEvent->GetGraceKind() == GRACE_NONE && pEvent->GetRecogRect().IsPresent())
+            events.push_back(pEvent);
+    SeparatePrintedVoices(events, pTransaction);
     CompactLyricLines();
     RebuildVerticalEvents(0);
 }

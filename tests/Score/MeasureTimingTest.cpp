@@ -376,6 +376,75 @@ TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
     EXPECT_EQ(pAnchor->CountVoiceChunks(), 1);
 }
 
+// Two voices engraved on one staff: the upper one's stems up, the lower
+// one's down and its rests below the middle line. Once an event holds both,
+// each voice runs on in its own slot, so a lower voice's chord or rest
+// standing alone starts when the lower voice's note before it ends.
+TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
+{
+    T()->Begin(44000);
+    auto chord = [this](CVerticalEventChunk* pEvent, int nCode, bool bUp, int nLeft) {
+        CStemChunk* pChord = T()->InsertStem(pEvent, 0, nCode);
+        RecognisedNote(T(), pChord, bUp ? 0x88008 : 0x88000, nLeft, nLeft + 10);
+        pChord->SetStemHeight(bUp ? 1792 : -1792);
+        return pChord;
+    };
+    // Upper voice: half, half. Lower voice: quarter, eighth rest, eighth, half.
+    CVerticalEventChunk* pFirst = T()->InsertVerticalEvent(Measure(), 4000);
+    chord(pFirst, 3, true, 100);
+    CVerticalEventChunk* pLowerFirst = T()->InsertVerticalEvent(Measure(), 4100);
+    chord(pLowerFirst, 4, false, 100);
+    CVerticalEventChunk* pRestEvent = T()->InsertVerticalEvent(Measure(), 12000);
+    CRestChunk* pRest = T()->InsertRest(pRestEvent, 0, 5);
+    pRest->SetBasePitch(0x88000);
+    CSubRecord rect;
+    rect.Init();
+    rect.left = 130;
+    rect.right = 138;
+    rect.top = 100;
+    rect.bottom = 110;
+    rect.marker = 0;
+    pRest->SetRecogRect(rect);
+    CVerticalEventChunk* pEighth = T()->InsertVerticalEvent(Measure(), 16000);
+    CStemChunk* pLowerEighth = chord(pEighth, 5, false, 150);
+    CVerticalEventChunk* pLast = T()->InsertVerticalEvent(Measure(), 20000);
+    chord(pLast, 3, true, 170);
+    CVerticalEventChunk* pLowerLast = T()->InsertVerticalEvent(Measure(), 20100);
+    chord(pLowerLast, 3, false, 170);
+    T()->End();
+
+    T()->Begin(44000);
+    Measure()->JoinOffsetVoices(T());
+    T()->End();
+    EXPECT_EQ(Measure()->CountEvents(), 4);
+    EXPECT_EQ(pRestEvent->GetVoiceChunk(1), pRest);
+    EXPECT_EQ(pEighth->GetVoiceChunk(1), pLowerEighth);
+    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kMeasureTimingQuarter,
+                                                  kMeasureTimingQuarter + kMeasureTimingEighth,
+                                                  2 * kMeasureTimingQuarter}));
+
+    // Stems all up are one voice, whatever their places: nothing moves.
+    ScoreGrid grid{1, 1};
+    CTimeSignatureChunk meter(grid.NewId());
+    meter.Set(4, 4, false);
+    grid.System(0)->SetTimeSignature(&meter);
+    CTransaction* pT = grid.Transaction();
+    pT->Begin(44000);
+    CVerticalEventChunk* pOne = pT->InsertVerticalEvent(grid.Measure(0, 0), 4000);
+    RecognisedNote(pT, pT->InsertStem(pOne, 0, 4), 0x88000, 100, 110);
+    CVerticalEventChunk* pTwo = pT->InsertVerticalEvent(grid.Measure(0, 0), 12000);
+    CStemChunk* pDown = pT->InsertStem(pTwo, 0, 4);
+    RecognisedNote(pT, pDown, 0x8800A, 130, 140);
+    pDown->SetStemHeight(-1792);
+    pT->End();
+    pT->Begin(44000);
+    grid.Measure(0, 0)->JoinOffsetVoices(pT);
+    pT->End();
+    EXPECT_EQ(pTwo->GetVoiceChunk(0), pDown);
+    EXPECT_EQ(Times(grid.Measure(0, 0)), (std::vector<int>{0, kMeasureTimingQuarter}));
+    grid.System(0)->SetTimeSignature(nullptr);
+}
+
 TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
 {
     T()->Begin(44000);
