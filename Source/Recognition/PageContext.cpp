@@ -11,6 +11,7 @@
 #include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/MeasureRepeat.h"
+#include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -1305,6 +1306,11 @@ void PageContext::LocateRests(CPageLocator& locator)
     LocateWholeNotes(locator);
     LocateMeasureRepeats(locator);
     LocateDynamics(locator);
+    // The pedal lines with the pedal marks: a user who reads no pedals
+    // reads neither.
+    locator.LongPedals().Clear();
+    if (pedalMarks)
+        LocateLongPedals(runImage, *staffTable, locator.LongPedals());
 }
 
 void PageContext::LocateWholeNotes(CPageLocator& locator)
@@ -1407,6 +1413,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
     locator.MeasureRepeats().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
+    locator.LongPedals().EmitAll(builder, 0);
     // Whole notes are stemless chords (stem flag 1, as an up stem's).
     for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
         if (chord.empty() || !builder.SelectStave(0, chord.front().staff))

@@ -295,9 +295,11 @@ bool CDynamicSymbol::MatchLetterF(const IntRect& rect, int staff) const
     if (thinnest >= 0.3 * s)
         return true;
 
-    // The stroke down from the top at the right edge.
+    // The stroke down from the top hook's rightmost ink in the top row:
+    // the hook's end knob, which sets the box's right edge, hangs below
+    // the top row in engraved fonts.
     int x = rect.right - 1;
-    if (!IsBlack(x, rect.top))
+    while (x > cx && !IsBlack(x, rect.top))
         --x;
     int previousStart = x, previousEnd = x + 1, rows = 0, longest = 0;
     long total = 0;
@@ -422,8 +424,14 @@ int CDynamicMF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     const double s = StaffSpace(staff);
     if (s <= 0 || rect.Width() < 2 * s || rect.Height() < 2 * s)
         return -1;
-    const int d = Distance(features);
-    return d >= 0 && MatchLetterM(rect, staff) && MatchLetterF(rect, staff) ? d : -1;
+    // As with mp, the table's mf is one old engraving's; an engraved font
+    // of today sets its f further from the m, with a longer tail (its mf
+    // lie 63 to 66 from the table's), so its mean counts too.
+    const CSymbol engraved(nullptr, 0, {221, 82, 93, 38, 2, 10}, m_nMaxDistance);
+    const double best = std::min(FeatureDistance(features), engraved.FeatureDistance(features));
+    if (best > m_nMaxDistance)
+        return -1;
+    return MatchLetterM(rect, staff) && MatchLetterF(rect, staff) ? int(best) : -1;
 }
 
 CDynamicF::CDynamicF(const CRunImage& image) : CDynamicSymbol(image, 16513, {297, 259, 23, 24, 0, 12}, 50) {}

@@ -65,6 +65,14 @@ std::vector<IntRect> InkBlobGroups(const CRunImage& image, const IntRect& band, 
                    std::max(box.bottom, r.bottom)};
         }
     }
+    // A stroke narrower than the gap cut by the band's top or bottom is a
+    // stem or barline reaching in from the staff: it is no letter, and
+    // joined to a mark it stands over the mark's first letter.
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](const IntRect& r) {
+                                   return r.Width() < gap && (r.top <= b.top || r.bottom >= b.bottom);
+                               }),
+                boxes.end());
     // Letters set apart join their neighbours until nothing joins.
     for (bool joined = true; joined;) {
         joined = false;
@@ -333,6 +341,13 @@ bool DynamicsRecognizer::Recognize(const IntRect& rect, int staff)
         for (int k : {DynamicMarks::PEDAL_DOWN, DynamicMarks::PEDAL_RELEASE})
             if (ask(k, r, features, &best))
                 winner = k;
+    // An sf whose s and f both passed their letter tests is no ff, however
+    // near the ff's features lie: the ff is told by its features alone.
+    if (winner == DynamicMarks::FF) {
+        IntRect copy = r;
+        if (m_marks.Mark(DynamicMarks::SF).MatchShape(copy, staff, features) >= 0)
+            winner = DynamicMarks::SF;
+    }
     if (winner < 0)
         return false;
     if (winner == DynamicMarks::PEDAL_DOWN || winner == DynamicMarks::PEDAL_RELEASE) {

@@ -5,6 +5,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
+#include "Recognition/Locators/PedalLine.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -42,6 +43,13 @@ CLocMgrMeasureRepeat& CPageLocator::MeasureRepeats()
     if (!m_pMeasureRepeats)
         m_pMeasureRepeats = std::make_unique<CLocMgrMeasureRepeat>(this);
     return *m_pMeasureRepeats;
+}
+
+CLocMgrLongPedal& CPageLocator::LongPedals()
+{
+    if (!m_pLongPedals)
+        m_pLongPedals = std::make_unique<CLocMgrLongPedal>(this);
+    return *m_pLongPedals;
 }
 
 int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
@@ -432,6 +440,8 @@ void CPageLocator::ClearPage()
         m_pDynamics->Clear();
     if (m_pMeasureRepeats)
         m_pMeasureRepeats->Clear();
+    if (m_pLongPedals)
+        m_pLongPedals->Clear();
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();

@@ -26,6 +26,7 @@ class Glyphon;
 
 namespace qv {
 
+class CLocMgrLongPedal;
 class CLocMgrMeasureRepeat;
 class CLocStave;
 class CLocStem;
@@ -189,6 +190,8 @@ public:
     // first asked for).
     DynamicMarks& Dynamics();
     CLocMgrMeasureRepeat& MeasureRepeats();
+    // The pedal lines below the staves, each with its pedal changes.
+    CLocMgrLongPedal& LongPedals();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -212,6 +215,7 @@ private:
     CLocMgrKeySign m_keys{this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
+    std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
     ClassifyLog m_log;
 };

@@ -127,3 +127,18 @@ TEST(DynamicsRecognizer, APIsTakenOnceAndABoxNoMarkTakesIsTried)
     EXPECT_EQ(marks.ItemCount(), 1);
     locator.ClearPage();
 }
+
+TEST(DynamicsRecognizer, AStemReachingIntoTheBandIsNoLetterOfTheMarkBelowIt)
+{
+    // The p below a staff, and a stem from a note above that ends beside
+    // the p's top, a few pixels apart: joined to the p, its foot would
+    // stand above the mark's first letter.
+    LetterPage p;
+    p.page.Fill(96, 120, 99, 156);
+    const std::vector<IntRect> groups = InkBlobGroups(p.page.Runs(), IntRect{50, 130, 350, 200}, 9);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0], (IntRect{100, 150, 128, 181}));
+    // A stroke as narrow inside the band is ink of its own.
+    p.page.Fill(300, 140, 303, 175);
+    EXPECT_EQ(InkBlobGroups(p.page.Runs(), IntRect{50, 130, 350, 200}, 9).size(), 2u);
+}

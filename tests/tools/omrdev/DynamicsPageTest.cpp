@@ -8,9 +8,11 @@
 #include "Quavermill4Doc.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/MeasureRepeat.h"
+#include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/DynaSymbol.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
@@ -18,6 +20,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -221,7 +225,7 @@ TEST(DynamicsPage, DynamicsPedalMarksAndMeasureRepeatsAreEmittedOnceWithTheirKin
     Figures all;
     ScorePages(OMRDEV_PAGES_DIR, {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}, all);
     EXPECT_GE(all.truth, 40);
-    EXPECT_GE(all.right, 37);
+    EXPECT_GE(all.right, 45);
     EXPECT_EQ(all.stray, 0);
 }
 
@@ -234,8 +238,61 @@ TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
                {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
                 "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"},
                all);
-    EXPECT_GE(all.right, 16);
+    EXPECT_GE(all.right, 22);
     EXPECT_EQ(all.stray, 0);
+}
+
+// The pedal lines of each page, clean and scan-like: as many as it prints,
+// each with its changes, and each emitted once into the page score as one
+// pedal line whose steps are its press, its changes and its release.
+void ExpectPedalLines(const std::string& dir, const char* name, const std::vector<int>& changesPerLine)
+{
+    for (const char* variant : {"", "-scan"}) {
+        const std::string base = dir + "/" + name + variant;
+        SCOPED_TRACE(base);
+        LocatedPage page(base + "-g4.tif");
+        const CLocMgrLongPedal& lines = page.locator->LongPedals();
+        std::vector<int> found;
+        // Left to right, as the score holds them.
+        std::vector<int> order;
+        for (int i = 0; i < lines.GetCount(); ++i)
+            order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return lines.GetAt(a).rect.left < lines.GetAt(b).rect.left; });
+        for (int i : order) {
+            found.push_back(int(lines.ChangesAt(i).size()));
+            std::printf("%s%s: pedal line (%d,%d)-(%d,%d), %d changes\n", name, variant, lines.GetAt(i).rect.left,
+                        lines.GetAt(i).rect.top, lines.GetAt(i).rect.right, lines.GetAt(i).rect.bottom,
+                        found.back());
+        }
+        EXPECT_EQ(found, changesPerLine);
+        PageScore score;
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+        std::vector<int> emitted;
+        const CSystemManager* pManager = score.pScore->GetPart(0)->GetSystemManager();
+        for (int k = 0; k < pManager->GetStaffCount(); ++k)
+            for (const CLongChunkData* pData : pManager->GetStaff(k)->GetLongChunks())
+                if (const auto* pPedal = dynamic_cast<const CLongPedalChunkData*>(pData))
+                    emitted.push_back(int(pPedal->GetSteps().size()) - 2);
+        std::vector<int> expected = changesPerLine;
+        std::sort(expected.begin(), expected.end());
+        std::sort(emitted.begin(), emitted.end());
+        EXPECT_EQ(emitted, expected);
+    }
+}
+
+TEST(DynamicsPage, PedalLinesAreEmittedOnceWithTheirChanges)
+{
+    // One line held through a bar and a half, and one changed twice.
+    ExpectPedalLines(OMRDEV_PAGES_DIR, "pedal-lines-verovio-300dpi", {1, 2});
+    // A bracket with no change; LilyPond prints its pedals as marks.
+    ExpectPedalLines(OMRDEV_PAGES_DIR, "dynamics-and-pedals-verovio-300dpi", {0});
+    ExpectPedalLines(OMRDEV_PAGES_DIR, "dynamics-and-pedals-lilypond-300dpi", {});
+    // The truth pages print none: their slurs, hairpins, tuplet brackets
+    // and words' extenders are no pedal lines.
+    for (const char* name : {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
+                             "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"})
+        ExpectPedalLines(GOLDEN_PAGES_DIR, name, {});
 }
 
 } // namespace dynamics_page
