@@ -357,7 +357,8 @@ int CLongRunStaveFinder::EstimateLineSpacing()
             clusters.push_back({c, 1});
         }
     }
-    std::stable_sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.value < b.value; });
+    std::stable_sort(clusters.begin(), clusters.end(),
+                     [](const Cluster& a, const Cluster& b) { return a.value < b.value; });
     int r = 0, bestCount = 0;
     for (const Cluster& k : clusters)
         if (k.count > bestCount) {
@@ -426,7 +427,8 @@ void CLongRunStaveFinder::FilterRunsBySpacing()
         }
         clusters.push_back({d, 1});
     }
-    std::stable_sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.count > b.count; });
+    std::stable_sort(clusters.begin(), clusters.end(),
+                     [](const Cluster& a, const Cluster& b) { return a.count > b.count; });
     int g = 0;
     if (!clusters.empty() && clusters[0].count >= 5 && clusters[0].Value() > unit_ && clusters[0].Value() < sixth_)
         g = clusters[0].Value();
