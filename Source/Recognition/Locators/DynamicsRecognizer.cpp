@@ -363,8 +363,11 @@ bool DynamicsRecognizer::Recognize(const IntRect& rect, int staff)
             square.bottom = square.top + m;
         }
         square = {square.left - m / 8, square.top - m / 8, square.right + m / 8, square.bottom + m / 8};
-        const int want = winner == DynamicMarks::PEDAL_DOWN ? glyphon::code::PedalDown : glyphon::code::PedalRelease;
-        if (!m_pedalClassifier || m_pedalClassifier(square) != want)
+        // The network tells a pedal sign from other ink; which of the two
+        // it is the shapes tell better (it takes an engraved Ped. for a
+        // release now and then, whose star the shapes never confuse).
+        const int code = m_pedalClassifier ? m_pedalClassifier(square) : 0;
+        if (code != glyphon::code::PedalDown && code != glyphon::code::PedalRelease)
             return false;
     }
     m_marks.Mark(winner).AddIfFree(staff, r);
