@@ -44,7 +44,10 @@ CString CTextOcr::Dump() const
 
 std::unique_ptr<CTextOcr> CreateTextOcr(glyphon::Glyphon* pEngine, CScoreBuilder* pOwner)
 {
-    return CreateTextOcrForOption(ApplicationIntProperty(kPropTextOcrEngine, -1), pEngine, pOwner);
+    // Where no application registered the property (the tools, the tests),
+    // it reads as the program registers it: the own engine, without a word.
+    return CreateTextOcrForOption(ApplicationIntProperty(kPropTextOcrEngine, int(TextOcrEngine::Own)), pEngine,
+                                  pOwner);
 }
 
 std::unique_ptr<CTextOcr> CreateTextOcrForOption(int nOption, glyphon::Glyphon* pEngine, CScoreBuilder* pOwner,

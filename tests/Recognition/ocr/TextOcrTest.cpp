@@ -78,10 +78,11 @@ TEST(TextOcrFactoryTest, TheEngineOptionChoosesTheEngineAndAnUnknownValueTakesTh
             EXPECT_TRUE(CapturedLog().empty()) << c.option;
         }
     }
-    // Without an application the option is missing: it reads as -1.
+    // Without an application the option is not registered: it reads as
+    // the program's default, the own engine, and nothing is logged.
     LogCapture log;
     EXPECT_NE(dynamic_cast<CQVOcr*>(CreateTextOcr(nullptr, nullptr).get()), nullptr);
-    EXPECT_TRUE(LogMentions("unknown OCR engine option: -1"));
+    EXPECT_TRUE(CapturedLog().empty()) << CapturedLog().front();
 }
 
 TEST(TextOcrFactoryTest, TheNullEngineReadsNothingAndDumpsThreeEmptyLists)
