@@ -384,7 +384,12 @@ void AddToLine(TextLine& L, OcrSymbol& d)
     const int toMiddle = std::abs(cy - m);
     const bool bNearTop = std::abs(cy - L.rcLine.top) < toMiddle;
     const bool bNearBottom = std::abs(cy - L.rcLine.bottom) < toMiddle;
-    if (bNearTop || bNearBottom) {
+    // A raised digit or letter the classifier read (a chord's 5 or 7, the
+    // small l of "lyd") is no mark: marks stand well under half the line's
+    // letters.
+    const bool bReadAsCharacter =
+        d.IsRecognized() && HasLetterOrDigit(d.Recognized) && Height(d.Rect) >= 0.6 * L.avgHeight;
+    if ((bNearTop || bNearBottom) && !bReadAsCharacter) {
         const char* pszMark = bNearTop ? "'" : ",";
         if (Width(d.Rect) > 0 && double(Height(d.Rect)) / Width(d.Rect) >= 1.5 && 0.8 * L.avgHeight >= Height(d.Rect)) {
             d.Recognized = pszMark;

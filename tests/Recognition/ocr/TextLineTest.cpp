@@ -118,6 +118,18 @@ TEST(TextLineTest, MarksAreDecidedByWhereTheyStandInTheLine)
     Append(low, Letters("so", 210));
     EXPECT_EQ(Words(context, low), (std::vector<std::string>{"and,", "so"}));
 
+    // A raised digit or letter of a chord symbol (as a LilyPond chord name
+    // sets C5 and Clyd) keeps its reading; a small stroke read as l above
+    // the x-height is still an apostrophe.
+    std::vector<OcrSymbol> chords = {Sym("C", 423, 88, 446, 116), Sym("5", 450, 79, 462, 99),
+                                     Sym("C", 483, 88, 505, 116), Sym("l", 509, 78, 512, 99),
+                                     Sym("y", 515, 84, 529, 104),  Sym("d", 532, 78, 545, 99)};
+    EXPECT_EQ(Words(context, chords), (std::vector<std::string>{"C5", "Clyd"}));
+    std::vector<OcrSymbol> apostrophe = Letters("don", 100);
+    apostrophe.push_back(Sym("l", 166, 92, 170, 104));
+    Append(apostrophe, Letters("t", 176));
+    EXPECT_EQ(Words(context, apostrophe), std::vector<std::string>{"don't"});
+
     // A measure number alone on its line is kept.
     std::vector<OcrSymbol> numbered = Letters("den", 100);
     numbered.push_back(Sym("5", 300, 200, 314, 222));
