@@ -63,6 +63,25 @@ class RecognitionBenchmarkTest(unittest.TestCase):
         self.assertEqual(page["notes"]["true_positives"], 0)
         self.assertEqual(page["kinds"]["rests"]["found"], 0)
 
+    def test_a_key_restating_the_one_in_force_is_no_key_to_find(self):
+        # The second measure turns to the relative minor: the same key
+        # signature, printed again, which a score holds as the one key.
+        def restate(root):
+            key = root.xpath("//part[1]/measure[1]/attributes/key")[0]
+            again = etree.fromstring(etree.tostring(key))
+            mode = again.find("mode")
+            if mode is None:
+                mode = etree.SubElement(again, "mode")
+            mode.text = "minor"
+            attributes = etree.Element("attributes")
+            attributes.append(again)
+            root.xpath("//part[1]/measure[2]")[0].insert(0, attributes)
+        restated = self.edited("restated.musicxml", restate)
+        e = evaluate_page(restated, self.truth, self.truth_path)
+        plain = evaluate_page(self.truth_path, self.truth, self.truth_path)
+        self.assertEqual(e["kinds"]["keys"], plain["kinds"]["keys"])
+        self.assertEqual(e["kinds"]["keys"]["found"], e["kinds"]["keys"]["truth"])
+
     def test_kinds_of_music(self):
         staves = [{"index": 0, "part": "P1"}, {"index": 1, "part": "P1"}, {"index": 2, "part": "P2"}]
         cases = [({"layout": "single"}, "monophonic"), ({"layout": "piano"}, "piano"),

@@ -5,9 +5,11 @@ import unittest
 from lxml import etree
 
 from groundtruth.generator import generate_score
-from groundtruth.musicxml_reader import read_musicxml
+from fractions import Fraction
+
+from groundtruth.musicxml_reader import MeasureContent, PartContent, ScoreContent, read_musicxml
 from groundtruth.musicxml_writer import score_to_musicxml
-from groundtruth.scorer import compare, levenshtein
+from groundtruth.scorer import align_measures, compare, levenshtein
 
 
 def edited(xml: bytes, edit):
@@ -82,6 +84,21 @@ class ScorerTest(unittest.TestCase):
         self.assertAlmostEqual(s["barlines"]["recall"],
                                (self.n_measures - parts) / self.n_measures, places=5)
         self.assertGreater(s["lyrics"]["cer"], 0)
+
+    def test_measures_alike_pair_in_order_from_the_start(self):
+        # Six bars of whole rests, the key, clef and time in the first; the
+        # recognised score has the first four. Pairing them from the end
+        # would leave the first bar, and its key, clef and time, unpaired.
+        def bars(n):
+            ms = [MeasureContent(number=str(k + 1), rests=[(1, Fraction(0), Fraction(4))]) for k in range(n)]
+            ms[0].keys, ms[0].clefs, ms[0].times = [(0,)], [(1, Fraction(0), "G", 2, 0)], [(4, 4)]
+            return ScoreContent(parts=[PartContent(id="P1", name="", staves=1, measures=ms)])
+        truth, found = bars(6), bars(4)
+        self.assertEqual(align_measures(truth.parts[0].measures, found.parts[0].measures),
+                         [(0, 0), (1, 1), (2, 2), (3, 3)])
+        s = compare(truth, found)["summary"]
+        self.assertEqual((s["clef_accuracy"], s["key_accuracy"], s["time_accuracy"]), (1, 1, 1))
+        self.assertAlmostEqual(s["rests"]["recall"], 4 / 6, places=5)
 
     def test_edit_distance(self):
         for a, b, d in (("", "", 0), ("abc", "", 3), ("Grüße", "Gruße", 1), ("kitten", "sitting", 3)):

@@ -96,6 +96,7 @@ def side_by_side(score: ScoreContent, extra):
     counts = []
     offset = 0
     for pi, part in enumerate(score.parts):
+        in_force = None
         for mi, m in enumerate(part.measures):
             while len(merged.measures) <= mi:
                 merged.measures.append(MeasureContent(number=m.number))
@@ -105,7 +106,13 @@ def side_by_side(score: ScoreContent, extra):
             t.rests += [(r[0] + offset,) + tuple(r[1:]) for r in m.rests]
             t.clefs += [(c[0] + offset,) + tuple(c[1:]) for c in m.clefs]
             if pi == 0:
-                t.keys += m.keys
+                # A key that restates the one in force (a change of mode
+                # alone, a minor after its relative major) changes nothing a
+                # score holds: the recognised score keeps one key there and
+                # its MusicXML writes none, so it is not a key to find.
+                if m.keys and sorted(m.keys) != in_force:
+                    t.keys += m.keys
+                    in_force = sorted(m.keys)
                 t.times += m.times
                 t.barline, t.repeat_forward = m.barline, m.repeat_forward
             t.lyrics += m.lyrics

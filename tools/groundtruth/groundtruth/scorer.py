@@ -53,6 +53,12 @@ def align_measures(truth_measures, found_measures):
             # a small bonus keeps empty measures paired with empty measures in order
             diag = score[i - 1][j - 1] + m + (0.5 if not t_ev[i - 1] and not f_ev[j - 1] else 0.0)
             diag += 0.001  # prefer pairing over skipping when nothing else differs
+            # Of alignments as good, the one keeping measures nearest their
+            # own places: measures alike (whole rests, a repeated bar) pair
+            # in order from the start instead of from the end, where a
+            # shorter score would lose its first measure's clef, key and time.
+            # Too small to outweigh a pairing, summed over any score.
+            diag -= 1e-9 * abs(i - j)
             best, mv = diag, "diag"
             if score[i - 1][j] > best:
                 best, mv = score[i - 1][j], "up"
