@@ -168,9 +168,13 @@ double LongPedalTracer::LineScore(const IntRect& rect)
                 break;
             if (b - t <= m_maxThick) {
                 ++counted;
-                const int drift = (t + b - 1) / 2 - row;
-                minDrift = std::min(minDrift, drift);
-                maxDrift = std::max(maxDrift, drift);
+                // Runs as thick as the line's own: where a notch's leg or
+                // a hook leaves it, the run thickens.
+                if (b - t <= bottom - top + 1) {
+                    const int drift = (t + b - 1) / 2 - row;
+                    minDrift = std::min(minDrift, drift);
+                    maxDrift = std::max(maxDrift, drift);
+                }
                 m_line.top = std::min(m_line.top, t);
                 m_line.bottom = std::max(m_line.bottom, b);
             }
