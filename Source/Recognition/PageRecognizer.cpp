@@ -88,6 +88,15 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         // Octave marks: a dashed row the row's first word reads as 8va.
         locator.Ottavas().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
         locator.Ottavas().RunOttavaLocator(*page.staffTable, nullptr);
+        // Ties, slurs, hairpins and endings. A staff whose parameters fail
+        // ends the curve pass only: what it found so far is kept.
+        locator.Arcs().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
+        locator.Arcs().SetNumberReader(CArcTracer::TextEngineNumberReader(page.engine, text.Images()));
+        try {
+            locator.Arcs().Run(*page.staffTable);
+        } catch (const CLocExc& e) {
+            LOG(WARNING) << "Page " << nImagePage << ", curves: " << e.GetText().GetString();
+        }
         if (!checkpoint())
             return false;
         return page.EmitPage(locator, builder, nImagePage, strImagePath, &text.Engine()) && checkpoint();

@@ -186,6 +186,14 @@ public:
     // ottava is an 8va (5) above the stave's middle, an 8vb (6) below it.
     CLongChunkData* EmitTrill(int k, const IntRect& r);
     CLongChunkData* EmitCrescendo(int k, const IntRect& r, int nKind);
+    // A hairpin wedge, opening (crescendo) or closing, across r.
+    CLongChunkData* EmitHairpin(int k, const IntRect& r, bool bCrescendo);
+    // An ending bracket over the bars under r: with its left hook the
+    // barline before the bar under r's left starts the ending with the
+    // number bits (bit 0 ending 1; none read: no number), with its right
+    // hook the barline after the bar under r's right closes it. False when
+    // no barline took it.
+    bool EmitEnding(int k, const IntRect& r, bool bLeftHook, bool bRightHook, int nNumbers);
     CLongChunkData* EmitAccelerando(int k, const IntRect& r, int nKind);
     CLongChunkData* EmitOttava(int k, const IntRect& r);
 

@@ -547,6 +547,34 @@ CLongChunkData* CScoreBuilder::EmitCrescendo(int k, const IntRect& r, int nKind)
     return EmitSpanner(k, r, TAG_CRESCENDO, nKind, false);
 }
 
+CLongChunkData* CScoreBuilder::EmitHairpin(int k, const IntRect& r, bool bCrescendo)
+{
+    return EmitSpanner(k, r, TAG_HAIRPIN, bCrescendo ? 1 : 2, false);
+}
+
+bool CScoreBuilder::EmitEnding(int k, const IntRect& r, bool bLeftHook, bool bRightHook, int nNumbers)
+{
+    bool taken = false;
+    int inside = 0;
+    if (bLeftHook && nNumbers != 0) {
+        CMeasure* pStart = MeasureAtPixel(k, r.left, &inside);
+        CSystem* pColumn = pStart != nullptr ? pStart->GetSystem() : nullptr;
+        if (CBarlineChunk* pBarline = pColumn != nullptr ? pColumn->GetLeftBarline() : nullptr) {
+            pBarline->SetEndingNumbersUndoable(m_pTransaction.get(), nNumbers & 0xFF);
+            taken = true;
+        }
+    }
+    if (bRightHook) {
+        CMeasure* pEnd = MeasureAtPixel(k, r.right - 1, &inside);
+        CSystem* pColumn = pEnd != nullptr ? pEnd->GetSystem() : nullptr;
+        if (CBarlineChunk* pBarline = pColumn != nullptr ? pColumn->GetRightBarline() : nullptr) {
+            pBarline->SetEndingStopsUndoable(m_pTransaction.get(), true);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
 CLongChunkData* CScoreBuilder::EmitAccelerando(int k, const IntRect& r, int nKind)
 {
     return EmitSpanner(k, r, TAG_ACCELERANDO, nKind, true);

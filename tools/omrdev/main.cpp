@@ -6,6 +6,7 @@
 //   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //   omrdev locate notes PAGE.tif [--page N] [--no-deskew] [--emit] [--out FILE.roz]
 //   omrdev locate keys PAGE.tif [--page N] [--no-deskew]
+//   omrdev locate curves PAGE.tif [--page N] [--no-deskew]
 //   omrdev clefs PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev timesig PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev keysig PAGE.tif [--page N] [--json] [--no-deskew]
@@ -38,7 +39,9 @@
 // the key-signature manager's items of the page, staff by staff from the
 // left: flats (1, also for naturals alone) or sharps (0), the number of
 // sharps or flats, the naturals before them, whether the item was checked
-// against the others (a change inside a line) and its box.
+// against the others (a change inside a line) and its box. locate curves
+// lists the ties, slurs, hairpins and endings of the curve pass
+// (LocateCurves.h).
 // clefs and timesig run the same passes and then read what starts every
 // staff: clefs prints each staff's clef code (1 treble, 2 bass, 3, 4, 5 C
 // clefs on the second, middle and fourth line, 10 percussion, 11
@@ -63,6 +66,7 @@
 // lines, 1 analysis failed, 2 usage or file error.
 #include "GlyphFeatures.h"
 #include "LocateNotes.h"
+#include "LocateCurves.h"
 #include "PageText.h"
 #include "TextWords.h"
 #include "Recognize.h"
@@ -796,6 +800,8 @@ int main(int argc, char** argv)
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     if (locate && std::strcmp(argv[2], "notes") == 0)
         return omrdev::RunLocateNotesCommand(argc, argv);
+    if (locate && std::strcmp(argv[2], "curves") == 0)
+        return omrdev::RunLocateCurvesCommand(argc, argv);
     const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
     const bool keyItems = locate && std::strcmp(argv[2], "keys") == 0;
     bool stems = locate && (beams || keyItems || std::strcmp(argv[2], "stems") == 0);

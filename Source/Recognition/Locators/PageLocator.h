@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/ArcTracer.h"
 #include "Recognition/Locators/LocMgr.h"
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
@@ -186,6 +187,8 @@ public:
     CLocMgrOssia& Ossias() { return m_ossia; }
     CLocMgrBeam& Beams() { return m_beams; }
     CLocMgrKeySign& Keys() { return m_keys; }
+    // The page's ties, slurs, hairpins and endings (the curve pass).
+    CArcTracer& Arcs() { return m_arcs; }
     // The dynamic and pedal marks, and the measure repeat signs (made when
     // first asked for).
     DynamicMarks& Dynamics();
@@ -213,6 +216,7 @@ private:
     OttavaLocator m_ottavas{m_pRuns};
     CLocMgrBeam m_beams{this};
     CLocMgrKeySign m_keys{this};
+    CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;

@@ -1,0 +1,129 @@
+#include "LocateCurves.h"
+
+#include "Recognition/Locators/ArcTracer.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/OttavaLocator.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Recognition/PageContext.h"
+#include "Recognition/ocr/PageTextReader.h"
+#include "TiffPage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace qv;
+
+namespace omrdev {
+
+namespace {
+
+int PrintCurvesMessage(const char* text, const char* caption, UINT)
+{
+    std::fprintf(stderr, "omrdev: %s: %s\n", caption, text);
+    return 1;
+}
+
+const char* KindName(int kind)
+{
+    switch (kind) {
+    case kArcTie:
+        return "tie";
+    case kArcSlur:
+        return "slur";
+    case kArcCrescendo:
+        return "crescendo";
+    case kArcDiminuendo:
+        return "diminuendo";
+    default:
+        return "?";
+    }
+}
+
+std::string NumberList(int bits)
+{
+    std::string out;
+    for (int k = 0; k < 8; ++k)
+        if (bits & (1 << k)) {
+            if (!out.empty())
+                out += ',';
+            out += char('1' + k);
+        }
+    return out.empty() ? "-" : out;
+}
+
+} // namespace
+
+int RunLocateCurvesCommand(int argc, char** argv)
+{
+    std::string path;
+    int page = 1;
+    bool deskew = true;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-deskew") == 0)
+            deskew = false;
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+            page = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-' && path.empty())
+            path = argv[i];
+        else
+            path.clear(), i = argc;
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: omrdev locate curves PAGE.tif [--page N] [--no-deskew]\n");
+        return 2;
+    }
+    SetRecognitionMessageHandler(PrintCurvesMessage);
+    TiffPage tiff;
+    std::string error;
+    if (!ReadTiffPage(path, page - 1, tiff, error)) {
+        std::fprintf(stderr, "omrdev: %s\n", error.c_str());
+        return 2;
+    }
+    PageContext ctx;
+    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
+        std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
+        return 2;
+    }
+    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
+    if (result == PageContext::StaveResult::NoStaves) {
+        std::printf("no staff of five or more lines: the page is not recognised\n");
+        return 3;
+    }
+    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines() || !ctx.AllocateWorkBuffers()) {
+        std::printf("page analysis failed\n");
+        return 1;
+    }
+    if (!ctx.StartEngine())
+        std::fprintf(stderr, "omrdev: the classifier networks could not be loaded\n");
+    CPageLocator locator(&ctx.runImage, &ctx.staffTable);
+    locator.SetEngine(ctx.engine);
+    PageTextReader text(ctx, nullptr);
+    ctx.LocateStems(locator);
+    ctx.LocateStaveStarts(locator);
+    ctx.LocateChanges(locator);
+    ctx.LocateRests(locator);
+    CArcTracer& arcs = locator.Arcs();
+    if (ctx.engine != nullptr) {
+        arcs.SetAreaReader(OttavaLocator::TextEngineReader(ctx.engine, text.Images()));
+        arcs.SetNumberReader(CArcTracer::TextEngineNumberReader(ctx.engine, text.Images()));
+    }
+    arcs.Run(*ctx.staffTable);
+    for (const auto& arc : arcs.Arcs())
+        std::printf("arc %s staff %d from %d,%d to %d,%d box %d,%d,%d,%d %s\n", KindName(arc->kind), arc->staff,
+                    arc->start.x, arc->start.y, arc->end.x, arc->end.y, arc->bounds.left, arc->bounds.top,
+                    arc->bounds.right, arc->bounds.bottom, arc->IsHairpin() ? "wedge" : arc->below ? "cup" : "cap");
+    for (const auto& ending : arcs.Endings())
+        std::printf("ending staff %d box %d,%d,%d,%d hooks %s numbers %s\n", ending->staff, ending->box.left,
+                    ending->box.top, ending->box.right, ending->box.bottom,
+                    ending->leftHook && ending->rightHook ? "both"
+                    : ending->leftHook                    ? "left"
+                                                          : "right",
+                    NumberList(ending->numbers).c_str());
+    std::printf("%zu arcs, %zu endings\n", arcs.Arcs().size(), arcs.Endings().size());
+    locator.ClearPage();
+    return 0;
+}
+
+} // namespace omrdev
