@@ -73,6 +73,18 @@ bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nSta
     CStemChunk* pChord = builder.EmitChord(nCursor, x, DurationCode(stem, nBeamEnd), stem.GroupDotCount, up ? 1 : 0, pBeam);
     if (pChord == nullptr)
         return false;
+    // The printed direction: from the head nearest the stem's end to that
+    // end (a second voice's stems point the other way than the first's).
+    if (stem.NoteCount > 0 && stem.NoteOrder[0] != nullptr) {
+        const CLocNote* pNear = stem.NoteOrder[0];
+        for (int i = 0; i < stem.NoteCount && stem.NoteOrder[i]; ++i)
+            if (!up)
+                pNear = stem.NoteOrder[i];
+        const int middle = (pNear->HeadRect.top + pNear->HeadRect.bottom) / 2;
+        builder.SetStemLength(nCursor, pChord, up,
+                              up ? IntRect{stem.StemRect.left, stem.StemRect.top, stem.StemRect.right, middle}
+                                 : IntRect{stem.StemRect.left, middle, stem.StemRect.right, stem.StemRect.bottom});
+    }
     pChord->SetArticulationRecord(ArticulationsOfMarks(stem.MarkFlags));
     if (stem.MarkFlags & MarkFermataAbove)
         pChord->SetFermata(-1);

@@ -183,6 +183,9 @@ TEST_F(LocMgrEmitTest, NoteGroupsBecomeChordsOfTheirStaves)
     // A stem down with two beam lines leaving its bottom end: a sixteenth.
     CLocStem& sixteenth = group(1, 1000, {{133, 631}}, true);
     sixteenth.Ends[1].leftCount = 2;
+    // A quarter whose stem hangs down from its head (a second voice's).
+    CLocStem& down = group(0, 800, {{140, 361}}, true);
+    down.Direction = 1;
     locator.EmitPage(*m_pBuilder, 0);
     EXPECT_EQ(chord.Emitted, 1);
     EXPECT_EQ(half.Emitted, 1);
@@ -209,7 +212,15 @@ TEST_F(LocMgrEmitTest, NoteGroupsBecomeChordsOfTheirStaves)
     };
     const std::vector<CSystem*>& systems = m_pBuilder->GetPageSystems();
     ASSERT_FALSE(systems.empty());
-    EXPECT_EQ(chords(systems[0]->GetMeasure(0)), (std::vector<Chord>{{4, {132, 134}}}));
+    EXPECT_EQ(chords(systems[0]->GetMeasure(0)), (std::vector<Chord>{{4, {132, 134}}, {4, {140}}}));
+    // Each chord keeps its printed stem: up from the head nearest its end
+    // to the stem's top (8 steps), down from its head to the bottom.
+    std::vector<int> heights;
+    for (CMeasureChunk* pChunk : systems[0]->GetMeasure(0)->GetChunks())
+        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+            if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                heights.push_back(pStem->GetStoredStemHeight() / 256);
+    EXPECT_EQ(heights, (std::vector<int>{8, -8}));
     EXPECT_EQ(chords(systems[0]->GetMeasure(1)), (std::vector<Chord>{{3, {131}}, {6, {133}}}));
 }
 
