@@ -1280,7 +1280,7 @@ void PageContext::LocateRests(CPageLocator& locator)
                 continue;
             int symbol = 0, duration = kNoRestCode;
             const IntRect rest = recognizer.ClassifyWithNet(runs[n], i, &symbol, &duration);
-            if (rest.IsEmpty() || duration < 2 || duration > 7)
+            if (rest.IsEmpty() || duration < 2 || duration > 8)
                 continue;
             // Its dots: small round blots just after it, a space apart at
             // most, level with the rest (a whole or half rest's dot stands

@@ -1,5 +1,7 @@
 #include "Recognition/RestRecognizer.h"
 
+#include "Recognition/Glyphon/SymbolCodes.h"
+
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 
@@ -113,13 +115,24 @@ IntRect RestRecognizer::ClassifyWithNet(const IntRect& candidate, int nStaff, in
     const int staffHeight = lines.lineY[count - 1] - lines.lineY[0] + 1;
     const int d = (s + 1) / 2;
     const int extra = ExtraLineDistance();
+    // A sixty-fourth rest's four hooks stand taller than the staff (about
+    // four and three quarter spaces), beyond the network's window: it is
+    // told by its hooks.
+    const bool tall = block.Height() > staffHeight && block.Height() <= (11 * s + 1) / 2;
     if (block.Width() < d || block.Width() > staffHeight || block.Height() < (2 * s + 3) / 6 ||
-        block.Height() > staffHeight)
+        (block.Height() > staffHeight && !tall))
         return {};
     const int bandTop = lines.lineY[0] - d - extra;
     const int bandBottom = lines.lineY[count - 1] + d + extra;
     if (block.bottom <= bandTop || block.top >= bandBottom)
         return {};
+    if (tall) {
+        if (CountRestHooks(block) != 4)
+            return {};
+        *pSymbolCode = int(glyphon::code::SixtyFourthRest);
+        *pDuration = 8;
+        return block;
+    }
     const IntRect window{(block.left + block.right - staffHeight) / 2, (block.top + block.bottom - staffHeight) / 2,
                          0, 0};
     const IntRect square{window.left, window.top, window.left + staffHeight, window.top + staffHeight};
@@ -250,6 +263,39 @@ int RestRecognizer::MapNetCode(IntRect* pRect, int* pSymbolCode)
     default:
         return kNoRestCode;
     }
+}
+
+int RestRecognizer::CountRestHooks(const IntRect& block) const
+{
+    // Rows through a hook hold its ball and the stem; rows between hooks
+    // only the slanting stem. Staff lines cross the block and are passed.
+    const int s = m_entry.lineSpacing;
+    const auto black = [this](int x, int y) {
+        int16_t start = int16_t(x), end = 0;
+        return x >= 0 && x < m_pRuns->Width() && m_pRuns->FindRunInRow(start, end, y) == 0;
+    };
+    int hooks = 0;
+    bool inHook = false;
+    for (int y = std::max(0, block.top); y < std::min(block.bottom, m_pRuns->Height()); ++y) {
+        if (black(block.left - 2, y) && black(block.right + 1, y))
+            continue;
+        int first = -1, last = -1;
+        for (int x = block.left; x < block.right;) {
+            int16_t start = int16_t(x), end = 0;
+            const bool white = m_pRuns->FindRunInRow(start, end, y) != 0;
+            if (!white) {
+                if (first < 0)
+                    first = std::max(int(start), block.left);
+                last = std::min(int(end), block.right) - 1;
+            }
+            x = std::max(int(end), x + 1);
+        }
+        const bool wide = first >= 0 && last - first + 1 > s / 2;
+        if (wide && !inHook)
+            ++hooks;
+        inHook = wide;
+    }
+    return hooks;
 }
 
 int RestRecognizer::GapInk(const IntRect& block, bool bAbove)

@@ -4,7 +4,7 @@
 // is a thin bar cut short, is classified in a square window as tall as the
 // staff by the symbol engine's rest network, and the network's class is
 // turned into a duration code (2 whole, 3 half, 4 quarter, 5 eighth,
-// 6 sixteenth, 7 thirty-second).
+// 6 sixteenth, 7 thirty-second; 8 sixty-fourth, told by its hooks).
 #pragma once
 
 #include "Recognition/PageAnalysis/PageRects.h"
@@ -52,6 +52,10 @@ public:
     // stave line above it (bAbove) or below it; -1 without a five-line
     // staff or when the zone leaves the page.
     int GapInk(const IntRect& block, bool bAbove);
+
+    // The hooks of a flagged rest: the bands of rows where the ink reaches
+    // more than half a space across (a hook's ball beside the stem).
+    int CountRestHooks(const IntRect& block) const;
 
 private:
     void LinesAt(int x, StaveBreakpoint* pLines) const;

@@ -170,3 +170,54 @@ TEST(RestRecognizerTest, ARestBlockIsAHalfRestOnALineAndAWholeRestUnderOne)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+
+// A sixty-fourth rest stands taller than the staff, beyond the network's
+// window: its four hooks tell it, and a tall block with fewer hooks, or a
+// solid bar, is no rest.
+TEST(RestRecognizerTest, ATallRestWithFourHooksIsASixtyFourth)
+{
+    TestPage bits(500, 260);
+    const int top = 80;
+    StaffTable table;
+    table.staffCount = 1;
+    table.entries[0] = LevelStaffEntry(0, 500, top, 20);
+    for (int i = 0; i < 5; ++i)
+        bits.Fill(0, top + 20 * i, 500, top + 20 * i + 3);
+    // A stem slanting down to the left over 95 rows, a hook every space
+    // from its top: a ball on the left joined to the stem.
+    auto rest = [&bits](int right, int yTop, int hooks) {
+        const int rows = 95;
+        auto stemX = [&](int y) { return right - (y - yTop) * 15 / rows; };
+        for (int y = yTop; y < yTop + rows; ++y)
+            bits.Fill(stemX(y) - 3, y, stemX(y), y + 1);
+        for (int k = 0; k < hooks; ++k) {
+            const int row = yTop + 4 + 20 * k;
+            const int ball = stemX(row) - 17;
+            bits.Fill(ball, row, ball + 10, row + 8);
+            bits.Fill(ball + 10, row + 2, stemX(row), row + 4);
+        }
+        return IntRect{right - 15 - 17, yTop, right, yTop + rows};
+    };
+    const IntRect sixtyFourth = rest(140, top - 6, 4);
+    const IntRect threeHooks = rest(280, top - 6, 3);
+    const IntRect bar{400, top - 6, 412, top + 89};
+    bits.Fill(bar.left, bar.top, bar.right, bar.bottom);
+    const CRunImage& runs = bits.Runs();
+    RestRecognizer recognizer(&runs, &table, nullptr);
+    ASSERT_TRUE(recognizer.SelectStave(0));
+    EXPECT_EQ(recognizer.CountRestHooks(sixtyFourth), 4);
+    EXPECT_EQ(recognizer.CountRestHooks(threeHooks), 3);
+
+    int symbol = 0, duration = 0;
+    EXPECT_EQ(recognizer.ClassifyWithNet(sixtyFourth, 0, &symbol, &duration), sixtyFourth);
+    EXPECT_EQ(duration, 8);
+    EXPECT_EQ(symbol, 118);
+    for (const IntRect& other : {threeHooks, bar}) {
+        EXPECT_TRUE(recognizer.ClassifyWithNet(other, 0, &symbol, &duration).IsEmpty());
+        EXPECT_EQ(duration, kNoRestCode);
+    }
+}
+
+} // namespace qv::test
