@@ -9,6 +9,7 @@
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
+#include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
@@ -1412,6 +1413,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
     locator.MeasureRepeats().EmitAll(builder, 0);
+    locator.Jumps().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
     locator.LongPedals().EmitAll(builder, 0);
     // Whole notes are stemless chords (stem flag 1, as an up stem's).

@@ -2,6 +2,8 @@
 
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
+#include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageContext.h"
@@ -85,6 +87,10 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         if (!checkpoint())
             return false;
         page.LocateRests(locator);
+        // What the passes left: rests beside and under the other voice.
+        DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr);
+        // Segno and coda signs at the bars' starts, away from the text.
+        LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
         // Octave marks: a dashed row the row's first word reads as 8va.
         locator.Ottavas().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
         locator.Ottavas().RunOttavaLocator(*page.staffTable, nullptr);

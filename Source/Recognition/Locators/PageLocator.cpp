@@ -3,6 +3,7 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/Locators/PedalLine.h"
@@ -36,6 +37,13 @@ DynamicMarks& CPageLocator::Dynamics()
     if (!m_pDynamics)
         m_pDynamics = std::make_unique<DynamicMarks>(this);
     return *m_pDynamics;
+}
+
+CLocMgrJumps& CPageLocator::Jumps()
+{
+    if (!m_pJumps)
+        m_pJumps = std::make_unique<CLocMgrJumps>(this);
+    return *m_pJumps;
 }
 
 CLocMgrMeasureRepeat& CPageLocator::MeasureRepeats()
@@ -429,6 +437,8 @@ void CPageLocator::EmitStaveNotes(CScoreBuilder& builder, int nCursor)
 void CPageLocator::ClearPage()
 {
     m_trash.Clear();
+    if (m_pJumps)
+        m_pJumps->Clear();
     m_guitar.Clear();
     m_text.Clear();
     m_clefs.Clear();

@@ -38,6 +38,7 @@ struct PageBitmapInfo;
 struct StaffEntry;
 struct StaffTable;
 struct StaveParams;
+class CLocMgrJumps;
 
 inline constexpr int kMaxLocStaves = 64;
 
@@ -195,6 +196,8 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats();
     // The pedal lines below the staves, each with its pedal changes.
     CLocMgrLongPedal& LongPedals();
+    // The segno and coda signs above the staves (made when first asked for).
+    CLocMgrJumps& Jumps();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -219,6 +222,7 @@ private:
     CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
+    std::unique_ptr<CLocMgrJumps> m_pJumps;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
     ClassifyLog m_log;

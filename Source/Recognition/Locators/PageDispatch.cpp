@@ -1,0 +1,234 @@
+#include "Recognition/Locators/PageDispatch.h"
+
+#include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/LocEraser.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/LocSymbol.h"
+#include "Recognition/Locators/MeasureRepeat.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/SymbolDispatcher.h"
+#include "Recognition/PageContext.h"
+#include "Recognition/RestRecognizer.h"
+#include "Recognition/ocr/TextOcr.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+int64_t PageDispatchOverlap(const IntRect& a, const IntRect& b)
+{
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+IntRect FromCRect(const CRect& r)
+{
+    return IntRect{r.left, r.top, r.right, r.bottom};
+}
+
+// The page's bits as they were, whatever leaves the pass.
+class PageBitsGuard {
+public:
+    PageBitsGuard(CLocEraser& eraser, std::vector<uint8_t> original)
+        : m_eraser(eraser), m_original(std::move(original))
+    {
+    }
+    ~PageBitsGuard()
+    {
+        if (m_erased) {
+            m_eraser.SwapImage(std::move(m_original));
+            m_eraser.RebuildRunImage();
+        }
+    }
+    PageBitsGuard(const PageBitsGuard&) = delete;
+    PageBitsGuard& operator=(const PageBitsGuard&) = delete;
+    // Between the erased page and the page as it was.
+    void Swap()
+    {
+        m_original = m_eraser.SwapImage(std::move(m_original));
+        m_eraser.RebuildRunImage();
+        m_erased = !m_erased;
+    }
+    void MarkErased() { m_erased = true; }
+
+private:
+    CLocEraser& m_eraser;
+    std::vector<uint8_t> m_original;
+    bool m_erased = false;
+};
+
+} // namespace
+
+PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locator, const CTextOcr* pText,
+                                         FingeringCandidates* pFingerings)
+{
+    PageDispatchResult result;
+    if (page.engine == nullptr || page.staffTable == nullptr || page.onStaffBarlines == nullptr ||
+        !page.runImage.IsBuilt())
+        return result;
+    const StaffTable& table = *page.staffTable;
+    const int staves = std::min(table.staffCount, kMaxStaves);
+
+    // What the passes placed, taken off a copy of the page (the stave lines
+    // stay).
+    std::vector<IntRect> erased, groups, marks;
+    std::vector<BeamSegment> beams;
+    for (int i = 0; i < std::min(locator.StaveCount(), staves); ++i)
+        if (CLocStave* pStave = locator.GetStave(i))
+            for (int n = 0; n < pStave->StemCount(); ++n) {
+                CLocStem& stem = pStave->GetStem(n);
+                for (const IntRect& r : {stem.Bounds, stem.StemRect, stem.NotesRect, stem.NotesAccRect, stem.FlagsRect})
+                    if (!r.IsEmpty())
+                        groups.push_back(r);
+                marks.push_back(stem.LedgerRect);
+                marks.insert(marks.end(), std::begin(stem.MarkRects), std::end(stem.MarkRects));
+                for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k)
+                    marks.insert(marks.end(), {stem.Notes[k].AccidentalRect, stem.Notes[k].DotRect});
+                for (int end = 0; end < 2; ++end)
+                    if (const BeamSegment& beam = stem.EndSegmentRaw(end); beam.valid != 0)
+                        beams.push_back(beam);
+            }
+    erased = groups;
+    erased.insert(erased.end(), marks.begin(), marks.end());
+    for (int i = 0; i < staves; ++i) {
+        for (const BarlineTable* pTable : {page.onStaffBarlines, page.gapBarlines}) {
+            if (pTable == nullptr)
+                continue;
+            const StaveBarlineList& list = pTable->lists[i];
+            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+                erased.push_back(
+                    IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom + 1});
+        }
+    }
+    auto eraseManager = [&](const CLocMgr& mgr) {
+        for (int n = 0; n < mgr.GetCount(); ++n)
+            erased.push_back(mgr.GetAt(n).rect);
+    };
+    eraseManager(locator.Clefs());
+    eraseManager(locator.Beams());
+    eraseManager(locator.ChordDiagrams());
+    eraseManager(locator.MeasureRepeats());
+    for (int k = 0; k < DynamicMarks::kCount; ++k)
+        eraseManager(locator.Dynamics().Mark(k));
+    for (const std::vector<PageContext::LocatedSymbol>* list :
+         {&page.keySignatures, &page.timeSignatures, &page.rests})
+        for (const PageContext::LocatedSymbol& symbol : *list) {
+            erased.push_back(symbol.rect);
+            erased.insert(erased.end(), symbol.boxes.begin(), symbol.boxes.end());
+            erased.insert(erased.end(), symbol.naturalBoxes.begin(), symbol.naturalBoxes.end());
+        }
+    for (const std::vector<WholeNoteHit>& chord : page.wholeNoteChords)
+        for (const WholeNoteHit& hit : chord)
+            erased.push_back(hit.box);
+    std::vector<FingeringWord> words;
+    if (pText != nullptr) {
+        for (const OcrLineInfo& line : pText->LinesInfo())
+            erased.push_back(FromCRect(line.rcLine));
+        for (const OcrSymbolList& line : pText->Lines())
+            for (const OcrSymbol& word : line)
+                words.push_back({FromCRect(word.Rect), std::string(word.Recognized.GetString())});
+    }
+
+    CLocEraser eraser(&page.runImage);
+    eraser.Init(&page.info, &page.bits, table, 3);
+    PageBitsGuard guard(eraser, eraser.CopyImage());
+    for (IntRect r : erased) {
+        if (r.IsEmpty())
+            continue;
+        r = IntRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        locator.ClipRectToPage(r);
+        if (!r.IsEmpty())
+            eraser.EraseRect(r);
+    }
+    // A beam band from stem end to stem end, as thick as its stacked beams.
+    for (const BeamSegment& beam : beams) {
+        const int t = beam.thickness * std::max(1, int(beam.beamCount));
+        const int x0 = std::min(beam.x0, beam.x1), x1 = std::max(beam.x0, beam.x1);
+        const int y0 = beam.x0 <= beam.x1 ? beam.y0 : beam.y1, y1 = beam.x0 <= beam.x1 ? beam.y1 : beam.y0;
+        if (x1 > x0)
+            eraser.EraseBand(x0, std::min(y0, y0 + t) - 2, std::max(y0, y0 + t) + 2, x1, std::min(y1, y1 + t) - 2,
+                             std::max(y1, y1 + t) + 2);
+    }
+    guard.MarkErased();
+    eraser.RebuildRunImage();
+
+    RestRecognizer restRecognizer(&page.runImage, page.staffTable, page.engine);
+    DispatchRecognizers rec;
+    rec.rest = [&](const IntRect& a, int staff, IntRect* pRest, int* pValue, int* pCode) {
+        const StaffEntry& entry = table.entries[staff];
+        const int s = entry.lineSpacing;
+        if (entry.breakpoints[0].lineCount != 5 || s < 4)
+            return false;
+        // Rests stand on the staff or a space or two off it, in the voice
+        // above or below.
+        const StaffSpan span = EntrySpanAt(entry, (a.left + a.right) / 2);
+        const int middle = (a.top + a.bottom) / 2, centre = (a.left + a.right) / 2;
+        if (centre < entry.left + s || centre > entry.right - s || middle < span.top - 2 * s || middle > span.bottom + 2 * s || a.Height() > 5 * s || a.Width() > 3 * s)
+            return false;
+        int symbol = 0, duration = kNoRestCode;
+        const IntRect rest = restRecognizer.ClassifyWithNet(a, staff, &symbol, &duration);
+        if (rest.IsEmpty() || duration < 2 || duration > 7)
+            return false;
+        // An accidental no note took reads as a quarter rest to the rest
+        // network; the symbol network tells them apart.
+        const std::shared_ptr<glyphon::SymbolData> sign =
+            page.engine->ClassifyMusicalSymbol(glyphon::SymbolBox{rest.left, rest.top, rest.Width(), rest.Height()});
+        if (sign && sign->code >= glyphon::code::Sharp && sign->code <= glyphon::code::DoubleSharp)
+            return false;
+        // What is left of an erased note group, or a rest already read, is
+        // no new rest.
+        const int64_t area = int64_t(rest.Width()) * rest.Height();
+        for (const IntRect& g : groups)
+            if (PageDispatchOverlap(g, rest) * 4 > area)
+                return false;
+        for (const PageContext::LocatedSymbol& other : page.rests)
+            if (PageDispatchOverlap(other.rect, rest) > 0)
+                return false;
+        *pRest = rest;
+        *pValue = duration;
+        *pCode = symbol;
+        return true;
+    };
+    rec.storeRest = [&](int staff, const IntRect& rest, int value, int) {
+        page.rests.push_back({staff, rest, value, 0});
+        ++result.rests;
+    };
+    if (pFingerings != nullptr && pText != nullptr) {
+        glyphon::Glyphon* pEngine = page.engine;
+        pFingerings->SetPage(int(page.info.width), int(page.info.height), staves,
+                             [pEngine](const glyphon::SymbolBox& box) { return pEngine->ClassifySingleDigit(box); },
+                             true, std::move(words));
+        for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+            pFingerings->AddSignature(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect.left,
+                                      locator.Clefs().GetAt(n).rect.right);
+        for (const std::vector<PageContext::LocatedSymbol>* list : {&page.keySignatures, &page.timeSignatures})
+            for (const PageContext::LocatedSymbol& symbol : *list)
+                pFingerings->AddSignature(symbol.staff, symbol.rect.left, symbol.rect.right);
+        rec.fingering = [&](const IntRect& a, int staff) {
+            return pFingerings->Add(SizeRect{a.left, a.top, a.Width(), a.Height()}, staff,
+                                    table.entries[staff].lineSpacing);
+        };
+    }
+    rec.swapPage = [&guard] { guard.Swap(); };
+
+    SymbolDispatcher dispatcher(page.runImage, table, std::move(rec),
+                                dispatch::kStaffBands | dispatch::kGapBands | dispatch::kRests | dispatch::kPairPass);
+    dispatcher.SegmentBands();
+    result.candidates = int(dispatcher.Candidates().size());
+    dispatcher.Run();
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,102 @@
+#include "JumpSignSamples.h"
+
+#include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/PictureClassifiers.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Recognition/PageContext.h"
+#include "TiffPage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+using namespace qv;
+
+namespace omrdev {
+
+namespace {
+
+int PrintJumpMessage(const char* text, const char* caption, UINT)
+{
+    std::fprintf(stderr, "omrdev: %s: %s\n", caption, text);
+    return 1;
+}
+
+} // namespace
+
+int RunJumpSignsCommand(int argc, char** argv)
+{
+    const char* usage = "usage: omrdev jumpsigns PAGE.tif [--page N] [--no-deskew] [--features]\n";
+    std::string path;
+    int page = 1;
+    bool deskew = true, features = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--features") == 0)
+            features = true;
+        else if (std::strcmp(argv[i], "--no-deskew") == 0)
+            deskew = false;
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+            page = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-' && path.empty())
+            path = argv[i];
+        else {
+            std::fprintf(stderr, "%s", usage);
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    SetRecognitionMessageHandler(PrintJumpMessage);
+    TiffPage tiff;
+    std::string error;
+    if (!ReadTiffPage(path, page - 1, tiff, error)) {
+        std::fprintf(stderr, "omrdev: %s\n", error.c_str());
+        return 2;
+    }
+    PageContext ctx;
+    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
+        std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
+        return 2;
+    }
+    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
+    if (result == PageContext::StaveResult::NoStaves) {
+        std::printf("no staff of five or more lines: the page is not recognised\n");
+        return 3;
+    }
+    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines()) {
+        std::printf("page analysis failed\n");
+        return 1;
+    }
+    CLocMgrJumps jumps;
+    JumpSignScanner::Classifier classify;
+    if (features) {
+        // Every blob the scan would classify, with its features, for
+        // training the classifier; none is taken.
+        classify = [&ctx](const IntRect& blob) {
+            PictureFeatures f{};
+            if (ComputePictureFeatures(ctx.runImage, blob, f)) {
+                std::printf("blob %d %d %d %d", blob.left, blob.top, blob.right, blob.bottom);
+                for (double v : f)
+                    std::printf(" %g", v);
+                std::printf("\n");
+            }
+            return '0';
+        };
+    }
+    LocateJumpSigns(ctx, jumps, classify);
+    int segnos = 0;
+    for (int i = 0; i < jumps.GetCount(); ++i) {
+        const IntRect& r = jumps.GetAt(i).rect;
+        segnos += jumps.KindAt(i) == 'S' ? 1 : 0;
+        std::printf("staff %d: %s at %d %d %d %d\n", jumps.GetAt(i).staff, jumps.KindAt(i) == 'S' ? "segno" : "coda",
+                    r.left, r.top, r.right, r.bottom);
+    }
+    std::printf("%d segno, %d coda\n", segnos, jumps.GetCount() - segnos);
+    return 0;
+}
+
+} // namespace omrdev
