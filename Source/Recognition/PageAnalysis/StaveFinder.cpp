@@ -990,13 +990,31 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
 
 void CStaveFinder::RepairStaves()
 {
+    // The spacing of the page's whole staves: a staff of fewer lines whose
+    // every gap is half as wide again lost a line in each (a thin line the
+    // bilevel page dropped, another chained into a line of other staves),
+    // though its gaps agree with each other.
+    std::vector<int32_t> whole;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 5)
+            whole.push_back(StaffMeanGap(*staff));
+    std::sort(whole.begin(), whole.end());
+    const int32_t pageGap = whole.empty() ? 0 : whole[whole.size() / 2];
+    auto widelySpaced = [pageGap](StaveFinderStaff& staff) {
+        // Two lines that far apart may as well be two staves' lines.
+        if (pageGap <= 0 || staff.lines.size() < 3)
+            return false;
+        SortLinesByMeanY(staff);
+        const std::vector<int32_t> gaps = Gaps(staff);
+        return !gaps.empty() && 2 * *std::min_element(gaps.begin(), gaps.end()) > 3 * pageGap;
+    };
     for (std::size_t i = 0; i < staves_.size(); ++i) {
         StaveFinderStaff* s = staves_[i].get();
         if (s->deleted || s->lines.size() < 2 || s->lines.size() > 4)
             continue;
-        if (!LacksALine(*s))
+        if (!LacksALine(*s) && !widelySpaced(*s))
             continue;
-        while (!s->deleted && FillLargestGap(*s) && LacksALine(*s)) {
+        while (!s->deleted && s->lines.size() < 5 && FillLargestGap(*s) && (LacksALine(*s) || widelySpaced(*s))) {
         }
     }
     for (std::size_t i = 0; i < staves_.size(); ++i) {
