@@ -2,6 +2,7 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "LocatedPage.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -333,6 +336,31 @@ TEST(PageContext, AStaffNoLineOfWhichChainsIsReadFromItsLongRuns)
     }
     // The barline pass reads the staff the long runs gave.
     EXPECT_TRUE(ctx.GetBarlines());
+}
+
+TEST(PageContext, StavesWithoutClefKeyOrTimeGiveNoneAndSayNothing)
+{
+    // Two bare staves (with a system line): the clef, key and time readers
+    // find nothing at their starts, give nothing to the managers and show
+    // no message.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/bare.tif").toStdString();
+    WriteTiff(path, 1203, 700, StaffInk, PHOTOMETRIC_MINISWHITE, 1, 200);
+    static std::vector<std::string> messages;
+    messages.clear();
+    const RecognitionMessageHandler previous = SetRecognitionMessageHandler([](const char* text, const char*, UINT) {
+        messages.emplace_back(text);
+        return IDOK;
+    });
+    {
+        omrdev_test::LocatedPage page(path);
+        ASSERT_EQ(page.ctx.staffTable->staffCount, 2);
+        EXPECT_EQ(page.locator->Clefs().GetCount(), 0);
+        EXPECT_TRUE(page.ctx.keySignatures.empty());
+        EXPECT_TRUE(page.ctx.timeSignatures.empty());
+    }
+    SetRecognitionMessageHandler(previous);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(PageContext, PianoBracesOnAScannedPageAreFound)
