@@ -6,12 +6,15 @@
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageContext.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Recognition/ocr/PageTextReader.h"
 #include "UI/ProgressDlg.h"
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -68,6 +71,9 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     };
     if (pProgress != nullptr)
         pProgress->BeginRange(6);
+    // The tuplet steps live until the page is cleared.
+    std::unique_ptr<CTextOcr> pDigits;
+    std::unique_ptr<CTupletSteps> pTuplets;
     const bool bEmitted = RunPagePasses(nImagePage, [&] {
         if (bReadText) {
             text.ReadPage(pProgress);
@@ -98,6 +104,22 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         // ends the curve pass only: what it found so far is kept.
         locator.Arcs().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
         locator.Arcs().SetNumberReader(CArcTracer::TextEngineNumberReader(page.engine, text.Images()));
+        // Tuplets: their numbers over the beams and their brackets, in the
+        // curve pass; the page's text first, then the digit classifier on
+        // the ink there.
+        if (m_bTuplets) {
+            pDigits = CreateTextOcr(page.engine, nullptr);
+            std::vector<IntRect> times;
+            for (const PageContext::LocatedSymbol& time : page.timeSignatures)
+                times.push_back(time.rect);
+            pTuplets = std::make_unique<CTupletSteps>(
+                locator, bReadText ? &text.Engine() : nullptr,
+                [&](const IntRect& r) {
+                    return pDigits->RecognizeChar(text.Images(), CRect(r.left, r.top, r.right, r.bottom));
+                },
+                std::move(times));
+            locator.Arcs().SetTupletSteps(pTuplets.get());
+        }
         try {
             locator.Arcs().Run(*page.staffTable);
         } catch (const CLocExc& e) {
@@ -110,6 +132,7 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     if (pProgress != nullptr)
         pProgress->EndRange();
     locator.ClearPage();
+    locator.Arcs().SetTupletSteps(nullptr);
     return bEmitted;
 }
 

@@ -27,12 +27,19 @@ public:
     // the next checkpoint once the row is cancelled (the page then fails).
     bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, bool bReadText,
                        CScoreBuilder& builder, CProgressDlg* pProgress = nullptr);
+    // The run's Tuplets option as the next pages are handed out: with it
+    // the pages' tuplet numbers and brackets group their notes. Off until
+    // set.
+    void SetRecognizeTuplets(bool b) { m_bTuplets = b; }
 
     // Runs the page's passes. A locator exception that no pass handled (a
     // table index out of range, a staff that cannot be worked on) or any
     // other exception fails this page alone: it is logged with the page
     // number and false comes back, and the worker goes on with the next.
     static bool RunPagePasses(int nImagePage, const std::function<bool()>& passes);
+
+private:
+    bool m_bTuplets = false;
 };
 
 } // namespace qv

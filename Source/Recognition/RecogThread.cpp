@@ -89,6 +89,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
         return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
     })
     , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
+        recognizer.SetRecognizeTuplets(page.recognizeTuplets);
         return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
     })
 {

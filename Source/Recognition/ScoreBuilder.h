@@ -46,6 +46,7 @@ class CTextChunk;
 class CTieChunkData;
 class CTimeSignatureChunk;
 class CTransaction;
+class CTupletChunkData;
 class Lexicon;
 struct CGuitarChunkData;
 struct StaffEntry;
@@ -196,6 +197,17 @@ public:
     bool EmitEnding(int k, const IntRect& r, bool bLeftHook, bool bRightHook, int nNumbers);
     CLongChunkData* EmitAccelerando(int k, const IntRect& r, int nKind);
     CLongChunkData* EmitOttava(int k, const IntRect& r);
+    // A tuplet of the number (2..10) over the chords of the cursor's staff
+    // from r's left to its right, the ratio its number usually stands for
+    // (3 in the time of 2, 5 and 6 of 4); nothing outside 2..10, without a
+    // measure at either end, or over no chord.
+    CTupletChunkData* EmitTuplet(int k, const IntRect& r, int nNumber);
+
+    // The page job's own palette mode word. Emission steps that run as in
+    // the palette's Insert mode set it here, never in the program's palette
+    // manager, whose word the GUI thread and the other jobs use meanwhile.
+    DWORD GetModeWord() const { return m_nModeWord; }
+    void SetModeFlags(DWORD nClear, DWORD nSet) { m_nModeWord = (m_nModeWord & ~nClear) | nSet; }
 
     // The word list texts are corrected with (none: texts stay as read).
     void SetLexicon(const Lexicon* pLexicon) { m_pLexicon = pLexicon; }
@@ -259,6 +271,7 @@ private:
     int m_systemCursor[kCursors] = {-1, -1, -1, -1};
     int m_staveCursor[kCursors] = {-1, -1, -1, -1};
     int m_nState = STATE_DETACHED;
+    DWORD m_nModeWord = 0;
     int m_nSystemsBuilt = 0;
     int m_nPagesEnded = 0;
     int m_nLargestStaves = 0;

@@ -37,6 +37,7 @@
 #include "Score/TextLines.h"
 #include "Score/Tie.h"
 #include "Score/Trill.h"
+#include "Score/Tuplet.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -587,6 +588,30 @@ CLongChunkData* CScoreBuilder::EmitOttava(int k, const IntRect& r)
         return nullptr;
     const int kind = pEntry->YToStavePos((r.top + r.bottom) / 2) < 0x800401 ? OTTAVA_BASSA : OTTAVA_ALTA;
     return EmitSpanner(k, r, TAG_OTTAVA, kind, false);
+}
+
+CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber)
+{
+    if (nNumber < 2 || nNumber > 10)
+        return nullptr;
+    int startInside = 0;
+    int endInside = 0;
+    CMeasure* pStart = MeasureAtPixel(k, r.left, &startInside);
+    CMeasure* pEnd = MeasureAtPixel(k, r.right, &endInside);
+    if (pStart == nullptr || pEnd == nullptr)
+        return nullptr;
+    CTupletChunkData* pTuplet = CreateTupletUndoable(m_pTransaction.get(), pStart, std::max(0, XToPosition(pStart, startInside)),
+                                                     pEnd, std::max(0, XToPosition(pEnd, endInside)));
+    if (pTuplet == nullptr)
+        return nullptr;
+    pTuplet->SetFromRecognisedNumber(nNumber);
+    pTuplet->RebuildMembers();
+    // A number over no chord groups nothing.
+    if (pTuplet->GetMembers().empty()) {
+        pTuplet->DeleteUndoable(m_pTransaction.get(), 0);
+        return nullptr;
+    }
+    return pTuplet;
 }
 
 CJumpChunk* CScoreBuilder::EmitJump(int k, const IntRect& r, int nType)

@@ -193,6 +193,9 @@ int RunRecognizeCommand(int argc, char** argv)
                                CProgressDlg* pRow) {
         const auto start = std::chrono::steady_clock::now();
         const double dCpu = ThreadSeconds();
+        // The program's default options: tuplets read (omrdev has no
+        // application whose properties the job would read).
+        recognizer.SetRecognizeTuplets(true);
         const bool bRecognized =
             recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

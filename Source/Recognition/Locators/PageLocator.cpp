@@ -446,6 +446,7 @@ void CPageLocator::ClearPage()
     m_ottavas.ClearOttavaLocator();
     m_beams.Clear();
     m_keys.Clear();
+    m_tuplets.Clear();
     m_arcs.Clear();
     if (m_pDynamics)
         m_pDynamics->Clear();

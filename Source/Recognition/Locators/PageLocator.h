@@ -13,6 +13,7 @@
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 
@@ -188,6 +189,8 @@ public:
     CLocMgrOssia& Ossias() { return m_ossia; }
     CLocMgrBeam& Beams() { return m_beams; }
     CLocMgrKeySign& Keys() { return m_keys; }
+    // The page's tuplets, emitted after the notes they group.
+    CTupletList& Tuplets() { return m_tuplets; }
     // The page's ties, slurs, hairpins and endings (the curve pass).
     CArcTracer& Arcs() { return m_arcs; }
     // The dynamic and pedal marks, and the measure repeat signs (made when
@@ -219,6 +222,7 @@ private:
     OttavaLocator m_ottavas{m_pRuns};
     CLocMgrBeam m_beams{this};
     CLocMgrKeySign m_keys{this};
+    CTupletList m_tuplets;
     CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;

@@ -1,0 +1,1047 @@
+#include "Recognition/Locators/Tuplets.h"
+
+#include "Recognition/Locators/LocBeam.h"
+#include "Recognition/Locators/LocMgrBeam.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Recognition/ocr/TextOcr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+namespace qv {
+
+namespace {
+
+// Palette mode bits: Insert, and those the emission clears.
+constexpr DWORD kEmitInsertMode = 0x10;
+constexpr DWORD kEmitClearedModes = 0x30BF58;
+
+int64_t TupletArea(const IntRect& r)
+{
+    return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height();
+}
+
+int64_t TupletOverlap(const IntRect& a, const IntRect& b)
+{
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+bool TupletTouches(const IntRect& a, const IntRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+IntRect TupletUnion(const IntRect& a, const IntRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// A digit character of a recognised text: "O" and "o" are a 0.
+int TupletDigitOfText(const CString& text)
+{
+    if (text.IsEmpty())
+        return -1;
+    const char c = text.GetString()[0];
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return c == 'O' || c == 'o' ? 0 : -1;
+}
+
+bool TupletInsidePage(const CRunImage& runs, const IntRect& r)
+{
+    return !r.IsEmpty() && r.left >= 0 && r.top >= 0 && r.right <= runs.Width() && r.bottom <= runs.Height();
+}
+
+struct TupletStaffLines {
+    int count = 0;
+    int y[kMaxStaveLines] = {};
+};
+
+TupletStaffLines TupletLinesAt(const StaffEntry& staff, int x)
+{
+    StaveBreakpoint record;
+    record.x = x;
+    StaffEntryLinesAtX(record, staff);
+    TupletStaffLines lines;
+    lines.count = std::clamp(int(record.lineCount), 0, kMaxStaveLines);
+    std::copy(record.lineY, record.lineY + lines.count, lines.y);
+    return lines;
+}
+
+// The ink of a column through all the staff's lines (what the barline pass
+// left in the entry) and one line's share of it, at least a pixel.
+int TupletLineWeight(const StaffEntry& staff)
+{
+    return std::max(1, int(staff.lineThickness));
+}
+
+int TupletLineTolerance(const StaffEntry& staff)
+{
+    const int lines = staff.breakpointCount > 0 ? staff.breakpoints[0].lineCount : 5;
+    return std::max(1, TupletLineWeight(staff) / std::max(1, lines));
+}
+
+bool TupletNearLine(const TupletStaffLines& lines, int y, int tolerance)
+{
+    for (int j = 0; j < lines.count; ++j)
+        if (std::abs(lines.y[j] - y) <= tolerance)
+            return true;
+    return false;
+}
+
+// One row's run offered to a digit box growing inside [from, to): a stave
+// line's long run is passed over, a run reaching into the columns widens
+// the box up to the limit, a run beside them refuses the row.
+struct DigitBoxGrowth {
+    int from = 0;
+    int to = 0;
+    int limit = 0;
+    int tolerance = 0;
+    const TupletStaffLines* lines = nullptr;
+    int left = -1;
+    int right = -1;
+
+    bool Offer(int a, int b, int y)
+    {
+        if (b - a > limit && TupletNearLine(*lines, y, tolerance))
+            return true;
+        const bool startIn = a >= from && a < to;
+        const bool endIn = b - a <= limit && b - 1 >= from && b - 1 < to;
+        if (!startIn && !endIn)
+            return false;
+        if (left < 0) {
+            left = a;
+            right = b;
+            return true;
+        }
+        if (a < left && right - a <= limit)
+            left = a;
+        if (b > right && b - left <= limit)
+            right = b;
+        return true;
+    }
+};
+
+} // namespace
+
+// ---- CTuplet ------------------------------------------------------------------
+
+void CTuplet::SetLeftHook(const IntRect& r)
+{
+    leftHook = r;
+    if (box.IsEmpty()) {
+        box = r;
+        return;
+    }
+    box.top = std::min(box.top, r.top);
+    box.bottom = std::max(box.bottom, r.bottom);
+    box.left = r.left;
+}
+
+void CTuplet::SetRightHook(const IntRect& r)
+{
+    rightHook = r;
+    if (box.IsEmpty()) {
+        box = r;
+        return;
+    }
+    box.top = std::min(box.top, r.top);
+    box.bottom = std::max(box.bottom, r.bottom);
+    box.right = r.right;
+}
+
+bool CTuplet::BoxIntersects(const IntRect& r) const
+{
+    return !box.IsEmpty() && TupletTouches(box, r);
+}
+
+bool CTuplet::BoxCovers(const IntRect& r) const
+{
+    return HasBothHooks() && r.left >= box.left - 10 && r.right <= box.right + 10 && r.top >= box.top - 10 &&
+           r.bottom <= box.bottom + 10;
+}
+
+bool CTuplet::NumberCovers(const IntRect& r) const
+{
+    const int64_t area = TupletArea(r);
+    if (area <= 0 || TupletArea(numberBox) <= 0)
+        return false;
+    return TupletOverlap(numberBox, r) * 1000 / area > 649;
+}
+
+// ---- Reading the number -------------------------------------------------------
+
+TupletNumberReader::TupletNumberReader(const CRunImage& runs, const CTextOcr* pPageText, DigitOcr ocr,
+                                       const std::vector<IntRect>* pTimeSignatures)
+    : m_runs(runs), m_pPageText(pPageText), m_ocr(std::move(ocr)), m_pTimeSignatures(pTimeSignatures)
+{
+}
+
+int TupletNumberReader::ReadNumber(const IntRect& search, const StaffEntry& staff, IntRect* pFound)
+{
+    if (!m_runs.IsBuilt())
+        return -1;
+    std::vector<IntRect> tried;
+    const int n = ReadDigit(search, staff, false, pFound, &tried);
+    return n >= 2 && n <= 10 ? n : -1;
+}
+
+int TupletNumberReader::PageSymbolDigit(const IntRect& r, const StaffEntry& staff, IntRect* pFound) const
+{
+    if (m_pPageText == nullptr)
+        return -1;
+    const int space = std::max(1, int(staff.lineSpacing));
+    auto boxOf = [](const OcrSymbol& symbol) {
+        return IntRect{symbol.Rect.left, symbol.Rect.top, symbol.Rect.right, symbol.Rect.bottom};
+    };
+    for (const OcrSymbolList& line : m_pPageText->Lines())
+        for (auto it = line.begin(); it != line.end(); ++it) {
+            const CString& text = it->Recognized;
+            const IntRect box = boxOf(*it);
+            if (text.IsEmpty() || text.GetString()[0] < '0' || text.GetString()[0] > '9' ||
+                !DigitSized(box, space, text.GetLength()) || TupletOverlap(box, r) == 0 || CrossesLine(box, staff))
+                continue;
+            // A digit of a word (a chord's 7, a lyric's o) stands within a
+            // space of a letter.
+            auto isLetterNear = [&](const OcrSymbol& other) {
+                const IntRect o = boxOf(other);
+                const CString& t = other.Recognized;
+                const bool digit = !t.IsEmpty() && t.GetString()[0] >= '0' && t.GetString()[0] <= '9';
+                return !digit && !o.IsEmpty() && std::max(o.left, box.left) - std::min(o.right, box.right) < space;
+            };
+            if ((it != line.begin() && isLetterNear(*std::prev(it))) ||
+                (std::next(it) != line.end() && isLetterNear(*std::next(it))))
+                continue;
+            *pFound = box;
+            return text.GetString()[0] - '0';
+        }
+    return -1;
+}
+
+bool TupletNumberReader::LetterOver(const IntRect& r) const
+{
+    if (m_pPageText == nullptr)
+        return false;
+    const int64_t area = TupletArea(r);
+    for (const OcrSymbolList& line : m_pPageText->Lines())
+        for (const OcrSymbol& symbol : line) {
+            const CString& text = symbol.Recognized;
+            const unsigned char c = text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetString()[0]);
+            if (!std::isalpha(c))
+                continue;
+            const IntRect box{symbol.Rect.left, symbol.Rect.top, symbol.Rect.right, symbol.Rect.bottom};
+            if (area > 0 && 2 * TupletOverlap(box, r) > area)
+                return true;
+        }
+    return false;
+}
+
+bool TupletNumberReader::CrossesLine(const IntRect& r, const StaffEntry& staff)
+{
+    const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+    const int t = TupletLineTolerance(staff);
+    for (int j = 0; j < lines.count; ++j)
+        if (lines.y[j] > r.top + t && lines.y[j] < r.bottom - t)
+            return true;
+    return false;
+}
+
+bool TupletNumberReader::DigitSized(const IntRect& r, int nSpace, int nCharacters)
+{
+    return !r.IsEmpty() && r.Height() <= 2 * nSpace && r.Height() >= nSpace + nSpace / 4 &&
+           r.Width() >= nSpace / 3 && 2 * r.Width() <= 3 * nSpace * std::max(1, nCharacters);
+}
+
+int TupletNumberReader::OcrDigitIn(IntRect& r, const StaffEntry& staff) const
+{
+    const int nSpace = std::max(1, int(staff.lineSpacing));
+    // A tuplet's digit stands about one and a third spaces tall and a space
+    // wide in the engraving fonts (one and a quarter to two spaces tall, a
+    // third of a space to one and a half wide here): the digit classifier
+    // finds a digit in nearly any ink, and a notehead with its stem, an
+    // accidental or a piece of a slur of other sizes is none.
+    // A digit with a stave line through it is a sharp, a note or a clef's.
+    if (!DigitSized(r, nSpace, 1) || CrossesLine(r, staff) || !TupletInsidePage(m_runs, r) || !m_ocr)
+        return -1;
+    return m_ocr(r);
+}
+
+bool TupletNumberReader::RunNear(int x, int y, int from, int to, int* pStart, int* pEnd) const
+{
+    if (y < 0 || y >= m_runs.Height() || x < 0 || x >= m_runs.Width())
+        return false;
+    int16_t start = int16_t(x);
+    int16_t end = 0;
+    if (m_runs.FindRunInRow(start, end, y) == 0) {
+        *pStart = start;
+        *pEnd = end;
+        return true;
+    }
+    // White at x: the black run on the nearer side of the gap.
+    const int gapStart = start;
+    const int gapEnd = end;
+    const bool leftNearer = x - gapStart < gapEnd - x;
+    if (leftNearer && gapStart > 0 && gapStart > from) {
+        int16_t s = int16_t(gapStart - 1);
+        int16_t e = 0;
+        if (m_runs.FindRunInRow(s, e, y) == 0) {
+            *pStart = s;
+            *pEnd = e;
+            return true;
+        }
+    }
+    if (!leftNearer && gapEnd < m_runs.Width() && gapEnd < to) {
+        int16_t s = int16_t(gapEnd);
+        int16_t e = 0;
+        if (m_runs.FindRunInRow(s, e, y) == 0) {
+            *pStart = s;
+            *pEnd = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+IntRect TupletNumberReader::GrowDigitBox(const IntRect& search, const StaffEntry& staff, int nLimit) const
+{
+    if (search.IsEmpty())
+        return {};
+    const int c = (search.left + search.right) / 2;
+    const int m = (search.top + search.bottom) / 2;
+    const TupletStaffLines lines = TupletLinesAt(staff, c);
+    auto grower = [&] {
+        DigitBoxGrowth g;
+        g.from = search.left;
+        g.to = search.right;
+        g.limit = nLimit;
+        g.tolerance = TupletLineTolerance(staff);
+        g.lines = &lines;
+        return g;
+    };
+    auto offer = [&](DigitBoxGrowth& g, int y) {
+        int a = 0;
+        int b = 0;
+        return RunNear(c, y, search.left, search.right, &a, &b) && g.Offer(a, b, y);
+    };
+    DigitBoxGrowth lowGrowth = grower();
+    IntRect low{0, m, 0, search.bottom};
+    for (int y = m; y < search.bottom; ++y) {
+        if (offer(lowGrowth, y))
+            continue;
+        if (y == low.top) {
+            low.top = y + 1;
+            continue;
+        }
+        low.bottom = y;
+        break;
+    }
+    DigitBoxGrowth highGrowth = grower();
+    IntRect high{0, search.top, 0, m};
+    for (int y = m - 1; y >= search.top; --y) {
+        if (offer(highGrowth, y))
+            continue;
+        if (y == high.bottom - 1) {
+            high.bottom = y;
+            continue;
+        }
+        high.top = y + 1;
+        break;
+    }
+    const bool hasLow = lowGrowth.left >= 0 && low.bottom > low.top;
+    const bool hasHigh = highGrowth.left >= 0 && high.bottom > high.top;
+    low.left = lowGrowth.left, low.right = lowGrowth.right;
+    high.left = highGrowth.left, high.right = highGrowth.right;
+    if (hasLow && hasHigh && high.bottom == low.top)
+        return {std::min(low.left, high.left), high.top, std::max(low.right, high.right), low.bottom};
+    if (hasHigh && (!hasLow || high.Height() >= low.Height()))
+        return high;
+    return hasLow ? low : IntRect{};
+}
+
+bool TupletNumberReader::MoveDigitBoxOffStaff(IntRect& r, const StaffEntry& staff) const
+{
+    const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+    if (lines.count == 0)
+        return false;
+    const int h = r.Height();
+    auto rowBlackAcross = [&](int y) {
+        int a = 0;
+        int b = 0;
+        return y >= 0 && y < m_runs.Height() && RunNear((r.left + r.right) / 2, y, r.left, r.right, &a, &b) &&
+               a <= r.left && b >= r.right;
+    };
+    if (lines.y[0] > r.top && lines.y[0] < r.bottom) {
+        r.bottom = lines.y[0];
+        r.top = r.bottom - h;
+        while (r.top > 0 && rowBlackAcross(r.bottom - 1))
+            --r.top, --r.bottom;
+        r.top = std::max(0, r.top);
+        return true;
+    }
+    if (lines.count >= 5 && lines.y[4] > r.top && lines.y[4] < r.bottom) {
+        r.top = lines.y[4];
+        r.bottom = r.top + h;
+        while (r.bottom < m_runs.Height() && rowBlackAcross(r.top))
+            ++r.top, ++r.bottom;
+        r.bottom = std::min(r.bottom, m_runs.Height() - 1);
+        return true;
+    }
+    return false;
+}
+
+int TupletNumberReader::ReadDigit(const IntRect& search, const StaffEntry& staff, bool bOneDigit, IntRect* pFound,
+                                  std::vector<IntRect>* pTried)
+{
+    // The digits of a located time signature are its own.
+    if (m_pTimeSignatures != nullptr) {
+        const int64_t area = TupletArea(search);
+        for (const IntRect& time : *m_pTimeSignatures)
+            if (area > 0 && TupletOverlap(time, search) * 1000 / area >= 500)
+                return -1;
+    }
+    const int s = std::max(1, int(staff.lineSpacing));
+    IntRect found = search;
+    int digit = PageSymbolDigit(found, staff, &found);
+    if (digit < 0) {
+        const int limit = int(1.7 * s);
+        const IntRect a = GrowDigitBox(search, staff, limit);
+        // The box continued beyond the search box where its ink goes on.
+        IntRect b = a;
+        if (!a.IsEmpty()) {
+            const TupletStaffLines lines = TupletLinesAt(staff, (search.left + search.right) / 2);
+            DigitBoxGrowth g;
+            g.from = search.left, g.to = search.right, g.limit = limit, g.tolerance = TupletLineTolerance(staff);
+            g.lines = &lines, g.left = a.left, g.right = a.right;
+            const int c = (search.left + search.right) / 2;
+            int x0 = 0;
+            int x1 = 0;
+            if (a.top == search.top)
+                while (b.top > 0 && RunNear(c, b.top - 1, search.left, search.right, &x0, &x1) &&
+                       g.Offer(x0, x1, b.top - 1) && b.Height() < 3 * s)
+                    --b.top;
+            if (a.bottom == search.bottom)
+                while (b.bottom < m_runs.Height() && RunNear(c, b.bottom, search.left, search.right, &x0, &x1) &&
+                       g.Offer(x0, x1, b.bottom) && b.Height() < 3 * s)
+                    ++b.bottom;
+            b.left = g.left, b.right = g.right;
+        }
+        for (IntRect candidate : {a, b}) {
+            if (candidate.IsEmpty() || std::find(pTried->begin(), pTried->end(), candidate) != pTried->end() ||
+                LetterOver(candidate))
+                continue;
+            pTried->push_back(candidate);
+            digit = OcrDigitIn(candidate, staff);
+            if (digit >= 0) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (digit < 0) {
+        if (bOneDigit)
+            return -1;
+        IntRect moved = search;
+        if (MoveDigitBoxOffStaff(moved, staff) && !(moved == search) &&
+            std::find(pTried->begin(), pTried->end(), moved) == pTried->end()) {
+            pTried->push_back(moved);
+            return ReadDigit(moved, staff, false, pFound, pTried);
+        }
+        return -1;
+    }
+    *pFound = found;
+    if (bOneDigit)
+        return digit;
+    return ReadSecondDigit(staff, *pFound, digit, pTried);
+}
+
+int TupletNumberReader::ReadSecondDigit(const StaffEntry& staff, IntRect& r, int nValue,
+                                        std::vector<IntRect>* pTried)
+{
+    const int w = r.Width();
+    if (w <= 0)
+        return nValue;
+    // A 1 before it makes the tens ("10" only so); a zero is never the
+    // neighbour.
+    const IntRect left{r.left - w / 4 - w, r.top, r.left - w / 4, r.bottom};
+    if (left.left >= 0) {
+        IntRect found;
+        const int d = ReadDigit(left, staff, true, &found, pTried);
+        if (d >= 1) {
+            r = TupletUnion(r, found);
+            return 10 * d + nValue;
+        }
+    }
+    const IntRect right{r.right + w / 4, r.top, r.right + w / 4 + w, r.bottom};
+    if (right.right <= m_runs.Width()) {
+        IntRect found;
+        const int d = ReadDigit(right, staff, true, &found, pTried);
+        if (d >= 1) {
+            r = TupletUnion(r, found);
+            return 10 * nValue + d;
+        }
+    }
+    return nValue;
+}
+
+// ---- The page's tuplets -------------------------------------------------------
+
+IntRect TupletNumberWindow(const CTuplet& t, int a)
+{
+    const int edge = t.side > 0 ? t.box.bottom : t.box.top;
+    IntRect w{0, edge - t.box.Height(), 0, edge + t.box.Height()};
+    const bool hasLeft = !t.leftHook.IsEmpty();
+    const bool hasRight = !t.rightHook.IsEmpty();
+    if (hasLeft && hasRight) {
+        w.left = t.leftHook.right + 1;
+        w.right = t.rightHook.left;
+    } else if (hasRight && a > 0) {
+        w.left = t.rightHook.left - a;
+        w.right = t.rightHook.left;
+    } else if (hasLeft && a > 0) {
+        w.left = t.leftHook.right + 1;
+        w.right = t.leftHook.right + 1 + a;
+    } else {
+        return {};
+    }
+    return w.IsEmpty() ? IntRect{} : w;
+}
+
+void CTupletList::AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth, const NumberBetween& readBetween)
+{
+    for (CTuplet& recorded : m_tuplets) {
+        if (recorded.BoxIntersects(candidate.box))
+            return;
+        // Two halves of one bracket: level with each other, on one side of
+        // the notes and a few noteheads apart at most.
+        const int cy1 = (recorded.box.top + recorded.box.bottom) / 2;
+        const int cy2 = (candidate.box.top + candidate.box.bottom) / 2;
+        const int gap =
+            std::max(recorded.box.left, candidate.box.left) - std::min(recorded.box.right, candidate.box.right);
+        if (recorded.side != candidate.side || std::abs(cy1 - cy2) >= 2 * nBeam || gap >= 3 * nHeadWidth)
+            continue;
+    CTuplet joined = recorded;
+        const bool leftOfIt = (candidate.box.left + candidate.box.right) < (recorded.box.left + recorded.box.right);
+        if (recorded.leftHook.IsEmpty() && candidate.rightHook.IsEmpty() && leftOfIt)
+            joined.SetLeftHook(candidate.leftHook);
+        else if (recorded.rightHook.IsEmpty() && candidate.leftHook.IsEmpty() && !leftOfIt)
+            joined.SetRightHook(candidate.rightHook);
+        else
+            continue;
+        IntRect numberBox;
+        const int n = readBetween ? readBetween(TupletNumberWindow(joined, 0), &numberBox) : -1;
+        if (n < 0)
+            continue;
+        joined.SetNumber(n >= 2 ? n : 3);
+        joined.numberBox = numberBox;
+        joined.origin = kTupletFromBracket;
+        recorded = joined;
+        return;
+    }
+    m_tuplets.push_back(candidate);
+}
+
+bool CTupletList::IsDuplicate(int i) const
+{
+    const CTuplet& t = At(i);
+    for (int j = 0; j < Count(); ++j) {
+        if (j == i)
+            continue;
+        const CTuplet& o = At(j);
+        // Which finds a tuplet's own origin yields to.
+        bool compared = false;
+        switch (t.origin) {
+        case kTupletOverBeam:
+            compared = o.origin == kTupletFromBracket || o.origin == kTupletOverBeam || o.origin == kTupletHalf;
+            break;
+        case kTupletFromBracket:
+            compared = o.origin == kTupletFromBracket;
+            break;
+        default:
+            compared = true;
+            break;
+        }
+        if (!compared || (o.origin == t.origin && j > i))
+            continue;
+        if (o.staff != t.staff || o.side != t.side)
+            continue;
+        const bool numbers = !t.numberBox.IsEmpty() && !o.numberBox.IsEmpty();
+        if (numbers ? TupletTouches(t.numberBox, o.numberBox) : TupletTouches(t.box, o.box))
+            return true;
+    }
+    return false;
+}
+
+bool CTupletList::IsEmittable(int i) const
+{
+    if (i < 0 || i >= Count())
+        return false;
+    const CTuplet& t = At(i);
+    return t.HasBothHooks() && t.origin != kTupletHalf && !IsDuplicate(i);
+}
+
+const CTuplet* CTupletList::FindTupletAt(const IntRect& r) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (IsEmittable(i) && At(i).NumberCovers(r))
+            return &At(i);
+    return nullptr;
+}
+
+int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& table) const
+{
+    // The tuplets go in as the palette's Insert mode inserts them, in the
+    // job's own mode word: the others' modes are cleared for the while and
+    // restored after.
+    const DWORD saved = builder.GetModeWord() & kEmitClearedModes;
+    builder.SetModeFlags(saved, kEmitInsertMode);
+    int emitted = 0;
+    for (const int origin : {kTupletFromBracket, kTupletOverBeam, kTupletFromArc})
+        for (int i = 0; i < Count(); ++i) {
+            const CTuplet& t = At(i);
+            if (t.origin != origin || !IsEmittable(i) || t.staff < 0 || t.staff >= table.staffCount ||
+                !builder.SelectStave(nCursor, t.staff))
+                continue;
+            IntRect r = t.box;
+            if (r.top > r.bottom)
+                std::swap(r.top, r.bottom);
+            // Towards the notes by half the staff's height.
+            const int h = table.entries[t.staff].lineSpacing * 2;
+            if (t.side > 0)
+                r.bottom -= h;
+            else
+                r.bottom += h;
+            if (builder.EmitTuplet(nCursor, r, t.number) != nullptr)
+                ++emitted;
+        }
+    builder.SetModeFlags(kEmitInsertMode, saved);
+    return emitted;
+}
+
+// ---- Numbers over beams ---------------------------------------------------------
+
+namespace {
+
+struct TupletBeamContext {
+    CPageLocator& locator;
+    const CLocBeamPage& beam;
+    const StaffEntry& staff;
+    const StaveParams& params;
+    int majorityStaff = 0;
+    bool lower = false; // the beam at the stems' bottom ends
+};
+
+// The vertical span the beam's notes leave 2 spaces beyond, on their side.
+IntRect TupletNoteColumnSpan(const TupletBeamContext& c, IntRect r, int s)
+{
+    int top = 1 << 30;
+    int bottom = -(1 << 30);
+    int allTop = top;
+    int allBottom = bottom;
+    for (int i = 0; i < c.beam.stemCount; ++i) {
+        const IntRect stem = c.beam.StemOf(i).StemRect;
+        allTop = std::min(allTop, stem.top);
+        allBottom = std::max(allBottom, stem.bottom);
+        if ((stem.left >= r.left && stem.left < r.right) || (stem.right > r.left && stem.right <= r.right)) {
+            top = std::min(top, stem.top);
+            bottom = std::max(bottom, stem.bottom);
+        }
+    }
+    if (top > bottom)
+        top = allTop, bottom = allBottom;
+    if (c.beam.stemCount > 0 && c.beam.Ref(c.beam.stemCount - 1).end == 1) {
+        r.top = top - 2 * s;
+        r.bottom = top;
+    } else {
+        r.top = bottom;
+        r.bottom = bottom + 2 * s;
+    }
+    return r;
+}
+
+bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CTuplet& t)
+{
+    const BeamSegment& line = c.beam.line;
+    if (line.x1 < line.x0 || line.thickness < 0)
+        return false;
+    const CRunImage& runs = c.locator.Runs();
+    const int s = std::max(1, int(c.staff.lineSpacing));
+    const int yc = (line.y0 + line.y1) / 2;
+    const IntRect band{line.x0, std::min(line.y0, line.y1), line.x1, std::max(line.y0, line.y1) + line.thickness};
+    // The band must cover two stems.
+    const int stemWidth = std::max(1, int(c.params.medianStemWidth));
+    int stems = 0;
+    for (int i = 0; i < c.beam.stemCount; ++i) {
+        const IntRect stem = c.beam.StemOf(i).StemRect;
+        if (stem.top <= band.bottom && stem.bottom >= band.top && stem.right >= band.left - stemWidth &&
+            stem.left <= band.right + stemWidth)
+            ++stems;
+    }
+    if (stems < 2)
+        return false;
+    const int tLine = TupletLineTolerance(c.staff);
+    const int width = band.Width();
+    IntRect first{band.left + width / 4, 0, band.left + width / 4 + width / 2, 0};
+    first.top = c.lower ? yc + line.thickness + tLine : yc - 2 * s - tLine;
+    first.bottom = first.top + 2 * s;
+    IntRect numberBox;
+    int n = -1;
+    if (TupletInsidePage(runs, first))
+        n = reader.ReadNumber(first, c.staff, &numberBox);
+    if (n < 0) {
+        // Off the staff, on the beam's side.
+        const TupletStaffLines lines = TupletLinesAt(c.staff, (first.left + first.right) / 2);
+        IntRect second = first;
+        if (lines.count >= 5) {
+            if (c.lower && first.top < lines.y[lines.count - 1]) {
+                second.top = lines.y[lines.count - 1] + s / 2;
+                second.bottom = second.top + 2 * s;
+            } else if (!c.lower && first.bottom > lines.y[0]) {
+                second.bottom = lines.y[0] - s / 2;
+                second.top = second.bottom - 2 * s;
+            }
+        }
+        if (!(second == first) && TupletInsidePage(runs, second))
+            n = reader.ReadNumber(second, c.staff, &numberBox);
+    }
+    if (n < 0) {
+        // Among the notes.
+        IntRect third = first;
+        const int narrow = int(1.25 * std::max(1, int(c.params.flaggedHeadWidth.mean)));
+        third.left += narrow;
+        third.right -= narrow;
+        const int f = int(1.5 * s);
+        if (third.Width() < f) {
+            const int grow = (f - third.Width()) / 2;
+            third.left -= grow;
+            third.right += grow;
+        }
+        third = TupletNoteColumnSpan(c, third, s);
+        if (TupletInsidePage(runs, third))
+            n = reader.ReadNumber(third, c.staff, &numberBox);
+    }
+    if (n < 0)
+        return false;
+    const int w = std::max(1, int(c.params.plainHeadWidth.mean));
+    t = CTuplet{};
+    t.numberBox = numberBox;
+    const int leftStart = c.lower ? line.x0 : line.x0 - w / 2;
+    const int rightEnd = c.lower ? line.x1 + w / 2 : line.x1;
+    t.SetLeftHook({leftStart, numberBox.top, std::max(leftStart + 1, numberBox.left), numberBox.bottom});
+    t.SetRightHook({std::min(numberBox.right - 1, rightEnd - 1), numberBox.top, rightEnd, numberBox.bottom});
+    t.side = yc < (numberBox.top + numberBox.bottom) / 2 ? 1 : -1;
+    t.staff = c.majorityStaff;
+    t.origin = kTupletOverBeam;
+    t.SetNumber(n);
+    return true;
+}
+
+} // namespace
+
+void FindTupletsOverBeams(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list)
+{
+    const StaffTable* pTable = locator.Table();
+    if (pTable == nullptr)
+        return;
+    CLocMgrBeam& beams = locator.Beams();
+    for (int b = 0; b < beams.BeamCount(); ++b) {
+        const CLocBeamPage& beam = beams.Beam(b);
+        if (beam.stemCount < 2)
+            continue;
+        try {
+            const BeamStaffMajority majority = beam.MajorityStaff();
+            if (majority.staff < 0 || majority.staff >= std::min(pTable->staffCount, kMaxStaves))
+                continue;
+            const CLocStave* pStave = locator.GetStave(majority.staff);
+            if (pStave == nullptr)
+                continue;
+            const TupletBeamContext c{locator, beam, pTable->entries[majority.staff], pStave->Params(), majority.staff,
+                                majority.direction == 1};
+            CTuplet t;
+            if (FindTupletAtBeam(c, reader, t) && t.HasBothHooks())
+                list.Append(t);
+        } catch (const CLocExc&) {
+            // The next beam goes on.
+        }
+    }
+}
+
+// ---- Brackets ------------------------------------------------------------------
+
+namespace {
+
+struct TupletHook {
+    int column = 0;
+    int length = 0;
+    bool down = true;
+};
+
+// One staff band's search for tuplet brackets: thin lines outside the
+// staff with a short hook at one end or at both.
+class TupletBracketScan {
+public:
+    TupletBracketScan(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list, int nStaff)
+        : m_runs(locator.Runs()), m_reader(reader), m_list(list), m_table(*locator.Table()), m_staff(nStaff),
+          m_entry(m_table.entries[nStaff])
+    {
+        const StaveParams& params = locator.ObtainStave(nStaff)->Params();
+        m_s = std::max(1, int(m_entry.lineSpacing));
+        m_lw = TupletLineWeight(m_entry);
+        m_w = std::max(m_s, int(params.plainHeadWidth.mean));
+        m_b = std::max(2, int(params.beamThickness.mean));
+    }
+
+    // The run (start, y)..(end, y) as a bracket or a half of one.
+    void Examine(int start, int end, int y);
+
+private:
+    bool Black(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= m_runs.Width() || y >= m_runs.Height())
+            return false;
+        int16_t a = int16_t(x);
+        int16_t b = 0;
+        return m_runs.FindRunInRow(a, b, y) == 0;
+    }
+    // The black column run through (x, y): its rows [top, bottom); 0 when white.
+    int VerticalRun(int x, int y, int* pTop, int* pBottom) const
+    {
+        if (!Black(x, y))
+            return 0;
+        int16_t top = int16_t(y);
+        int16_t bottom = 0;
+        m_runs.FindRunInColumn(x, top, bottom);
+        *pTop = top;
+        *pBottom = bottom;
+        return bottom - top;
+    }
+    // Steps along a thin line from column x (row *pRow) by dx while the
+    // next column is black at the row or one beside it and no thick stroke.
+    int Follow(int x, int* pRow, int dx) const;
+    TupletHook MeasureHook(int a, int b, int r) const;
+    int TopAt(int x) const { return TupletLinesAt(m_entry, x).y[0]; }
+    int BottomAt(int x) const
+    {
+        const TupletStaffLines lines = TupletLinesAt(m_entry, x);
+        return lines.y[std::max(0, lines.count - 1)];
+    }
+
+    const CRunImage& m_runs;
+    TupletNumberReader& m_reader;
+    CTupletList& m_list;
+    const StaffTable& m_table;
+    int m_staff;
+    const StaffEntry& m_entry;
+    int m_s = 1;
+    int m_lw = 1;
+    int m_w = 1;
+    int m_b = 2;
+};
+
+int TupletBracketScan::Follow(int x, int* pRow, int dx) const
+{
+    const int thick = 2 * m_lw / 5 + 2;
+    for (;;) {
+        const int nx = x + dx;
+        int next = -1;
+        for (const int row : {*pRow, *pRow - 1, *pRow + 1}) {
+            int top = 0;
+            int bottom = 0;
+            const int length = VerticalRun(nx, row, &top, &bottom);
+            if (length > 0 && length < thick) {
+                next = row;
+                break;
+            }
+        }
+        if (next < 0)
+            return x;
+        x = nx;
+        *pRow = next;
+    }
+}
+
+TupletHook TupletBracketScan::MeasureHook(int a, int b, int r) const
+{
+    TupletHook best;
+    best.column = a;
+    for (int x = a; x < b; ++x) {
+        int top = 0;
+        int bottom = 0;
+        if (VerticalRun(x, r, &top, &bottom) == 0)
+            continue;
+        const int up = r - top;
+        const int down = bottom - 1 - r;
+        const int length = std::max(up, down);
+        if (length > best.length) {
+            best.length = length;
+            best.down = down >= up;
+            best.column = x;
+        }
+    }
+    return best;
+}
+
+void TupletBracketScan::Examine(int start, int end, int y)
+{
+    if (2 * (end - start) < 3 * m_w)
+        return;
+    int leftRow = y;
+    int rightRow = y;
+    const int e = Follow(start, &leftRow, -1);
+    const int f = Follow(end - 1, &rightRow, 1) + 1;
+    const int x = std::max(1, int(0.3 * m_w));
+    auto rowAt = [&](int column) {
+        return f - 1 > e ? leftRow + (rightRow - leftRow) * (column - e) / (f - 1 - e) : y;
+    };
+    // Nothing may cross the line between its ends (a stem, a barline).
+    for (int column = e + x; column < f - x; ++column) {
+        int top = 0;
+        int bottom = 0;
+        const int row = rowAt(column);
+        int length = VerticalRun(column, row, &top, &bottom);
+        if (length == 0)
+            length = std::max(VerticalRun(column, row - 1, &top, &bottom), VerticalRun(column, row + 1, &top, &bottom));
+        if (10 * length > 6 * m_s)
+            return;
+    }
+    const TupletHook left = MeasureHook(e, e + x, leftRow);
+    const TupletHook right = MeasureHook(f - x, f, rightRow);
+    const int t = std::max(left.length, right.length);
+    // Hooks of half a space to a space and a half: shorter is a dot or a
+    // speck on the line, longer a stem. (A fixed 9 pixels turned away the
+    // engravers' hooks at 300 dpi, 8 pixels beyond the line.)
+    if (2 * t > 3 * m_s || 2 * t < m_s || t < 4)
+        return;
+    const int lineTop = std::min(leftRow, rightRow);
+    const int lineBottom = std::max(leftRow, rightRow) + 1;
+    auto readBetween = [this](const IntRect& window, IntRect* pBox) {
+        return window.IsEmpty() ? -1 : m_reader.ReadNumber(window, m_entry, pBox);
+    };
+    if (left.length > 2 * right.length || right.length > 2 * left.length) {
+        const TupletHook& hook = left.length > 2 * right.length ? left : right;
+        CTuplet half;
+        half.side = hook.down ? -1 : 1;
+        half.staff = m_staff;
+        const IntRect box = hook.down ? IntRect{e, lineTop, f, lineBottom + hook.length}
+                                      : IntRect{e, lineTop - hook.length, f, lineBottom};
+        if (&hook == &left)
+            half.SetLeftHook(box);
+        else
+            half.SetRightHook(box);
+        m_list.AddTuplet(half, m_b, m_w, readBetween);
+        return;
+    }
+    // Hooks at both ends, the number inside the bracket beyond its line.
+    if (left.down != right.down)
+        return;
+    const int side = left.down ? -1 : 1;
+    const int centre = (e + f) / 2;
+    const int slack = m_lw / 5 + 2;
+    IntRect window{centre - m_w / 2, 0, centre - m_w / 2 + m_w, 0};
+    if (side < 0) {
+        window.top = lineTop + slack;
+        window.bottom = lineBottom + 2 * t;
+    } else {
+        window.top = lineTop - 2 * t;
+        window.bottom = lineBottom - slack;
+    }
+    IntRect numberBox;
+    const int n = m_reader.ReadNumber(window, m_entry, &numberBox);
+    if (n < 0)
+        return;
+    CTuplet full;
+    full.side = side;
+    full.staff = m_staff;
+    const int top = side < 0 ? lineTop : lineTop - t;
+    const int bottom = side < 0 ? lineBottom + t : lineBottom;
+    full.SetLeftHook({e, top, std::max(e + 1, window.left), bottom});
+    full.SetRightHook({std::min(window.right, f - 1), top, f, bottom});
+    // A bracket beyond the staff's outer line on the far side is the
+    // neighbouring staff's.
+    if (side > 0 && top < TopAt(e) && m_staff > 0)
+        full.staff = m_staff - 1;
+    else if (side < 0 && bottom > BottomAt(e) && m_staff + 1 < m_table.staffCount)
+        full.staff = m_staff + 1;
+    full.numberBox = numberBox;
+    full.SetNumber(n);
+    full.origin = kTupletFromBracket;
+    m_list.Append(full);
+}
+
+} // namespace
+
+void ExamineTupletBracket(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list, int nStaff, int nStart,
+                          int nEnd, int nRow)
+{
+    TupletBracketScan(locator, reader, list, nStaff).Examine(nStart, nEnd, nRow);
+}
+
+// ---- The curve pass's steps -------------------------------------------------
+
+CTupletSteps::CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, TupletNumberReader::DigitOcr ocr,
+                           std::vector<IntRect> timeSignatures)
+    : m_locator(locator), m_timeSignatures(std::move(timeSignatures)),
+      m_reader(locator.Runs(), pPageText, std::move(ocr), &m_timeSignatures)
+{
+}
+
+void CTupletSteps::FindOverBeams(CArcTracer&)
+{
+    FindTupletsOverBeams(m_locator, m_reader, m_locator.Tuplets());
+}
+
+bool CTupletSteps::FindBracket(CArcTracer& tracer, const IntRect& run)
+{
+    const CTupletList& list = m_locator.Tuplets();
+    const int before = list.Count();
+    ExamineTupletBracket(m_locator, m_reader, m_locator.Tuplets(), tracer.CurrentStaff(), run.left, run.right, run.top);
+    if (list.Count() != before)
+        return true;
+    // A row of a bracket taken already, or a half joined to one.
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.At(i).BoxIntersects(run))
+            return true;
+    return false;
+}
+
+bool CTupletSteps::RunInBracket(const IntRect& run) const
+{
+    const CTupletList& list = m_locator.Tuplets();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.At(i).BoxCovers(run))
+            return true;
+    return false;
+}
+
+bool CTupletSteps::CoversArc(const IntRect& span) const
+{
+    return RunInBracket(span);
+}
+
+void CTupletSteps::Emit(CScoreBuilder& builder, int nCursor)
+{
+    if (const StaffTable* pTable = m_locator.Table())
+        m_locator.Tuplets().EmitAll(builder, nCursor, *pTable);
+}
+
+void CTupletSteps::Clear()
+{
+    m_locator.Tuplets().Clear();
+}
+
+} // namespace qv

@@ -1,0 +1,324 @@
+// Tuplets: reading their numbers (2..10 only, a time signature's digits
+// never, a box on the top line read above it), joining bracket halves,
+// dropping duplicates, and emitting each tuplet once over its chords in the
+// page job's own mode word.
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/OneStaffPageScore.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/Tuplets.h"
+#include "Recognition/PageAnalysis/TestPage.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/Stem.h"
+#include "Score/Tuplet.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A page with one staff (top line at row 200, space 20) and blobs of ink
+// standing for digits; the digit classifier answers the digit of the blob
+// whose centre lies in the box it is given.
+struct DigitPage {
+    struct Blob {
+        IntRect r;
+        int digit;
+    };
+    explicit DigitPage(std::vector<Blob> digits) : bits(1000, 500), blobs(std::move(digits))
+    {
+        staff = LevelStaffEntry(0, 1000, 200, 20);
+        for (int j = 0; j < 5; ++j)
+            bits.Fill(0, 200 + 20 * j, 1000, 202 + 20 * j);
+        for (const Blob& b : blobs)
+            bits.Fill(b.r.left, b.r.top, b.r.right, b.r.bottom);
+        bits.Runs();
+    }
+    TupletNumberReader::DigitOcr Ocr()
+    {
+        return [this](const IntRect& r) {
+            asked.push_back(r);
+            for (const Blob& b : blobs) {
+                const int cx = (b.r.left + b.r.right) / 2;
+                const int cy = (b.r.top + b.r.bottom) / 2;
+                if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
+                    return b.digit;
+            }
+            return -1;
+        };
+    }
+
+    TestPage bits;
+    std::vector<Blob> blobs;
+    StaffEntry staff;
+    std::vector<IntRect> asked;
+};
+
+} // namespace
+
+TEST(TupletNumbers, OnlyTwoToTenCountAndATimeSignaturesDigitsAreNotATuplets)
+{
+    const struct {
+        const char* name;
+        std::vector<DigitPage::Blob> blobs;
+        int expected;
+    } cases[] = {
+        {"a 3", {{{500, 130, 520, 160}, 3}}, 3},
+        {"a 6", {{{500, 130, 520, 160}, 6}}, 6},
+        {"a 1 alone is no tuplet", {{{500, 130, 520, 160}, 1}}, -1},
+        {"a 1 left of a 0 reads 10", {{{472, 130, 492, 160}, 1}, {{500, 130, 520, 160}, 0}}, 10},
+        {"a 1 left of a 3 reads 13, too many", {{{472, 130, 492, 160}, 1}, {{500, 130, 520, 160}, 3}}, -1},
+        {"no ink", {}, -1},
+    };
+    for (const auto& c : cases) {
+        DigitPage page(c.blobs);
+        TupletNumberReader reader(*page.bits.runs, nullptr, page.Ocr());
+        IntRect found;
+        EXPECT_EQ(reader.ReadNumber({490, 125, 530, 165}, page.staff, &found), c.expected) << c.name;
+        if (c.expected > 0)
+            EXPECT_TRUE(found.left <= 500 && found.right >= 520 && found.top <= 130 && found.bottom >= 160) << c.name;
+    }
+    // The same 3 inside a located time signature is the signature's.
+    DigitPage page({{{500, 130, 520, 160}, 3}});
+    const std::vector<IntRect> times{{495, 120, 525, 170}};
+    TupletNumberReader reader(*page.bits.runs, nullptr, page.Ocr(), &times);
+    IntRect found;
+    EXPECT_EQ(reader.ReadNumber({490, 125, 530, 165}, page.staff, &found), -1);
+    EXPECT_TRUE(page.asked.empty());
+}
+
+TEST(TupletNumbers, ABoxOnTheTopLineIsReadAboveItAndTheDigitBoxLeavesTheLinesOut)
+{
+    // A 5 just above the top line; the search box reaches over the line
+    // into the staff, where a notehead-sized blob sits that is not read.
+    DigitPage page({{{500, 170, 518, 199}, 5}, {{495, 224, 525, 236}, -1}});
+    TupletNumberReader reader(*page.bits.runs, nullptr, page.Ocr());
+    IntRect found;
+    EXPECT_EQ(reader.ReadNumber({488, 185, 530, 225}, page.staff, &found), 5);
+    EXPECT_LE(found.bottom, 200);
+    // Grown around the 5 alone, the line's long run left out.
+    const IntRect grown = reader.GrowDigitBox({490, 165, 530, 205}, page.staff, 34);
+    EXPECT_EQ(grown.left, 500);
+    EXPECT_EQ(grown.right, 518);
+    EXPECT_EQ(grown.top, 170);
+}
+
+TEST(Tuplets, HalvesJoinOnlyAroundANumberAndDuplicatesAndLoneHalvesAreNotEmittable)
+{
+    CTuplet left;
+    left.side = -1;
+    left.SetLeftHook({100, 100, 160, 112});
+    CTuplet right = left;
+    right.leftHook = right.box = IntRect{};
+    right.SetRightHook({190, 100, 250, 112});
+    // No number between them: two lone halves, neither emitted.
+    CTupletList none;
+    none.AddTuplet(left, 6, 20, [](const IntRect&, IntRect*) { return -1; });
+    none.AddTuplet(right, 6, 20, [](const IntRect&, IntRect*) { return -1; });
+    ASSERT_EQ(none.Count(), 2);
+    EXPECT_FALSE(none.IsEmittable(0));
+    EXPECT_FALSE(none.IsEmittable(1));
+    // A 3 between them: one bracket tuplet across both.
+    CTupletList joined;
+    IntRect window;
+    joined.AddTuplet(left, 6, 20, [](const IntRect&, IntRect*) { return -1; });
+    joined.AddTuplet(right, 6, 20, [&](const IntRect& w, IntRect* pBox) {
+        window = w;
+        *pBox = {165, 95, 185, 120};
+        return 3;
+    });
+    ASSERT_EQ(joined.Count(), 1);
+    EXPECT_TRUE(joined.IsEmittable(0));
+    EXPECT_EQ(joined.At(0).number, 3);
+    EXPECT_EQ(joined.At(0).origin, kTupletFromBracket);
+    EXPECT_EQ(joined.At(0).box, (IntRect{100, 100, 250, 112}));
+    EXPECT_EQ(window.left, 161);
+    EXPECT_EQ(window.right, 190);
+    // Too far apart (three noteheads or more) they stay halves.
+    CTuplet far = right;
+    far.box = far.rightHook = IntRect{};
+    far.SetRightHook({230, 100, 290, 112});
+    CTupletList apart;
+    apart.AddTuplet(left, 6, 20, [](const IntRect&, IntRect*) { return -1; });
+    apart.AddTuplet(far, 6, 20, [](const IntRect&, IntRect*) { return 3; });
+    EXPECT_EQ(apart.Count(), 2);
+
+    // The same 3 found over the beam and in its bracket: the bracket's is
+    // kept, the beam's is a duplicate.
+    CTuplet beam = joined.At(0);
+    beam.origin = kTupletOverBeam;
+    beam.numberBox = {165, 95, 185, 120};
+    CTuplet bracket = joined.At(0);
+    bracket.numberBox = {166, 96, 184, 118};
+    CTupletList both;
+    both.Append(beam);
+    both.Append(bracket);
+    EXPECT_FALSE(both.IsEmittable(0));
+    EXPECT_TRUE(both.IsEmittable(1));
+    EXPECT_EQ(both.FindTupletAt({167, 97, 183, 117}), &both.At(1));
+    EXPECT_EQ(both.FindTupletAt({300, 97, 320, 117}), nullptr);
+}
+
+TEST(Tuplets, EachIsEmittedOnceOverItsChordsWithoutTouchingThePalettesModeWord)
+{
+    OneStaffPageScore page;
+    ASSERT_TRUE(page.begun);
+    CScoreBuilder& builder = *page.builder;
+    // Three eighths and a quarter.
+    std::vector<CStemChunk*> chords;
+    for (const int x : {400, 460, 520, 600}) {
+        chords.push_back(builder.EmitChord(0, x, x < 600 ? 4 : 3, 0, 1));
+        ASSERT_NE(chords.back(), nullptr);
+    }
+
+    CTuplet triplet;
+    triplet.side = -1;
+    triplet.origin = kTupletOverBeam;
+    triplet.SetLeftHook({390, 150, 455, 170});
+    triplet.SetRightHook({475, 150, 540, 170});
+    triplet.numberBox = {455, 150, 475, 170};
+    triplet.SetNumber(3);
+    CTuplet again = triplet;
+    again.origin = kTupletFromBracket;
+    CTuplet overNothing = triplet; // a number over no chord
+    for (IntRect* r : {&overNothing.box, &overNothing.leftHook, &overNothing.rightHook, &overNothing.numberBox})
+        r->left += 1000, r->right += 1000;
+    CTupletList list;
+    list.Append(triplet);
+    list.Append(again);
+    list.Append(overNothing);
+
+    // The GUI's palette is in Delete mode and keeps changing its bits while
+    // the job emits; the job works in its own word.
+    CPaletteManager& palette = GetPaletteManager();
+    const DWORD guiMode = palette.GetMode();
+    palette.SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+    builder.SetModeFlags(0, 0x8);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        while (!done)
+            palette.SetModeFlags(PM_HIDDEN_SYMBOLS, palette.GetMode() ^ PM_HIDDEN_SYMBOLS);
+        palette.SetModeFlags(PM_HIDDEN_SYMBOLS, 0);
+    });
+    const int emitted = list.EmitAll(builder, 0, page.table);
+    done = true;
+    gui.join();
+    EXPECT_EQ(emitted, 1);
+    EXPECT_EQ(palette.GetMode() & (PM_PALETTE_MASK | PM_HIDDEN_SYMBOLS), DWORD(PM_DELETE));
+    EXPECT_EQ(builder.GetModeWord(), DWORD(0x8));
+    palette.SetModeFlags(~DWORD(0), guiMode);
+
+    std::vector<CTupletChunkData*> tuplets;
+    int members = 0;
+    for (const CStemChunk* pChord : chords)
+        for (CTupletChunkData* pTuplet : pChord->GetTuplets()) {
+            if (std::find(tuplets.begin(), tuplets.end(), pTuplet) == tuplets.end())
+                tuplets.push_back(pTuplet);
+            ++members;
+        }
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_EQ(members, 3);
+    EXPECT_EQ(tuplets[0]->GetActualNotes(), 3);
+    EXPECT_EQ(tuplets[0]->GetNormalNotes(), 2);
+}
+
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A staff (top line at row 200, space 20) with a bracket above it: two
+// halves from x 300 to 380 and from 408 to 490 on rows 150-151, each with
+// a hook at its outer end, and a digit blob between them that the digit
+// reader takes for a 3.
+struct BracketPage {
+    BracketPage(int leftHook, int rightHook) : bits(1000, 400)
+    {
+        for (int j = 0; j < 5; ++j)
+            bits.Fill(0, 200 + 20 * j, 1000, 203 + 20 * j);
+        bits.Fill(300, 150, 380, 152);
+        bits.Fill(408, 150, 490, 152);
+        auto hook = [&](int x, int length) {
+            if (length > 0)
+                bits.Fill(x, 150, x + 2, 152 + length);
+            else
+                bits.Fill(x, 150 + length, x + 2, 152);
+        };
+        hook(300, leftHook);
+        hook(488, rightHook);
+        bits.Fill(385, 140, 403, 165);
+        bits.Runs();
+        pTable = &table;
+        table.staffCount = 1;
+        table.entries[0] = LevelStaffEntry(0, 1000, 200, 20);
+        // The barline pass leaves a column's ink through all five lines.
+        table.entries[0].lineThickness = 15;
+        locator = std::make_unique<CPageLocator>(bits.runs.get(), &pTable);
+        SetUpStaveParams(locator->ObtainStave(0)->Params(), &table.entries[0], &bits.info, 11, 12, 0);
+    }
+    CTupletList Find()
+    {
+        TupletNumberReader reader(*bits.runs, nullptr, [](const IntRect& r) {
+            return r.left <= 394 && r.right > 394 && r.top <= 152 && r.bottom > 152 ? 3 : -1;
+        });
+        // The rows of the two halves, as the curve pass's band scan offers
+        // them from the top.
+        CTupletList list;
+        for (const int y : {150, 151})
+            for (const auto& [start, end] : {std::pair{300, 380}, std::pair{408, 490}})
+                ExamineTupletBracket(*locator, reader, list, 0, start, end, y);
+        return list;
+    }
+
+    TestPage bits;
+    StaffTable table;
+    StaffTable* pTable = nullptr;
+    std::unique_ptr<CPageLocator> locator;
+};
+
+int Emittable(const CTupletList& list)
+{
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        n += list.IsEmittable(i) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(TupletBrackets, TwoHalvesWithShortHooksOneWayAroundANumberAreOneTuplet)
+{
+    BracketPage page(12, 12);
+    const CTupletList list = page.Find();
+    ASSERT_EQ(Emittable(list), 1);
+    const CTuplet& t = list.At(0);
+    EXPECT_EQ(t.number, 3);
+    EXPECT_EQ(t.side, -1);
+    EXPECT_EQ(t.origin, kTupletFromBracket);
+    EXPECT_EQ(t.box.left, 300);
+    EXPECT_EQ(t.box.right, 490);
+    EXPECT_TRUE(t.NumberCovers({386, 141, 402, 164}));
+
+    const struct {
+        const char* name;
+        int left;
+        int right;
+    } refused[] = {
+        {"hooks pointing opposite ways", 12, -12},
+        {"hooks longer than a space and a half", 32, 32},
+        {"hooks shorter than half a space", 7, 7},
+    };
+    for (const auto& c : refused) {
+        BracketPage other(c.left, c.right);
+        EXPECT_EQ(Emittable(other.Find()), 0) << c.name;
+    }
+}
+
+} // namespace qv::test
