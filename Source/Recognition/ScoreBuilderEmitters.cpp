@@ -332,8 +332,11 @@ CTieChunkData* CScoreBuilder::EmitTie(int k, const RecognizedArc& arc)
     const StaveMapEntry* pEntry = CurrentStaff(k);
     if (pEntry == nullptr)
         return nullptr;
+    // A tie joins two heads of one pitch: its ends lie level, within a
+    // space of each other (a slur between two notes of one pitch three
+    // spaces apart in height is no tie).
     const int q = StaveQuarter(pEntry);
-    if (std::abs(arc.y1 - arc.y2) > 3 * q || arc.box.bottom - arc.box.top > 5 * q)
+    if (std::abs(arc.y1 - arc.y2) > q || arc.box.bottom - arc.box.top > 5 * q)
         return nullptr;
     int startInside = 0;
     int endInside = 0;

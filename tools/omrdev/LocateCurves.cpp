@@ -4,13 +4,17 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Quavermill4Doc.h"
 #include "Recognition/PageContext.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/Score.h"
 #include "Recognition/ocr/PageTextReader.h"
 #include "TiffPage.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace qv;
@@ -59,10 +63,12 @@ int RunLocateCurvesCommand(int argc, char** argv)
 {
     std::string path;
     int page = 1;
-    bool deskew = true;
+    bool deskew = true, bEmit = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-deskew") == 0)
             deskew = false;
+        else if (std::strcmp(argv[i], "--emit") == 0)
+            bEmit = true;
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
             page = std::atoi(argv[++i]);
         else if (argv[i][0] != '-' && path.empty())
@@ -71,7 +77,7 @@ int RunLocateCurvesCommand(int argc, char** argv)
             path.clear(), i = argc;
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: omrdev locate curves PAGE.tif [--page N] [--no-deskew]\n");
+        std::fprintf(stderr, "usage: omrdev locate curves PAGE.tif [--page N] [--no-deskew] [--emit]\n");
         return 2;
     }
     SetRecognitionMessageHandler(PrintCurvesMessage);
@@ -110,10 +116,26 @@ int RunLocateCurvesCommand(int argc, char** argv)
         arcs.SetNumberReader(CArcTracer::TextEngineNumberReader(ctx.engine, text.Images()));
     }
     arcs.Run(*ctx.staffTable);
+    int status = 0;
+    if (bEmit) {
+        // As the recognition job builds a page; each arc then tells what it
+        // became.
+        CQuavermill4Doc document;
+        auto* pScore = new CScore;
+        document.SetScore(pScore);
+        auto pBuilder = std::make_unique<CScoreBuilder>(pScore);
+        pBuilder->StartPart();
+        if (!ctx.EmitPage(locator, *pBuilder, page, CString(path.c_str()))) {
+            std::printf("the score builder refused the page\n");
+            status = 1;
+        }
+        pBuilder->Detach();
+    }
     for (const auto& arc : arcs.Arcs())
-        std::printf("arc %s staff %d from %d,%d to %d,%d box %d,%d,%d,%d %s\n", KindName(arc->kind), arc->staff,
+        std::printf("arc %s staff %d from %d,%d to %d,%d box %d,%d,%d,%d %s%s\n", KindName(arc->kind), arc->staff,
                     arc->start.x, arc->start.y, arc->end.x, arc->end.y, arc->bounds.left, arc->bounds.top,
-                    arc->bounds.right, arc->bounds.bottom, arc->IsHairpin() ? "wedge" : arc->below ? "cup" : "cap");
+                    arc->bounds.right, arc->bounds.bottom, arc->IsHairpin() ? "wedge" : arc->below ? "cup" : "cap",
+                    !bEmit ? "" : arc->emitted == 1 ? " emitted" : " not emitted");
     for (const auto& ending : arcs.Endings())
         std::printf("ending staff %d box %d,%d,%d,%d hooks %s numbers %s\n", ending->staff, ending->box.left,
                     ending->box.top, ending->box.right, ending->box.bottom,
@@ -123,7 +145,7 @@ int RunLocateCurvesCommand(int argc, char** argv)
                     NumberList(ending->numbers).c_str());
     std::printf("%zu arcs, %zu endings\n", arcs.Arcs().size(), arcs.Endings().size());
     locator.ClearPage();
-    return 0;
+    return status;
 }
 
 } // namespace omrdev

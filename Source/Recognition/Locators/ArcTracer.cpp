@@ -1,6 +1,8 @@
 #include "Recognition/Locators/ArcTracer.h"
 
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/MarkFinders.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -227,13 +229,99 @@ bool IsDuplicateHairpin(const std::vector<std::unique_ptr<CArcheInfo>>& arcs, st
 
 } // namespace
 
+bool CArcTracer::FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& right) const
+{
+    CLocStave* pStave = m_pLocator != nullptr ? m_pLocator->GetStave(arc.staff) : nullptr;
+    if (pStave == nullptr || m_pTable == nullptr || arc.staff >= m_staffCount)
+        return false;
+    const int S = std::max(m_pTable->entries[arc.staff].lineSpacing, 1);
+    // The arc's columns and as much again on either side, and at least a
+    // notehead more: a short tie between chords lies wholly between the
+    // heads it joins.
+    const int width = arc.end.x - arc.start.x, head = std::max(m_W, S);
+    IntRect window{std::min(2 * arc.start.x - arc.end.x, arc.start.x - 2 * head), 0,
+                   std::max(2 * arc.start.x - arc.end.x + 3 * width + 1, arc.end.x + 2 * head), 0};
+    if (arc.below == 0) {
+        window.top = arc.bounds.top;
+        window.bottom = std::max(arc.start.y, arc.end.y) + 3 * S;
+    } else {
+        window.top = std::min(arc.start.y, arc.end.y) - 3 * S;
+        window.bottom = arc.bounds.bottom + 1;
+    }
+    m_pLocator->ClipRectToPage(window);
+    if (window.IsEmpty())
+        return false;
+    auto inside = [&](int x, int y) { return x >= window.left && x < window.right && y >= window.top && y < window.bottom; };
+    auto centre = [](const IntRect& r) { return CurvePoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto distance = [](CurvePoint a, CurvePoint b) {
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    };
+    double best = -1;
+    const int n = pStave->StemCount();
+    for (int c = n - 1; c >= 1; --c) {
+        const CLocStem& stem = pStave->GetStem(c);
+        for (int i = 0; i < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[i] != nullptr; ++i) {
+            const CLocNote& t = *stem.NoteOrder[i];
+            // Its partner: the nearest stem to the right with a note there.
+            const CLocNote* pPartner = nullptr;
+            for (int d = c - 1; d >= 0 && pPartner == nullptr; --d) {
+                const CLocStem& other = pStave->GetStem(d);
+                for (int j = 0; j < std::min(int(other.NoteCount), kMaxStemNotes) && other.NoteOrder[j] != nullptr;
+                     ++j)
+                    if (other.NoteOrder[j]->NotePos == t.NotePos) {
+                        pPartner = other.NoteOrder[j];
+                        break;
+                    }
+            }
+            if (pPartner == nullptr)
+                continue;
+            const IntRect& a = t.HeadRect;
+            const IntRect& g = pPartner->HeadRect;
+            if (a.right > g.left || !inside(a.left, a.top) || a.left > arc.bounds.left ||
+                !inside(g.right - 1, g.top) || arc.bounds.right - 1 >= g.right)
+                continue;
+            const double cost = distance(centre(a), arc.start) + distance(centre(g), arc.end);
+            if (best < 0 || cost < best) {
+                best = cost;
+                left = a;
+                right = g;
+            }
+        }
+    }
+    return best >= 0;
+}
+
+bool CArcTracer::HitsFermata(const IntRect& span) const
+{
+    if (m_pLocator == nullptr)
+        return false;
+    const int cx = (span.left + span.right) / 2, cy = (span.top + span.bottom) / 2;
+    for (int s = 0; s < m_pLocator->StaveCount(); ++s) {
+        CLocStave* pStave = m_pLocator->GetStave(s);
+        for (int n = 0; n < pStave->StemCount(); ++n) {
+            const CLocStem& stem = pStave->GetStem(n);
+            for (const int32_t bit : {MarkFermataAbove, MarkFermataBelow}) {
+                if (!(stem.MarkFlags & bit))
+                    continue;
+                const IntRect& r = stem.MarkRects[MarkIndex(bit)];
+                if (cx >= r.left - 2 && cx < r.right + 2 && cy >= r.top - 2 && cy < r.bottom + 2)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CArcTracer::EmitAll(CScoreBuilder& builder, int nCursor)
 {
+    // The bow of a fermata the note group took is no slur; a tuplet's
+    // bracket is the tuplet's.
     auto skipped = [&](std::size_t i) {
         const CArcheInfo& arc = *m_arcs[i];
         if (m_pTuplets != nullptr && m_pTuplets->CoversArc(arc.span))
             return true;
-        return IsDuplicateHairpin(m_arcs, i);
+        return HitsFermata(arc.span) || IsDuplicateHairpin(m_arcs, i);
     };
     auto emitArc = [&](CArcheInfo& arc, bool bSlurAllowed) {
         if (!builder.SelectStave(nCursor, arc.staff))
@@ -249,6 +337,14 @@ void CArcTracer::EmitAll(CScoreBuilder& builder, int nCursor)
         r.x1 = arc.start.x, r.y1 = arc.start.y, r.x2 = arc.end.x, r.y2 = arc.end.y;
         r.box = arc.bounds;
         r.above = arc.below == 0;
+        // A traced end often stops short of its head or runs into it: the
+        // builder is shown the two heads of one pitch the arc most likely
+        // joins, so that it ties those.
+        IntRect left, right;
+        if (!bSlurAllowed && arc.kind == kArcTie && FindNotePair(arc, left, right)) {
+            r.x1 = (left.left + left.right) / 2, r.y1 = (left.top + left.bottom) / 2;
+            r.x2 = (right.left + right.right) / 2, r.y2 = (right.top + right.bottom) / 2;
+        }
         int tool = arc.kind;
         if (builder.EmitArc(nCursor, r, bSlurAllowed, &tool)) {
             arc.emitted = 1;

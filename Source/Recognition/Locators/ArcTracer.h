@@ -149,6 +149,14 @@ public:
     // tuplets, then the endings, each once.
     void EmitAll(CScoreBuilder& builder, int nCursor);
 
+    // The two heads of one position on neighbouring stems of the arc's
+    // staff that lie nearest to its two ends (by the sum of the squared
+    // distances), within the columns the arc spans and as much again on
+    // either side and from its apex to three spaces past its ends.
+    bool FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& right) const;
+    // Whether an arc's span is the bow of a fermata a note group holds.
+    bool HitsFermata(const IntRect& span) const;
+
     // ---- the current staff (public for the tuplet steps) ---------------
     // Makes staff i current: its parameters and line model.
     void SelectStaff(int i);

@@ -44,6 +44,7 @@ namespace curves_page {
 
 struct Truth {
     std::vector<IntRect> arcs;     // ties and slurs
+    int ties = 0, slurs = 0;
     std::vector<IntRect> hairpins;
     std::vector<IntRect> endings;  // bracket lines and hooks
     std::set<int> endingNumbers;   // the digits printed under them
@@ -59,8 +60,10 @@ Truth ReadTruth(const std::string& path)
         const QJsonArray b = symbol.value("bbox").toArray();
         const IntRect box{b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()};
         const QString name = symbol.value("class").toString();
-        if (name == "tie" || name == "slur")
+        if (name == "tie" || name == "slur") {
             t.arcs.push_back(box);
+            ++(name == "tie" ? t.ties : t.slurs);
+        }
         else if (name.startsWith("hairpin_"))
             t.hairpins.push_back(box);
         else if (name == "ending_bracket")
@@ -179,6 +182,7 @@ struct PageScore {
 struct Figures {
     Count arcs, hairpins, endings;
     int numbersRead = 0, numbersTruth = 0;
+    int ties = 0, tiesTruth = 0, slurs = 0, slursTruth = 0;
 };
 
 void ScorePage(const std::string& base, Figures& all)
@@ -229,9 +233,10 @@ void ScorePage(const std::string& base, Figures& all)
     EXPECT_EQ(emitted.hairpins, wedges);
     EXPECT_LE(ties + slurs, int(arcs.size()));
     EXPECT_EQ(emitted.numbers, numbers);
-    std::printf("%s: arcs %d of %d (%d stray), emitted %d ties and %d slurs; hairpins %d of %d (%d stray); "
-                "ending pieces %d of %d (%d stray brackets), numbers %d of %d\n",
-                base.substr(base.rfind('/') + 1).c_str(), f.arcs.matched, f.arcs.truth, f.arcs.stray, ties, slurs,
+    std::printf("%s: arcs %d of %d (%d stray), emitted %d ties (%d printed) and %d slurs (%d printed); hairpins %d "
+                "of %d (%d stray); ending pieces %d of %d (%d stray brackets), numbers %d of %d\n",
+                base.substr(base.rfind('/') + 1).c_str(), f.arcs.matched, f.arcs.truth, f.arcs.stray, ties,
+                truth.ties, slurs, truth.slurs,
                 f.hairpins.matched, f.hairpins.truth, f.hairpins.stray, f.endings.matched, f.endings.truth,
                 f.endings.stray, numbersRead, int(truth.endingNumbers.size()));
     all.arcs.Add(f.arcs);
@@ -239,6 +244,14 @@ void ScorePage(const std::string& base, Figures& all)
     all.endings.Add(f.endings);
     all.numbersRead += numbersRead;
     all.numbersTruth += int(truth.endingNumbers.size());
+    all.ties += ties, all.tiesTruth += truth.ties, all.slurs += slurs, all.slursTruth += truth.slurs;
+    // The first page: its seven ties between notes of one pitch (two of
+    // them in chords, short between the heads), its three slurs, and two
+    // fermatas whose bows are no slurs.
+    if (base.find("s00101-verovio-p1-300dpi") != std::string::npos) {
+        EXPECT_EQ(ties, truth.ties);
+        EXPECT_EQ(slurs, truth.slurs);
+    }
 }
 
 } // namespace curves_page
@@ -250,13 +263,19 @@ TEST(CurvesPage, TiesSlursHairpinsAndEndingsOfTheTruthPagesAreFoundAndEmittedOnc
     for (const char* name : {"s00101-verovio-p1-300dpi", "s00102-verovio-p1-200dpi", "s00103-verovio-p1-300dpi",
                              "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"})
         ScorePage(std::string(GOLDEN_PAGES_DIR) + "/" + name, all);
-    std::printf("clean pages: arcs %d of %d (%d stray), hairpins %d of %d (%d stray), ending pieces %d of %d "
-                "(%d stray), numbers %d of %d\n",
-                all.arcs.matched, all.arcs.truth, all.arcs.stray, all.hairpins.matched, all.hairpins.truth,
+    std::printf("clean pages: arcs %d of %d (%d stray), %d ties (%d printed), %d slurs (%d printed), hairpins %d of "
+                "%d (%d stray), ending pieces %d of %d (%d stray), numbers %d of %d\n",
+                all.arcs.matched, all.arcs.truth, all.arcs.stray, all.ties, all.tiesTruth, all.slurs, all.slursTruth,
+                all.hairpins.matched, all.hairpins.truth,
                 all.hairpins.stray, all.endings.matched, all.endings.truth, all.endings.stray, all.numbersRead,
                 all.numbersTruth);
     EXPECT_GE(all.arcs.matched * 100, 75 * all.arcs.truth);
     EXPECT_LE(all.arcs.stray * 100, 20 * all.arcs.found);
+    // Ties are what the page's notes sound as: most are read and hardly
+    // any arc is taken for one that the page does not print.
+    EXPECT_GE(all.ties * 100, 80 * all.tiesTruth);
+    EXPECT_LE(all.ties, all.tiesTruth + 2);
+    EXPECT_LE(all.slurs, all.slursTruth);
     EXPECT_GE(all.hairpins.matched * 100, 60 * all.hairpins.truth);
     EXPECT_EQ(all.hairpins.stray, 0);
     EXPECT_GE(all.endings.matched, 4);
