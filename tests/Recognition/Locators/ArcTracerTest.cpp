@@ -1,6 +1,7 @@
 #include "Recognition/Locators/ArcTracer.h"
 
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 
@@ -245,4 +246,15 @@ TEST(ArcTracer, EndingNumberBits)
     const int bits[] = {1, 1, 1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0};
     for (std::size_t i = 0; i < text.size(); ++i)
         EXPECT_EQ(EndingNumberBit(text[i]), bits[i]) << text[i];
+}
+
+TEST(ArcTracer, AStaffWithoutItsParametersThrowsToTheCallerOfThePass)
+{
+    // The page pass catches it and keeps the page; the tracer does not
+    // swallow it.
+    CurvePage p;
+    p.Bracket(300, 700, 170, 40, 40);
+    p.locator = std::make_unique<CPageLocator>(&p.page.Runs(), &p.tablePointer);
+    p.tablePointer = p.table.get();
+    EXPECT_THROW(p.locator->Arcs().Run(*p.table), CLocExc);
 }
