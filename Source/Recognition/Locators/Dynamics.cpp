@@ -348,6 +348,23 @@ int CDynamicPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     return MatchLetterP(left, staff) ? d : -1;
 }
 
+// Not among the table's marks, whose ppp never matches: the engraved ppp
+// (the fonts of today set it alike) and its last p.
+CDynamicPPP::CDynamicPPP(const CRunImage& image) : CDynamicSymbol(image, 16508, {290, 189, 26, 11, 0, 4}, 20) {}
+
+int CDynamicPPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
+{
+    const double s = StaffSpace(staff);
+    if (s <= 0 || rect.Width() < 3.4 * s || rect.Height() < 1.4 * s)
+        return -1;
+    const int d = Distance(features);
+    if (d < 0)
+        return -1;
+    IntRect last = rect;
+    last.left = rect.left + 2 * rect.Width() / 3;
+    return MatchLetterP(last, staff) ? d : -1;
+}
+
 CDynamicP::CDynamicP(const CRunImage& image) : CDynamicSymbol(image, 16510, {265, 136, 66, 21, 0, 7}, 60) {}
 
 int CDynamicP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
@@ -478,6 +495,34 @@ int CDynamicFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     CSymbol other(nullptr, 0, {265, 156, 11, 12, 0, 4}, 25);
     best = std::min(best, other.FeatureDistance(features));
     return best > m_nMaxDistance ? -1 : int(best);
+}
+
+// As with ppp: the engraved fff, as Verovio's and LilyPond's fonts set it
+// (they lie 36 to 54 from the ff's; an engraved ff lies 18 from it), told
+// from f by its width.
+CDynamicFFF::CDynamicFFF(const CRunImage& image) : CDynamicSymbol(image, 16515, {265, 116, 4, 5, 0, 1}, 12) {}
+
+int CDynamicFFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
+{
+    const double s = StaffSpace(staff);
+    const int W = rect.Width(), H = rect.Height();
+    if (s <= 0 || W < 3 * s || W > 6 * s || H < 2.1 * s || H > 4 * s)
+        return -1;
+    int16_t lo = 0, hi = 0;
+    if (!Profile(rect, false, &lo, &hi) || lo == 0)
+        return -1;
+    if (!Profile(rect, true, &lo, &hi) || lo == 0 || hi >= H - 2)
+        return -1;
+    const CSymbol lily(nullptr, 0, {252, 127, 9, 7, 0, 1}, m_nMaxDistance);
+    const double best = std::min(FeatureDistance(features), lily.FeatureDistance(features));
+    if (best > m_nMaxDistance)
+        return -1;
+    // The last f's hook tops the mark at its right end (the f's own letter
+    // test reads the tails of the f's before it as a gap in its stroke).
+    int right = W - 1;
+    while (right > 0 && !IsBlack(rect.left + right, rect.top))
+        --right;
+    return 3 * right >= 2 * W ? int(best) : -1;
 }
 
 CDynamicSF::CDynamicSF(const CRunImage& image) : CDynamicSymbol(image, 16516, {262, 170, 59, 17, 0, 6}, 60) {}

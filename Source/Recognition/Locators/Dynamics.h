@@ -1,4 +1,4 @@
-// Dynamic marks (p, pp, mp, mf, f, ff, fp, sf, sfz) are told without a
+// Dynamic marks (ppp, pp, p, mp, mf, f, ff, fff, fp, sf, sfz) are told without a
 // network: the moment features of their ink against each mark's reference
 // values, size gates in staff spaces, then the strokes of their letters:
 // the bowl and descender of a p, the three strokes of an m, the hooks of
@@ -53,9 +53,13 @@ public:
     void EmitAll(CScoreBuilder&, int) override {}
 };
 using CDynamicPPPP = CDynamicNever;
-using CDynamicPPP = CDynamicNever;
-using CDynamicFFF = CDynamicNever;
 using CDynamicFFFF = CDynamicNever;
+
+class CDynamicPPP : public CDynamicSymbol {
+public:
+    explicit CDynamicPPP(const CRunImage& image);
+    int MatchShape(IntRect& rect, int staff, const ShapeFeatures& features) override;
+};
 
 class CDynamicPP : public CDynamicSymbol {
 public:
@@ -96,6 +100,12 @@ public:
 class CDynamicFF : public CDynamicSymbol {
 public:
     explicit CDynamicFF(const CRunImage& image);
+    int MatchShape(IntRect& rect, int staff, const ShapeFeatures& features) override;
+};
+
+class CDynamicFFF : public CDynamicSymbol {
+public:
+    explicit CDynamicFFF(const CRunImage& image);
     int MatchShape(IntRect& rect, int staff, const ShapeFeatures& features) override;
 };
 

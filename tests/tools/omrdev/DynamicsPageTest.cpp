@@ -238,7 +238,7 @@ TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
                {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
                 "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"},
                all);
-    EXPECT_GE(all.right, 22);
+    EXPECT_GE(all.right, 31);
     EXPECT_EQ(all.stray, 0);
 }
 
