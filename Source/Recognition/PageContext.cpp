@@ -1432,6 +1432,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     locator.EmitStaveNotes(builder, 0);
     // Ties join the notes emitted above; slurs and hairpins find their bars.
     locator.Arcs().EmitAll(builder, 0);
+    // A multi-measure rest clears its column of what was read in it.
+    locator.MultiRests().EmitAll(builder, 0);
     locator.Ottavas().EmitOttavaMarks(builder, 0);
     // Text last: lyrics go to the notes and rests emitted above them, and
     // words the symbol passes took are not read again.

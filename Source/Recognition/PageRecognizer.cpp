@@ -6,6 +6,7 @@
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/Locators/MultiRest.h"
 #include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -97,6 +98,18 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr);
         // Segno and coda signs at the bars' starts, away from the text.
         LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
+        // Multi-measure rests with the number above them.
+        LocateMultiRests(
+            page, locator.MultiRests(),
+            [&](const IntRect& r) {
+                std::unique_ptr<CTextOcr> pCount = CreateTextOcr(page.engine, nullptr);
+                pCount->RecognizeArea(text.Images(), CRect(r.left, r.top, r.right, r.bottom));
+                return pCount->Symbols();
+            },
+            [&](const IntRect& r) {
+                std::unique_ptr<CTextOcr> pDigit = CreateTextOcr(page.engine, nullptr);
+                return pDigit->RecognizeChar(text.Images(), CRect(r.left, r.top, r.right, r.bottom));
+            });
         // Octave marks: a dashed row the row's first word reads as 8va.
         locator.Ottavas().SetAreaReader(OttavaLocator::TextEngineReader(page.engine, text.Images()));
         locator.Ottavas().RunOttavaLocator(*page.staffTable, nullptr);

@@ -202,6 +202,9 @@ public:
     // (3 in the time of 2, 5 and 6 of 4); nothing outside 2..10, without a
     // measure at either end, or over no chord.
     CTupletChunkData* EmitTuplet(int k, const IntRect& r, int nNumber);
+    // The column under r's middle becomes a rest of nCount measures, its
+    // notes and rests gone; false without a column or for a count under 2.
+    bool EmitMultiRest(int k, const IntRect& r, int nCount);
 
     // The page job's own palette mode word. Emission steps that run as in
     // the palette's Insert mode set it here, never in the program's palette

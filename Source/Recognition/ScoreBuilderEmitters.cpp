@@ -617,6 +617,19 @@ CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber
     return pTuplet;
 }
 
+bool CScoreBuilder::EmitMultiRest(int k, const IntRect& r, int nCount)
+{
+    if (nCount < 2)
+        return false;
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, (r.left + r.right) / 2, &inside);
+    CSystem* pColumn = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    if (pColumn == nullptr)
+        return false;
+    pColumn->SetMultiRestUndoable(m_pTransaction.get(), nCount);
+    return true;
+}
+
 CJumpChunk* CScoreBuilder::EmitJump(int k, const IntRect& r, int nType)
 {
     int inside = 0;

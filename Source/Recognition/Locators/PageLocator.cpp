@@ -447,6 +447,7 @@ void CPageLocator::ClearPage()
     m_beams.Clear();
     m_keys.Clear();
     m_tuplets.Clear();
+    m_multiRests.Clear();
     m_arcs.Clear();
     if (m_pDynamics)
         m_pDynamics->Clear();

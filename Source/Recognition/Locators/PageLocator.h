@@ -12,6 +12,7 @@
 #include "Recognition/Locators/LocMgr.h"
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
+#include "Recognition/Locators/MultiRest.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
@@ -191,6 +192,8 @@ public:
     CLocMgrKeySign& Keys() { return m_keys; }
     // The page's tuplets, emitted after the notes they group.
     CTupletList& Tuplets() { return m_tuplets; }
+    // The page's multi-measure rests, emitted last: each clears its column.
+    CLocMgrMultiRests& MultiRests() { return m_multiRests; }
     // The page's ties, slurs, hairpins and endings (the curve pass).
     CArcTracer& Arcs() { return m_arcs; }
     // The dynamic and pedal marks, and the measure repeat signs (made when
@@ -223,6 +226,7 @@ private:
     CLocMgrBeam m_beams{this};
     CLocMgrKeySign m_keys{this};
     CTupletList m_tuplets;
+    CLocMgrMultiRests m_multiRests{this};
     CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
