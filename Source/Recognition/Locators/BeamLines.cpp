@@ -82,7 +82,10 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
             int& inner = side == 0 ? end.leftInnerY : end.rightInnerY;
             const int edge = side == 0 ? r.left - 1 : r.right;
             const int limit = side == 0 ? std::max(0, edge - g) : std::min(runs.Width() - 1, edge + g);
-            int lineNear = near, lineFar = far, third = 0;
+            // The window reaches half a thickness further: a line drawn a
+            // row thicker than the estimate, with the gap after it, puts the
+            // next line's first row just past a window one thickness deep.
+            int lineNear = near, lineFar = far + inward * ((std::abs(t) + 1) / 2), third = 0;
             if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
                 continue;
             if (std::abs(otherEnd - lineFar) < S)

@@ -10,6 +10,7 @@
 #include "Recognition/Locators/StemFlags.h"
 #include "Recognition/Locators/StemNotes.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,9 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         int stubAbove;   // rows of stem above a 3-row gap over the beam (0 none)
         int drift;       // rows the beam falls from the left stem to the right one
         int outerExtra = 0; // rows the outer line is thicker than the others
+        int gap = 5;        // white rows between two lines
+        int rows = 10;      // rows of a line
+        int estimate = 0;   // the staff's beam thickness when the beams are attached (0 as traced)
     };
     const Case cases[] = {
         {"two beamed eighths", false, 1, 0, 0},
@@ -290,6 +294,10 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         // stack's estimate: its last rows are no further line.
         {"sixteenths under an outer line two rows thicker", false, 2, 0, 0, 2},
         {"thirty-seconds down under an outer line two rows thicker", true, 3, 0, 0, 2},
+        // Lines thicker than the staff's estimate, with a wide gap: the next
+        // line starts past a window one estimated thickness deep.
+        {"sixteenths thicker than estimated", false, 2, 0, 0, 0, 9, 10, 8},
+        {"thirty-seconds down thicker than estimated", true, 3, 0, 0, 0, 9, 10, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,8 +324,9 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
             for (int x = xs[0]; x < xs[1] + 2; ++x) {
                 const int edge = beamEdge + c.drift * (x - xs[0]) / (xs[1] - xs[0]);
                 const int extra = k == 0 ? c.outerExtra : 0;
-                const int top = c.down ? edge - 10 - 15 * k - c.outerExtra : edge + 15 * k + c.outerExtra - extra;
-                page.bits.Fill(x, top, x + 1, top + 10 + extra);
+                const int step = (c.rows + c.gap) * k;
+                const int top = c.down ? edge - c.rows - step - c.outerExtra : edge + step + c.outerExtra - extra;
+                page.bits.Fill(x, top, x + 1, top + c.rows + extra);
             }
         // A quarter beside them: no beam leaves it.
         page.Stem(420, 70, 151, {150});
@@ -328,6 +337,8 @@ TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
         CLocStem& left = page.AddStem(xs[0], c.down ? 120 : edges[0] - stubs, c.down ? edges[0] : 151);
 
         stave.DetectStemBeams();
+        if (c.estimate)
+            SetBeamThickness(stave.Params(), c.estimate);
         page.locator->Beams().Finalize();
         ASSERT_EQ(page.locator->Beams().BeamCount(), 1);
         stave.AnalyseStemNotes();
