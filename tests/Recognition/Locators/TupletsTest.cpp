@@ -171,7 +171,7 @@ TEST(Tuplets, EachIsEmittedOnceOverItsChordsWithoutTouchingThePalettesModeWord)
     OneStaffPageScore page;
     ASSERT_TRUE(page.begun);
     CScoreBuilder& builder = *page.builder;
-    // Three eighths and a quarter.
+    // Three quarters (code 4) and a half.
     std::vector<CStemChunk*> chords;
     for (const int x : {400, 460, 520, 600}) {
         chords.push_back(builder.EmitChord(0, x, x < 600 ? 4 : 3, 0, 1));
