@@ -31,6 +31,10 @@ bool CArcTracer::FollowLineDown(CurvePoint& p, CurvePoint ref, bool leftEdge) co
     for (int y = p.y + 1; y < m_pRuns->Height(); ++y) {
         const int probe = leftEdge ? s : e - 1;
         RowRun r = RunInRow(probe, y);
+        // A thin leg steps on diagonally: the next row's run may end just
+        // before the edge (start just after it).
+        if (!r.black && Black(leftEdge ? probe - 1 : probe + 1, y))
+            r = RunInRow(leftEdge ? probe - 1 : probe + 1, y);
         if (!r.black) {
             if (leftEdge) {
                 if (r.e - probe >= a)

@@ -46,12 +46,12 @@ struct CurvePage {
             page.Fill(int(x), top, int(x) + 1, top + th);
         }
     }
-    // A straight line two pixels thick.
-    void Line(int x1, int y1, int x2, int y2)
+    // A straight line thick pixels thick.
+    void Line(int x1, int y1, int x2, int y2, int thick = 2)
     {
         for (double x = x1; x <= x2; x += 0.25) {
             const int y = int(std::lround(y1 + (y2 - y1) * (x - x1) / std::max(x2 - x1, 1)));
-            page.Fill(int(x), y, int(x) + 1, y + 2);
+            page.Fill(int(x), y, int(x) + 1, y + thick);
         }
     }
     // An ending's line three pixels thick from left to right at row y, with
@@ -153,10 +153,14 @@ TEST(ArcTracer, HairpinsAreFoundOnceWithTheirKindOutsideTheStaffOnly)
         bool crescendo;
         int left, right, apexY, opening;
         size_t found;
+        int thick = 2;
     } cases[] = {
         {"a crescendo under the staff", true, 300, 620, 420, 24, 1},
         {"a diminuendo under the staff", false, 300, 620, 420, 24, 1},
         {"a crescendo over the staff", true, 400, 800, 180, 24, 1},
+        // Each row's run of a one-pixel leg ends where the next one starts.
+        {"a crescendo of one-pixel legs", true, 300, 620, 420, 24, 1, 1},
+        {"a diminuendo of one-pixel legs", false, 300, 620, 420, 24, 1, 1},
         // Narrower than two noteheads (W = 25).
         {"a short crescendo", true, 300, 345, 420, 16, 0},
         {"a wedge across the staff's lines", true, 300, 620, 290, 24, 0},
@@ -166,9 +170,9 @@ TEST(ArcTracer, HairpinsAreFoundOnceWithTheirKindOutsideTheStaffOnly)
         CurvePage p;
         const int apexX = c.crescendo ? c.left : c.right, openX = c.crescendo ? c.right : c.left;
         p.Line(std::min(apexX, openX), c.crescendo ? c.apexY : c.apexY - c.opening / 2, std::max(apexX, openX),
-               c.crescendo ? c.apexY - c.opening / 2 : c.apexY);
+               c.crescendo ? c.apexY - c.opening / 2 : c.apexY, c.thick);
         p.Line(std::min(apexX, openX), c.crescendo ? c.apexY : c.apexY + c.opening / 2, std::max(apexX, openX),
-               c.crescendo ? c.apexY + c.opening / 2 : c.apexY);
+               c.crescendo ? c.apexY + c.opening / 2 : c.apexY, c.thick);
         const CArcTracer& tracer = p.Run();
         int hairpins = 0;
         for (const auto& arc : tracer.Arcs()) {
@@ -176,8 +180,10 @@ TEST(ArcTracer, HairpinsAreFoundOnceWithTheirKindOutsideTheStaffOnly)
                 continue;
             ++hairpins;
             EXPECT_EQ(arc->kind, c.crescendo ? kArcCrescendo : kArcDiminuendo);
-            EXPECT_LE(std::abs(arc->bounds.left - c.left), 6);
-            EXPECT_LE(std::abs(arc->bounds.right - c.right), 6);
+            // A one-pixel leg ends somewhere in its last row's run.
+            const int slack = c.thick == 1 ? 15 : 6;
+            EXPECT_LE(std::abs(arc->bounds.left - c.left), slack);
+            EXPECT_LE(std::abs(arc->bounds.right - c.right), slack);
             EXPECT_GE(arc->bounds.Height(), c.opening - 4);
         }
         EXPECT_EQ(size_t(hairpins), c.found);
