@@ -29,35 +29,10 @@ int ClassifyDigit(const textocr::DigitModel& model, DigitVectors& vectors, CharF
 {
     int nWidth = 0, nHeight = 0;
     extractor.AssembleFeatures(kCharFeatureCount, vectors.features, nWidth, nHeight);
-    const CVector& x = vectors.features;
-    for (int j = 0; j < textocr::kDigitFeatures; ++j)
-        vectors.scaled.Set(j, x[j] * model.scale[std::size_t(j)] + model.offset[std::size_t(j)]);
-
-    double bestScore = 0.0, secondScore = 0.0;
-    int best = -1, second = -1;
-    for (int d = 0; d < 10; ++d) {
-        double score = -model.bias[std::size_t(d)];
-        for (int j = 0; j < textocr::kDigitFeatures; ++j)
-            score += vectors.scaled[j] * model.weights[std::size_t(j * 10 + d)];
-        if (score > bestScore) {
-            second = best;
-            secondScore = bestScore;
-            best = d;
-            bestScore = score;
-        } else if (score > secondScore) {
-            second = d;
-            secondScore = score;
-        }
-    }
-    nBest = best;
-
-    bool bAccepted = best != -1;
-    if (bAccepted) {
-        const int lo = model.aspectRanges[std::size_t(2 * best) * kCharFeatureCount];
-        const int hi = model.aspectRanges[std::size_t(2 * best + 1) * kCharFeatureCount];
-        // An aspect within one unit outside the trained range still passes.
-        bAccepted = !(x[0] <= lo - 1 || x[0] >= hi + 1);
-    }
+    int second = -1;
+    const int accepted = ClassifyDigitFeatures(model, vectors.features, &vectors.scaled, nBest, second);
+    const int best = nBest;
+    const bool bAccepted = accepted != -1;
 
     OcrSymbol symbol;
     symbol.Rect = rect;
@@ -71,6 +46,43 @@ int ClassifyDigit(const textocr::DigitModel& model, DigitVectors& vectors, CharF
     }
     context.AddToWorkList(symbol);
     return bAccepted ? best : -1;
+}
+
+int ClassifyDigitFeatures(const textocr::DigitModel& model, const CVector& x, CVector* pScaled, int& nBest,
+                          int& nSecond)
+{
+    CVector scaled;
+    if (!pScaled) {
+        scaled = CVector(textocr::kDigitFeatures);
+        pScaled = &scaled;
+    }
+    for (int j = 0; j < textocr::kDigitFeatures; ++j)
+        pScaled->Set(j, x[j] * model.scale[std::size_t(j)] + model.offset[std::size_t(j)]);
+
+    double bestScore = 0.0, secondScore = 0.0;
+    int best = -1, second = -1;
+    for (int d = 0; d < 10; ++d) {
+        double score = -model.bias[std::size_t(d)];
+        for (int j = 0; j < textocr::kDigitFeatures; ++j)
+            score += (*pScaled)[j] * model.weights[std::size_t(j * 10 + d)];
+        if (score > bestScore) {
+            second = best;
+            secondScore = bestScore;
+            best = d;
+            bestScore = score;
+        } else if (score > secondScore) {
+            second = d;
+            secondScore = score;
+        }
+    }
+    nBest = best;
+    nSecond = second;
+    if (best == -1)
+        return -1;
+    const int lo = model.aspectRanges[std::size_t(2 * best) * kCharFeatureCount];
+    const int hi = model.aspectRanges[std::size_t(2 * best + 1) * kCharFeatureCount];
+    // An aspect within one unit outside the trained range still passes.
+    return x[0] <= lo - 1 || x[0] >= hi + 1 ? -1 : best;
 }
 
 CString DigitLabel(int nIndex)

@@ -35,6 +35,11 @@ int ClassifyDigit(DigitVectors& vectors, CharFeatureExtractor& extractor, const 
 // The same with a given model in place of the program's.
 int ClassifyDigit(const textocr::DigitModel& model, DigitVectors& vectors, CharFeatureExtractor& extractor,
                   const CRect& rect, OcrContext& context, int& nBest);
+// The decision of ClassifyDigit on a feature vector alone: the accepted
+// digit or -1, with the best and second-best digits (-1 when none scored
+// above 0). The scaled values go to pScaled when given (69 values).
+int ClassifyDigitFeatures(const textocr::DigitModel& model, const CVector& features, CVector* pScaled, int& nBest,
+                          int& nSecond);
 // "0" to "9", "_" for any other index.
 CString DigitLabel(int nIndex);
 // 1 when the character is set in italics, else 0 (feature 146 is not read).

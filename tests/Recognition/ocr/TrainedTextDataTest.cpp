@@ -1,7 +1,6 @@
-// The text engine's compiled-in data on its committed held-out characters
-// (rendered in the text fonts at sizes and print conditions that training
-// did not see): the character flow reads them as well as the data's
-// manifest says, within one point.
+// The text engine's compiled-in data on its committed held-out characters,
+// and the data file's form.
+#include "Recognition/ocr/DigitItalicClassifiers.h"
 #include "Recognition/ocr/OcrContext.h"
 #include "Recognition/ocr/TextOcrData.h"
 
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,20 +18,19 @@
 namespace qv::test {
 namespace {
 
-TEST(TrainedTextDataTest, TheHeldOutCharactersReadAsTheManifestSays)
-{
-    if (!textocr::TrainedData().trained)
-        GTEST_SKIP() << "built without trained text data";
-    QFile manifestFile(QString::fromStdString(TEXTOCR_MANIFEST_FILE));
-    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
-    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
-    const double expected = manifest.value("ci_heldout").toObject().value("characters").toDouble(-1);
-    ASSERT_GE(expected, 0.0);
+struct HeldOutReading {
+    int read = 0, correct = 0;             // the character flow, digit zero left out
+    int digits = 0, digitsCorrect = 0;     // the digit classifier
+};
 
-    std::ifstream in(TEXTOCR_HELDOUT_FILE);
-    ASSERT_TRUE(in.is_open());
+// Reads a held-out file (a label, the italic flag and the 183 features a
+// line) as the engine's character flow and its digit classifier read.
+HeldOutReading ReadHeldOut(const std::string& path)
+{
+    HeldOutReading r;
+    std::ifstream in(path);
+    EXPECT_TRUE(in.is_open()) << path;
     OcrContext context;
-    int nRead = 0, nCorrect = 0;
     std::string label;
     int italic = 0;
     while (in >> label >> italic) {
@@ -41,6 +40,12 @@ TEST(TrainedTextDataTest, TheHeldOutCharactersReadAsTheManifestSays)
             in >> v;
             x.Set(j, v);
         }
+        if (label.size() == 1 && label[0] >= '0' && label[0] <= '9') {
+            int best = -1, second = -1;
+            ++r.digits;
+            r.digitsCorrect += ClassifyDigitFeatures(textocr::TrainedData().digit, x, nullptr, best, second)
+                == label[0] - '0';
+        }
         if (label == "*" || label == "0")
             continue;
         CString read = ClassifyLabel(context, x);
@@ -49,11 +54,40 @@ TEST(TrainedTextDataTest, TheHeldOutCharactersReadAsTheManifestSays)
         if (bAccepted && !bSharpS
             && (read.GetLength() == 1 ? IsOutsideClassRange(x, 0, read[0]) : IsOutsideClassRange(x, read[0], read[1])))
             read = "*";
-        ++nRead;
-        nCorrect += bSharpS ? label == "gs" : label == read.GetString();
+        ++r.read;
+        r.correct += bSharpS ? label == "gs" : label == read.GetString();
     }
-    ASSERT_GT(nRead, 500);
-    EXPECT_NEAR(double(nCorrect) / nRead, expected, 0.01) << nCorrect << " of " << nRead;
+    return r;
+}
+
+// Characters rendered in the fonts at sizes and print conditions training
+// did not see, and characters cut from engraved pages training did not
+// see: the character flow and the digit classifier (the music font's
+// digits among them) read them as well as the manifest says, within one
+// point.
+TEST(TrainedTextDataTest, TheHeldOutCharactersReadAsTheManifestSays)
+{
+    if (!textocr::TrainedData().trained)
+        GTEST_SKIP() << "built without trained text data";
+    QFile manifestFile(QString::fromStdString(TEXTOCR_MANIFEST_FILE));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const std::filesystem::path folder = std::filesystem::path(TEXTOCR_HELDOUT_FILE).parent_path();
+    for (const char* pszSet : {"ci_heldout", "ci_heldout_pages"}) {
+        SCOPED_TRACE(pszSet);
+        const QJsonObject set = manifest.value(pszSet).toObject();
+        const double characters = set.value("characters").toDouble(-1), digits = set.value("digits").toDouble(-1);
+        ASSERT_GE(characters, 0.0);
+        ASSERT_GE(digits, 0.0);
+        // The manifest names the file from the top of the checkout; the
+        // committed sets lie side by side.
+        const std::filesystem::path file = std::filesystem::path(set.value("file").toString().toStdString()).filename();
+        const HeldOutReading r = ReadHeldOut((folder / file).string());
+        ASSERT_GT(r.read, 500);
+        ASSERT_GT(r.digits, 50);
+        EXPECT_NEAR(double(r.correct) / r.read, characters, 0.01) << r.correct << " of " << r.read;
+        EXPECT_NEAR(double(r.digitsCorrect) / r.digits, digits, 0.01) << r.digitsCorrect << " of " << r.digits;
+    }
 }
 
 TEST(TrainedTextDataTest, TheDataFileRoundTripsAndAShortOrAlteredFileIsRefused)
