@@ -566,9 +566,6 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
     // that names nothing is read with the run just after it.
     IntRect piece;
     bool inside = false;
-    // Accidentals of a key reach a space above and below the staff; their
-    // thin strokes alone would not hold a sharp together where its bars lie
-    // outside the lines.
     // Engravers set a key's signs so close that no blank column parts them:
     // where the clef gives the places of its key, the signs are read as the
     // shapes they are.
@@ -609,6 +606,9 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             taken = from = key.rect.right;
         }
     }
+    // Accidentals of a key reach a space above and below the staff; their
+    // thin strokes alone would not hold a sharp together where its bars lie
+    // outside the lines.
     std::vector<IntRect> runs = InkRuns(i, from + 1, limit, std::max(1, s / 6), s);
     for (std::size_t n = 0; n < runs.size(); ++n) {
         IntRect r = runs[n];
