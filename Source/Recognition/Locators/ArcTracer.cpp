@@ -263,10 +263,20 @@ bool CArcTracer::FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& rig
         const CLocStem& stem = pStave->GetStem(c);
         for (int i = 0; i < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[i] != nullptr; ++i) {
             const CLocNote& t = *stem.NoteOrder[i];
-            // Its partner: the nearest stem to the right with a note there.
+            // Its partner: a note there in the next chord to the right (of
+            // either voice: stems within a head of the first one). A tie
+            // never skips a chord; a slur from a note to the next one of
+            // its pitch does.
             const CLocNote* pPartner = nullptr;
+            int eventX = -1;
             for (int d = c - 1; d >= 0 && pPartner == nullptr; --d) {
                 const CLocStem& other = pStave->GetStem(d);
+                if (other.NoteCount <= 0)
+                    continue;
+                if (eventX < 0)
+                    eventX = other.StemRect.left;
+                else if (other.StemRect.left - eventX > head)
+                    break;
                 for (int j = 0; j < std::min(int(other.NoteCount), kMaxStemNotes) && other.NoteOrder[j] != nullptr;
                      ++j)
                     if (other.NoteOrder[j]->NotePos == t.NotePos) {

@@ -232,6 +232,8 @@ void ScorePage(const std::string& base, Figures& all)
     EXPECT_EQ(emitted.slurs, slurs);
     EXPECT_EQ(emitted.hairpins, wedges);
     EXPECT_LE(ties + slurs, int(arcs.size()));
+    // No slur is tied: a tie joins a note to the next chord only.
+    EXPECT_LE(ties, truth.ties);
     EXPECT_EQ(emitted.numbers, numbers);
     std::printf("%s: arcs %d of %d (%d stray), emitted %d ties (%d printed) and %d slurs (%d printed); hairpins %d "
                 "of %d (%d stray); ending pieces %d of %d (%d stray brackets), numbers %d of %d\n",
@@ -274,7 +276,7 @@ TEST(CurvesPage, TiesSlursHairpinsAndEndingsOfTheTruthPagesAreFoundAndEmittedOnc
     // Ties are what the page's notes sound as: most are read and hardly
     // any arc is taken for one that the page does not print.
     EXPECT_GE(all.ties * 100, 80 * all.tiesTruth);
-    EXPECT_LE(all.ties, all.tiesTruth + 2);
+    EXPECT_LE(all.ties, all.tiesTruth);
     EXPECT_LE(all.slurs, all.slursTruth);
     EXPECT_GE(all.hairpins.matched * 100, 60 * all.hairpins.truth);
     EXPECT_EQ(all.hairpins.stray, 0);
