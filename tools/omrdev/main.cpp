@@ -65,7 +65,7 @@
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "GlyphFeatures.h"
-#include "JumpSignSamples.h"
+#include "ClassifierSamples.h"
 #include "LocateNotes.h"
 #include "LocateCurves.h"
 #include "PageText.h"
@@ -800,6 +800,8 @@ int main(int argc, char** argv)
         return omrdev::RunRecognizeCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "jumpsigns") == 0)
         return omrdev::RunJumpSignsCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "gracenotes") == 0)
+        return omrdev::RunGraceNotesCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     if (locate && std::strcmp(argv[2], "notes") == 0)
         return omrdev::RunLocateNotesCommand(argc, argv);

@@ -26,13 +26,6 @@ namespace qv {
 
 namespace {
 
-int64_t PageDispatchOverlap(const IntRect& a, const IntRect& b)
-{
-    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 IntRect FromCRect(const CRect& r)
 {
     return IntRect{r.left, r.top, r.right, r.bottom};
@@ -191,10 +184,10 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         // no new rest.
         const int64_t area = int64_t(rest.Width()) * rest.Height();
         for (const IntRect& g : groups)
-            if (PageDispatchOverlap(g, rest) * 4 > area)
+            if (IntRectOverlapArea(g, rest) * 4 > area)
                 return false;
         for (const PageContext::LocatedSymbol& other : page.rests)
-            if (PageDispatchOverlap(other.rect, rest) > 0)
+            if (IntRectOverlapArea(other.rect, rest) > 0)
                 return false;
         *pRest = rest;
         *pValue = duration;

@@ -16,6 +16,7 @@ namespace qv {
 
 namespace {
 
+#include "Recognition/Locators/GraceNoteTables.inc"
 #include "Recognition/Locators/JumpSignTables.inc"
 
 } // namespace
@@ -93,6 +94,14 @@ LinearPictureClassifier JumpSignClassifier()
     static const LinearPictureTables tables{kJumpSignScale, kJumpSignOffset, kJumpSignWeights,
                                             {kJumpSignBias[0], kJumpSignBias[1], kJumpSignBias[2]},
                                             {'C', 'S', '0'}, '0'};
+    return LinearPictureClassifier(tables);
+}
+
+LinearPictureClassifier GraceNoteClassifier()
+{
+    static const LinearPictureTables tables{kGraceNoteScale, kGraceNoteOffset, kGraceNoteWeights,
+                                            {kGraceNoteBias[0], kGraceNoteBias[1], kGraceNoteBias[2]},
+                                            {'0', '1', '2'}, ' '};
     return LinearPictureClassifier(tables);
 }
 

@@ -53,5 +53,7 @@ private:
 bool ComputePictureFeatures(const CRunImage& runs, const IntRect& r, PictureFeatures& features);
 
 LinearPictureClassifier JumpSignClassifier();
+// Labels '0' (no grace note), '1' and '2'; a space when no class scores.
+LinearPictureClassifier GraceNoteClassifier();
 
 } // namespace qv

@@ -68,13 +68,6 @@ SymbolDispatcher::Candidate DispatchFromArea(const IntRect& r)
     return SymbolDispatcher::Candidate{int16_t(r.left), int16_t(r.top), int16_t(r.right - 1), int16_t(r.bottom - 1)};
 }
 
-int64_t DispatchOverlapArea(const IntRect& a, const IntRect& b)
-{
-    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 } // namespace
 
 SymbolDispatcher::SymbolDispatcher(const CRunImage& runs, const StaffTable& table, DispatchRecognizers recognizers,
@@ -469,7 +462,7 @@ void SymbolDispatcher::Run(const std::function<bool()>& cancelled, const std::fu
             const bool covered = std::any_of(hits.begin(), hits.end(), [&](const IntRect& h) {
                 const int64_t smaller =
                     std::min(int64_t(h.Width()) * h.Height(), int64_t(r.Width()) * r.Height());
-                return smaller > 0 && DispatchOverlapArea(h, r) * 1000 > 399 * smaller;
+                return smaller > 0 && IntRectOverlapArea(h, r) * 1000 > 399 * smaller;
             });
             if (covered)
                 RemoveAt(i);

@@ -50,5 +50,13 @@ int ShortRectUnion(ShortRect& out, const ShortRect& a, const ShortRect& b);
 // Compares the x ranges only: 1 when they overlap, 0 when either rectangle is
 // empty or they only touch.
 int ShortRectOverlapsX(const ShortRect& a, const ShortRect& b);
+// The area a and b share (right and bottom exclusive); 0 when they do not
+// overlap.
+inline int64_t IntRectOverlapArea(const IntRect& a, const IntRect& b)
+{
+    const int64_t w = int64_t(a.right < b.right ? a.right : b.right) - (a.left > b.left ? a.left : b.left);
+    const int64_t h = int64_t(a.bottom < b.bottom ? a.bottom : b.bottom) - (a.top > b.top ? a.top : b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
 
 } // namespace qv

@@ -1,6 +1,8 @@
-#include "JumpSignSamples.h"
+#include "ClassifierSamples.h"
 
+#include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/PictureClassifiers.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageContext.h"
@@ -24,14 +26,14 @@ int PrintJumpMessage(const char* text, const char* caption, UINT)
     return 1;
 }
 
-} // namespace
-
-int RunJumpSignsCommand(int argc, char** argv)
+// The page of PATH [--page N] [--no-deskew] [--features] read and its
+// staves and barlines found; 0 when it is, else the exit code.
+int ReadPage(int argc, char** argv, const char* usage, PageContext& ctx, bool& features)
 {
-    const char* usage = "usage: omrdev jumpsigns PAGE.tif [--page N] [--no-deskew] [--features]\n";
     std::string path;
     int page = 1;
-    bool deskew = true, features = false;
+    bool deskew = true;
+    features = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--features") == 0)
             features = true;
@@ -57,7 +59,6 @@ int RunJumpSignsCommand(int argc, char** argv)
         std::fprintf(stderr, "omrdev: %s\n", error.c_str());
         return 2;
     }
-    PageContext ctx;
     if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
         std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
         return 2;
@@ -71,19 +72,37 @@ int RunJumpSignsCommand(int argc, char** argv)
         std::printf("page analysis failed\n");
         return 1;
     }
+    return 0;
+}
+
+// A blob or zone with its glyph features, for training a classifier.
+void PrintFeatures(const CRunImage& runs, const IntRect& r)
+{
+    PictureFeatures f{};
+    if (!ComputePictureFeatures(runs, r, f))
+        return;
+    std::printf("blob %d %d %d %d", r.left, r.top, r.right, r.bottom);
+    for (double v : f)
+        std::printf(" %g", v);
+    std::printf("\n");
+}
+
+} // namespace
+
+int RunJumpSignsCommand(int argc, char** argv)
+{
+    PageContext ctx;
+    bool features = false;
+    if (const int rc = ReadPage(argc, argv, "usage: omrdev jumpsigns PAGE.tif [--page N] [--no-deskew] [--features]\n",
+                                ctx, features))
+        return rc;
     CLocMgrJumps jumps;
     JumpSignScanner::Classifier classify;
     if (features) {
         // Every blob the scan would classify, with its features, for
         // training the classifier; none is taken.
         classify = [&ctx](const IntRect& blob) {
-            PictureFeatures f{};
-            if (ComputePictureFeatures(ctx.runImage, blob, f)) {
-                std::printf("blob %d %d %d %d", blob.left, blob.top, blob.right, blob.bottom);
-                for (double v : f)
-                    std::printf(" %g", v);
-                std::printf("\n");
-            }
+            PrintFeatures(ctx.runImage, blob);
             return '0';
         };
     }
@@ -96,6 +115,43 @@ int RunJumpSignsCommand(int argc, char** argv)
                     r.left, r.top, r.right, r.bottom);
     }
     std::printf("%d segno, %d coda\n", segnos, jumps.GetCount() - segnos);
+    return 0;
+}
+
+int RunGraceNotesCommand(int argc, char** argv)
+{
+    PageContext ctx;
+    bool features = false;
+    if (const int rc = ReadPage(argc, argv, "usage: omrdev gracenotes PAGE.tif [--page N] [--no-deskew] [--features]\n",
+                                ctx, features))
+        return rc;
+    if (!ctx.AllocateWorkBuffers() || !ctx.StartEngine()) {
+        std::printf("page analysis failed\n");
+        return 1;
+    }
+    CPageLocator locator(&ctx.runImage, &ctx.staffTable);
+    locator.SetEngine(ctx.engine);
+    ctx.LocateStems(locator);
+    ctx.LocateStaveStarts(locator);
+    ctx.LocateChanges(locator);
+    CLocMgrGraceNotes graces;
+    GraceClassifier classify;
+    if (features) {
+        // Every zone a grace stem was found in, with its features; none is
+        // taken.
+        classify = [&ctx](const IntRect& zone) {
+            PrintFeatures(ctx.runImage, zone);
+            return '0';
+        };
+    }
+    LocateGraceNotes(ctx, locator, graces, classify);
+    for (int i = 0; i < graces.GetCount(); ++i) {
+        const auto& item = static_cast<const CLocMgrGraceNotes::TGraceData&>(graces.GetAt(i));
+        std::printf("staff %d: grace note %d at %d %d %d %d\n", item.staff, item.notePos, item.rect.left, item.rect.top,
+                    item.rect.right, item.rect.bottom);
+    }
+    std::printf("%d grace notes\n", graces.GetCount());
+    locator.ClearPage();
     return 0;
 }
 

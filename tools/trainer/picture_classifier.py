@@ -1,18 +1,23 @@
 #!/usr/bin/python3
-"""Trains the jump-sign classifier (segno 'S', coda 'C', other ink '0').
+"""Trains the small picture classifiers of recognition over the 183 glyph
+features: the jump-sign classifier (segno 'S', coda 'C', other ink '0') and
+the grace-note classifier (a grace note '1', other ink '0').
 
-Every blob that `omrdev jumpsigns --features` offers on engraved pages with
-truth is labelled by the truth box it matches (segno, coda, or neither), and
-one-against-the-rest logistic regressions over the 183 glyph features, scaled
-onto the training range, give each class its weights and bias. The tables are
-written as Source/Recognition/Locators/JumpSignTables.inc.
+Every blob (jump) or zone (grace) that `omrdev jumpsigns --features` or
+`omrdev gracenotes --features` offers on engraved pages with truth is
+labelled by the truth it matches, and one-against-the-rest logistic
+regressions over the features, scaled onto the training range, give each
+class its weights and bias. The tables are written as
+Source/Recognition/Locators/JumpSignTables.inc or GraceNoteTables.inc.
 
-    tools/trainer/jump_signs.py OMRDEV CORPUS... [--held-out CORPUS...]
+    tools/trainer/picture_classifier.py jump|grace OMRDEV CORPUS... [--held-out CORPUS...]
 
 A corpus is a folder of pages with truth (scripts/groundtruth engrave or
-generate); pages of tests/tools/omrdev/pages/jump-signs.musicxml give the
-signs, any other pages give only other ink. LilyPond's signs come in its
-truth as text marks: their kind is read from the score, bar by bar.
+generate). Pages of tests/tools/omrdev/pages/jump-signs.musicxml give the
+signs (LilyPond's come in its truth as text marks: their kind is read from
+the score, bar by bar); grace notes are the heads of a page narrower than
+0.85 of its median head (pages of grace-notes.musicxml); any other pages
+give only other ink.
 """
 import glob
 import json
@@ -24,7 +29,8 @@ import xml.etree.ElementTree as ET
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LABELS = ['C', 'S', '0']
+KINDS = {'jump': (['C', 'S', '0'], 'jumpsigns', 'JumpSign'), 'grace': (['1', '2', '0'], 'gracenotes', 'GraceNote')}
+LABELS = []
 
 
 def bar_kinds(score_path):
@@ -64,15 +70,33 @@ def overlap(a, b):
     return inter / float((a[2] - a[0]) * (a[3] - a[1]) + (b[2] - b[0]) * (b[3] - b[1]) - inter)
 
 
-def samples(omrdev, corpus):
+def grace_heads(truth_path):
+    d = json.load(open(truth_path))
+    symbols = d['symbols'] if isinstance(d, dict) else d
+    heads = [s['bbox'] for s in symbols if s['class'].startswith('notehead')]
+    if not heads:
+        return []
+    widths = sorted(b[2] - b[0] for b in heads)
+    median = widths[len(widths) // 2]
+    return [(b, '1') for b in heads if b[2] - b[0] < 0.85 * median]
+
+
+def covers(zone, box):
+    w = min(zone[2], box[2]) - max(zone[0], box[0])
+    h = min(zone[3], box[3]) - max(zone[1], box[1])
+    return w > 0 and h > 0 and 2 * w * h >= (box[2] - box[0]) * (box[3] - box[1])
+
+
+def samples(omrdev, corpus, kind):
     xs, ys = [], []
+    command = KINDS[kind][1]
     score_file = os.path.join(ROOT, 'tests/tools/omrdev/pages/jump-signs.musicxml')
     for tif in sorted(glob.glob(os.path.join(corpus, 'pages', '*-g4.tif'))):
         truth = tif.replace('-g4.tif', '.json')
         if not os.path.exists(truth):
             continue
-        signs = truth_signs(truth, score_file)
-        out = subprocess.run([omrdev, 'jumpsigns', tif, '--no-deskew', '--features'], capture_output=True,
+        signs = truth_signs(truth, score_file) if kind == 'jump' else grace_heads(truth)
+        out = subprocess.run([omrdev, command, tif, '--no-deskew', '--features'], capture_output=True,
                              text=True).stdout
         for line in out.splitlines():
             if not line.startswith('blob '):
@@ -80,9 +104,9 @@ def samples(omrdev, corpus):
             v = line.split()
             box = [int(t) for t in v[1:5]]
             label = '0'
-            for b, kind in signs:
-                if overlap(box, b) > 0.5:
-                    label = kind
+            for b, sign in signs:
+                if (overlap(box, b) > 0.5) if kind == 'jump' else covers(box, b):
+                    label = sign
             xs.append([float(t) for t in v[5:]])
             ys.append(LABELS.index(label))
     return np.array(xs), np.array(ys)
@@ -130,25 +154,27 @@ def table(name, values, per=4):
 
 def main():
     args = sys.argv[1:]
-    if len(args) < 2:
+    if len(args) < 3 or args[0] not in KINDS:
         sys.exit(__doc__)
-    omrdev, rest = args[0], args[1:]
+    kind, omrdev, rest = args[0], args[1], args[2:]
+    LABELS[:] = KINDS[kind][0]
+    name = KINDS[kind][2]
     held = rest[rest.index('--held-out') + 1:] if '--held-out' in rest else []
     corpora = rest[:rest.index('--held-out')] if '--held-out' in rest else rest
-    xs, ys = zip(*[samples(omrdev, c) for c in corpora])
+    xs, ys = zip(*[samples(omrdev, c, kind) for c in corpora])
     x, y = np.concatenate([a for a in xs if len(a)]), np.concatenate([a for a in ys if len(a)])
     tables = train(x, y)
     report('training', x, y, tables)
     for c in held:
-        hx, hy = samples(omrdev, c)
+        hx, hy = samples(omrdev, c, kind)
         if len(hx):
             report('held-out ' + os.path.basename(c.rstrip('/')), hx, hy, tables)
     scale, offset, w, bias = tables
-    out = os.path.join(ROOT, 'Source/Recognition/Locators/JumpSignTables.inc')
+    out = os.path.join(ROOT, 'Source/Recognition/Locators/%sTables.inc' % name)
     with open(out, 'w') as f:
-        f.write('// Trained by tools/trainer/jump_signs.py; regenerate, do not edit.\n')
-        f.write(table('kJumpSignScale', scale) + table('kJumpSignOffset', offset))
-        f.write(table('kJumpSignWeights', w.reshape(-1)) + table('kJumpSignBias', bias))
+        f.write('// Trained by tools/trainer/picture_classifier.py %s; regenerate, do not edit.\n' % kind)
+        f.write(table('k%sScale' % name, scale) + table('k%sOffset' % name, offset))
+        f.write(table('k%sWeights' % name, w.reshape(-1)) + table('k%sBias' % name, bias))
     print('wrote', out)
 
 

@@ -1,0 +1,192 @@
+#include "Recognition/Locators/GraceNotes.h"
+
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/PictureClassifiers.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+#include "Recognition/PageContext.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/DurationChunk.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+int64_t GraceArea(const IntRect& r)
+{
+    return int64_t(std::max(0, r.Width())) * std::max(0, r.Height());
+}
+
+// The staff's head width, or what a head of its space measures before any
+// head was seen.
+int GraceHeadWidth(const StaveParams& params, int s)
+{
+    return params.plainHeadWidth.mean > 0 ? params.plainHeadWidth.mean : (13 * s + 5) / 10;
+}
+
+// The black pixels of row y within [left, right).
+int GraceRowInk(const CRunImage& runs, int y, int left, int right)
+{
+    if (y < 0 || y >= runs.Height() || right <= left)
+        return 0;
+    int16_t lo, hi, mean;
+    int16_t value = 0;
+    runs.RowProfile(ShortRect{int16_t(left), int16_t(y), int16_t(right), int16_t(y + 1)}, lo, hi, mean, &value);
+    return value;
+}
+
+} // namespace
+
+bool CLocMgrGraceNotes::AddGrace(int nStaff, const IntRect& zone, const IntRect& head, int nNotePos)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const IntRect& other = GetAt(i).rect;
+        if (2 * IntRectOverlapArea(other, zone) >= std::min(GraceArea(other), GraceArea(zone)))
+            return false;
+    }
+    auto pItem = std::make_unique<TGraceData>();
+    pItem->staff = nStaff;
+    pItem->rect = zone;
+    pItem->head = head;
+    pItem->notePos = nNotePos;
+    Append(std::move(pItem));
+    return true;
+}
+
+void CLocMgrGraceNotes::EmitItem(int i, CScoreBuilder& builder, int nCursor)
+{
+    const TGraceData& item = static_cast<const TGraceData&>(GetAt(i));
+    // An eighth with its stem up, as grace notes are printed.
+    CStemChunk* pChord = builder.EmitChord(nCursor, item.rect.left, 5, 0, 1);
+    if (pChord == nullptr)
+        return;
+    if (CVerticalEventChunk* pEvent = pChord->GetVerticalEvent())
+        pEvent->SetGraceKind(GRACE_ACCIACCATURA);
+    builder.EmitNote(item.notePos, 0xFF, 0, item.head);
+}
+
+bool FindGraceStem(const CRunImage& runs, IntRect& zone, int s, int a)
+{
+    if (s <= 0 || a <= 0 || zone.IsEmpty() || zone.left < 0 || zone.top < 0 || zone.right > runs.Width() ||
+        zone.bottom > runs.Height())
+        return false;
+    // The ink of the zone; a stroke rising above it takes the zone's top
+    // up with it while the zone stays under eight spaces.
+    int64_t ink = 0;
+    for (int x = zone.left; x < zone.right; ++x)
+        for (int y = zone.top; y < zone.bottom;) {
+            int16_t start = int16_t(y), end = 0;
+            const int white = runs.FindRunInColumn(x, start, end);
+            if (white == 0) {
+                if (start < zone.top && zone.bottom - start < 8 * s)
+                    zone.top = start;
+                ink += std::min<int>(end, zone.bottom) - std::max<int>(start, zone.top);
+            }
+            y = std::max<int>(end, y + 1);
+        }
+    // Half a head's square of ink: a zone of stave lines alone has less,
+    // an engraved grace note with its stem (thin in today's fonts) more.
+    if (2 * ink < int64_t(a) * a)
+        return false;
+    std::vector<int16_t> columns(std::size_t(zone.Width()), 0);
+    int16_t lo, hi, mean;
+    runs.ColumnProfile(ShortRect{int16_t(zone.left), int16_t(zone.top), int16_t(zone.right), int16_t(zone.bottom)}, lo,
+                       hi, mean, columns.data());
+    if (5 * hi < 8 * s)
+        return false;
+    const int column = zone.left + int(std::find(columns.begin(), columns.end(), hi) - columns.begin());
+    // The stem: the column's longest black run inside the zone.
+    int runTop = 0, runBottom = 0;
+    for (int y = zone.top; y < zone.bottom;) {
+        int16_t start = int16_t(y), end = 0;
+        const int white = runs.FindRunInColumn(column, start, end);
+        const int top = std::max<int>(start, zone.top), bottom = std::min<int>(end, zone.bottom);
+        if (white == 0 && bottom - top > runBottom - runTop)
+            runTop = top, runBottom = bottom;
+        y = std::max<int>(end, y + 1);
+    }
+    const int length = runBottom - runTop;
+    if (2 * length < 3 * s || 10 * length > 31 * s)
+        return false;
+    zone = IntRect{std::max(0, column - a / 2), runTop, std::min(runs.Width(), column + a / 2 + 1), runBottom};
+    // Down over the head at the stem's foot: rows whose ink stays within
+    // the zone's columns, give or take a fifth of its width.
+    const int tolerance = zone.Width() / 5;
+    while (zone.bottom < runs.Height()) {
+        const int inside = GraceRowInk(runs, zone.bottom, zone.left, zone.right);
+        const int around = GraceRowInk(runs, zone.bottom, std::max(0, zone.left - tolerance),
+                                       std::min(runs.Width(), zone.right + tolerance));
+        if (inside == 0 || around > inside + tolerance)
+            break;
+        ++zone.bottom;
+    }
+    return 2 * zone.Height() <= 7 * s;
+}
+
+bool FindGraceNote(const CRunImage& runs, const CLocStem& stem, int staff, const StaveParams& params,
+                   CLocMgrGraceNotes& graces, const GraceClassifier& classify)
+{
+    if (params.staff == nullptr || stem.Bounds.IsEmpty())
+        return false;
+    const int s = params.staff->lineSpacing;
+    const int a = GraceHeadWidth(params, s);
+    const int left = std::max(0, stem.Bounds.left - (3 * a) / 2), right = stem.Bounds.left - 5;
+    if (right <= left)
+        return false;
+    const StaffSpan lines = EntrySpanAt(*params.staff, (left + right) / 2);
+    IntRect zone{left, std::min(stem.Bounds.top, lines.top), right, std::max(stem.Bounds.bottom, lines.bottom)};
+    zone.bottom = std::min(zone.bottom, runs.Height());
+    if (!FindGraceStem(runs, zone, s, a))
+        return false;
+    if (!classify || classify(zone) == '0')
+        return false;
+    const IntRect head{zone.left, std::max(zone.top, zone.bottom - a / 2), zone.right, zone.bottom};
+    return graces.AddGrace(staff, zone, head, StavePosCode(params, head));
+}
+
+void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces,
+                      GraceClassifier classify)
+{
+    if (page.staffTable == nullptr || !page.runImage.IsBuilt())
+        return;
+    const CRunImage& runs = page.runImage;
+    if (!classify) {
+        classify = [&runs, classifier = GraceNoteClassifier()](const IntRect& zone) mutable {
+            return classifier.Classify(runs, zone);
+        };
+    }
+    const int count = std::min({locator.StaveCount(), page.staffTable->staffCount, kMaxStaves});
+    for (int i = 0; i < count; ++i) {
+        CLocStave* pStave = locator.GetStave(i);
+        if (pStave == nullptr || page.staffTable->entries[i].breakpoints[0].lineCount != 5)
+            continue;
+        const int first = graces.GetCount();
+        for (int n = 0; n < pStave->StemCount(); ++n) {
+            const CLocStem copy = pStave->GetStem(n);
+            if (copy.NoteCount > 0)
+                FindGraceNote(runs, copy, i, pStave->Params(), graces, classify);
+        }
+        // A group inside a grace note's zone was the grace note itself.
+        for (int n = pStave->StemCount() - 1; n >= 0; --n) {
+            const IntRect& bounds = pStave->GetStem(n).Bounds;
+            for (int g = first; g < graces.GetCount(); ++g)
+                if (2 * IntRectOverlapArea(graces.GetAt(g).rect, bounds) >= GraceArea(bounds) && !bounds.IsEmpty()) {
+                    locator.RemoveStem(i, n);
+                    break;
+                }
+        }
+    }
+}
+
+} // namespace qv
