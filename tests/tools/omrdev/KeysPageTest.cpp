@@ -1,0 +1,56 @@
+// A key that changes to none where a line turns (pages/
+// key-to-none-at-a-line-start.musicxml: two flats, C major from the second
+// line on): the engraver prints the naturals at the end of the first line
+// and no key at the start of the second, and the page score changes to a
+// key of none there.
+#include "LocatedPage.h"
+
+#include "Quavermill4Doc.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qv;
+using qv::omrdev_test::LocatedPage;
+
+TEST(KeysPage, AStaffShowingItsClefAndNoKeyAtALinesStartIsInAKeyOfNone)
+{
+    for (const char* variant : {"", "-scan"}) {
+        SCOPED_TRACE(variant);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/key-to-none-at-a-line-start-verovio-300dpi" + variant +
+                         "-g4.tif");
+        CQuavermill4Doc document;
+        auto* pScore = new CScore;
+        document.SetScore(pScore);
+        CScoreBuilder builder(pScore);
+        builder.StartPart();
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+        // The keys the measures hold, by measure: two flats in the first,
+        // none from the seventh (the second line's first) on.
+        std::vector<std::tuple<int, int, int>> keys;
+        int column = 0;
+        for (const CSystem* pColumn : pScore->GetPart(0)->GetSystemManager()->GetSystems()) {
+            const CMeasure* pMeasure = pColumn->GetMeasure(0);
+            const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
+            if (pKey != nullptr && pKey->GetOwner() == pMeasure)
+                keys.emplace_back(column, pKey->GetAccidentalKind(), pKey->GetAccidentalCount());
+            ++column;
+        }
+        ASSERT_EQ(column, 8);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0], std::make_tuple(0, 0x20, 2));
+        EXPECT_EQ(std::get<0>(keys[1]), 6);
+        EXPECT_EQ(std::get<2>(keys[1]), 0);
+    }
+}
