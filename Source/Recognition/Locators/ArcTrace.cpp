@@ -429,18 +429,10 @@ bool CArcTracer::HasNotePairAtEnds(const CArcheInfo& arc) const
     };
     const int n = pStave->StemCount();
     for (int c = n - 1; c >= 1; --c) {
-        CLocStem& stem = pStave->GetStem(c);
-        for (int a = 0; a < std::min(stem.NoteCount, kMaxStemNotes); ++a) {
-            const CLocNote& r = stem.Note(a);
-            const CLocNote* pPartner = nullptr;
-            for (int d = c - 1; d >= 0 && pPartner == nullptr; --d) {
-                CLocStem& other = pStave->GetStem(d);
-                for (int b = 0; b < std::min(other.NoteCount, kMaxStemNotes); ++b)
-                    if (other.Note(b).NotePos == r.NotePos) {
-                        pPartner = &other.Note(b);
-                        break;
-                    }
-            }
+        const CLocStem& stem = pStave->GetStem(c);
+        for (int a = 0; a < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[a] != nullptr; ++a) {
+            const CLocNote& r = *stem.NoteOrder[a];
+            const CLocNote* pPartner = PartnerNote(*pStave, c, r.NotePos, -1);
             if (pPartner != nullptr && r.HeadRect.right <= pPartner->HeadRect.left && closeBy(r.HeadRect, arc.start) &&
                 closeBy(pPartner->HeadRect, arc.end))
                 return true;

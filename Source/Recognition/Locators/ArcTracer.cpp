@@ -229,6 +229,24 @@ bool IsDuplicateHairpin(const std::vector<std::unique_ptr<CArcheInfo>>& arcs, st
 
 } // namespace
 
+const CLocNote* CArcTracer::PartnerNote(CLocStave& stave, int c, int notePos, int chordWidth)
+{
+    int chordX = -1;
+    for (int d = c - 1; d >= 0; --d) {
+        const CLocStem& other = stave.GetStem(d);
+        if (other.NoteCount <= 0)
+            continue;
+        if (chordX < 0)
+            chordX = other.StemRect.left;
+        else if (chordWidth >= 0 && other.StemRect.left - chordX > chordWidth)
+            return nullptr;
+        for (int j = 0; j < std::min(int(other.NoteCount), kMaxStemNotes) && other.NoteOrder[j] != nullptr; ++j)
+            if (other.NoteOrder[j]->NotePos == notePos)
+                return other.NoteOrder[j];
+    }
+    return nullptr;
+}
+
 bool CArcTracer::FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& right) const
 {
     CLocStave* pStave = m_pLocator != nullptr ? m_pLocator->GetStave(arc.staff) : nullptr;
@@ -263,27 +281,9 @@ bool CArcTracer::FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& rig
         const CLocStem& stem = pStave->GetStem(c);
         for (int i = 0; i < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[i] != nullptr; ++i) {
             const CLocNote& t = *stem.NoteOrder[i];
-            // Its partner: a note there in the next chord to the right (of
-            // either voice: stems within a head of the first one). A tie
-            // never skips a chord; a slur from a note to the next one of
-            // its pitch does.
-            const CLocNote* pPartner = nullptr;
-            int eventX = -1;
-            for (int d = c - 1; d >= 0 && pPartner == nullptr; --d) {
-                const CLocStem& other = pStave->GetStem(d);
-                if (other.NoteCount <= 0)
-                    continue;
-                if (eventX < 0)
-                    eventX = other.StemRect.left;
-                else if (other.StemRect.left - eventX > head)
-                    break;
-                for (int j = 0; j < std::min(int(other.NoteCount), kMaxStemNotes) && other.NoteOrder[j] != nullptr;
-                     ++j)
-                    if (other.NoteOrder[j]->NotePos == t.NotePos) {
-                        pPartner = other.NoteOrder[j];
-                        break;
-                    }
-            }
+            // Its partner stands in the next chord: a tie never skips one,
+            // a slur from a note to the next one of its pitch does.
+            const CLocNote* pPartner = PartnerNote(*pStave, c, t.NotePos, head);
             if (pPartner == nullptr)
                 continue;
             const IntRect& a = t.HeadRect;

@@ -28,7 +28,9 @@ class Glyphon;
 namespace qv {
 
 class CArcTracer;
+class CLocStave;
 class CPageLocator;
+struct CLocNote;
 class CRunImage;
 class CScoreBuilder;
 struct PageImages;
@@ -154,6 +156,10 @@ public:
     // distances), within the columns the arc spans and as much again on
     // either side and from its apex to three spaces past its ends.
     bool FindNotePair(const CArcheInfo& arc, IntRect& left, IntRect& right) const;
+    // The note at the position on the nearest stem right of stem c that
+    // has one; with chordWidth 0 or more only in the next chord (the stems
+    // within chordWidth columns of the first note-carrying one).
+    static const CLocNote* PartnerNote(CLocStave& stave, int c, int notePos, int chordWidth);
     // Whether an arc's span is the bow of a fermata a note group holds.
     bool HitsFermata(const IntRect& span) const;
 

@@ -219,19 +219,7 @@ void CArcTracer::FindTies()
             if (pFirst == nullptr)
                 break;
             // The nearest stem to the right with a note at this position.
-            const CLocNote* pSecond = nullptr;
-            for (int d = c - 1; d >= 0 && pSecond == nullptr; --d) {
-                const CLocStem& other = pStave->GetStem(d);
-                for (int j = 0; j < kMaxStemNotes; ++j) {
-                    const CLocNote* pNote = NoteAt(other, j);
-                    if (pNote == nullptr)
-                        break;
-                    if (pNote->NotePos == pFirst->NotePos) {
-                        pSecond = pNote;
-                        break;
-                    }
-                }
-            }
+            const CLocNote* pSecond = PartnerNote(*pStave, c, pFirst->NotePos, -1);
             if (pSecond == nullptr ||
                 std::abs(pFirst->HeadRect.right - 1 - pSecond->HeadRect.left) > m_S + m_H)
                 continue;
