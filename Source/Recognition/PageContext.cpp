@@ -1434,6 +1434,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     locator.Arcs().EmitAll(builder, 0);
     // A multi-measure rest clears its column of what was read in it.
     locator.MultiRests().EmitAll(builder, 0);
+    locator.Tablature().Emit(builder, 0, *staffTable);
     locator.Ottavas().EmitOttavaMarks(builder, 0);
     // Text last: lyrics go to the notes and rests emitted above them, and
     // words the symbol passes took are not read again.

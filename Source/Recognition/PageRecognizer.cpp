@@ -98,6 +98,12 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr);
         // Segno and coda signs at the bars' starts, away from the text.
         LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
+        // The frets on the tablature staves.
+        if (m_bTablature && page.onStaffBarlines != nullptr)
+            locator.Tablature().Run(*page.staffTable, *page.onStaffBarlines, [&](const IntRect& r) {
+                std::unique_ptr<CTextOcr> pFret = CreateTextOcr(page.engine, nullptr);
+                return pFret->RecognizeChar(text.Images(), CRect(r.left, r.top, r.right, r.bottom));
+            });
         // Multi-measure rests with the number above them.
         LocateMultiRests(
             page, locator.MultiRests(),

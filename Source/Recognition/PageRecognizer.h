@@ -31,6 +31,8 @@ public:
     // the pages' tuplet numbers and brackets group their notes. Off until
     // set.
     void SetRecognizeTuplets(bool b) { m_bTuplets = b; }
+    // The same for the frets of tablature staves.
+    void SetRecognizeTablature(bool b) { m_bTablature = b; }
 
     // Runs the page's passes. A locator exception that no pass handled (a
     // table index out of range, a staff that cannot be worked on) or any
@@ -40,6 +42,7 @@ public:
 
 private:
     bool m_bTuplets = false;
+    bool m_bTablature = false;
 };
 
 } // namespace qv

@@ -31,6 +31,8 @@ constexpr UINT IDS_RECOGNITION_WARNING = 24597;
 // Recognise text, recognise tuplets.
 constexpr int kPropRecognizeText = 515;
 constexpr int kPropRecognizeTuplets = 517;
+// Tablature, percussion and split systems.
+constexpr int kPropRecognizeTablature = 531;
 
 // Holds the job lock for a scope and can give it up early.
 class CRecogJobLock {
@@ -90,6 +92,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     })
     , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
         recognizer.SetRecognizeTuplets(page.recognizeTuplets);
+        recognizer.SetRecognizeTablature(page.recognizeTablature);
         return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
     })
 {
@@ -114,6 +117,7 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
         // On by default, as the program registers it.
         page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, true);
         page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, false);
+        page.recognizeTablature = ApplicationBoolProperty(kPropRecognizeTablature, false);
         CRecogPage* pItem = m_pList->Next();
         if (pItem == nullptr)
             return false;

@@ -39,6 +39,7 @@ struct PageJob {
     // The options at hand-out (properties 515 and 517).
     bool recognizeText = false;
     bool recognizeTuplets = false;
+    bool recognizeTablature = false;
     // The page starts a new score part: an item was passed over before it.
     bool startsNewPart = false;
 };

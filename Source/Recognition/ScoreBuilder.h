@@ -45,6 +45,8 @@ class CTempoSymbolChunk;
 class CTextChunk;
 class CTieChunkData;
 class CTimeSignatureChunk;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
 class CTransaction;
 class CTupletChunkData;
 class Lexicon;
@@ -205,6 +207,12 @@ public:
     // The column under r's middle becomes a rest of nCount measures, its
     // notes and rests gone; false without a column or for a count under 2.
     bool EmitMultiRest(int k, const IntRect& r, int nCount);
+    // A tablature chord of the duration code in the measure under r's left
+    // on the cursor's stave; null without a measure.
+    CTabulatureStemChunk* AddTabChord(int k, const IntRect& r, int nCode);
+    // The fret (0..99) on the chord's string (0 the lowest line); null
+    // outside those or on a string the chord has already.
+    CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk* pChord, int nString, int nFret);
 
     // The page job's own palette mode word. Emission steps that run as in
     // the palette's Insert mode set it here, never in the program's palette

@@ -30,6 +30,8 @@
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoSymbol.h"
@@ -628,6 +630,27 @@ bool CScoreBuilder::EmitMultiRest(int k, const IntRect& r, int nCount)
         return false;
     pColumn->SetMultiRestUndoable(m_pTransaction.get(), nCount);
     return true;
+}
+
+CTabulatureStemChunk* CScoreBuilder::AddTabChord(int k, const IntRect& r, int nCode)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CVerticalEventChunk* pEvent =
+        m_pTransaction->InsertVerticalEvent(pMeasure, std::max(0, XToPosition(pMeasure, inside)));
+    return pEvent != nullptr ? m_pTransaction->InsertTabStem(pEvent, 0, nCode) : nullptr;
+}
+
+CTabulatureNoteChunk* CScoreBuilder::AddTabNote(CTabulatureStemChunk* pChord, int nString, int nFret)
+{
+    if (pChord == nullptr || nString < 0 || nString >= kMaxTabStrings || nFret < 0 || nFret > kMaxTabFret)
+        return nullptr;
+    CTabulatureNoteChunk* pNote = m_pTransaction->InsertTabNote(pChord, nString);
+    if (pNote != nullptr)
+        pNote->SetParam(CTabulatureNoteChunk::PARAM_FRET, nFret);
+    return pNote;
 }
 
 CJumpChunk* CScoreBuilder::EmitJump(int k, const IntRect& r, int nType)

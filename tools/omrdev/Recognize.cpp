@@ -196,6 +196,7 @@ int RunRecognizeCommand(int argc, char** argv)
         // The program's default options: tuplets read (omrdev has no
         // application whose properties the job would read).
         recognizer.SetRecognizeTuplets(true);
+        recognizer.SetRecognizeTablature(true);
         const bool bRecognized =
             recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

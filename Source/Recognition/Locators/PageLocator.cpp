@@ -448,6 +448,7 @@ void CPageLocator::ClearPage()
     m_keys.Clear();
     m_tuplets.Clear();
     m_multiRests.Clear();
+    m_tablature.Clear();
     m_arcs.Clear();
     if (m_pDynamics)
         m_pDynamics->Clear();

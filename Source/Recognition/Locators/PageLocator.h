@@ -14,6 +14,7 @@
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/MultiRest.h"
 #include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/Locators/Tablature.h"
 #include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
 #include "Recognition/PageAnalysis/PageRects.h"
@@ -194,6 +195,8 @@ public:
     CTupletList& Tuplets() { return m_tuplets; }
     // The page's multi-measure rests, emitted last: each clears its column.
     CLocMgrMultiRests& MultiRests() { return m_multiRests; }
+    // The tablature staves' frets, emitted as chords with the page.
+    CTabReader& Tablature() { return m_tablature; }
     // The page's ties, slurs, hairpins and endings (the curve pass).
     CArcTracer& Arcs() { return m_arcs; }
     // The dynamic and pedal marks, and the measure repeat signs (made when
@@ -227,6 +230,7 @@ private:
     CLocMgrKeySign m_keys{this};
     CTupletList m_tuplets;
     CLocMgrMultiRests m_multiRests{this};
+    CTabReader m_tablature{*m_pRuns};
     CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;

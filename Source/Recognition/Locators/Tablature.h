@@ -1,0 +1,69 @@
+// Tablature fret numbers: on every four- or six-line staff, the digits
+// written on its lines between its barlines are found, read, joined into
+// frets 10 to 19 where a 1 stands before another digit, and grouped into
+// columns, each of which becomes one tablature chord with a note per fret.
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+
+#include <functional>
+#include <vector>
+
+namespace qv {
+
+class CRunImage;
+class CScoreBuilder;
+struct BarlineTable;
+struct StaffTable;
+
+struct CTabFret {
+    IntRect rect;
+    int staff = 0;
+    int line = 0;   // 0 the staff's top line
+    int value = -1; // -1 unread, or joined into the fret before it
+    int space = 0;  // the staff's line spacing there
+};
+
+struct CTabColumn {
+    IntRect rect; // all its frets
+    int staff = 0;
+    std::vector<CTabFret> frets;
+};
+
+class CTabReader {
+public:
+    // The number the text engine reads in a box of the page, -1 for none.
+    using NumberReader = std::function<int(const IntRect&)>;
+
+    explicit CTabReader(const CRunImage& runs) : m_runs(runs) {}
+
+    // The page's frets and their columns.
+    void Run(const StaffTable& table, const BarlineTable& barlines, const NumberReader& read);
+    // Candidates on the lines of each four- or six-line staff, measure by
+    // measure between its barlines.
+    void FindCandidates(const StaffTable& table, const BarlineTable& barlines);
+    // The ink standing out of line j (row y) in the strip, as frets.
+    void ScanLine(const IntRect& strip, int y, int j, int staff);
+    void ReadDigits(const NumberReader& read);
+    // Unread frets go; a 1 with a digit just after it on its line (closer
+    // than the wider of the two, or half a space for narrow digits) becomes
+    // 10 and more.
+    void JoinDigits();
+    void GroupColumns();
+    // r overlaps a fret by more than half of the smaller of the two.
+    bool HitsFret(const IntRect& r) const;
+    // One tablature chord a column, a note per fret (string 0 the lowest
+    // line); the chords made.
+    int Emit(CScoreBuilder& builder, int nCursor, const StaffTable& table) const;
+    void Clear();
+
+    const std::vector<CTabFret>& Frets() const { return m_frets; }
+    const std::vector<CTabColumn>& Columns() const { return m_columns; }
+
+private:
+    const CRunImage& m_runs;
+    std::vector<CTabFret> m_frets;
+    std::vector<CTabColumn> m_columns;
+};
+
+} // namespace qv

@@ -1,0 +1,102 @@
+// Tablature frets: digits on the lines of a six-line staff between its
+// barlines, a leading 1 joined with the digit after it, frets one above the
+// other grouped into one chord, and only four- and six-line staves read.
+#include "Recognition/Locators/Tablature.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A staff of the given lines (3 thick, 20 apart, the top one at row 100)
+// from x 0 to 800, barlines at 100 and 700, and digit blobs on its lines;
+// the reader reads the digit of the blob whose middle lies in its box.
+struct TabPage {
+    struct Digit {
+        int x;
+        int line;
+        int width;
+        int value;
+    };
+    TabPage(std::vector<Digit> ds, int lines = 6) : bits(800, 300), digits(std::move(ds))
+    {
+        for (int j = 0; j < lines; ++j)
+            bits.Fill(0, 100 + 20 * j, 800, 103 + 20 * j);
+        for (const Digit& d : digits)
+            bits.Fill(d.x, 93 + 20 * d.line, d.x + d.width, 110 + 20 * d.line);
+        bits.Runs();
+        table.staffCount = 1;
+        table.entries[0] = LevelStaffEntry(0, 800, 100, 20);
+        for (StaveBreakpoint& b : table.entries[0].breakpoints) {
+            b.lineCount = lines;
+            for (int j = 0; j < lines; ++j)
+                b.lineY[j] = 101 + 20 * j;
+        }
+        StaveBarlineList& list = barlines.lists[0];
+        list.cells[0].left = 2;
+        list.cells[1].left = 100, list.cells[1].right = 103;
+        list.cells[2].left = 700, list.cells[2].right = 703;
+        // What lies after the last barline is no measure of the staff.
+        list.cells[3].left = 790, list.cells[3].right = 0;
+    }
+    CTabReader Read()
+    {
+        CTabReader reader(*bits.runs);
+        reader.Run(table, barlines, [this](const IntRect& r) {
+            for (const Digit& d : digits) {
+                const int cx = d.x + d.width / 2;
+                const int cy = 101 + 20 * d.line;
+                if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
+                    return d.value;
+            }
+            return -1;
+        });
+        return reader;
+    }
+
+    TestPage bits;
+    std::vector<Digit> digits;
+    StaffTable table;
+    BarlineTable barlines;
+};
+
+std::vector<std::pair<int, int>> LinesAndFrets(const CTabColumn& column)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const CTabFret& f : column.frets)
+        out.push_back({f.line, f.value});
+    return out;
+}
+
+} // namespace
+
+TEST(Tablature, DigitsOnTheLinesBecomeFretsAndChordsOfThem)
+{
+    // 1 then 2 on line 2: fret 12; 2 then 1 on line 4: frets 2 and 1; a 0
+    // on line 0 above a 7 on line 3: one chord of two.
+    TabPage page({{200, 2, 6, 1}, {212, 2, 10, 2}, {300, 4, 10, 2}, {318, 4, 6, 1}, {500, 0, 10, 0}, {501, 3, 10, 7}});
+    const CTabReader reader = page.Read();
+    const auto& columns = reader.Columns();
+    ASSERT_EQ(columns.size(), 4u);
+    std::vector<std::vector<std::pair<int, int>>> found;
+    for (const CTabColumn& c : columns)
+        found.push_back(LinesAndFrets(c));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::vector<std::pair<int, int>>>{
+                         {{0, 0}, {3, 7}}, {{2, 12}}, {{4, 1}}, {{4, 2}}}));
+    EXPECT_TRUE(reader.HitsFret({200, 133, 222, 150}));
+    EXPECT_FALSE(reader.HitsFret({600, 133, 620, 150}));
+
+    // A five-line staff is no tablature; a digit running into a barline's
+    // measure edge is not read.
+    EXPECT_TRUE(TabPage({{200, 2, 10, 3}}, 5).Read().Columns().empty());
+    EXPECT_TRUE(TabPage({{690, 2, 10, 3}}).Read().Columns().empty());
+}
+
+} // namespace qv::test
