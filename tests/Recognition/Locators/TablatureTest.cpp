@@ -93,10 +93,13 @@ TEST(Tablature, DigitsOnTheLinesBecomeFretsAndChordsOfThem)
     EXPECT_TRUE(reader.HitsFret({200, 133, 222, 150}));
     EXPECT_FALSE(reader.HitsFret({600, 133, 620, 150}));
 
-    // A five-line staff is no tablature; a digit running into a barline's
-    // measure edge is not read.
+    // A five-line staff is no tablature; a digit running into its
+    // measure's end is not read.
     EXPECT_TRUE(TabPage({{200, 2, 10, 3}}, 5).Read().Columns().empty());
     EXPECT_TRUE(TabPage({{690, 2, 10, 3}}).Read().Columns().empty());
+    // Nor one after the last barline, where the cell after it holds no
+    // barline of the staff.
+    EXPECT_TRUE(TabPage({{740, 2, 10, 3}}).Read().Columns().empty());
 }
 
 } // namespace qv::test
