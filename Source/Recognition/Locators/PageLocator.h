@@ -230,7 +230,7 @@ private:
     CLocMgrKeySign m_keys{this};
     CTupletList m_tuplets;
     CLocMgrMultiRests m_multiRests{this};
-    CTabReader m_tablature{*m_pRuns};
+    CTabReader m_tablature{m_pRuns};
     CArcTracer m_arcs{m_pRuns, this};
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;

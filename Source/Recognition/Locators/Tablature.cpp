@@ -72,7 +72,7 @@ void CTabReader::FindCandidates(const StaffTable& table, const BarlineTable& bar
 
 void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
 {
-    if (strip.left < 0 || strip.top < 0 || strip.right > m_runs.Width() || strip.bottom > m_runs.Height() ||
+    if (strip.left < 0 || strip.top < 0 || strip.right > Runs().Width() || strip.bottom > Runs().Height() ||
         strip.top >= strip.bottom || strip.left >= strip.right)
         return;
     const int h = strip.Height();
@@ -87,9 +87,9 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
     const ShortRect above{int16_t(strip.left), int16_t(strip.top), int16_t(strip.right), int16_t(y - m)};
     const ShortRect below{int16_t(strip.left), int16_t(y + m), int16_t(strip.right), int16_t(strip.bottom)};
     if (above.top < above.bottom)
-        m_runs.ColumnProfile(above, low, high, meanUpper, upper.data());
+        Runs().ColumnProfile(above, low, high, meanUpper, upper.data());
     if (below.top < below.bottom)
-        m_runs.ColumnProfile(below, low, high, meanLower, lower.data());
+        Runs().ColumnProfile(below, low, high, meanLower, lower.data());
     const int o = meanUpper + meanLower;
     // Runs of columns whose ink off the line stands out.
     std::vector<IntRect> candidates;
@@ -105,7 +105,7 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
             const IntRect r{strip.left + start, strip.top, strip.left + c, strip.bottom};
             const ShortRect sr{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
             int16_t mean = 0;
-            m_runs.RowProfile(sr, low, high, mean, rows.data());
+            Runs().RowProfile(sr, low, high, mean, rows.data());
             const int empty = int(std::count(rows.begin(), rows.begin() + h, int16_t(0)));
             if (2 * empty < h)
                 candidates.push_back(r);
@@ -128,7 +128,7 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
             for (const int row : {strip.top, strip.bottom - 1}) {
                 int16_t top = int16_t(row);
                 int16_t end = 0;
-                if (m_runs.FindRunInColumn(x, top, end) == 0 &&
+                if (Runs().FindRunInColumn(x, top, end) == 0 &&
                     (strip.top - top > h / 2 || end - strip.bottom > h / 2))
                     return true;
             }
@@ -141,7 +141,7 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
         IntRect box = r;
         const ShortRect sr{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
         int16_t mean = 0;
-        m_runs.RowProfile(sr, low, high, mean, rows.data());
+        Runs().RowProfile(sr, low, high, mean, rows.data());
         while (box.top < box.bottom && rows[std::size_t(box.top - r.top)] == 0)
             ++box.top;
         while (box.bottom > box.top && rows[std::size_t(box.bottom - 1 - r.top)] == 0)

@@ -35,7 +35,10 @@ public:
     // The number the text engine reads in a box of the page, -1 for none.
     using NumberReader = std::function<int(const IntRect&)>;
 
-    explicit CTabReader(const CRunImage& runs) : m_runs(runs) {}
+    // The page locator is made before its page has a run image (a test may
+    // never give it one), so the reader holds the pointer and reads it only
+    // when it runs.
+    explicit CTabReader(const CRunImage* pRuns) : m_pRuns(pRuns) {}
 
     // The page's frets and their columns.
     void Run(const StaffTable& table, const BarlineTable& barlines, const NumberReader& read);
@@ -61,7 +64,9 @@ public:
     const std::vector<CTabColumn>& Columns() const { return m_columns; }
 
 private:
-    const CRunImage& m_runs;
+    const CRunImage& Runs() const { return *m_pRuns; }
+
+    const CRunImage* m_pRuns;
     std::vector<CTabFret> m_frets;
     std::vector<CTabColumn> m_columns;
 };

@@ -47,7 +47,7 @@ struct TabPage {
     }
     CTabReader Read()
     {
-        CTabReader reader(*bits.runs);
+        CTabReader reader(&*bits.runs);
         reader.Run(table, barlines, [this](const IntRect& r) {
             for (const Digit& d : digits) {
                 const int cx = d.x + d.width / 2;
