@@ -1253,11 +1253,18 @@ int main(int argc, char** argv)
             hi = hi + margin;
         }
 
-    // Digits: one linear score per digit over the first 69 features.
-    std::vector<const Sample*> digits;
+    // Digits: one linear score per digit over the first 69 features. The
+    // rendered digits weigh as much as the page digits together, so that
+    // the engravers' few digit faces do not crowd out the text faces'.
+    std::vector<const Sample*> digits, renderedDigits;
     for (const Sample& s : train)
         if (s.label.size() == 1 && s.label[0] >= '0' && s.label[0] <= '9')
-            digits.push_back(&s);
+            (s.italic >= 0 ? renderedDigits : digits).push_back(&s);
+    const std::size_t nRenderedCopies = renderedDigits.empty()
+        ? 0
+        : std::max<std::size_t>(1, (digits.size() + renderedDigits.size() / 2) / renderedDigits.size());
+    for (std::size_t k = 0; k < nRenderedCopies; ++k)
+        digits.insert(digits.end(), renderedDigits.begin(), renderedDigits.end());
     std::vector<int> digitFeatures(69);
     for (int j = 0; j < 69; ++j)
         digitFeatures[std::size_t(j)] = j;
