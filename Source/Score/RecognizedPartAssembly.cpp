@@ -333,7 +333,9 @@ void CSystemManager::MergeEmptyColumns(CTransaction* pTransaction)
         pSystem->CountByTag(&counts);
         CBarlineChunk* pLeft = pSystem->GetLeftBarline();
         CBarlineChunk* pRight = pSystem->GetRightBarline();
-        if (pLeft == nullptr || pRight == nullptr || CountOf(counts, TAG_VERTICAL_EVENT) > 0)
+        // A multi-measure rest has no events and is no empty column.
+        if (pLeft == nullptr || pRight == nullptr || CountOf(counts, TAG_VERTICAL_EVENT) > 0 ||
+            pSystem->GetMultiRest() > 0)
             continue;
         CSystem* pNext = GetSystem(i + 1);
         if (CountOf(counts, TAG_CLEF) > 0) {

@@ -402,6 +402,24 @@ TEST_F(RecognizedPartAssemblyTest, ColumnsWithoutMusicMergeAway)
     EXPECT_EQ(pManager->GetSystemCount(), 4);
 }
 
+TEST_F(RecognizedPartAssemblyTest, AMultiMeasureRestIsNoColumnWithoutMusic)
+{
+    // A rest of twelve bars (its column holds no events) before a column
+    // with a key change and music: it stays, as it was read.
+    CSystemManager* pManager = Manager(AddPart(1, 4));
+    for (int j : {0, 2, 3})
+        Builder()->InsertVerticalEvent(pManager->GetSystem(j)->GetMeasure(0), 5000);
+    CKeySignatureChunk* pKey = Builder()->InsertKeySignature(Builder()->NewObjectId(), pManager->GetSystem(2)->GetMeasure(0));
+    ASSERT_NE(pKey, nullptr);
+    pKey->Set(2, CKeySignatureChunk::KIND_SHARPS, false);
+    pManager->GetSystem(1)->SetMultiRest(12);
+    T()->Begin(kRecognizedPartAssemblyStep);
+    pManager->MergeEmptyColumns(T());
+    T()->End();
+    ASSERT_EQ(pManager->GetSystemCount(), 4);
+    EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 12);
+}
+
 TEST_F(RecognizedPartAssemblyTest, UnreadEndingsAreNumberedInTheirRun)
 {
     CSystemManager* pManager = Manager(AddPart(1, 4));
