@@ -289,6 +289,7 @@ bool CStaveFinder::Run()
             return false;
     }
     FilterStaves();
+    RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
     SortByRank();
@@ -986,6 +987,115 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
         const int spacing = f->deleted || f->lines.size() < 5 ? 0 : StaffMeanGap(*f);
         return spacing > 0 && 8 * std::abs(g - spacing) <= spacing;
     });
+}
+
+namespace {
+
+// A gap of one staff space of the page, within a sixth (a pixel on small
+// staves): the gap between two staves set a space and a third apart is not.
+bool OneSpace(int32_t gap, int32_t space)
+{
+    return std::abs(gap - space) <= std::max(1, space / 6);
+}
+
+bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
+{
+    if (staff.lines.size() != 5)
+        return false;
+    const std::vector<int32_t> gaps = Gaps(staff);
+    return std::all_of(gaps.begin(), gaps.end(), [space](int32_t g) { return OneSpace(g, space); });
+}
+
+} // namespace
+
+// Staves a page packs closer than two spaces (thirty staves on one page) hold
+// lines of the same length, so the grouping by ends chains them; where a
+// bracket's tip lengthens a line, that line goes to a group of its own and the
+// cuts at the widest gaps leave lines on the neighbouring staff (a staff of
+// four lines with the next staff's line, one of seven). The lines of such a
+// run of staves are dealt out again by the page's spacing: a staff runs on
+// while the next gap is one space. The new staves are kept only where they
+// hold more even five-line staves and every such staff found before stays.
+void CStaveFinder::RegroupPackedStaves()
+{
+    std::vector<int32_t> spaces;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 5) {
+            SortLinesByMeanY(*staff);
+            const int32_t g = StaffMeanGap(*staff);
+            if (EvenFiveLines(*staff, g))
+                spaces.push_back(g);
+        }
+    if (spaces.size() < 2)
+        return;
+    std::sort(spaces.begin(), spaces.end());
+    const int32_t space = spaces[spaces.size() / 2];
+
+    std::vector<StaveFinderStaff*> order;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && !staff->lines.empty()) {
+            SortLinesByMeanY(*staff);
+            order.push_back(staff.get());
+        }
+    std::stable_sort(order.begin(), order.end(), [](const StaveFinderStaff* a, const StaveFinderStaff* b) {
+        return a->lines.front()->meanY < b->lines.front()->meanY;
+    });
+
+    std::size_t first = 0;
+    while (first < order.size()) {
+        std::size_t last = first + 1;
+        while (last < order.size() && order[last]->lines.front()->meanY - order[last - 1]->lines.back()->meanY < 3 * space &&
+               std::abs(order[last]->rect.right - order[last - 1]->rect.right) <= 2 * space &&
+               order[last]->lines.front()->meanY > order[last - 1]->lines.back()->meanY)
+            ++last;
+        const std::vector<StaveFinderStaff*> run(order.begin() + std::ptrdiff_t(first), order.begin() + std::ptrdiff_t(last));
+        first = last;
+        if (run.size() < 2)
+            continue;
+        int before = 0;
+        std::vector<StaveFinderLine*> lines;
+        for (StaveFinderStaff* staff : run) {
+            before += EvenFiveLines(*staff, space) ? 1 : 0;
+            lines.insert(lines.end(), staff->lines.begin(), staff->lines.end());
+        }
+        if (before == int(run.size()))
+            continue;
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
+        std::vector<std::vector<StaveFinderLine*>> groups(1, {lines.front()});
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            if (OneSpace(lines[k]->meanY - lines[k - 1]->meanY, space))
+                groups.back().push_back(lines[k]);
+            else
+                groups.push_back({lines[k]});
+        }
+        int after = 0;
+        for (const auto& group : groups)
+            after += group.size() == 5 ? 1 : 0;
+        if (after <= before)
+            continue;
+        // Every even staff found before must come out whole.
+        bool kept = true;
+        for (StaveFinderStaff* staff : run) {
+            if (!EvenFiveLines(*staff, space))
+                continue;
+            kept = std::any_of(groups.begin(), groups.end(), [staff](const auto& group) {
+                return group.size() == 5 && group.front() == staff->lines.front() && group.back() == staff->lines.back();
+            });
+            if (!kept)
+                break;
+        }
+        if (!kept)
+            continue;
+        for (StaveFinderStaff* staff : run)
+            DeleteStaff(*staff);
+        for (const auto& group : groups) {
+            StaveFinderStaff* staff = NewStaff();
+            for (StaveFinderLine* line : group)
+                TakeLine(*staff, *line);
+        }
+    }
+    RemoveDeleted();
 }
 
 void CStaveFinder::RepairStaves()

@@ -87,6 +87,7 @@ public:
     void GroupLinesIntoStaves();
     void SplitStaves();
     bool FilterStaves();
+    void RegroupPackedStaves();
     void RepairStaves();
     void MergeStaves();
     void SortByRank();

@@ -45,6 +45,21 @@ Found FindStaves(TestPage& page)
     return f;
 }
 
+// Gives the finder staves of level lines 1000 wide at the given rows, as the
+// grouping would have left them.
+void AddStaves(CStaveFinder& finder, const std::vector<std::vector<int>>& staves, int thickness)
+{
+    for (const std::vector<int>& ys : staves) {
+        StaveFinderStaff* staff = finder.NewStaff();
+        for (int y : ys) {
+            StaveFinderLine* line = finder.NewLine();
+            line->pieces.push_back(IntRect{100, y, 1100, y + thickness});
+            CStaveFinder::ComputeMeanY(*line);
+            finder.TakeLine(*staff, *line);
+        }
+    }
+}
+
 std::vector<int> LineCounts(const StaffTable& t)
 {
     std::vector<int> counts;
@@ -481,22 +496,53 @@ TEST(StaveFinder, AFiveLineStaffWithTheNextStaffsLineIsSplit)
     TestPage page(1200, 900);
     const CRunImage& runs = page.Runs();
     CStaveFinder finder(&runs, &page.info);
-    for (const std::vector<int>& ys : {std::vector<int>{100, 120, 140, 160, 180, 207},
-                                       std::vector<int>{300, 320, 340, 360, 380, 400},
-                                       std::vector<int>{500, 520, 547, 567, 587, 607}}) {
-        StaveFinderStaff* staff = finder.NewStaff();
-        for (int y : ys) {
-            StaveFinderLine* line = finder.NewLine();
-            line->pieces.push_back(IntRect{100, y, 1100, y + 3});
-            CStaveFinder::ComputeMeanY(*line);
-            finder.TakeLine(*staff, *line);
-        }
-    }
+    AddStaves(finder, {{100, 120, 140, 160, 180, 207}, {300, 320, 340, 360, 380, 400}, {500, 520, 547, 567, 587, 607}},
+              3);
     finder.SplitStaves();
     std::vector<std::size_t> sizes;
     for (const auto& s : finder.Staves())
         sizes.push_back(s->lines.size());
     EXPECT_EQ(sizes, (std::vector<std::size_t>{6, 6, 5, 1}));
+}
+
+TEST(StaveFinder, LinesOfPackedStavesLeftOnTheirNeighboursAreDealtOutAgain)
+{
+    // Four staves 20 apart with 27 between them, as a page of thirty staves
+    // sets them. A bracket's tip had sent lines to groups of their own, so
+    // the staves in the middle came out as four lines with the next staff's
+    // top line, four more and two. A tablature staff next to a staff and a
+    // staff whose middle line is lost keep their lines.
+    using Groups = std::vector<std::vector<int>>;
+    const Groups packed{{100, 120, 140, 160, 180}, {207, 227, 247, 267}, {287, 314, 334, 354},
+                        {374, 394},                {421, 441, 461, 481, 501}};
+    const struct {
+        Groups found;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {packed, {5, 5, 5, 5}},
+        {{{100, 120, 140, 160, 180}, {207, 227, 247, 267, 287, 307}, {600, 620, 640, 660, 680}}, {5, 6, 5}},
+        {{{100, 120, 140, 160, 180}, {207, 227, 267, 287}, {600, 620, 640, 660, 680}}, {5, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        TestPage page(1200, 900);
+        const CRunImage& runs = page.Runs();
+        CStaveFinder finder(&runs, &page.info);
+        AddStaves(finder, c.found, 2);
+        finder.RegroupPackedStaves();
+        std::vector<std::size_t> sizes;
+        std::vector<const StaveFinderStaff*> staves;
+        for (const auto& s : finder.Staves())
+            staves.push_back(s.get());
+        std::sort(staves.begin(), staves.end(), [](const StaveFinderStaff* a, const StaveFinderStaff* b) {
+            return a->lines.front()->meanY < b->lines.front()->meanY;
+        });
+        for (const StaveFinderStaff* s : staves)
+            sizes.push_back(s->lines.size());
+        EXPECT_EQ(sizes, c.sizes) << "first staff of " << c.found.size() << " groups, second " << c.found[1].size();
+        if (c.found == packed && sizes == c.sizes)
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(staves[k]->lines.front()->meanY, 101 + 107 * int(k)) << "staff " << k;
+    }
 }
 
 TEST(StaveFinder, OverlappingPiecesTileTheLine)
