@@ -173,18 +173,26 @@ bool CMmRestReader::ReadCount(const IntRect& candidate)
     while (box.bottom >= 2 && box.bottom > box.top && 10 * rowInk(box.bottom - 1) >= 9 * box.Width())
         --box.bottom;
     box.top = std::max(0, box.top - 5);
+    bool bGuessed = false;
     for (const OcrSymbol& symbol : m_reader(box)) {
         int digit = symbol.Recognized.IsEmpty() ? -1 : MmRestDigit(symbol.Recognized.GetString()[0]);
-        if (digit < 0 && !symbol.Alternative.IsEmpty())
+        if (digit < 0 && !symbol.Alternative.IsEmpty()) {
             digit = MmRestDigit(symbol.Alternative.GetString()[0]);
+            bGuessed = bGuessed || digit >= 0;
+        }
         if (digit >= 0)
             m_count = 10 * m_count + digit;
         // No rest lasts a thousand measures: that is text read as digits.
         if (m_count > 999)
             m_count = 0;
     }
-    if (m_count < 2 && m_digits)
-        m_count = ReadDigits(box);
+    // The digit classifier reads the count where the text engine could not,
+    // or read it only from second choices (the music font's bold digits).
+    if ((m_count < 2 || bGuessed) && m_digits) {
+        const int digits = ReadDigits(box);
+        if (digits >= 2 || m_count < 2)
+            m_count = digits;
+    }
     // A rest of one measure is drawn as a whole rest: a 1 was misread.
     if (m_count < 2) {
         m_count = 2;

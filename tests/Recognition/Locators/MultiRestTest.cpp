@@ -21,8 +21,13 @@ namespace {
 // multi-measure rest from x 300 to 500: strokes from the second line to the
 // fourth at both ends, the bar on the middle line between them.
 struct RestPage {
-    explicit RestPage(bool bRightStroke = true, int lines = 5) : bits(800, 400)
+    explicit RestPage(bool bRightStroke = true, int lines = 5, bool bCount = false) : bits(800, 400)
     {
+        // A count of two digits above the staff.
+        if (bCount) {
+            bits.Fill(380, 160, 390, 190);
+            bits.Fill(405, 160, 418, 190);
+        }
         for (int j = 0; j < lines; ++j)
             bits.Fill(0, 200 + 20 * j, 800, 203 + 20 * j);
         bits.Fill(300, 220, 306, 263);
@@ -35,19 +40,26 @@ struct RestPage {
         for (StaveBreakpoint& b : staff.breakpoints)
             b.lineCount = b.lineCount > 0 ? lines : 0;
     }
-    // The reader hands back the characters given, one symbol each.
+    // The reader hands back the characters given, one symbol each (a
+    // "*x" one rejected with x its second choice); the digit reader reads
+    // a 1 left of x 400 and a 2 right of it.
     CMmRestReader Reader(std::vector<std::string> texts)
     {
-        return CMmRestReader(*bits.runs, staff, [this, texts](const IntRect& r) {
-            asked.push_back(r);
-            OcrSymbolList symbols;
-            for (const std::string& t : texts) {
-                OcrSymbol symbol;
-                symbol.Recognized = CString(t.c_str());
-                symbols.push_back(symbol);
-            }
-            return symbols;
-        });
+        return CMmRestReader(
+            *bits.runs, staff,
+            [this, texts](const IntRect& r) {
+                asked.push_back(r);
+                OcrSymbolList symbols;
+                for (const std::string& t : texts) {
+                    OcrSymbol symbol;
+                    symbol.Recognized = CString(t.substr(0, 1).c_str());
+                    if (t.size() > 1)
+                        symbol.Alternative = CString(t.substr(1).c_str());
+                    symbols.push_back(symbol);
+                }
+                return symbols;
+            },
+            [](const IntRect& r) { return r.right <= 400 ? 1 : 2; });
     }
 
     TestPage bits;
@@ -64,11 +76,15 @@ TEST(MultiRests, TheBarBetweenItsStrokesIsReadWithItsCountAndAnUnreadableCountIs
     const struct {
         std::vector<std::string> texts;
         int count;
+        bool inked = false;
     } cases[] = {
         {{"4"}, 4}, {{"1", "2"}, 12}, {{"1", "O"}, 10}, {{"l", "2"}, 12}, {{"B"}, 8}, {{"1"}, 2}, {{"x"}, 2}, {{}, 2},
+        // The page's count, in ink: the text engine's second choice "g"
+        // gives way to the digits read one by one.
+        {{"*g"}, 12, true},
     };
     for (const auto& c : cases) {
-        RestPage page;
+        RestPage page(true, 5, c.inked);
         CMmRestReader reader = page.Reader(c.texts);
         ASSERT_TRUE(reader.Read(kCandidate)) << c.count;
         EXPECT_EQ(reader.Bar(), (IntRect{300, 221, 500, 261}));
