@@ -1,30 +1,22 @@
 #include "ClassifierSamples.h"
 
+#include "AnalysedPage.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/PictureClassifiers.h"
-#include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageContext.h"
-#include "TiffPage.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 using namespace qv;
 
 namespace omrdev {
 
 namespace {
-
-int PrintJumpMessage(const char* text, const char* caption, UINT)
-{
-    std::fprintf(stderr, "omrdev: %s: %s\n", caption, text);
-    return 1;
-}
 
 // The page of PATH [--page N] [--no-deskew] [--features] read and its
 // staves and barlines found; 0 when it is, else the exit code.
@@ -52,27 +44,7 @@ int ReadPage(int argc, char** argv, const char* usage, PageContext& ctx, bool& f
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    SetRecognitionMessageHandler(PrintJumpMessage);
-    TiffPage tiff;
-    std::string error;
-    if (!ReadTiffPage(path, page - 1, tiff, error)) {
-        std::fprintf(stderr, "omrdev: %s\n", error.c_str());
-        return 2;
-    }
-    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
-        std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
-        return 2;
-    }
-    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
-    if (result == PageContext::StaveResult::NoStaves) {
-        std::printf("no staff of five or more lines: the page is not recognised\n");
-        return 3;
-    }
-    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines()) {
-        std::printf("page analysis failed\n");
-        return 1;
-    }
-    return 0;
+    return AnalysePage(path, page, deskew, false, ctx);
 }
 
 // A blob or zone with its glyph features, for training a classifier.

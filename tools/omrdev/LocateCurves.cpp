@@ -1,15 +1,14 @@
 #include "LocateCurves.h"
 
+#include "AnalysedPage.h"
 #include "Recognition/Locators/ArcTracer.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
-#include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Quavermill4Doc.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Score.h"
 #include "Recognition/ocr/PageTextReader.h"
-#include "TiffPage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +21,6 @@ using namespace qv;
 namespace omrdev {
 
 namespace {
-
-int PrintCurvesMessage(const char* text, const char* caption, UINT)
-{
-    std::fprintf(stderr, "omrdev: %s: %s\n", caption, text);
-    return 1;
-}
 
 const char* KindName(int kind)
 {
@@ -80,27 +73,9 @@ int RunLocateCurvesCommand(int argc, char** argv)
         std::fprintf(stderr, "usage: omrdev locate curves PAGE.tif [--page N] [--no-deskew] [--emit]\n");
         return 2;
     }
-    SetRecognitionMessageHandler(PrintCurvesMessage);
-    TiffPage tiff;
-    std::string error;
-    if (!ReadTiffPage(path, page - 1, tiff, error)) {
-        std::fprintf(stderr, "omrdev: %s\n", error.c_str());
-        return 2;
-    }
     PageContext ctx;
-    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
-        std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
-        return 2;
-    }
-    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
-    if (result == PageContext::StaveResult::NoStaves) {
-        std::printf("no staff of five or more lines: the page is not recognised\n");
-        return 3;
-    }
-    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines() || !ctx.AllocateWorkBuffers()) {
-        std::printf("page analysis failed\n");
-        return 1;
-    }
+    if (const int rc = AnalysePage(path, page, deskew, true, ctx))
+        return rc;
     if (!ctx.StartEngine())
         std::fprintf(stderr, "omrdev: the classifier networks could not be loaded\n");
     CPageLocator locator(&ctx.runImage, &ctx.staffTable);

@@ -1,12 +1,12 @@
 #include "LocateNotes.h"
 
+#include "AnalysedPage.h"
 #include "Quavermill4Doc.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/MarkFinders.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/Locators/PageLocator.h"
-#include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Measure.h"
@@ -18,7 +18,6 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
-#include "TiffPage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,12 +32,6 @@ using namespace qv;
 namespace omrdev {
 
 namespace {
-
-int PrintLocateMessage(const char* text, const char* caption, UINT)
-{
-    std::fprintf(stderr, "omrdev: %s: %s\n", caption, text);
-    return 1;
-}
 
 const char* const kMarkNames[16] = {
     "up-bow",          "down-bow",         "fermata-above",    "fermata-below",
@@ -158,27 +151,9 @@ int RunLocateNotesCommand(int argc, char** argv)
         std::fprintf(stderr, "usage: omrdev locate notes PAGE.tif [--page N] [--no-deskew] [--emit] [--out FILE.roz]\n");
         return 2;
     }
-    SetRecognitionMessageHandler(PrintLocateMessage);
-    TiffPage tiff;
-    std::string error;
-    if (!ReadTiffPage(path, page - 1, tiff, error)) {
-        std::fprintf(stderr, "omrdev: %s\n", error.c_str());
-        return 2;
-    }
     PageContext ctx;
-    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits))) {
-        std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
-        return 2;
-    }
-    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
-    if (result == PageContext::StaveResult::NoStaves) {
-        std::printf("no staff of five or more lines: the page is not recognised\n");
-        return 3;
-    }
-    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines() || !ctx.AllocateWorkBuffers()) {
-        std::printf("page analysis failed\n");
-        return 1;
-    }
+    if (const int rc = AnalysePage(path, page, deskew, true, ctx))
+        return rc;
     if (!ctx.StartEngine())
         std::fprintf(stderr, "omrdev: the classifier networks could not be loaded\n");
     CPageLocator locator(&ctx.runImage, &ctx.staffTable);
