@@ -311,6 +311,11 @@ void CMusicXmlExporter::WriteBarline(CXmlWriter* pWriter, CBarlineChunk* pBarlin
         WriteSegnoCoda(pWriter, pBarline);
         return;
     }
+    // A sign on the closing barline of the last column has no left barline
+    // after it to travel with: it is written here, after the music, where
+    // the import puts it back.
+    if (pBarline->GetRightSystem() == nullptr)
+        WriteSegnoCoda(pWriter, pBarline);
     WriteJumpWords(pWriter, pBarline);
     const bool bEndingStops = pBarline->GetEndingStops();
     if (!bEndingStops && !(nKind == 2 || nKind == 3 || (nKind >= 5 && nKind <= 8)))

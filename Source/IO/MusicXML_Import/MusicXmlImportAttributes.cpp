@@ -5,6 +5,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -408,6 +409,7 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     // whether one ends here.
     int nEndingStarts = 0;
     bool bEndingStops = false;
+    std::vector<int> jumps;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("ending")) {
@@ -429,6 +431,10 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
             }
             if (pChild->GetAttribute("times", &value) && ReadNumber(value) >= 1)
                 nTimes = std::min(ReadNumber(value), kMaxRepeatCount);
+        } else if (pChild->IsNamed("segno")) {
+            jumps.push_back(CJumpChunk::TYPE_SEGNO);
+        } else if (pChild->IsNamed("coda")) {
+            jumps.push_back(CJumpChunk::TYPE_CODA);
         }
     }
     CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
@@ -478,6 +484,8 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
         pBarline->SetEndingNumbers(pBarline->GetEndingNumbers() | nEndingStarts);
     if (bEndingStops)
         pBarline->SetEndingStops(true);
+    for (const int nType : jumps)
+        AttachJumpSign(pBarline, nType);
     return true;
 }
 

@@ -1,19 +1,24 @@
-// The readers of directions (dynamics, wedges, pedal marks, metronome marks
-// and tempo words) and of the lyrics of notes.
+// The readers of directions (dynamics, wedges, pedal marks, metronome marks,
+// tempo words, segno and coda signs) and of the lyrics of notes.
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/Barline.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
+#include "Score/Jump.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Ottava.h"
+#include "Score/Part.h"
 #include "Score/PedalMark.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/VerticalEvent.h"
@@ -136,8 +141,33 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("octave-shift"))
             ReadOctaveShift(pChild, nPart, nMeasure, nPosition, nStaff);
+        else if (pChild->IsNamed("segno"))
+            m_pendingJumps.push_back({CJumpChunk::TYPE_SEGNO, nPosition});
+        else if (pChild->IsNamed("coda"))
+            m_pendingJumps.push_back({CJumpChunk::TYPE_CODA, nPosition});
     }
     return true;
+}
+
+void CMusicXmlImporter::ApplyPendingJumps(int nMeasure, int nMeasureEnd)
+{
+    CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
+    for (const PendingJump& jump : m_pendingJumps) {
+        if (pSystem == nullptr)
+            break;
+        const bool bClosing = nMeasureEnd > 0 && jump.nPosition >= nMeasureEnd;
+        AttachJumpSign(bClosing ? pSystem->GetRightBarline() : pSystem->GetLeftBarline(), jump.nType);
+    }
+    m_pendingJumps.clear();
+}
+
+void CMusicXmlImporter::AttachJumpSign(CBarlineChunk* pBarline, int nType)
+{
+    // Every part of a score repeats its signs, and a sign given both as a
+    // direction and in the barline is one sign.
+    if (pBarline == nullptr || pBarline->HasJumpOfType(nType))
+        return;
+    (new CJumpChunk(m_pTransaction->NewObjectId(), nType))->AttachToBarline(pBarline);
 }
 
 int CMusicXmlImporter::PedalKind(const CQVXmlElement* pElement)

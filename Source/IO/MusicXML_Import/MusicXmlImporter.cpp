@@ -584,6 +584,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     CStemChunk* pStem = nullptr;
     m_pTabStem = nullptr;
     m_measureRests.clear();
+    m_pendingJumps.clear();
     m_voiceEnds.clear();
     m_voiceSlots.clear();
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
@@ -624,6 +625,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     }
 
     ApplyMeasureRests(nEnd);
+    ApplyPendingJumps(nMeasure, nEnd);
     ApplyVisibility(nMeasure, nPart);
     return true;
 }

@@ -22,6 +22,7 @@
 
 namespace qv {
 
+class CBarlineChunk;
 class CBeamChunkData;
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -467,6 +468,18 @@ private:
     };
     std::vector<MeasureRestCandidate> m_measureRests;
     void ApplyMeasureRests(int nMeasureEnd);
+    // Segno and coda signs of the current measure's directions (jump type
+    // and position in divisions). They belong to a barline, not to a
+    // staff: the measure's opening one, or its closing one when the sign
+    // stands after all its music.
+    struct PendingJump {
+        int nType;
+        int nPosition;
+    };
+    std::vector<PendingJump> m_pendingJumps;
+    void ApplyPendingJumps(int nMeasure, int nMeasureEnd);
+    // Gives the barline a jump sign of the type unless it has one already.
+    void AttachJumpSign(CBarlineChunk* pBarline, int nType);
     // How far each voice slot of the current measure's staves has got, in
     // divisions. A slot's chords and rests follow one another in time, each
     // after the lengths before it, so a chord or rest that starts later

@@ -1,0 +1,149 @@
+// Segno and coda signs through the MusicXML import, a save and reopening of
+// the score file, and the export: every sign keeps its measure.
+#include "MusicXmlImportSupport.h"
+#include "IO/MusicXmlExporter.h"
+#include "Score/Barline.h"
+#include "Score/Jump.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// Measure (1 the file's first, counted in file order, whatever numbers the
+// file gives) -> the signs of its directions and barlines, in file order
+// ("S" segno, "C" coda).
+using SignsByMeasure = std::map<int, std::string>;
+
+SignsByMeasure JumpSignsOf(const std::string& text)
+{
+    SignsByMeasure signs;
+    int nMeasure = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 9, "<measure ") == 0)
+            ++nMeasure;
+        else if (text.compare(at, 8, "<segno/>") == 0)
+            signs[nMeasure] += "S";
+        else if (text.compare(at, 7, "<coda/>") == 0)
+            signs[nMeasure] += "C";
+    }
+    return signs;
+}
+
+// Barline index (0 the first column's opening one) -> its signs.
+SignsByMeasure JumpSignsInScore(CSystemManager* pManager)
+{
+    SignsByMeasure signs;
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        const CSystem* pSystem = pManager->GetSystem(i);
+        for (const auto& [pBarline, nIndex] : {std::pair{pSystem->GetLeftBarline(), i},
+                                               std::pair{i + 1 == pManager->GetSystemCount()
+                                                             ? pSystem->GetRightBarline()
+                                                             : nullptr,
+                                                         i + 1}}) {
+            if (pBarline == nullptr)
+                continue;
+            for (const CJumpChunk* pJump : pBarline->GetJumps()) {
+                if (pJump->GetType() == CJumpChunk::TYPE_SEGNO || pJump->GetType() == CJumpChunk::TYPE_CODA)
+                    signs[nIndex] += pJump->GetType() == CJumpChunk::TYPE_SEGNO ? "S" : "C";
+            }
+        }
+    }
+    return signs;
+}
+
+std::string JumpFixtureText(const std::filesystem::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The score saved as a score file and opened again into pInto.
+bool SavedAndOpenedAgain(CScore* pScore, CScore* pInto)
+{
+    CRozWriter writer;
+    if (!pScore->Write(&writer, false))
+        return false;
+    CRozReader reader(writer, nullptr);
+    return pInto->OpenRoz(nullptr, &reader);
+}
+
+} // namespace
+
+// The page of segno and coda signs that recognition is measured on: 15
+// segnos and 17 codas, each in a direction at the start of its measure.
+TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
+{
+    const std::string original =
+        JumpFixtureText(std::filesystem::path(__FILE__).parent_path() / "../tools/omrdev/pages/jump-signs.musicxml");
+    ASSERT_FALSE(original.empty());
+    const SignsByMeasure expected = JumpSignsOf(original);
+    int nSegnos = 0;
+    for (const auto& entry : expected)
+        nSegnos += int(std::count(entry.second.begin(), entry.second.end(), 'S'));
+    ASSERT_EQ(nSegnos, 15);
+
+    ImportedScore imported(original);
+    ASSERT_TRUE(imported.Result());
+    // Measure n opens at barline n - 1.
+    SignsByMeasure onBarlines;
+    for (const auto& [nMeasure, strSigns] : expected)
+        onBarlines[nMeasure - 1] = strSigns;
+    EXPECT_EQ(JumpSignsInScore(imported.Manager()), onBarlines);
+
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
+    CSystemManager* pManager = reopened.GetPart(reopened.GetPartCount() - 1)->GetSystemManager();
+    EXPECT_EQ(JumpSignsInScore(pManager), onBarlines);
+
+    const std::string exported = ExportedText(&reopened, reopened.GetPartCount() - 1);
+    EXPECT_EQ(JumpSignsOf(exported), expected);
+    // And once more through the import: nothing doubled or moved.
+    ImportedScore again(exported);
+    ASSERT_TRUE(again.Result());
+    EXPECT_EQ(JumpSignsOf(ExportedText(&again.Score(), again.Score().GetPartCount() - 1)), expected);
+}
+
+// Where a sign stands in the file decides its barline: at or inside the
+// measure it opens the measure, after all its music it closes it; a sign in
+// the barline element belongs to that barline. A sign on the last barline of
+// the score is written after the last measure's music, where it reads back.
+TEST(MusicXmlJumpSigns, SignsGoToTheBarlineTheyStandBy)
+{
+    const std::string segno = "<direction placement=\"above\"><direction-type><segno/></direction-type></direction>";
+    const std::string coda = "<direction placement=\"above\"><direction-type><coda/></direction-type></direction>";
+    const std::string whole = Note("C", 5, 4, "whole");
+    ImportedScore imported(OnePart({Attributes(1) + segno + whole,
+                                    whole + "<barline location=\"right\"><coda/></barline>",
+                                    Note("C", 5, 2, "half") + coda + Note("C", 5, 2, "half"),
+                                    whole + segno + coda + segno}));
+    ASSERT_TRUE(imported.Result());
+    // The two segnos after the last measure's music are one sign.
+    EXPECT_EQ(JumpSignsInScore(imported.Manager()), (SignsByMeasure{{0, "S"}, {2, "C"}, {4, "SC"}}));
+
+    const std::string exported = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    // The coda closing measure 2 is written with the barline that opens 3,
+    // the one inside measure 3 likewise: the barline carries it once.
+    EXPECT_EQ(JumpSignsOf(exported), (SignsByMeasure{{1, "S"}, {3, "C"}, {4, "CS"}}));
+    const size_t last = exported.rfind("<measure ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_GT(exported.find("<coda/>", last), exported.rfind("</note>"));
+
+    ImportedScore again(exported);
+    ASSERT_TRUE(again.Result());
+    EXPECT_EQ(JumpSignsInScore(again.Manager()), (SignsByMeasure{{0, "S"}, {2, "C"}, {4, "CS"}}));
+}
