@@ -162,9 +162,9 @@ std::vector<ExportCase> ExportCases()
         // The written pitch sounds as the key and the accidentals before it
         // in the measure make it.
         {"AlterFollowsTheKeyAndTheAccidentals",
-         OnePart({Attributes(1, 4, 4, "<key><fifths>1</fifths></key>") + Note("F", 5, 1, "quarter")
-                  + Note("B", 4, 1, "quarter", "<accidental>flat</accidental>") + Note("C", 5, 1, "quarter")
-                  + Note("B", 4, 1, "quarter")}),
+         OnePart({Attributes(1, 4, 4, "<key><fifths>1</fifths></key>") + AlteredNote("F", 1, 5, 1, "quarter")
+                  + AlteredNote("B", -1, 4, 1, "quarter", "<accidental>flat</accidental>") + Note("C", 5, 1, "quarter")
+                  + AlteredNote("B", -1, 4, 1, "quarter")}),
          {ExportLines({"\t\t\t\t\t<step>F</step>", "\t\t\t\t\t<alter>1</alter>", "\t\t\t\t\t<octave>5</octave>"}),
           ExportLines({"\t\t\t\t\t<step>C</step>", "\t\t\t\t\t<octave>5</octave>", "\t\t\t\t</pitch>",
                        "\t\t\t\t<duration>10</duration>", "\t\t\t\t<voice>1</voice>", "\t\t\t\t<type>quarter</type>",

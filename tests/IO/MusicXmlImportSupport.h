@@ -91,6 +91,17 @@ inline std::string Note(const char* pszStep, int nOctave, int nDuration, const c
            + (strExtra.find("<chord/>") == 0 ? strExtra.substr(8) : strExtra) + "</note>";
 }
 
+// The same note altered by nAlter semitones: a pitch without an alter is
+// the plain step whatever the key.
+inline std::string AlteredNote(const char* pszStep, int nAlter, int nOctave, int nDuration, const char* pszType,
+                               const std::string& strExtra = "")
+{
+    std::string text = Note(pszStep, nOctave, nDuration, pszType, strExtra);
+    if (nAlter != 0)
+        text.insert(text.find("<octave>"), "<alter>" + std::to_string(nAlter) + "</alter>");
+    return text;
+}
+
 // The MusicXML the export writes of score part nPart.
 inline std::string ExportedText(CScore* pScore, int nPart = 0)
 {

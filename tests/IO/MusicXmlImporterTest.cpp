@@ -1606,7 +1606,7 @@ TEST(MusicXmlImport, KeysForOneStaffStayOnItAndChangesInsideAMeasureWaitForTheNe
         "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
     ImportedScore imported(OnePart({piano + Note("F", 4, 4, "whole", "<staff>1</staff>")
                                     + "<backup><duration>4</duration></backup>"
-                                    + Note("F", 3, 4, "whole", "<voice>2</voice><staff>2</staff>")}));
+                                    + AlteredNote("F", 1, 3, 4, "whole", "<voice>2</voice><staff>2</staff>")}));
     ASSERT_EQ(imported.Manager()->GetStaffCount(), 2);
     const CKeySignatureChunk* pUpper = imported.Measure(0, 0)->GetKeySignature();
     const CKeySignatureChunk* pLower = imported.Measure(1, 0)->GetKeySignature();
@@ -1617,6 +1617,9 @@ TEST(MusicXmlImport, KeysForOneStaffStayOnItAndChangesInsideAMeasureWaitForTheNe
     EXPECT_EQ(pLower->GetAccidentalKind(), CKeySignatureChunk::KIND_SHARPS);
     EXPECT_EQ(imported.Chord(0, 0, 0, 0)->GetNotes()[0]->GetSoundingPitch(false), 65);
     EXPECT_EQ(imported.Chord(1, 0, 0, 1)->GetNotes()[0]->GetSoundingPitch(false), 54);
+    // Each key alters its own staff's F: neither needs a sign.
+    EXPECT_EQ(imported.Chord(0, 0, 0, 0)->GetNotes()[0]->GetAccidental(), 0);
+    EXPECT_EQ(imported.Chord(1, 0, 0, 1)->GetNotes()[0]->GetAccidental(), 0);
 
     // A measure holds one key, at its start: a change after its first beat
     // begins the next measure, unless that measure gives its own.

@@ -490,6 +490,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             }
             if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord)) {
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
+                // The file's alteration is the pitch, its accidental only what
+                // is printed: without one the key would make the pitch.
+                if (nAccidental == 0 && pClef != nullptr && pClef->GetType() != CClefChunk::TYPE_PERCUSSION
+                    && pClef->GetType() != CClefChunk::TYPE_TABLATURE)
+                    m_unshownAlterations.push_back({pReference, pNote, nPlace, nAlter});
                 ApplyTies(pNote, bTieStop, bTieStart, TieVoiceKey(nStaffNumber, nVoice));
                 // The other staff draws the note's ledger lines and counts its
                 // accidental through the chord's visiting event there, which

@@ -39,6 +39,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 // The import's log lines name it, not the file they come from.
 #define QV_MUSICXML_LOG_WARNING                                                                          \
@@ -785,6 +786,7 @@ void CMusicXmlImporter::Finish()
         pBeam->DeleteUndoable(m_pTransaction, 0);
         return true;
     });
+    SignUnshownAlterations();
     WriteNotesUnderOctaveLines();
     FindHairpinEnds();
     BeamUnbeamedParts();
@@ -943,6 +945,56 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
+}
+
+void CMusicXmlImporter::SignUnshownAlterations()
+{
+    // Measure by measure in the order they were read (a tie carries the
+    // alteration of its first note on into the next measure), the notes in
+    // x order: an accidental given changes the pitch of the later notes of
+    // its step, so the context is worked out again after each.
+    std::unordered_map<const CMeasure*, size_t> order;
+    for (const UnshownAlteration& note : m_unshownAlterations)
+        order.try_emplace(note.pMeasure, order.size());
+    std::stable_sort(m_unshownAlterations.begin(), m_unshownAlterations.end(),
+                     [&order](const UnshownAlteration& a, const UnshownAlteration& b) {
+                         const size_t nA = order[a.pMeasure];
+                         const size_t nB = order[b.pMeasure];
+                         return nA != nB ? nA < nB : a.nPlace < b.nPlace;
+                     });
+    const auto sign = [](int nAlter) -> BYTE {
+        switch (nAlter) {
+        case -2:
+            return ACCIDENTAL_DOUBLE_FLAT;
+        case -1:
+            return ACCIDENTAL_FLAT;
+        case 0:
+            return ACCIDENTAL_NATURAL;
+        case 1:
+            return ACCIDENTAL_SHARP;
+        case 2:
+            return ACCIDENTAL_DOUBLE_SHARP;
+        default:
+            return ACCIDENTAL_NONE;
+        }
+    };
+    for (auto first = m_unshownAlterations.begin(); first != m_unshownAlterations.end();) {
+        const auto last = std::find_if(first, m_unshownAlterations.end(), [first](const UnshownAlteration& note) {
+            return note.pMeasure != first->pMeasure;
+        });
+        auto next = first;
+        for (first->pMeasure->RefreshClefContext(); next != last; ++next) {
+            const BYTE nSign = sign(next->nAlter);
+            if (nSign == ACCIDENTAL_NONE || next->pNote->RefreshAlteration() == next->nAlter)
+                continue;
+            next->pNote->SetAccidentalDirect(nSign);
+            first->pMeasure->RefreshClefContext();
+            // A note tied on from it reads the alteration it keeps.
+            next->pNote->RefreshAlteration();
+        }
+        first = last;
+    }
+    m_unshownAlterations.clear();
 }
 
 void CMusicXmlImporter::BalanceLastLines()

@@ -293,6 +293,11 @@ public:
     // own direction for one of them has it when it gives one), and the
     // beams are fitted to their chords again.
     void ApplyStemDirections();
+    // Notes whose alteration the file gave without an accidental to show
+    // it (the key and the accidentals before them make their pitch here)
+    // take the accidental that keeps the file's pitch: a C in the key of
+    // C flat major stays a C, with its natural.
+    void SignUnshownAlterations();
     // The staccato, tenuto and accents the file gave without a placement
     // stand at the chord's heads, away from its stem and beam; in a measure
     // of several voices on the stem's side, away from the other voices.
@@ -412,6 +417,16 @@ private:
     // for down); the finishing pass turns every other chord's stem the way
     // the engraver's rules say.
     std::unordered_map<const CStemChunk*, bool> m_fixedStems;
+    // The notes read without an accidental, with the alteration their
+    // pitch has in the file, the measure whose staff draws them and their
+    // place in it.
+    struct UnshownAlteration {
+        CMeasure* pMeasure;
+        CNoteChunk* pNote;
+        int nPlace;
+        int nAlter;
+    };
+    std::vector<UnshownAlteration> m_unshownAlterations;
     // Chords with marks the file gave no placement, as bits by their byte
     // in the articulation record; the finishing pass places them.
     std::unordered_map<const CStemChunk*, unsigned> m_unplacedMarks;
