@@ -365,21 +365,25 @@ void CMusicXmlExporter::WriteJumpWords(CXmlWriter* pWriter, CBarlineChunk* pBarl
     }
 }
 
+const char* MusicXmlJumpWords(int nKind)
+{
+    switch (nKind) {
+    case 1: return "D.C. al Coda";
+    case 2: return "D.S. al Coda";
+    case 3: return "D.C. al Fine";
+    case 4: return "D.C. al Segno";
+    case 5: return "Fine";
+    case 7: return "D.S. al Fine";
+    case 9: return "To Coda";
+    case 11: return "D.C.";
+    case 12: return "D.S.";
+    default: return nullptr;
+    }
+}
+
 void CMusicXmlExporter::WriteJumpDirection(CXmlWriter* pWriter, int nKind)
 {
-    const char* pszWords = nullptr;
-    switch (nKind) {
-    case 1: pszWords = "D.C. al Coda"; break;
-    case 2: pszWords = "D.S. al Coda"; break;
-    case 3: pszWords = "D.C. al Fine"; break;
-    case 4: pszWords = "D.C. al Segno"; break;
-    case 5: pszWords = "Fine"; break;
-    case 7: pszWords = "D.S. al Fine"; break;
-    case 9: pszWords = "To Coda"; break;
-    case 11: pszWords = "D.C."; break;
-    case 12: pszWords = "D.S."; break;
-    default: break;
-    }
+    const char* pszWords = MusicXmlJumpWords(nKind);
     StartDirection(pWriter, -1);
     pWriter->StartElement("direction-type", false, false);
     if (pszWords != nullptr)

@@ -191,4 +191,9 @@ private:
 // all were saved.
 bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& strFileName);
 
+// The words a jump of the kind is written as ("Fine", "D.S. al Coda" ...);
+// nullptr for the signs (segno, coda) and kinds without words. The import
+// reads the same words back as jumps.
+const char* MusicXmlJumpWords(int nKind);
+
 } // namespace qv

@@ -26,25 +26,28 @@ namespace {
 
 // Measure (1 the file's first, counted in file order, whatever numbers the
 // file gives) -> the signs of its directions and barlines, in file order
-// ("S" segno, "C" coda).
+// ("S" segno, "C" coda, "F" the words Fine, "D" D.S. al Coda).
 using SignsByMeasure = std::map<int, std::string>;
 
 SignsByMeasure JumpSignsOf(const std::string& text)
 {
+    static const std::pair<std::string, char> kMarks[] = {
+        {"<segno/>", 'S'}, {"<coda/>", 'C'}, {"<words>Fine</words>", 'F'}, {"<words>D.S. al Coda</words>", 'D'}};
     SignsByMeasure signs;
     int nMeasure = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
         if (text.compare(at, 9, "<measure ") == 0)
             ++nMeasure;
-        else if (text.compare(at, 8, "<segno/>") == 0)
-            signs[nMeasure] += "S";
-        else if (text.compare(at, 7, "<coda/>") == 0)
-            signs[nMeasure] += "C";
+        for (const auto& [strMark, cSign] : kMarks) {
+            if (text.compare(at, strMark.size(), strMark) == 0)
+                signs[nMeasure] += cSign;
+        }
     }
     return signs;
 }
 
-// Barline index (0 the first column's opening one) -> its signs.
+// Barline index (0 the first column's opening one) -> its jumps, as
+// JumpSignsOf names them.
 SignsByMeasure JumpSignsInScore(CSystemManager* pManager)
 {
     SignsByMeasure signs;
@@ -58,8 +61,13 @@ SignsByMeasure JumpSignsInScore(CSystemManager* pManager)
             if (pBarline == nullptr)
                 continue;
             for (const CJumpChunk* pJump : pBarline->GetJumps()) {
-                if (pJump->GetType() == CJumpChunk::TYPE_SEGNO || pJump->GetType() == CJumpChunk::TYPE_CODA)
-                    signs[nIndex] += pJump->GetType() == CJumpChunk::TYPE_SEGNO ? "S" : "C";
+                switch (pJump->GetType()) {
+                case CJumpChunk::TYPE_SEGNO: signs[nIndex] += 'S'; break;
+                case CJumpChunk::TYPE_CODA: signs[nIndex] += 'C'; break;
+                case CJumpChunk::TYPE_FINE: signs[nIndex] += 'F'; break;
+                case CJumpChunk::TYPE_DS_AL_CODA: signs[nIndex] += 'D'; break;
+                default: signs[nIndex] += '?'; break;
+                }
             }
         }
     }
@@ -85,7 +93,8 @@ bool SavedAndOpenedAgain(CScore* pScore, CScore* pInto)
 } // namespace
 
 // The page of segno and coda signs that recognition is measured on: 15
-// segnos and 17 codas, each in a direction at the start of its measure.
+// segnos and 17 codas, each in a direction at the start of its measure, and
+// two Fines.
 TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
 {
     const std::string original =
@@ -99,10 +108,13 @@ TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
 
     ImportedScore imported(original);
     ASSERT_TRUE(imported.Result());
-    // Measure n opens at barline n - 1.
+    // Measure n opens at barline n - 1, where its signs go, and closes at
+    // barline n, which takes its Fine.
     SignsByMeasure onBarlines;
-    for (const auto& [nMeasure, strSigns] : expected)
-        onBarlines[nMeasure - 1] = strSigns;
+    for (const auto& [nMeasure, strSigns] : expected) {
+        for (const char cSign : strSigns)
+            onBarlines[cSign == 'F' ? nMeasure : nMeasure - 1] += cSign;
+    }
     EXPECT_EQ(JumpSignsInScore(imported.Manager()), onBarlines);
 
     CScore reopened;
@@ -120,30 +132,38 @@ TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
 
 // Where a sign stands in the file decides its barline: at or inside the
 // measure it opens the measure, after all its music it closes it; a sign in
-// the barline element belongs to that barline. A sign on the last barline of
-// the score is written after the last measure's music, where it reads back.
+// the barline element belongs to that barline, and jump words to the
+// barline that closes their measure, wherever they stand in it. A sign on
+// the last barline of the score is written after the last measure's music,
+// where it reads back.
 TEST(MusicXmlJumpSigns, SignsGoToTheBarlineTheyStandBy)
 {
-    const std::string segno = "<direction placement=\"above\"><direction-type><segno/></direction-type></direction>";
-    const std::string coda = "<direction placement=\"above\"><direction-type><coda/></direction-type></direction>";
+    const auto direction = [](const std::string& strType) {
+        return "<direction placement=\"above\"><direction-type>" + strType + "</direction-type></direction>";
+    };
+    const std::string segno = direction("<segno/>");
+    const std::string coda = direction("<coda/>");
     const std::string whole = Note("C", 5, 4, "whole");
     ImportedScore imported(OnePart({Attributes(1) + segno + whole,
-                                    whole + "<barline location=\"right\"><coda/></barline>",
-                                    Note("C", 5, 2, "half") + coda + Note("C", 5, 2, "half"),
+                                    direction("<words>Fine</words>") + whole
+                                        + "<barline location=\"right\"><coda/></barline>",
+                                    direction("<words>D.S. al Coda</words>") + Note("C", 5, 2, "half") + coda
+                                        + Note("C", 5, 2, "half"),
                                     whole + segno + coda + segno}));
     ASSERT_TRUE(imported.Result());
-    // The two segnos after the last measure's music are one sign.
-    EXPECT_EQ(JumpSignsInScore(imported.Manager()), (SignsByMeasure{{0, "S"}, {2, "C"}, {4, "SC"}}));
+    // The coda inside measure 3 stands at the barline that already has one;
+    // the two segnos after the last measure's music are one sign.
+    EXPECT_EQ(JumpSignsInScore(imported.Manager()), (SignsByMeasure{{0, "S"}, {2, "CF"}, {3, "D"}, {4, "SC"}}));
 
     const std::string exported = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
-    // The coda closing measure 2 is written with the barline that opens 3,
-    // the one inside measure 3 likewise: the barline carries it once.
-    EXPECT_EQ(JumpSignsOf(exported), (SignsByMeasure{{1, "S"}, {3, "C"}, {4, "CS"}}));
+    // Signs are written with the barline that opens a measure, words with
+    // the one that closes it.
+    EXPECT_EQ(JumpSignsOf(exported), (SignsByMeasure{{1, "S"}, {2, "F"}, {3, "CD"}, {4, "CS"}}));
     const size_t last = exported.rfind("<measure ");
     ASSERT_NE(last, std::string::npos);
     EXPECT_GT(exported.find("<coda/>", last), exported.rfind("</note>"));
 
     ImportedScore again(exported);
     ASSERT_TRUE(again.Result());
-    EXPECT_EQ(JumpSignsInScore(again.Manager()), (SignsByMeasure{{0, "S"}, {2, "C"}, {4, "CS"}}));
+    EXPECT_EQ(JumpSignsInScore(again.Manager()), (SignsByMeasure{{0, "S"}, {2, "FC"}, {3, "D"}, {4, "CS"}}));
 }

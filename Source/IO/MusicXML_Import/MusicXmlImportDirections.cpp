@@ -1,8 +1,9 @@
 // The readers of directions (dynamics, wedges, pedal marks, metronome marks,
-// tempo words, segno and coda signs) and of the lyrics of notes.
+// tempo words, jump signs and words) and of the lyrics of notes.
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlExporter.h"
 #include "Score/Barline.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
@@ -137,7 +138,7 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadPedal(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("metronome"))
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
-        else if (pChild->IsNamed("words"))
+        else if (pChild->IsNamed("words") && !ReadJumpWords(pChild))
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("octave-shift"))
             ReadOctaveShift(pChild, nPart, nMeasure, nPosition, nStaff);
@@ -149,13 +150,29 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
     return true;
 }
 
+bool CMusicXmlImporter::ReadJumpWords(const CQVXmlElement* pElement)
+{
+    // Only the exact words the export writes. "Fine", "D.S. al Coda" and
+    // the like are performed where the measure ends, whatever their place
+    // in it: they go onto its closing barline.
+    for (const int nType : {CJumpChunk::TYPE_DC_AL_CODA, CJumpChunk::TYPE_DS_AL_CODA, CJumpChunk::TYPE_DC_AL_FINE,
+                            CJumpChunk::TYPE_DC_AL_SEGNO, CJumpChunk::TYPE_FINE, CJumpChunk::TYPE_DS_AL_FINE,
+                            CJumpChunk::TYPE_TO_CODA, CJumpChunk::TYPE_DC, CJumpChunk::TYPE_DS}) {
+        if (pElement->GetText() == MusicXmlJumpWords(nType)) {
+            m_pendingJumps.push_back({nType, INT_MAX});
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMusicXmlImporter::ApplyPendingJumps(int nMeasure, int nMeasureEnd)
 {
     CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
     for (const PendingJump& jump : m_pendingJumps) {
         if (pSystem == nullptr)
             break;
-        const bool bClosing = nMeasureEnd > 0 && jump.nPosition >= nMeasureEnd;
+        const bool bClosing = jump.nPosition == INT_MAX || (nMeasureEnd > 0 && jump.nPosition >= nMeasureEnd);
         AttachJumpSign(bClosing ? pSystem->GetRightBarline() : pSystem->GetLeftBarline(), jump.nType);
     }
     m_pendingJumps.clear();

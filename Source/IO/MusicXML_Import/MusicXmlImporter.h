@@ -483,10 +483,11 @@ private:
     };
     std::vector<MeasureRestCandidate> m_measureRests;
     void ApplyMeasureRests(int nMeasureEnd);
-    // Segno and coda signs of the current measure's directions (jump type
-    // and position in divisions). They belong to a barline, not to a
-    // staff: the measure's opening one, or its closing one when the sign
-    // stands after all its music.
+    // Jumps of the current measure's directions (jump type and position in
+    // divisions, INT_MAX for jump words). They belong to a barline, not to
+    // a staff: a segno or coda to the measure's opening one, or its closing
+    // one when the sign stands after all its music; words to the closing
+    // one.
     struct PendingJump {
         int nType;
         int nPosition;
@@ -495,6 +496,9 @@ private:
     void ApplyPendingJumps(int nMeasure, int nMeasureEnd);
     // Gives the barline a jump sign of the type unless it has one already.
     void AttachJumpSign(CBarlineChunk* pBarline, int nType);
+    // Words that are a jump ("Fine", "D.C. al Coda" ...) become a pending
+    // jump; false for any other words.
+    bool ReadJumpWords(const CQVXmlElement* pElement);
     // How far each voice slot of the current measure's staves has got, in
     // divisions. A slot's chords and rests follow one another in time, each
     // after the lengths before it, so a chord or rest that starts later
