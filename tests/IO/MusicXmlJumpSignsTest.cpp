@@ -108,12 +108,17 @@ TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
 
     ImportedScore imported(original);
     ASSERT_TRUE(imported.Result());
-    // Measure n opens at barline n - 1, where its signs go, and closes at
-    // barline n, which takes its Fine.
+    // Measure n opens at barline n - 1, where its signs and its Fine (at
+    // the measure's start) go.
     SignsByMeasure onBarlines;
+    for (const auto& [nMeasure, strSigns] : expected)
+        onBarlines[nMeasure - 1] = strSigns;
+    // The export writes a Fine with the barline's closing side, at the end
+    // of the measure before.
+    SignsByMeasure written;
     for (const auto& [nMeasure, strSigns] : expected) {
         for (const char cSign : strSigns)
-            onBarlines[cSign == 'F' ? nMeasure : nMeasure - 1] += cSign;
+            written[cSign == 'F' ? nMeasure - 1 : nMeasure] += cSign;
     }
     EXPECT_EQ(JumpSignsInScore(imported.Manager()), onBarlines);
 
@@ -123,17 +128,17 @@ TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
     EXPECT_EQ(JumpSignsInScore(pManager), onBarlines);
 
     const std::string exported = ExportedText(&reopened, reopened.GetPartCount() - 1);
-    EXPECT_EQ(JumpSignsOf(exported), expected);
+    EXPECT_EQ(JumpSignsOf(exported), written);
     // And once more through the import: nothing doubled or moved.
     ImportedScore again(exported);
     ASSERT_TRUE(again.Result());
-    EXPECT_EQ(JumpSignsOf(ExportedText(&again.Score(), again.Score().GetPartCount() - 1)), expected);
+    EXPECT_EQ(JumpSignsOf(ExportedText(&again.Score(), again.Score().GetPartCount() - 1)), written);
 }
 
 // Where a sign stands in the file decides its barline: at or inside the
 // measure it opens the measure, after all its music it closes it; a sign in
-// the barline element belongs to that barline, and jump words to the
-// barline that closes their measure, wherever they stand in it. A sign on
+// the barline element belongs to that barline; jump words at the measure's
+// start open it and anywhere later close it. A sign on
 // the last barline of the score is written after the last measure's music,
 // where it reads back.
 TEST(MusicXmlJumpSigns, SignsGoToTheBarlineTheyStandBy)
@@ -147,23 +152,23 @@ TEST(MusicXmlJumpSigns, SignsGoToTheBarlineTheyStandBy)
     ImportedScore imported(OnePart({Attributes(1) + segno + whole,
                                     direction("<words>Fine</words>") + whole
                                         + "<barline location=\"right\"><coda/></barline>",
-                                    direction("<words>D.S. al Coda</words>") + Note("C", 5, 2, "half") + coda
+                                    Note("C", 5, 2, "half") + coda + direction("<words>D.S. al Coda</words>")
                                         + Note("C", 5, 2, "half"),
                                     whole + segno + coda + segno}));
     ASSERT_TRUE(imported.Result());
     // The coda inside measure 3 stands at the barline that already has one;
     // the two segnos after the last measure's music are one sign.
-    EXPECT_EQ(JumpSignsInScore(imported.Manager()), (SignsByMeasure{{0, "S"}, {2, "CF"}, {3, "D"}, {4, "SC"}}));
+    EXPECT_EQ(JumpSignsInScore(imported.Manager()), (SignsByMeasure{{0, "S"}, {1, "F"}, {2, "C"}, {3, "D"}, {4, "SC"}}));
 
     const std::string exported = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
     // Signs are written with the barline that opens a measure, words with
     // the one that closes it.
-    EXPECT_EQ(JumpSignsOf(exported), (SignsByMeasure{{1, "S"}, {2, "F"}, {3, "CD"}, {4, "CS"}}));
+    EXPECT_EQ(JumpSignsOf(exported), (SignsByMeasure{{1, "SF"}, {3, "CD"}, {4, "CS"}}));
     const size_t last = exported.rfind("<measure ");
     ASSERT_NE(last, std::string::npos);
     EXPECT_GT(exported.find("<coda/>", last), exported.rfind("</note>"));
 
     ImportedScore again(exported);
     ASSERT_TRUE(again.Result());
-    EXPECT_EQ(JumpSignsInScore(again.Manager()), (SignsByMeasure{{0, "S"}, {2, "FC"}, {3, "D"}, {4, "CS"}}));
+    EXPECT_EQ(JumpSignsInScore(again.Manager()), (SignsByMeasure{{0, "S"}, {1, "F"}, {2, "C"}, {3, "D"}, {4, "CS"}}));
 }

@@ -138,7 +138,7 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadPedal(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("metronome"))
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
-        else if (pChild->IsNamed("words") && !ReadJumpWords(pChild))
+        else if (pChild->IsNamed("words") && !ReadJumpWords(pChild, nPosition))
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("octave-shift"))
             ReadOctaveShift(pChild, nPart, nMeasure, nPosition, nStaff);
@@ -150,16 +150,17 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
     return true;
 }
 
-bool CMusicXmlImporter::ReadJumpWords(const CQVXmlElement* pElement)
+bool CMusicXmlImporter::ReadJumpWords(const CQVXmlElement* pElement, int nPosition)
 {
-    // Only the exact words the export writes. "Fine", "D.S. al Coda" and
-    // the like are performed where the measure ends, whatever their place
-    // in it: they go onto its closing barline.
+    // Only the exact words the export writes. Words at the measure's start
+    // stand at its opening barline, as they are printed; anywhere later
+    // ("D.S. al Coda" over the last note) they are performed where the
+    // measure ends, at its closing barline.
     for (const int nType : {CJumpChunk::TYPE_DC_AL_CODA, CJumpChunk::TYPE_DS_AL_CODA, CJumpChunk::TYPE_DC_AL_FINE,
                             CJumpChunk::TYPE_DC_AL_SEGNO, CJumpChunk::TYPE_FINE, CJumpChunk::TYPE_DS_AL_FINE,
                             CJumpChunk::TYPE_TO_CODA, CJumpChunk::TYPE_DC, CJumpChunk::TYPE_DS}) {
         if (pElement->GetText() == MusicXmlJumpWords(nType)) {
-            m_pendingJumps.push_back({nType, INT_MAX});
+            m_pendingJumps.push_back({nType, nPosition > 0 ? INT_MAX : 0});
             return true;
         }
     }

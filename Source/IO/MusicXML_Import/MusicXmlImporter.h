@@ -484,10 +484,9 @@ private:
     std::vector<MeasureRestCandidate> m_measureRests;
     void ApplyMeasureRests(int nMeasureEnd);
     // Jumps of the current measure's directions (jump type and position in
-    // divisions, INT_MAX for jump words). They belong to a barline, not to
-    // a staff: a segno or coda to the measure's opening one, or its closing
-    // one when the sign stands after all its music; words to the closing
-    // one.
+    // divisions, INT_MAX for words after the measure's start). They belong
+    // to a barline, not to a staff: the measure's opening one, or its
+    // closing one when the jump stands after all its music.
     struct PendingJump {
         int nType;
         int nPosition;
@@ -498,7 +497,7 @@ private:
     void AttachJumpSign(CBarlineChunk* pBarline, int nType);
     // Words that are a jump ("Fine", "D.C. al Coda" ...) become a pending
     // jump; false for any other words.
-    bool ReadJumpWords(const CQVXmlElement* pElement);
+    bool ReadJumpWords(const CQVXmlElement* pElement, int nPosition);
     // How far each voice slot of the current measure's staves has got, in
     // divisions. A slot's chords and rests follow one another in time, each
     // after the lengths before it, so a chord or rest that starts later
