@@ -138,8 +138,13 @@ std::vector<IntRect> TextLineBoxes(const CTextOcr* pText)
 {
     std::vector<IntRect> boxes;
     if (pText != nullptr)
-        for (const OcrLineInfo& line : pText->LinesInfo())
-            boxes.push_back(IntRect{line.rcLine.left, line.rcLine.top, line.rcLine.right, line.rcLine.bottom});
+        // The words, not their lines: a sign may stand in a line of text or
+        // make one of its own, read as the letter or digit it looks like (a
+        // segno as an 8 or an S), and a line's box spans whatever it joined.
+        for (const OcrSymbolList& line : pText->Lines())
+            for (const OcrSymbol& symbol : line)
+                if (symbol.IsRecognized() && symbol.Recognized.GetLength() >= 2)
+                    boxes.push_back(IntRect{symbol.Rect.left, symbol.Rect.top, symbol.Rect.right, symbol.Rect.bottom});
     return boxes;
 }
 

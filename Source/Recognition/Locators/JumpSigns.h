@@ -59,7 +59,8 @@ private:
 // may look like a sign's).
 void LocateJumpSigns(const PageContext& page, CLocMgrJumps& jumps, JumpSignScanner::Classifier classify = {},
                      std::vector<IntRect> textBoxes = {});
-// The boxes of the text lines the page's engine read (none without one).
+// The boxes of the words of two characters or more that the page's engine
+// read (none without one).
 std::vector<IntRect> TextLineBoxes(const CTextOcr* pText);
 
 } // namespace qv

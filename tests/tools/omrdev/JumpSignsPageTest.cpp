@@ -6,6 +6,8 @@
 #include "Quavermill4Doc.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Recognition/ocr/PageTextReader.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Score/Barline.h"
 #include "Score/Jump.h"
 #include "Score/Score.h"
@@ -55,5 +57,26 @@ TEST(JumpSignsPage, SegnoAndCodaSignsReachTheBarlinesOfThePageScore)
                     }
         EXPECT_EQ(emittedSegnos, segnos);
         EXPECT_EQ(emittedCodas, jumps.GetCount() - segnos);
+    }
+}
+
+TEST(JumpSignsPage, SignsTheTextEngineReadAsLoneCharactersAreStillSigns)
+{
+    // Recognition reads the page's text first and keeps the sign scan out of
+    // its lines; the text engine reads many a lone segno as an 8.
+    for (const char* engraver : {"verovio", "lilypond"}) {
+        SCOPED_TRACE(engraver);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/jump-signs-" + engraver + "-300dpi-g4.tif");
+        PageTextReader text(page.ctx, nullptr);
+        text.ReadPage(nullptr);
+        CLocMgrJumps& jumps = page.locator->Jumps();
+        LocateJumpSigns(page.ctx, jumps, {}, TextLineBoxes(&text.Engine()));
+        int segnos = 0;
+        for (int i = 0; i < jumps.GetCount(); ++i)
+            segnos += jumps.KindAt(i) == 'S' ? 1 : 0;
+        EXPECT_GE(segnos, 11);
+        EXPECT_LE(segnos, 15);
+        EXPECT_GE(jumps.GetCount() - segnos, 15);
+        EXPECT_LE(jumps.GetCount() - segnos, 17);
     }
 }
