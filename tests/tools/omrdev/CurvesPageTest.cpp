@@ -166,18 +166,7 @@ Emitted EmittedCurves(const CScoreBuilder& builder)
     return e;
 }
 
-struct PageScore {
-    PageScore()
-    {
-        document.SetScore(pScore);
-        pBuilder = std::make_unique<CScoreBuilder>(pScore);
-        pBuilder->StartPart();
-    }
-
-    CQuavermill4Doc document;
-    CScore* pScore = new CScore; // the document's
-    std::unique_ptr<CScoreBuilder> pBuilder;
-};
+using omrdev_test::PageScore;
 
 struct Figures {
     Count arcs, hairpins, endings;

@@ -120,19 +120,7 @@ Emitted EmittedMarks(const CScoreBuilder& builder)
     return e;
 }
 
-// A page score as the recognition job makes one, its score a document's.
-struct PageScore {
-    PageScore()
-    {
-        document.SetScore(pScore);
-        pBuilder = std::make_unique<CScoreBuilder>(pScore);
-        pBuilder->StartPart();
-    }
-
-    CQuavermill4Doc document;
-    CScore* pScore = new CScore; // the document's
-    std::unique_ptr<CScoreBuilder> pBuilder;
-};
+using omrdev_test::PageScore;
 
 
 // The marks of each page (clean and scan-like) against its truth: each

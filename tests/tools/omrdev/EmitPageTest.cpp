@@ -128,23 +128,7 @@ struct Counts {
 
 using omrdev_test::LocatedPage;
 
-// A page score as the recognition job makes one: the score belongs to a
-// document, so the builder and the part's own first staff and column draw
-// their ids from the document's one counter. A score without a document
-// gave them two counters, and a file written from it named one id for two
-// objects: read back, it lost a staff, or a column's chords and their beams.
-struct PageScore {
-    PageScore()
-    {
-        document.SetScore(pScore);
-        pBuilder = std::make_unique<CScoreBuilder>(pScore);
-        pBuilder->StartPart();
-    }
-
-    CQuavermill4Doc document;
-    CScore* pScore = new CScore; // the document's
-    std::unique_ptr<CScoreBuilder> pBuilder;
-};
+using omrdev_test::PageScore;
 
 // What a file read back must keep of a page score: its staves, the measures
 // of each column, and the chords of each beam, in score order.

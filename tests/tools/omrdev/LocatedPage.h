@@ -1,10 +1,14 @@
 // A page read and located as recognition runs it (staves, barlines, stems,
 // what starts each staff, changes inside the lines, rests), ready to be
-// emitted: the page tests of the locators start from it.
+// emitted: the page tests of the locators start from it; and the page score
+// they emit it into.
 #pragma once
 
+#include "Quavermill4Doc.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageContext.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/Score.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +44,24 @@ struct LocatedPage {
     ~LocatedPage() { locator->ClearPage(); }
     LocatedPage(const LocatedPage&) = delete;
     LocatedPage& operator=(const LocatedPage&) = delete;
+};
+
+// A page score as the recognition job makes one: the score belongs to a
+// document, so the builder and the part's own first staff and column draw
+// their ids from the document's one counter. A score without a document
+// gave them two counters, and a file written from it named one id for two
+// objects: read back, it lost a staff, or a column's chords and their beams.
+struct PageScore {
+    PageScore()
+    {
+        document.SetScore(pScore);
+        pBuilder = std::make_unique<CScoreBuilder>(pScore);
+        pBuilder->StartPart();
+    }
+
+    CQuavermill4Doc document;
+    CScore* pScore = new CScore; // the document's
+    std::unique_ptr<CScoreBuilder> pBuilder;
 };
 
 } // namespace qv::omrdev_test
