@@ -10,6 +10,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
+#include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -100,6 +101,17 @@ inline std::string AlteredNote(const char* pszStep, int nAlter, int nOctave, int
     if (nAlter != 0)
         text.insert(text.find("<octave>"), "<alter>" + std::to_string(nAlter) + "</alter>");
     return text;
+}
+
+// The score saved as a ROZ file and that file opened into pInto, as the
+// program saves and opens a document.
+inline bool SavedAndOpenedAgain(CScore* pScore, CScore* pInto)
+{
+    CRozWriter writer;
+    if (!pScore->Write(&writer, false))
+        return false;
+    CRozReader reader(writer, nullptr);
+    return pInto->OpenRoz(nullptr, &reader);
 }
 
 // The MusicXML the export writes of score part nPart.

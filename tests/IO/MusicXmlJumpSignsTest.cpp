@@ -81,15 +81,6 @@ std::string JumpFixtureText(const std::filesystem::path& path)
 }
 
 // The score saved as a score file and opened again into pInto.
-bool SavedAndOpenedAgain(CScore* pScore, CScore* pInto)
-{
-    CRozWriter writer;
-    if (!pScore->Write(&writer, false))
-        return false;
-    CRozReader reader(writer, nullptr);
-    return pInto->OpenRoz(nullptr, &reader);
-}
-
 } // namespace
 
 // The page of segno and coda signs that recognition is measured on: 15

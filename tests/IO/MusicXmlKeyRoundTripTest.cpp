@@ -97,15 +97,6 @@ std::vector<MeasureReading> ReadScore(CSystemManager* pManager)
     return measures;
 }
 
-bool SavedAndOpened(CScore* pScore, CScore* pInto)
-{
-    CRozWriter writer;
-    if (!pScore->Write(&writer, false))
-        return false;
-    CRozReader reader(writer, nullptr);
-    return pInto->OpenRoz(nullptr, &reader);
-}
-
 // Import, the score, the score saved and opened again, and its export each
 // read as the file reads.
 void ExpectKeysAndPitchesSurvive(const std::string& original, const std::vector<MeasureReading>& expected)
@@ -114,7 +105,7 @@ void ExpectKeysAndPitchesSurvive(const std::string& original, const std::vector<
     ASSERT_TRUE(imported.Result());
     EXPECT_EQ(ReadScore(imported.Manager()), expected) << "import";
     CScore reopened;
-    ASSERT_TRUE(SavedAndOpened(&imported.Score(), &reopened));
+    ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
     EXPECT_EQ(ReadScore(reopened.GetPart(reopened.GetPartCount() - 1)->GetSystemManager()), expected) << "reopened";
     EXPECT_EQ(ReadMeasures(ExportedText(&reopened, reopened.GetPartCount() - 1)), expected) << "export";
 }
