@@ -69,11 +69,8 @@ void SymbolCandidates::EraseStaveLines()
     const int count = std::clamp(m_table.staffCount, 0, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = m_table.entries[i];
-        // Runs up to a fifth of a space are the line's alone. The staff
-        // entry's thickness word is no measure here: the barline pass has
-        // put its column weight there (several times a line's thickness,
-        // which took the bars of sharps and naturals for line).
-        const int longest = std::max(2, (entry.lineSpacing + 2) / 5);
+        // The upright runs of ink through the lines' rows, column by column.
+        std::vector<LinePiece> runs;
         for (int x = std::max(0, int(entry.left)); x <= std::min(int(entry.right), m_source.width - 1); ++x) {
             int lines[kMaxLines];
             const int n = LinesAt(i, x, lines);
@@ -86,12 +83,28 @@ void SymbolCandidates::EraseStaveLines()
                     --y0;
                 while (y1 + 1 < m_source.height && m_source.At(x, y1 + 1) == 0)
                     ++y1;
-                if (y1 - y0 + 1 > longest)
-                    continue;
-                m_erased.push_back({x, y0, y1});
-                for (int r = y0; r <= y1; ++r)
-                    m_copy[std::size_t(r) * std::size_t(m_source.width) + std::size_t(x)] = 255;
+                runs.push_back({x, y0, y1});
             }
+        }
+        // Runs up to a fifth of a space are the line's alone, and no more
+        // than a row longer than the commonest run, the bare line: where
+        // the lines are thinner than that, the corners where a flat's bowl
+        // meets its stroke beside a line would go with the line and part
+        // the sign. The staff entry's thickness word is no measure here:
+        // the barline pass has put its column weight there (several times
+        // a line's thickness, which took the bars of sharps and naturals
+        // for line).
+        std::vector<int> lengths(std::size_t(std::max(2, int(entry.lineSpacing))) + 2, 0);
+        for (const LinePiece& run : runs)
+            ++lengths[std::size_t(std::min(run.y1 - run.y0 + 1, int(lengths.size()) - 1))];
+        const int commonest = int(std::max_element(lengths.begin() + 1, lengths.end() - 1) - lengths.begin());
+        const int longest = std::min(std::max(2, (entry.lineSpacing + 2) / 5), commonest + 1);
+        for (const LinePiece& run : runs) {
+            if (run.y1 - run.y0 + 1 > longest)
+                continue;
+            m_erased.push_back(run);
+            for (int r = run.y0; r <= run.y1; ++r)
+                m_copy[std::size_t(r) * std::size_t(m_source.width) + std::size_t(run.x)] = 255;
         }
     }
 }

@@ -85,7 +85,8 @@ public:
 
     // The box of the blob whose first ink pixel lies in box, on the copy
     // with the stave lines taken out (a line's pixels are its columns' runs
-    // up to twice its thickness; a symbol's ink on a line keeps them);
+    // up to a fifth of a space and a row longer than the staff's commonest
+    // run; a symbol's ink on a line keeps them);
     // pieces of line the blob touches are put back and the blob grown again
     // until it stops changing. It reaches at most a staff height across and
     // twice that down from its first ink.

@@ -12,15 +12,17 @@
 namespace qv::test {
 namespace {
 
-// A staff of 3-pixel lines 20 apart from row 100 (lines' middles 101 ...
-// 181) on an engine image 700 x 400 (ink 0).
+// A staff of 3-pixel lines (or thinner ones through the same middles) 20
+// apart from row 100 (lines' middles 101 ... 181) on an engine image
+// 700 x 400 (ink 0).
 struct CandidatePage {
-    CandidatePage() : pixels(700 * 400, 255)
+    explicit CandidatePage(int lineThickness = 3) : pixels(700 * 400, 255)
     {
         table.staffCount = 1;
         table.entries[0] = LevelStaffEntry(0, 699, 100, 20);
+        const int above = lineThickness == 3 ? 1 : 0;
         for (int j = 0; j < 5; ++j)
-            Ink(0, 100 + 20 * j, 700, 103 + 20 * j);
+            Ink(0, 101 - above + 20 * j, 700, 101 - above + lineThickness + 20 * j);
     }
     void Ink(int left, int top, int right, int bottom)
     {
@@ -145,6 +147,24 @@ TEST(SymbolCandidates, AccidentalsAcrossTheLinesGrowWholeAndAreGivenToTheHeadRig
     ASSERT_EQ(candidates.UnhandledSymbols().size(), 1u);
     EXPECT_EQ(candidates.UnhandledSymbols()[0].code, glyphon::code::Flat);
     EXPECT_FLOAT_EQ(candidates.UnhandledSymbols()[0].confidence, 0.9f);
+}
+
+TEST(SymbolCandidates, AFlatBesideThinLinesKeepsTheCornersThatJoinItsBowlToItsStroke)
+{
+    // Lines one pixel thick: the flat's bowl meets its stroke only in the
+    // rows next to the lines above and below it (runs of three and four
+    // through a line), which are no line's.
+    CandidatePage page(1);
+    page.Ink(400, 100, 402, 143); // the stroke, from above the staff to the third line
+    page.Ink(402, 122, 411, 124); // the bowl's top, just under the second line
+    page.Ink(409, 124, 411, 140); // its round side
+    page.Ink(402, 140, 411, 141); // its bottom, just over the third line
+    page.Ink(402, 142, 404, 143); // and the corner under the line
+    SymbolCandidates candidates(page.Image(), page.table,
+                                [](const glyphon::SymbolBox& box) { return SymbolCandidates::Classified{box, 0, 0}; },
+                                false);
+    // Grown from the stroke's top, well away from the bowl.
+    EXPECT_EQ(candidates.GrowBoxFromInk({398, 104, 6, 4}), (glyphon::SymbolBox{400, 100, 11, 43}));
 }
 
 TEST(SymbolCandidates, InkOfATextLineIsNoSymbolButASignOnTheStaffItReachesIs)
