@@ -1056,13 +1056,26 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
                     heads.push_back(stem.Notes[k].HeadRect);
             }
         }
+        // A note's accidental never stands across a barline from it: the
+        // search stops at the staff's barlines too, or the bar's first note
+        // would grow the barline before it and lose its sign.
+        std::vector<std::pair<int, int>> barlines;
+        if (onStaffBarlines != nullptr) {
+            const StaveBarlineList& list = onStaffBarlines->lists[i];
+            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+                if ((list.cells[k].kind & kBarBracketLine) == 0)
+                    barlines.emplace_back(list.cells[k].left, list.cells[k].right);
+        }
         for (const IntRect& head : heads) {
             const int middle = (head.top + head.bottom) / 2;
             const int top = middle - s / 4, bottom = middle + s / 4 + 1;
             auto blocked = [&](int x) {
-                return std::any_of(blocks.begin(), blocks.end(), [&](const IntRect& b) {
-                    return x >= b.left && x < b.right && b.top < bottom && b.bottom > top;
-                });
+                return std::any_of(blocks.begin(), blocks.end(),
+                                   [&](const IntRect& b) {
+                                       return x >= b.left && x < b.right && b.top < bottom && b.bottom > top;
+                                   }) ||
+                       std::any_of(barlines.begin(), barlines.end(),
+                                   [&](const std::pair<int, int>& bar) { return x >= bar.first && x <= bar.second; });
             };
             const int least = std::max(0, head.left - 5 * s / 2);
             int x = head.left - 1;

@@ -1149,9 +1149,11 @@ TEST(EmitPage, AccidentalsBeforeNotesComeOutOnTheirNotes)
         }
     }
     std::printf("accidentals before notes: %d of %d, %d another sign, %d stray\n", right, truth, wrong, stray);
-    // Found on this set: 33 of 50, none another sign, 4 stray (three on
-    // the scan-like s00101, where heads merge with the signs before them).
+    // Found on this set: 38 of 50, none another sign, 3 stray (on the
+    // scan-like s00101, where heads merge with the signs before them). The
+    // first notes of bars lost theirs (33 of 50) while the search for a
+    // sign ran on past the barline.
     EXPECT_EQ(truth, 50);
-    EXPECT_GE(right, 31);
+    EXPECT_GE(right, 36);
     EXPECT_LE(stray, 5);
 }
