@@ -47,6 +47,17 @@ bool Overlap(const SizeRect& a, const SizeRect& b)
 SizeRect ToSize(const IntRect& r) { return SizeRect{r.left, r.top, r.Width(), r.Height()}; }
 IntRect ToEdges(const SizeRect& r) { return IntRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
 
+// No ink on the frame of rows and columns just outside r: the blob is a
+// mark of its own, not the end of a slur, tie or stem it was cut from.
+bool StandsAlone(const CRunImage& runs, const SizeRect& r)
+{
+    const int left = r.x - 1, right = r.x + r.width, top = r.y - 1, bottom = r.y + r.height;
+    if (left < 0 || top < 0 || right >= runs.Width() || bottom >= runs.Height())
+        return false;
+    return !runs.RowHasInkWithin(top, left, right) && !runs.RowHasInkWithin(bottom, left, right) &&
+           !runs.ColumnHasInkWithin(left, top, bottom) && !runs.ColumnHasInkWithin(right, top, bottom);
+}
+
 void SetDots(CLocNote& note, int count, const IntRect& r)
 {
     note.DotCount = count;
@@ -100,14 +111,27 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
             while (count < 3) {
                 MarkZone dot;
                 const MarkZone zone{int16_t(left), int16_t(top), int16_t(left + w), int16_t(bottom)};
-                if (FindDot(locator.Runs(), zone, m, L, m, dot) == 0)
-                    break;
-                const IntRect r{dot.left, dot.top, dot.right + 1, dot.bottom};
+                IntRect r;
+                if (FindDot(locator.Runs(), zone, m, L, m, dot) != 0) {
+                    r = IntRect{dot.left, dot.top, dot.right + 1, dot.bottom};
+                } else {
+                    // The outline test wants a few rows of width on every
+                    // side, so it refuses a small engraved dot whose one-
+                    // or two-pixel caps it cannot follow, or whose middle
+                    // row is a pixel off centre. Such a dot is still a
+                    // compact blob on its own, which the blob test finds;
+                    // one narrower than the outline test's rows is a speck.
+                    const SizeRect blob =
+                        FindDotNear(locator, SizeRect{left, top, w, bottom - top}, nullptr, 0, params);
+                    if (std::min(blob.width, blob.height) < m || !StandsAlone(locator.Runs(), blob))
+                        break;
+                    r = ToEdges(blob);
+                }
                 if (!IsDotAt(locator, ToSize(r), params.staffHeight))
                     break;
                 UniteRect(all, r);
                 ++count;
-                left = dot.right + 1;
+                left = r.right;
             }
             if (count > 0) {
                 floor = all.bottom;
