@@ -111,7 +111,15 @@ StaffLines ClassifyLines(const CStaff* pStaff)
             continue;
         if (pFirstVisible == nullptr)
             pFirstVisible = pMeasure;
-        const int lines = pMeasure->GetLineCount();
+        // Under a treble, bass or C clef a staff of four or six lines is a
+        // five-line staff with a line found short or one too many: counted as
+        // tablature it would lose its clef, key and pitches.
+        const CClefChunk* pClef = pMeasure->GetStartClef();
+        const bool bPitched = pClef != nullptr && pClef->GetType() != CClefChunk::TYPE_PERCUSSION &&
+                              pClef->GetType() != CClefChunk::TYPE_TABLATURE;
+        const int lines = bPitched && (pMeasure->GetLineCount() == 4 || pMeasure->GetLineCount() == 6)
+                              ? 5
+                              : pMeasure->GetLineCount();
         six += lines == 6 ? 1 : 0;
         five += lines == 5 ? 1 : 0;
         four += lines == 4 ? 1 : 0;

@@ -3,6 +3,7 @@
 // partner staff of a brace, common heights and leading measures.
 #include "PartFixture.h"
 #include "Score/Barline.h"
+#include "Score/Clef.h"
 #include "Score/ControlChunk.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
@@ -465,6 +466,28 @@ TEST_F(RecognizedPartAssemblyTest, LineCountsMakePercussionAndTablatureStaves)
     EXPECT_EQ(pManager->GetStaff(2)->GetMeasure(0)->GetLineCount(), 4);
     EXPECT_TRUE(pManager->GetStaff(3)->IsTablature());
     EXPECT_EQ(pManager->GetStaff(3)->GetMeasure(0)->GetLineCount(), 6);
+}
+
+TEST_F(RecognizedPartAssemblyTest, AStaffUnderATrebleClefStaysOneOfFiveLinesWhateverItsLineCounts)
+{
+    // Both staves read with five lines in their first system and with four
+    // (a line missed) in the next two; only the first shows a treble clef.
+    CSystemManager* pManager = Manager(AddPart(2, 3));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            CMeasure* pMeasure = pManager->GetSystem(j)->GetMeasure(i);
+            pMeasure->SetLineCount(j == 0 ? 5 : 4);
+            pMeasure->SetVisible(true);
+        }
+    T()->Begin(kRecognizedPartAssemblyStep);
+    CClefChunk* pClef = T()->InsertClef(pManager->GetSystem(0)->GetMeasure(0), 0, T()->NewObjectId());
+    ASSERT_NE(pClef, nullptr);
+    pClef->SetTypeUndoable(T(), CClefChunk::TYPE_TREBLE);
+    pManager->CompleteRecognisedPart(T(), nullptr, nullptr);
+    T()->End();
+    EXPECT_FALSE(pManager->GetStaff(0)->IsTablature());
+    EXPECT_FALSE(pManager->GetStaff(0)->IsPercussion());
+    EXPECT_TRUE(pManager->GetStaff(1)->IsTablature());
 }
 
 } // namespace qv::test
