@@ -82,6 +82,28 @@ class RecognitionBenchmarkTest(unittest.TestCase):
         self.assertEqual(e["kinds"]["keys"], plain["kinds"]["keys"])
         self.assertEqual(e["kinds"]["keys"]["found"], e["kinds"]["keys"]["truth"])
 
+    def test_every_parts_key_counts_on_each_of_its_staves(self):
+        # The second part's key lost (as a staff taken for tablature loses
+        # it), and the parts' staves grouped into one part, as a recognised
+        # score may group them.
+        def lose(root):
+            key = root.xpath("//part[2]/measure[1]/attributes/key")[0]
+            key.getparent().remove(key)
+        e = evaluate_page(self.truth_path, self.truth, self.edited("lost.musicxml", lose))
+        keys = e["kinds"]["keys"]
+        self.assertEqual(keys["found"], keys["truth"] - 1)
+        parts = len(etree.fromstring(self.xml).xpath("//part"))
+        self.assertGreaterEqual(keys["truth"], parts)
+
+        def group(root):
+            first = root.xpath("//part")[0]
+            staves = etree.SubElement(first.xpath("measure[1]/attributes")[0], "staves")
+            staves.text = str(parts)
+            for other in root.xpath("//part")[1:]:
+                other.getparent().remove(other)
+        grouped = evaluate_page(self.truth_path, self.truth, self.edited("grouped.musicxml", group))
+        self.assertEqual(grouped["kinds"]["keys"]["found"], keys["truth"])
+
     def test_kinds_of_music(self):
         staves = [{"index": 0, "part": "P1"}, {"index": 1, "part": "P1"}, {"index": 2, "part": "P2"}]
         cases = [({"layout": "single"}, "monophonic"), ({"layout": "piano"}, "piano"),

@@ -105,14 +105,16 @@ def side_by_side(score: ScoreContent, extra):
             t.notes += [(n[0] + offset,) + tuple(n[1:]) for n in m.notes]
             t.rests += [(r[0] + offset,) + tuple(r[1:]) for r in m.rests]
             t.clefs += [(c[0] + offset,) + tuple(c[1:]) for c in m.clefs]
+            # A key that restates the one in force (a change of mode alone, a
+            # minor after its relative major) changes nothing a score holds:
+            # the recognised score keeps one key there and its MusicXML
+            # writes none, so it is not a key to find. Every part shows its
+            # key on each of its staves, and a recognised score may group
+            # the staves into parts otherwise: a key counts once a staff.
+            if m.keys and sorted(m.keys) != in_force:
+                t.keys += [(offset + k + 1,) + key for k in range(max(1, part.staves)) for key in m.keys]
+                in_force = sorted(m.keys)
             if pi == 0:
-                # A key that restates the one in force (a change of mode
-                # alone, a minor after its relative major) changes nothing a
-                # score holds: the recognised score keeps one key there and
-                # its MusicXML writes none, so it is not a key to find.
-                if m.keys and sorted(m.keys) != in_force:
-                    t.keys += m.keys
-                    in_force = sorted(m.keys)
                 t.times += m.times
                 t.barline, t.repeat_forward = m.barline, m.repeat_forward
             t.lyrics += m.lyrics
@@ -177,7 +179,8 @@ def evaluate_page(truth_xml: str, truth: dict, found_xml: str) -> dict:
     for kind, key in (("clefs", "clefs"), ("keys", "keys"), ("times", "times"), ("rests", "rests")):
         total = sum(len(getattr(m, key)) for m in tm)
         found = sum(SC._matches(getattr(tm[i], key), getattr(fm[j], key)) for i, j in pairs)
-        kinds[kind] = {"truth": total, "found": found}
+        # What the recognised score holds of the kind, for its precision.
+        kinds[kind] = {"truth": total, "found": found, "recognised": sum(len(getattr(m, key)) for m in fm)}
     for kind in ("beams", "ties", "slurs", "dynamics", "texts"):
         total = sum(c[kind] for c in t_counts)
         found = sum(min(t_counts[i][kind], f_counts[j][kind]) for i, j in pairs if j < len(f_counts))
@@ -330,27 +333,29 @@ def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repea
                 continue
             image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
             todo.append((set_name(folder, truth), path, truth, image, xml))
-    work = tempfile.mkdtemp(prefix="recognition-benchmark-")
-    # A copy of the tool: a build that replaces it while the pages run (a
-    # shared build tree) would fail the runs after it.
-    own = os.path.join(work, "omrdev")
-    shutil.copy2(omrdev, own)
-    omrdev = own
+    # The recognised pages and a copy of the tool live only while the pages
+    # are scored.
+    with tempfile.TemporaryDirectory(prefix="recognition-benchmark-") as work:
+        # A copy of the tool: a build that replaces it while the pages run (a
+        # shared build tree) would fail the runs after it.
+        own = os.path.join(work, "omrdev")
+        shutil.copy2(omrdev, own)
+        omrdev = own
 
-    def base(i):
-        return os.path.join(work, "page%04d" % i)
+        def base(i):
+            return os.path.join(work, "page%04d" % i)
 
-    # The first run of every page, one at a time: its time is the cold one.
-    first = [run_omrdev(omrdev, image, base(i), core) for i, (_n, _p, _t, image, _x) in enumerate(todo)]
+        # The first run of every page, one at a time: its time is the cold one.
+        first = [run_omrdev(omrdev, image, base(i), core) for i, (_n, _p, _t, image, _x) in enumerate(todo)]
 
-    def evaluate(i):
-        _name, _path, truth, _image, xml = todo[i]
-        return evaluate_page(xml, truth, first[i]["xml"])
+        def evaluate(i):
+            _name, _path, truth, _image, xml = todo[i]
+            return evaluate_page(xml, truth, first[i]["xml"])
 
-    with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        evaluations = list(pool.map(evaluate, range(len(todo))))
-    repeats_runs = [[run_omrdev(omrdev, image, base(i) + "-again", core) for _ in range(repeats)]
-                    for i, (_n, _p, _t, image, _x) in enumerate(todo)]
+        with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+            evaluations = list(pool.map(evaluate, range(len(todo))))
+        repeats_runs = [[run_omrdev(omrdev, image, base(i) + "-again", core) for _ in range(repeats)]
+                        for i, (_n, _p, _t, image, _x) in enumerate(todo)]
     pages = [{"set": name, "truth": path, "runs": [first[i]] + repeats_runs[i], "evaluation": evaluations[i]}
              for i, (name, path, _t, _im, _x) in enumerate(todo)]
     summary = summarise(pages)
