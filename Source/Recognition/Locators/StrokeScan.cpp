@@ -218,16 +218,22 @@ bool CLocStrokeScan::CheckStaff(const ShortRect& stroke) const
     } else if (top >= own.top) {
         b = top - own.bottom;
     } else {
-        b = std::min(bottom - own.bottom, own.top - top);
+        // Through every line of the staff: no stem of a neighbouring staff
+        // reaches across a whole staff, so the stroke is this staff's however
+        // far its ends stand out (a chord under the lower staff of a piano
+        // system, hung from a beam between the staves).
+        b = 0;
     }
+    // And a stroke through a neighbour's every line is the neighbour's.
+    const auto crosses = [top, bottom](const StaffSpan& span) { return top < span.top && bottom > span.bottom; };
     int e = 1000, f = 1000;
     if (m_pAbove) {
         const StaffSpan above = EntrySpanAt(*m_pAbove, x);
-        e = above.top < top ? top - above.bottom : above.top - top;
+        e = crosses(above) ? 0 : above.top < top ? top - above.bottom : above.top - top;
     }
     if (m_pBelow) {
         const StaffSpan below = EntrySpanAt(*m_pBelow, x);
-        f = bottom < below.bottom ? below.top - bottom : bottom - below.bottom;
+        f = crosses(below) ? 0 : bottom < below.bottom ? below.top - bottom : bottom - below.bottom;
     }
     return std::min(e, f) >= b;
 }

@@ -107,4 +107,44 @@ TEST(StrokeScan, TheListKeepsItsOrderAndAThousandStrokes)
     EXPECT_EQ(Listed(small.Strokes()), (std::vector<std::vector<int>>{{10, 60, 12, 100}, {10, 0, 12, 50}}));
 }
 
+// A grand staff with a beam between its staves: the strokes of the beam's
+// stems go to the staff their heads sit on, the one below the beam (a chord
+// on ledger lines under the lower staff) included; before, a stroke through
+// every line of the lower staff went to the upper staff, nearer its top end,
+// and the chord came out in the upper staff two octaves and more too low.
+TEST(StrokeScan, AStemThroughEveryLineOfAStaffIsThatStaffs)
+{
+    TestPage bits(kWidth, 320);
+    for (int j = 0; j < 5; ++j) {
+        bits.Fill(0, 39 + 10 * j, kWidth, 42 + 10 * j);    // upper staff, middle rows 40 to 80
+        bits.Fill(0, 179 + 10 * j, kWidth, 182 + 10 * j);  // lower staff, 180 to 220
+    }
+    bits.Fill(100, 60, 102, 110);   // a down-stem of the upper staff to the beam
+    bits.Fill(200, 95, 202, 200);   // from the beam to a head in the lower staff
+    bits.Fill(300, 95, 302, 270);   // from the beam through the lower staff to a chord below it
+    bits.Runs();
+    const StaffEntry upper = LevelStaffEntry(0, kWidth, 39, 10);
+    const StaffEntry lower = LevelStaffEntry(0, kWidth, 179, 10);
+    const auto columns = [&](const StaffEntry* pAbove, const StaffEntry& own, const StaffEntry* pBelow) {
+        CPageLocator locator(bits.runs.get(), nullptr);
+        std::vector<int16_t> profile(kWidth + 8), scratch(kWidth + 8);
+        const int top = own.breakpoints[0].lineY[0];
+        StaffStretch stretch;
+        stretch.left = 0;
+        stretch.right = kWidth;
+        stretch.bands[0] = {0, int16_t(top - 40), kWidth, int16_t(top + 20)};
+        stretch.bands[1] = {0, int16_t(top), kWidth, int16_t(top + 40)};
+        stretch.bands[2] = {0, int16_t(top + 20), kWidth, int16_t(top + 80)};
+        CLocStrokeScan& scan = locator.FirstStrokeScan();
+        scan.SetUp(pAbove, &own, pBelow, profile.data(), scratch.data(), stretch, -1);
+        scan.RemoveContained();
+        std::vector<int> out;
+        for (int i = 0; i < scan.Strokes().count; ++i)
+            out.push_back(scan.Strokes().strokes[i].left);
+        return out;
+    };
+    EXPECT_EQ(columns(nullptr, upper, &lower), (std::vector<int>{100}));
+    EXPECT_EQ(columns(&upper, lower, nullptr), (std::vector<int>{300, 200}));
+}
+
 } // namespace qv::test
