@@ -1,5 +1,6 @@
 #include "Recognition/Locators/Tuplets.h"
 
+#include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/LocBeam.h"
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocStave.h"
@@ -646,34 +647,6 @@ struct TupletBeamContext {
     bool lower = false; // the beam at the stems' bottom ends
 };
 
-// The vertical span the beam's notes leave 2 spaces beyond, on their side.
-IntRect TupletNoteColumnSpan(const TupletBeamContext& c, IntRect r, int s)
-{
-    int top = 1 << 30;
-    int bottom = -(1 << 30);
-    int allTop = top;
-    int allBottom = bottom;
-    for (int i = 0; i < c.beam.stemCount; ++i) {
-        const IntRect stem = c.beam.StemOf(i).StemRect;
-        allTop = std::min(allTop, stem.top);
-        allBottom = std::max(allBottom, stem.bottom);
-        if ((stem.left >= r.left && stem.left < r.right) || (stem.right > r.left && stem.right <= r.right)) {
-            top = std::min(top, stem.top);
-            bottom = std::max(bottom, stem.bottom);
-        }
-    }
-    if (top > bottom)
-        top = allTop, bottom = allBottom;
-    if (c.beam.stemCount > 0 && c.beam.Ref(c.beam.stemCount - 1).end == 1) {
-        r.top = top - 2 * s;
-        r.bottom = top;
-    } else {
-        r.top = bottom;
-        r.bottom = bottom + 2 * s;
-    }
-    return r;
-}
-
 bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CTuplet& t)
 {
     const BeamSegment& line = c.beam.line;
@@ -699,10 +672,22 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     IntRect first{band.left + width / 4, 0, band.left + width / 4 + width / 2, 0};
     first.top = c.lower ? yc + line.thickness + tLine : yc - 2 * s - tLine;
     first.bottom = first.top + 2 * s;
+    // Only on the beam's side: engravers print a beamed tuplet's number
+    // there, and what stands beyond the heads (slurs, ties, fermatas,
+    // fingerings, the next notes' accidentals and ledger lines) the digit
+    // classifier reads as any digit. A fermata over a beam is no number
+    // either: its bow and dot read as an 8 or a 2.
     IntRect numberBox;
+    auto readNumber = [&](const IntRect& box) {
+        const int v = reader.ReadNumber(box, c.staff, &numberBox);
+        for (int i = 0; v >= 0 && i < c.beam.stemCount; ++i)
+            if (InsideFermata(c.beam.StemOf(i), numberBox))
+                return -1;
+        return v;
+    };
     int n = -1;
     if (TupletInsidePage(runs, first))
-        n = reader.ReadNumber(first, c.staff, &numberBox);
+        n = readNumber(first);
     if (n < 0) {
         // Off the staff, on the beam's side.
         const TupletStaffLines lines = TupletLinesAt(c.staff, (first.left + first.right) / 2);
@@ -717,23 +702,7 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
             }
         }
         if (!(second == first) && TupletInsidePage(runs, second))
-            n = reader.ReadNumber(second, c.staff, &numberBox);
-    }
-    if (n < 0) {
-        // Among the notes.
-        IntRect third = first;
-        const int narrow = int(1.25 * std::max(1, int(c.params.flaggedHeadWidth.mean)));
-        third.left += narrow;
-        third.right -= narrow;
-        const int f = int(1.5 * s);
-        if (third.Width() < f) {
-            const int grow = (f - third.Width()) / 2;
-            third.left -= grow;
-            third.right += grow;
-        }
-        third = TupletNoteColumnSpan(c, third, s);
-        if (TupletInsidePage(runs, third))
-            n = reader.ReadNumber(third, c.staff, &numberBox);
+            n = readNumber(second);
     }
     if (n < 0)
         return false;

@@ -1,0 +1,80 @@
+// Tuplets read on engraved pages as the recognition job reads them (tuplets
+// on, as the program's default option has it): every number found is one
+// the page prints over its notes, and what else stands by a beam (a
+// fermata, a slur, a tie, the next notes' sharps and ledger lines) makes no
+// tuplet of the notes under it.
+#include "Quavermill4Doc.h"
+#include "Quavermill4DocRecognition.h"
+#include "Recognition/RecogList.h"
+#include "Recognition/RecogThread.h"
+#include "Score/Score.h"
+#include "Score/Tuplet.h"
+#include "UI/ProgressDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace qv {
+namespace {
+
+// The tuplets of the page's recognised score, by the number each shows.
+std::map<int, int> RecognisedTuplets(const std::string& path)
+{
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    CRecogList list;
+    list.AddTail(new CRecogPage("Tuplets", 0, new CRecogList));
+    list.AddTail(new CRecogPage(CString(path.c_str()), 1));
+    EXPECT_TRUE(PreloadPages(&document, &list, nullptr));
+    CRecognitionJob job(pScore, &list, nullptr);
+    job.SetPageRecognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
+                              CProgressDlg* pRow) {
+        recognizer.SetRecognizeTuplets(true);
+        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText,
+                                        builder, pRow);
+    });
+    CMultithreadProgressDlg progress(1, 1, nullptr, nullptr);
+    EXPECT_TRUE(job.StartRecognitionThreads(&progress)) << path;
+    std::map<int, int> found;
+    CScoreObjectList objects;
+    document.GetScore()->CollectObjects(&objects);
+    for (const CScoreObject* pObject : objects)
+        if (auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject))
+            ++found[pTuplet->GetActualNotes()];
+    return found;
+}
+
+TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
+{
+    struct Case {
+        std::string page;
+        std::map<int, int> printed; // number -> tuplets the page prints
+        int atLeast;                // of them read
+    };
+    const Case cases[] = {
+        // Fermatas over two beamed pairs (their bow and dot read as an 8
+        // and a 2) and ties under a beamed group (an 8), beside eleven
+        // triplets, two quintuplets and a sextuplet.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplets-and-fermatas-lilypond-300dpi-g4.tif", {{3, 11}, {5, 2}, {6, 1}}, 9},
+        // A slur over a beamed pair (a 6) and a sharp with its ledger
+        // lines beyond a group's heads (a 4); its one triplet has a bracket.
+        {std::string(GOLDEN_PAGES_DIR) + "/s00105-lilypond-p1-300dpi-g4.tif", {{3, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::map<int, int> found = RecognisedTuplets(c.page);
+        int nRead = 0;
+        for (const auto& [number, count] : found) {
+            const auto printed = c.printed.find(number);
+            EXPECT_LE(count, printed == c.printed.end() ? 0 : printed->second) << "tuplets of " << number;
+            nRead += count;
+        }
+        EXPECT_GE(nRead, c.atLeast);
+    }
+}
+
+} // namespace
+} // namespace qv
