@@ -116,7 +116,7 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
         page.startsNewPart = bStartsNewPart;
         // On by default, as the program registers it.
         page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, true);
-        page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, false);
+        page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, true);
         page.recognizeTablature = ApplicationBoolProperty(kPropRecognizeTablature, false);
         CRecogPage* pItem = m_pList->Next();
         if (pItem == nullptr)

@@ -17,6 +17,7 @@
 #include "Score/SystemManager.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
@@ -146,8 +147,14 @@ TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInSco
     pScore->CollectObjects(&objects);
     ASSERT_GT(objects.size(), 50u);
     std::vector<DWORD> ids;
-    for (const CScoreObject* pObject : objects)
+    int nTuplets = 0;
+    for (const CScoreObject* pObject : objects) {
         ids.push_back(pObject->GetId());
+        nTuplets += dynamic_cast<const CTupletChunkData*>(pObject) != nullptr;
+    }
+    // Read with tuplets on, as the program registers the option: the
+    // page's beamed triplet is in the score.
+    EXPECT_EQ(nTuplets, 1);
     std::vector<DWORD> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id is given twice";

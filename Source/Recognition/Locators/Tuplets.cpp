@@ -709,7 +709,10 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     const int w = std::max(1, int(c.params.plainHeadWidth.mean));
     t = CTuplet{};
     t.numberBox = numberBox;
-    const int leftStart = c.lower ? line.x0 : line.x0 - w / 2;
+    // The chords stand at their heads' left edges: the start reaches half a
+    // head left of the first head (left of the stem when stems are up), so
+    // that the first chord is inside the tuplet and not beside its start.
+    const int leftStart = c.lower ? line.x0 - w / 2 : line.x0 - w - w / 2;
     const int rightEnd = c.lower ? line.x1 + w / 2 : line.x1;
     t.SetLeftHook({leftStart, numberBox.top, std::max(leftStart + 1, numberBox.left), numberBox.bottom});
     t.SetRightHook({std::min(numberBox.right - 1, rightEnd - 1), numberBox.top, rightEnd, numberBox.bottom});
