@@ -11,6 +11,7 @@
 #include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
@@ -1320,6 +1321,8 @@ void PageContext::LocateRests(CPageLocator& locator)
     LocateWholeNotes(locator);
     LocateMeasureRepeats(locator);
     LocateDynamics(locator);
+    // After the notes' accidentals: the wavy line stands left of them.
+    LocateArpeggios(runImage, *staffTable, locator);
     // The pedal lines with the pedal marks: a user who reads no pedals
     // reads neither.
     locator.LongPedals().Clear();
@@ -1443,6 +1446,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     }
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
+    locator.Arpeggios().Emit(builder, 0);
     // Ties join the notes emitted above; slurs and hairpins find their bars.
     locator.Arcs().EmitAll(builder, 0);
     // A multi-measure rest clears its column of what was read in it.

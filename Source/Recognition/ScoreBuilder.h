@@ -23,6 +23,7 @@
 
 namespace qv {
 
+class CArpeggioChunk;
 class CBarlineChunk;
 class CBeamChunkData;
 class CClefChunk;
@@ -207,6 +208,11 @@ public:
     // The column under r's middle becomes a rest of nCount measures, its
     // notes and rests gone; false without a column or for a count under 2.
     bool EmitMultiRest(int k, const IntRect& r, int nCount);
+    // An arpeggio on the chord of the cursor's staff nearest right of r
+    // whose heads start less than nReach past r's right and share rows
+    // with r; linked below pUpper (the same line on the staff above). Null
+    // without such a chord, or when it has one already.
+    CArpeggioChunk* EmitArpeggio(int k, const IntRect& r, int nReach, CArpeggioChunk* pUpper);
     // A tablature chord of the duration code in the measure under r's left
     // on the cursor's stave; null without a measure.
     CTabulatureStemChunk* AddTabChord(int k, const IntRect& r, int nCode);

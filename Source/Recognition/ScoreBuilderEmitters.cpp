@@ -3,6 +3,7 @@
 // notation objects there. An emitter that finds no place creates nothing.
 #include "Recognition/ScoreBuilder.h"
 
+#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -630,6 +631,36 @@ bool CScoreBuilder::EmitMultiRest(int k, const IntRect& r, int nCount)
         return false;
     pColumn->SetMultiRestUndoable(m_pTransaction.get(), nCount);
     return true;
+}
+
+CArpeggioChunk* CScoreBuilder::EmitArpeggio(int k, const IntRect& r, int nReach, CArpeggioChunk* pUpper)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.right, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    // The chords' places are their heads' boxes on the page.
+    CVerticalEventChunk* pEvent = nullptr;
+    int nearest = nReach;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        auto* pCandidate = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        if (pCandidate == nullptr)
+            continue;
+        const CSubRecord box = pCandidate->GetRecogRect();
+        if (!box.IsPresent() || box.right <= r.right || box.bottom <= r.top || box.top >= r.bottom)
+            continue;
+        const int distance = box.left - r.right;
+        if (distance < nearest) {
+            nearest = distance;
+            pEvent = pCandidate;
+        }
+    }
+    if (pEvent == nullptr || pEvent->GetArpeggio() != nullptr)
+        return nullptr;
+    CArpeggioChunk* pArpeggio = m_pTransaction->InsertArpeggio(pEvent, ARPEGGIO_PLAIN);
+    if (pArpeggio != nullptr && pUpper != nullptr)
+        pUpper->ConnectUndoable(m_pTransaction.get(), pArpeggio);
+    return pArpeggio;
 }
 
 CTabulatureStemChunk* CScoreBuilder::AddTabChord(int k, const IntRect& r, int nCode)

@@ -1,6 +1,7 @@
 #include "Recognition/Locators/PageLocator.h"
 
 #include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/JumpSigns.h"
@@ -58,6 +59,13 @@ CLocMgrLongPedal& CPageLocator::LongPedals()
     if (!m_pLongPedals)
         m_pLongPedals = std::make_unique<CLocMgrLongPedal>(this);
     return *m_pLongPedals;
+}
+
+ArpeggioList& CPageLocator::Arpeggios()
+{
+    if (!m_pArpeggios)
+        m_pArpeggios = std::make_unique<ArpeggioList>(this);
+    return *m_pArpeggios;
 }
 
 int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
@@ -456,6 +464,8 @@ void CPageLocator::ClearPage()
         m_pMeasureRepeats->Clear();
     if (m_pLongPedals)
         m_pLongPedals->Clear();
+    if (m_pArpeggios)
+        m_pArpeggios->Clear();
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();

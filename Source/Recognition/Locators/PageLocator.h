@@ -31,6 +31,7 @@ class Glyphon;
 namespace qv {
 
 class CLocMgrLongPedal;
+class ArpeggioList;
 class CLocMgrMeasureRepeat;
 class CLocStave;
 class CLocStem;
@@ -205,6 +206,8 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats();
     // The pedal lines below the staves, each with its pedal changes.
     CLocMgrLongPedal& LongPedals();
+    // The wavy lines left of chords (made when first asked for).
+    ArpeggioList& Arpeggios();
     // The segno and coda signs above the staves (made when first asked for).
     CLocMgrJumps& Jumps();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::unique_ptr<CLocMgrJumps> m_pJumps;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
+    std::unique_ptr<ArpeggioList> m_pArpeggios;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
     ClassifyLog m_log;
 };
