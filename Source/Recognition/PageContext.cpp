@@ -21,6 +21,7 @@
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/LongRunStaveFinder.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Recognition/PageAnalysis/ScanDefects.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
 #include "Recognition/PageAnalysis/SymbolCandidates.h"
@@ -90,6 +91,9 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
     dpi = PageDpi(xPixelsPerMetre, yPixelsPerMetre);
     pageUnit = int16_t(std::max(dpi / 64, 1));
     sixthInch = int16_t(dpi / 6);
+    // Once per page, before anything reads it: a scan's pinholes would
+    // break its beams, heads and barlines for every pass.
+    FillPinholes(bits, info, dpi);
     return true;
 }
 
