@@ -1046,6 +1046,7 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
     // its heads, so the search goes on past them, two and a half spaces at
     // most).
     std::vector<glyphon::SymbolBox> probes;
+    std::vector<IntRect> allHeads;
     for (int i = 0; i < count; ++i) {
         CLocStave* pStave = locator.GetStave(i);
         const int s = staffTable->entries[i].lineSpacing;
@@ -1071,6 +1072,7 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
                 if ((list.cells[k].kind & kBarBracketLine) == 0)
                     barlines.emplace_back(list.cells[k].left, list.cells[k].right);
         }
+        allHeads.insert(allHeads.end(), heads.begin(), heads.end());
         for (const IntRect& head : heads) {
             const int middle = (head.top + head.bottom) / 2;
             const int top = middle - s / 4, bottom = middle + s / 4 + 1;
@@ -1115,7 +1117,17 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
             return result;
         },
         false);
-    candidates.SetTextLines(textLines);
+    // A line the text engine read through note heads is the notes and
+    // their signs (a run of sharps beside notes on ledger lines reads as
+    // a line of characters), no words: it hides no sign from its note.
+    std::vector<IntRect> words;
+    for (const IntRect& line : textLines)
+        if (std::none_of(allHeads.begin(), allHeads.end(), [&](const IntRect& head) {
+                return head.left < line.right && head.right > line.left && head.top < line.bottom &&
+                       head.bottom > line.top;
+            }))
+            words.push_back(line);
+    candidates.SetTextLines(std::move(words));
     candidates.SelectCandidateBoxes(probes);
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
         const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};

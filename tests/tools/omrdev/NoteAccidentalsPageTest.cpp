@@ -1,0 +1,84 @@
+// The signs before notes on a page whose text the text engine has read:
+// its lines of words keep their letters out of the notes' signs, while a
+// line it read through the notes themselves (a run of sharps beside notes
+// on ledger lines reads as a line of characters) hides none of them.
+#include "LocatedPage.h"
+
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/PageRects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using omrdev_test::LocatedPage;
+
+// Each note's head with the sign found for it, after the search has run
+// again with the given text lines.
+std::vector<std::pair<IntRect, int>> SignsWithTextLines(LocatedPage& page, std::vector<IntRect> lines)
+{
+    CPageLocator& locator = *page.locator;
+    for (int i = 0; i < locator.StaveCount(); ++i)
+        for (int n = 0; n < locator.GetStave(i)->StemCount(); ++n) {
+            CLocStem& stem = locator.GetStave(i)->GetStem(n);
+            for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k)
+                stem.Notes[k].AccidentalKind = -1;
+        }
+    page.ctx.textLines = std::move(lines);
+    page.ctx.LocateNoteAccidentals(locator);
+    std::vector<std::pair<IntRect, int>> signs;
+    for (int i = 0; i < locator.StaveCount(); ++i)
+        for (int n = 0; n < locator.GetStave(i)->StemCount(); ++n) {
+            const CLocStem& stem = locator.GetStave(i)->GetStem(n);
+            for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k)
+                if (stem.Notes[k].AccidentalKind != -1)
+                    signs.emplace_back(stem.Notes[k].HeadRect, stem.Notes[k].AccidentalKind);
+        }
+    return signs;
+}
+
+TEST(NoteAccidentalsPage, ALineTheTextEngineReadThroughNotesHidesNoSignAndALineOfWordsStill)
+{
+    // The suite's pitches page: every note of its second and third lines
+    // has a sharp or a flat, down to six ledger lines below the staff.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/pitches-ledger-signs-verovio-300dpi-g4.tif");
+    const std::vector<std::pair<IntRect, int>> alone = SignsWithTextLines(page, {});
+    ASSERT_GE(alone.size(), 40u);
+    // The lines the page's text engine reads: the title, the measure
+    // numbers, a lone sign, and lines through notes on ledger lines with
+    // their sharps and flats (one of them through the second line's notes
+    // and sharps below the staff, 1260,760-1820,810).
+    const std::vector<IntRect> engine = {
+        {942, 100, 1536, 130},   {99, 574, 114, 597},     {2016, 701, 2115, 752}, {1260, 760, 1820, 810},
+        {93, 1000, 122, 1023},   {1165, 919, 1917, 968},  {2107, 1176, 2285, 1224}, {93, 1384, 123, 1408},
+        {1820, 1330, 2284, 1379}, {195, 1512, 579, 1560}, {273, 1721, 288, 1743}, {194, 1686, 445, 1734},
+        {90, 1768, 123, 1791},   {1718, 1770, 1730, 1806},
+    };
+    const std::vector<std::pair<IntRect, int>> read = SignsWithTextLines(page, engine);
+    int nLedger = 0;
+    for (const auto& sign : alone) {
+        const IntRect& head = sign.first;
+        if (head.left < 1820 && head.right > 1260 && head.top < 810 && head.bottom > 760) {
+            ++nLedger;
+            EXPECT_NE(std::find(read.begin(), read.end(), sign), read.end())
+                << "the sign of the note at " << head.left << "," << head.top;
+        }
+    }
+    EXPECT_EQ(nLedger, 6);
+    EXPECT_GE(read.size() + 1, alone.size());
+    // A line of words over the first of those sharps alone, short of its
+    // note's head, is text there: that note gets no sign.
+    const std::vector<std::pair<IntRect, int>> words = SignsWithTextLines(page, {{1250, 780, 1272, 842}});
+    EXPECT_EQ(words.size() + 1, alone.size());
+}
+
+} // namespace
+} // namespace qv
