@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <new>
 #include <memory>
 #include <string>
@@ -272,34 +273,39 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
     // An index exception no pass handles (a noisy page filling a stem
     // table), a standard one and one of no known kind: each left the
     // worker and ended the program, or ended its worker and with it the
-    // run. Now the page fails, is asked about, and the others go on.
-    const std::string kBeamedPage = std::string(GOLDEN_PAGES_DIR) + "/s00101-verovio-p1-300dpi-g4.tif";
-    const std::function<void()> throwers[] = {
-        [] { throw CLocExc_BadNumStem(256); },
-        [] { throw std::bad_alloc(); },
-        [] { throw 1; },
+    // run. Now each page fails, is asked about, and its worker goes on with
+    // the pages after it.
+    const std::string pages = std::string(GOLDEN_PAGES_DIR) + "/";
+    const std::string kBeamedPage = pages + "s00101-verovio-p1-300dpi-g4.tif";
+    const std::map<std::string, std::function<void()>> throwers = {
+        {kSecondPage, [] { throw CLocExc_BadNumStem(256); }},
+        {pages + "s00105-lilypond-p1-300dpi-g4.tif", [] { throw std::bad_alloc(); }},
+        {pages + "s00106-lilypond-p1-200dpi-g4.tif", [] { throw 1; }},
     };
-    for (const std::function<void()>& thrower : throwers) {
-        m_questions.clear();
-        m_document.SetScore(new CScore);
-        m_pList = std::make_unique<CRecogList>();
-        List({{kGoldenPage, 1}, {kSecondPage, 1}, {kBeamedPage, 1}});
-        m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                            CProgressDlg* pRow) {
-            if (page.path == kSecondPage.c_str())
-                thrower();
-            return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
-        };
-        CMultithreadProgressDlg dialog(2, 3, nullptr, nullptr);
-        ASSERT_TRUE(Run(dialog));
-        ASSERT_EQ(m_questions.size(), 1u);
-        EXPECT_EQ(m_questions[0], "Recognition failed for page s00104-verovio-p1-400dpi-g4.tif, p. 1 | WARNING");
-        ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
-        const CPageImageList& images = m_document.GetScore()->GetPart(0)->GetPageImages();
-        ASSERT_EQ(images.GetCount(), 2);
-        EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kGoldenPage.c_str());
-        EXPECT_STREQ(images.GetEntry(1)->path.GetString(), kBeamedPage.c_str());
-    }
+    std::vector<std::pair<std::string, int>> list = {{kGoldenPage, 1}};
+    for (const auto& [path, thrower] : throwers)
+        list.emplace_back(path, 1);
+    list.emplace_back(kBeamedPage, 1);
+    List(list);
+    m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
+                        CProgressDlg* pRow) {
+        const auto thrower = throwers.find(page.path.GetString());
+        if (thrower != throwers.end())
+            thrower->second();
+        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
+    };
+    CMultithreadProgressDlg dialog(2, int(list.size()), nullptr, nullptr);
+    ASSERT_TRUE(Run(dialog));
+    std::sort(m_questions.begin(), m_questions.end());
+    EXPECT_EQ(m_questions, (std::vector<std::string>{
+                               "Recognition failed for page s00104-verovio-p1-400dpi-g4.tif, p. 1 | WARNING",
+                               "Recognition failed for page s00105-lilypond-p1-300dpi-g4.tif, p. 1 | WARNING",
+                               "Recognition failed for page s00106-lilypond-p1-200dpi-g4.tif, p. 1 | WARNING"}));
+    ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
+    const CPageImageList& images = m_document.GetScore()->GetPart(0)->GetPageImages();
+    ASSERT_EQ(images.GetCount(), 2);
+    EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kGoldenPage.c_str());
+    EXPECT_STREQ(images.GetEntry(1)->path.GetString(), kBeamedPage.c_str());
 }
 
 TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
