@@ -631,14 +631,21 @@ int CDynamicSF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     return d;
 }
 
-CDynamicSFZ::CDynamicSFZ(const CRunImage& image) : CDynamicSymbol(image, 16517, {285, 158, 34, 11, 0, 2}, 20) {}
+// As with fff: the engraved sfz, by Verovio's and LilyPond's means (the
+// table's reference, from an older engraving, lies 75 to 85 from both;
+// the nearest other engraved mark, LilyPond's fff, 29 from LilyPond's),
+// 2.6 to 3.3 spaces wide and 2.5 to 2.8 high.
+CDynamicSFZ::CDynamicSFZ(const CRunImage& image) : CDynamicSymbol(image, 16517, {251, 93, 32, 32, 0, 8}, 20) {}
 
 int CDynamicSFZ::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
     const double s = StaffSpace(staff);
-    if (s <= 0 || rect.Width() < 2.8 * s || rect.Height() < 2.8 * s)
+    const int W = rect.Width(), H = rect.Height();
+    if (s <= 0 || W < 2.3 * s || W > 3.6 * s || H < 2.2 * s || H > 3.2 * s)
         return -1;
-    return Distance(features);
+    const CSymbol lily(nullptr, 0, {255, 97, 43, 14, 0, 2}, m_nMaxDistance);
+    const double best = std::min(FeatureDistance(features), lily.FeatureDistance(features));
+    return best > m_nMaxDistance ? -1 : int(best);
 }
 
 } // namespace qv

@@ -217,6 +217,17 @@ TEST(DynamicsPage, DynamicsPedalMarksAndMeasureRepeatsAreEmittedOnceWithTheirKin
     EXPECT_EQ(all.stray, 0);
 }
 
+// Five sfz beside an sf, an f and a p (pages/sforzandi.musicxml): each
+// read as itself by both engravers.
+TEST(DynamicsPage, EngravedSforzandiAreReadAsSfz)
+{
+    Figures all;
+    ScorePages(OMRDEV_PAGES_DIR, {"sforzandi-verovio-300dpi", "sforzandi-lilypond-300dpi"}, all);
+    EXPECT_EQ(all.truth, 32);
+    EXPECT_GE(all.right, 27);
+    EXPECT_EQ(all.stray, 0);
+}
+
 // The engraved truth pages: their pp, mf, sfz ... are read, and the words,
 // fingerings and slurs around the staves give no mark.
 TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
@@ -226,7 +237,7 @@ TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
                {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi", "s00104-verovio-p1-400dpi",
                 "s00105-lilypond-p1-300dpi", "s00106-lilypond-p1-200dpi"},
                all);
-    EXPECT_GE(all.right, 31);
+    EXPECT_GE(all.right, 32);
     EXPECT_EQ(all.stray, 0);
 }
 
