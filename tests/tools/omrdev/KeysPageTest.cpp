@@ -6,6 +6,8 @@
 #include "LocatedPage.h"
 
 #include "Quavermill4Doc.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -53,4 +55,23 @@ TEST(KeysPage, AStaffShowingItsClefAndNoKeyAtALinesStartIsInAKeyOfNone)
         EXPECT_EQ(std::get<0>(keys[1]), 6);
         EXPECT_EQ(std::get<2>(keys[1]), 0);
     }
+}
+
+TEST(KeysPage, ALoneSignAfterABarlineThatIsNoKeyTakesNoNotesFromTheBar)
+{
+    // The second line's third bar opens with a beamed triplet high over the
+    // staff, its heads on ledger lines: the search for a key change read a
+    // lone sharp among them, dropped it as no key, and still took the
+    // notes it was read among for the signature's.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/tuplets-and-fermatas-lilypond-300dpi-g4.tif");
+    ASSERT_GE(page.locator->StaveCount(), 2);
+    CLocStave& stave = *page.locator->GetStave(1);
+    int triplet = 0;
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const int x = stave.GetStem(n).StemRect.left;
+        triplet += x > 1614 && x < 1789 && stave.GetStem(n).NoteCount > 0;
+    }
+    EXPECT_EQ(triplet, 3);
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        EXPECT_FALSE(key.staff == 1 && key.change) << "a key change at " << key.rect.left;
 }
