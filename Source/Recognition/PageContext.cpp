@@ -987,11 +987,16 @@ void PageContext::LocateChanges(CPageLocator& locator)
             const int limit = b + 1 < barlines.size() ? barlines[b + 1].first - 1 : int(entry.right);
             if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit)
                 continue;
-            const std::size_t keys = keySignatures.size();
+            const std::size_t keys = keySignatures.size(), times = timeSignatures.size();
             const int taken = ReadSignatures(i, right + 1, limit, pStave, true, clefType);
             if (keySignatures.size() > keys && keySignatures.back().count == 1 &&
-                keySignatures.back().naturalBoxes.empty() && !AtFirstKeyPlace(keySignatures.back()))
+                keySignatures.back().naturalBoxes.empty() && !AtFirstKeyPlace(keySignatures.back())) {
                 keySignatures.pop_back();
+                // A sign that is no key takes no notes from the bar: the
+                // notes it was read among stay.
+                if (timeSignatures.size() == times)
+                    continue;
+            }
             if (taken > right + 1)
                 RemoveStemsWithin(locator, i, right + 1, taken + 1);
         }
