@@ -83,6 +83,18 @@ class BarlineScorerTest(unittest.TestCase):
         self.assertEqual((result["truth_closing"], result["matched_closing"]), (2, 1))
         self.assertAlmostEqual(summarise([(truth, result)])["total"]["closing_recall"], 0.5)
 
+    def test_a_one_line_staffs_lines_are_asked_for_within_the_pages_spacing(self):
+        # A percussion line's truth gives no spacing (0); its barlines reach
+        # a space above and below it, and the found ones lie a pixel off.
+        line = {"lines": 1, "line_y": [400.0], "x_left": 100.0, "x_right": 900.0, "staff_space": 0.0}
+        truth = page([truth_staff(100.0), line], [bar(0, 500), bar(1, 500, top=380, bottom=420)],
+                     [{"staves": [0]}, {"staves": [1]}])
+        one = found_staff(400, [(501, 3, 2)])
+        one.update(lines=1, bottom=400)
+        found = {"result": "found", "staves": [found_staff(100, [(500, 3, 2)]), one]}
+        result = evaluate_page(truth, found)
+        self.assertEqual((result["truth_lines"], result["found_lines"], result["matched"]), (2, 2, 2))
+
 
 if __name__ == "__main__":
     unittest.main()

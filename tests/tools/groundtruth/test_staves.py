@@ -69,6 +69,16 @@ class StaveScorerTest(unittest.TestCase):
         unrecognised = evaluate_page(truth, {"result": "no-staves", "staves": []})
         self.assertFalse(unrecognised["count_exact"])
 
+    def test_a_one_line_staff_is_matched_within_the_pages_spacing(self):
+        # The truth of a percussion line gives no spacing (0): the found line
+        # half a pixel off must still be its staff.
+        truth = page(staves=[truth_staff(100.0), truth_staff(300.5, lines=1, space=0.0)])
+        found = {"result": "found", "staves": [found_staff([100 + 20 * j for j in range(5)]),
+                                               found_staff([301])]}
+        result = evaluate_page(truth, found)
+        self.assertEqual([s["found"] for s in result["staves"]], [0, 1])
+        self.assertEqual([s["good"] for s in result["staves"]], [True, True])
+
     def test_staves_past_the_pages_foot_are_not_asked_for(self):
         # The engraver let the system run past the foot of a page 600 pixels
         # high: its third staff is not on the image, and neither are its

@@ -35,7 +35,7 @@ import subprocess
 from collections import OrderedDict
 from concurrent.futures import ThreadPoolExecutor
 
-from .staves import deskewed_truth, match_staves, staves_on_page, truth_files
+from .staves import deskewed_truth, match_staves, staff_space, staves_on_page, truth_files
 
 BARLINE_CLASSES = ("barline_thin", "barline_thick")
 
@@ -46,7 +46,7 @@ def _middle_x(box):
 
 def truth_barlines(truth: dict, staff_index: int):
     staff = truth["staves"][staff_index]
-    space = staff.get("staff_space", 20.0)
+    space = staff_space(staff, truth["staves"], 20.0)
     lines = []
     for s in truth["symbols"]:
         if s["class"] in BARLINE_CLASSES and s.get("staff") == staff_index and not s.get("connector"):
@@ -132,7 +132,7 @@ def evaluate_page(truth: dict, found: dict) -> dict:
     in_joined_system = {i for system in truth.get("systems", []) if len(system["staves"]) > 1
                         for i in system["staves"]}
     for ti, fi in pairing.items():
-        space = truth_staves[ti].get("staff_space", 20.0)
+        space = staff_space(truth_staves[ti], truth_staves, 20.0)
         t_all = truth_barlines(truth, ti)
         f_all = found_barlines(found_staves[fi], space) if fi is not None else []
         for start in (False, True):

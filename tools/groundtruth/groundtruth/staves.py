@@ -187,13 +187,24 @@ def _truth_middle(staff: dict) -> float:
     return (truth_line_y(staff, 0, x) + truth_line_y(staff, staff["lines"] - 1, x)) / 2.0
 
 
+def staff_space(staff: dict, truth_staves, default: float) -> float:
+    """The staff's line spacing. A one-line staff has none of its own (its
+    truth gives 0): it takes the page's, the median of the other staves',
+    else a staff 0 high would be matched, and its barlines asked for, only
+    where the found rows lie exactly on its line."""
+    if staff.get("staff_space"):
+        return staff["staff_space"]
+    spacings = sorted(t["staff_space"] for t in truth_staves if t.get("staff_space"))
+    return spacings[len(spacings) // 2] if spacings else default
+
+
 def match_staves(truth_staves, found_staves):
     """Pairs of (truth index, found index or None): each truth staff takes the
     nearest unused found staff whose middle lies within the staff's height."""
     used = set()
     pairs = []
     for ti, t in enumerate(truth_staves):
-        height = max(t["line_y"][-1] - t["line_y"][0], t.get("staff_space", 10) * 2)
+        height = max(t["line_y"][-1] - t["line_y"][0], staff_space(t, truth_staves, 10) * 2)
         best, best_d = None, None
         for fi, f in enumerate(found_staves):
             if fi in used or not f["breakpoints"] or not f["breakpoints"][0]["y"]:
