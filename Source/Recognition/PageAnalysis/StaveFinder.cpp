@@ -279,6 +279,8 @@ bool CStaveFinder::Run()
     for (auto& line : lines_)
         ComputeMeanY(*line);
     SplitStaves();
+    CutNamesOffLines();
+    SplitFarApartLines();
     if (!FilterStaves()) {
         // A page whose only staff has a line broken in two (a tie or slur
         // lying along it takes the middle, a scan drops a stretch) holds no
@@ -975,6 +977,83 @@ bool CStaveFinder::FilterStaves()
     return true;
 }
 
+void CStaveFinder::CutNamesOffLines()
+{
+    // The staves' extent: that of the five-line staves, or where a line of
+    // every one was broken (a tie along it) of the four-line ones.
+    for (std::size_t least : {std::size_t(5), std::size_t(4)}) {
+        int b = std::numeric_limits<int>::max(), a = std::numeric_limits<int>::min();
+        std::vector<int32_t> spacings;
+        for (const auto& s : staves_) {
+            if (s->deleted || s->lines.size() < least)
+                continue;
+            b = std::min(b, s->rect.left);
+            a = std::max(a, s->rect.right);
+            spacings.push_back(StaffMeanGap(*s));
+        }
+        if (spacings.empty())
+            continue;
+        std::sort(spacings.begin(), spacings.end());
+        const int d = (a - b) / 20 + 1;
+        // A bracket or brace left of the staves' start joins their lines.
+        const int near = std::min(d, 2 * spacings[spacings.size() / 2] + 1);
+        for (const auto& s : staves_)
+            if (!s->deleted && s->lines.size() <= 2 && b - s->rect.left >= d && std::abs(s->rect.right - a) < d)
+                CutPiecesBefore(*s, b - near / 2);
+        return;
+    }
+}
+
+void CStaveFinder::SplitFarApartLines()
+{
+    // The page's spacing: the median of the groups' smallest gaps.
+    std::vector<int32_t> smallest;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() >= 2) {
+            SortLinesByMeanY(*s);
+            const std::vector<int32_t> gaps = Gaps(*s);
+            smallest.push_back(*std::min_element(gaps.begin(), gaps.end()));
+        }
+    if (smallest.empty())
+        return;
+    std::sort(smallest.begin(), smallest.end());
+    const int32_t h = smallest[smallest.size() / 2];
+    const std::size_t end = staves_.size();
+    for (std::size_t i = 0; i < end; ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        if (s->deleted || s->lines.size() < 2)
+            continue;
+        const std::vector<int32_t> gaps = Gaps(*s);
+        if (*std::min_element(gaps.begin(), gaps.end()) <= 4 * h)
+            continue;
+        const std::vector<StaveFinderLine*> lines = s->lines;
+        DeleteStaff(*s);
+        for (StaveFinderLine* line : lines)
+            TakeLine(*NewStaff(), *line);
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::CutPiecesBefore(StaveFinderStaff& staff, int x)
+{
+    for (const StaveFinderLine* line : staff.lines)
+        if (std::none_of(line->pieces.begin(), line->pieces.end(), [x](const IntRect& p) { return p.right > x; }))
+            return;
+    staff.rect = IntRect{};
+    bool first = true;
+    for (StaveFinderLine* line : staff.lines) {
+        std::erase_if(line->pieces, [x](const IntRect& p) { return p.right <= x; });
+        for (IntRect& p : line->pieces)
+            p.left = std::max(p.left, x);
+        line->rect = IntRect{};
+        ComputeMeanY(*line);
+        for (const IntRect& p : line->pieces) {
+            staff.rect = first ? p : UnionRect(staff.rect, p);
+            first = false;
+        }
+    }
+}
+
 // The smallest gap of a staff's lines within an eighth of some five-line
 // staff's spacing.
 bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
@@ -1164,8 +1243,7 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
     if (!after.empty() &&
         (*std::max_element(after.begin(), after.end()) < 2 * *std::min_element(after.begin(), after.end()) ||
          GapsOnGrid(after))) {
-        if (saved.owner != nullptr && saved.owner != &staff)
-            DeleteStaff(*saved.owner);
+        LeaveFormerOwner(saved.owner, *s, staff);
         return true;
     }
     std::erase(staff.lines, s);
@@ -1214,9 +1292,28 @@ bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
     StaveFinderStaff* former = found->owner;
     TakeLine(staff, *found);
     SortLinesByMeanY(staff);
-    if (former != nullptr && former != &staff)
-        DeleteStaff(*former);
+    LeaveFormerOwner(former, *found, staff);
     return true;
+}
+
+void CStaveFinder::LeaveFormerOwner(StaveFinderStaff* former, const StaveFinderLine& taken,
+                                    const StaveFinderStaff& staff)
+{
+    if (former == nullptr || former == &staff)
+        return;
+    // A line taken from a pair far apart leaves the other line on a staff
+    // of its own: a percussion line that a part name set level with both
+    // had chained to the line above, or a line of another staff.
+    std::vector<StaveFinderLine*> rest;
+    for (StaveFinderLine* line : former->lines)
+        if (line != &taken)
+            rest.push_back(line);
+    DeleteStaff(*former);
+    if (rest.empty())
+        return;
+    StaveFinderStaff* alone = NewStaff();
+    for (StaveFinderLine* line : rest)
+        TakeLine(*alone, *line);
 }
 
 StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e, int f, int g, double slope,
@@ -1250,7 +1347,9 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
         const IntRect r = LineRect(line);
         if (std::abs(r.right - b) >= d && std::abs(r.left - a) >= d)
             continue;
-        if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a))
+        // A line of another length must run on past one of the staff's
+        // ends: a name chained on before it, a scan's speck after it.
+        if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a) && !(r.right > b))
             continue;
         const int distance = std::abs(levelY(line) - c);
         if (distance < bestDistance) {

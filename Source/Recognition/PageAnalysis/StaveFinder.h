@@ -86,6 +86,20 @@ public:
     void NormaliseLine(StaveFinderLine& line);
     void GroupLinesIntoStaves();
     void SplitStaves();
+    // A part name set level with a line chains onto it: a staff of one or
+    // two lines that ends where the staves end but begins well before them
+    // (a percussion line, or the middle line of the staff above it joined
+    // to one) loses what lies before the staves' start.
+    void CutNamesOffLines();
+    // A group of lines whose every gap is more than four times the page's
+    // spacing is one line of each of several staves (part names chained on
+    // gave them the same ends): its lines go apart, each a staff of its own,
+    // for the repair to give back to their staves. Where the page holds no
+    // whole staff yet, the repair comes before the filter that would split
+    // them, and the lines locked in such a group could not be taken.
+    void SplitFarApartLines();
+    // Drops what of the staff's lines lies before column x.
+    void CutPiecesBefore(StaveFinderStaff& staff, int x);
     bool FilterStaves();
     void RegroupPackedStaves();
     void RepairStaves();
@@ -118,6 +132,8 @@ public:
     bool HasInkAbove(const StaveFinderStaff& staff);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);
+    // After staff took the line `taken` from the staff `former`.
+    void LeaveFormerOwner(StaveFinderStaff* former, const StaveFinderLine& taken, const StaveFinderStaff& staff);
     bool SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const;
 
     // Line and staff helpers.

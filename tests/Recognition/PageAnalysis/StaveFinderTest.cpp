@@ -742,3 +742,21 @@ TEST(StaveFinder, AnOuterLineWholeOnlyOverPartOfASlantedStaffFollowsTheSlant)
             EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1) << "bp " << k << " line " << j;
         }
 }
+
+TEST(StaveFinder, TheOnlyStaffsMiddleLineRunningOnPastItsEndIsFilledIn)
+{
+    // A one-bar staff, the page's only one, whose middle line a speck past
+    // the final barline carries on beyond the other lines' end: it groups
+    // on its own and the staff of four lines must take it back.
+    TestPage page(1400, 500);
+    const auto y = DrawStaff(page, 500, 1040, 150, 5, 28, 3);
+    page.Fill(500, 206, 1040, 209, false);
+    page.Fill(500, 206, 1100, 209);
+    page.Fill(1096, 203, 1103, 212);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}

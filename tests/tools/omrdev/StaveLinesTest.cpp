@@ -12,6 +12,36 @@
 
 using namespace qv;
 
+namespace {
+
+// Reads the test page `file` into ctx and finds its staves, unturned.
+void FindStavesOn(const std::string& file, PageContext& ctx)
+{
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/" + file, 0, tiff, error)) << error;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+}
+
+// Every line of the staff at every breakpoint within a pixel of where the
+// engraving put it: running straight from left[j] at x0 to right[j] at x1
+// (their middles, on the scale where row r spans r to r + 1).
+void ExpectLinesBetween(const StaffEntry& staff, double x0, double x1, const std::vector<double>& left,
+                        const std::vector<double>& right)
+{
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = staff.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, int(left.size()));
+        const double t = (bp.x + 0.5 - x0) / (x1 - x0);
+        for (std::size_t j = 0; j < left.size(); ++j)
+            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + t * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
+    }
+}
+
+} // namespace
+
 TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
 {
     // The top of a 400 dpi scan-like page: one staff falling 6.3 rows over
@@ -20,28 +50,12 @@ TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
     // piece's middle holds level, and the barlines leave the last breakpoint
     // few columns of line; the table put three lines 1.2 to 1.6 px below
     // their ink there.
-    TiffPage tiff;
-    std::string error;
-    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/slanted-staff-final-barline-400dpi-scan-g4.tif", 0, tiff, error))
-        << error;
     PageContext ctx;
-    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
-                            std::move(tiff.bits)));
-    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    FindStavesOn("slanted-staff-final-barline-400dpi-scan-g4.tif", ctx);
     ASSERT_EQ(ctx.staffTable->staffCount, 1);
-    // Where the engraving put the lines (their middles, on the scale where
-    // row r spans r to r + 1), at the staff's ends.
-    const double x0 = 361.41, x1 = 788.85;
-    const double left[5] = {174.59, 202.27, 229.94, 257.6, 285.28};
-    const double right[5] = {168.27, 195.94, 223.61, 251.28, 278.95};
-    const StaffEntry& staff = ctx.staffTable->entries[0];
-    for (int k = 0; k < staff.breakpointCount; ++k) {
-        const StaveBreakpoint& bp = staff.breakpoints[k];
-        ASSERT_EQ(bp.lineCount, 5);
-        const double t = (bp.x + 0.5 - x0) / (x1 - x0);
-        for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + t * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
-    }
+    // Where the engraving put the lines, at the staff's ends.
+    ExpectLinesBetween(ctx.staffTable->entries[0], 361.41, 788.85, {174.59, 202.27, 229.94, 257.6, 285.28},
+                       {168.27, 195.94, 223.61, 251.28, 278.95});
 }
 
 namespace {
@@ -115,5 +129,60 @@ TEST(StaveLines, TheLinesOfAPageTurnedLevelLieWhereTheTurnPutThem)
                 EXPECT_NEAR(bp.lineY[j] + 0.5, truth, 0.75) << "staff " << i << " bp " << k << " line " << j;
             }
         }
+    }
+}
+
+TEST(StaveLines, APercussionLineWithItsPartNameChainedOnIsAStaffOfItsOwn)
+{
+    // Three staves of one system, cut from engraved pages: the part names
+    // of the middle staff and of the one-line percussion staff under it are
+    // set level with the middle line and with the percussion line, and
+    // chain onto them from far left of the staves. The percussion line was
+    // lost with the middle line it grouped with, and the system's barlines
+    // with it. The lines are level.
+    struct Case {
+        const char* file;
+        std::vector<std::vector<double>> lines;
+    };
+    const Case cases[] = {
+        {"percussion-names-chained-verovio-300dpi-g4.tif",
+         {{58.27, 79.53, 100.79, 122.06, 143.32}, {270.88, 292.14, 313.4, 334.66, 355.92}, {483.49}}},
+        {"percussion-names-chained-lilypond-300dpi-g4.tif",
+         {{47.7, 68.45, 89.21, 109.96, 130.72}, {234.5, 255.25, 276.01, 296.76, 317.52}, {462.81}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        FindStavesOn(c.file, ctx);
+        ASSERT_EQ(ctx.staffTable->staffCount, int(c.lines.size()));
+        for (std::size_t s = 0; s < c.lines.size(); ++s) {
+            SCOPED_TRACE("staff " + std::to_string(s));
+            ExpectLinesBetween(ctx.staffTable->entries[s], 0.0, 1.0, c.lines[s], c.lines[s]);
+        }
+    }
+}
+
+TEST(StaveLines, StavesWhoseNamesChainOntoTheirLinesAreFoundWhole)
+{
+    // A 200 dpi scan-like page of three staves, slanted 7 rows over their
+    // width, each with its part name set level with a line. The names chain
+    // a line of each staff into one group of three lines, staves apart, and
+    // the staves themselves into groups of two to four lines: with no whole
+    // staff on the page the repair could not take the locked lines back,
+    // took the names' lines instead or found no staff, and the page was
+    // read turned with its first staff cut short.
+    PageContext ctx;
+    FindStavesOn("three-staves-names-on-their-lines-200dpi-scan-g4.tif", ctx);
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    const std::vector<std::vector<double>> left = {{106.8, 120.9, 135.1, 149.3, 163.4},
+                                                   {262.7, 276.9, 291.0, 305.2, 319.4},
+                                                   {418.6, 432.8, 446.9, 461.1, 475.3}};
+    const std::vector<std::vector<double>> right = {{113.7, 127.9, 142.0, 156.2, 170.4},
+                                                    {269.6, 283.8, 298.0, 312.1, 326.3},
+                                                    {425.6, 439.7, 453.9, 468.1, 482.2}};
+    for (std::size_t s = 0; s < 3; ++s) {
+        SCOPED_TRACE("staff " + std::to_string(s));
+        EXPECT_NEAR(ctx.staffTable->entries[s].left, 305, 4);
+        ExpectLinesBetween(ctx.staffTable->entries[s], 305.0, 927.4, left[s], right[s]);
     }
 }
