@@ -6,6 +6,7 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Glyphon/PageImage.h"
+#include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
@@ -1478,6 +1479,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     // words the symbol passes took are not read again.
     if (pText != nullptr)
         pText->Interpret(&locator, 0, 0);
+    // Chord diagrams after the text, which names them.
+    locator.GuitarChords().EmitAll(builder, 0);
     builder.ResetCursor(0);
     builder.EndPage();
     return true;

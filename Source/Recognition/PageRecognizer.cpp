@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -82,6 +83,9 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
                 page.textLines.push_back(
                     IntRect{line.rcLine.left, line.rcLine.top, line.rcLine.right, line.rcLine.bottom});
         }
+        // Chord diagrams before the stems: their strings are no stems, and
+        // the text pass leaves their ink alone.
+        LocateChordDiagrams(page, locator);
         if (!checkpoint())
             return false;
         page.LocateStems(locator);

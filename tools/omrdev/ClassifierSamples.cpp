@@ -1,6 +1,7 @@
 #include "ClassifierSamples.h"
 
 #include "AnalysedPage.h"
+#include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -123,6 +124,30 @@ int RunGraceNotesCommand(int argc, char** argv)
                     item.rect.right, item.rect.bottom);
     }
     std::printf("%d grace notes\n", graces.GetCount());
+    locator.ClearPage();
+    return 0;
+}
+
+int RunChordDiagramsCommand(int argc, char** argv)
+{
+    PageContext ctx;
+    bool features = false;
+    if (const int rc = ReadPage(argc, argv, "usage: omrdev chorddiagrams PAGE.tif [--page N] [--no-deskew]\n", ctx,
+                                features))
+        return rc;
+    CPageLocator locator(&ctx.runImage, &ctx.staffTable);
+    LocateChordDiagrams(ctx, locator);
+    CLocMgrGuitarChord& chords = locator.GuitarChords();
+    for (int i = 0; i < chords.GetCount(); ++i) {
+        const IntRect& r = chords.GetAt(i).rect;
+        const CGuitarChunkData& chord = chords.ChordAt(i);
+        std::printf("staff %d: diagram at %d %d %d %d, %d strings, %d fret lines:", chords.GetAt(i).staff, r.left,
+                    r.top, r.right, r.bottom, chord.StoredStringCount(), chord.StoredFretLineCount());
+        for (int k = 0; k < chord.StoredStringCount(); ++k)
+            std::printf(" %04x", chord.StringWord(k));
+        std::printf("\n");
+    }
+    std::printf("%d chord diagrams\n", chords.GetCount());
     locator.ClearPage();
     return 0;
 }

@@ -7,6 +7,8 @@
 namespace omrdev {
 
 int RunJumpSignsCommand(int argc, char** argv);
+// The chord diagrams above the staves: each grid's box and string words.
+int RunChordDiagramsCommand(int argc, char** argv);
 int RunGraceNotesCommand(int argc, char** argv);
 
 } // namespace omrdev

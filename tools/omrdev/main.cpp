@@ -802,6 +802,8 @@ int main(int argc, char** argv)
         return omrdev::RunJumpSignsCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "gracenotes") == 0)
         return omrdev::RunGraceNotesCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "chorddiagrams") == 0)
+        return omrdev::RunChordDiagramsCommand(argc, argv);
     const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
     if (locate && std::strcmp(argv[2], "notes") == 0)
         return omrdev::RunLocateNotesCommand(argc, argv);

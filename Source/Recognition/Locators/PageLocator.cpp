@@ -2,6 +2,7 @@
 
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Locators/Arpeggio.h"
+#include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/JumpSigns.h"
@@ -45,6 +46,13 @@ CLocMgrJumps& CPageLocator::Jumps()
     if (!m_pJumps)
         m_pJumps = std::make_unique<CLocMgrJumps>(this);
     return *m_pJumps;
+}
+
+CLocMgrGuitarChord& CPageLocator::GuitarChords()
+{
+    if (!m_pGuitarChords)
+        m_pGuitarChords = std::make_unique<CLocMgrGuitarChord>(this);
+    return *m_pGuitarChords;
 }
 
 CLocMgrMeasureRepeat& CPageLocator::MeasureRepeats()
@@ -447,6 +455,8 @@ void CPageLocator::ClearPage()
     m_trash.Clear();
     if (m_pJumps)
         m_pJumps->Clear();
+    if (m_pGuitarChords)
+        m_pGuitarChords->Clear();
     m_guitar.Clear();
     m_text.Clear();
     m_clefs.Clear();

@@ -43,6 +43,7 @@ struct StaffEntry;
 struct StaffTable;
 struct StaveParams;
 class CLocMgrJumps;
+class CLocMgrGuitarChord;
 
 inline constexpr int kMaxLocStaves = 64;
 
@@ -210,6 +211,9 @@ public:
     ArpeggioList& Arpeggios();
     // The segno and coda signs above the staves (made when first asked for).
     CLocMgrJumps& Jumps();
+    // The chord diagrams read above the staves with their chord records,
+    // emitted after the text has named them (made when first asked for).
+    CLocMgrGuitarChord& GuitarChords();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -238,6 +242,7 @@ private:
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::unique_ptr<CLocMgrJumps> m_pJumps;
+    std::unique_ptr<CLocMgrGuitarChord> m_pGuitarChords;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::unique_ptr<ArpeggioList> m_pArpeggios;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};

@@ -17,14 +17,6 @@ int64_t TabArea(const IntRect& r)
     return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height();
 }
 
-StaveBreakpoint TabLinesAt(const StaffEntry& entry, int x)
-{
-    StaveBreakpoint lines;
-    lines.x = x;
-    StaffEntryLinesAtX(lines, entry);
-    return lines;
-}
-
 int TabSpaceAt(const StaveBreakpoint& lines)
 {
     return lines.lineCount > 1 ? (lines.lineY[lines.lineCount - 1] - lines.lineY[0]) / (lines.lineCount - 1) : 0;
@@ -54,8 +46,8 @@ void CTabReader::FindCandidates(const StaffTable& table, const BarlineTable& bar
         for (int k = 1; k < count; ++k) {
             const int x0 = list.cells[k].right;
             const int x1 = list.cells[k + 1].left;
-            const StaveBreakpoint a = TabLinesAt(entry, x0);
-            const StaveBreakpoint b = TabLinesAt(entry, x1);
+            const StaveBreakpoint a = StaffEntryLinesAt(entry, x0);
+            const StaveBreakpoint b = StaffEntryLinesAt(entry, x1);
             if (a.lineCount != lineCount || b.lineCount != lineCount)
                 continue;
             const int space = (TabSpaceAt(a) + TabSpaceAt(b)) / 2 + 1;

@@ -9,6 +9,14 @@
 
 namespace qv {
 
+StaveBreakpoint StaffEntryLinesAt(const StaffEntry& entry, int x)
+{
+    StaveBreakpoint record;
+    record.x = x;
+    StaffEntryLinesAtX(record, entry);
+    return record;
+}
+
 int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry)
 {
     const int x = record.x;

@@ -103,6 +103,8 @@ struct BarlineTable {
 // lines there. 1 when x lay strictly inside the staff (interpolated), 0 when
 // an end breakpoint was copied whole.
 int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry);
+// The staff's lines at column x, as a fresh record.
+StaveBreakpoint StaffEntryLinesAt(const StaffEntry& entry, int x);
 // The same on the table's currentStaff; the reference leads to the page's
 // current table.
 int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);

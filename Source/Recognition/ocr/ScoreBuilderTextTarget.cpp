@@ -1,5 +1,6 @@
 #include "Recognition/ocr/ScoreBuilderTextTarget.h"
 
+#include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocSymbol.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -238,6 +239,11 @@ bool ScoreBuilderTextTarget::OverlapsDynamicOrPedalMark(const CRect& r) const
             return true;
     }
     return false;
+}
+
+bool ScoreBuilderTextTarget::ReadChordDiagramLabel(const OcrSymbol& word)
+{
+    return m_pLocator != nullptr && m_pLocator->GuitarChords().AttachChordName(ToIntRect(word.Rect), word.Recognized);
 }
 
 bool ScoreBuilderTextTarget::OverlapsGuitarItem(CRect& r)

@@ -46,7 +46,8 @@ public:
     bool EmitCrescendo(const CRect& r, int nKind, const CString& strDisplay) override;
     bool EmitOttava(const CRect& r, int nKind) override;
 
-    bool ReadChordDiagramLabel(const OcrSymbol&) override { return false; }
+    // A word over a chord diagram names it (when it reads as a chord).
+    bool ReadChordDiagramLabel(const OcrSymbol& word) override;
     bool OverlapsGuitarItem(CRect& r) override;
     bool IsCoveredByFingering(const CRect&) const override { return false; }
     bool OverlapsOctaveLine(const CRect& r) const override;
