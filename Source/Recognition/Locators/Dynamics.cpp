@@ -585,7 +585,7 @@ IntRect CDynamicSF::SPart(const IntRect& rect, double s) const
            image_.ColumnHasInkWithin(part.left - 1, part.top, part.bottom - 1))
         --part.left;
     // The curves: the middle rows' runs are shorter than the foot's and
-    // none as long as the top's.
+    // none longer than the top's (LilyPond's spine is as long as its top).
     int topRun = 0, bottomRun = 0, middleRun = 0, from = part.left;
     for (int y = part.top; y < part.bottom; ++y) {
         int16_t a = int16_t(from), b = 0;
@@ -605,7 +605,7 @@ IntRect CDynamicSF::SPart(const IntRect& rect, double s) const
             topRun = std::max(topRun, run);
         else if (y >= part.bottom - 0.3 * s)
             bottomRun = std::max(bottomRun, run);
-        else if (run >= topRun)
+        else if (run > topRun)
             return {};
         else
             middleRun = std::max(middleRun, run);

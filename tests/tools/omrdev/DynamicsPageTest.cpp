@@ -213,7 +213,7 @@ TEST(DynamicsPage, DynamicsPedalMarksAndMeasureRepeatsAreEmittedOnceWithTheirKin
     Figures all;
     ScorePages(OMRDEV_PAGES_DIR, {"dynamics-and-pedals-verovio-300dpi", "dynamics-and-pedals-lilypond-300dpi"}, all);
     EXPECT_GE(all.truth, 40);
-    EXPECT_GE(all.right, 48);
+    EXPECT_GE(all.right, 49);
     EXPECT_EQ(all.stray, 0);
 }
 
