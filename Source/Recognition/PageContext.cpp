@@ -1411,6 +1411,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     builder.BuildSystems(*staffTable);
     // Measures first: every symbol after them finds its bar by its x.
     EmitBarlines(builder, 0, &locator);
+    // An ossia shows over the bars it spans.
+    builder.EmitOssiaRanges(*staffTable);
     // Clefs, key and time signatures before the notes: each widens its
     // measure's indent, which places the notes.
     locator.Clefs().EmitAll(builder, 0);

@@ -8,6 +8,7 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/Locators/MultiRest.h"
+#include "Recognition/Locators/OssiaSearch.h"
 #include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -57,6 +58,9 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         return false;
     CPageLocator locator(&page.runImage, &page.staffTable);
     locator.SetEngine(page.engine);
+    // Ossias join the staff table before any pass reads it.
+    if (m_bOssias)
+        FindPageOssias(page, locator);
     // The page's text engine (property 8359) is made for this page and goes
     // with it; it reads the page before the passes take ink off it, and its
     // lines become score objects once the symbols are in the builder.

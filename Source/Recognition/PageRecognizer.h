@@ -33,6 +33,9 @@ public:
     void SetRecognizeTuplets(bool b) { m_bTuplets = b; }
     // The same for the frets of tablature staves.
     void SetRecognizeTablature(bool b) { m_bTablature = b; }
+    // The same for ossias: small staves above a staff for part of its
+    // width, read as staves of their own.
+    void SetRecognizeOssias(bool b) { m_bOssias = b; }
 
     // Runs the page's passes. A locator exception that no pass handled (a
     // table index out of range, a staff that cannot be worked on) or any
@@ -43,6 +46,7 @@ public:
 private:
     bool m_bTuplets = false;
     bool m_bTablature = false;
+    bool m_bOssias = false;
 };
 
 } // namespace qv

@@ -33,6 +33,8 @@ constexpr int kPropRecognizeText = 515;
 constexpr int kPropRecognizeTuplets = 517;
 // Tablature, percussion and split systems.
 constexpr int kPropRecognizeTablature = 531;
+// Ossia staves (off as the program registers it).
+constexpr int kPropRecognizeOssias = 529;
 
 // Holds the job lock for a scope and can give it up early.
 class CRecogJobLock {
@@ -93,6 +95,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
         recognizer.SetRecognizeTuplets(page.recognizeTuplets);
         recognizer.SetRecognizeTablature(page.recognizeTablature);
+        recognizer.SetRecognizeOssias(page.recognizeOssias);
         return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
     })
 {
@@ -118,6 +121,7 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
         page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, true);
         page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, true);
         page.recognizeTablature = ApplicationBoolProperty(kPropRecognizeTablature, false);
+        page.recognizeOssias = ApplicationBoolProperty(kPropRecognizeOssias, false);
         CRecogPage* pItem = m_pList->Next();
         if (pItem == nullptr)
             return false;

@@ -36,10 +36,11 @@ struct PageJob {
     bool landscape = false;
     double paperWidth = 0;
     double paperHeight = 0;
-    // The options at hand-out (properties 515 and 517).
+    // The options at hand-out (properties 515, 517, 531 and 529).
     bool recognizeText = false;
     bool recognizeTuplets = false;
     bool recognizeTablature = false;
+    bool recognizeOssias = false;
     // The page starts a new score part: an item was passed over before it.
     bool startsNewPart = false;
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace qv {
 
@@ -121,6 +122,27 @@ bool CScoreBuilder::BeginPage(const CString& strImagePath, int nImagePage, int n
     return true;
 }
 
+namespace {
+
+// A system's staves top down, ossia or not: per full staff the number of
+// ossias directly above it.
+std::vector<int> OssiasAboveEachStaff(const std::vector<bool>& ossias)
+{
+    std::vector<int> above;
+    int pending = 0;
+    for (const bool ossia : ossias) {
+        if (ossia) {
+            ++pending;
+        } else {
+            above.push_back(pending);
+            pending = 0;
+        }
+    }
+    return above;
+}
+
+} // namespace
+
 void CScoreBuilder::BuildSystems(const StaffTable& table)
 {
     if (m_pPart == nullptr || m_pStaveMap == nullptr)
@@ -140,20 +162,50 @@ int CScoreBuilder::AddSystem(const StaffTable& table, int nFirst)
     while ((table.entries[last].systemFlags & kSystemJoinsBelow) != 0 && last + 1 < total)
         ++last;
     const int n = last - nFirst + 1;
-    const StaffEntry& widthEntry = table.entries[n > 1 ? last - 1 : nFirst];
+    // An ossia is no staff of the system's width: the width is a full
+    // staff's.
+    int widthIndex = n > 1 ? last - 1 : nFirst;
+    while (widthIndex > nFirst && table.entries[widthIndex].ossiaMark != 0)
+        --widthIndex;
+    if (table.entries[widthIndex].ossiaMark != 0)
+        widthIndex = last;
+    const StaffEntry& widthEntry = table.entries[widthIndex];
     const int width =
         ToLayout(widthEntry.breakpoints[std::max(0, widthEntry.breakpointCount - 1)].x - widthEntry.breakpoints[0].x);
 
+    std::vector<bool> ossias;
+    for (int i = nFirst; i <= last; ++i)
+        ossias.push_back(table.entries[i].ossiaMark != 0);
+    const std::vector<int> ossiasAbove = OssiasAboveEachStaff(ossias);
+    const int normal = int(ossiasAbove.size());
+
     CSystemManager* pManager = m_pPart->GetSystemManager();
-    while (pManager->CountVisibleStaves() < n) {
-        const int at = PartLinking() ? pManager->GetStaffCount() : 0;
-        CStaff* pStaff = m_pPart->InsertStaff(at, NextId(), CStaff::KIND_NORMAL);
+    auto addStaff = [&](int at, int kind) {
+        CStaff* pStaff = m_pPart->InsertStaff(at, NextId(), kind);
         for (CSystem* pColumn : pManager->GetSystems()) {
             auto* pMeasure = new CMeasure(NextId());
             pMeasure->AttachToStaff(pColumn, pStaff);
             pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, 0);
             pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, 0);
+            // The columns built so far have no ossia there.
+            if (kind != CStaff::KIND_NORMAL)
+                pMeasure->SetVisible(false);
         }
+    };
+    while (pManager->CountVisibleStaves() < normal)
+        addStaff(PartLinking() ? pManager->GetStaffCount() : 0, CStaff::KIND_NORMAL);
+    // Each ossia has an ossia staff of its own directly above its staff;
+    // the finishing pass merges neighbouring ones.
+    for (int j = 0; j < normal; ++j) {
+        CStaff* pStaff = pManager->FindVisibleStaff(PartLinking() ? j : pManager->CountVisibleStaves() - normal + j);
+        if (pStaff == nullptr)
+            continue;
+        int have = 0;
+        for (const CStaff* pAbove = pStaff->GetPrevStaff(); pAbove != nullptr && pAbove->IsOssiaStaff();
+             pAbove = pAbove->GetPrevStaff())
+            ++have;
+        for (; have < ossiasAbove[size_t(j)]; ++have)
+            addStaff(pStaff->GetIndex(), CStaff::KIND_OSSIA_ABOVE);
     }
 
     CSystem* pColumn = nullptr;
@@ -167,15 +219,15 @@ int CScoreBuilder::AddSystem(const StaffTable& table, int nFirst)
             (new CMeasure(NextId()))->AttachToStaff(pColumn, pStaff);
     }
     m_pageSystems.push_back(pColumn);
-    MarkShownMeasures(pColumn, n);
     pColumn->SetWidth(std::max(1, width));
 
     StaveMapSystem* pRecord = m_pStaveMap->AddSystem();
     for (int i = nFirst; i <= last; ++i) {
         const StaffEntry& entry = table.entries[i];
-        pRecord->AddStave(ShortRectOf(entry), uint32_t(i), false, uint32_t(std::max(0, entry.breakpoints[0].lineCount)),
-                          uint32_t(std::max(0, entry.lineSpacing)));
+        pRecord->AddStave(ShortRectOf(entry), uint32_t(i), entry.ossiaMark != 0,
+                          uint32_t(std::max(0, entry.breakpoints[0].lineCount)), uint32_t(std::max(0, entry.lineSpacing)));
     }
+    MarkShownMeasures(pColumn, *pRecord);
 
     ++m_nSystemsBuilt;
     if (n < m_nSmallestStaves) {
@@ -204,9 +256,7 @@ int CScoreBuilder::AddSystem(const StaffTable& table, int nFirst)
     int entry = nFirst;
     for (int s = 0; s < pColumn->GetMeasureCount() && entry <= last; ++s) {
         CMeasure* pMeasure = pColumn->GetMeasure(s);
-        if (pMeasure == nullptr || pMeasure->IsOnSpecialStaff())
-            continue;
-        if (!pMeasure->IsVisible())
+        if (pMeasure == nullptr || !pMeasure->IsVisible())
             continue;
         SetMeasureFromEntry(pMeasure, table.entries[entry]);
         ++entry;
@@ -256,23 +306,45 @@ void CScoreBuilder::SetMeasureFromEntry(CMeasure* pMeasure, const StaffEntry& en
     pMeasure->SetLineCount(lines);
 }
 
-void CScoreBuilder::MarkShownMeasures(CSystem* pColumn, int nCount) const
+void CScoreBuilder::MarkShownMeasures(CSystem* pColumn, const StaveMapSystem& system) const
 {
     const int measures = pColumn->GetMeasureCount();
     if (measures == 0)
         return;
+    std::vector<bool> ossias;
+    for (const StaveMapEntry* pEntry : system.staves)
+        ossias.push_back(pEntry->ossia);
+    const std::vector<int> ossiasAbove = OssiasAboveEachStaff(ossias);
+    const int nCount = int(ossiasAbove.size());
     const bool fromTop = PartLinking();
+    // Which full staff of the system each measure's staff is, -1 for none.
+    std::vector<int> order(size_t(measures), -1);
     int shown = 0;
     for (int i = 0; i < measures; ++i) {
-        CMeasure* pMeasure = pColumn->GetMeasure(fromTop ? i : measures - 1 - i);
-        if (pMeasure == nullptr)
+        const int at = fromTop ? i : measures - 1 - i;
+        CMeasure* pMeasure = pColumn->GetMeasure(at);
+        if (pMeasure == nullptr || pMeasure->IsOnSpecialStaff())
             continue;
-        if (pMeasure->IsOnSpecialStaff()) {
-            pMeasure->SetVisible(false);
-            continue;
-        }
+        if (shown < nCount)
+            order[size_t(at)] = fromTop ? shown : nCount - 1 - shown;
         pMeasure->SetVisible(shown < nCount);
         ++shown;
+    }
+    // An ossia staff's measure is shown where the system has an ossia over
+    // the full staff below it.
+    std::vector<int> used(ossiasAbove.size(), 0);
+    for (int i = measures - 1, below = -1; i >= 0; --i) {
+        CMeasure* pMeasure = pColumn->GetMeasure(i);
+        if (pMeasure == nullptr)
+            continue;
+        if (!pMeasure->IsOnSpecialStaff()) {
+            below = order[size_t(i)];
+            continue;
+        }
+        const bool bShow = below >= 0 && used[size_t(below)] < ossiasAbove[size_t(below)];
+        if (bShow)
+            ++used[size_t(below)];
+        pMeasure->SetVisible(bShow);
     }
 }
 

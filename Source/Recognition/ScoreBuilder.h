@@ -208,6 +208,10 @@ public:
     // The column under r's middle becomes a rest of nCount measures, its
     // notes and rests gone; false without a column or for a count under 2.
     bool EmitMultiRest(int k, const IntRect& r, int nCount);
+    // Every ossia of the table (a partial staff over its staff) gets its
+    // ossia range over the measures it spans, once the barlines made the
+    // columns; returns how many.
+    int EmitOssiaRanges(const StaffTable& table);
     // An arpeggio on the chord of the cursor's staff nearest right of r
     // whose heads start less than nReach past r's right and share rows
     // with r; linked below pUpper (the same line on the staff above). Null
@@ -260,7 +264,7 @@ public:
 
 private:
     int AddSystem(const StaffTable& table, int nFirst);
-    void MarkShownMeasures(CSystem* pColumn, int nCount) const;
+    void MarkShownMeasures(CSystem* pColumn, const StaveMapSystem& system) const;
     void ComputeStaffSpacing();
     void SetMeasureFromEntry(CMeasure* pMeasure, const StaffEntry& entry) const;
     CSubRecord SourceRegion(const IntRect& r) const;

@@ -3,6 +3,7 @@
 // notation objects there. An emitter that finds no place creates nothing.
 #include "Recognition/ScoreBuilder.h"
 
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
@@ -19,6 +20,7 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
+#include "Score/Ossia.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -109,7 +111,8 @@ CBarlineChunk* CScoreBuilder::EmitBarline(int k, int x, int nTolerance)
     }
     pNew->SetWidth(std::max(1, width - inside));
     pColumn->SetWidth(std::max(1, inside));
-    MarkShownMeasures(pNew, StaveCount(k));
+    if (const StaveMapSystem* pSystem = CurrentSystem(k))
+        MarkShownMeasures(pNew, *pSystem);
     return pNew->GetLeftBarline();
 }
 
@@ -618,6 +621,29 @@ CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber
         return nullptr;
     }
     return pTuplet;
+}
+
+int CScoreBuilder::EmitOssiaRanges(const StaffTable& table)
+{
+    constexpr int cursor = 3;
+    int emitted = 0;
+    for (int i = 0; i < std::clamp(table.staffCount, 0, kMaxStaves); ++i) {
+        const StaffEntry& entry = table.entries[i];
+        if (entry.ossiaMark == 0 || !SelectStave(cursor, i))
+            continue;
+        // The measures under the ossia's ends, a space inside them: an
+        // ossia covers whole bars.
+        const int a = std::max(1, int(entry.lineSpacing));
+        int inside = 0;
+        CMeasure* pFirst = MeasureAtPixel(cursor, entry.left + a, &inside);
+        CMeasure* pLast = MeasureAtPixel(cursor, std::max(entry.left + a, entry.right - a), &inside);
+        if (pFirst != nullptr && pLast != nullptr && pFirst->GetStaff() == pLast->GetStaff() &&
+            pFirst->IsOnSpecialStaff() &&
+            m_pTransaction->CreateOssia(pFirst, 0, pLast, COssiaChunkData::kEndX) != nullptr)
+            ++emitted;
+    }
+    ResetCursor(cursor);
+    return emitted;
 }
 
 bool CScoreBuilder::EmitMultiRest(int k, const IntRect& r, int nCount)
