@@ -1386,6 +1386,31 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
         if (!other)
             whole.AddCandidate(r);
     }
+    // Ink in a note group's columns and nothing else's, in the rows the
+    // group leaves free: another voice's whole note above or below a chord
+    // of the first (the boxes above keep out of every group's columns).
+    for (int i = 0; i < std::min({staffTable->staffCount, kMaxStaves, locator.StaveCount()}); ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        if (entry.breakpoints[0].lineCount != 5)
+            continue;
+        const int s = entry.lineSpacing;
+        const std::vector<IntRect> parts = NoteGroupParts(locator.GetStave(i));
+        const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
+        for (const IntRect& r : InkRuns(i, StartEnd(locator, i) + 1, entry.right, 0)) {
+            bool group = false, other = false;
+            for (const std::pair<int, int>& t : taken) {
+                if (r.left >= t.second || r.right <= t.first)
+                    continue;
+                const bool ofGroup = std::any_of(parts.begin(), parts.end(), [&](const IntRect& part) {
+                    return !part.IsEmpty() && part.left - s / 4 == t.first && part.right + s / 4 == t.second;
+                });
+                (ofGroup ? group : other) = true;
+            }
+            if (group && !other)
+                for (const IntRect& piece : RowsBesideParts(r, parts, s / 4, s / 2))
+                    whole.AddCandidate(piece);
+        }
+    }
     for (const LocatedSymbol& rest : rests)
         whole.AddRest(rest.rect);
     for (int i = 0; i < std::min(locator.StaveCount(), kMaxStaves); ++i)

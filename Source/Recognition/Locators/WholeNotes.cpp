@@ -464,6 +464,33 @@ void CWholeNoteLocator::ScanGapBox(const IntRect& box, int staff, int position, 
         ClassifyOnLine(search, staff, position, hits);
 }
 
+std::vector<IntRect> RowsBesideParts(const IntRect& r, const std::vector<IntRect>& parts, int margin, int least)
+{
+    std::vector<std::pair<int, int>> free{{r.top, r.bottom}};
+    for (const IntRect& part : parts) {
+        if (part.IsEmpty() || !SpansMeet(part.left, part.right, r.left, r.right))
+            continue;
+        const int top = part.top - margin, bottom = part.bottom + margin;
+        std::vector<std::pair<int, int>> left;
+        for (const auto& [a, b] : free) {
+            if (bottom <= a || top >= b) {
+                left.emplace_back(a, b);
+                continue;
+            }
+            if (top > a)
+                left.emplace_back(a, top);
+            if (bottom < b)
+                left.emplace_back(bottom, b);
+        }
+        free = std::move(left);
+    }
+    std::vector<IntRect> pieces;
+    for (const auto& [a, b] : free)
+        if (b - a >= least)
+            pieces.push_back({r.left, a, r.right, b});
+    return pieces;
+}
+
 std::vector<std::vector<WholeNoteHit>> GroupWholeNoteChords(const std::vector<WholeNoteHit>& hits)
 {
     std::vector<std::vector<WholeNoteHit>> chords;

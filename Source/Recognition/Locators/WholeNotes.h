@@ -88,4 +88,10 @@ private:
 // staff within the first hit's width of its left edge at another position.
 std::vector<std::vector<WholeNoteHit>> GroupWholeNoteChords(const std::vector<WholeNoteHit>& hits);
 
+// The rows of ink box r that the located note groups' parts leave free, a
+// margin beyond each part that shares r's columns: the pieces at least
+// `least` rows tall, top to bottom. Another voice's whole note shares the
+// columns of a chord above or below it, and only these rows can hold it.
+std::vector<IntRect> RowsBesideParts(const IntRect& r, const std::vector<IntRect>& parts, int margin, int least);
+
 } // namespace qv

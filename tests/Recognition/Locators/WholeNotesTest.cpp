@@ -148,3 +148,33 @@ TEST(WholeNotes, NotesOnAndBetweenLedgerLinesAreFoundAlongTheirBands)
     for (const WholeNoteHit& h : bare.Run({}))
         EXPECT_NE(h.notePos, 140);
 }
+
+TEST(WholeNotes, AnotherVoicesWholeNoteIsFoundInTheRowsAChordAboveItLeavesFree)
+{
+    // A quarter of the first voice in the top space, its stem up, and a
+    // whole note of the second voice on the bottom line in its columns: the
+    // ink box of the column holds both. The rows the quarter's parts leave
+    // free, a margin beyond them, hold the whole note alone.
+    WholePage w;
+    qv::test::DrawHeadOval(w.page, 400, 200, 30, 22);
+    w.page.Fill(427, 140, 430, 211);
+    const IntRect note = w.Note(400, 281);
+    const std::vector<IntRect> parts{{400, 140, 430, 222}, {427, 140, 430, 211}, {400, 200, 430, 222}, {}};
+    const IntRect column{400, 140, 430, note.bottom};
+    const std::vector<IntRect> pieces = RowsBesideParts(column, parts, 5, 10);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].top, 227);
+    EXPECT_EQ(pieces[0].bottom, note.bottom);
+    const std::vector<WholeNoteHit> hits = w.Run(pieces);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].notePos, 128);
+
+    // Parts beside the box or a row too few leave it whole or give nothing;
+    // a part in the middle leaves the rows above and below it.
+    EXPECT_EQ(RowsBesideParts(column, {{500, 140, 530, 222}}, 5, 10).size(), 1u);
+    EXPECT_TRUE(RowsBesideParts({400, 200, 430, 230}, {{400, 195, 430, 221}}, 5, 10).empty());
+    const std::vector<IntRect> split = RowsBesideParts({400, 100, 430, 300}, {{410, 180, 420, 220}}, 5, 10);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].bottom, 175);
+    EXPECT_EQ(split[1].top, 225);
+}

@@ -1034,35 +1034,55 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     EXPECT_EQ(figures.twice, 0);
     EXPECT_LE(figures.stray, 1);
 
+    // The pages of one fixture by both engravers, clean and scanned, summed;
+    // the whole-note chords they give counted on.
+    const auto scoreFixture = [](const char* fixture, WholeFigures& sum, int& chordsFound) {
+        for (const char* engraver : {"verovio", "lilypond"}) {
+            for (const char* variant : {"", "-scan"}) {
+                const std::string base =
+                    std::string(OMRDEV_PAGES_DIR) + "/" + fixture + "-" + engraver + "-300dpi" + variant;
+                SCOPED_TRACE(base);
+                LocatedPage page(base + "-g4.tif");
+                WholeFigures f;
+                ScoreWholeNotes(page.ctx, ReadWholeHeads(base + ".json"), f);
+                std::printf("%s-%s%s: %d of %d notes, %d twice, %d stray, %zu chords\n", fixture, engraver, variant,
+                            f.right, f.truth, f.twice, f.stray, page.ctx.wholeNoteChords.size());
+                sum.truth += f.truth;
+                sum.right += f.right;
+                sum.twice += f.twice;
+                sum.stray += f.stray;
+                chordsFound += int(page.ctx.wholeNoteChords.size());
+            }
+        }
+    };
+
     // Twelve whole-note chords of two and three notes in and around a treble
     // staff, on and between one and two ledger lines above and below it
-    // (pages/whole-note-chords.musicxml), by both engravers, clean and
-    // scanned: each chord is one chord of the score.
+    // (pages/whole-note-chords.musicxml): each chord is one chord of the
+    // score.
     WholeFigures chords;
-    int chordsFound = 0, chordsTruth = 0;
-    for (const char* name : {"whole-note-chords-verovio-300dpi", "whole-note-chords-lilypond-300dpi"}) {
-        for (const char* variant : {"", "-scan"}) {
-            const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + name + variant;
-            SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
-            WholeFigures f;
-            ScoreWholeNotes(page.ctx, ReadWholeHeads(base + ".json"), f);
-            std::printf("%s%s: %d of %d notes, %d twice, %d stray, %zu chords of 12\n", name, variant, f.right,
-                        f.truth, f.twice, f.stray, page.ctx.wholeNoteChords.size());
-            chords.truth += f.truth;
-            chords.right += f.right;
-            chords.twice += f.twice;
-            chords.stray += f.stray;
-            chordsFound += int(page.ctx.wholeNoteChords.size());
-            chordsTruth += 12;
-        }
-    }
+    int chordsFound = 0;
+    const int chordsTruth = 4 * 12;
+    scoreFixture("whole-note-chords", chords, chordsFound);
     std::printf("whole-note chords: notes %d of %d, %d twice, %d stray; chords %d of %d\n", chords.right, chords.truth,
                 chords.twice, chords.stray, chordsFound, chordsTruth);
     EXPECT_GE(chords.right, 80);
     EXPECT_EQ(chords.twice, 0);
     EXPECT_LE(chords.stray, 1);
     EXPECT_LE(chordsFound, chordsTruth); // no chord split in two
+
+    // A second voice's whole notes under and over the first voice's
+    // quarters and halves, in their columns (pages/whole-notes-beside-
+    // voices.musicxml): before, the pass kept out of every note group's
+    // columns and found none of 40.
+    WholeFigures beside;
+    int besideChords = 0;
+    scoreFixture("whole-notes-beside-voices", beside, besideChords);
+    std::printf("whole notes beside another voice: %d of %d, %d twice, %d stray\n", beside.right, beside.truth,
+                beside.twice, beside.stray);
+    EXPECT_GE(beside.right, 28);
+    EXPECT_EQ(beside.twice, 0);
+    EXPECT_LE(beside.stray, 2); // beside a barline the scan broke, on the Verovio page
 }
 
 namespace {
