@@ -1361,8 +1361,9 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
     // Pieces of one line in a row: each starts right of the one before,
     // less than three tolerances on, at the same height along the slant
     // (within an eighth of the band, at least two pixels); the chain starts
-    // at the staff's left end, or at the line found above, and reaches the
-    // staff's right end. Pieces of two lines (a scan broke both) whose
+    // within two tolerances of the staff's left end (a scan can drop a line
+    // over the clef), or at the line found above, and reaches the staff's
+    // right end. Pieces of two lines (a scan broke both) whose
     // heights only average to the target are no line.
     const int sameLine = std::max(2, (g - f) / 8);
     auto chainFrom = [&](StaveFinderLine& first, std::vector<StaveFinderLine*>& chain) {
@@ -1394,7 +1395,7 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
     bestDistance = e;
     for (auto& mPtr : lines_) {
         StaveFinderLine& M = *mPtr;
-        if (!usable(M) || (std::abs(LineRect(M).left - a) >= d && &M != best))
+        if (!usable(M) || (std::abs(LineRect(M).left - a) >= 2 * d && &M != best))
             continue;
         if (!chainFrom(M, chain))
             continue;

@@ -760,3 +760,27 @@ TEST(StaveFinder, TheOnlyStaffsMiddleLineRunningOnPastItsEndIsFilledIn)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
+
+TEST(StaveFinder, ScannedLinesBrokenFromTheClefOnAreTakenBack)
+{
+    // The page's only staff, as a scan left it: its two lower lines broken
+    // into three pieces each, the first beginning only past the clef, an
+    // eighth of the staff in. The chain of pieces must be allowed to start
+    // there.
+    TestPage page(1400, 500);
+    const auto y = DrawStaff(page, 100, 1300, 150, 5, 20, 2);
+    const int pieces[2][6] = {{260, 640, 700, 860, 900, 1300}, {320, 600, 680, 950, 1010, 1290}};
+    for (int j : {3, 4}) {
+        const int top = 150 + 20 * j;
+        const int* x = pieces[j - 3];
+        page.Fill(100, top, 1300, top + 2, false);
+        for (int k = 0; k < 6; k += 2)
+            page.Fill(x[k], top, x[k + 1], top + 2);
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
