@@ -753,12 +753,7 @@ TEST(StaveFinder, TheOnlyStaffsMiddleLineRunningOnPastItsEndIsFilledIn)
     page.Fill(500, 206, 1040, 209, false);
     page.Fill(500, 206, 1100, 209);
     page.Fill(1096, 203, 1103, 212);
-    Found f = FindStaves(page);
-    ASSERT_TRUE(f.ok);
-    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
-    for (int k : {0, 4, 8})
-        for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+    ExpectOneStaffAt(page, y);
 }
 
 TEST(StaveFinder, ScannedLinesBrokenFromTheClefOnAreTakenBack)
@@ -777,10 +772,5 @@ TEST(StaveFinder, ScannedLinesBrokenFromTheClefOnAreTakenBack)
         for (int k = 0; k < 6; k += 2)
             page.Fill(x[k], top, x[k + 1], top + 2);
     }
-    Found f = FindStaves(page);
-    ASSERT_TRUE(f.ok);
-    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
-    for (int k : {0, 4, 8})
-        for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+    ExpectOneStaffAt(page, y);
 }
