@@ -128,3 +128,39 @@ TEST(ArpeggioPage, ALineAcrossAGrandStaffReachesTheChordOfEachStaff)
 }
 
 } // namespace arpeggio_page
+
+namespace arpeggio_page {
+
+// Pieces of one line join whichever end they continue; separate lines are
+// kept up to a hundred, and the next is refused.
+TEST(ArpeggioList, PiecesThatContinueALineJoinItAndTheListHoldsAHundredLines)
+{
+    const struct {
+        const char* order;
+        std::vector<IntRect> pieces;
+    } cases[] = {
+        {"top down", {{100, 0, 108, 30}, {101, 28, 109, 60}, {100, 58, 108, 90}}},
+        {"bottom up", {{100, 58, 108, 90}, {101, 28, 109, 60}, {100, 0, 108, 30}}},
+    };
+    for (const auto& [order, pieces] : cases) {
+        SCOPED_TRACE(order);
+        ArpeggioList list(nullptr);
+        for (const IntRect& r : pieces)
+            EXPECT_TRUE(list.Add(r, 0));
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Segment(0).top, 0);
+        EXPECT_EQ(list.Segment(0).bottom, 90);
+        EXPECT_EQ(list.Segment(0).left, 100);
+        EXPECT_EQ(list.Segment(0).right, 109);
+    }
+    ArpeggioList list(nullptr);
+    for (int i = 0; i < ArpeggioList::kMaxSegments; ++i)
+        ASSERT_TRUE(list.Add(IntRect{40 * i, 0, 40 * i + 8, 30}, 0));
+    EXPECT_FALSE(list.Add(IntRect{40 * ArpeggioList::kMaxSegments, 0, 40 * ArpeggioList::kMaxSegments + 8, 30}, 0));
+    EXPECT_EQ(list.Count(), ArpeggioList::kMaxSegments);
+    // A piece of a line already held still joins it.
+    EXPECT_TRUE(list.Add(IntRect{0, 30, 8, 60}, 0));
+    EXPECT_EQ(list.Segment(0).bottom, 60);
+}
+
+} // namespace arpeggio_page
