@@ -1428,6 +1428,16 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
     wholeNoteChords = GroupWholeNoteChords(hits);
 }
 
+void PageContext::LocateKeys(CPageLocator& locator) const
+{
+    CLocMgrKeySign& keys = locator.Keys();
+    for (const LocatedSymbol& key : keySignatures)
+        keys.AddPageKey(key.staff, key.change, key.first == kKeySharps ? 0 : 1, key.boxes, key.naturalBoxes);
+    keys.Locate();
+    keys.DropCourtesyRows();
+    keys.DropShortNearStems();
+}
+
 bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath,
                            CTextOcr* pText)
 {
@@ -1441,18 +1451,23 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     // Clefs, key and time signatures before the notes: each widens its
     // measure's indent, which places the notes.
     locator.Clefs().EmitAll(builder, 0);
-    for (const LocatedSymbol& key : keySignatures)
-        if (builder.SelectStave(0, key.staff))
-            builder.EmitKeySignature(0, key.rect, key.first, key.count);
+    // The keys the staves' starts and changes read, and the recognisers' rows
+    // where those read none or fewer signs, through the key manager.
+    CLocMgrKeySign& keys = locator.Keys();
+    LocateKeys(locator);
+    keys.EmitAll(builder, 0);
     // Engravers print the key at every line's start: a staff that shows its
     // clef there and no key is in a key of none (a change to it falling at
     // the line's turn shows no naturals there).
     for (int n = 0; n < locator.Clefs().GetCount(); ++n) {
         const CLocMgr::TLocMgrData& clef = locator.Clefs().GetAt(n);
         const int type = locator.Clefs().CodeAt(n);
+        const int space = staffTable->entries[clef.staff].lineSpacing;
+        bool keyed = false;
+        for (int k = 0; k < keys.GetCount() && !keyed; ++k)
+            keyed = keys.ItemAt(k).staff == clef.staff && keys.ItemAt(k).rect.left < clef.rect.right + 4 * space;
         if ((type & kClefPlaced) != 0 || type == CClefChunk::TYPE_PERCUSSION || type == CClefChunk::TYPE_TABLATURE ||
-            std::any_of(keySignatures.begin(), keySignatures.end(),
-                        [&](const LocatedSymbol& key) { return key.staff == clef.staff && !key.change; }))
+            keyed)
             continue;
         if (builder.SelectStave(0, clef.staff))
             builder.EmitKeySignature(0, IntRect{clef.rect.right, clef.rect.top, clef.rect.right + 1, clef.rect.bottom},

@@ -116,6 +116,13 @@ public:
     // it).
     void LocateNoteAccidentals(CPageLocator& locator);
 
+    // The page's key signatures into the locator's key manager: those the
+    // staves' starts and changes read, then the recognisers' rows, which
+    // replace a shorter row (or one of the other kind of no more signs)
+    // where they overlap it and stand where those read none; the next
+    // line's courtesy keys and short rows beside a stem go (after
+    // LocateChanges).
+    void LocateKeys(CPageLocator& locator) const;
     // The rests between the note groups of every staff into rests: each
     // stretch of ink off the stave lines that no note group, barline or the
     // staff's start holds, classified by the rest recognizer (after

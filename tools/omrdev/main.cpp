@@ -36,10 +36,11 @@
 // writes every classification the passes asked the networks for.
 // locate notes prints the note groups with their dots and marks, or with
 // --emit the chords the page score gets (LocateNotes.h). locate keys lists
-// the key-signature manager's items of the page, staff by staff from the
-// left: flats (1, also for naturals alone) or sharps (0), the number of
-// sharps or flats, the naturals before them, whether the item was checked
-// against the others (a change inside a line) and its box. locate curves
+// the key-signature manager's items of the page as the page score gets
+// them, staff by staff from the left: flats (1, also for naturals alone) or
+// sharps (0), the number of sharps or flats, the naturals before them,
+// whether the item was checked against the others (a change inside a line,
+// or a row the key recognisers found) and its box. locate curves
 // lists the ties, slurs, hairpins and endings of the curve pass
 // (LocateCurves.h).
 // clefs and timesig run the same passes and then read what starts every
@@ -570,16 +571,11 @@ void PrintTimeSignatures(const std::string& path, int page, PageContext& ctx, in
         std::printf("]}\n");
 }
 
-// The key manager's items, filled from the page's key reading.
+// The key manager's items as the page's emission has them.
 void PrintKeyItems(const std::string& path, int page, PageContext& ctx, CPageLocator& locator)
 {
     CLocMgrKeySign& keys = locator.Keys();
-    for (const PageContext::LocatedSymbol& key : ctx.keySignatures)
-        keys.AddPageKey(key.staff, key.change, key.first == 128 ? 0 : 1, key.boxes, key.naturalBoxes);
-    // The clean-up against the stems: a stem inside a sign is its stroke,
-    // and a short row beside a stem is that note's accidentals.
-    keys.RemoveStemsInside();
-    keys.DropShortNearStems();
+    ctx.LocateKeys(locator);
     keys.Finalize();
     std::printf("%s page %d: %d staves, %d key items\n", path.c_str(), page, locator.StaveCount(), keys.GetCount());
     // Sorted right to left within a staff for emission: listed from the left.

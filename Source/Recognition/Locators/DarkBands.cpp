@@ -5,22 +5,31 @@
 
 namespace qv {
 
-int StavePositionYAt(const StaffEntry& entry, int x, int p, int* lineCount)
+StaveLinesAt::StaveLinesAt(const StaffEntry& entry, int x)
 {
-    StaveBreakpoint lines;
     lines.x = x;
     StaffEntryLinesAtX(lines, entry);
-    const int n = std::clamp<int>(lines.lineCount, 1, kMaxStaveLines);
-    if (lineCount != nullptr)
-        *lineCount = n;
-    const int spacing = n > 1 ? (lines.lineY[n - 1] - lines.lineY[0]) / (n - 1) : entry.lineSpacing;
+    count = std::clamp<int>(lines.lineCount, 1, kMaxStaveLines);
+    spacing = count > 1 ? (lines.lineY[count - 1] - lines.lineY[0]) / (count - 1) : entry.lineSpacing;
+}
+
+int StaveLinesAt::Y(int p) const
+{
     if (p < 0)
         return lines.lineY[0] + p * spacing / 2;
-    if (p > 2 * (n - 1))
-        return lines.lineY[n - 1] + (p - 2 * (n - 1)) * spacing / 2;
+    if (p > 2 * (count - 1))
+        return lines.lineY[count - 1] + (p - 2 * (count - 1)) * spacing / 2;
     if (p % 2 == 0)
         return lines.lineY[p / 2];
     return (lines.lineY[p / 2] + lines.lineY[p / 2 + 1]) / 2;
+}
+
+int StavePositionYAt(const StaffEntry& entry, int x, int p, int* lineCount)
+{
+    const StaveLinesAt at(entry, x);
+    if (lineCount != nullptr)
+        *lineCount = at.count;
+    return at.Y(p);
 }
 
 namespace {

@@ -12,9 +12,20 @@
 
 namespace qv {
 
-// The y of stave position p of a staff at column x: 0 the top line, one
-// step a half space downwards, extrapolated beyond the outer lines by the
-// lines' mean spacing there; lineCount receives the lines at x.
+// The lines of a staff at one column, for the y of any stave position there.
+struct StaveLinesAt {
+    StaveLinesAt(const StaffEntry& entry, int x);
+    // The y of stave position p: 0 the top line, one step a half space
+    // downwards (a space's middle for odd p), extrapolated beyond the outer
+    // lines by the lines' mean spacing there.
+    int Y(int p) const;
+
+    StaveBreakpoint lines;
+    int count = 1;
+    int spacing = 0;
+};
+
+// StaveLinesAt(entry, x).Y(p); lineCount receives the lines at x.
 int StavePositionYAt(const StaffEntry& entry, int x, int p, int* lineCount = nullptr);
 
 struct DarkBand {

@@ -1,4 +1,5 @@
 #include "Recognition/Locators/LocMgr.h"
+#include "Recognition/Locators/AreaMask.h"
 
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -72,6 +73,12 @@ void CLocMgr::EmitAll(CScoreBuilder& builder, int nCursor)
             builder.SelectStave(nCursor, GetAt(i).staff);
         EmitItem(i, builder, nCursor);
     }
+}
+
+void CLocMgr::MarkAreas(AreaMask& mask) const
+{
+    for (const auto& pItem : m_items)
+        mask.FillRect(pItem->rect);
 }
 
 int CLocMgr::MaxOverlap(const SizeRect& r) const

@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class AreaMask;
 class CPageLocator;
 class CScoreBuilder;
 
@@ -56,6 +57,9 @@ public:
     virtual void EmitAll(CScoreBuilder& builder, int nCursor);
     // The largest overlap area of r (x, y, width, height) with an item.
     virtual int MaxOverlap(const SizeRect& r) const;
+    // Paints every item's box into the mask, so that later passes leave
+    // its pixels alone.
+    virtual void MarkAreas(AreaMask& mask) const;
 
     // Selection sort by Compare, in place (not stable).
     void Sort();

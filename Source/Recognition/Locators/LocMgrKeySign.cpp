@@ -1,5 +1,7 @@
 #include "Recognition/Locators/LocMgrKeySign.h"
 
+#include "Recognition/Locators/AreaMask.h"
+#include "Recognition/Locators/KeySignatureRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -108,16 +110,29 @@ bool CLocMgrKeySign::AddAccidentals(int nStaff, int nFlat, int nCount, const Siz
             ++i;
             continue;
         }
+        // A row of the other kind replaces one of no more signs: a longer
+        // row, each sign named by the network, is not given away to a row
+        // whose kind a few of its signs were mistaken for.
+        if (o.flat != pNew->flat && o.accidentalCount > n)
+            return false;
         if (o.flat != pNew->flat || o.accidentalCount < n) {
             RemoveItem(i);
             continue;
         }
         if (o.accidentalCount == n || n < 3)
             return false;
+        // The gaps tell a row followed by another from one row only where the
+        // new row begins with o's first sign; one beginning inside o is a part
+        // of it.
+        if (pNew->accidentals[0].right <= o.accidentals[0].left || o.accidentals[0].right <= pNew->accidentals[0].left)
+            return false;
         // o is longer: the new row followed by a second signature beyond a
-        // wide gap, unless its own gaps are as wide.
+        // wide gap, unless its own gaps are as wide. Signs set touching or
+        // overlapping have no gap: counted as gaps below zero, the widest of
+        // them would be narrower than none at all and give the longer row
+        // away to a part of itself.
         auto gap = [&o](int j) {
-            return o.accidentals[std::size_t(j + 1)].left - o.accidentals[std::size_t(j)].right;
+            return std::max(0, o.accidentals[std::size_t(j + 1)].left - o.accidentals[std::size_t(j)].right);
         };
         int largest = 0;
         for (int j = 0; j <= n - 2; ++j)
@@ -195,11 +210,77 @@ void CLocMgrKeySign::ResolveCandidates(KeyCandidateGroup* pGroups, int nGroups)
         }
 }
 
+bool CLocMgrKeySign::SignsCrowded(const KeySignatureCandidate& c, int space)
+{
+    for (int k = 1; k < c.count && k < 7; ++k)
+        if (2 * (c.boxes[k].x - c.boxes[k - 1].x) < space)
+            return true;
+    return false;
+}
+
+void CLocMgrKeySign::RunFlatRecognisers(KeyCandidateGroup& group, const KeyInkCounts* pCounts)
+{
+    for (int kind : {1, 2, 3, 5}) {
+        auto pOwn = std::make_unique<KeyCandidateGroup>();
+        FlatSignatureRecognizer recogniser(Owner(), kind);
+        recogniser.SetInkCounts(pCounts);
+        recogniser.RunAllStaves(*pOwn);
+        for (int k = 0; k < pOwn->count; ++k)
+            group.Add(pOwn->records[std::size_t(k)]);
+    }
+}
+
+void CLocMgrKeySign::Locate()
+{
+    if (Owner() == nullptr)
+        return;
+    // Six groups of 128 records: too large for a thread's stack.
+    auto pGroups = std::make_unique<std::array<KeyCandidateGroup, 6>>();
+    std::array<KeyCandidateGroup, 6>& groups = *pGroups;
+    KeyInkCounts counts;
+    counts.Build(*Owner());
+    auto run = [&](KeySignatureRecognizer&& recogniser, KeyCandidateGroup& group) {
+        recogniser.SetInkCounts(&counts);
+        recogniser.RunAllStaves(group);
+    };
+    run(TrebleSharpSignatureRecognizer(Owner()), groups[0]);
+    run(TrebleFlatSignatureRecognizer(Owner()), groups[1]);
+    run(BassSharpSignatureRecognizer(Owner()), groups[2]);
+    RunFlatRecognisers(groups[3], &counts);
+    run(CClefSharpSignatureRecognizer(Owner()), groups[4]);
+    run(NaturalSignatureRecognizer(Owner()), groups[5]);
+    // Signs of one key stand side by side: a row whose signs advance less
+    // than half a space each is a chord's accidentals stacked in columns.
+    for (KeyCandidateGroup& group : groups)
+        for (int k = 0; k < group.count;) {
+            const KeySignatureCandidate& c = group.records[std::size_t(k)];
+            const CLocStave* pStave = Owner()->GetStave(c.stave);
+            if (pStave != nullptr && pStave->Params().staff != nullptr &&
+                SignsCrowded(c, pStave->Params().staff->lineSpacing))
+                group.RemoveAt(k);
+            else
+                ++k;
+        }
+    ResolveCandidates(groups.data(), int(groups.size()));
+    for (const KeyCandidateGroup& group : groups)
+        for (int k = 0; k < group.count; ++k) {
+            const KeySignatureCandidate& c = group.records[std::size_t(k)];
+            if (c.accidental == 2)
+                AddNaturals(c);
+            else
+                AddAccidentals(c.stave, c.accidental == 1 ? 1 : 0, c.count, c.boxes);
+        }
+}
+
 void CLocMgrKeySign::AddPageKey(int nStaff, bool bChange, int nFlat, const std::vector<IntRect>& signs,
                                 const std::vector<IntRect>& naturals)
 {
     if (!bChange) {
         AddExternal(nStaff, nFlat, int(signs.size()), signs.data());
+        // A line's start may cancel the key before with naturals alone.
+        auto& item = static_cast<KeySignatureItem&>(GetAt(GetCount() - 1));
+        for (const IntRect& r : naturals)
+            item.AddNaturalBox(r);
         return;
     }
     // The row of signs first, so that its naturals find it to join.
@@ -217,6 +298,21 @@ void CLocMgrKeySign::AddPageKey(int nStaff, bool bChange, int nFlat, const std::
             if (c.count < 7)
                 c.boxes[c.count++] = SizeRect{r.left, r.top, r.Width(), r.Height()};
         AddNaturals(c);
+    }
+}
+
+void CLocMgrKeySign::DropCourtesyRows()
+{
+    if (Owner() == nullptr)
+        return;
+    for (int i = 0; i < GetCount();) {
+        const KeySignatureItem& item = ItemAt(i);
+        const CLocStave* pStave = Owner()->GetStave(item.staff);
+        const StaffEntry* pEntry = pStave != nullptr ? pStave->Params().staff : nullptr;
+        if (item.recognised && pEntry != nullptr && item.rect.right >= pEntry->right - 2 * pEntry->lineSpacing)
+            RemoveItem(i);
+        else
+            ++i;
     }
 }
 
@@ -262,6 +358,17 @@ void CLocMgrKeySign::DropShortNearStems()
                     ++i;
             }
         }
+    }
+}
+
+void CLocMgrKeySign::MarkAreas(AreaMask& mask) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const KeySignatureItem& item = ItemAt(i);
+        for (int k = 0; k < item.accidentalCount; ++k)
+            mask.FillRect(item.accidentals[std::size_t(k)]);
+        for (int k = 0; k < item.naturalCount; ++k)
+            mask.FillRect(item.naturals[std::size_t(k)]);
     }
 }
 

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class KeyInkCounts;
+
 // The most accidental boxes an item keeps, naturals and sharps or flats
 // each.
 inline constexpr int kMaxKeyBoxes = 8;
@@ -77,11 +79,27 @@ public:
     // mille of the narrower width: the longer stays, of two as long the one
     // further left.
     static void ResolveCandidates(KeyCandidateGroup* pGroups, int nGroups);
+    // Whether a candidate's signs advance less than half a space each: a
+    // chord's accidentals stacked in columns, not a key.
+    static bool SignsCrowded(const KeySignatureCandidate& c, int space);
+    // The recognisers' signatures of every stave of the page, whatever clef
+    // it carries: the six groups (treble sharps, treble flats, bass sharps,
+    // the other clefs' flats, the C clefs' sharps, naturals) resolved
+    // against each other and added under the overlap rules.
+    void Locate();
+    // The flats of the bass, tenor, alto and soprano clefs into one group
+    // (never beyond its capacity), their black counted from pCounts when
+    // given.
+    void RunFlatRecognisers(KeyCandidateGroup& group, const KeyInkCounts* pCounts = nullptr);
     // A signature the page's key reading gave (signs as left, top, right,
     // bottom): one at a staff's start comes in without checks; one inside
     // a line is added under the overlap rules, its naturals first.
     void AddPageKey(int nStaff, bool bChange, int nFlat, const std::vector<IntRect>& signs,
                     const std::vector<IntRect>& naturals);
+    // A recognised row within two spaces of its staff's end is the
+    // courtesy key of the next line, which shows it again at its start: it
+    // goes.
+    void DropCourtesyRows();
     // Stems lying inside an accidental box are the accidental's strokes:
     // they leave their stave's table.
     void RemoveStemsInside();
@@ -92,6 +110,9 @@ public:
     // The key chunk: its left edge after the first natural, kind 0x20 for
     // flats (and naturals alone), 0x80 for sharps, the accidental count.
     void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
+    // Every sign's box, not the item's whole rectangle: the notes between
+    // a row of naturals and its signature stay free.
+    void MarkAreas(AreaMask& mask) const override;
     const KeySignatureItem& ItemAt(int i) const { return static_cast<const KeySignatureItem&>(GetAt(i)); }
 
 private:

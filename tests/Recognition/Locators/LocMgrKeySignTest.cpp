@@ -3,6 +3,7 @@
 // cancellation, the clean-up against the page's stems, the candidates of
 // the recogniser groups, and the key chunks emitted into a page score.
 #include "Quavermill4Doc.h"
+#include "Recognition/Locators/AreaMask.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
@@ -132,6 +133,44 @@ TEST(LocMgrKeySign, ARowOfAccidentalsReplacesAnotherKindOrAShorterRowAndYieldsTo
     EXPECT_EQ(item.rect.right, 7 * 14 + 10);
 }
 
+TEST(LocMgrKeySign, ARowKeepsItsPlaceAgainstAPartOfItselfAndAFewSignsOfTheOtherKind)
+{
+    // Six flats set touching (each a pixel into the next), read at the
+    // staff's start.
+    std::vector<IntRect> touching;
+    for (int k = 0; k < 6; ++k)
+        touching.push_back({100 + 9 * k, 100, 110 + 9 * k, 130});
+    struct Case {
+        const char* what;
+        int flat;
+        int first; // the new row's first sign
+        int count;
+        bool added;
+    };
+    const Case cases[] = {
+        {"three flats from its first", 1, 0, 3, false},
+        {"four flats from its third", 1, 2, 4, false},
+        {"three sharps over it", 0, 1, 3, false},
+        {"six sharps over it", 0, 0, 6, true},
+        {"seven flats from its first", 1, 0, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLocMgrKeySign keys;
+        keys.AddExternal(0, 1, 6, touching.data());
+        std::vector<SizeRect> row;
+        for (int k = 0; k < c.count; ++k)
+            row.push_back({100 + 9 * (c.first + k), 100, 10, 30});
+        EXPECT_EQ(keys.AddAccidentals(0, c.flat, c.count, row.data()), c.added);
+        ASSERT_EQ(keys.GetCount(), 1);
+        EXPECT_EQ(keys.ItemAt(0).accidentalCount, c.added ? c.count : 6);
+    }
+    // A row whose signs advance less than half a space (10) each is a
+    // chord's accidentals.
+    EXPECT_TRUE(CLocMgrKeySign::SignsCrowded(Candidate(1, {{100, 100, 110, 130}, {104, 80, 114, 110}}), 10));
+    EXPECT_FALSE(CLocMgrKeySign::SignsCrowded(Candidate(1, {{100, 100, 110, 130}, {105, 80, 115, 110}}), 10));
+}
+
 TEST(LocMgrKeySign, NaturalsJoinTheSignatureWithinThreeSpacesAfterThemAndGoOutBeforeIt)
 {
     KeyPage page;
@@ -240,6 +279,42 @@ TEST(LocMgrKeySign, OverlappingCandidatesOfTheGroupsLeaveTheLongerOrTheLeftOne)
         EXPECT_TRUE(full.Add(Candidate(0, Row(k * 50, 2))));
     EXPECT_FALSE(full.Add(Candidate(0, Row(0, 2))));
     EXPECT_EQ(full.count, kMaxKeyCandidates);
+}
+
+TEST(LocMgrKeySign, ALinesStartKeepsItsNaturalsWhileCourtesyRowsAndShortRowsBesideStemsGo)
+{
+    KeyPage page;
+    CLocMgrKeySign& keys = page.locator->Keys();
+    // A line's start cancelling the key before with two naturals alone,
+    // and a change of two sharps inside the line, both as the page read them.
+    keys.AddPageKey(0, false, 1, {}, Row(60, 2));
+    keys.AddPageKey(0, true, 0, Row(500, 2), {});
+    // A recogniser's row of two beside a stem (the next note's accidentals),
+    // and one at the staff's end (the next line's courtesy key).
+    keys.AddAccidentals(0, 1, 2, Sized(Row(800, 2)).data());
+    keys.AddAccidentals(0, 0, 3, Sized(Row(1950, 3)).data());
+    page.AddStem({600, 90, 602, 140});
+    page.AddStem({828, 90, 830, 140});
+    keys.DropCourtesyRows();
+    keys.DropShortNearStems();
+    ASSERT_EQ(keys.GetCount(), 2);
+    EXPECT_EQ(keys.ItemAt(0).naturalCount, 2);
+    EXPECT_EQ(keys.ItemAt(0).accidentalCount, 0);
+    EXPECT_EQ(keys.ItemAt(0).rect, (IntRect{60, 100, 84, 130}));
+    EXPECT_EQ(keys.ItemAt(1).accidentalCount, 2);
+    EXPECT_EQ(keys.ItemAt(1).rect.left, 500);
+
+    // The areas: each sign's box, clipped to the page, never inside an
+    // exclusion; the gap between two signs stays free.
+    AreaMask mask(2000, 400);
+    mask.AddExclusion({60, 100, 62, 130});
+    keys.MarkAreas(mask);
+    EXPECT_EQ(mask.CountSet({60, 100, 70, 130}), 8 * 30);
+    EXPECT_EQ(mask.CountSet({70, 100, 74, 130}), 0);
+    EXPECT_EQ(mask.CountSet({500, 100, 524, 130}), 2 * 10 * 30);
+    mask.FillRect({1990, 390, 2100, 500});
+    EXPECT_EQ(mask.CountSet({1990, 390, 2000, 400}), 100);
+    EXPECT_FALSE(mask.IsSet(2000, 399));
 }
 
 } // namespace qv::test
