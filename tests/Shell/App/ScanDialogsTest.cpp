@@ -234,8 +234,9 @@ TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
             texts.push_back(pBox->text());
             KeepWidgetShot(pWindow, "ScanDlgTest-NextPage");
             Click(pWindow, "Finish");
-        } else {
-            // The resolution suggestion: keep what was chosen.
+        } else if (pWindow->objectName() == "CCheckedMessageBox") {
+            // The resolution suggestion: keep what was chosen. (The scan's
+            // progress window, up for long on a busy machine, asks nothing.)
             texts.push_back(pWindow->objectName());
             Click(pWindow, "Ignore");
         }
@@ -280,7 +281,8 @@ TEST_F(ScanDlgTest, NextPageScansOnAndTheBoxCountsThePagesScanned)
     AnswerWindows([&](QWidget* pWindow) {
         auto* pBox = qobject_cast<QMessageBox*>(pWindow);
         if (pBox == nullptr || pWindow->objectName() != "NextPageBox") {
-            Click(pWindow, "Ignore");
+            if (pWindow->objectName() == "CCheckedMessageBox")
+                Click(pWindow, "Ignore");
             return;
         }
         counts.push_back(pBox->text().section(": ", 1));
@@ -305,7 +307,10 @@ TEST_F(ScanDlgTest, AScannedPageGoesToRecognitionAsAGroupFourFileWithItsStaves)
     UseFolderScanner();
     m_pSettings->SetDword(kPropOptions, 0x100 | 0x2); // no preview, no cropping
     AnswerWindows([](QWidget* pWindow) {
-        Click(pWindow, pWindow->objectName() == "NextPageBox" ? QString("Finish") : QString("Ignore"));
+        if (pWindow->objectName() == "NextPageBox")
+            Click(pWindow, "Finish");
+        else if (pWindow->objectName() == "CCheckedMessageBox")
+            Click(pWindow, "Ignore");
     });
     CScanDlg dialog;
     WhileOpen(dialog, 300, [](const ScanForm& ui) { ui.Button("pushButton1")->click(); });
