@@ -597,6 +597,12 @@ IntRect CDynamicSF::SPart(const IntRect& rect, double s) const
         from = a;
         const int run = b - a;
         if (b > part.right + 0.2 * s) {
+            // On a scan the f's crossbar may meet the s's top: the top rows
+            // run on into the f.
+            if (bottomRun == 0 && y < part.top + 0.3 * s) {
+                topRun = std::max(topRun, part.right - a);
+                continue;
+            }
             if (bottomRun == 0)
                 return {};
             break;

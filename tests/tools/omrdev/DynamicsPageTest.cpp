@@ -230,6 +230,18 @@ TEST(DynamicsPage, EngravedSforzandiAreReadAsSfz)
     EXPECT_EQ(all.stray, 0);
 }
 
+// Each page prints one sf: LilyPond's, whose s has a spine as long as its
+// top, and Verovio's on a scan, where the f's crossbar meets the s's top.
+TEST(DynamicsPage, AnSfIsReadWhateverItsSsSpineAndWhereAScanJoinsItsLetters)
+{
+    for (const char* name :
+         {"dynamics-and-pedals-lilypond-300dpi", "sforzandi-lilypond-300dpi", "dynamics-and-pedals-verovio-300dpi-scan"}) {
+        SCOPED_TRACE(name);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + name + "-g4.tif");
+        EXPECT_EQ(page.locator->Dynamics().Mark(DynamicMarks::SF).GetCount(), 1);
+    }
+}
+
 // The engraved truth pages: their pp, mf, sfz ... are read, and the words,
 // fingerings and slurs around the staves give no mark.
 TEST(DynamicsPage, TruthPagesGiveTheirMarksAndNoStrayOnes)
