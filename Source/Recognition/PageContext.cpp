@@ -8,6 +8,7 @@
 #include "Recognition/Glyphon/PageImage.h"
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/JumpSigns.h"
@@ -1510,6 +1511,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     }
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
+    locator.GraceNotes().EmitAll(builder, 0);
     locator.Arpeggios().Emit(builder, 0);
     // Ties join the notes emitted above; slurs and hairpins find their bars.
     locator.Arcs().EmitAll(builder, 0);

@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageDesc.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/ChordDiagrams.h"
+#include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -104,6 +105,8 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         page.LocateRests(locator);
         // What the passes left: rests beside and under the other voice.
         DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr);
+        // Grace notes the note passes read as small note groups.
+        LocateSmallHeadGraces(page, locator, locator.GraceNotes());
         // Segno and coda signs at the bars' starts, away from the text.
         LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
         // The frets on the tablature staves.

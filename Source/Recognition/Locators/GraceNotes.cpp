@@ -155,6 +155,48 @@ bool FindGraceNote(const CRunImage& runs, const CLocStem& stem, int staff, const
     return graces.AddGrace(staff, zone, head, StavePosCode(params, head));
 }
 
+int LocateSmallHeadGraces(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces)
+{
+    if (page.staffTable == nullptr)
+        return 0;
+    int added = 0;
+    const int count = std::min({locator.StaveCount(), page.staffTable->staffCount, kMaxStaves});
+    for (int i = 0; i < count; ++i) {
+        CLocStave* pStave = locator.GetStave(i);
+        if (pStave == nullptr || page.staffTable->entries[i].breakpoints[0].lineCount != 5)
+            continue;
+        std::vector<int> heads, stems;
+        for (int n = 0; n < pStave->StemCount(); ++n) {
+            const CLocStem& stem = pStave->GetStem(n);
+            for (int k = 0; k < stem.NoteCount; ++k)
+                heads.push_back(stem.Notes[k].HeadRect.Width());
+            if (stem.NoteCount > 0)
+                stems.push_back(stem.StemRect.Height());
+        }
+        if (stems.size() < 4)
+            continue;
+        auto middle = [](std::vector<int>& v) {
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        const int head = middle(heads), length = middle(stems);
+        for (int n = pStave->StemCount() - 1; n >= 0; --n) {
+            const CLocStem& stem = pStave->GetStem(n);
+            if (stem.NoteCount != 1)
+                continue;
+            const CLocNote& note = stem.Notes[0];
+            const int w = note.HeadRect.Width(), h = stem.StemRect.Height();
+            if (w <= 0 || h <= 0 || 4 * w > 3 * head || 5 * h > 4 * length)
+                continue;
+            if (graces.AddGrace(i, stem.Bounds, note.HeadRect, note.NotePos)) {
+                locator.RemoveStem(i, n);
+                ++added;
+            }
+        }
+    }
+    return added;
+}
+
 void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces,
                       GraceClassifier classify)
 {

@@ -53,4 +53,12 @@ bool FindGraceNote(const CRunImage& runs, const CLocStem& stem, int staff, const
 void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces,
                       GraceClassifier classify = {});
 
+// Grace notes the note passes located as note groups: a one-note group
+// whose head is at most three quarters as wide as the staff's middle head
+// and whose stem is at most four fifths as long as its middle stem becomes
+// a grace note, and the group is taken out of its staff. Staves of fewer
+// than four groups are left alone (no middle to measure against). The
+// number of grace notes added.
+int LocateSmallHeadGraces(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces);
+
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/MeasureRepeat.h"
@@ -53,6 +54,13 @@ CLocMgrGuitarChord& CPageLocator::GuitarChords()
     if (!m_pGuitarChords)
         m_pGuitarChords = std::make_unique<CLocMgrGuitarChord>(this);
     return *m_pGuitarChords;
+}
+
+CLocMgrGraceNotes& CPageLocator::GraceNotes()
+{
+    if (!m_pGraceNotes)
+        m_pGraceNotes = std::make_unique<CLocMgrGraceNotes>(this);
+    return *m_pGraceNotes;
 }
 
 CLocMgrMeasureRepeat& CPageLocator::MeasureRepeats()
@@ -457,6 +465,8 @@ void CPageLocator::ClearPage()
         m_pJumps->Clear();
     if (m_pGuitarChords)
         m_pGuitarChords->Clear();
+    if (m_pGraceNotes)
+        m_pGraceNotes->Clear();
     m_guitar.Clear();
     m_text.Clear();
     m_clefs.Clear();

@@ -44,6 +44,7 @@ struct StaffTable;
 struct StaveParams;
 class CLocMgrJumps;
 class CLocMgrGuitarChord;
+class CLocMgrGraceNotes;
 
 inline constexpr int kMaxLocStaves = 64;
 
@@ -214,6 +215,9 @@ public:
     // The chord diagrams read above the staves with their chord records,
     // emitted after the text has named them (made when first asked for).
     CLocMgrGuitarChord& GuitarChords();
+    // The grace notes, emitted with the page's notes (made when first
+    // asked for).
+    CLocMgrGraceNotes& GraceNotes();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -243,6 +247,7 @@ private:
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::unique_ptr<CLocMgrJumps> m_pJumps;
     std::unique_ptr<CLocMgrGuitarChord> m_pGuitarChords;
+    std::unique_ptr<CLocMgrGraceNotes> m_pGraceNotes;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::unique_ptr<ArpeggioList> m_pArpeggios;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
