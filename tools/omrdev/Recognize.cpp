@@ -44,7 +44,7 @@ namespace {
 int RecognizeUsage()
 {
     std::fprintf(stderr, "usage: omrdev recognize PAGE.tif [PAGE.tif ...] [--page N] [--truth PAGE.json] "
-                         "[--out BASE] [--workers N]\n");
+                         "[--out BASE] [--workers N] [--ossias]\n");
     return 2;
 }
 
@@ -131,6 +131,8 @@ int RunRecognizeCommand(int argc, char** argv)
     std::string truth, base;
     int nPage = 0;
     int nWorkers = 1;
+    // The program's Ossias option, off by default as there.
+    bool bOssias = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             nPage = std::atoi(argv[++i]);
@@ -144,6 +146,8 @@ int RunRecognizeCommand(int argc, char** argv)
             nWorkers = std::atoi(argv[++i]);
             if (nWorkers < 1 || nWorkers > 64)
                 return RecognizeUsage();
+        } else if (std::strcmp(argv[i], "--ossias") == 0) {
+            bOssias = true;
         } else if (argv[i][0] == '-') {
             return RecognizeUsage();
         } else {
@@ -197,6 +201,7 @@ int RunRecognizeCommand(int argc, char** argv)
         // application whose properties the job would read).
         recognizer.SetRecognizeTuplets(true);
         recognizer.SetRecognizeTablature(true);
+        recognizer.SetRecognizeOssias(bOssias);
         const bool bRecognized =
             recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
