@@ -270,6 +270,12 @@ private:
     CSubRecord SourceRegion(const IntRect& r) const;
     // The measure under a page x (pixels) for cursor k.
     CMeasure* MeasureAtPixel(int k, int x, int* pInside) const;
+    // The half of a tie across a line's turn whose two ends lie nearest the
+    // note's chord (positions nStart and nEnd in its measure): the line's
+    // last chord ties to the same pitch at the next line's start, or the
+    // next line's first chord takes the tie from the line before. Null for
+    // any other arc.
+    CTieChunkData* EmitLineBreakTie(CNoteChunk* pNote, CMeasure* pMeasure, int nStart, int nEnd, bool bBelow);
     // The cursor's staff: its index among the first column's shown measures.
     CMeasure* ShownMeasure(CSystem* pColumn, int nStave) const;
     int FinePos(int k, int y) const;

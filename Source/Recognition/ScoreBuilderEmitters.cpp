@@ -352,9 +352,49 @@ CTieChunkData* CScoreBuilder::EmitTie(int k, const RecognizedArc& arc)
         pStartMeasure != nullptr ? FindTieNote(pStartMeasure, startInside, pEntry->YToStavePos(arc.y1)) : nullptr;
     CNoteChunk* pEnd =
         pEndMeasure != nullptr ? FindTieNote(pEndMeasure, endInside, pEntry->YToStavePos(arc.y2)) : nullptr;
+    if (pStart != nullptr && pStart == pEnd)
+        return EmitLineBreakTie(pStart, pStartMeasure, XToPosition(pStartMeasure, startInside),
+                                XToPosition(pEndMeasure, endInside), !arc.above);
     if (pStart == nullptr || pEnd == nullptr || pStart == pEnd || pStart->GetPitchWord() != pEnd->GetPitchWord())
         return nullptr;
     return pStart->CreateTieUndoable(m_pTransaction.get(), pEnd, false, !arc.above);
+}
+
+CTieChunkData* CScoreBuilder::EmitLineBreakTie(CNoteChunk* pNote, CMeasure* pMeasure, int nStart, int nEnd,
+                                               bool bBelow)
+{
+    // A tie across a line's turn is printed in two halves: from the line's
+    // last chord to the staff's end, and from the next line's start to its
+    // first chord. Both ends of such a half are nearest one chord.
+    const CVerticalEventChunk* pEvent = pNote->GetVerticalEvent();
+    if (pEvent == nullptr || pEvent->GetMeasure() != pMeasure)
+        return nullptr;
+    const CVerticalEventChunk* pFirst = nullptr;
+    const CVerticalEventChunk* pLast = nullptr;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+        if (auto* pEach = dynamic_cast<CVerticalEventChunk*>(pChunk); pEach != nullptr && pEach->GetGraceKind() == 0) {
+            pFirst = pFirst != nullptr ? pFirst : pEach;
+            pLast = pEach;
+        }
+    const int place = pEvent->GetPosition();
+    if (pEvent == pLast && nEnd > place && IsLastColumn(pMeasure->GetSystem())) {
+        CNoteChunk* pNext = pNote->GetTieTarget();
+        if (pNext != nullptr && pNext->GetMeasure() != nullptr && pNext->GetMeasure()->GetSystem() != nullptr &&
+            std::find(m_pageSystems.begin(), m_pageSystems.end(), pNext->GetMeasure()->GetSystem()) !=
+                m_pageSystems.end())
+            return pNote->CreateTieUndoable(m_pTransaction.get(), pNext, false, bBelow);
+        return nullptr;
+    }
+    if (pEvent == pFirst && nStart < place && IsPageSystem(pMeasure)) {
+        // The second half of a tie the first one made already.
+        if (auto* pTie = dynamic_cast<CTieChunkData*>(pNote->GetTie(0)))
+            return pTie;
+        CNoteChunk* pPrevious = pNote->GetTieSource();
+        if (pPrevious != nullptr && pPrevious->GetMeasure() != nullptr &&
+            IsLastColumn(pPrevious->GetMeasure()->GetSystem()))
+            return pPrevious->CreateTieUndoable(m_pTransaction.get(), pNote, false, bBelow);
+    }
+    return nullptr;
 }
 
 CSlurChunkData* CScoreBuilder::EmitSlur(int k, const RecognizedArc& arc)

@@ -5,10 +5,9 @@
 // flute's, shown in those bars only, with the notes printed on it, and
 // stays so through the score file; with the option off (the program's
 // default) no staff is an ossia.
+#include "RecognisedPage.h"
+
 #include "Quavermill4Doc.h"
-#include "Quavermill4DocRecognition.h"
-#include "Recognition/RecogList.h"
-#include "Recognition/RecogThread.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
@@ -17,7 +16,6 @@
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -62,24 +60,11 @@ std::vector<StaffShape> StavesOf(const CScore* pScore)
     return staves;
 }
 
-// The page recognised into the document, ossias read or not.
 void Recognise(CQuavermill4Doc& document, const std::string& path, bool bOssias)
 {
-    auto* pScore = new CScore;
-    document.SetScore(pScore);
-    CRecogList list;
-    list.AddTail(new CRecogPage("Ossia", 0, new CRecogList));
-    list.AddTail(new CRecogPage(CString(path.c_str()), 1));
-    ASSERT_TRUE(PreloadPages(&document, &list, nullptr));
-    CRecognitionJob job(pScore, &list, nullptr);
-    job.SetPageRecognition([bOssias](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                                     CProgressDlg* pRow) {
+    omrdev_test::RecognisePage(document, path, [bOssias](CPageRecognizer& recognizer) {
         recognizer.SetRecognizeOssias(bOssias);
-        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText,
-                                        builder, pRow);
     });
-    CMultithreadProgressDlg progress(1, 1, nullptr, nullptr);
-    ASSERT_TRUE(job.StartRecognitionThreads(&progress)) << path;
 }
 
 TEST(OssiaPage, APartialStaffAboveAStaffBecomesItsOssiaShownInTheBarsItSpans)

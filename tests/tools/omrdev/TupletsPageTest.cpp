@@ -3,13 +3,11 @@
 // the page prints over its notes, and what else stands by a beam (a
 // fermata, a slur, a tie, the next notes' sharps and ledger lines) makes no
 // tuplet of the notes under it.
+#include "RecognisedPage.h"
+
 #include "Quavermill4Doc.h"
-#include "Quavermill4DocRecognition.h"
-#include "Recognition/RecogList.h"
-#include "Recognition/RecogThread.h"
 #include "Score/Score.h"
 #include "Score/Tuplet.h"
-#include "UI/ProgressDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +21,8 @@ namespace {
 std::map<int, int> RecognisedTuplets(const std::string& path)
 {
     CQuavermill4Doc document;
-    auto* pScore = new CScore;
-    document.SetScore(pScore);
-    CRecogList list;
-    list.AddTail(new CRecogPage("Tuplets", 0, new CRecogList));
-    list.AddTail(new CRecogPage(CString(path.c_str()), 1));
-    EXPECT_TRUE(PreloadPages(&document, &list, nullptr));
-    CRecognitionJob job(pScore, &list, nullptr);
-    job.SetPageRecognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                              CProgressDlg* pRow) {
-        recognizer.SetRecognizeTuplets(true);
-        return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText,
-                                        builder, pRow);
-    });
-    CMultithreadProgressDlg progress(1, 1, nullptr, nullptr);
-    EXPECT_TRUE(job.StartRecognitionThreads(&progress)) << path;
+    omrdev_test::RecognisePage(document, path,
+                               [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
     std::map<int, int> found;
     CScoreObjectList objects;
     document.GetScore()->CollectObjects(&objects);
