@@ -312,6 +312,15 @@ bool IsTall(const TextLine& L, const OcrSymbol& d)
     const int h = Height(d.Rect);
     if (L.capCount >= 5)
         return h >= 0.9 * L.capSum / L.capCount;
+    // A few measuring capitals decide too where they stand clearly above
+    // the measuring small letters: the height clusters of a short line of
+    // chords (C, Cm, CMaj7, Cdim) are drawn apart by its digits and
+    // descenders, and its C came out as c.
+    if (L.capCount > 0 && L.xCount > 0) {
+        const double cap = double(L.capSum) / L.capCount;
+        if (cap >= 1.2 * L.xSum / L.xCount)
+            return h >= 0.9 * cap;
+    }
     if (L.upper - L.lower > 0.2 * L.lower)
         return std::abs(L.lower - h) > std::abs(L.upper - h);
     if (L.capCount > 0)

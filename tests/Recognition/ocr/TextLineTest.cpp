@@ -86,6 +86,21 @@ TEST(TextLineTest, LettersAlikeInBothCasesAreCapitalsOnlyWhereNoLetterSaysOtherw
         caps.push_back(Sym(text.c_str(), 100 + 24 * i, 100, 120 + 24 * i, 130));
     }
     EXPECT_EQ(Words(context, caps), std::vector<std::string>{"SALZBURG"});
+
+    // A line of chord symbols as a page gave it (the C read as its shared
+    // class c): its one measuring capital, the M of Maj7, stands well above
+    // the small letters and says the C's are capitals, though the line's
+    // digits, descenders and the j leave its height clusters no help.
+    const std::vector<OcrSymbol> chordLine = {
+        Sym("c", 449, 127, 468, 150),    Sym("c", 588, 127, 608, 150),    Sym("m", 611, 134, 635, 150),
+        Sym("c", 728, 127, 748, 150),    Sym("a", 751, 134, 764, 150),    Sym("u", 766, 135, 780, 150),
+        Sym("g", 781, 134, 796, 157),    Sym("c", 959, 127, 979, 150),    Sym("d", 981, 127, 996, 150),
+        Sym("i", 998, 127, 1005, 150),   Sym("m", 1007, 134, 1032, 150),  Sym("c", 1197, 127, 1217, 150),
+        Sym("7", 1220, 128, 1233, 150),  Sym("c", 1402, 127, 1422, 150),  Sym("M", 1424, 128, 1452, 150),
+        Sym("a", 1454, 134, 1468, 150),  Sym("j", 1465, 127, 1474, 157),  Sym("7", 1478, 128, 1491, 150),
+        Sym("c", 1705, 127, 1725, 150),  Sym("m", 1728, 134, 1752, 150),  Sym("7", 1754, 128, 1768, 150)};
+    EXPECT_EQ(Words(context, chordLine),
+              (std::vector<std::string>{"C", "Cm", "Caug", "Cdim", "C7", "CMaj7", "Cm7"}));
 }
 
 TEST(TextLineTest, MarksAreDecidedByWhereTheyStandInTheLine)
