@@ -286,12 +286,15 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
     cell.bottom = int16_t(g.top + M);
 
     if (!system) {
-        // A line much shorter than the staff is a stem or an accidental.
+        // A line much shorter than the staff is a stem or an accidental; a
+        // barline also reaches both outer lines, where the stem of a half
+        // note whose head sits on one of them stops half a space short of
+        // the other (with the head it is as long as the staff is high).
         ShortRect trace{int16_t(x - U), g.top, int16_t(x + width + U), int16_t(yB + U)};
         if (Clip(trace)) {
             ShortPoint top, bottom;
             TraceVerticalLine(image_, trace, S / 2, top, bottom);
-            if (bottom.y - top.y < 4 * S - S / 2)
+            if (bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4)
                 code = 0;
         }
         if (x - 2 * U < L && width >= 4 * U)

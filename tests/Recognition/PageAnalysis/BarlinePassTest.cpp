@@ -119,6 +119,15 @@ TEST(BarlinePass, CandidatesOfOneStaff)
              s.page.Fill(stemLeft - 22, kTop + 62, stemLeft, kTop + 78);
          },
          {}},
+        // A stem three and a half spaces long, as engravers print it, from a
+        // hollow head on the top line stops half a space short of the bottom
+        // one: as long as the staff is high with its head, still no barline.
+        {"half note on the top line, stem down", 300,
+         [&](StaffPage& s) {
+             qv::test::DrawHeadOval(s.page, stemLeft, kTop - 7, 24, 17, true);
+             s.page.Fill(stemLeft, kTop + 1, stemLeft + 3, kTop + 71);
+         },
+         {}},
         {"line in the clef zone", 300, [](StaffPage& s) { s.Bar(kLeft + 25, 3); }, {}},
         {"line at the staff start", 300, [](StaffPage& s) { s.Bar(kLeft, 3); }, {kBarThin}},
         {"short line at the staff start", 300,
