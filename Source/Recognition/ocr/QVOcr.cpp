@@ -296,7 +296,8 @@ void CQVOcr::RecognizePage(const PageImages& page, const StaffTable& staves, CPr
     const PageView view(page);
     if (!view.IsValid())
         return;
-    m_areas = BuildTextAreas(staves, view.Image().GetWidth(), view.Image().GetHeight(), TextAreaRules::Own);
+    m_areas = BuildTextAreas(TextAreaStaves(staves, view.Image()), view.Image().GetWidth(), view.Image().GetHeight(),
+                             TextAreaRules::Own);
     CRect region(0, 0, 0, 0);
     bool bFirst = true;
     for (const CRect& area : m_areas) {

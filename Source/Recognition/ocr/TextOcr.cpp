@@ -1,6 +1,7 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include "Base/Logging.h"
+#include "ImageEditor/Image.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/QVOcr.h"
 #include "Recognition/ocr/TesseractApi.h"
@@ -85,6 +86,51 @@ int LeadingNumber(const CString& text)
     if (n == 0 && (text.IsEmpty() || text[0] != '0'))
         return -1;
     return n;
+}
+
+namespace {
+
+// The share of the staff's columns whose line rows hold ink.
+double LineInkShare(const StaffEntry& entry, const CImage& page)
+{
+    const int n = std::max(entry.breakpointCount, 1);
+    const int left = std::max(entry.breakpoints[0].x, 0);
+    const int right = std::min(entry.breakpoints[n - 1].x, page.GetWidth() - 1);
+    if (right <= left)
+        return 1;
+    const int reach = std::max(entry.lineThickness, 1);
+    int inked = 0;
+    for (int x = left; x <= right; ++x) {
+        const int y = StaffEntryLinesAt(entry, x).lineY[0];
+        const int top = std::max(y - reach, 0), bottom = std::min(y + reach, page.GetHeight() - 1);
+        for (int r = top; r <= bottom; ++r)
+            if (page.GetPixel(x, r)) {
+                ++inked;
+                break;
+            }
+    }
+    return double(inked) / (right - left + 1);
+}
+
+} // namespace
+
+StaffTable TextAreaStaves(const StaffTable& staves, const CImage& page)
+{
+    if (!page.GetImage())
+        return staves;
+    StaffTable kept = staves;
+    const int n = std::min(staves.staffCount, kMaxStaves);
+    int nKept = 0;
+    for (int i = 0; i < n; ++i) {
+        const StaffEntry& entry = staves.entries[i];
+        if (entry.breakpointCount > 0 && entry.breakpoints[0].lineCount == 1 && LineInkShare(entry, page) < 0.85)
+            continue;
+        kept.entries[nKept++] = entry;
+    }
+    if (nKept == 0)
+        return staves;
+    kept.staffCount = nKept;
+    return kept;
 }
 
 std::list<CRect> BuildTextAreas(const StaffTable& staves, int W, int H, TextAreaRules rules)

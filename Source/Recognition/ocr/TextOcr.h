@@ -18,6 +18,7 @@ class Glyphon;
 
 namespace qv {
 
+class CImage;
 class CPageLocator;
 class CProgressDlg;
 class CScoreBuilder;
@@ -89,5 +90,12 @@ int LeadingNumber(const CString& text);
 // limited to the page.
 enum class TextAreaRules { Own, Tesseract };
 std::list<CRect> BuildTextAreas(const StaffTable& staves, int nPageWidth, int nPageHeight, TextAreaRules rules);
+
+// The staves that bound the text areas: a one-line staff whose line the
+// page inks in fewer than 85 % of its columns is the base line of a line of
+// text (the serifs of a bold lyric line joined into a long run), and the
+// areas around it are one. A percussion staff's line is inked almost
+// everywhere. When no staff would be left the table is kept as it is.
+StaffTable TextAreaStaves(const StaffTable& staves, const CImage& page);
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "ImageEditor/Image.h"
 #include "ImageEditor/ImageLibReport.h"
 #include "PageText.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/QVOcr.h"
 #include "Recognition/ocr/TesseractApi.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,11 @@ std::string GoldenPage(const char* name)
 }
 
 // The words the engine read on the page, in reading order (UTF-8).
-std::vector<std::string> PageWords(const char* page, int nEngine)
+std::vector<std::string> PageWords(const std::string& page, int nEngine)
 {
     TiffPage tiff;
     std::string error;
-    EXPECT_TRUE(ReadTiffPage(GoldenPage(page), 0, tiff, error)) << error;
+    EXPECT_TRUE(ReadTiffPage(page, 0, tiff, error)) << error;
     PageContext context;
     EXPECT_TRUE(context.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
                                 std::move(tiff.bits)));
@@ -73,10 +75,59 @@ TEST(TextEngineTest, TheEnginesReadTitleComposerTempoAndLyricsOfEngravedPages)
         {"s00103-verovio-p1-300dpi-g4.tif", 2, {"Bewegt", "träumt", "für", "Flüs"}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> words = PageWords(c.page, c.engine);
+        const std::vector<std::string> words = PageWords(GoldenPage(c.page), c.engine);
         for (const std::string& word : c.words)
             EXPECT_TRUE(Holds(words, word)) << c.page << " engine " << c.engine << ": " << word;
     }
+}
+
+TEST(TextEngineTest, ALyricLineTakenForAOneLineStaffIsReadWhole)
+{
+    // LilyPond's bold lyric line under the sixth staff of the suite's 71f
+    // (chord types): the serifs on its base line make a run the stave finder
+    // takes for a one-line staff, which split the line between two text
+    // areas (read "mr1hminr1hnnn...").
+    const std::vector<std::string> words =
+        PageWords(std::string(TEXT_PAGES_DIR) + "/71f-AllChordTypes-lilypond-p1-300dpi-g4.tif", 0);
+    for (const char* word : {"suspended-second", "suspended-fourth", "Neapolitan", "Italians", "French", "German"})
+        EXPECT_TRUE(Holds(words, word)) << word;
+
+    // A one-line staff bounds the text areas where its line is inked along
+    // its length, as a percussion staff's is, not where it has the gaps
+    // between letters; a page whose only staff is such a line keeps it.
+    CImage image(400, 200);
+    image.Fill(0);
+    for (int x = 20; x <= 380; ++x) {
+        for (int y = 20; y <= 60; y += 10)
+            image.SetPixel(x, y, 1);
+        image.SetPixel(x, 100, 1);
+        if (x % 20 < 12)
+            image.SetPixel(x, 150, 1);
+    }
+    auto staff = [](StaffEntry& e, std::initializer_list<int> lines) {
+        e.lineThickness = 1;
+        e.breakpointCount = 2;
+        for (int b = 0; b < 2; ++b) {
+            e.breakpoints[b].x = b == 0 ? 20 : 380;
+            e.breakpoints[b].lineCount = int(lines.size());
+            int i = 0;
+            for (int y : lines)
+                e.breakpoints[b].lineY[i++] = y;
+        }
+    };
+    StaffTable staves;
+    staves.staffCount = 3;
+    staff(staves.entries[0], {20, 30, 40, 50, 60});
+    staff(staves.entries[1], {100});
+    staff(staves.entries[2], {150});
+    const StaffTable kept = TextAreaStaves(staves, image);
+    ASSERT_EQ(kept.staffCount, 2);
+    EXPECT_EQ(kept.entries[0].breakpoints[0].lineCount, 5);
+    EXPECT_EQ(kept.entries[1].breakpoints[0].lineY[0], 100);
+    StaffTable alone;
+    alone.staffCount = 1;
+    staff(alone.entries[0], {150});
+    EXPECT_EQ(TextAreaStaves(alone, image).staffCount, 1);
 }
 
 // A glyph drawn in a face at a pixel size, as a bilevel page of its own.
