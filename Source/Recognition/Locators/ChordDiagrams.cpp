@@ -470,11 +470,15 @@ std::vector<LineRun> ChordDiagramFinder::FretLines(const IntRect& rect, int s) c
         int start = r, end = r;
         while (end < rows && P(end) >= g)
             ++end;
-        // The nut may be drawn as runs with a paler row between.
+        // The nut may be drawn as runs with a paler row between (a barre
+        // arc a few rows below it is no part of it).
         if (lines.empty())
-            for (int y = end; y < rows && y <= start + 2 * u; ++y)
+            for (int y = end; y < rows && y <= start + 2 * u; ++y) {
                 if (P(y) >= g)
                     end = y + 1;
+                else if (y > end)
+                    break;
+            }
         int runStart = start, runEnd = end;
         if (runEnd - runStart > std::max(2 * u, s / 2)) {
             int peak = 0, at = runStart;
@@ -769,15 +773,29 @@ int ChordDiagramFinder::ReadChordDiagram(int d, IntRect& rect, int spacing)
             const int t = frets[f].end + margin, b = frets[f + 1].start - margin;
             if (b - t < 2)
                 continue;
-            ShortPoint a, e;
-            TraceHorizontalLine(m_runs, Short(strings.front().start, t, strings.back().end, b), 0, a, e);
-            if (e.x - a.x < 2 * J || a.y < t - 1 || e.y < t - 1 || a.y > b || e.y > b)
+            // The longest run of a row there (traced on, an arc's ends
+            // would lead into the dots and the lines below them).
+            int runStart = 0, runEnd = 0;
+            for (int y = t; y < b; ++y)
+                for (int x = strings.front().start; x < strings.back().end;) {
+                    int16_t rs = int16_t(x), re = 0;
+                    const int white = m_runs.FindRunInRow(rs, re, y);
+                    if (re <= x)
+                        break;
+                    if (white == 0 && re - rs > runEnd - runStart) {
+                        runStart = rs;
+                        runEnd = re;
+                    }
+                    x = re;
+                }
+            if (runEnd - runStart < 2 * J)
                 continue;
-            // The strings under it, half a spacing either side of its ends.
+            // The strings under it, to three quarters of a spacing beyond
+            // its ends (it ends inside the dots of its outer strings).
             int from = -1, to = -1;
             for (int i = 0; i < ns; ++i) {
                 const int c = (strings[std::size_t(i)].start + strings[std::size_t(i)].end) / 2;
-                if (2 * c >= 2 * a.x - J && 2 * c <= 2 * e.x + J) {
+                if (4 * c >= 4 * runStart - 3 * J && 4 * c <= 4 * runEnd + 3 * J) {
                     if (from < 0)
                         from = i;
                     to = i;
@@ -785,6 +803,11 @@ int ChordDiagramFinder::ReadChordDiagram(int d, IntRect& rect, int spacing)
             }
             if (from < 0 || to - from < 2)
                 continue;
+            // The strings it covers are stopped at its fret unless a dot of
+            // their own lies further up.
+            for (int i = from; i <= to; ++i)
+                if ((record.StringWord(i) & CGuitarChunkData::kRowMask) == 0)
+                    record.SetStringWord(i, WORD(CGuitarChunkData::kDot + int(f) + 1));
             record.SetStringWord(from, WORD(record.StringWord(from) | CGuitarChunkData::kBarre | ((f + 1) << 8) |
                                             (to << 12)));
             break;

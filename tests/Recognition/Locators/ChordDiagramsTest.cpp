@@ -244,7 +244,7 @@ TEST(ChordDiagrams, AnArcAcrossAFretSpaceIsThatFretsBarre)
     p.Dot(5, 2);
     p.Dot(2, 3);
     // Over the second fret space's dots, from the second string to the last.
-    p.page.Fill(p.StringX(1) - 4, 279, p.StringX(5) + 6, 281);
+    p.page.Fill(p.StringX(1) + 2, 279, p.StringX(5), 281);
     p.Dot(1, 2);
     ChordDiagramFinder finder = p.Finder();
     ASSERT_EQ(finder.FindChordDiagrams(0).size(), 1u);
@@ -252,4 +252,6 @@ TEST(ChordDiagrams, AnArcAcrossAFretSpaceIsThatFretsBarre)
     EXPECT_EQ(chord.StringWord(1), 0x12 | CGuitarChunkData::kBarre | 2 << 8 | 5 << 12);
     EXPECT_EQ(chord.StringWord(0), 0x12);
     EXPECT_EQ(chord.StringWord(2), 0x13);
+    // Under the barre without a dot of its own: stopped at its fret.
+    EXPECT_EQ(chord.StringWord(3), 0x12);
 }
