@@ -110,11 +110,13 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         // Segno and coda signs at the bars' starts, away from the text.
         LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
         // The frets on the tablature staves.
-        if (m_bTablature && page.onStaffBarlines != nullptr)
+        if (m_bTablature && page.onStaffBarlines != nullptr) {
+            locator.Tablature().SetPitchedStaves(locator.Clefs().PitchedStaves());
             locator.Tablature().Run(*page.staffTable, *page.onStaffBarlines, [&](const IntRect& r) {
                 std::unique_ptr<CTextOcr> pFret = CreateTextOcr(page.engine, nullptr);
                 return pFret->RecognizeChar(text.Images(), CRect(r.left, r.top, r.right, r.bottom));
             });
+        }
         // Multi-measure rests with the number above them.
         LocateMultiRests(
             page, locator.MultiRests(),

@@ -4,6 +4,7 @@
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Clef.h"
 
 #include <algorithm>
 #include <utility>
@@ -146,6 +147,18 @@ CLocMgr::TValueData& CLocMgr::AddValueItem(int nStaff, const IntRect& r, int nVa
     pItem->rect = r;
     pItem->value = nValue;
     return Append(std::move(pItem));
+}
+
+std::vector<int> CLocMgrClef::PitchedStaves() const
+{
+    std::vector<int> staves;
+    for (int i = 0; i < GetCount(); ++i) {
+        const int code = CodeAt(i);
+        if ((code & kClefPlaced) == 0 && code != 0 && code != CClefChunk::TYPE_PERCUSSION &&
+            code != CClefChunk::TYPE_TABLATURE)
+            staves.push_back(GetAt(i).staff);
+    }
+    return staves;
 }
 
 void CLocMgrClef::EmitItem(int i, CScoreBuilder& builder, int nCursor)

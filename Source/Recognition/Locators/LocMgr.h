@@ -101,6 +101,8 @@ public:
     using CLocMgr::CLocMgr;
     void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
     int CodeAt(int i) const { return static_cast<const TValueData&>(GetAt(i)).value; }
+    // The staves whose start shows a treble, bass or C clef.
+    std::vector<int> PitchedStaves() const;
 };
 
 // Kinds that are kept only to be asked about (areas to ignore, chord

@@ -37,7 +37,7 @@ void CTabReader::FindCandidates(const StaffTable& table, const BarlineTable& bar
     for (int i = 0; i < std::min(table.staffCount, kMaxStaves); ++i) {
         const StaffEntry& entry = table.entries[i];
         const int lineCount = entry.breakpointCount > 0 ? entry.breakpoints[0].lineCount : 0;
-        if (lineCount != 4 && lineCount != 6)
+        if ((lineCount != 4 && lineCount != 6) || std::find(m_pitched.begin(), m_pitched.end(), i) != m_pitched.end())
             continue;
         const StaveBarlineList& list = barlines.lists[i];
         // Cells 1 to count hold the staff's barlines: a measure lies between
@@ -227,6 +227,7 @@ void CTabReader::Clear()
 {
     m_frets.clear();
     m_columns.clear();
+    m_pitched.clear();
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "Recognition/PageAnalysis/PageRects.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -40,6 +41,9 @@ public:
     // when it runs.
     explicit CTabReader(const CRunImage* pRuns) : m_pRuns(pRuns) {}
 
+    // Staves whose start shows a treble, bass or C clef: a five-line staff
+    // whose lines were found one short or one too many, never tablature.
+    void SetPitchedStaves(std::vector<int> staves) { m_pitched = std::move(staves); }
     // The page's frets and their columns.
     void Run(const StaffTable& table, const BarlineTable& barlines, const NumberReader& read);
     // Candidates on the lines of each four- or six-line staff, measure by
@@ -69,6 +73,7 @@ private:
     const CRunImage* m_pRuns;
     std::vector<CTabFret> m_frets;
     std::vector<CTabColumn> m_columns;
+    std::vector<int> m_pitched;
 };
 
 } // namespace qv

@@ -45,9 +45,10 @@ struct TabPage {
         // What lies after the last barline is no measure of the staff.
         list.cells[3].left = 790, list.cells[3].right = 0;
     }
-    CTabReader Read()
+    CTabReader Read(std::vector<int> pitched = {})
     {
         CTabReader reader(&*bits.runs);
+        reader.SetPitchedStaves(std::move(pitched));
         reader.Run(table, barlines, [this](const IntRect& r) {
             for (const Digit& d : digits) {
                 const int cx = d.x + d.width / 2;
@@ -93,9 +94,12 @@ TEST(Tablature, DigitsOnTheLinesBecomeFretsAndChordsOfThem)
     EXPECT_TRUE(reader.HitsFret({200, 133, 222, 150}));
     EXPECT_FALSE(reader.HitsFret({600, 133, 620, 150}));
 
-    // A five-line staff is no tablature; a digit running into its
+    // A five-line staff is no tablature, nor one read with four lines under
+    // a treble clef (a line found short); a digit running into its
     // measure's end is not read.
     EXPECT_TRUE(TabPage({{200, 2, 10, 3}}, 5).Read().Columns().empty());
+    EXPECT_EQ(TabPage({{200, 2, 10, 3}}, 4).Read().Columns().size(), 1u);
+    EXPECT_TRUE(TabPage({{200, 2, 10, 3}}, 4).Read({0}).Columns().empty());
     EXPECT_TRUE(TabPage({{690, 2, 10, 3}}).Read().Columns().empty());
     // Nor one after the last barline, where the cell after it holds no
     // barline of the staff.
