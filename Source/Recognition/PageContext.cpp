@@ -16,6 +16,7 @@
 #include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
+#include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -1497,14 +1498,28 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     locator.Jumps().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
     locator.LongPedals().EmitAll(builder, 0);
-    // Whole notes are stemless chords (stem flag 1, as an up stem's).
+    // Whole notes are stemless chords (stem flag 1, as an up stem's). A
+    // dotted one's dot stands right of its head as a stem's note's does:
+    // the same search, over the chord's heads as one stemless group.
+    CLocStem group(&locator);
     for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
         if (chord.empty() || !builder.SelectStave(0, chord.front().staff))
             continue;
         int x = chord.front().box.left;
         for (const WholeNoteHit& h : chord)
             x = std::min(x, h.box.left);
-        if (builder.EmitChord(0, x, 2, 0, 1) == nullptr)
+        int dots = 0;
+        if (CLocStave* pStave = locator.GetStave(chord.front().staff);
+            pStave != nullptr && chord.size() <= std::size_t(kMaxStemNotes)) {
+            group.Reset();
+            group.HasSolid = 0;
+            for (const WholeNoteHit& h : chord)
+                group.AddNote(h.notePos, h.box);
+            FindNoteDots(group, pStave->Params());
+            for (int k = 0; k < group.NoteCount; ++k)
+                dots = std::max<int>(dots, group.Notes[k].DotCount);
+        }
+        if (builder.EmitChord(0, x, 2, dots, 1) == nullptr)
             continue;
         for (const WholeNoteHit& h : chord)
             builder.EmitNote(h.notePos, 0xFF, 0, h.box);

@@ -100,6 +100,7 @@ struct EmittedHead {
     IntRect box;
     int code = 0;
     int accidental = 0; // the note's accidental byte
+    int dots = 0;       // its chord's augmentation dots
 };
 
 std::vector<EmittedHead> EmittedHeads(const CScoreBuilder& builder)
@@ -117,7 +118,7 @@ std::vector<EmittedHead> EmittedHeads(const CScoreBuilder& builder)
                         for (const CNoteChunk* pNote : pStem->GetNotes()) {
                             const CSubRecord& r = pNote->GetRecogRect();
                             heads.push_back({{r.left, r.top, r.right, r.bottom}, pStem->GetDurationCode(),
-                                             int(pNote->GetAccidental())});
+                                             int(pNote->GetAccidental()), pStem->GetDots()});
                         }
     return heads;
 }
@@ -955,16 +956,29 @@ struct TruthWhole {
     IntRect box;
     int staff = 0;
     int position = 0;
+    int dots = 0;
 };
 
 std::vector<TruthWhole> ReadWholeHeads(const std::string& path)
 {
     std::vector<TruthWhole> heads;
+    std::vector<IntRect> dots;
     for (const QJsonValue& v : ReadTruthPage(path).value("symbols").toArray()) {
         const QJsonObject s = v.toObject();
         if (s.value("class").toString() == "notehead_whole")
-            heads.push_back({TruthBox(s), s.value("staff").toInt(), s.value("staff_position").toInt(-100)});
+            heads.push_back({TruthBox(s), s.value("staff").toInt(), s.value("staff_position").toInt(-100),
+                             s.value("duration").toObject().value("dots").toInt()});
+        else if (s.value("class").toString() == "augmentation_dot")
+            dots.push_back(TruthBox(s));
     }
+    // A chord's heads carry no duration: a chord head is dotted when a dot
+    // stands right of it, level with it or in the space above.
+    for (TruthWhole& head : heads)
+        if (head.dots == 0)
+            head.dots = int(std::count_if(dots.begin(), dots.end(), [&](const IntRect& d) {
+                return d.left >= head.box.right && d.left < head.box.right + head.box.Width() &&
+                       d.bottom > head.box.top - head.box.Height() / 2 && d.top < head.box.bottom;
+            }) > 0);
     return heads;
 }
 
@@ -1083,6 +1097,36 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     EXPECT_GE(beside.right, 28);
     EXPECT_EQ(beside.twice, 0);
     EXPECT_LE(beside.stray, 2); // beside a barline the scan broke, on the Verovio page
+}
+
+TEST(EmitPage, DottedWholeNotesComeOutDotted)
+{
+    // Dotted whole notes on lines and in spaces, one of them a chord, in
+    // every other bar of 3/2, the bars between holding a plain whole note
+    // and a half (pages/dotted-whole-notes.musicxml). Each whole note read
+    // keeps the dots printed beside it, and a plain one gets none.
+    for (const char* variant : {"", "-scan"}) {
+        const std::string base = std::string(OMRDEV_PAGES_DIR) + "/dotted-whole-notes-verovio-300dpi" + variant;
+        SCOPED_TRACE(base);
+        LocatedPage page(base + "-g4.tif");
+        const std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+        PageScore pageScore;
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+        int dotted = 0, plain = 0, wrong = 0;
+        for (const EmittedHead& e : EmittedHeads(*pageScore.pBuilder)) {
+            const auto t = std::find_if(truth.begin(), truth.end(),
+                                        [&](const TruthWhole& w) { return e.code == 2 && Touches(e.box, w.box); });
+            if (t == truth.end())
+                continue;
+            if (e.dots != t->dots)
+                ++wrong;
+            else
+                ++(t->dots > 0 ? dotted : plain);
+        }
+        EXPECT_GE(dotted, 3);
+        EXPECT_GE(plain, 3);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 namespace {
