@@ -1647,7 +1647,38 @@ void CStaveFinder::TrimStaffEnds()
                 ClipStaff(s, clipped);
                 break;
             }
-        const int limit = std::min(s.rect.Height(), Wd - 1);
+        // The left end moves past columns that lack a line (lines running on
+        // before the staff, a bracket or brace standing apart from it), but
+        // not past a symbol standing over half the staff's height whose ink
+        // reaches that height without a break of paper and which the lines
+        // run up to, over a quarter space or more with nothing but line in
+        // the columns before it: that is the clef, the staff has begun
+        // before it, and a column after it that lacks a line is a break a
+        // scan left in a thin line. Cutting there took the clef off the
+        // staff, and with it every pitch.
+        int limit = std::min(s.rect.Height(), Wd - 1);
+        if (n >= 3) {
+            const int minRun = std::max(2, pageLineSpacing_ / 4);
+            int run = 0, runInk = 0;
+            for (int i = 0; i <= limit; ++i) {
+                const int c = columns[i];
+                if (c > 0 && c <= 2 * n) {
+                    ++run;
+                    runInk += c;
+                    continue;
+                }
+                if (c > 0 && run >= minRun && 3 * runInk >= n * run) {
+                    int top = i;
+                    while (top <= limit && columns[top] > 0 && 2 * columns[top] < s.rect.Height())
+                        ++top;
+                    if (top <= limit && columns[top] > 0) {
+                        limit = i - 1;
+                        break;
+                    }
+                }
+                run = runInk = 0;
+            }
+        }
         for (int i = limit; i >= 1; --i)
             if (columns[i] < n) {
                 IntRect clipped = s.rect;

@@ -186,3 +186,23 @@ TEST(StaveLines, StavesWhoseNamesChainOntoTheirLinesAreFoundWhole)
         ExpectLinesBetween(ctx.staffTable->entries[s], 305.0, 927.4, left[s], right[s]);
     }
 }
+
+TEST(StaveLines, ScannedThinLinesKeepTheirClefsOnTheStaff)
+{
+    // A piano system of a 300 dpi scan-like page whose one-pixel lines the
+    // scan broke into dashes: after the clefs, columns lack a line or two
+    // all along, and the left end, moved past the last such column within
+    // a staff's height of the start, came out a hundred pixels in, past
+    // the clef, which the clef search then never saw: every pitch of both
+    // staves was wrong.
+    PageContext ctx;
+    FindStavesOn("piano-staves-clefs-on-broken-lines-verovio-300dpi-scan-g4.tif", ctx);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    // Where the engraving starts the staves; their clefs begin 13 px in.
+    const double starts[] = {245.6, 246.7};
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE("staff " + std::to_string(s));
+        EXPECT_EQ(ctx.staffTable->entries[s].breakpoints[0].lineCount, 5);
+        EXPECT_NEAR(ctx.staffTable->entries[s].left, starts[s], 10);
+    }
+}
