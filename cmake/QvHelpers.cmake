@@ -301,12 +301,16 @@ function(qv_test_compile_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # The dynamic-type check of every member call and cast costs the test code
   # about a tenth of its compile time (a third in the heaviest units) and
-  # checks only the tests' own calls: the libraries under test keep it.
+  # checks only the tests' own calls: the libraries under test keep it. So do
+  # the null and alignment checks of every pointer the tests' code follows, a
+  # quarter of a test unit's compile time: a null pointer the tests follow
+  # still stops the test (AddressSanitizer reports the fault), and the tests'
+  # code keeps the other undefined-behaviour checks.
   # GoogleTest's assertions guard themselves against a dangling else. A test
   # fixture in a file's anonymous namespace is only "in a header" to the
   # compiler when a unity build includes the file into its batch.
   if(QV_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,null,alignment)
   endif()
   target_compile_options(${target} PRIVATE -Wno-dangling-else -Wno-subobject-linkage)
 endfunction()
