@@ -224,9 +224,8 @@ TEST(DynamicsPage, EngravedSforzandiAreReadAsSfz)
     Figures all;
     ScorePages(OMRDEV_PAGES_DIR, {"sforzandi-verovio-300dpi", "sforzandi-lilypond-300dpi"}, all);
     EXPECT_EQ(all.truth, 32);
-    // 27 when this was written; without the sfz the pages give at
-    // most their 12 other marks.
-    EXPECT_GE(all.right, 20);
+    // 29 now; without the sfz the pages give at most their 12 other marks.
+    EXPECT_GE(all.right, 27);
     EXPECT_EQ(all.stray, 0);
 }
 
