@@ -192,9 +192,26 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     // The skew is columns per pixel of drift, positive when the staves fall
     // to the right; turning by -atan(1 / skew) lifts their right ends.
     const double degrees = -std::atan(1.0 / skew) * 57.29577950560105;
+    // A turn of a fraction of a degree can still regroup thin scanned lines
+    // worse than the level page did (a staff's lines no longer pair up): the
+    // turned reading then loses a staff the first one had whole, and the page
+    // is read level again. Only a page whose turn lost one pays for the
+    // second reading.
+    const WholeStaffWidths level =
+        first == StaveResult::Found ? MeasureWholeStaves(*staffTable) : WholeStaffWidths{};
+    std::vector<uint8_t> levelBits;
+    if (level.total > 0)
+        levelBits = bits;
     RotatePage(degrees);
     deskewDegrees = degrees;
-    return FindStaves();
+    const StaveResult turned = FindStaves();
+    if (level.total == 0 || turned == StaveResult::Failed)
+        return turned;
+    if (turned == StaveResult::Found && MeasureWholeStaves(*staffTable).total > level.total - level.widest / 2)
+        return turned;
+    bits = std::move(levelBits);
+    deskewDegrees = 0;
+    return FindStaves(false);
 }
 
 void PageContext::RotatePage(double degrees)

@@ -60,6 +60,21 @@ bool StaffFragmentsMakeAShare(const StaffTable& table, int share)
     return count > 0 && share * fragmentCount >= count;
 }
 
+WholeStaffWidths MeasureWholeStaves(const StaffTable& table)
+{
+    const int count = table.staffCount < 0 ? 0 : table.staffCount > kMaxStaves ? kMaxStaves : table.staffCount;
+    WholeStaffWidths widths;
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& e = table.entries[i];
+        if (e.breakpointCount < 1 || e.breakpoints[0].lineCount < 4)
+            continue;
+        const int32_t width = std::max<int32_t>(e.right - e.left, 0);
+        widths.total += width;
+        widths.widest = std::max(widths.widest, width);
+    }
+    return widths;
+}
+
 int32_t SlantedDrift(int sixthInch)
 {
     // 16 pixels at 300 dpi (a sixth of an inch is 50 pixels there), rounded.

@@ -129,6 +129,16 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch);
 // for a table of no staves.
 bool StaffFragmentsMakeAShare(const StaffTable& table, int share);
 
+// How much of the page the table's staves of four lines or more (a staff
+// that lost one line to the scan is still read as a staff) cover: the sum of
+// their widths and the widest of them, to tell whether another reading of
+// the page lost one of them.
+struct WholeStaffWidths {
+    int32_t total = 0;
+    int32_t widest = 0;
+};
+WholeStaffWidths MeasureWholeStaves(const StaffTable& table);
+
 // The page's slant measured without its staves, for a scan whose staff lines
 // the finder could not follow: pieces of the horizontal runs are
 // projected onto the rows along every slope of up to 3 degrees, a drift of

@@ -14,14 +14,20 @@ using namespace qv;
 
 namespace {
 
-// Reads the test page `file` into ctx and finds its staves, unturned.
-void FindStavesOn(const std::string& file, PageContext& ctx)
+// Reads the test page `file` into ctx.
+void ReadPage(const std::string& file, PageContext& ctx)
 {
     TiffPage tiff;
     std::string error;
     ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/" + file, 0, tiff, error)) << error;
     ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
                             std::move(tiff.bits)));
+}
+
+// Reads the test page `file` into ctx and finds its staves, unturned.
+void FindStavesOn(const std::string& file, PageContext& ctx)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadPage(file, ctx));
     ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
 }
 
@@ -205,4 +211,26 @@ TEST(StaveLines, ScannedThinLinesKeepTheirClefsOnTheStaff)
         EXPECT_EQ(ctx.staffTable->entries[s].breakpoints[0].lineCount, 5);
         EXPECT_NEAR(ctx.staffTable->entries[s].left, starts[s], 10);
     }
+}
+
+TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
+{
+    // A 200 dpi scan-like page of thin lines, leaning 0.6 degrees: the level
+    // reading has two staves of five lines across the page (the others broke
+    // into single lines), and the turned page regrouped the lines so that
+    // only the first of them was left, beside a fragment at the page's foot.
+    const std::string page = "pitches-intervals-level-staves-verovio-200dpi-scan-g4.tif";
+    auto pageWideStaves = [](const StaffTable& table) {
+        return std::count_if(table.entries, table.entries + table.staffCount, [](const StaffEntry& e) {
+            return e.breakpointCount >= 1 && e.breakpoints[0].lineCount >= 4 && e.right - e.left > 1000;
+        });
+    };
+    PageContext level;
+    FindStavesOn(page, level);
+    ASSERT_EQ(pageWideStaves(*level.staffTable), 2);
+
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(ReadPage(page, ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_EQ(pageWideStaves(*ctx.staffTable), 2);
 }
