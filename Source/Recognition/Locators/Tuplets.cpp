@@ -870,7 +870,11 @@ TupletHook TupletBracketScan::MeasureHook(int a, int b, int r) const
 
 void TupletBracketScan::Examine(int start, int end, int y)
 {
-    if (2 * (end - start) < 3 * m_w)
+    // A bracket broken by its number leaves two halves that may each be no
+    // longer than a head (a triplet of eighths under stems going up); a
+    // half counts only once it meets its other half with a number read
+    // between them, so the half may be that short.
+    if (end - start < m_w)
         return;
     int leftRow = y;
     int rightRow = y;
@@ -919,7 +923,7 @@ void TupletBracketScan::Examine(int start, int end, int y)
         return;
     }
     // Hooks at both ends, the number inside the bracket beyond its line.
-    if (left.down != right.down)
+    if (left.down != right.down || 2 * (end - start) < 3 * m_w)
         return;
     const int side = left.down ? -1 : 1;
     const int centre = (e + f) / 2;

@@ -47,6 +47,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // A slur over a beamed pair (a 6) and a sharp with its ledger
         // lines beyond a group's heads (a 4); its one triplet has a bracket.
         {std::string(GOLDEN_PAGES_DIR) + "/s00105-lilypond-p1-300dpi-g4.tif", {{3, 1}}, 0},
+        // A line of a generated page: a triplet of eighths with its stems
+        // up, its 3 breaking a bracket under the notes into two halves
+        // shorter than a head and a half.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-under-stems-up-verovio-300dpi-g4.tif", {{3, 1}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
