@@ -57,7 +57,7 @@ TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
     // few columns of line; the table put three lines 1.2 to 1.6 px below
     // their ink there.
     PageContext ctx;
-    FindStavesOn("slanted-staff-final-barline-400dpi-scan-g4.tif", ctx);
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("slanted-staff-final-barline-400dpi-scan-g4.tif", ctx));
     ASSERT_EQ(ctx.staffTable->staffCount, 1);
     // Where the engraving put the lines, at the staff's ends.
     ExpectLinesBetween(ctx.staffTable->entries[0], 361.41, 788.85, {174.59, 202.27, 229.94, 257.6, 285.28},
@@ -159,7 +159,7 @@ TEST(StaveLines, APercussionLineWithItsPartNameChainedOnIsAStaffOfItsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         PageContext ctx;
-        FindStavesOn(c.file, ctx);
+        ASSERT_NO_FATAL_FAILURE(FindStavesOn(c.file, ctx));
         ASSERT_EQ(ctx.staffTable->staffCount, int(c.lines.size()));
         for (std::size_t s = 0; s < c.lines.size(); ++s) {
             SCOPED_TRACE("staff " + std::to_string(s));
@@ -178,7 +178,7 @@ TEST(StaveLines, StavesWhoseNamesChainOntoTheirLinesAreFoundWhole)
     // took the names' lines instead or found no staff, and the page was
     // read turned with its first staff cut short.
     PageContext ctx;
-    FindStavesOn("three-staves-names-on-their-lines-200dpi-scan-g4.tif", ctx);
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("three-staves-names-on-their-lines-200dpi-scan-g4.tif", ctx));
     ASSERT_EQ(ctx.staffTable->staffCount, 3);
     const std::vector<std::vector<double>> left = {{106.8, 120.9, 135.1, 149.3, 163.4},
                                                    {262.7, 276.9, 291.0, 305.2, 319.4},
@@ -202,7 +202,7 @@ TEST(StaveLines, ScannedThinLinesKeepTheirClefsOnTheStaff)
     // the clef, which the clef search then never saw: every pitch of both
     // staves was wrong.
     PageContext ctx;
-    FindStavesOn("piano-staves-clefs-on-broken-lines-verovio-300dpi-scan-g4.tif", ctx);
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("piano-staves-clefs-on-broken-lines-verovio-300dpi-scan-g4.tif", ctx));
     ASSERT_EQ(ctx.staffTable->staffCount, 2);
     // Where the engraving starts the staves; their clefs begin 13 px in.
     const double starts[] = {245.6, 246.7};
@@ -226,7 +226,7 @@ TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
         });
     };
     PageContext level;
-    FindStavesOn(page, level);
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn(page, level));
     ASSERT_EQ(pageWideStaves(*level.staffTable), 2);
 
     PageContext ctx;
