@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace qv;
+using qv::omrdev_test::ForEachPageChunk;
 using qv::omrdev_test::LocatedPage;
 using qv::omrdev_test::PageScore;
 
@@ -82,13 +83,10 @@ TEST(ChordDiagramsPage, FretDiagramsGiveTheirChordRecordsAndReachThePageScore)
     PageScore score;
     ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
     int emitted = 0;
-    const std::vector<CSystem*>& printed = score.pBuilder->GetPageSystems();
-    for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
-         pColumn = pColumn->GetNext())
-        for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
-            for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
-                if (auto* pChord = dynamic_cast<CGuitarChordChunk*>(pChunk))
-                    emitted += pChord->GetChordData().StoredStringCount() == 6 ? 1 : 0;
+    ForEachPageChunk(*score.pBuilder, [&emitted](CMeasureChunk* pChunk) {
+        if (auto* pChord = dynamic_cast<CGuitarChordChunk*>(pChunk))
+            emitted += pChord->GetChordData().StoredStringCount() == 6 ? 1 : 0;
+    });
     EXPECT_EQ(emitted, 12);
 }
 

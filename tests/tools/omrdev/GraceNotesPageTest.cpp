@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace qv;
+using qv::omrdev_test::ForEachPageChunk;
 using qv::omrdev_test::LocatedPage;
 using qv::omrdev_test::PageScore;
 
@@ -47,13 +48,10 @@ TEST(GraceNotesPage, SmallNoteGroupsBecomeGraceChords)
     PageScore score;
     ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
     int emitted = 0;
-    const std::vector<CSystem*>& printed = score.pBuilder->GetPageSystems();
-    for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
-         pColumn = pColumn->GetNext())
-        for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
-            for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
-                if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
-                    emitted += pEvent->GetGraceKind() != GRACE_NONE ? 1 : 0;
+    ForEachPageChunk(*score.pBuilder, [&emitted](CMeasureChunk* pChunk) {
+        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+            emitted += pEvent->GetGraceKind() != GRACE_NONE ? 1 : 0;
+    });
     EXPECT_GE(emitted, added - 2);
 }
 

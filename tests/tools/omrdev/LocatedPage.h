@@ -8,14 +8,18 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Measure.h"
 #include "Score/Score.h"
+#include "Score/System.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qv::omrdev_test {
 
@@ -63,5 +67,17 @@ struct PageScore {
     CScore* pScore = new CScore; // the document's
     std::unique_ptr<CScoreBuilder> pBuilder;
 };
+
+// Every chunk of the page score: the printed systems' first measure columns
+// and those their barlines split off, left to right.
+inline void ForEachPageChunk(const CScoreBuilder& builder, const std::function<void(CMeasureChunk*)>& fn)
+{
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
+         pColumn = pColumn->GetNext())
+        for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+            for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
+                fn(pChunk);
+}
 
 } // namespace qv::omrdev_test
