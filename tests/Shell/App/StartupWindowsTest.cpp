@@ -141,7 +141,7 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
 
     // As start-up posts them: the open of the file named, then the windows.
     ProgressWindowEndingSlowly ending;
-    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
+    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-16x400.musicxml");
     PostTask([&] {
         TheApp().OpenDocumentFile(strPath.toUtf8().constData());
         bOpenReturned = true;
