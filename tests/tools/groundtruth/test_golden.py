@@ -1,6 +1,9 @@
 """The committed golden pages: every truth box lies on the ink of its page,
 and the boxes count what the page's score contains."""
+import base64
+import io
 import os
+import subprocess
 import tempfile
 import unittest
 
@@ -9,7 +12,8 @@ import numpy as np
 import support
 from groundtruth.musicxml_reader import read_musicxml
 from groundtruth.model import Score
-from groundtruth.raster import rasterize_svg, read_ink
+from groundtruth.pipeline import _save_embedded_fonts
+from groundtruth.raster import fontconfig_env, rasterize_svg, read_ink
 from groundtruth.truth import build_page_truth
 
 SOLID = {"notehead_filled": 0.5, "augmentation_dot": 0.4}
@@ -145,6 +149,54 @@ class PixelScaleTest(unittest.TestCase):
         middle = float((np.arange(len(ink)) + 0.5) @ ink / ink.sum())
         self.assertAlmostEqual(truth["staves"][0]["line_y"][0], middle, delta=0.05)
         self.assertAlmostEqual(truth["staves"][0]["line_thickness"], ink.sum() / 255.0, delta=0.05)
+
+
+class EmbeddedFontTest(unittest.TestCase):
+    """A font the engraver embeds in its SVG as WOFF2 (Verovio's music font,
+    used in chord symbols and metronome marks) is drawn with its own glyphs."""
+
+    def test_text_in_an_embedded_woff2_font_is_drawn_as_in_the_installed_font(self):
+        try:
+            from fontTools import subset
+            from fontTools.ttLib import TTFont
+        except ImportError:
+            raise support.missing("fontTools")
+        # A serif face under a name of its own: a text whose font is not
+        # used falls back to the default sans face
+        source = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Serif"], capture_output=True,
+                                text=True).stdout.strip()
+        if "DejaVuSerif" not in source:
+            raise support.missing("DejaVu Serif")
+        font = TTFont(source)
+        subsetter = subset.Subsetter()
+        subsetter.populate(text="Ab6")
+        subsetter.subset(font)
+        for record in font["name"].names:
+            if record.nameID in (1, 4, 16):
+                record.string = "QvEmbedded"
+        font.flavor = "woff2"
+        data = io.BytesIO()
+        font.save(data)
+        page = ('<svg xmlns="http://www.w3.org/2000/svg" width="400" height="100"><style>'
+                "@font-face { font-family: 'QvEmbedded';\n src: url(data:application/font-woff2;"
+                "charset=utf-8;base64,%s) format('woff2'); }</style>"
+                '<text x="20" y="70" font-family="%%s" font-size="60px">Ab6</text></svg>'
+                % base64.b64encode(data.getvalue()).decode())
+        with tempfile.TemporaryDirectory() as tmp:
+            fonts = os.path.join(tmp, "fonts")
+            os.makedirs(fonts)
+            ink = {}
+            for family in ("QvEmbedded", "DejaVu Serif"):
+                svg = os.path.join(tmp, "page.svg")
+                with open(svg, "w", encoding="utf-8") as f:
+                    f.write(page % family)
+                _save_embedded_fonts(svg, fonts)
+                ink[family] = rasterize_svg(svg, 400, 100, fontconfig_env(fonts)) < 128
+        # Drawn in another face, the letters differ in hundreds of pixels
+        # (and a sign that only the music font has becomes a box of its hex
+        # code)
+        self.assertGreater(ink["DejaVu Serif"].sum(), 500)
+        self.assertLess((ink["QvEmbedded"] != ink["DejaVu Serif"]).sum(), 20)
 
 
 if __name__ == "__main__":

@@ -54,27 +54,45 @@ def engraving_options(seed: int, engraver: str, size: str | None = None) -> dict
 
 def music_font_dir(out_dir: str) -> str:
     """Folder with the music font that Verovio embeds in its SVG for text
-    (metronome marks), made available to the rasteriser through fontconfig."""
+    (metronome marks, chord roots' accidentals, lyric elisions), made available to the rasteriser through fontconfig."""
     fonts = os.path.join(out_dir, "fonts")
     os.makedirs(fonts, exist_ok=True)
     return fonts
 
 
 def _save_embedded_fonts(svg_path: str, font_dir: str):
+    """Saves the fonts an SVG embeds as WOFF2 into font_dir as plain OpenType
+    files: fontconfig lists a WOFF2 file, but the rasteriser's text shaping
+    cannot load one, so every sign of the music font in a text (a chord
+    root's flat, a metronome mark's note) came out as a missing-glyph box
+    of hex digits, more than twice the text's height, which pushed the rest
+    of the text away from its truth box."""
     import base64
+    import io
     import re
+    from fontTools.ttLib import TTFont
     with open(svg_path, encoding="utf-8") as f:
         text = f.read()
     for name, data in re.findall(r"font-family: '([A-Za-z0-9]+)';\s*src: url\(data:application/"
                                  r"font-woff2;charset=utf-8;base64,([A-Za-z0-9+/=]+)\)", text):
-        target = os.path.join(font_dir, name + ".woff2")
+        target = os.path.join(font_dir, name + ".otf")
+        # A folder made before kept the WOFF2 file itself; fontconfig
+        # would offer it beside the OpenType one.
+        changed = False
+        try:
+            os.remove(os.path.join(font_dir, name + ".woff2"))
+            changed = True
+        except FileNotFoundError:
+            pass
         if not os.path.exists(target):
+            font = TTFont(io.BytesIO(base64.b64decode(data)))
+            font.flavor = None
             tmp = target + ".%d.tmp" % os.getpid()
-            with open(tmp, "wb") as f:
-                f.write(base64.b64decode(data))
+            font.save(tmp)
             os.replace(tmp, target)
-            cache = os.path.join(font_dir, "cache")
-            shutil.rmtree(cache, ignore_errors=True)
+            changed = True
+        if changed:
+            shutil.rmtree(os.path.join(font_dir, "cache"), ignore_errors=True)
 
 
 def engrave_verovio(musicxml_path: str, work_dir: str, options: dict):
