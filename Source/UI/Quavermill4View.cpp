@@ -202,6 +202,7 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // A score window replaces the task window wherever it came from.
     CTaskDlg::CloseTaskWindow();
     SetTimer(kStartupTimer, kStartupMs, nullptr);
+    InstallEventFilter({int(QEvent::Show)});
     InstallTextShortcutOverride();
     if (CFrameWnd* pFrame = GetParentFrame()) {
         if (pFrame->GetExistingStatusBar() == nullptr) {
@@ -448,6 +449,13 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
     CScrollZoomView::OnTimer(nIDEvent);
 }
 
+void CQuavermill4View::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CScrollZoomView::OnShowWindow(bShow, nStatus);
+    if (bShow && !m_nTaskWindowsBeforeShown)
+        m_nTaskWindowsBeforeShown = CTaskDlg::OpenedCount();
+}
+
 void CQuavermill4View::OnStartupTick()
 {
     // The image pane has no start-up work. Left ticking while collapsed, it
@@ -464,8 +472,10 @@ void CQuavermill4View::OnStartupTick()
     if (pDocument == nullptr || pFrameWidget == nullptr || !pFrameWidget->isVisible() || !pDocument->IsReady())
         return;
     KillTimer(kStartupTimer);
-    // A task window that came up while the score was opening goes.
-    CTaskDlg::CloseTaskWindow();
+    // A task window that came up while the score was opening goes; one that
+    // came up after the window showed (the start-up task window once the
+    // open is over) is the user's and stays, however late this tick comes.
+    CTaskDlg::CloseTaskWindowOpenedWithin(m_nTaskWindowsBeforeShown.value_or(CTaskDlg::OpenedCount()));
     if (pDocument->IsRetrieved()) {
         // Nothing of a retrieved score is on disk any more but the user's
         // own older file: it is offered a name of its own before anything else.

@@ -19,6 +19,7 @@
 #include <QtGui/QPageLayout>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -189,6 +190,7 @@ private:
     // the next recovery copy offered; brings up the Playback Console when
     // the user keeps it open.
     void OnStartupTick();
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument);
     // Once per document that recognition filled: the System Report with the
     // run's figures (unless turned off), then what the recognition settings
@@ -215,6 +217,9 @@ private:
 
     int m_nPaneIndex = 0;
     int m_nPaneCount = 0;
+    // The task windows that had come up when this window first showed: those
+    // came up while the score was opening; one opened later is the user's.
+    std::optional<unsigned> m_nTaskWindowsBeforeShown;
     bool m_bScrollSync = false;
     bool m_bSkipPostDraw = false;
     std::unique_ptr<ScoreContext> m_pContext;

@@ -15,6 +15,7 @@
 namespace qv {
 
 CTaskDlg* CTaskDlg::s_pOpen = nullptr;
+unsigned CTaskDlg::s_nOpened = 0;
 
 namespace {
 
@@ -97,6 +98,7 @@ BOOL CTaskDlg::OnInitDialog()
         return FALSE;
     CentreOnItsScreen(GetSafeHwnd());
     s_pOpen = this;
+    m_nNumber = ++s_nOpened;
     return TRUE;
 }
 
@@ -106,6 +108,12 @@ void CTaskDlg::CloseTaskWindow()
     s_pOpen = nullptr;
     if (pOpen != nullptr)
         pOpen->EndDialog(IDCANCEL);
+}
+
+void CTaskDlg::CloseTaskWindowOpenedWithin(unsigned nCount)
+{
+    if (s_pOpen != nullptr && s_pOpen->m_nNumber <= nCount)
+        CloseTaskWindow();
 }
 
 bool CTaskDlg::eventFilter(QObject* pWatched, QEvent* pEvent)

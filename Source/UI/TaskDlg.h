@@ -33,6 +33,10 @@ public:
     // The open task window closes; nothing when none is open.
     static void CloseTaskWindow();
     static CTaskDlg* GetOpenTaskWindow() { return s_pOpen; }
+    // How many task windows have come up so far; the open one closes only
+    // when it was one of the first nCount (one that came up later stays).
+    static unsigned OpenedCount() { return s_nOpened; }
+    static void CloseTaskWindowOpenedWithin(unsigned nCount);
 
     Ui::CTaskDlg* Form() const;
     // "Open at any time with " and the task window's shortcut.
@@ -40,6 +44,8 @@ public:
 
 private:
     static CTaskDlg* s_pOpen;
+    static unsigned s_nOpened;
+    unsigned m_nNumber = 0;
 };
 
 } // namespace qv

@@ -161,6 +161,49 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
     EXPECT_EQ(shown, (std::vector<std::string>{"welcome after the open", "task window after the open"}));
 }
 
+TEST(StartupWindows, ATaskWindowOpenedOnceAScoresWindowHasShownStaysPastTheScoresStartUpTick)
+{
+    // The score window's start-up tick (once a second) closes a task window
+    // that came up while the score was opening. The start-up task window
+    // comes up once the open is over, often before that tick: it must stay.
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/musicxml-suite/01a-Pitches-Pitches.xml");
+    ASSERT_NE(TheApp().OpenDocumentFile(strPath.toUtf8().constData()), nullptr);
+
+    bool bShown = false;
+    bool bStillUp = false;
+    QElapsedTimer sinceShown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        CTaskDlg* pOpen = CTaskDlg::GetOpenTaskWindow();
+        if (!bShown) {
+            bShown = pOpen != nullptr && pOpen->GetSafeHwnd()->isVisible();
+            if (bShown)
+                sinceShown.start();
+            return;
+        }
+        // Past two ticks of the score window, whichever way they fell.
+        if (sinceShown.elapsed() < 2500)
+            return;
+        bStillUp = pOpen != nullptr;
+        CTaskDlg::CloseTaskWindow();
+        answerer.stop();
+    });
+    answerer.start(10);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { CTaskDlg::CloseTaskWindow(); });
+    fallback.start(60000);
+    pFrame->OnTaskWindow();
+    answerer.stop();
+    TheApp().CloseAllDocuments(FALSE);
+    testing::RunPostedTasks();
+
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bStillUp) << "the score's start-up tick closed the task window the user had";
+}
+
 TEST(WelcomeDialog, BannerAndHelpPagesFollowTheInterfaceLanguage)
 {
     LanguageManager& languages = TheApp().GetLanguageManager();
