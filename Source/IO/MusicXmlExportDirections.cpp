@@ -25,6 +25,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -333,10 +334,16 @@ void CMusicXmlExporter::WriteHarmony(CXmlWriter* pWriter, CGuitarChordChunk* pSy
         if (nFirstFret > 1)
             pWriter->WriteIntElement("first-fret", nFirstFret);
         for (int i = 0; i < nStrings; ++i) {
-            const int nRow = chord.StringWord(i) & 0x0F;
+            // A muted or unmarked string is not played: a frame names only
+            // the strings that sound (fret 0 would read as an open string).
+            const WORD nWord = chord.StringWord(i);
+            if ((nWord & CGuitarChunkData::kMarkMask) != CGuitarChunkData::kDot)
+                continue;
+            const int nRow = nWord & CGuitarChunkData::kRowMask;
             pWriter->StartElement("frame-note", false, false);
             pWriter->WriteIntElement("string", nStrings - i);
-            pWriter->WriteIntElement("fret", nRow != 0 ? nRow + nFirstFret - 1 : 0);
+            // A first fret of 0 (none given) is the nut, as 1 is: row 1 is fret 1.
+            pWriter->WriteIntElement("fret", nRow != 0 ? nRow + std::max(nFirstFret, 1) - 1 : 0);
             pWriter->EndElement();
         }
         pWriter->EndElement();

@@ -62,14 +62,6 @@ std::string ExportNote(int nDepth, const char* pszStep, int nOctave, int nDurati
     return ExportLines(lines);
 }
 
-int CountOf(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 struct ExportCase {
     const char* pszName;
     std::string strXml;

@@ -171,6 +171,38 @@ TEST(MusicXmlHarmony, FramesBecomeDiagramsWithTheirStringsFretsAndBarres)
     }
 }
 
+TEST(MusicXmlHarmony, AFramesMutedStringsAreWrittenBackUnplayedNotOpen)
+{
+    // D major: the sixth string muted, the fifth open, the rest fretted.
+    const std::string notes = "<frame-note><string>5</string><fret>0</fret></frame-note>"
+                              "<frame-note><string>4</string><fret>0</fret></frame-note>"
+                              "<frame-note><string>3</string><fret>2</fret></frame-note>"
+                              "<frame-note><string>2</string><fret>3</fret></frame-note>"
+                              "<frame-note><string>1</string><fret>2</fret></frame-note>";
+    ImportedScore imported(OnePart({MeasureWith("<harmony>" + Root("D") + "<kind>major</kind><frame><frame-strings>6"
+                                                "</frame-strings><frame-frets>4</frame-frets>" + notes
+                                                + "</frame></harmony>")}));
+    ASSERT_TRUE(imported.Result());
+    auto* pSymbol = static_cast<CGuitarChordChunk*>(imported.Measure(0, 0)->FindFirstChunk(TAG_GUITAR_CHORD));
+    ASSERT_NE(pSymbol, nullptr);
+    CGuitarChunkData& chord = pSymbol->GetChordData();
+    ASSERT_EQ(chord.StringWord(0), CGuitarChunkData::kMuted);
+    // A string with no mark at all is not played either.
+    chord.SetStringWord(1, 0);
+
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<frame-note>"), 4) << text;
+    EXPECT_EQ(CountOf(text, "<string>6</string>"), 0) << "the muted string was written as played";
+    EXPECT_EQ(CountOf(text, "<string>5</string>"), 0) << "the unmarked string was written as played";
+    ImportedScore again(text);
+    ASSERT_TRUE(again.Result());
+    const CGuitarChunkData& read = Symbols(again.Measure(0, 0)).at(0)->GetChordData();
+    EXPECT_EQ(read.StringWord(0), CGuitarChunkData::kMuted);
+    EXPECT_EQ(read.StringWord(1), CGuitarChunkData::kMuted);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(read.StringWord(i), chord.StringWord(i)) << i;
+}
+
 TEST(MusicXmlHarmony, SymbolsOnOnePlaceSpreadBackTowardTheTimePointBefore)
 {
     // Divisions 4 in 4/4: the step is 2048. An eighth at 2047, then two

@@ -123,6 +123,15 @@ inline std::string ExportedText(CScore* pScore, int nPart = 0)
     return std::string(writer.GetData(), size_t(writer.GetLength()));
 }
 
+// How often what stands in text.
+inline int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 inline std::string Attributes(int nDivisions, int nBeats = 4, int nBeatType = 4, const std::string& strExtra = "")
 {
     return "<attributes><divisions>" + std::to_string(nDivisions) + "</divisions><time><beats>"
