@@ -309,13 +309,13 @@ TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
     EXPECT_EQ(staff.lineSpacing, 14);
 }
 
-TEST(PageContext, AStaffNoLineOfWhichChainsIsReadFromItsLongRuns)
+TEST(PageContext, AStaffWhoseLinesAreAPixelThickIsReadWholeAndLevel)
 {
     // A 200 dpi suite page (11c by Verovio) whose one staff has lines a pixel
-    // thick: the piece-based finder chains none of them into a staff, the
-    // long runs through the page's middle give all five, level, from the
-    // staff's start to its end (the truth: lines at 105.5 + 14.18 k, x 316.7
-    // to 1107.3).
+    // thick, which the bilevel page keeps only in short pieces: all five are
+    // read, level, from the staff's start to its end (the truth: lines at
+    // 105.5 + 14.18 k, x 316.7 to 1107.3). Where no piece chains into a staff
+    // the long runs through the page's middle give it (their own tests).
     TiffPage tiff;
     std::string error;
     ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/one-staff-thin-lines-verovio-200dpi-g4.tif", 0, tiff, error))
