@@ -323,7 +323,16 @@ void CMusicXmlExporter::WriteHarmony(CXmlWriter* pWriter, CGuitarChordChunk* pSy
         pWriter->WriteTextElement("degree-type", harmony.DegreeType);
         pWriter->EndElement();
     }
-    if (nStrings >= 1) {
+    // A muted or unmarked string is not played: a frame names only the
+    // strings that sound (fret 0 would read as an open string), and a grid
+    // where none sounds (a symbol that never had a diagram) is no frame.
+    const auto sounds = [&chord](int i) {
+        return (chord.StringWord(i) & CGuitarChunkData::kMarkMask) == CGuitarChunkData::kDot;
+    };
+    bool bAnySounds = false;
+    for (int i = 0; i < nStrings && !bAnySounds; ++i)
+        bAnySounds = sounds(i);
+    if (nStrings >= 1 && bAnySounds) {
         pWriter->StartElement("frame", false, true);
         pWriter->WriteAttributeReal("default-y", fSpace * (g - 408 - nTop) / 512.0 / 54.0);
         pWriter->WriteAttribute("valign", "top");
@@ -334,12 +343,9 @@ void CMusicXmlExporter::WriteHarmony(CXmlWriter* pWriter, CGuitarChordChunk* pSy
         if (nFirstFret > 1)
             pWriter->WriteIntElement("first-fret", nFirstFret);
         for (int i = 0; i < nStrings; ++i) {
-            // A muted or unmarked string is not played: a frame names only
-            // the strings that sound (fret 0 would read as an open string).
-            const WORD nWord = chord.StringWord(i);
-            if ((nWord & CGuitarChunkData::kMarkMask) != CGuitarChunkData::kDot)
+            if (!sounds(i))
                 continue;
-            const int nRow = nWord & CGuitarChunkData::kRowMask;
+            const int nRow = chord.StringWord(i) & CGuitarChunkData::kRowMask;
             pWriter->StartElement("frame-note", false, false);
             pWriter->WriteIntElement("string", nStrings - i);
             // A first fret of 0 (none given) is the nut, as 1 is: row 1 is fret 1.
