@@ -53,6 +53,36 @@ inline uint8_t BlackMask(uint8_t byte, int polarity)
     return polarity != 0 ? uint8_t(~byte) : byte;
 }
 
+// Pixels 64k to 64k + 63 of a bitmap row as a black mask, leftmost pixel in
+// the top bit; the bits past the row's last byte (rows are padded to 4 bytes,
+// not 8) are clear.
+inline uint64_t BlackWord(const uint8_t* row, int k, int bytesPerRow, int polarity)
+{
+    const int at = 8 * k;
+    uint64_t word;
+    uint64_t valid = ~uint64_t(0);
+    if (at + 8 <= bytesPerRow) {
+        std::memcpy(&word, row + at, 8);
+        word = __builtin_bswap64(word);
+    } else {
+        uint32_t half;
+        std::memcpy(&half, row + at, 4);
+        word = uint64_t(__builtin_bswap32(half)) << 32;
+        valid <<= 32;
+    }
+    return (polarity != 0 ? ~word : word) & valid;
+}
+
+// Bits set in a word, without the call a compiler makes for the builtin on a
+// processor it may not assume to count them itself.
+inline int BitsSet(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((v * 0x0101010101010101ull) >> 56);
+}
+
 } // namespace
 
 bool DescribePage(PageBitmapInfo& info, int width, int height)
@@ -84,6 +114,10 @@ void CRunImage::Release()
     columnsHandle_ = GlobalFree(columnsHandle_);
     rows_ = nullptr;
     columns_ = nullptr;
+    rowOffsets_.clear();
+    columnOffsets_.clear();
+    rowBits_.clear();
+    wordsPerRow_ = 0;
 }
 
 bool CRunImage::Create(const uint8_t* bits)
@@ -131,7 +165,55 @@ int CRunImage::RebuildRunImage(const uint8_t* bits)
         return 0;
     if (BuildColumnRuns(*info_, bits, columnsHandle_, columns_, columnCapacity) == 0)
         return 0;
+    IndexRecords();
+    CopyRowBits(bits);
     return 1;
+}
+
+void CRunImage::IndexRecords()
+{
+    auto index = [](const int16_t* base, int count, std::vector<uint32_t>& offsets) {
+        offsets.resize(std::size_t(count));
+        for (int n = 0; n < count; n += 16) {
+            uint32_t offset = uint32_t(ReadIndexEntry(base, n / 16));
+            for (int k = n; k < std::min(n + 16, count); ++k) {
+                offsets[std::size_t(k)] = offset;
+                offset += uint32_t(base[offset]);
+            }
+        }
+    };
+    index(rows_, info_->height, rowOffsets_);
+    index(columns_, info_->width, columnOffsets_);
+}
+
+void CRunImage::CopyRowBits(const uint8_t* bits)
+{
+    const int height = info_->height;
+    const int bytesPerRow = info_->bytesPerRow;
+    wordsPerRow_ = (bytesPerRow + 7) / 8;
+    rowBits_.assign(std::size_t(wordsPerRow_) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
+        uint64_t* out = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+        for (int k = 0; k < wordsPerRow_; ++k)
+            out[k] = BlackWord(row, k, bytesPerRow, info_->polarity);
+    }
+}
+
+int CRunImage::CountBlackInRow(int y, int from, int to) const
+{
+    if (from >= to)
+        return 0;
+    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+    const int first = from / 64, last = (to - 1) / 64;
+    const uint64_t head = ~uint64_t(0) >> (from % 64);
+    const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+    if (first == last)
+        return BitsSet(row[first] & head & tail);
+    int total = BitsSet(row[first] & head) + BitsSet(row[last] & tail);
+    for (int k = first + 1; k < last; ++k)
+        total += BitsSet(row[k]);
+    return total;
 }
 
 int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits, HGLOBAL& handle, int16_t*& base,
@@ -153,46 +235,30 @@ int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits,
         std::fill(rec + 2, rec + kRunRecordHeader, int16_t(0));
         int16_t* out = rec + kRunRecordHeader;
 
+        // A boundary is every pixel whose colour differs from the one before
+        // it (white before the row): a word's changes are its bits against
+        // the bits shifted in from the left, one step per boundary.
         const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
-        int colour = 0; // 0 white, 1 black
-        int last = 0;   // last boundary written
-        int g = 0;      // length of the current run
+        uint64_t before = 0; // the pixel left of the current word, in bit 63
         int black = 0;
-        for (int i = 0; i < bytesPerRow; ++i) {
-            const uint8_t m = BlackMask(row[i], info.polarity);
-            if (m == 0x00 || m == 0xFF) {
-                const int byteColour = m == 0xFF ? 1 : 0;
-                if (byteColour == colour) {
-                    g += 8;
-                } else {
-                    last += g;
-                    *out++ = int16_t(last);
-                    if (colour == 1)
-                        black += g;
-                    colour = byteColour;
-                    g = 8;
-                }
-                continue;
+        for (int k = 0, x = 0; x < length; ++k, x += 64) {
+            const uint64_t word = BlackWord(row, k, bytesPerRow, info.polarity);
+            uint64_t changes = word ^ ((word >> 1) | before);
+            if (x + 64 > length)
+                changes &= ~uint64_t(0) << (x + 64 - length);
+            while (changes != 0) {
+                const int bit = __builtin_clzll(changes);
+                *out++ = int16_t(x + bit);
+                changes &= ~(uint64_t(1) << (63 - bit));
             }
-            for (int bit = 7; bit >= 0; --bit) {
-                const int pixel = (m >> bit) & 1;
-                if (pixel == colour) {
-                    ++g;
-                } else {
-                    last += g;
-                    *out++ = int16_t(last);
-                    if (colour == 1)
-                        black += g;
-                    colour = pixel;
-                    g = 1;
-                }
-            }
+            black += BitsSet(word);
+            before = (word >> (64 - std::min(64, length - x))) << 63;
         }
-        *out++ = int16_t(last + g);
-        if (colour == 0)
-            *out++ = int16_t(last + g);
-        else
-            black += g;
+        // The last run ends at the row's end; a row ending white closes with
+        // an empty black run there.
+        *out++ = int16_t(length);
+        if (before == 0)
+            *out++ = int16_t(length);
         rec[2] = int16_t(black);
         rec[0] = int16_t(out - rec);
         previousLength = rec[0];
@@ -207,66 +273,63 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
     const int height = info.height;
     const int width = info.width;
     const int bytesPerRow = info.bytesPerRow;
-    const int groups = bytesPerRow / 2;
-    // One scratch block per column of a group; a column holds at most
-    // height + 2 boundaries behind its header.
+    const int length = bytesPerRow * 8;
+    // The columns are read 64 at a time (32 in a row's last word when rows
+    // end half-way into one), one word a row. One scratch record per column
+    // of a group; a column holds at most height + 2 boundaries behind its
+    // header.
+    constexpr int kGroup = 64;
     const std::size_t scratchWords = std::size_t(kRunRecordHeader) + height + 4;
-    std::array<HGLOBAL, 16> scratchHandles{};
-    std::array<int16_t*, 16> scratch{};
-    auto releaseScratch = [&] {
-        for (HGLOBAL& h : scratchHandles)
-            h = GlobalFree(h);
-    };
-    for (int j = 0; j < 16; ++j) {
-        scratchHandles[j] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, scratchWords * 2);
-        scratch[j] = static_cast<int16_t*>(GlobalLock(scratchHandles[j]));
-        if (scratch[j] == nullptr) {
-            releaseScratch();
-            ShowRecognitionMessage("Can't allocate memory for the column runs of the page", "ERROR", MB_ICONERROR);
-            return 0;
-        }
+    HGLOBAL scratchHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kGroup * scratchWords * 2);
+    int16_t* scratchBlock = static_cast<int16_t*>(GlobalLock(scratchHandle));
+    if (scratchBlock == nullptr) {
+        GlobalFree(scratchHandle);
+        ShowRecognitionMessage("Can't allocate memory for the column runs of the page", "ERROR", MB_ICONERROR);
+        return 0;
     }
+    auto scratch = [&](int j) { return scratchBlock + std::size_t(j) * scratchWords; };
 
     const uint32_t headroom =
-        std::max<uint32_t>(kColumnHeadroomWords, uint32_t(16 * (kRunRecordHeader + height + 2)));
+        std::max<uint32_t>(kColumnHeadroomWords, uint32_t(kGroup * (kRunRecordHeader + height + 2)));
     uint32_t pos = 2 * (width / 16) + 8;
     int16_t previousLength = 0;
-    std::array<int, 16> runStart{};
-    std::array<int, 16> count{};
-    std::array<int, 16> black{};
-    for (int w = 0; w < groups; ++w) {
+    std::array<int, kGroup> runStart{};
+    std::array<int, kGroup> count{};
+    std::array<int, kGroup> black{};
+    for (int g = 0; g * kGroup < length; ++g) {
         if (!EnsureRoom(handle, base, capacity, pos, headroom, kColumnGrowBytes)) {
-            releaseScratch();
+            GlobalFree(scratchHandle);
             return 0;
         }
-        WriteIndexEntry(base, w, int32_t(pos));
+        const int columns = std::min(kGroup, length - g * kGroup);
         runStart.fill(0);
         count.fill(0);
         black.fill(0);
         // Only the bits that change from one row to the next produce
         // boundaries, so a group costs one word read per row plus its runs.
-        uint16_t previous = 0; // black mask of the row above, bit 15 = column 16w
+        uint64_t previous = 0; // black mask of the row above, bit 63 = column 64g
         for (int y = 0; y < height; ++y) {
-            const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow + 2 * w;
-            const uint16_t word = uint16_t((BlackMask(row[0], info.polarity) << 8) | BlackMask(row[1], info.polarity));
-            uint16_t changed = word ^ previous;
+            const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
+            const uint64_t word = BlackWord(row, g, bytesPerRow, info.polarity);
+            uint64_t changed = word ^ previous;
             while (changed != 0) {
-                const int bit = 15 - __builtin_ctz(changed);
-                changed &= uint16_t(changed - 1);
-                const int j = bit; // column 16w + j has bit 15 - j
-                int16_t* out = scratch[j] + kRunRecordHeader;
+                const int j = __builtin_clzll(changed); // column 64g + j has bit 63 - j
+                changed &= ~(uint64_t(1) << (63 - j));
+                int16_t* out = scratch(j) + kRunRecordHeader;
                 out[count[j]++] = int16_t(y);
-                if ((previous >> (15 - j)) & 1)
+                if ((previous >> (63 - j)) & 1)
                     black[j] += y - runStart[j];
                 runStart[j] = y;
             }
             previous = word;
         }
-        for (int j = 0; j < 16; ++j) {
-            int16_t* rec = scratch[j];
+        for (int j = 0; j < columns; ++j) {
+            if (j % 16 == 0)
+                WriteIndexEntry(base, (g * kGroup + j) / 16, int32_t(pos));
+            int16_t* rec = scratch(j);
             int16_t* out = rec + kRunRecordHeader;
             out[count[j]++] = int16_t(height);
-            if ((previous >> (15 - j)) & 1)
+            if ((previous >> (63 - j)) & 1)
                 black[j] += height - runStart[j];
             else
                 out[count[j]++] = int16_t(height);
@@ -279,28 +342,22 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
             previousLength = rec[0];
         }
     }
-    releaseScratch();
+    GlobalFree(scratchHandle);
     return int32_t(pos);
-}
-
-const int16_t* CRunImage::RecordOf(const int16_t* base, int n, int count) const
-{
-    if (base == nullptr || n < 0 || n >= count)
-        return nullptr;
-    const int16_t* rec = base + ReadIndexEntry(base, n / 16);
-    for (int k = n % 16; k > 0; --k)
-        rec += rec[0];
-    return rec;
 }
 
 const int16_t* CRunImage::RowRecord(int y) const
 {
-    return RecordOf(rows_, y, info_->height);
+    if (rows_ == nullptr || y < 0 || y >= int(rowOffsets_.size()))
+        return nullptr;
+    return rows_ + rowOffsets_[std::size_t(y)];
 }
 
 const int16_t* CRunImage::ColumnRecord(int x) const
 {
-    return RecordOf(columns_, x, info_->width);
+    if (columns_ == nullptr || x < 0 || x >= int(columnOffsets_.size()))
+        return nullptr;
+    return columns_ + columnOffsets_[std::size_t(x)];
 }
 
 int CRunImage::RunAt(const int16_t* rec, int p, int length, int& start, int& end)

@@ -92,6 +92,10 @@ public:
     static int RunAt(const int16_t* rec, int p, int length, int& start, int& end);
     // Black pixels of a record in [from, to).
     static int CountBlackInSpan(const int16_t* rec, int from, int to);
+    // Black pixels of row y in [from, to), 0 <= from <= to <= width: the same
+    // count as CountBlackInSpan on the row's record, read from the bits the
+    // lists were built from a word at a time.
+    int CountBlackInRow(int y, int from, int to) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run
@@ -149,7 +153,11 @@ public:
     bool ColumnHasInkWithin(int x, int from, int to) const;
 
 private:
-    const int16_t* RecordOf(const int16_t* base, int n, int count) const;
+    // Where each record lies in its list, and the rows' black pixels as
+    // 64-bit words (leftmost pixel in the top bit, bit set = black), both
+    // made from the lists and bits of the last build.
+    void IndexRecords();
+    void CopyRowBits(const uint8_t* bits);
 
     const PageBitmapInfo* info_;
     const int16_t* sixthInch_;
@@ -158,6 +166,10 @@ private:
     int16_t* rows_ = nullptr;
     HGLOBAL columnsHandle_ = nullptr;
     int16_t* columns_ = nullptr;
+    std::vector<uint32_t> rowOffsets_;
+    std::vector<uint32_t> columnOffsets_;
+    std::vector<uint64_t> rowBits_;
+    int wordsPerRow_ = 0;
 };
 
 // Rectangle helpers against a page (edge form).

@@ -96,9 +96,8 @@ int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_
     if (profile != nullptr)
         std::fill(profile, profile + count, int16_t(0));
     int lo = r.right - r.left, hi = 0, sum = 0;
-    const int16_t* rec = RowRecord(r.top);
-    for (int i = 0; i < count; ++i, rec = NextRecord(rec)) {
-        const int v = CountBlackInSpan(rec, r.left, r.right);
+    for (int i = 0; i < count; ++i) {
+        const int v = CountBlackInRow(r.top + i, r.left, r.right);
         if (profile != nullptr)
             profile[i] = int16_t(v);
         lo = std::min(lo, v);

@@ -525,17 +525,28 @@ void CStaveFinder::BuildLines()
 {
     auto byLeft = [](const IntRect& a, const IntRect& b) { return a.left < b.left; };
     std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
-    // The strips overlap: the same piece seen twice becomes one.
+    // The strips overlap: the same piece seen twice becomes one. A piece
+    // takes in the pieces of its rows that begin before it ends, left to
+    // right; walking each pair of rows on its own keeps a page's thousands
+    // of pieces from each being compared with every piece it overlaps.
     std::vector<bool> gone(pieces_.size(), false);
-    for (std::size_t q = 0; q < pieces_.size(); ++q) {
-        if (gone[q])
-            continue;
-        for (std::size_t p = q + 1; p < pieces_.size() && pieces_[p].left <= pieces_[q].right; ++p) {
-            if (gone[p] || pieces_[p].top != pieces_[q].top || pieces_[p].bottom != pieces_[q].bottom)
-                continue;
-            pieces_[q].right = std::max(pieces_[q].right, pieces_[p].right);
-            gone[p] = true;
+    // Keys ordered by top, bottom and place in the left-to-right order (rows
+    // are below 32768, see kMaxRunImageSide).
+    std::vector<uint64_t> byRows(pieces_.size());
+    for (std::size_t i = 0; i < pieces_.size(); ++i)
+        byRows[i] = uint64_t(uint16_t(pieces_[i].top)) << 48 | uint64_t(uint16_t(pieces_[i].bottom)) << 32 | i;
+    std::sort(byRows.begin(), byRows.end());
+    for (std::size_t i = 0; i < byRows.size();) {
+        IntRect& q = pieces_[uint32_t(byRows[i])];
+        std::size_t j = i + 1;
+        for (; j < byRows.size() && byRows[j] >> 32 == byRows[i] >> 32; ++j) {
+            const IntRect& p = pieces_[uint32_t(byRows[j])];
+            if (p.left > q.right)
+                break;
+            q.right = std::max(q.right, p.right);
+            gone[uint32_t(byRows[j])] = true;
         }
+        i = j;
     }
     std::vector<IntRect> kept;
     for (std::size_t i = 0; i < pieces_.size(); ++i)
@@ -594,22 +605,94 @@ bool CStaveFinder::CanStartLine(const IntRect& piece) const
 
 void CStaveFinder::LinkPiecesIntoLines()
 {
+    // The pieces come left to right and a piece joins a piece that ends at
+    // most its reach before it, so a line that ends further left than the
+    // longest reach before the current piece can take no later piece and
+    // leaves the lines looked at. The rest are found through bands of rows:
+    // a line is listed in every band its rows cross, and a piece looks only
+    // at the lines of the bands its own rows (and the row on each side)
+    // cross, in the order the lines were begun (the first of equally good
+    // lines takes the piece). Within a line, the pieces before one whose line
+    // so far ends out of reach are out of reach too. On a full page this
+    // keeps each piece from looking at every line of the page.
+    constexpr int kBand = 8;
+    int tallest = 0;
+    for (const IntRect& p : pieces_)
+        tallest = std::max(tallest, p.Height());
+    const int longestReach = 20 * std::max(2, tallest);
+    struct Open {
+        StaveFinderLine* line;
+        std::vector<int32_t> rightSoFar; // the line's right end over its first k + 1 pieces
+        int firstBand;                   // the bands the line is listed in
+        int lastBand;
+        bool gone;
+    };
+    std::vector<Open> open;
+    std::vector<std::vector<uint32_t>> bands(std::size_t(runImage_->Height() / kBand + 2));
+    auto bandOf = [&](int y) { return std::clamp(y, 0, runImage_->Height() + 1) / kBand; };
+    auto list = [&](uint32_t id) {
+        Open& o = open[id];
+        const int first = bandOf(o.line->rect.top), last = bandOf(o.line->rect.bottom);
+        for (int b = first; b <= last; ++b)
+            if (b < o.firstBand || b > o.lastBand)
+                bands[std::size_t(b)].push_back(id);
+        o.firstBand = std::min(o.firstBand, first);
+        o.lastBand = std::max(o.lastBand, last);
+    };
+    auto begin = [&](StaveFinderLine& line) {
+        Open o{&line, {}, std::numeric_limits<int>::max(), -1, false};
+        for (const IntRect& p : line.pieces)
+            o.rightSoFar.push_back(std::max(o.rightSoFar.empty() ? p.right : o.rightSoFar.back(), p.right));
+        if (o.rightSoFar.empty())
+            return;
+        open.push_back(std::move(o));
+        list(uint32_t(open.size() - 1));
+    };
+    for (auto& line : lines_)
+        begin(*line);
+    std::vector<uint32_t> seen(open.size(), 0), candidates;
+    uint32_t stamp = 0;
     for (const IntRect& Q : pieces_) {
         const int hQ = Q.Height();
         const double cyQ = (Q.top + Q.bottom) / 2.0;
-        StaveFinderLine* bestLine = nullptr;
+        uint32_t best = uint32_t(open.size());
         double bestD = 2147483647.0;
         int bestDiff = std::numeric_limits<int>::max();
         const int reach = 20 * std::max(2, hQ);
-        for (auto& linePtr : lines_) {
-            StaveFinderLine& line = *linePtr;
+        ++stamp;
+        seen.resize(open.size(), 0);
+        candidates.clear();
+        for (int b = bandOf(Q.top - 1); b <= bandOf(Q.bottom + 1); ++b) {
+            std::vector<uint32_t>& band = bands[std::size_t(b)];
+            for (std::size_t i = 0; i < band.size();) {
+                const uint32_t id = band[i];
+                Open& o = open[id];
+                if (o.gone || o.line->rect.right < Q.left - longestReach) {
+                    o.gone = true;
+                    band[i] = band.back();
+                    band.pop_back();
+                    continue;
+                }
+                if (seen[id] != stamp) {
+                    seen[id] = stamp;
+                    candidates.push_back(id);
+                }
+                ++i;
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const uint32_t id : candidates) {
+            const StaveFinderLine& line = *open[id].line;
             const IntRect& lr = line.rect;
             // No piece of a line that ends far left of Q or lies apart
             // vertically can qualify.
             if (lr.right < Q.left - reach || lr.top - Q.bottom >= 2 || Q.top - lr.bottom >= 2)
                 continue;
-            for (auto it = line.pieces.rbegin(); it != line.pieces.rend(); ++it) {
-                const IntRect& S = *it;
+            const std::vector<int32_t>& rightSoFar = open[id].rightSoFar;
+            for (std::size_t i = line.pieces.size(); i-- > 0;) {
+                if (rightSoFar[i] < Q.left - reach)
+                    break;
+                const IntRect& S = line.pieces[i];
                 const int hS = S.Height();
                 const int k = std::abs(Q.top - S.top) < 2 && std::abs(Q.bottom - S.bottom) < 2 ? 20 : 8;
                 if (!(Q.top - S.bottom < 2 && S.top - Q.bottom < 2))
@@ -627,17 +710,21 @@ void CStaveFinder::LinkPiecesIntoLines()
                 if (d < bestD || (d == bestD && diff < bestDiff)) {
                     bestD = d;
                     bestDiff = diff;
-                    bestLine = &line;
+                    best = id;
                 }
             }
         }
-        if (bestLine != nullptr) {
-            bestLine->rect = UnionRect(bestLine->rect, Q);
-            bestLine->pieces.push_back(Q);
+        if (best < open.size()) {
+            StaveFinderLine& line = *open[best].line;
+            line.rect = UnionRect(line.rect, Q);
+            line.pieces.push_back(Q);
+            open[best].rightSoFar.push_back(std::max(open[best].rightSoFar.back(), Q.right));
+            list(best);
         } else if (CanStartLine(Q)) {
             StaveFinderLine* line = NewLine();
             line->pieces.push_back(Q);
             line->rect = Q;
+            begin(*line);
         }
     }
 }

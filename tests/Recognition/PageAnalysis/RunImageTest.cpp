@@ -181,6 +181,75 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
         ASSERT_EQ(Record(page.runs->RowRecord(y)), Record(again.RowRecord(y)));
 }
 
+TEST(RunImage, RowRecordsAndRowCountsAgreeWithTheBitsAtEveryRowWidth)
+{
+    // Rows are read 64 pixels at a time: widths whose padded rows end in
+    // the middle of such a word or on its end, random bits in the padding
+    // too, pixels that run across the words' edges, and both polarities.
+    struct Case {
+        int width;
+        int polarity;
+    };
+    const Case cases[] = {{20, 1}, {33, 1}, {64, 1}, {100, 0}, {161, 1}, {3400, 1}, {3400, 0}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        const int height = 9;
+        TestPage page(c.width, height);
+        page.info.polarity = int16_t(c.polarity);
+        const int length = page.info.bytesPerRow * 8;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = page.bits.data() + std::size_t(height - 1 - y) * page.info.bytesPerRow;
+            for (int i = 0; i < page.info.bytesPerRow; ++i) {
+                // Rows 0 and 1 are one colour; the others mix long runs and noise.
+                const uint8_t r = uint8_t(rng());
+                row[i] = y == 0 ? 0x00 : y == 1 ? 0xFF : y % 2 == 0 ? r : (i / 3) % 2 == 0 ? 0x00 : r | 0x0F;
+            }
+        }
+        auto black = [&](int x, int y) {
+            const uint8_t byte = page.bits[std::size_t(height - 1 - y) * page.info.bytesPerRow + std::size_t(x / 8)];
+            const bool bit = (byte & (0x80 >> (x % 8))) != 0;
+            return c.polarity != 0 ? !bit : bit;
+        };
+        const CRunImage& runs = page.Runs();
+        int previousLength = 0;
+        for (int y = 0; y < height; ++y) {
+            std::vector<int16_t> expected{0, int16_t(previousLength), 0, 0, 0, 0, 0, 0};
+            bool colour = false;
+            int count = 0;
+            for (int x = 0; x < length; ++x) {
+                if (black(x, y) != colour)
+                    expected.push_back(int16_t(x));
+                colour = black(x, y);
+                count += colour ? 1 : 0;
+            }
+            expected.push_back(int16_t(length));
+            if (!colour)
+                expected.push_back(int16_t(length));
+            expected[0] = int16_t(expected.size());
+            expected[2] = int16_t(count);
+            ASSERT_EQ(Record(runs.RowRecord(y)), expected) << "width " << c.width << " row " << y;
+            previousLength = expected[0];
+            for (int t = 0; t < 40; ++t) {
+                int a = int(rng() % (c.width + 1)), b = int(rng() % (c.width + 1));
+                if (a > b)
+                    std::swap(a, b);
+                int inSpan = 0;
+                for (int x = a; x < b; ++x)
+                    inSpan += black(x, y) ? 1 : 0;
+                ASSERT_EQ(runs.CountBlackInRow(y, a, b), inSpan) << "width " << c.width << " row " << y;
+            }
+        }
+        const ShortRect all{0, 0, int16_t(c.width), int16_t(height)};
+        std::vector<int16_t> profile(height);
+        int16_t lo, hi, mean;
+        runs.RowProfile(all, lo, hi, mean, profile.data());
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(profile[std::size_t(y)], CRunImage::CountBlackInSpan(runs.RowRecord(y), 0, c.width));
+        EXPECT_EQ(profile[0], c.polarity != 0 ? c.width : 0);
+        EXPECT_EQ(profile[1], c.polarity != 0 ? 0 : c.width);
+    }
+}
+
 TEST(RunImage, RunAtInsideTheLeadingWhiteRunStartsAtZero)
 {
     TestPage page(64, 1);
