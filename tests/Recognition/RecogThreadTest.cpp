@@ -154,8 +154,9 @@ TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInSco
         nTuplets += dynamic_cast<const CTupletChunkData*>(pObject) != nullptr;
     }
     // Read with tuplets on, as the program registers the option: the
-    // page's beamed triplet is in the score.
-    EXPECT_EQ(nTuplets, 1);
+    // page's two triplets (one over its beam, one in a bracket sloping
+    // with its notes) are in the score.
+    EXPECT_EQ(nTuplets, 2);
     std::vector<DWORD> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id is given twice";

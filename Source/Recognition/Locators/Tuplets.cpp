@@ -530,14 +530,30 @@ void CTupletList::AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth,
             return;
         // Two halves of one bracket: level with each other, on one side of
         // the notes and a few noteheads apart at most.
-        const int cy1 = (recorded.box.top + recorded.box.bottom) / 2;
-        const int cy2 = (candidate.box.top + candidate.box.bottom) / 2;
         const int gap =
             std::max(recorded.box.left, candidate.box.left) - std::min(recorded.box.right, candidate.box.right);
-        if (recorded.side != candidate.side || std::abs(cy1 - cy2) >= 2 * nBeam || gap >= 3 * nHeadWidth)
-            continue;
-    CTuplet joined = recorded;
         const bool leftOfIt = (candidate.box.left + candidate.box.right) < (recorded.box.left + recorded.box.right);
+        const CTuplet& a = leftOfIt ? candidate : recorded;
+        const CTuplet& b = leftOfIt ? recorded : candidate;
+        // The rows where the two lines meet the gap: a slanted bracket's
+        // halves are level only along its slope.
+        const bool rows = a.lineRightRow >= 0 && b.lineLeftRow >= 0;
+        int nearA = (a.box.top + a.box.bottom) / 2;
+        int nearB = (b.box.top + b.box.bottom) / 2;
+        int slack = 0;
+        if (rows) {
+            nearA = a.lineRightRow;
+            nearB = b.lineLeftRow;
+            const int slopeA = 1000 * (a.lineRightRow - a.lineLeftRow) / std::max(1, a.box.Width());
+            const int slopeB = 1000 * (b.lineRightRow - b.lineLeftRow) / std::max(1, b.box.Width());
+            // Both halves of one line slope alike.
+            if (std::abs(slopeA - slopeB) > 150)
+                continue;
+            slack = std::abs(slopeA + slopeB) * std::max(0, gap) / 2000;
+        }
+        if (recorded.side != candidate.side || std::abs(nearA - nearB) >= 2 * nBeam + slack || gap >= 3 * nHeadWidth)
+            continue;
+        CTuplet joined = recorded;
         if (recorded.leftHook.IsEmpty() && candidate.rightHook.IsEmpty() && leftOfIt)
             joined.SetLeftHook(candidate.leftHook);
         else if (recorded.rightHook.IsEmpty() && candidate.leftHook.IsEmpty() && !leftOfIt)
@@ -545,7 +561,14 @@ void CTupletList::AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth,
         else
             continue;
         IntRect numberBox;
-        const int n = readBetween ? readBetween(TupletNumberWindow(joined, 0), &numberBox) : -1;
+        IntRect window = TupletNumberWindow(joined, 0);
+        if (rows && !window.IsEmpty() && a.lineLeftRow != a.lineRightRow) {
+            // Around the rows where the slanted line meets the number.
+            const int reach = std::max(a.hookLength, b.hookLength) + 1;
+            window.top = (nearA + nearB) / 2 - reach;
+            window.bottom = (nearA + nearB) / 2 + reach;
+        }
+        const int n = readBetween ? readBetween(window, &numberBox) : -1;
         if (n < 0)
             continue;
         joined.SetNumber(n >= 2 ? n : 3);
@@ -780,6 +803,9 @@ public:
 
     // The run (start, y)..(end, y) as a bracket or a half of one.
     void Examine(int start, int end, int y);
+    // Every slanted thin line of rows [top, bottom) outside the staff as a
+    // bracket or a half of one.
+    void ScanSlanted(int top, int bottom);
 
 private:
     bool Black(int x, int y) const
@@ -804,8 +830,34 @@ private:
     }
     // Steps along a thin line from column x (row *pRow) by dx while the
     // next column is black at the row or one beside it and no thick stroke.
-    int Follow(int x, int* pRow, int dx) const;
+    int Follow(int x, int* pRow, int dx, std::vector<int>* pPath = nullptr) const;
+    // The line from e to f (exclusive), its rows at its ends, examined for
+    // hooks and a number; nLength is what the line must reach for a
+    // bracket with hooks at both ends.
+    void ExamineLine(int e, int f, int leftRow, int rightRow, int y, int nLength);
+    // A thin line followed both ways from a run of one row: its columns
+    // [e, f) and its row in each.
+    struct FollowedLine {
+        int e = 0;
+        int f = 0;
+        std::vector<int> rows;
+    };
+    // The run (start, y)..(end, y) followed both ways and, when it is a
+    // straight slanted line a head long at least, examined.
+    FollowedLine ExamineSlanted(int start, int end, int y);
     TupletHook MeasureHook(int a, int b, int r) const;
+    // The staff whose notes a bracket from top to bottom at column x
+    // groups: one beyond this staff's outer line on the far side from its
+    // hooks is the neighbouring staff's (a bracket between the staves of a
+    // system, over the lower notes of the upper staff).
+    int OwnerStaff(int side, int top, int bottom, int x) const
+    {
+        if (side > 0 && top < TopAt(x) && m_staff > 0)
+            return m_staff - 1;
+        if (side < 0 && bottom > BottomAt(x) && m_staff + 1 < m_table.staffCount)
+            return m_staff + 1;
+        return m_staff;
+    }
     int TopAt(int x) const { return TupletLinesAt(m_entry, x).y[0]; }
     int BottomAt(int x) const
     {
@@ -825,7 +877,7 @@ private:
     int m_b = 2;
 };
 
-int TupletBracketScan::Follow(int x, int* pRow, int dx) const
+int TupletBracketScan::Follow(int x, int* pRow, int dx, std::vector<int>* pPath) const
 {
     const int thick = 2 * m_lw / 5 + 2;
     for (;;) {
@@ -844,6 +896,8 @@ int TupletBracketScan::Follow(int x, int* pRow, int dx) const
             return x;
         x = nx;
         *pRow = next;
+        if (pPath != nullptr)
+            pPath->push_back(next);
     }
 }
 
@@ -880,6 +934,95 @@ void TupletBracketScan::Examine(int start, int end, int y)
     int rightRow = y;
     const int e = Follow(start, &leftRow, -1);
     const int f = Follow(end - 1, &rightRow, 1) + 1;
+    ExamineLine(e, f, leftRow, rightRow, y, end - start);
+}
+
+TupletBracketScan::FollowedLine TupletBracketScan::ExamineSlanted(int start, int end, int y)
+{
+    std::vector<int> leftPath;
+    std::vector<int> rightPath;
+    int leftRow = y;
+    int rightRow = y;
+    int e = Follow(start, &leftRow, -1, &leftPath);
+    int f = Follow(end - 1, &rightRow, 1, &rightPath) + 1;
+    FollowedLine followed{e, f, std::vector<int>(leftPath.rbegin(), leftPath.rend())};
+    followed.rows.insert(followed.rows.end(), std::size_t(end - start), y);
+    followed.rows.insert(followed.rows.end(), rightPath.begin(), rightPath.end());
+    // A hook is thicker than the line, so following stops beside it: step
+    // over it on the line's row (or one beside it, the line sloping).
+    const int x = std::max(1, int(0.3 * m_w));
+    auto onLine = [this](int column, int row) {
+        return Black(column, row) || Black(column, row - 1) || Black(column, row + 1);
+    };
+    for (int k = 0; k < x && onLine(e - 1, leftRow); ++k)
+        --e;
+    for (int k = 0; k < x && onLine(f, rightRow); ++k)
+        ++f;
+    // The rows at the end columns, where the hooks are measured.
+    for (const int d : {-1, 1}) {
+        if (!Black(e, leftRow) && Black(e, leftRow + d))
+            leftRow += d;
+        if (!Black(f - 1, rightRow) && Black(f - 1, rightRow + d))
+            rightRow += d;
+    }
+    if (f - e < m_w || std::abs(rightRow - leftRow) < 2)
+        return followed;
+    // Straight: the rows followed stay within two pixels of the chord
+    // between its ends (a slur's middle bows away from it).
+    const std::vector<int>& rows = followed.rows;
+    const int span = std::max(1, int(rows.size()) - 1);
+    const int r0 = rows.front();
+    const int r1 = rows.back();
+    const int limit = std::max(2, m_s / 8);
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (std::abs(rows[std::size_t(i)] - (r0 + (r1 - r0) * i / span)) > limit)
+            return followed;
+    ExamineLine(e, f, leftRow, rightRow, y, f - e);
+    return followed;
+}
+
+void TupletBracketScan::ScanSlanted(int top, int bottom)
+{
+    // The lines followed so far: their other rows' runs are not followed
+    // again.
+    std::vector<FollowedLine> traced;
+    const int thick = 2 * m_lw / 5 + 2;
+    const int left = std::max(0, int(m_entry.left));
+    const int right = std::min(int(m_entry.right) + 1, m_runs.Width());
+    for (int y = std::max(0, top); y < std::min(bottom, m_runs.Height()); ++y) {
+        int x = left;
+        while (x < right) {
+            int16_t a = int16_t(x);
+            int16_t b = 0;
+            const bool black = m_runs.FindRunInRow(a, b, y) == 0;
+            if (b <= x)
+                break;
+            x = b;
+            // A slanted line leaves short runs on each row (a level one
+            // the curve pass offers whole), each of them thin.
+            if (!black || b - a < 2 || b - a >= m_w)
+                continue;
+            const int cx = (a + b) / 2;
+            if (y >= TopAt(cx) - m_s / 2 && y <= BottomAt(cx) + m_s / 2)
+                continue;
+            int vt = 0;
+            int vb = 0;
+            if (VerticalRun(cx, y, &vt, &vb) >= thick)
+                continue;
+            const bool seen = std::any_of(traced.begin(), traced.end(), [&](const FollowedLine& t) {
+                return cx >= t.e && cx < t.f && std::abs(t.rows[std::size_t(cx - t.e)] - y) <= 3;
+            });
+            if (seen)
+                continue;
+            FollowedLine line = ExamineSlanted(a, b, y);
+            if (line.f - line.e >= m_w)
+                traced.push_back(std::move(line));
+        }
+    }
+}
+
+void TupletBracketScan::ExamineLine(int e, int f, int leftRow, int rightRow, int y, int nLength)
+{
     const int x = std::max(1, int(0.3 * m_w));
     auto rowAt = [&](int column) {
         return f - 1 > e ? leftRow + (rightRow - leftRow) * (column - e) / (f - 1 - e) : y;
@@ -903,6 +1046,7 @@ void TupletBracketScan::Examine(int start, int end, int y)
     // engravers' hooks at 300 dpi, 8 pixels beyond the line.)
     if (2 * t > 3 * m_s || 2 * t < m_s || t < 4)
         return;
+    const bool slanted = std::abs(rightRow - leftRow) >= 2;
     const int lineTop = std::min(leftRow, rightRow);
     const int lineBottom = std::max(leftRow, rightRow) + 1;
     auto readBetween = [this](const IntRect& window, IntRect* pBox) {
@@ -912,9 +1056,12 @@ void TupletBracketScan::Examine(int start, int end, int y)
         const TupletHook& hook = left.length > 2 * right.length ? left : right;
         CTuplet half;
         half.side = hook.down ? -1 : 1;
-        half.staff = m_staff;
         const IntRect box = hook.down ? IntRect{e, lineTop, f, lineBottom + hook.length}
                                       : IntRect{e, lineTop - hook.length, f, lineBottom};
+        half.staff = OwnerStaff(half.side, box.top, box.bottom, e);
+        half.lineLeftRow = leftRow;
+        half.lineRightRow = rightRow;
+        half.hookLength = hook.length;
         if (&hook == &left)
             half.SetLeftHook(box);
         else
@@ -923,18 +1070,22 @@ void TupletBracketScan::Examine(int start, int end, int y)
         return;
     }
     // Hooks at both ends, the number inside the bracket beyond its line.
-    if (left.down != right.down || 2 * (end - start) < 3 * m_w)
+    if (left.down != right.down || 2 * nLength < 3 * m_w)
         return;
     const int side = left.down ? -1 : 1;
     const int centre = (e + f) / 2;
     const int slack = m_lw / 5 + 2;
     IntRect window{centre - m_w / 2, 0, centre - m_w / 2 + m_w, 0};
+    // Beside a slanted line the number stands where the line passes its
+    // middle.
+    const int nearTop = slanted ? leftRow + (rightRow - leftRow) * (centre - e) / std::max(1, f - 1 - e) : lineTop;
+    const int nearBottom = slanted ? nearTop + 1 : lineBottom;
     if (side < 0) {
-        window.top = lineTop + slack;
-        window.bottom = lineBottom + 2 * t;
+        window.top = nearTop + slack;
+        window.bottom = nearBottom + 2 * t;
     } else {
-        window.top = lineTop - 2 * t;
-        window.bottom = lineBottom - slack;
+        window.top = nearTop - 2 * t;
+        window.bottom = nearBottom - slack;
     }
     IntRect numberBox;
     const int n = m_reader.ReadNumber(window, m_entry, &numberBox);
@@ -942,17 +1093,11 @@ void TupletBracketScan::Examine(int start, int end, int y)
         return;
     CTuplet full;
     full.side = side;
-    full.staff = m_staff;
     const int top = side < 0 ? lineTop : lineTop - t;
     const int bottom = side < 0 ? lineBottom + t : lineBottom;
+    full.staff = OwnerStaff(side, top, bottom, e);
     full.SetLeftHook({e, top, std::max(e + 1, window.left), bottom});
     full.SetRightHook({std::min(window.right, f - 1), top, f, bottom});
-    // A bracket beyond the staff's outer line on the far side is the
-    // neighbouring staff's.
-    if (side > 0 && top < TopAt(e) && m_staff > 0)
-        full.staff = m_staff - 1;
-    else if (side < 0 && bottom > BottomAt(e) && m_staff + 1 < m_table.staffCount)
-        full.staff = m_staff + 1;
     full.numberBox = numberBox;
     full.SetNumber(n);
     full.origin = kTupletFromBracket;
@@ -967,6 +1112,33 @@ void ExamineTupletBracket(CPageLocator& locator, TupletNumberReader& reader, CTu
     TupletBracketScan(locator, reader, list, nStaff).Examine(nStart, nEnd, nRow);
 }
 
+void FindSlantedTupletBrackets(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list)
+{
+    const StaffTable* pTable = locator.Table();
+    if (pTable == nullptr || !locator.Runs().IsBuilt())
+        return;
+    const int count = std::clamp(pTable->staffCount, 0, std::min(kMaxStaves, kMaxLocStaves));
+    const int height = locator.Runs().Height();
+    auto topOf = [&](int i) { return TupletLinesAt(pTable->entries[i], pTable->entries[i].left).y[0]; };
+    auto bottomOf = [&](int i) {
+        const TupletStaffLines lines = TupletLinesAt(pTable->entries[i], pTable->entries[i].left);
+        return lines.y[std::max(0, lines.count - 1)];
+    };
+    for (int i = 0; i < count; ++i) {
+        // The staff's band, as the curve pass cuts it: halfway to the
+        // neighbouring staves, or three staff heights beyond the last.
+        const int top = topOf(i);
+        const int h = std::max(1, bottomOf(i) - top);
+        const int bandTop = i == 0 ? std::max(0, top - 2 * h) : (bottomOf(i - 1) + top) / 2;
+        const int bandBottom = i + 1 == count ? std::min(top + 3 * h, height) : (bottomOf(i) + topOf(i + 1)) / 2;
+        try {
+            TupletBracketScan(locator, reader, list, i).ScanSlanted(bandTop, bandBottom);
+        } catch (const CLocExc&) {
+            // The next staff goes on.
+        }
+    }
+}
+
 // ---- The curve pass's steps -------------------------------------------------
 
 CTupletSteps::CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, TupletNumberReader::DigitOcr ocr,
@@ -979,6 +1151,9 @@ CTupletSteps::CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, Tup
 void CTupletSteps::FindOverBeams(CArcTracer&)
 {
     FindTupletsOverBeams(m_locator, m_reader, m_locator.Tuplets());
+    // Before the band scan, so that the slanted brackets' lines are traced
+    // as no slur.
+    FindSlantedTupletBrackets(m_locator, m_reader, m_locator.Tuplets());
 }
 
 bool CTupletSteps::FindBracket(CArcTracer& tracer, const IntRect& run)

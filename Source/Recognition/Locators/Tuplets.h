@@ -40,6 +40,11 @@ struct CTuplet {
     int number = 3;
     IntRect numberBox;
     int origin = kTupletHalf;
+    // A half's line: its rows at its left and right ends (-1 unknown) and
+    // its hook's length.
+    int lineLeftRow = -1;
+    int lineRightRow = -1;
+    int hookLength = 0;
 
     bool HasBothHooks() const { return !leftHook.IsEmpty() && !rightHook.IsEmpty(); }
     // A hook widens the box to it: the outer edge on its side, the larger
@@ -165,6 +170,11 @@ private:
 // examined as a bracket or half of one.
 void ExamineTupletBracket(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list, int nStaff, int nStart,
                           int nEnd, int nRow);
+
+// Every straight thin line sloping across the rows of a staff's band (a
+// bracket over a rising or falling group of notes, which leaves no long run
+// on any row) examined as a bracket or a half of one.
+void FindSlantedTupletBrackets(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list);
 
 // Every beam of at least two stems whose band has a number 2..10 beside it
 // on the side away from the notes (or off the staff, or among its stems)

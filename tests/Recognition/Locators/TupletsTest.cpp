@@ -234,15 +234,38 @@ TEST(Tuplets, EachIsEmittedOnceOverItsChordsWithoutTouchingThePalettesModeWord)
 namespace qv::test {
 namespace {
 
-// A staff (top line at row 200, space 20) with a bracket above it: two
-// halves from x 300 to 380 and from 408 to 490 on rows 150-151, each with
-// a hook at its outer end, and a digit blob between them that the digit
-// reader takes for a 3.
-struct BracketPage {
-    BracketPage(int leftHook, int rightHook) : bits(1000, 400)
+// A staff (top line at row 200, space 20) for a bracket drawn above it,
+// and the page's locator once it is drawn.
+struct StaffUnderBracket {
+    StaffUnderBracket() : bits(1000, 400)
     {
         for (int j = 0; j < 5; ++j)
             bits.Fill(0, 200 + 20 * j, 1000, 203 + 20 * j);
+    }
+    void Locate()
+    {
+        bits.Runs();
+        pTable = &table;
+        table.staffCount = 1;
+        table.entries[0] = LevelStaffEntry(0, 1000, 200, 20);
+        // The barline pass leaves a column's ink through all five lines.
+        table.entries[0].lineThickness = 15;
+        locator = std::make_unique<CPageLocator>(bits.runs.get(), &pTable);
+        SetUpStaveParams(locator->ObtainStave(0)->Params(), &table.entries[0], &bits.info, 11, 12, 0);
+    }
+
+    TestPage bits;
+    StaffTable table;
+    StaffTable* pTable = nullptr;
+    std::unique_ptr<CPageLocator> locator;
+};
+
+// A bracket above the staff: two halves from x 300 to 380 and from 408 to
+// 490 on rows 150-151, each with a hook at its outer end, and a digit blob
+// between them that the digit reader takes for a 3.
+struct BracketPage : StaffUnderBracket {
+    BracketPage(int leftHook, int rightHook)
+    {
         bits.Fill(300, 150, 380, 152);
         bits.Fill(408, 150, 490, 152);
         auto hook = [&](int x, int length) {
@@ -254,14 +277,7 @@ struct BracketPage {
         hook(300, leftHook);
         hook(488, rightHook);
         bits.Fill(385, 140, 403, 165);
-        bits.Runs();
-        pTable = &table;
-        table.staffCount = 1;
-        table.entries[0] = LevelStaffEntry(0, 1000, 200, 20);
-        // The barline pass leaves a column's ink through all five lines.
-        table.entries[0].lineThickness = 15;
-        locator = std::make_unique<CPageLocator>(bits.runs.get(), &pTable);
-        SetUpStaveParams(locator->ObtainStave(0)->Params(), &table.entries[0], &bits.info, 11, 12, 0);
+        Locate();
     }
     CTupletList Find()
     {
@@ -276,11 +292,6 @@ struct BracketPage {
                 ExamineTupletBracket(*locator, reader, list, 0, start, end, y);
         return list;
     }
-
-    TestPage bits;
-    StaffTable table;
-    StaffTable* pTable = nullptr;
-    std::unique_ptr<CPageLocator> locator;
 };
 
 int Emittable(const CTupletList& list)
@@ -319,6 +330,67 @@ TEST(TupletBrackets, TwoHalvesWithShortHooksOneWayAroundANumberAreOneTuplet)
         BracketPage other(c.left, c.right);
         EXPECT_EQ(Emittable(other.Find()), 0) << c.name;
     }
+}
+
+namespace {
+
+// One thin line (2 pixels) from x 300 to 490 over the staff whose row at
+// x is row(x), broken over the columns [gap), hooks of 12 pixels at both
+// ends (down or up), and a blob where a number would stand; no row of the
+// line is long enough for the curve pass to offer it.
+struct SlopingLinePage : StaffUnderBracket {
+    template <typename Row>
+    SlopingLinePage(Row row, int hook, std::pair<int, int> gap, IntRect blob)
+    {
+        for (int x = 300; x < 490; ++x)
+            if (x < gap.first || x >= gap.second)
+                bits.Fill(x, row(x), x + 1, row(x) + 2);
+        for (const int x : {300, 488}) {
+            const int y = row(x);
+            if (hook > 0)
+                bits.Fill(x, y, x + 2, y + 2 + hook);
+            else
+                bits.Fill(x, y + hook, x + 2, y + 2);
+        }
+        bits.Fill(blob.left, blob.top, blob.right, blob.bottom);
+        Locate();
+    }
+    CTupletList Find(TupletNumberReader::DigitOcr ocr)
+    {
+        TupletNumberReader reader(*bits.runs, nullptr, std::move(ocr));
+        CTupletList list;
+        FindSlantedTupletBrackets(*locator, reader, list);
+        return list;
+    }
+};
+
+} // namespace
+
+TEST(TupletBrackets, ABracketSlopingOverRisingNotesIsFoundAndACurveWithHooksIsNone)
+{
+    // Rising a pixel in four, broken by a 3 where it passes x 394.
+    auto rising = [](int x) { return 150 - (x - 300) / 4; };
+    SlopingLinePage page(rising, 12, {380, 408}, {386, 114, 402, 139});
+    const CTupletList list = page.Find([](const IntRect& r) {
+        return r.left <= 394 && r.right > 394 && r.top <= 126 && r.bottom > 126 ? 3 : -1;
+    });
+    ASSERT_EQ(Emittable(list), 1);
+    const CTuplet* pTuplet = nullptr;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.IsEmittable(i))
+            pTuplet = &list.At(i);
+    EXPECT_EQ(pTuplet->number, 3);
+    EXPECT_EQ(pTuplet->side, -1);
+    EXPECT_EQ(pTuplet->staff, 0);
+    EXPECT_EQ(pTuplet->box.left, 300);
+    EXPECT_EQ(pTuplet->box.right, 490);
+
+    // A slur's bow rising to the right, hooked at both ends, with ink where
+    // a bracket's number would stand and a digit reader that reads a 3 in
+    // anything: its middle bows away from the line between its ends.
+    auto bow = [](int x) { return 150 - (x - 300) * (x - 300) / 400; };
+    SlopingLinePage curve(bow, -12, {0, 0}, {386, 76, 402, 101});
+    EXPECT_EQ(Emittable(curve.Find([](const IntRect&) { return 3; })), 0);
 }
 
 } // namespace qv::test

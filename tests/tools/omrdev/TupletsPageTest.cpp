@@ -51,6 +51,12 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // up, its 3 breaking a bracket under the notes into two halves
         // shorter than a head and a half.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-under-stems-up-verovio-300dpi-g4.tif", {{3, 1}}, 1},
+        // A system of a generated piano page: a 6 whose bracket lies
+        // between the staves under the upper staff's beam, a 3 whose
+        // bracket slopes under three flagged eighths rising to the right,
+        // and a 6 under the lower staff.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplets-sloping-and-between-staves-verovio-300dpi-g4.tif", {{3, 1}, {6, 2}},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
