@@ -249,6 +249,51 @@ bool IsOrdinal(const CString& text)
     return i > 0 && (rest == "st" || rest == "nd" || rest == "rd" || rest == "th");
 }
 
+// A character that may be the stroke of a 1.
+bool IsOneStroke(const OcrSymbol& s)
+{
+    return s.Recognized.GetLength() == 1 && std::strchr("1Il", s.Recognized[0]);
+}
+
+// A chord name's 11 read as two upright strokes (Cll, CMajII, Cm7(addIl)):
+// after a note letter and its sign stand only a chord's quality words,
+// digits and brackets, and after the strokes nothing or a bracket or a
+// bass. A and E with the strokes alone stay words (All, Ell).
+bool MendChordEleven(CString& text)
+{
+    static constexpr std::string_view kChordWords[] = {"Maj", "maj", "min", "aug", "dim", "sus", "add",
+                                                       "m",   "M",   "+",   "(",   "'"};
+    const std::string_view s(text.GetString(), std::size_t(text.GetLength()));
+    if (s.size() < 3 || !std::strchr("ABCDEFG", s[0]))
+        return false;
+    std::size_t i = 1;
+    if (std::strchr("#b%", s[i]))
+        ++i;
+    for (bool bMore = true; bMore && i < s.size();) {
+        bMore = false;
+        for (std::string_view w : kChordWords)
+            if (s.substr(i, w.size()) == w) {
+                i += w.size();
+                bMore = true;
+                break;
+            }
+        if (!bMore && std::strchr(kDigitsButOne, s[i])) {
+            ++i;
+            bMore = true;
+        }
+    }
+    auto isStroke = [&](std::size_t k) { return k < s.size() && std::strchr("lI1", s[k]); };
+    if (!isStroke(i) || !isStroke(i + 1) || isStroke(i + 2) || (s[i] == '1' && s[i + 1] == '1'))
+        return false;
+    if (i + 2 < s.size() && !std::strchr(")/(", s[i + 2]))
+        return false;
+    if (i == 1 && (s[0] == 'A' || s[0] == 'E'))
+        return false;
+    text.SetAt(int(i), '1');
+    text.SetAt(int(i + 1), '1');
+    return true;
+}
+
 bool IsLowerOnlyLetter(const OcrSymbol& d)
 {
     return d.IsRecognized() && d.Recognized.GetLength() == 1 && std::strchr(kLowerOnly, d.Recognized[0]);
@@ -936,12 +981,34 @@ void TextLinePostProcessor::SplitPiece(const TextLine& L, std::list<OcrSymbol>& 
 
         auto ref = candidate.begin();
         auto cut = candidate.end();
+        bool bInNumber = false;
         for (auto s = std::next(candidate.begin()); s != candidate.end(); ++s) {
             const int gap = std::max(0, s->Rect.left - ref->Rect.right);
+            const bool bWasInNumber = bInNumber;
+            bInNumber = false;
             if (gap >= 0.3 * w) {
                 if (gap > 0.8 * w) {
                     cut = s;
                     break;
+                }
+                // A 1 is set in a digit's width with its narrow stroke in the
+                // middle: the gap before a 1 that a digit follows (CMaj11,
+                // CMaj13, add11), and the next one of such a number, is
+                // that width, not a space between words (but I love, and a
+                // hyphen keeps its own gaps: major- 13th).
+                const auto next = std::next(s);
+                const auto afterNext = next != candidate.end() ? std::next(next) : next;
+                const bool bDigitNext = next != candidate.end()
+                    && (Is(next->Recognized, ")") || Has(next->Recognized, kDigitsButOne)
+                        || (IsOneStroke(*next)
+                            && (afterNext == candidate.end() || afterNext->Recognized.IsEmpty()
+                                || !IsSmallLetter(afterNext->Recognized, 0))));
+                if (IsOneStroke(*s) && !StartsWithOneOf(ref->Recognized, "-")
+                    && (bDigitNext || (bWasInNumber && IsOneStroke(*ref)))) {
+                    bInNumber = true;
+                    if (s->Rect.right > ref->Rect.right)
+                        ref = s;
+                    continue;
                 }
                 const double hFactor = StartsWithOneOf(s->Recognized, "-") || StartsWithOneOf(ref->Recognized, "-")
                     ? 1.4
@@ -1023,7 +1090,7 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
             if (!std::isdigit(static_cast<unsigned char>(text[i])))
                 text.SetAt(i, std::strchr("oO", text[i]) ? '0' : '1');
     }
-    const bool bDigits = Has(text, kDigitsButOne);
+    const bool bDigits = MendChordEleven(text) || Has(text, kDigitsButOne);
     if (bDigits && text.Find('O') >= 0)
         ReplaceAll(text, 'O', '0');
     if (bDigits && text.Find('l') >= 0)

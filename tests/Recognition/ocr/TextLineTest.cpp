@@ -188,9 +188,36 @@ TEST(TextLineTest, WordsTakeDigitsOrLettersByWhatStandsAroundThem)
         {"ge1d", "geld"}, {"1st", "1st"}, {"11", "11"}, {"heIl", "hell"}, {"In", "In"}, {"Iie", "lie"}, {"1e", "le"}, {"GIocken", "Glocken"}, {"KIRCHE", "KIRCHE"},
         // Measure numbers: the classifier has no class for 0.
         {"1o", "10"},     {"2O", "20"},   {"la", "la"},
+        // A chord's 11 read as strokes; the words that look alike stay words.
+        {"Cll", "C11"},   {"CMajII", "CMaj11"}, {"Cmll", "Cm11"}, {"Bb1l/D", "Bb11/D"},
+        {"All", "All"},   {"Bill", "Bill"},     {"Dmllo", "Dmllo"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Words(context, Letters(c.read, 100)), std::vector<std::string>{c.word}) << c.read;
+}
+
+TEST(TextLineTest, TheOnesOfANumberSetInDigitWidthsStayInTheirWord)
+{
+    // A 1's stroke stands in the middle of a digit's width: after tightly
+    // set letters its gaps look like spaces between words (71f by Verovio
+    // printed CMaj I I).
+    OcrContext context;
+    auto tight = [](std::vector<const char*> texts, std::vector<std::pair<int, int>> columns) {
+        std::vector<OcrSymbol> out;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const bool bTall = std::string("CMIlj").find(texts[i][0]) != std::string::npos;
+            out.push_back(Sym(texts[i], columns[i].first, bTall ? 90 : 100, columns[i].second, 120));
+        }
+        return out;
+    };
+    EXPECT_EQ(Words(context, tight({"C", "M", "a", "j", "I", "I"},
+                                   {{100, 118}, {119, 137}, {138, 152}, {153, 159}, {167, 172}, {181, 186}})),
+              std::vector<std::string>{"CMaj11"});
+    // Spaces before an I and an l that begin words stay.
+    EXPECT_EQ(Words(context, tight({"a", "n", "d", "I", "l", "o", "v", "e"},
+                                   {{100, 114}, {115, 129}, {130, 144}, {152, 158}, {166, 170}, {171, 185},
+                                    {186, 200}, {201, 215}})),
+              (std::vector<std::string>{"and", "I", "love"}));
 }
 
 TEST(TextComponentsTest, SpecksAndRulesGoAndDotsJoinTheirLetters)
