@@ -23,7 +23,7 @@ constexpr const char* kDescenders = "qypjgJQ";
 constexpr const char* kMeasuringCapitals = "ABEFGHKMNRTY";
 constexpr const char* kMeasuringSmall = "aemn";
 constexpr const char* kNotAveraged = "iIl* .,-_'";
-constexpr const char* kNotClustered = "()?!/=:;#$&";
+constexpr const char* kNotClustered = "()?!/=:;#$&%";
 constexpr const char* kNoAnchor = " .,-_";
 constexpr const char* kCommaLabels = "l9y5";
 constexpr const char* kCommaAlternatives = "l19y5";

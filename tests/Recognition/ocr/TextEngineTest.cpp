@@ -81,6 +81,18 @@ TEST(TextEngineTest, TheEnginesReadTitleComposerTempoAndLyricsOfEngravedPages)
     }
 }
 
+TEST(TextEngineTest, FlatSignsDoNotSetTheLetterHeightOfAChordLine)
+{
+    // A line of flat chord names by Verovio (generated seed 3101, the
+    // staff under it and a lyric line): the flats, read as %, are smaller
+    // than the small letters, and taken for the line's x-height they made
+    // every m look two letters tall (G%rn, C%rn7b5).
+    const std::vector<std::string> words =
+        PageWords(std::string(TEXT_PAGES_DIR) + "/s03101-verovio-chord-line-300dpi-g4.tif", 0);
+    for (const char* word : {"G%m", "C%m7", "G%maj7", "E%m", "D%m", "C%m7b5"})
+        EXPECT_TRUE(Holds(words, word)) << word;
+}
+
 TEST(TextEngineTest, ALyricLineTakenForAOneLineStaffIsReadWhole)
 {
     // LilyPond's bold lyric line under the sixth staff of the suite's 71f
