@@ -2,7 +2,9 @@
 
 #include "ImageEditor/ImageOps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -344,16 +346,27 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
     scratch.assign(pRow, pRow + nBytes);
     FillBits(scratch.data(), nBits, nBytes * 8, true);
     const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
-    auto sourceByte = [&](std::int64_t nIndex) -> unsigned {
-        return nIndex >= 0 && nIndex < nBytes ? scratch[std::size_t(nIndex)] : 0xFFu;
+    // 64 bits at a time: the copy as big-endian words, set past its end
+    // and before its start.
+    const std::int64_t nWords = (nBytes + 7) >> 3;
+    scratch.resize(std::size_t(nWords * 8), 0xFF);
+    auto sourceWord = [&](std::int64_t nIndex) -> std::uint64_t {
+        if (nIndex < 0 || nIndex >= nWords)
+            return ~std::uint64_t(0);
+        std::uint64_t word;
+        std::memcpy(&word, scratch.data() + 8 * nIndex, 8);
+        return __builtin_bswap64(word);
     };
-    for (std::int64_t b = 0; b < nBytes; ++b) {
-        // Destination bits 8b ... 8b + 7 come from source bits from p on.
-        const std::int64_t p = 8 * b - nBitShift;
-        const std::int64_t nByte = p >= 0 ? p >> 3 : -((-p + 7) >> 3);
-        const int nOffset = int(p - nByte * 8);
-        const unsigned word = sourceByte(nByte) << 8 | sourceByte(nByte + 1);
-        pRow[b] = BYTE((word << nOffset) >> 8);
+    for (std::int64_t w = 0; w < nWords; ++w) {
+        // Destination bits 64w ... 64w + 63 come from source bits from p on.
+        const std::int64_t p = 64 * w - nBitShift;
+        const std::int64_t nWord = p >= 0 ? p >> 6 : -((-p + 63) >> 6);
+        const int nOffset = int(p - nWord * 64);
+        std::uint64_t word = sourceWord(nWord);
+        if (nOffset != 0)
+            word = word << nOffset | sourceWord(nWord + 1) >> (64 - nOffset);
+        word = __builtin_bswap64(word);
+        std::memcpy(pRow + 8 * w, &word, std::size_t(std::min<std::int64_t>(8, nBytes - 8 * w)));
     }
 }
 

@@ -216,6 +216,27 @@ int CRunImage::CountBlackInRow(int y, int from, int to) const
     return total;
 }
 
+void CRunImage::AddBlackPixels(int y, int from, int to, int32_t* counts) const
+{
+    if (from >= to)
+        return;
+    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+    const int first = from / 64, last = (to - 1) / 64;
+    for (int k = first; k <= last; ++k) {
+        uint64_t word = row[k];
+        if (k == first)
+            word &= ~uint64_t(0) >> (from % 64);
+        if (k == last)
+            word &= ~uint64_t(0) << (63 - (to - 1) % 64);
+        int32_t* at = counts + (64 * k - from);
+        while (word != 0) {
+            const int bit = __builtin_clzll(word);
+            ++at[bit];
+            word &= ~(uint64_t(1) << (63 - bit));
+        }
+    }
+}
+
 int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits, HGLOBAL& handle, int16_t*& base,
                                 uint32_t& capacity)
 {

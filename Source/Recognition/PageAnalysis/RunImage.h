@@ -96,6 +96,8 @@ public:
     // count as CountBlackInSpan on the row's record, read from the bits the
     // lists were built from a word at a time.
     int CountBlackInRow(int y, int from, int to) const;
+    // Adds 1 to counts[x - from] for every black pixel (x, y), from <= x < to.
+    void AddBlackPixels(int y, int from, int to, int32_t* counts) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run

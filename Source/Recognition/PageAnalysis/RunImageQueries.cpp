@@ -12,6 +12,9 @@ namespace qv {
 namespace {
 
 constexpr int kMaxBandColumns = 10000;
+// Column profiles of rectangles up to this many rows high are counted from
+// the rows' bits.
+constexpr int kBitCountedRows = 64;
 
 // Bresenham's walk from (x0, y0) to (x1, y1); slot x - x0 of the table holds
 // the y of the last point visited in column x.
@@ -149,6 +152,18 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
         }
         for (int i = 1; i < count; ++i)
             counts[std::size_t(i)] += counts[std::size_t(i - 1)];
+    } else if (rowsCount <= kBitCountedRows) {
+        // A narrow rectangle of few rows is counted from the rows' bits, one
+        // step per black pixel: fewer than a search through each column's
+        // runs of the whole page.
+        for (int y = r.top; y < r.bottom; ++y)
+            AddBlackPixels(y, r.left, r.right, counts.data());
+    } else if (2 * rowsCount > Height()) {
+        // Most of each column: its black pixels less those outside.
+        const int16_t* rec = ColumnRecord(r.left);
+        for (int i = 0; i < count; ++i, rec = NextRecord(rec))
+            counts[std::size_t(i)] =
+                rec[2] - CountBlackInSpan(rec, 0, r.top) - CountBlackInSpan(rec, r.bottom, Height());
     } else {
         const int16_t* rec = ColumnRecord(r.left);
         for (int i = 0; i < count; ++i, rec = NextRecord(rec))

@@ -152,10 +152,13 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
         for (int k = start; k < end; ++k)
             ASSERT_EQ(page.Get(x, k), colour == 0);
     }
-    // Column profiles of wide and of tall rectangles agree with the pixels.
-    for (int t = 0; t < 60; ++t) {
-        const int left = int(rng() % 900), top = int(rng() % 1100);
-        const int w = 1 + int(rng() % 100), h = t % 2 == 0 ? 1 + int(rng() % 8) : 20 + int(rng() % 90);
+    // Column profiles of wide, of tall and of nearly page-high rectangles
+    // agree with the pixels.
+    for (int t = 0; t < 90; ++t) {
+        const int left = int(rng() % 900);
+        const int w = 1 + int(rng() % 100);
+        const int h = t % 3 == 0 ? 1 + int(rng() % 8) : t % 3 == 1 ? 20 + int(rng() % 90) : 606 + int(rng() % 605);
+        const int top = int(rng() % (1210 - h + 1));
         const ShortRect r{int16_t(left), int16_t(top), int16_t(left + w), int16_t(top + h)};
         std::vector<int16_t> profile(static_cast<std::size_t>(w));
         int16_t lo, hi, mean;
