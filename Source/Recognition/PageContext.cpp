@@ -6,7 +6,9 @@
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Glyphon/PageImage.h"
+#include "Recognition/Locators/Breves.h"
 #include "Recognition/Locators/ChordDiagrams.h"
+#include "Recognition/Locators/DarkBands.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/GroupMarks.h"
@@ -19,6 +21,7 @@
 #include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/TimeNumerals.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/ClefFinder.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -392,6 +395,11 @@ bool PageContext::IsBlack(int x, int y) const
     return (row[x / 8] & (0x80 >> (x % 8))) == 0;
 }
 
+bool PageContext::IsInk(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < info.width && y < info.height && IsBlack(x, y);
+}
+
 std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, int reach) const
 {
     std::vector<IntRect> runs;
@@ -670,10 +678,18 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             joined = true;
         }
         glyphon::SymbolCode code = Classify(r);
+        // Numbers the network has no whole sign for (16/4, 24/4, 28/4) are
+        // read digit by digit. Where the network names a fraction they win
+        // only with two digits over the middle line: its one such sign is
+        // 12/8, and it takes the others for a fraction of one digit or a clef.
+        const std::pair<int, int> numerals = ReadTimeNumerals(i, r);
+        const bool byNumerals = numerals.first > 0 && (numerals.first >= 10 || !IsTimeSignature(i, r, code));
+        if (byNumerals)
+            code = glyphon::code::Reject;
         // Sharps can be set closer than a sixth of a space: a run wider than
         // a space is two signs or more unless it is a time signature, and is
         // read in its pieces.
-        if (!joined && r.Width() > s && !IsTimeSignature(i, r, code)) {
+        if (!joined && r.Width() > s && !byNumerals && !IsTimeSignature(i, r, code)) {
             // Its columns of ink, those that fit together within one sign's
             // width (a space) taken as one: a sharp's strokes fall apart
             // where its bars lie on the lines.
@@ -718,10 +734,11 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             taken = r.right;
             continue;
         }
-        if (IsTimeSignature(i, r, code)) {
-            const std::pair<int, int> fraction = code == kCommonTimeCode ? std::pair{4, 4}
-                                                 : code == kCutTimeCode  ? std::pair{2, 2}
-                                                                         : glyphon::TimeSignatureFraction(code);
+        if (byNumerals || IsTimeSignature(i, r, code)) {
+            const std::pair<int, int> fraction = byNumerals               ? numerals
+                                                 : code == kCommonTimeCode ? std::pair{4, 4}
+                                                 : code == kCutTimeCode    ? std::pair{2, 2}
+                                                                           : glyphon::TimeSignatureFraction(code);
             timeSignatures.push_back(
                 {i, r, fraction.first, fraction.second, bChange, code == kCommonTimeCode || code == kCutTimeCode});
             taken = r.right;
@@ -755,6 +772,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
 {
     keySignatures.clear();
     timeSignatures.clear();
+    courtesyTimes.clear();
     if (engine == nullptr || staffTable == nullptr)
         return;
     const int count = std::min(staffTable->staffCount, kMaxStaves);
@@ -913,6 +931,38 @@ bool PageContext::IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode c
     return glyphon::TimeSignatureFraction(code).first > 0 && r.Height() >= 2 * s && WithinStaff(i, r);
 }
 
+std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    if (r.Height() < 2 * entry.lineSpacing || !WithinStaff(i, r))
+        return {-1, -1};
+    StaveBreakpoint lines;
+    lines.x = (r.left + r.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    if (lines.lineCount != 5)
+        return {-1, -1};
+    glyphon::Glyphon* pEngine = engine;
+    const CTimeNumeralReader reader(
+        [this](int x, int y) { return IsInk(x, y); }, std::vector<int>(lines.lineY, lines.lineY + 5),
+        entry.lineSpacing, [pEngine](const IntRect& digit, const IntRect& window) {
+            const glyphon::SymbolData numeral =
+                pEngine->ClassifyTimeSignNumber({window.left, window.top, window.Width(), window.Height()});
+            const int value = glyphon::TimeSignNumeralValue(numeral.code);
+            if (value >= 2 && value <= 9)
+                return value;
+            if (numeral.code != glyphon::code::Reject)
+                return -1;
+            // The numeral network has no 0 and no 1: the character network
+            // reads them.
+            const auto character = pEngine->ClassifyCharacter({digit.left, digit.top, digit.Width(), digit.Height()});
+            if (character->confidence >= 0.5f &&
+                (character->code == glyphon::code::Digit0 || character->code == glyphon::code::Digit1))
+                return int(character->code - glyphon::code::Digit0);
+            return -1;
+        });
+    return reader.Read(r);
+}
+
 bool PageContext::WithinStaff(int i, const IntRect& r) const
 {
     const StaffEntry& entry = staffTable->entries[i];
@@ -1005,8 +1055,17 @@ void PageContext::LocateChanges(CPageLocator& locator)
             if (right <= start || (b + 1 < barlines.size() && barlines[b + 1].first - right <= s))
                 continue;
             const int limit = b + 1 < barlines.size() ? barlines[b + 1].first - 1 : int(entry.right);
-            if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit)
+            if (b + 1 == barlines.size() && FirstStemAfter(pStave, right, limit) >= limit) {
+                // Its time signature is still read, apart: its numbers are
+                // no whole notes or rests.
+                const std::size_t keys = keySignatures.size(), times = timeSignatures.size();
+                ReadSignatures(i, right + 1, limit, pStave, true, clefType);
+                keySignatures.resize(keys);
+                courtesyTimes.insert(courtesyTimes.end(), timeSignatures.begin() + std::ptrdiff_t(times),
+                                     timeSignatures.end());
+                timeSignatures.resize(times);
                 continue;
+            }
             const std::size_t keys = keySignatures.size(), times = timeSignatures.size();
             const int taken = ReadSignatures(i, right + 1, limit, pStave, true, clefType);
             if (keySignatures.size() > keys && keySignatures.back().count == 1 &&
@@ -1219,7 +1278,7 @@ std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator
     for (int n = 0; n < locator.Clefs().GetCount(); ++n)
         if (locator.Clefs().GetAt(n).staff == i)
             take(locator.Clefs().GetAt(n).rect);
-    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures, &courtesyTimes})
         for (const LocatedSymbol& signature : *list)
             if (signature.staff == i)
                 take(signature.rect);
@@ -1444,7 +1503,42 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
             }
     std::vector<WholeNoteHit> hits;
     whole.Run(hits);
+    // Breves among the same boxes: a whole-note hit inside one is its head.
+    // A hollow head's thin top and bottom lie on lines or ledger lines and
+    // part its ink into two boxes, read together.
+    std::vector<WholeNoteHit> breves;
+    const std::vector<LocatedSymbol> boxes = UnexplainedBoxes(locator);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const StaffEntry& entry = staffTable->entries[boxes[k].staff];
+        const int s = entry.lineSpacing;
+        const CBreveReader reader([this](int x, int y) { return IsInk(x, y); }, s);
+        IntRect breve = reader.Find(boxes[k].rect);
+        if (breve.IsEmpty() && k + 1 < boxes.size() && boxes[k + 1].staff == boxes[k].staff &&
+            boxes[k + 1].rect.left - boxes[k].rect.right <= s) {
+            const IntRect& next = boxes[k + 1].rect;
+            breve = reader.Find(IntRect{boxes[k].rect.left, std::min(boxes[k].rect.top, next.top), next.right,
+                                        std::max(boxes[k].rect.bottom, next.bottom)});
+            k += !breve.IsEmpty();
+        }
+        if (breve.IsEmpty())
+            continue;
+        const int x = (breve.left + breve.right) / 2, y = (breve.top + breve.bottom) / 2;
+        int position = 0;
+        for (int p = -12; p <= 20; ++p)
+            if (std::abs(StavePositionYAt(entry, x, p) - y) < std::abs(StavePositionYAt(entry, x, position) - y))
+                position = p;
+        const int staff = boxes[k].staff;
+        breves.push_back({breve, 136 - position, staff});
+        hits.erase(std::remove_if(hits.begin(), hits.end(),
+                                  [&](const WholeNoteHit& h) {
+                                      return h.staff == staff && h.box.left < breve.right && h.box.right > breve.left &&
+                                             h.box.top < breve.bottom && h.box.bottom > breve.top;
+                                  }),
+                   hits.end());
+    }
     wholeNoteChords = GroupWholeNoteChords(hits);
+    for (std::vector<WholeNoteHit>& chord : GroupWholeNoteChords(breves))
+        wholeNoteChords.push_back(std::move(chord));
 }
 
 void PageContext::LocateKeys(CPageLocator& locator) const
@@ -1536,7 +1630,11 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
             for (int k = 0; k < group.NoteCount; ++k)
                 dots = std::max<int>(dots, group.Notes[k].DotCount);
         }
-        if (builder.EmitChord(0, x, 2, dots, 1) == nullptr)
+        // A breve's hit is the box of its head with the strokes beside it.
+        const CBreveReader breve([this](int px, int py) { return IsInk(px, py); },
+                                 staffTable->entries[chord.front().staff].lineSpacing);
+        const int code = breve.Find(chord.front().box) == chord.front().box ? 1 : 2;
+        if (builder.EmitChord(0, x, code, dots, 1) == nullptr)
             continue;
         for (const WholeNoteHit& h : chord)
             builder.EmitNote(h.notePos, 0xFF, 0, h.box);

@@ -182,6 +182,10 @@ public:
     };
     std::vector<LocatedSymbol> keySignatures;
     std::vector<LocatedSymbol> timeSignatures;
+    // The courtesy time signatures at the lines' ends, read so that their
+    // ink is taken for no notes or rests; the page score gets the next
+    // line's own.
+    std::vector<LocatedSymbol> courtesyTimes;
     std::vector<LocatedSymbol> rests;
     std::vector<std::vector<WholeNoteHit>> wholeNoteChords;
     // The page's recognised text lines, once its text was read: the symbol
@@ -219,6 +223,8 @@ private:
     // its ink between the outer lines, or reach rows beyond them.
     std::vector<IntRect> InkRuns(int staff, int from, int to, int gap, int reach = 0) const;
     bool IsBlack(int x, int y) const;
+    // IsBlack anywhere: paper off the page.
+    bool IsInk(int x, int y) const;
     glyphon::SymbolCode Classify(const IntRect& r) const;
     // The key and time signature of staff i from column from on, up to the
     // first stem none of them takes in (and before limit), into
@@ -238,6 +244,8 @@ private:
     // Whether the network's code for r names a time signature that stands
     // where one does on staff i.
     bool IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode code) const;
+    // The fraction run r of staff i reads as number by number, or (-1, -1).
+    std::pair<int, int> ReadTimeNumerals(int i, const IntRect& r) const;
     // Whether r lies within staff i's lines, give or take most of a space
     // (time signatures do).
     bool WithinStaff(int i, const IntRect& r) const;

@@ -931,11 +931,7 @@ TEST(EmitPage, EachTimeSignatureComesOutOncePerSystemAndTheCourtesyOnesNotAtAll)
         LocatedPage page(base + "-g4.tif");
         PageScore pageScore;
         ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
-        std::vector<std::pair<int, int>> found;
-        const std::vector<CSystem*>& printed = pageScore.pBuilder->GetPageSystems();
-        for (const CSystem* p = printed.empty() ? nullptr : printed.front(); p != nullptr; p = p->GetNext())
-            if (p->OwnsTimeSignature())
-                found.emplace_back(p->GetTimeSignature()->GetNumerator(), p->GetTimeSignature()->GetDenominator());
+        const std::vector<std::pair<int, int>> found = omrdev_test::PageTimeSignatures(*pageScore.pBuilder);
         std::printf("time-signatures-piano%s:", variant);
         for (const auto& [n, d] : found)
             std::printf(" %d/%d", n, d);

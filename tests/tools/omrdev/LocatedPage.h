@@ -11,6 +11,7 @@
 #include "Score/Measure.h"
 #include "Score/Score.h"
 #include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,18 @@ inline void ForEachPageChunk(const CScoreBuilder& builder, const std::function<v
         for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
             for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
                 fn(pChunk);
+}
+
+// The time signatures the page score's columns own, (numerator,
+// denominator) left to right.
+inline std::vector<std::pair<int, int>> PageTimeSignatures(const CScoreBuilder& builder)
+{
+    std::vector<std::pair<int, int>> found;
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    for (const CSystem* p = printed.empty() ? nullptr : printed.front(); p != nullptr; p = p->GetNext())
+        if (p->OwnsTimeSignature())
+            found.emplace_back(p->GetTimeSignature()->GetNumerator(), p->GetTimeSignature()->GetDenominator());
+    return found;
 }
 
 } // namespace qv::omrdev_test
