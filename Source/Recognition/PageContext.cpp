@@ -18,6 +18,7 @@
 #include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
+#include "Recognition/Locators/NeighbourGroups.h"
 #include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -1549,6 +1550,9 @@ void PageContext::LocateKeys(CPageLocator& locator) const
     keys.Locate();
     keys.DropCourtesyRows();
     keys.DropShortNearStems();
+    // A key item that is a note's own sign goes; a note that took a sign of
+    // the key for its own loses it.
+    DropKeySignItemsOnNotes(locator);
 }
 
 bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath,

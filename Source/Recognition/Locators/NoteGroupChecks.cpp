@@ -4,6 +4,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/MarkFinders.h"
+#include "Recognition/Locators/NeighbourGroups.h"
 #include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/StemSplit.h"
@@ -402,6 +403,14 @@ void CheckNoteGroups(CPageLocator& locator, bool bBowings)
             stave.InsertStemAt(n + 1, lower);
             locator.Beams().StemInserted(i, n, true);
         }
+    }
+    // Groups that claim the same heads, strokes or signs: within a staff,
+    // then between neighbouring staves.
+    ResolveStemOverlaps(locator);
+    if (locator.StaveCount() > 1)
+        ResolveCrossStaffOverlaps(locator);
+    for (int i = 0; i < locator.StaveCount(); ++i) {
+        CLocStave& stave = *locator.GetStave(i);
         for (int n = stave.StemCount() - 1; n >= 0; --n) {
             CLocStem& stem = stave.GetStem(n);
             if (stem.NoteCount == 0)

@@ -41,8 +41,9 @@ int DropTenutoOnLedger(CLocStem& stem, const IntRect& r, const StaveParams& para
 int IsTwoVoiceStem(const CLocStem& stem, const StaveParams& params);
 
 // Every stem of every staff carrying two voices is split, the lower group
-// inserted after it; then every group is validated (discarded stems leave
-// their table and beams). A location exception skips that stem.
+// inserted after it; groups that overlap their neighbours are resolved;
+// then every group is validated (discarded stems leave their table and
+// beams). A location exception skips that stem.
 void CheckNoteGroups(CPageLocator& locator, bool bBowings);
 
 } // namespace qv
