@@ -255,6 +255,59 @@ bool IsOneStroke(const OcrSymbol& s)
     return s.Recognized.GetLength() == 1 && std::strchr("1Il", s.Recognized[0]);
 }
 
+// Whether the gap between ref and s lies inside a number: a 1 is set in a
+// digit's width with its thin stroke in the middle, so the gaps beside it
+// look like spaces between words after tightly set letters. Inside a number
+// stand the gap before a 1 that a digit, a bracket or another 1 ending the
+// word follows (CMaj11, CMaj13, add11), the gap after a 1 before a digit
+// (13th), the next 1 of such a number, and the gap between two 1s before
+// an ordinal's ending (11th). A hyphen keeps its own gaps (major- 13th),
+// and so does the space before an I or an l that begins a word (and I love).
+bool IsGapInNumber(const std::list<OcrSymbol>& candidate, std::list<OcrSymbol>::iterator ref,
+                   std::list<OcrSymbol>::iterator s, bool bAfterGapInNumber)
+{
+    if (StartsWithOneOf(ref->Recognized, "-"))
+        return false;
+    const auto end = candidate.end();
+    auto endsWord = [&](std::list<OcrSymbol>::const_iterator it) {
+        return it == end || it->Recognized.IsEmpty() || !IsSmallLetter(it->Recognized, 0);
+    };
+    if (IsOneStroke(*ref) && (Has(s->Recognized, kDigitsButOne) || (IsOneStroke(*s) && bAfterGapInNumber)))
+        return true;
+    const auto next = std::next(s);
+    if (!IsOneStroke(*s) || next == end)
+        return false;
+    if (Is(next->Recognized, ")") || Has(next->Recognized, kDigitsButOne))
+        return true;
+    const auto afterNext = std::next(next);
+    if (IsOneStroke(*next))
+        return endsWord(afterNext);
+    if (!IsOneStroke(*ref) || afterNext == end)
+        return false;
+    const CString ending = next->Recognized + afterNext->Recognized;
+    return ending == "st" || ending == "nd" || ending == "rd" || ending == "th";
+}
+
+// Where the part of a word after its last hyphen begins (dominant-11th).
+int LastPartStart(const CString& text)
+{
+    return text.ReverseFind('-') + 1;
+}
+
+// 11th read as strokes: only 1s stand before an ordinal's ending (one
+// stroke alone may be a word: Ist).
+void MendOrdinalOnes(CString& text)
+{
+    const int from = LastPartStart(text), n = text.GetLength() - 2;
+    if (n - from < 2 || !IsOrdinal(CString("1") + text.Mid(n)))
+        return;
+    for (int i = from; i < n; ++i)
+        if (!std::strchr("lI1", text[i]))
+            return;
+    for (int i = from; i < n; ++i)
+        text.SetAt(i, '1');
+}
+
 // A chord name's 11 read as two upright strokes (Cll, CMajII, Cm7(addIl)):
 // after a note letter and its sign stand only a chord's quality words,
 // digits and brackets, and after the strokes nothing or a bracket or a
@@ -991,20 +1044,7 @@ void TextLinePostProcessor::SplitPiece(const TextLine& L, std::list<OcrSymbol>& 
                     cut = s;
                     break;
                 }
-                // A 1 is set in a digit's width with its narrow stroke in the
-                // middle: the gap before a 1 that a digit follows (CMaj11,
-                // CMaj13, add11), and the next one of such a number, is
-                // that width, not a space between words (but I love, and a
-                // hyphen keeps its own gaps: major- 13th).
-                const auto next = std::next(s);
-                const auto afterNext = next != candidate.end() ? std::next(next) : next;
-                const bool bDigitNext = next != candidate.end()
-                    && (Is(next->Recognized, ")") || Has(next->Recognized, kDigitsButOne)
-                        || (IsOneStroke(*next)
-                            && (afterNext == candidate.end() || afterNext->Recognized.IsEmpty()
-                                || !IsSmallLetter(afterNext->Recognized, 0))));
-                if (IsOneStroke(*s) && !StartsWithOneOf(ref->Recognized, "-")
-                    && (bDigitNext || (bWasInNumber && IsOneStroke(*ref)))) {
+                if (IsGapInNumber(candidate, ref, s, bWasInNumber)) {
                     bInNumber = true;
                     if (s->Rect.right > ref->Rect.right)
                         ref = s;
@@ -1090,6 +1130,7 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
             if (!std::isdigit(static_cast<unsigned char>(text[i])))
                 text.SetAt(i, std::strchr("oO", text[i]) ? '0' : '1');
     }
+    MendOrdinalOnes(text);
     const bool bDigits = MendChordEleven(text) || Has(text, kDigitsButOne);
     if (bDigits && text.Find('O') >= 0)
         ReplaceAll(text, 'O', '0');
@@ -1118,7 +1159,7 @@ void TextLinePostProcessor::StoreWord(const TextLine& L, const std::list<OcrSymb
     // The classifier's upright 1 and l are one shape in some faces: inside a
     // word of letters with no other digit, a 1 beside a lower-case letter
     // is an l (not in ordinals such as 1st).
-    if (text.Find('1') >= 0 && !bDigits && text.GetLength() >= 2 && !IsOrdinal(text)) {
+    if (text.Find('1') >= 0 && !bDigits && text.GetLength() >= 2 && !IsOrdinal(text.Mid(LastPartStart(text)))) {
         for (int i = 0; i < text.GetLength(); ++i) {
             if (text[i] != '1')
                 continue;

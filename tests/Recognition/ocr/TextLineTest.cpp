@@ -205,7 +205,7 @@ TEST(TextLineTest, TheOnesOfANumberSetInDigitWidthsStayInTheirWord)
     auto tight = [](std::vector<const char*> texts, std::vector<std::pair<int, int>> columns) {
         std::vector<OcrSymbol> out;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const bool bTall = std::string("CMIlj").find(texts[i][0]) != std::string::npos;
+            const bool bTall = std::string("CMIljth3").find(texts[i][0]) != std::string::npos;
             out.push_back(Sym(texts[i], columns[i].first, bTall ? 90 : 100, columns[i].second, 120));
         }
         return out;
@@ -213,6 +213,13 @@ TEST(TextLineTest, TheOnesOfANumberSetInDigitWidthsStayInTheirWord)
     EXPECT_EQ(Words(context, tight({"C", "M", "a", "j", "I", "I"},
                                    {{100, 118}, {119, 137}, {138, 152}, {153, 159}, {167, 172}, {181, 186}})),
               std::vector<std::string>{"CMaj11"});
+    // After a 1 before a digit, and between the 1s of an ordinal.
+    EXPECT_EQ(Words(context, tight({"C", "M", "a", "j", "I", "3"},
+                                   {{100, 118}, {119, 137}, {138, 152}, {153, 159}, {167, 172}, {180, 194}})),
+              std::vector<std::string>{"CMaj13"});
+    EXPECT_EQ(Words(context, tight({"t", "h", "e", "l", "l", "t", "h"},
+                                   {{100, 110}, {111, 127}, {128, 142}, {154, 159}, {168, 173}, {174, 184}, {185, 201}})),
+              (std::vector<std::string>{"the", "11th"}));
     // Spaces before an I and an l that begin words stay.
     EXPECT_EQ(Words(context, tight({"a", "n", "d", "I", "l", "o", "v", "e"},
                                    {{100, 114}, {115, 129}, {130, 144}, {152, 158}, {166, 170}, {171, 185},
