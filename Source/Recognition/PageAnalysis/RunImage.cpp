@@ -122,10 +122,23 @@ void CRunImage::Release()
 
 bool CRunImage::Create(const uint8_t* bits)
 {
-    Release();
     if (info_->width == 0 || info_->height == 0 || info_->width > kMaxRunImageSide ||
-        info_->height > kMaxRunImageSide)
+        info_->height > kMaxRunImageSide) {
+        Release();
         return false;
+    }
+    // A page read again (turned level, or read level once more) keeps the
+    // blocks its first reading grew: growing them again would copy its runs
+    // once a step.
+    if (IsBuilt() && GlobalSize(rowsHandle_) >= info_->imageBytes / 2 &&
+        GlobalSize(columnsHandle_) >= info_->imageBytes / 2) {
+        if (RebuildRunImage(bits) == 0) {
+            Release();
+            return false;
+        }
+        return true;
+    }
+    Release();
     auto allocate = [this](HGLOBAL& handle, int16_t*& base) {
         handle = GlobalAlloc(GMEM_MOVEABLE, info_->imageBytes / 2);
         if (handle == nullptr) {
@@ -200,6 +213,39 @@ void CRunImage::CopyRowBits(const uint8_t* bits)
     }
 }
 
+namespace {
+
+// The bits set in words [first, last] of a row, the first masked by head and
+// the last by tail.
+inline int CountInWords(const uint64_t* row, int first, int last, uint64_t head, uint64_t tail)
+{
+    if (first == last)
+        return BitsSet(row[first] & head & tail);
+    int total = BitsSet(row[first] & head) + BitsSet(row[last] & tail);
+    for (int k = first + 1; k < last; ++k)
+        total += BitsSet(row[k]);
+    return total;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Processors since 2008 count a word's bits in one instruction; the build
+// may not assume it, so it is asked for where the processor has it.
+[[gnu::target("popcnt")]] int CountInWordsByInstruction(const uint64_t* row, int first, int last, uint64_t head,
+                                                        uint64_t tail)
+{
+    if (first == last)
+        return __builtin_popcountll(row[first] & head & tail);
+    int total = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
+    for (int k = first + 1; k < last; ++k)
+        total += __builtin_popcountll(row[k]);
+    return total;
+}
+
+const bool kHasPopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") != 0);
+#endif
+
+} // namespace
+
 int CRunImage::CountBlackInRow(int y, int from, int to) const
 {
     if (from >= to)
@@ -208,12 +254,11 @@ int CRunImage::CountBlackInRow(int y, int from, int to) const
     const int first = from / 64, last = (to - 1) / 64;
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
-    if (first == last)
-        return BitsSet(row[first] & head & tail);
-    int total = BitsSet(row[first] & head) + BitsSet(row[last] & tail);
-    for (int k = first + 1; k < last; ++k)
-        total += BitsSet(row[k]);
-    return total;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasPopcount)
+        return CountInWordsByInstruction(row, first, last, head, tail);
+#endif
+    return CountInWords(row, first, last, head, tail);
 }
 
 void CRunImage::AddBlackPixels(int y, int from, int to, int32_t* counts) const

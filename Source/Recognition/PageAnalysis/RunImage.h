@@ -52,9 +52,10 @@ public:
     CRunImage(const CRunImage&) = delete;
     CRunImage& operator=(const CRunImage&) = delete;
 
-    // Creation for a page (info already filled): frees the previous blocks,
-    // allocates both lists at imageBytes / 2 bytes and builds them. Allocation
-    // failures show their messages; false when the page cannot be analysed.
+    // Creation for a page (info already filled): allocates both lists at
+    // imageBytes / 2 bytes (keeping blocks of an earlier build that are at
+    // least that large) and builds them. Allocation failures show their
+    // messages; false when the page cannot be analysed.
     bool Create(const uint8_t* bits);
     // Frees both lists; the image is empty afterwards.
     void Release();

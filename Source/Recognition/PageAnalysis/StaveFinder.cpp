@@ -30,6 +30,26 @@ ShortRect Short(int left, int top, int right, int bottom)
 }
 
 // The union of two rectangles, an empty operand ignored.
+// The pieces by their left ends, pieces with the same left end in the order
+// they came (as a stable sort orders them), counted out by left end: a page
+// holds tens of thousands of pieces over a few thousand columns.
+void SortByLeft(std::vector<IntRect>& pieces)
+{
+    if (pieces.empty())
+        return;
+    const auto [lo, hi] = std::minmax_element(pieces.begin(), pieces.end(),
+                                              [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
+    const int32_t first = lo->left;
+    std::vector<uint32_t> starts(std::size_t(hi->left - first) + 2, 0);
+    for (const IntRect& p : pieces)
+        ++starts[std::size_t(p.left - first) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<IntRect> sorted(pieces.size());
+    for (const IntRect& p : pieces)
+        sorted[starts[std::size_t(p.left - first)]++] = p;
+    pieces.swap(sorted);
+}
+
 IntRect UnionRect(const IntRect& a, const IntRect& b)
 {
     if (a.IsEmpty())
@@ -523,8 +543,7 @@ bool CStaveFinder::IsLineBand(const IntRect& band)
 
 void CStaveFinder::BuildLines()
 {
-    auto byLeft = [](const IntRect& a, const IntRect& b) { return a.left < b.left; };
-    std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
+    SortByLeft(pieces_);
     // The strips overlap: the same piece seen twice becomes one. A piece
     // takes in the pieces of its rows that begin before it ends, left to
     // right; walking each pair of rows on its own keeps a page's thousands
@@ -579,7 +598,7 @@ void CStaveFinder::BuildLines()
                 pieces_.push_back(slice);
         }
     }
-    std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
+    SortByLeft(pieces_);
     LinkPiecesIntoLines();
 
     // A twentieth of the page: a staff of one short measure at a small staff

@@ -182,6 +182,17 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
     const CRunImage& again = fresh.Runs();
     for (int y = 95; y < 145; ++y)
         ASSERT_EQ(Record(page.runs->RowRecord(y)), Record(again.RowRecord(y)));
+    // So does creating it again over its grown lists (a page read twice).
+    page.Fill(0, 600, 1003, 640);
+    ASSERT_TRUE(page.runs->Create(page.bits.data()));
+    fresh.bits = page.bits;
+    const CRunImage& third = fresh.Runs();
+    for (int y = 595; y < 645; ++y) {
+        ASSERT_EQ(Record(page.runs->RowRecord(y)), Record(third.RowRecord(y)));
+        ASSERT_EQ(page.runs->CountBlackInRow(y, 0, 1003), third.CountBlackInRow(y, 0, 1003));
+    }
+    for (int x = 0; x < 1003; x += 17)
+        ASSERT_EQ(Record(page.runs->ColumnRecord(x)), Record(third.ColumnRecord(x)));
 }
 
 TEST(RunImage, RowRecordsAndRowCountsAgreeWithTheBitsAtEveryRowWidth)
