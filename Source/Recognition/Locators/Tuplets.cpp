@@ -203,6 +203,14 @@ int TupletNumberReader::ReadNumber(const IntRect& search, const StaffEntry& staf
     return n >= 2 && n <= 10 ? n : -1;
 }
 
+int TupletNumberReader::ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, IntRect* pFound)
+{
+    m_bAcrossLine = true;
+    const int n = ReadNumber(search, staff, pFound);
+    m_bAcrossLine = false;
+    return n;
+}
+
 int TupletNumberReader::PageSymbolDigit(const IntRect& r, const StaffEntry& staff, IntRect* pFound) const
 {
     if (m_pPageText == nullptr)
@@ -278,7 +286,8 @@ int TupletNumberReader::OcrDigitIn(IntRect& r, const StaffEntry& staff) const
     // finds a digit in nearly any ink, and a notehead with its stem, an
     // accidental or a piece of a slur of other sizes is none.
     // A digit with a stave line through it is a sharp, a note or a clef's.
-    if (!DigitSized(r, nSpace, 1) || CrossesLine(r, staff) || !TupletInsidePage(m_runs, r) || !m_ocr)
+    if (!DigitSized(r, nSpace, 1) || (!m_bAcrossLine && CrossesLine(r, staff)) || !TupletInsidePage(m_runs, r) ||
+        !m_ocr)
         return -1;
     return m_ocr(r);
 }
@@ -442,7 +451,32 @@ int TupletNumberReader::ReadDigit(const IntRect& search, const StaffEntry& staff
                     ++b.bottom;
             b.left = g.left, b.right = g.right;
         }
-        for (IntRect candidate : {a, b}) {
+        // Grown from the middle column, the box misses the ends of rows
+        // with two strokes (a 3's arms): the box widened over the columns
+        // beside it that hold ink of its rows, stave lines left out.
+        auto widened = [&](IntRect r) {
+            if (r.IsEmpty())
+                return r;
+            const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+            const int tolerance = TupletLineTolerance(staff);
+            auto inkAt = [&](int x) {
+                if (x < 0 || x >= m_runs.Width())
+                    return false;
+                for (int y = r.top; y < r.bottom; ++y) {
+                    int16_t start = int16_t(x);
+                    int16_t end = 0;
+                    if (!TupletNearLine(lines, y, tolerance) && m_runs.FindRunInRow(start, end, y) == 0)
+                        return true;
+                }
+                return false;
+            };
+            while (r.Width() < limit && inkAt(r.left - 1))
+                --r.left;
+            while (r.Width() < limit && inkAt(r.right))
+                ++r.right;
+            return r;
+        };
+        for (IntRect candidate : {a, b, widened(a), widened(b)}) {
             if (candidate.IsEmpty() || std::find(pTried->begin(), pTried->end(), candidate) != pTried->end() ||
                 LetterOver(candidate))
                 continue;
@@ -701,8 +735,9 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     // classifier reads as any digit. A fermata over a beam is no number
     // either: its bow and dot read as an 8 or a 2.
     IntRect numberBox;
-    auto readNumber = [&](const IntRect& box) {
-        const int v = reader.ReadNumber(box, c.staff, &numberBox);
+    auto readNumber = [&](const IntRect& box, bool bAcrossLine = false) {
+        const int v = bAcrossLine ? reader.ReadNumberAcrossLine(box, c.staff, &numberBox)
+                                  : reader.ReadNumber(box, c.staff, &numberBox);
         for (int i = 0; v >= 0 && i < c.beam.stemCount; ++i)
             if (InsideFermata(c.beam.StemOf(i), numberBox))
                 return -1;
@@ -726,6 +761,13 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
         }
         if (!(second == first) && TupletInsidePage(runs, second))
             n = readNumber(second);
+        // A beam inside the staff has its number on a stave line (one
+        // engraver prints it so): the line runs through the digit, which
+        // otherwise marks a sharp, a note or a clef, so such a number
+        // counts only where it is the count of the beam's notes.
+        for (const IntRect& box : {first, second})
+            if (n < 0 && TupletInsidePage(runs, box) && readNumber(box, true) == stems)
+                n = stems;
     }
     if (n < 0)
         return false;
@@ -967,13 +1009,14 @@ TupletBracketScan::FollowedLine TupletBracketScan::ExamineSlanted(int start, int
     }
     if (f - e < m_w || std::abs(rightRow - leftRow) < 2)
         return followed;
-    // Straight: the rows followed stay within two pixels of the chord
-    // between its ends (a slur's middle bows away from it).
+    // Straight: the rows followed stay within three pixels at 300 dpi of
+    // the chord between its ends (a slur's middle bows away from it; the
+    // rows followed lag a thick line's slope by a pixel or two).
     const std::vector<int>& rows = followed.rows;
     const int span = std::max(1, int(rows.size()) - 1);
     const int r0 = rows.front();
     const int r1 = rows.back();
-    const int limit = std::max(2, m_s / 8);
+    const int limit = std::max(3, m_s / 6);
     for (int i = 0; i < int(rows.size()); ++i)
         if (std::abs(rows[std::size_t(i)] - (r0 + (r1 - r0) * i / span)) > limit)
             return followed;

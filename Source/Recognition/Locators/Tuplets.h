@@ -77,6 +77,8 @@ public:
     // The number 2..10 in the search box near the staff, -1 otherwise;
     // *pFound gets where it stands.
     int ReadNumber(const IntRect& search, const StaffEntry& staff, IntRect* pFound);
+    // The same where a stave line may run through the digit.
+    int ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, IntRect* pFound);
     // A digit (bOneDigit) or a number of one or two digits, -1 when none.
     int ReadDigit(const IntRect& search, const StaffEntry& staff, bool bOneDigit, IntRect* pFound,
                   std::vector<IntRect>* pTried);
@@ -109,6 +111,7 @@ private:
     const CTextOcr* m_pPageText;
     DigitOcr m_ocr;
     const std::vector<IntRect>* m_pTimeSignatures;
+    bool m_bAcrossLine = false;
 };
 
 class CTupletList {

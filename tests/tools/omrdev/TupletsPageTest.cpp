@@ -57,6 +57,12 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // and a 6 under the lower staff.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplets-sloping-and-between-staves-verovio-300dpi-g4.tif", {{3, 1}, {6, 2}},
          3},
+        // A system of another: a 3 over three eighths whose beam rises
+        // inside the staff, the top line running through the 3.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-on-a-stave-line-lilypond-300dpi-g4.tif", {{3, 1}}, 1},
+        // Four bracketed 3s, one of whose arms reach past the ink grown
+        // from its middle column.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-numbers-between-bracket-halves-verovio-300dpi-g4.tif", {{3, 4}}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
