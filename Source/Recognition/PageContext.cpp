@@ -685,7 +685,13 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         // 12/8, and it takes the others for a fraction of one digit or a clef.
         const std::pair<int, int> numerals = ReadTimeNumerals(i, r);
         const bool byNumerals = numerals.first > 0 && (numerals.first >= 10 || !IsTimeSignature(i, r, code));
-        if (byNumerals)
+        // Inside a line the network takes other ink after a barline for a
+        // fraction (a rest over the other voice's whole note for 1/2): a
+        // change stands only where its denominator reads under the middle
+        // line.
+        const int denominator = glyphon::TimeSignatureFraction(code).second;
+        if (byNumerals || (bChange && denominator > 0 && IsTimeSignature(i, r, code) &&
+                           ReadTimeNumerals(i, r, true).second != denominator))
             code = glyphon::code::Reject;
         // Sharps can be set closer than a sixth of a space: a run wider than
         // a space is two signs or more unless it is a time signature, and is
@@ -726,7 +732,20 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             taken = r.right;
             continue;
         }
-        if (bChange && code == glyphon::code::Natural && key.count == 0 && r.Height() >= 2 * s) {
+        // A natural is under a space wide: a chord of whole notes after the
+        // barline can pass for one, and so can each side of its hollow
+        // heads, two "naturals" level with each other. A key's signs never
+        // stand level: such a pair is no key.
+        if (bChange && code == glyphon::code::Natural && key.count == 0 && r.Height() >= 2 * s && 5 * r.Width() <= 6 * s) {
+            if (!key.naturalBoxes.empty() && std::abs(key.naturalBoxes.back().top - r.top) <= s / 4 &&
+                std::abs(key.naturalBoxes.back().bottom - r.bottom) <= s / 4) {
+                naturals = false;
+                key.naturalBoxes.clear();
+                key.rect = IntRect{};
+                signs = 0;
+                taken = from;
+                break;
+            }
             naturals = true;
             key.naturalBoxes.push_back(r);
             ++signs;
@@ -932,7 +951,7 @@ bool PageContext::IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode c
     return glyphon::TimeSignatureFraction(code).first > 0 && r.Height() >= 2 * s && WithinStaff(i, r);
 }
 
-std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r) const
+std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r, bool bDenominatorOnly) const
 {
     const StaffEntry& entry = staffTable->entries[i];
     if (r.Height() < 2 * entry.lineSpacing || !WithinStaff(i, r))
@@ -961,7 +980,7 @@ std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r) const
                 return int(character->code - glyphon::code::Digit0);
             return -1;
         });
-    return reader.Read(r);
+    return bDenominatorOnly ? std::pair{-1, reader.Denominator(r)} : reader.Read(r);
 }
 
 bool PageContext::WithinStaff(int i, const IntRect& r) const

@@ -244,8 +244,9 @@ private:
     // Whether the network's code for r names a time signature that stands
     // where one does on staff i.
     bool IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode code) const;
-    // The fraction run r of staff i reads as number by number, or (-1, -1).
-    std::pair<int, int> ReadTimeNumerals(int i, const IntRect& r) const;
+    // The fraction run r of staff i reads as number by number, or (-1, -1);
+    // with bDenominatorOnly (-1, the denominator or -1).
+    std::pair<int, int> ReadTimeNumerals(int i, const IntRect& r, bool bDenominatorOnly = false) const;
     // Whether r lies within staff i's lines, give or take most of a space
     // (time signatures do).
     bool WithinStaff(int i, const IntRect& r) const;

@@ -106,35 +106,56 @@ int CTimeNumeralReader::Number(const std::vector<IntRect>& digits, int top, int 
     return value;
 }
 
+std::vector<IntRect> CTimeNumeralReader::LowerDigits(const IntRect& run) const
+{
+    // A numeral's curls reach a little past the outer lines, where the run
+    // found by the ink off the lines may not take them in.
+    return Digits(run, lineY_[2], std::max(run.bottom, lineY_[4] + space_ / 2 + 1));
+}
+
+int CTimeNumeralReader::LowerNumber(const std::vector<IntRect>& lower) const
+{
+    // Each number is seen with its half of the staff, as the numeral
+    // network learnt it: from a quarter space above the middle line to its
+    // bottom (the upper one from its top to a quarter space past that line).
+    const int u = (space_ + 1) / 4;
+    int bottom = lower.front().bottom;
+    for (const IntRect& d : lower)
+        bottom = std::max(bottom, d.bottom);
+    const int denominator = Number(lower, lineY_[2] - u, bottom + u);
+    const bool power = denominator > 0 && denominator <= 64 && (denominator & (denominator - 1)) == 0;
+    return power ? denominator : -1;
+}
+
+int CTimeNumeralReader::Denominator(const IntRect& run) const
+{
+    if (lineY_.size() != 5 || space_ < 4 || run.IsEmpty())
+        return -1;
+    const std::vector<IntRect> lower = LowerDigits(run);
+    return lower.empty() ? -1 : LowerNumber(lower);
+}
+
 std::pair<int, int> CTimeNumeralReader::Read(const IntRect& run) const
 {
     constexpr std::pair<int, int> kNone{-1, -1};
     if (lineY_.size() != 5 || space_ < 4 || run.IsEmpty())
         return kNone;
-    // A numeral's curls reach a little past the outer lines, where the run
-    // found by the ink off the lines may not take them in.
     const int middle = lineY_[2];
-    const int top = std::min(run.top, lineY_[0] - space_ / 2), bottom = std::max(run.bottom, lineY_[4] + space_ / 2 + 1);
-    const std::vector<IntRect> upper = Digits(run, top, middle + 1), lower = Digits(run, middle, bottom);
+    const std::vector<IntRect> upper = Digits(run, std::min(run.top, lineY_[0] - space_ / 2), middle + 1);
+    const std::vector<IntRect> lower = LowerDigits(run);
     if (upper.empty() || lower.empty())
         return kNone;
     // The two numbers stand one over the other, centred on each other.
     const int upperMiddle = upper.front().left + upper.back().right, lowerMiddle = lower.front().left + lower.back().right;
     if (std::abs(upperMiddle - lowerMiddle) > 2 * space_)
         return kNone;
-    // Each number is seen with its half of the staff, as the numeral
-    // network learnt it: from its top to a quarter space past the middle
-    // line, or from a quarter space above that line to its bottom.
     const int u = (space_ + 1) / 4;
-    int upperTop = upper.front().top, lowerBottom = lower.front().bottom;
+    int top = upper.front().top;
     for (const IntRect& d : upper)
-        upperTop = std::min(upperTop, d.top);
-    for (const IntRect& d : lower)
-        lowerBottom = std::max(lowerBottom, d.bottom);
-    const int numerator = Number(upper, upperTop - u, middle + u + 1);
-    const int denominator = Number(lower, middle - u, lowerBottom + u);
-    const bool power = denominator > 0 && denominator <= 64 && (denominator & (denominator - 1)) == 0;
-    if (numerator < 1 || !power)
+        top = std::min(top, d.top);
+    const int numerator = Number(upper, top - u, middle + u + 1);
+    const int denominator = LowerNumber(lower);
+    if (numerator < 1 || denominator < 0)
         return kNone;
     return {numerator, denominator};
 }

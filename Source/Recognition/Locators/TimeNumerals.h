@@ -30,6 +30,9 @@ public:
     // numbers present and stacked, a numerator of 1 to 99, a denominator a
     // power of two up to 64.
     std::pair<int, int> Read(const IntRect& run) const;
+    // The denominator alone, -1 when the ink under the middle line reads as
+    // none.
+    int Denominator(const IntRect& run) const;
 
     // The ink boxes of the digits of the rows top..bottom (bottom
     // excluded) of the run, left to right; empty when the ink is no row of
@@ -43,6 +46,10 @@ private:
     // The number the digits read in windows over rows top..bottom, -1 for
     // none.
     int Number(const std::vector<IntRect>& digits, int top, int bottom) const;
+    std::vector<IntRect> LowerDigits(const IntRect& run) const;
+    // The denominator the digits under the middle line read, -1 for none or
+    // no power of two up to 64.
+    int LowerNumber(const std::vector<IntRect>& lower) const;
 
     Ink ink_;
     std::vector<int> lineY_;

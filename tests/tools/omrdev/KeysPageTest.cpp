@@ -75,3 +75,23 @@ TEST(KeysPage, ALoneSignAfterABarlineThatIsNoKeyTakesNoNotesFromTheBar)
     for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
         EXPECT_FALSE(key.staff == 1 && key.change) << "a key change at " << key.rect.left;
 }
+
+TEST(KeysPage, WholeNotesAfterABarlineAreNoKeyOrTimeChange)
+{
+    // A piano page in seven flats (the second page of a generated score):
+    // after the first line's second barline a quarter rest stands over the
+    // other voice's whole note, which the network names the fraction 1/2;
+    // after the third a chord of whole notes, whose hollow heads' sides read
+    // as two naturals level with each other, a change to no key that took
+    // every flat from the rest of the line. The page has no change of key
+    // or time.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/seven-flats-whole-note-chords-verovio-300dpi-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 6);
+    for (const std::vector<PageContext::LocatedSymbol>* list : {&page.ctx.keySignatures, &page.ctx.timeSignatures})
+        for (const PageContext::LocatedSymbol& symbol : *list)
+            EXPECT_FALSE(symbol.change) << "a change on staff " << symbol.staff << " at " << symbol.rect.left;
+    int sevenFlats = 0;
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        sevenFlats += key.first == 32 && key.count == 7;
+    EXPECT_EQ(sevenFlats, 6);
+}
