@@ -935,9 +935,14 @@ void TextLinePostProcessor::CorrectByLine(TextLine& L, OcrSymbol& d)
     }
     // A letter of the x-height as tall as an ascender is two touching
     // letters the classifier took for one (ll read as n).
+    // In a line of capitals, where the small letters measured are as tall
+    // as the capitals, such a letter is two touching capitals (RA read as m).
     const int xHeight = L.lower > 0 ? L.lower : L.xCount > 0 ? L.xSum / L.xCount : 0;
-    if (d.Recognized.GetLength() == 1 && std::strchr("aemnr", d.Recognized[0]) && xHeight > 0 && h >= 1.3 * xHeight
-        && m_context.pageImage) {
+    const double capHeight = L.capCount >= 2 ? double(L.capSum) / L.capCount : 0;
+    const bool bCapitalTall = capHeight > 0 && h >= 0.9 * capHeight
+        && (L.xCount == 0 || L.xSum >= 0.9 * capHeight * L.xCount);
+    if (d.Recognized.GetLength() == 1 && std::strchr("aemnr", d.Recognized[0])
+        && ((xHeight > 0 && h >= 1.3 * xHeight) || bCapitalTall) && m_context.pageImage) {
         CRect local = d.Rect;
         local.OffsetRect(-m_context.pageOrigin.x, -m_context.pageOrigin.y);
         const CString text = m_context.ReadAsSeveral(*m_context.pageImage, local);

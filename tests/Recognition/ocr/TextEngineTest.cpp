@@ -93,6 +93,20 @@ TEST(TextEngineTest, FlatSignsDoNotSetTheLetterHeightOfAChordLine)
         EXPECT_TRUE(Holds(words, word)) << word;
 }
 
+TEST(TextEngineTest, TouchingCapitalsInALineOfCapitalsAreReadApart)
+{
+    // The verses of the suite's 61b by LilyPond: in the third, set in
+    // capitals, R and A touch, and the pair was read as one m as tall as
+    // the capitals (3.TmLALA, _TRAm.).
+    const std::vector<std::string> words =
+        PageWords(std::string(TEXT_PAGES_DIR) + "/61b-MultipleLyrics-lilypond-verses-300dpi-g4.tif", 0);
+    for (const char* part : {"TRALALA", "TRARA"})
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                                [&](const std::string& w) { return w.find(part) != std::string::npos; }))
+            << part;
+    EXPECT_TRUE(Holds(words, "ja!"));
+}
+
 TEST(TextEngineTest, ALyricLineTakenForAOneLineStaffIsReadWhole)
 {
     // LilyPond's bold lyric line under the sixth staff of the suite's 71f
