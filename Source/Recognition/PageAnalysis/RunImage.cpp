@@ -261,23 +261,49 @@ int CRunImage::CountBlackInRow(int y, int from, int to) const
     return CountInWords(row, first, last, head, tail);
 }
 
-void CRunImage::AddBlackPixels(int y, int from, int to, int32_t* counts) const
+void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const
 {
-    if (from >= to)
+    // Eight columns a step: each byte of a row adds its eight pixels to
+    // eight byte-wide counters held in one word, which no rectangle of at
+    // most 255 rows can overflow.
+    static const std::array<uint64_t, 256> spread = [] {
+        std::array<uint64_t, 256> table{};
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 8; ++i)
+                table[std::size_t(v)] |= uint64_t((v >> (7 - i)) & 1) << (8 * i);
+        return table;
+    }();
+    if (from >= to || top >= bottom)
         return;
-    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
     const int first = from / 64, last = (to - 1) / 64;
-    for (int k = first; k <= last; ++k) {
-        uint64_t word = row[k];
-        if (k == first)
-            word &= ~uint64_t(0) >> (from % 64);
-        if (k == last)
-            word &= ~uint64_t(0) << (63 - (to - 1) % 64);
-        int32_t* at = counts + (64 * k - from);
-        while (word != 0) {
-            const int bit = __builtin_clzll(word);
-            ++at[bit];
-            word &= ~(uint64_t(1) << (63 - bit));
+    const uint64_t head = ~uint64_t(0) >> (from % 64);
+    const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+    constexpr int kWordsAtOnce = 8;
+    for (int y0 = top; y0 < bottom; y0 += 255) {
+        const int y1 = std::min(bottom, y0 + 255);
+        for (int k0 = first; k0 <= last; k0 += kWordsAtOnce) {
+            const int k1 = std::min(last, k0 + kWordsAtOnce - 1);
+            std::array<uint64_t, 8 * kWordsAtOnce> lanes{};
+            for (int y = y0; y < y1; ++y) {
+                const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+                for (int k = k0; k <= k1; ++k) {
+                    uint64_t word = row[k];
+                    if (k == first)
+                        word &= head;
+                    if (k == last)
+                        word &= tail;
+                    if (word == 0)
+                        continue;
+                    uint64_t* lane = lanes.data() + 8 * (k - k0);
+                    for (int b = 0; b < 8; ++b)
+                        lane[b] += spread[std::size_t((word >> (56 - 8 * b)) & 0xFF)];
+                }
+            }
+            const int x1 = std::min(to, 64 * (k1 + 1));
+            for (int x = std::max(from, 64 * k0); x < x1; ++x) {
+                const int at = x - 64 * k0;
+                counts[x - from] += int32_t((lanes[std::size_t(at / 8)] >> (8 * (at % 8))) & 0xFF);
+            }
         }
     }
 }

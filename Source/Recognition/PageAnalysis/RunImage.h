@@ -97,8 +97,9 @@ public:
     // count as CountBlackInSpan on the row's record, read from the bits the
     // lists were built from a word at a time.
     int CountBlackInRow(int y, int from, int to) const;
-    // Adds 1 to counts[x - from] for every black pixel (x, y), from <= x < to.
-    void AddBlackPixels(int y, int from, int to, int32_t* counts) const;
+    // Adds to counts[x - from] the black pixels of column x in rows
+    // [top, bottom), from <= x < to, from the same bits.
+    void AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run

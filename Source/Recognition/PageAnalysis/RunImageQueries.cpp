@@ -125,11 +125,16 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
     }
     const int count = r.right - r.left;
     const int rowsCount = r.bottom - r.top;
-    // A wide, low rectangle is counted from its rows: a few row lookups and
-    // the runs that cross it, instead of one column lookup per column.
+    // A rectangle of few rows is counted from the rows' bits, a byte of each
+    // row at a time: no search through runs, fewer steps than a search
+    // through each column's runs of the whole page. A wide, low rectangle
+    // is counted from its rows: a few row lookups and the runs that cross
+    // it, instead of one column lookup per column.
     thread_local std::vector<int32_t> counts;
     counts.assign(std::size_t(count) + 1, 0);
-    if (4 * rowsCount < count) {
+    if (rowsCount <= kBitCountedRows) {
+        AddBlackColumns(r.top, r.bottom, r.left, r.right, counts.data());
+    } else if (4 * rowsCount < count) {
         const int16_t* rec = RowRecord(r.top);
         for (int y = 0; y < rowsCount; ++y, rec = NextRecord(rec)) {
             const int16_t* b = rec + kRunRecordHeader;
@@ -152,12 +157,6 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
         }
         for (int i = 1; i < count; ++i)
             counts[std::size_t(i)] += counts[std::size_t(i - 1)];
-    } else if (rowsCount <= kBitCountedRows) {
-        // A narrow rectangle of few rows is counted from the rows' bits, one
-        // step per black pixel: fewer than a search through each column's
-        // runs of the whole page.
-        for (int y = r.top; y < r.bottom; ++y)
-            AddBlackPixels(y, r.left, r.right, counts.data());
     } else if (2 * rowsCount > Height()) {
         // Most of each column: its black pixels less those outside.
         const int16_t* rec = ColumnRecord(r.left);
@@ -169,8 +168,6 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
         for (int i = 0; i < count; ++i, rec = NextRecord(rec))
             counts[std::size_t(i)] = CountBlackInSpan(rec, r.top, r.bottom);
     }
-    if (profile != nullptr)
-        std::fill(profile, profile + count, int16_t(0));
     int lo = rowsCount, hi = 0, total = 0;
     for (int i = 0; i < count; ++i) {
         const int v = counts[std::size_t(i)];

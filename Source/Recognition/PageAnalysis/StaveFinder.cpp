@@ -30,24 +30,33 @@ ShortRect Short(int left, int top, int right, int bottom)
 }
 
 // The union of two rectangles, an empty operand ignored.
-// The pieces by their left ends, pieces with the same left end in the order
-// they came (as a stable sort orders them), counted out by left end: a page
-// holds tens of thousands of pieces over a few thousand columns.
+// Items in the order of a small whole-number key, items with equal keys in
+// the order they came (as a stable sort orders them), counted out by key: a
+// page holds tens of thousands of line pieces over a few thousand rows and
+// columns.
+template <typename T, typename Key>
+void SortByCount(std::vector<T>& items, Key key)
+{
+    if (items.empty())
+        return;
+    int64_t lo = key(items.front()), hi = lo;
+    for (const T& item : items) {
+        lo = std::min<int64_t>(lo, key(item));
+        hi = std::max<int64_t>(hi, key(item));
+    }
+    std::vector<uint32_t> starts(std::size_t(hi - lo) + 2, 0);
+    for (const T& item : items)
+        ++starts[std::size_t(key(item) - lo) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<T> sorted(items.size());
+    for (const T& item : items)
+        sorted[starts[std::size_t(key(item) - lo)]++] = item;
+    items.swap(sorted);
+}
+
 void SortByLeft(std::vector<IntRect>& pieces)
 {
-    if (pieces.empty())
-        return;
-    const auto [lo, hi] = std::minmax_element(pieces.begin(), pieces.end(),
-                                              [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
-    const int32_t first = lo->left;
-    std::vector<uint32_t> starts(std::size_t(hi->left - first) + 2, 0);
-    for (const IntRect& p : pieces)
-        ++starts[std::size_t(p.left - first) + 1];
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<IntRect> sorted(pieces.size());
-    for (const IntRect& p : pieces)
-        sorted[starts[std::size_t(p.left - first)]++] = p;
-    pieces.swap(sorted);
+    SortByCount(pieces, [](const IntRect& p) { return int64_t(p.left); });
 }
 
 IntRect UnionRect(const IntRect& a, const IntRect& b)
@@ -554,7 +563,8 @@ void CStaveFinder::BuildLines()
     std::vector<uint64_t> byRows(pieces_.size());
     for (std::size_t i = 0; i < pieces_.size(); ++i)
         byRows[i] = uint64_t(uint16_t(pieces_[i].top)) << 48 | uint64_t(uint16_t(pieces_[i].bottom)) << 32 | i;
-    std::sort(byRows.begin(), byRows.end());
+    SortByCount(byRows, [](uint64_t key) { return int64_t((key >> 32) & 0xFFFF); });
+    SortByCount(byRows, [](uint64_t key) { return int64_t(key >> 48); });
     for (std::size_t i = 0; i < byRows.size();) {
         IntRect& q = pieces_[uint32_t(byRows[i])];
         std::size_t j = i + 1;

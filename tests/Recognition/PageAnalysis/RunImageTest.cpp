@@ -155,8 +155,8 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
     // Column profiles of wide, of tall and of nearly page-high rectangles
     // agree with the pixels.
     for (int t = 0; t < 90; ++t) {
-        const int left = int(rng() % 900);
-        const int w = 1 + int(rng() % 100);
+        const int w = t % 3 == 0 ? 1 + int(rng() % 1003) : 1 + int(rng() % 100);
+        const int left = int(rng() % (1003 - w + 1));
         const int h = t % 3 == 0 ? 1 + int(rng() % 8) : t % 3 == 1 ? 20 + int(rng() % 90) : 606 + int(rng() % 605);
         const int top = int(rng() % (1210 - h + 1));
         const ShortRect r{int16_t(left), int16_t(top), int16_t(left + w), int16_t(top + h)};
@@ -173,6 +173,17 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
             expectedSum += expected;
         }
         ASSERT_EQ(sum, expectedSum);
+    }
+    // Column counts from the rows' bits over more rows than a byte counts.
+    {
+        std::vector<int32_t> counts(700, 0);
+        runs.AddBlackColumns(3, 1207, 150, 850, counts.data());
+        for (int x = 150; x < 850; x += 3) {
+            int expected = 0;
+            for (int y = 3; y < 1207; ++y)
+                expected += page.Get(x, y);
+            ASSERT_EQ(counts[std::size_t(x - 150)], expected) << "column " << x;
+        }
     }
     // A rebuild after a change gives the lists of a fresh build.
     page.Fill(100, 100, 300, 140);
