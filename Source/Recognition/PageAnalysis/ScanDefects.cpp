@@ -54,6 +54,19 @@ int FillPinholes(std::vector<uint8_t>& bits, const PageBitmapInfo& info, int dpi
         return true;
     };
 
+    // The first pixel of row y at or after x that is ink (or paper), found a
+    // byte at a time; width when there is none.
+    auto next = [&](int x, int y, bool ink) {
+        const uint8_t* r = row(y);
+        while (x < width) {
+            const uint8_t wanted = uint8_t((ink ? ~r[x >> 3] : r[x >> 3]) & (0xFF >> (x & 7)));
+            if (wanted != 0)
+                return std::min(width, (x & ~7) + __builtin_clz(wanted) - 24);
+            x = (x & ~7) + 8;
+        }
+        return width;
+    };
+
     int filled = 0;
     for (int y = 1; y < height - 1; ++y) {
         const uint8_t* r = row(y);
@@ -65,7 +78,7 @@ int FillPinholes(std::vector<uint8_t>& bits, const PageBitmapInfo& info, int dpi
                 continue;
             }
             if (isInk(x, y)) {
-                ++x;
+                x = next(x, y, false);
                 continue;
             }
             // A white run: only one short and closed by ink on both sides
@@ -79,9 +92,7 @@ int FillPinholes(std::vector<uint8_t>& bits, const PageBitmapInfo& info, int dpi
                 ++filled;
             }
             // Past the run (the rest of a long one is paper too).
-            while (end < width && !isInk(end, y))
-                ++end;
-            x = end;
+            x = end < width && !isInk(end, y) ? next(end, y, true) : end;
         }
     }
     return filled;

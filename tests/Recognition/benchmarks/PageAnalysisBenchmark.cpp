@@ -6,11 +6,12 @@
 // whole page analysis of it as recognition runs it (run-length encoding,
 // stave finding, turning a slanted page level and finding its staves again,
 // the barline pass): once cold, as the first thing the process does with the
-// page, then warm.
+// page, then warm; and the pinhole filling that setting the page does first.
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/ScanDefects.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 
 #include <benchmark/benchmark.h>
@@ -189,6 +190,28 @@ void BM_TiffPage_PageAnalysis(benchmark::State& state)
 BENCHMARK(BM_TiffPage_PageAnalysis)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TiffPage_EncodeAndFindStaves)->Unit(benchmark::kMillisecond);
+
+// The pinhole filling that setting the page does before the analysis (not
+// timed above), on a fresh copy of the page's bits each time.
+void BM_TiffPage_FillPinholes(benchmark::State& state)
+{
+    const TiffPage* tiff = BenchTiffPage();
+    PageBitmapInfo info;
+    if (tiff == nullptr || !DescribePage(info, tiff->width, tiff->height)) {
+        state.SkipWithError("QV_BENCH_PAGE names no readable 1-bit TIFF page");
+        return;
+    }
+    const int dpi = PageDpi(tiff->xPixelsPerMetre, tiff->yPixelsPerMetre);
+    int filled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<uint8_t> bits = tiff->bits;
+        state.ResumeTiming();
+        filled = FillPinholes(bits, info, dpi);
+    }
+    state.counters["filled"] = filled;
+}
+BENCHMARK(BM_TiffPage_FillPinholes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
