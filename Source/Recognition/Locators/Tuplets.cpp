@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace qv {
 
@@ -62,6 +63,23 @@ int TupletDigitOfText(const CString& text)
     if (c >= '0' && c <= '9')
         return c - '0';
     return c == 'O' || c == 'o' ? 0 : -1;
+}
+
+// A word of digits and two dashes or more, beside a letter or two at most.
+bool TupletBracketWord(const CString& text)
+{
+    int digits = 0;
+    int dashes = 0;
+    int others = 0;
+    for (const char c : std::string(text.GetString())) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '-' || c == '_')
+            ++dashes;
+        else
+            ++others;
+    }
+    return digits > 0 && dashes >= 2 && others <= 2;
 }
 
 bool TupletInsidePage(const CRunImage& runs, const IntRect& r)
@@ -253,6 +271,10 @@ bool TupletNumberReader::LetterOver(const IntRect& r) const
             const CString& text = symbol.Recognized;
             const unsigned char c = text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetString()[0]);
             if (!std::isalpha(c))
+                continue;
+            // A bracket with its number read as a word ("L---3", "r----6":
+            // a hook, the line as dashes, the digit) holds no letter.
+            if (TupletBracketWord(text))
                 continue;
             const IntRect box{symbol.Rect.left, symbol.Rect.top, symbol.Rect.right, symbol.Rect.bottom};
             if (area > 0 && 2 * TupletOverlap(box, r) > area)

@@ -8,6 +8,7 @@
 #include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Recognition/ocr/DummyOcr.h"
 #include "Score/Stem.h"
 #include "Score/Tuplet.h"
 #include "UI/Palettes/PaletteManager.h"
@@ -108,6 +109,28 @@ TEST(TupletNumbers, ABoxOnTheTopLineIsReadAboveItAndTheDigitBoxLeavesTheLinesOut
     EXPECT_EQ(grown.left, 500);
     EXPECT_EQ(grown.right, 518);
     EXPECT_EQ(grown.top, 170);
+}
+
+TEST(TupletNumbers, ABracketTheTextEngineReadAsAWordHidesNoDigitAndAWordStillDoes)
+{
+    // A 5 under a word the page's text engine read across it: a bracket
+    // with its number read as a hook, dashes and the digit is no letter
+    // over the 5, a word of letters is.
+    DigitPage page({{{500, 160, 518, 189}, 5}});
+    const struct {
+        const char* word;
+        int number;
+    } cases[] = {{"r---5", 5}, {"L__3", 5}, {"Allegro", -1}};
+    for (const auto& c : cases) {
+        DummyOcr text;
+        OcrSymbol word;
+        word.Recognized = CString(c.word);
+        word.Rect = CRect(440, 158, 560, 192);
+        text.Lines().push_back({word});
+        TupletNumberReader reader(*page.bits.runs, &text, page.Ocr());
+        IntRect found;
+        EXPECT_EQ(reader.ReadNumber({488, 155, 530, 195}, page.staff, &found), c.number) << c.word;
+    }
 }
 
 TEST(Tuplets, HalvesJoinOnlyAroundANumberAndDuplicatesAndLoneHalvesAreNotEmittable)
