@@ -1,0 +1,253 @@
+// The key read from ink profiles alone (no network) after each clef and
+// each barline of the five-clef pages (pages/keys-five-clefs.musicxml,
+// Verovio at 300 dpi: staves 0 to 4 treble, bass, alto, tenor and soprano,
+// one system, then the same again), and the page's key list taking it
+// where a staff's start reads fewer signs.
+#include "LocatedPage.h"
+
+#include "Recognition/Locators/KeyProfile.h"
+#include "Recognition/Locators/LocMgrKeySign.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Score/Rest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using qv::omrdev_test::LocatedPage;
+
+namespace {
+
+std::string FiveClefPage(int n)
+{
+    return std::string(OMRDEV_PAGES_DIR) + "/keys-five-clefs-verovio-300dpi-p" + std::to_string(n) + "-g4.tif";
+}
+
+struct StaffKeys {
+    int start = 0;            // the key word after the clef
+    std::vector<int> changes; // after barline cells 1, 2, ... (cell 1 the system's opening line)
+};
+
+// The key words of every staff with a clef, as the profiles read them.
+std::vector<StaffKeys> ReadKeys(LocatedPage& page)
+{
+    const StaffTable& table = *page.ctx.staffTable;
+    const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
+    const int u = page.ctx.pageUnit;
+    std::vector<StaffKeys> keys(std::size_t(table.staffCount));
+    const CLocMgrClef& clefs = page.locator->Clefs();
+    for (int c = 0; c < clefs.GetCount(); ++c) {
+        const CLocMgr::TLocMgrData& clef = clefs.GetAt(c);
+        const int code = KeyProfileClefCode(clefs.CodeAt(c));
+        const StaffEntry& entry = table.entries[clef.staff];
+        KeyProfileBoxes boxes{};
+        boxes[0] = IntRect{clef.rect.right, 0, clef.rect.right, 0};
+        StaffKeys& staff = keys[std::size_t(clef.staff)];
+        staff.start = search.FindKeySignatureByProfile(true, code, boxes, entry);
+        // Each sign's box lies right of the one before, on the staff.
+        for (int k = 0; k < (staff.start & 0xff); ++k) {
+            const IntRect& b = boxes[std::size_t(k)];
+            EXPECT_FALSE(b.IsEmpty());
+            EXPECT_GE(b.bottom, entry.breakpoints[0].lineY[0] - entry.lineSpacing);
+            EXPECT_LE(b.top, entry.breakpoints[0].lineY[4] + entry.lineSpacing);
+            if (k > 0)
+                EXPECT_GT(b.left, boxes[std::size_t(k - 1)].left);
+        }
+        const StaveBarlineList& list = page.ctx.onStaffBarlines->lists[clef.staff];
+        for (int k = 2; k < list.Count(); ++k) {
+            const int x = list.cells[k].right + 1 + u;
+            KeyProfileBoxes b{};
+            b[0] = IntRect{x, 0, x, 0};
+            staff.changes.push_back(search.FindKeySignatureByProfile(false, code, b, entry));
+        }
+    }
+    return keys;
+}
+
+std::vector<int> Sharps(std::vector<int> counts)
+{
+    for (int& n : counts)
+        n = n == 0 ? 0 : n | kProfileSharps;
+    return counts;
+}
+
+std::vector<int> Flats(std::vector<int> counts)
+{
+    for (int& n : counts)
+        n = n == 0 ? 0 : n | kProfileFlats;
+    return counts;
+}
+
+} // namespace
+
+TEST(KeyProfilePage, EveryKeyOfFourClefsIsReadAfterItsClefAndAfterItsBarlines)
+{
+    {
+        LocatedPage page(FiveClefPage(1));
+        const std::vector<StaffKeys> keys = ReadKeys(page);
+        ASSERT_EQ(keys.size(), 10u);
+        for (int staff = 0; staff < 4; ++staff) {
+            SCOPED_TRACE(staff);
+            // No key at the first line's start, then one to six sharps.
+            EXPECT_EQ(keys[std::size_t(staff)].start, 0);
+            EXPECT_EQ(keys[std::size_t(staff)].changes, Sharps({1, 2, 3, 4, 5, 6}));
+            // Six at the second line's start, seven, the naturals of the
+            // change to none (no sharps or flats), then one to four flats.
+            const StaffKeys& second = keys[std::size_t(staff + 5)];
+            EXPECT_EQ(second.start, 6 | kProfileSharps);
+            std::vector<int> expected = Sharps({7});
+            expected.push_back(0);
+            for (int n : Flats({1, 2, 3, 4}))
+                expected.push_back(n);
+            EXPECT_EQ(second.changes, expected);
+        }
+        // The soprano clef's keys are the recognisers' alone.
+        EXPECT_EQ(keys[4].start, 0);
+        EXPECT_EQ(keys[9].start, 0);
+    }
+    LocatedPage page(FiveClefPage(2));
+    const std::vector<StaffKeys> keys = ReadKeys(page);
+    ASSERT_GE(keys.size(), 4u);
+    for (int staff = 0; staff < 4; ++staff) {
+        SCOPED_TRACE(staff);
+        // Four flats at the line's start, then five, six and seven: the
+        // seventh flat of the treble and bass clefs stands low, in the
+        // first space and below the staff.
+        EXPECT_EQ(keys[std::size_t(staff)].start, 4 | kProfileFlats);
+        ASSERT_GE(keys[std::size_t(staff)].changes.size(), 3u);
+        EXPECT_EQ(std::vector<int>(keys[std::size_t(staff)].changes.begin(),
+                                   keys[std::size_t(staff)].changes.begin() + 3),
+                  Flats({5, 6, 7}));
+    }
+}
+
+TEST(KeyProfilePage, TheProfilesKeyStandsWhereTheStaffsStartReadsFewerSigns)
+{
+    LocatedPage page(FiveClefPage(1));
+    // The second line's starts read as if their sign-by-sign reading had
+    // found two sharps of the six on the treble staff and none on the bass
+    // staff.
+    std::vector<PageContext::LocatedSymbol>& read = page.ctx.keySignatures;
+    read.erase(std::remove_if(read.begin(), read.end(),
+                              [](const PageContext::LocatedSymbol& k) { return k.staff == 6 && !k.change; }),
+               read.end());
+    for (PageContext::LocatedSymbol& k : read)
+        if (k.staff == 5 && !k.change) {
+            k.count = 2;
+            k.boxes.resize(2);
+        }
+    page.ctx.LocateKeys(*page.locator);
+    const CLocMgrKeySign& keys = page.locator->Keys();
+    // Each start holds one key of six sharps, come in with the staff's
+    // start (not found again by the recognisers, which check their rows).
+    std::array<int, 10> sharps{}, items{};
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        const KeySignatureItem& item = keys.ItemAt(i);
+        if (item.staff < 5 || item.staff > 8 || item.rect.left > 400)
+            continue;
+        ++items[std::size_t(item.staff)];
+        if (item.flat == 0 && item.recognised == 0)
+            sharps[std::size_t(item.staff)] = item.accidentalCount;
+    }
+    for (int staff : {5, 6, 7, 8}) {
+        EXPECT_EQ(items[std::size_t(staff)], 1) << staff;
+        EXPECT_EQ(sharps[std::size_t(staff)], 6) << staff;
+    }
+}
+
+TEST(KeyProfile, PeaksAndRangesOfAProfile)
+{
+    struct Case {
+        std::vector<int16_t> profile;
+        int t, k, first, fromEnd;
+    };
+    const Case cases[] = {
+        // The first entry equal to the target.
+        {{1, 3, 5, 3, 5}, 5, 1, 2, 4},
+        // A near peak before it: entries rise above t - k and fall back.
+        {{1, 9, 2, 10, 2}, 10, 2, 1, 3},
+        {{2, 10, 3, 9, 1}, 10, 2, 1, 3},
+        // Nothing near the target, and no entry equal to it.
+        {{1, 2, 3}, 5, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const int n = int(c.profile.size());
+        EXPECT_EQ(FindPeakColumn(c.profile.data(), n, c.t, c.k), c.first);
+        EXPECT_EQ(FindPeakColumnFromEnd(c.profile.data(), n - 1, c.t, c.k), c.fromEnd);
+    }
+    const std::vector<int16_t> p{4, 0, 2, 0, 7};
+    EXPECT_EQ(MinOfRange(p.data(), 2, 5), 0);
+    EXPECT_EQ(MinOfRange(p.data(), 2, 2), 2); // an empty range: its first entry
+    EXPECT_EQ(CountEmptyEntries(IntRect{0, 0, 1, 5}, p.data()), 2);
+    EXPECT_EQ(CountEmptyEntries(IntRect{0, 3, 1, 3}, p.data()), 0);
+    // Clefs the tables hold no places for read no key.
+    for (int type : {10, 11, 12, 0, 99})
+        EXPECT_EQ(KeyProfileClefCode(type), 0) << type;
+    EXPECT_EQ(KeyProfilePositions(6, false), nullptr);
+}
+
+TEST(KeyProfilePage, NaturalsCancelTheSevenSharpsBeforeThem)
+{
+    LocatedPage page(FiveClefPage(1));
+    const StaffTable& table = *page.ctx.staffTable;
+    const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
+    const CLocMgrClef& clefs = page.locator->Clefs();
+    for (int c = 0; c < clefs.GetCount(); ++c) {
+        const int staff = clefs.GetAt(c).staff;
+        if (staff < 5 || staff > 8)
+            continue;
+        SCOPED_TRACE(staff);
+        const StaffEntry& entry = table.entries[staff];
+        const int code = KeyProfileClefCode(clefs.CodeAt(c));
+        const StaveBarlineList& list = page.ctx.onStaffBarlines->lists[staff];
+        ASSERT_GT(list.Count(), 3);
+        // The change to none follows the bar of seven sharps.
+        const int x = list.cells[3].right;
+        const int s = entry.lineSpacing;
+        const std::vector<IntRect> strokes = UprightStrokes(page.ctx.runImage, x + 1, x + 12 * s,
+                                                            entry.breakpoints[0].lineY[0] - 3 * s,
+                                                            entry.breakpoints[0].lineY[4] + 3 * s, 2 * s);
+        IntRect box{x, 0, x + 1, 0};
+        EXPECT_EQ(search.CountCancellingNaturals(code, 7 | kProfileSharps, box, entry, strokes), 7);
+        EXPECT_GT(box.left, x);
+        // Against a key of three sharps the first three cancel it.
+        IntRect three{x, 0, x + 1, 0};
+        EXPECT_EQ(search.CountCancellingNaturals(code, 3 | kProfileSharps, three, entry, strokes), 3);
+        // With no stroke right of the barline no natural is read, and the
+        // box closes to one column.
+        IntRect none{x, 0, x + 1, 0};
+        EXPECT_EQ(search.CountCancellingNaturals(code, 7 | kProfileSharps, none, entry, {}), 0);
+        EXPECT_EQ(none.Width(), 1);
+    }
+}
+
+TEST(KeyProfilePage, ARestReadFromAKeysSignIsNoRest)
+{
+    // The rests the page score holds, with a rest read where a sign of the
+    // second line's change to seven sharps stands (treble staff), or none
+    // added.
+    auto restsEmitted = [](bool onSign) {
+        LocatedPage page(FiveClefPage(1));
+        if (onSign) {
+            const auto key = std::find_if(page.ctx.keySignatures.begin(), page.ctx.keySignatures.end(),
+                                          [](const PageContext::LocatedSymbol& k) { return k.staff == 5 && k.change; });
+            EXPECT_NE(key, page.ctx.keySignatures.end());
+            if (key == page.ctx.keySignatures.end() || key->boxes.size() < 2)
+                return -1;
+            page.ctx.rests.push_back({5, key->boxes[1], 4, 0});
+        }
+        omrdev_test::PageScore score;
+        EXPECT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+        CScoreObjectList objects;
+        score.pScore->CollectObjects(&objects);
+        int rests = 0;
+        for (const CScoreObject* pObject : objects)
+            rests += dynamic_cast<const CRestChunk*>(pObject) != nullptr ? 1 : 0;
+        return rests;
+    };
+    EXPECT_EQ(restsEmitted(true), restsEmitted(false));
+}
