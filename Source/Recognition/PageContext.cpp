@@ -13,11 +13,9 @@
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
-#include "Recognition/Locators/KeyProfile.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/Arpeggio.h"
-#include "Recognition/Locators/AreaMask.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/NeighbourGroups.h"
@@ -795,25 +793,8 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
     keySignatures.clear();
     timeSignatures.clear();
     courtesyTimes.clear();
-    profileKeys.clear();
     if (engine == nullptr || staffTable == nullptr)
         return;
-    // A sign of the profiles' key counts only where the network names its
-    // box a sharp, flat or natural: a note's stem with its flag, a clef's
-    // or a digit's stroke read as one is none.
-    const KeyProfileSearch profiles(runImage, pageUnit, [this](const IntRect& r, const StaffEntry& entry) {
-        auto accidental = [this](const IntRect& box) {
-            const glyphon::SymbolCode code = Classify(box);
-            return code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural;
-        };
-        // A flat's box is its bowl, half the staff's height (a sharp's is
-        // four fifths of it): the network names it with its stem, which
-        // stands as high again above.
-        const StaveBreakpoint& lines = entry.breakpoints[0];
-        const int H = lines.lineY[std::clamp<int>(lines.lineCount, 1, kMaxStaveLines) - 1] - lines.lineY[0];
-        const bool flat = 3 * r.Height() < 2 * H;
-        return accidental(r) || (flat && accidental(IntRect{r.left, r.top - r.Height(), r.right, r.bottom})) ? 0 : 1;
-    });
     const int count = std::min(staffTable->staffCount, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
@@ -874,19 +855,6 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         if (type != 0)
             locator.Clefs().AddValueItem(i, clef, type);
         const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false, type);
-        KeyProfileBoxes boxes{};
-        boxes[0] = IntRect{clefArea.right, 0, clefArea.right, 0};
-        const int key = profiles.FindKeySignatureByProfile(true, KeyProfileClefCode(type), boxes, entry);
-        if ((key & 0xff) > 0) {
-            LocatedSymbol found{i, boxes[0], (key & kProfileSharps) != 0 ? kKeySharps : kKeyFlats, key & 0xff};
-            for (int k = 0; k < found.count; ++k) {
-                const IntRect& b = boxes[std::size_t(k)];
-                found.boxes.push_back(b);
-                found.rect = IntRect{std::min(found.rect.left, b.left), std::min(found.rect.top, b.top),
-                                     std::max(found.rect.right, b.right), std::max(found.rect.bottom, b.bottom)};
-            }
-            profileKeys.push_back(std::move(found));
-        }
         // The strokes the start's symbols took in, the clef's among them,
         // are no note groups.
         RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
@@ -1171,6 +1139,95 @@ void PageContext::LocateChanges(CPageLocator& locator)
     LocateNoteAccidentals(locator);
 }
 
+std::vector<glyphon::SymbolBox> PageContext::SignProbes(int i, const std::vector<IntRect>& heads,
+                                                        const std::vector<IntRect>& blocks) const
+{
+    std::vector<glyphon::SymbolBox> probes;
+    const int s = staffTable->entries[i].lineSpacing;
+    // A note's accidental never stands across a barline from it: the
+    // search stops at the staff's barlines too, or the bar's first note
+    // would grow the barline before it and lose its sign.
+    std::vector<std::pair<int, int>> barlines;
+    if (onStaffBarlines != nullptr) {
+        const StaveBarlineList& list = onStaffBarlines->lists[i];
+        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+            if ((list.cells[k].kind & kBarBracketLine) == 0)
+                barlines.emplace_back(list.cells[k].left, list.cells[k].right);
+    }
+    for (const IntRect& head : heads) {
+        const int middle = (head.top + head.bottom) / 2;
+        const int top = middle - s / 4, bottom = middle + s / 4 + 1;
+        auto blocked = [&](int x) {
+            return std::any_of(blocks.begin(), blocks.end(),
+                               [&](const IntRect& b) {
+                                   return x >= b.left && x < b.right && b.top < bottom && b.bottom > top;
+                               }) ||
+                   std::any_of(barlines.begin(), barlines.end(),
+                               [&](const std::pair<int, int>& bar) { return x >= bar.first && x <= bar.second; });
+        };
+        const int least = std::max(0, head.left - 5 * s / 2);
+        int x = head.left - 1;
+        while (x >= least && blocked(x))
+            --x;
+        int right = x;
+        while (x >= least && !blocked(x))
+            --x;
+        if (right - x >= 2)
+            probes.push_back({x + 1, top, right - x, bottom - top});
+    }
+    return probes;
+}
+
+void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon::SymbolBox>& probes,
+                                const std::vector<IntRect>& heads, const NoteSignTaker& take) const
+{
+    if (probes.empty())
+        return;
+    const int count = std::min({staffTable->staffCount, kMaxStaves, locator.StaveCount()});
+    // The signs at the staves' starts and the changes are no note's.
+    std::vector<std::pair<int, IntRect>> signs;
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+        for (const LocatedSymbol& signature : *list)
+            signs.emplace_back(signature.staff, signature.rect);
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+        signs.emplace_back(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect);
+    const EngineImage image{engineImage.data(), info.width, info.height};
+    glyphon::Glyphon* pEngine = engine;
+    SymbolCandidates candidates(
+        image, *staffTable,
+        [pEngine](const glyphon::SymbolBox& box) {
+            SymbolCandidates::Classified result{box, 0, 0};
+            if (const auto data = pEngine->ClassifyMusicalSymbol(box)) {
+                result.code = data->code;
+                result.confidence = data->confidence;
+            }
+            return result;
+        },
+        false);
+    // A line the text engine read through note heads is the notes and
+    // their signs (a run of sharps beside notes on ledger lines reads as
+    // a line of characters), no words: it hides no sign from its note.
+    std::vector<IntRect> words;
+    for (const IntRect& line : textLines)
+        if (std::none_of(heads.begin(), heads.end(), [&](const IntRect& head) {
+                return head.left < line.right && head.right > line.left && head.top < line.bottom &&
+                       head.bottom > line.top;
+            }))
+            words.push_back(line);
+    candidates.SetTextLines(std::move(words));
+    candidates.SelectCandidateBoxes(probes);
+    candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
+        const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
+        if (staff < 0 || staff >= count ||
+            std::any_of(signs.begin(), signs.end(), [&](const std::pair<int, IntRect>& sign) {
+                return sign.first == staff && r.left < sign.second.right && r.right > sign.second.left &&
+                       r.top < sign.second.bottom && r.bottom > sign.second.top;
+            }))
+            return false;
+        return take(staff, x, y, accidental, r);
+    });
+}
+
 void PageContext::LocateNoteAccidentals(CPageLocator& locator)
 {
     if (engine == nullptr || staffTable == nullptr || engineImage.empty())
@@ -1198,81 +1255,11 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
                     heads.push_back(stem.Notes[k].HeadRect);
             }
         }
-        // A note's accidental never stands across a barline from it: the
-        // search stops at the staff's barlines too, or the bar's first note
-        // would grow the barline before it and lose its sign.
-        std::vector<std::pair<int, int>> barlines;
-        if (onStaffBarlines != nullptr) {
-            const StaveBarlineList& list = onStaffBarlines->lists[i];
-            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
-                if ((list.cells[k].kind & kBarBracketLine) == 0)
-                    barlines.emplace_back(list.cells[k].left, list.cells[k].right);
-        }
         allHeads.insert(allHeads.end(), heads.begin(), heads.end());
-        for (const IntRect& head : heads) {
-            const int middle = (head.top + head.bottom) / 2;
-            const int top = middle - s / 4, bottom = middle + s / 4 + 1;
-            auto blocked = [&](int x) {
-                return std::any_of(blocks.begin(), blocks.end(),
-                                   [&](const IntRect& b) {
-                                       return x >= b.left && x < b.right && b.top < bottom && b.bottom > top;
-                                   }) ||
-                       std::any_of(barlines.begin(), barlines.end(),
-                                   [&](const std::pair<int, int>& bar) { return x >= bar.first && x <= bar.second; });
-            };
-            const int least = std::max(0, head.left - 5 * s / 2);
-            int x = head.left - 1;
-            while (x >= least && blocked(x))
-                --x;
-            int right = x;
-            while (x >= least && !blocked(x))
-                --x;
-            if (right - x >= 2)
-                probes.push_back({x + 1, top, right - x, bottom - top});
-        }
+        const std::vector<glyphon::SymbolBox> staffProbes = SignProbes(i, heads, blocks);
+        probes.insert(probes.end(), staffProbes.begin(), staffProbes.end());
     }
-    if (probes.empty())
-        return;
-    // The signs at the staves' starts and the changes are no note's.
-    std::vector<std::pair<int, IntRect>> signs;
-    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
-        for (const LocatedSymbol& signature : *list)
-            signs.emplace_back(signature.staff, signature.rect);
-    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
-        signs.emplace_back(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect);
-    const EngineImage image{engineImage.data(), info.width, info.height};
-    glyphon::Glyphon* pEngine = engine;
-    SymbolCandidates candidates(
-        image, *staffTable,
-        [pEngine](const glyphon::SymbolBox& box) {
-            SymbolCandidates::Classified result{box, 0, 0};
-            if (const auto data = pEngine->ClassifyMusicalSymbol(box)) {
-                result.code = data->code;
-                result.confidence = data->confidence;
-            }
-            return result;
-        },
-        false);
-    // A line the text engine read through note heads is the notes and
-    // their signs (a run of sharps beside notes on ledger lines reads as
-    // a line of characters), no words: it hides no sign from its note.
-    std::vector<IntRect> words;
-    for (const IntRect& line : textLines)
-        if (std::none_of(allHeads.begin(), allHeads.end(), [&](const IntRect& head) {
-                return head.left < line.right && head.right > line.left && head.top < line.bottom &&
-                       head.bottom > line.top;
-            }))
-            words.push_back(line);
-    candidates.SetTextLines(std::move(words));
-    candidates.SelectCandidateBoxes(probes);
-    candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
-        const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
-        if (staff < 0 || staff >= count ||
-            std::any_of(signs.begin(), signs.end(), [&](const std::pair<int, IntRect>& sign) {
-                return sign.first == staff && r.left < sign.second.right && r.right > sign.second.left &&
-                       r.top < sign.second.bottom && r.bottom > sign.second.top;
-            }))
-            return false;
+    ReadNoteSigns(locator, probes, allHeads, [&](int staff, int x, int y, int accidental, const IntRect& r) {
         CLocStave* pStave = locator.GetStave(staff);
         const int s = staffTable->entries[staff].lineSpacing;
         // The head right of the point and level with it, nearest first; a
@@ -1299,6 +1286,63 @@ void PageContext::LocateNoteAccidentals(CPageLocator& locator)
         note.AccidentalKind = accidental;
         note.AccidentalRect = r;
         pBestStem->UpdateNoteRects();
+        return true;
+    });
+}
+
+void PageContext::LocateWholeNoteAccidentals(CPageLocator& locator)
+{
+    wholeNoteSigns.clear();
+    if (engine == nullptr || staffTable == nullptr || engineImage.empty())
+        return;
+    // The sign before a whole note is searched as a stem's note's is, after
+    // the whole notes are found: the stems' heads and stems block the
+    // search, and so do the whole notes' own heads (a chord's signs stand
+    // left of all of them).
+    std::vector<glyphon::SymbolBox> probes;
+    std::vector<IntRect> allHeads;
+    for (int i = 0; i < std::min({staffTable->staffCount, kMaxStaves, locator.StaveCount()}); ++i) {
+        CLocStave* pStave = locator.GetStave(i);
+        if (pStave == nullptr || staffTable->entries[i].lineSpacing < 4)
+            continue;
+        std::vector<IntRect> heads, blocks;
+        for (int n = 0; n < pStave->StemCount(); ++n) {
+            const CLocStem& stem = pStave->GetStem(n);
+            blocks.insert(blocks.end(), {stem.StemRect, stem.NotesAccRect});
+            for (int k = 0; k < std::min(stem.NoteCount, kMaxStemNotes); ++k)
+                blocks.push_back(stem.Notes[k].HeadRect);
+        }
+        for (const std::vector<WholeNoteHit>& chord : wholeNoteChords)
+            for (const WholeNoteHit& h : chord)
+                if (h.staff == i) {
+                    heads.push_back(h.box);
+                    blocks.push_back(h.box);
+                }
+        allHeads.insert(allHeads.end(), heads.begin(), heads.end());
+        const std::vector<glyphon::SymbolBox> staffProbes = SignProbes(i, heads, blocks);
+        probes.insert(probes.end(), staffProbes.begin(), staffProbes.end());
+    }
+    ReadNoteSigns(locator, probes, allHeads, [&](int staff, int x, int y, int accidental, const IntRect&) {
+        const int s = staffTable->entries[staff].lineSpacing;
+        // The head right of the point and level with it, nearest first.
+        const WholeNoteHit* pBest = nullptr;
+        int best = 0;
+        for (const std::vector<WholeNoteHit>& chord : wholeNoteChords)
+            for (const WholeNoteHit& h : chord) {
+                const IntRect& head = h.box;
+                const int dx = head.left - x, dy = std::abs((head.top + head.bottom) / 2 - y);
+                if (h.staff != staff || dx < -s / 4 || dx > 3 * s || y < head.top - s / 4 ||
+                    y >= head.bottom + s / 4 ||
+                    std::any_of(wholeNoteSigns.begin(), wholeNoteSigns.end(),
+                                [&](const std::pair<IntRect, int>& sign) { return sign.first == head; }))
+                    continue;
+                const int score = std::max(dx, 0) + 2 * dy;
+                if (pBest == nullptr || score < best)
+                    pBest = &h, best = score;
+            }
+        if (pBest == nullptr)
+            return false;
+        wholeNoteSigns.emplace_back(pBest->box, accidental);
         return true;
     });
 }
@@ -1591,31 +1635,14 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
     wholeNoteChords = GroupWholeNoteChords(hits);
     for (std::vector<WholeNoteHit>& chord : GroupWholeNoteChords(breves))
         wholeNoteChords.push_back(std::move(chord));
+    LocateWholeNoteAccidentals(locator);
 }
 
 void PageContext::LocateKeys(CPageLocator& locator) const
 {
     CLocMgrKeySign& keys = locator.Keys();
-    // The profiles' key stands where the staff's start read fewer signs:
-    // the sign-by-sign reading stops at a sign the network misnames.
-    auto startSigns = [&](int staff) {
-        for (const LocatedSymbol& key : keySignatures)
-            if (key.staff == staff && !key.change)
-                return key.count;
-        return 0;
-    };
-    std::vector<const LocatedSymbol*> taken;
-    for (const LocatedSymbol& key : profileKeys)
-        if (key.count > startSigns(key.staff))
-            taken.push_back(&key);
-    for (const LocatedSymbol& key : keySignatures) {
-        if (!key.change && std::any_of(taken.begin(), taken.end(),
-                                       [&](const LocatedSymbol* p) { return p->staff == key.staff; }))
-            continue;
+    for (const LocatedSymbol& key : keySignatures)
         keys.AddPageKey(key.staff, key.change, key.first == kKeySharps ? 0 : 1, key.boxes, key.naturalBoxes);
-    }
-    for (const LocatedSymbol* p : taken)
-        keys.AddExternal(p->staff, p->first == kKeySharps ? 0 : 1, p->count, p->boxes.data());
     keys.Locate();
     keys.DropCourtesyRows();
     keys.DropShortNearStems();
@@ -1642,15 +1669,6 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     CLocMgrKeySign& keys = locator.Keys();
     LocateKeys(locator);
     keys.EmitAll(builder, 0);
-    // Every sign of the keys and every clef into a mask over the page: a
-    // rest or whole note read from ink a key's sign or a clef holds is that
-    // sign's (the recognisers' rows inside a line are known only here).
-    AreaMask signs(info.width, info.height);
-    keys.MarkAreas(signs);
-    locator.Clefs().MarkAreas(signs);
-    auto Masked = [&signs](const IntRect& r) {
-        return !r.IsEmpty() && 2 * int64_t(signs.CountSet(r)) > int64_t(r.Width()) * r.Height();
-    };
     // Engravers print the key at every line's start: a staff that shows its
     // clef there and no key is in a key of none (a change to it falling at
     // the line's turn shows no naturals there).
@@ -1684,12 +1702,9 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
         if (builder.EmitTimeSignature(0, time.rect, time.sign ? 0 : time.first, time.count) != nullptr)
             timed.emplace_back(pSystem, time.rect.left);
     }
-    for (const LocatedSymbol& rest : rests) {
-        if (Masked(rest.rect))
-            continue;
+    for (const LocatedSymbol& rest : rests)
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
-    }
     locator.MeasureRepeats().EmitAll(builder, 0);
     locator.Jumps().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
@@ -1700,8 +1715,6 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     CLocStem group(&locator);
     for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
         if (chord.empty() || !builder.SelectStave(0, chord.front().staff))
-            continue;
-        if (std::all_of(chord.begin(), chord.end(), [&](const WholeNoteHit& h) { return Masked(h.box); }))
             continue;
         int x = chord.front().box.left;
         for (const WholeNoteHit& h : chord)
@@ -1723,8 +1736,11 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
         const int code = breve.Find(chord.front().box) == chord.front().box ? 1 : 2;
         if (builder.EmitChord(0, x, code, dots, 1) == nullptr)
             continue;
-        for (const WholeNoteHit& h : chord)
-            builder.EmitNote(h.notePos, 0xFF, 0, h.box);
+        for (const WholeNoteHit& h : chord) {
+            const auto sign = std::find_if(wholeNoteSigns.begin(), wholeNoteSigns.end(),
+                                           [&](const std::pair<IntRect, int>& s) { return s.first == h.box; });
+            builder.EmitNote(h.notePos, sign != wholeNoteSigns.end() ? sign->second & 0xFF : 0xFF, 0, h.box);
+        }
     }
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
+#include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/Locators/WholeNotes.h"
@@ -15,6 +16,7 @@
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -181,10 +183,6 @@ public:
         std::vector<IntRect> naturalBoxes{};
     };
     std::vector<LocatedSymbol> keySignatures;
-    // The keys read from ink profiles after each staff's clef (sharps or
-    // flats, their signs one by one): LocateKeys takes one where the
-    // staff's start reads fewer signs.
-    std::vector<LocatedSymbol> profileKeys;
     std::vector<LocatedSymbol> timeSignatures;
     // The courtesy time signatures at the lines' ends, read so that their
     // ink is taken for no notes or rests; the page score gets the next
@@ -192,6 +190,9 @@ public:
     std::vector<LocatedSymbol> courtesyTimes;
     std::vector<LocatedSymbol> rests;
     std::vector<std::vector<WholeNoteHit>> wholeNoteChords;
+    // The accidentals before whole notes: a head's box (a hit's) with its
+    // accidental (LocateWholeNotes reads them after the whole notes).
+    std::vector<std::pair<IntRect, int>> wholeNoteSigns;
     // The page's recognised text lines, once its text was read: the symbol
     // pass leaves the ink in them to the text.
     std::vector<IntRect> textLines;
@@ -248,6 +249,18 @@ private:
     // Whether the network's code for r names a time signature that stands
     // where one does on staff i.
     bool IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode code) const;
+    // Where the accidentals of heads of staff i would stand (see
+    // LocateNoteAccidentals), blocks the ink in the way.
+    std::vector<glyphon::SymbolBox> SignProbes(int i, const std::vector<IntRect>& heads,
+                                               const std::vector<IntRect>& blocks) const;
+    // Reads the signs in the probes before heads (the located heads of the
+    // page, which tell a line of text from notes) and offers each that is
+    // none of a staff's start or change to take, which answers whether a
+    // head took it.
+    using NoteSignTaker = std::function<bool(int staff, int x, int y, int accidental, const IntRect& r)>;
+    void ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon::SymbolBox>& probes,
+                       const std::vector<IntRect>& heads, const NoteSignTaker& take) const;
+    void LocateWholeNoteAccidentals(CPageLocator& locator);
     // The fraction run r of staff i reads as number by number, or (-1, -1);
     // with bDenominatorOnly (-1, the denominator or -1).
     std::pair<int, int> ReadTimeNumerals(int i, const IntRect& r, bool bDenominatorOnly = false) const;

@@ -8,6 +8,10 @@
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/PageRects.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Note.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +82,36 @@ TEST(NoteAccidentalsPage, ALineTheTextEngineReadThroughNotesHidesNoSignAndALineO
     // note's head, is text there: that note gets no sign.
     const std::vector<std::pair<IntRect, int>> words = SignsWithTextLines(page, {{1250, 780, 1272, 842}});
     EXPECT_EQ(words.size() + 1, alone.size());
+}
+
+TEST(NoteAccidentalsPage, AWholeNoteKeepsTheSignBeforeIt)
+{
+    // The second page of a generated piano score (s01006 by Verovio): the
+    // dotted whole note C sharp 4 of the lower staff's bar 15, head at
+    // (1944,996)-(1979,1019), is its one whole note with a sign printed
+    // before it. The sign search once ran only before the stems' heads, so
+    // every whole note came out without its sign.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/piano-whole-note-sharp-verovio-300dpi-g4.tif");
+    omrdev_test::PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    const IntRect sharpHead{1944, 996, 1979, 1019};
+    int wholes = 0, withSign = 0, sharp = 0;
+    omrdev_test::ForEachPageChunk(*pageScore.pBuilder, [&](CMeasureChunk* pChunk) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        auto* pStem = pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
+        if (pStem == nullptr || pStem->GetDurationCode() != 2)
+            return;
+        for (const CNoteChunk* pNote : pStem->GetNotes()) {
+            const CSubRecord& r = pNote->GetRecogRect();
+            ++wholes;
+            withSign += pNote->GetAccidental() != ACCIDENTAL_NONE;
+            sharp += pNote->GetAccidental() == ACCIDENTAL_SHARP && r.left < sharpHead.right &&
+                     r.right > sharpHead.left && r.top < sharpHead.bottom && r.bottom > sharpHead.top;
+        }
+    });
+    EXPECT_GE(wholes, 2);
+    EXPECT_EQ(sharp, 1);
+    EXPECT_EQ(withSign, 1);
 }
 
 } // namespace
