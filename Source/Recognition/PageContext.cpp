@@ -13,9 +13,11 @@
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
+#include "Recognition/Locators/KeyProfile.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/Arpeggio.h"
+#include "Recognition/Locators/AreaMask.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/NeighbourGroups.h"
@@ -793,8 +795,25 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
     keySignatures.clear();
     timeSignatures.clear();
     courtesyTimes.clear();
+    profileKeys.clear();
     if (engine == nullptr || staffTable == nullptr)
         return;
+    // A sign of the profiles' key counts only where the network names its
+    // box a sharp, flat or natural: a note's stem with its flag, a clef's
+    // or a digit's stroke read as one is none.
+    const KeyProfileSearch profiles(runImage, pageUnit, [this](const IntRect& r, const StaffEntry& entry) {
+        auto accidental = [this](const IntRect& box) {
+            const glyphon::SymbolCode code = Classify(box);
+            return code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural;
+        };
+        // A flat's box is its bowl, half the staff's height (a sharp's is
+        // four fifths of it): the network names it with its stem, which
+        // stands as high again above.
+        const StaveBreakpoint& lines = entry.breakpoints[0];
+        const int H = lines.lineY[std::clamp<int>(lines.lineCount, 1, kMaxStaveLines) - 1] - lines.lineY[0];
+        const bool flat = 3 * r.Height() < 2 * H;
+        return accidental(r) || (flat && accidental(IntRect{r.left, r.top - r.Height(), r.right, r.bottom})) ? 0 : 1;
+    });
     const int count = std::min(staffTable->staffCount, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
@@ -855,6 +874,19 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         if (type != 0)
             locator.Clefs().AddValueItem(i, clef, type);
         const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false, type);
+        KeyProfileBoxes boxes{};
+        boxes[0] = IntRect{clefArea.right, 0, clefArea.right, 0};
+        const int key = profiles.FindKeySignatureByProfile(true, KeyProfileClefCode(type), boxes, entry);
+        if ((key & 0xff) > 0) {
+            LocatedSymbol found{i, boxes[0], (key & kProfileSharps) != 0 ? kKeySharps : kKeyFlats, key & 0xff};
+            for (int k = 0; k < found.count; ++k) {
+                const IntRect& b = boxes[std::size_t(k)];
+                found.boxes.push_back(b);
+                found.rect = IntRect{std::min(found.rect.left, b.left), std::min(found.rect.top, b.top),
+                                     std::max(found.rect.right, b.right), std::max(found.rect.bottom, b.bottom)};
+            }
+            profileKeys.push_back(std::move(found));
+        }
         // The strokes the start's symbols took in, the clef's among them,
         // are no note groups.
         RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
@@ -1641,8 +1673,26 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
 void PageContext::LocateKeys(CPageLocator& locator) const
 {
     CLocMgrKeySign& keys = locator.Keys();
-    for (const LocatedSymbol& key : keySignatures)
+    // The profiles' key stands where the staff's start read fewer signs:
+    // the sign-by-sign reading stops at a sign the network misnames.
+    auto startSigns = [&](int staff) {
+        for (const LocatedSymbol& key : keySignatures)
+            if (key.staff == staff && !key.change)
+                return key.count;
+        return 0;
+    };
+    std::vector<const LocatedSymbol*> taken;
+    for (const LocatedSymbol& key : profileKeys)
+        if (key.count > startSigns(key.staff))
+            taken.push_back(&key);
+    for (const LocatedSymbol& key : keySignatures) {
+        if (!key.change && std::any_of(taken.begin(), taken.end(),
+                                       [&](const LocatedSymbol* p) { return p->staff == key.staff; }))
+            continue;
         keys.AddPageKey(key.staff, key.change, key.first == kKeySharps ? 0 : 1, key.boxes, key.naturalBoxes);
+    }
+    for (const LocatedSymbol* p : taken)
+        keys.AddExternal(p->staff, p->first == kKeySharps ? 0 : 1, p->count, p->boxes.data());
     keys.Locate();
     keys.DropCourtesyRows();
     keys.DropShortNearStems();
@@ -1669,6 +1719,15 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     CLocMgrKeySign& keys = locator.Keys();
     LocateKeys(locator);
     keys.EmitAll(builder, 0);
+    // Every sign of the keys and every clef into a mask over the page: a
+    // rest or whole note read from ink a key's sign or a clef holds is that
+    // sign's (the recognisers' rows inside a line are known only here).
+    AreaMask signs(info.width, info.height);
+    keys.MarkAreas(signs);
+    locator.Clefs().MarkAreas(signs);
+    auto Masked = [&signs](const IntRect& r) {
+        return !r.IsEmpty() && 2 * int64_t(signs.CountSet(r)) > int64_t(r.Width()) * r.Height();
+    };
     // Engravers print the key at every line's start: a staff that shows its
     // clef there and no key is in a key of none (a change to it falling at
     // the line's turn shows no naturals there).
@@ -1702,9 +1761,12 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
         if (builder.EmitTimeSignature(0, time.rect, time.sign ? 0 : time.first, time.count) != nullptr)
             timed.emplace_back(pSystem, time.rect.left);
     }
-    for (const LocatedSymbol& rest : rests)
+    for (const LocatedSymbol& rest : rests) {
+        if (Masked(rest.rect))
+            continue;
         if (builder.SelectStave(0, rest.staff))
             builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
+    }
     locator.MeasureRepeats().EmitAll(builder, 0);
     locator.Jumps().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
@@ -1715,6 +1777,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     CLocStem group(&locator);
     for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
         if (chord.empty() || !builder.SelectStave(0, chord.front().staff))
+            continue;
+        if (std::all_of(chord.begin(), chord.end(), [&](const WholeNoteHit& h) { return Masked(h.box); }))
             continue;
         int x = chord.front().box.left;
         for (const WholeNoteHit& h : chord)

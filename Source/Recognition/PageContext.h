@@ -183,6 +183,10 @@ public:
         std::vector<IntRect> naturalBoxes{};
     };
     std::vector<LocatedSymbol> keySignatures;
+    // The keys read from ink profiles after each staff's clef (sharps or
+    // flats, their signs one by one): LocateKeys takes one where the
+    // staff's start reads fewer signs.
+    std::vector<LocatedSymbol> profileKeys;
     std::vector<LocatedSymbol> timeSignatures;
     // The courtesy time signatures at the lines' ends, read so that their
     // ink is taken for no notes or rests; the page score gets the next
