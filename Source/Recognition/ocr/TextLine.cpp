@@ -262,9 +262,11 @@ bool IsOneStroke(const OcrSymbol& s)
 // word follows (CMaj11, CMaj13, add11), the gap after a 1 before a digit
 // (13th), the next 1 of such a number, and the gap between two 1s before
 // an ordinal's ending (11th). A hyphen keeps its own gaps (major- 13th),
-// and so does the space before an I or an l that begins a word (and I love).
+// and so do the space before an I or an l that begins a word (and I love),
+// the space after a word's last l before a number (Teil 2) and two
+// strokes set close, as letters are (Part II).
 bool IsGapInNumber(const std::list<OcrSymbol>& candidate, std::list<OcrSymbol>::iterator ref,
-                   std::list<OcrSymbol>::iterator s, bool bAfterGapInNumber)
+                   std::list<OcrSymbol>::iterator s, bool bAfterGapInNumber, double w)
 {
     if (StartsWithOneOf(ref->Recognized, "-"))
         return false;
@@ -272,7 +274,10 @@ bool IsGapInNumber(const std::list<OcrSymbol>& candidate, std::list<OcrSymbol>::
     auto endsWord = [&](std::list<OcrSymbol>::const_iterator it) {
         return it == end || it->Recognized.IsEmpty() || !IsSmallLetter(it->Recognized, 0);
     };
-    if (IsOneStroke(*ref) && (Has(s->Recognized, kDigitsButOne) || (IsOneStroke(*s) && bAfterGapInNumber)))
+    const bool bLastLetterOfWord = Is(ref->Recognized, "l") && ref != candidate.begin()
+        && !std::prev(ref)->Recognized.IsEmpty() && IsSmallLetter(std::prev(ref)->Recognized, 0);
+    if (IsOneStroke(*ref)
+        && ((Has(s->Recognized, kDigitsButOne) && !bLastLetterOfWord) || (IsOneStroke(*s) && bAfterGapInNumber)))
         return true;
     const auto next = std::next(s);
     if (!IsOneStroke(*s) || next == end)
@@ -281,7 +286,7 @@ bool IsGapInNumber(const std::list<OcrSymbol>& candidate, std::list<OcrSymbol>::
         return true;
     const auto afterNext = std::next(next);
     if (IsOneStroke(*next))
-        return endsWord(afterNext);
+        return next->Rect.left - s->Rect.right >= 0.3 * w && endsWord(afterNext);
     if (!IsOneStroke(*ref) || afterNext == end)
         return false;
     const CString ending = next->Recognized + afterNext->Recognized;
@@ -1049,7 +1054,7 @@ void TextLinePostProcessor::SplitPiece(const TextLine& L, std::list<OcrSymbol>& 
                     cut = s;
                     break;
                 }
-                if (IsGapInNumber(candidate, ref, s, bWasInNumber)) {
+                if (IsGapInNumber(candidate, ref, s, bWasInNumber, w)) {
                     bInNumber = true;
                     if (s->Rect.right > ref->Rect.right)
                         ref = s;

@@ -205,7 +205,7 @@ TEST(TextLineTest, TheOnesOfANumberSetInDigitWidthsStayInTheirWord)
     auto tight = [](std::vector<const char*> texts, std::vector<std::pair<int, int>> columns) {
         std::vector<OcrSymbol> out;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const bool bTall = std::string("CMIljth3").find(texts[i][0]) != std::string::npos;
+            const bool bTall = std::string("CMIljth3PT2").find(texts[i][0]) != std::string::npos;
             out.push_back(Sym(texts[i], columns[i].first, bTall ? 90 : 100, columns[i].second, 120));
         }
         return out;
@@ -220,6 +220,13 @@ TEST(TextLineTest, TheOnesOfANumberSetInDigitWidthsStayInTheirWord)
     EXPECT_EQ(Words(context, tight({"t", "h", "e", "l", "l", "t", "h"},
                                    {{100, 110}, {111, 127}, {128, 142}, {154, 159}, {168, 173}, {174, 184}, {185, 201}})),
               (std::vector<std::string>{"the", "11th"}));
+    // A space after a word's last l before a number, and between a word and
+    // two strokes set as close as letters, stay.
+    EXPECT_EQ(Words(context, tight({"T", "e", "i", "l", "2"}, {{100, 118}, {119, 133}, {134, 139}, {140, 145}, {153, 167}})),
+              (std::vector<std::string>{"Teil", "2"}));
+    EXPECT_EQ(Words(context, tight({"P", "a", "r", "t", "I", "I"},
+                                   {{100, 116}, {117, 131}, {132, 142}, {143, 152}, {160, 166}, {168, 174}})),
+              (std::vector<std::string>{"Part", "II"}));
     // Spaces before an I and an l that begin words stay.
     EXPECT_EQ(Words(context, tight({"a", "n", "d", "I", "l", "o", "v", "e"},
                                    {{100, 114}, {115, 129}, {130, 144}, {152, 158}, {166, 170}, {171, 185},
