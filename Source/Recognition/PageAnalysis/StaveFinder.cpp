@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace qv {
 
@@ -295,13 +296,58 @@ void CStaveFinder::RemoveDeleted()
 // ---------------------------------------------------------------------------
 // Run
 
+namespace {
+
+// The summed widths of the staves of four lines or more: what of the page a
+// reading covers with staves.
+int64_t WholeStaffWidth(const std::vector<std::unique_ptr<StaveFinderStaff>>& staves)
+{
+    int64_t total = 0;
+    for (const auto& s : staves) {
+        if (s->deleted || s->lines.size() < 4)
+            continue;
+        IntRect r = CStaveFinder::LineRect(*s->lines.front());
+        for (StaveFinderLine* line : s->lines)
+            r = UnionRect(r, CStaveFinder::LineRect(*line));
+        total += r.Width();
+    }
+    return total;
+}
+
+} // namespace
+
 bool CStaveFinder::Run()
+{
+    bool joined = false;
+    const bool found = Search(true, joined);
+    if (!joined)
+        return found;
+    // Joined lines can group with their neighbours differently from the
+    // dashes they were (a slanted page read as it lies steps its lines from
+    // row to row): where the page read without joining covers more of it
+    // with staves, that reading is kept.
+    CStaveFinder plain(runImage_, pageInfo_);
+    plain.turn_ = turn_;
+    bool unused = false;
+    if (!plain.Search(false, unused) || (found && WholeStaffWidth(staves_) >= WholeStaffWidth(plain.staves_)))
+        return found;
+    std::swap(contentRect_, plain.contentRect_);
+    std::swap(stripCount_, plain.stripCount_);
+    pieces_.swap(plain.pieces_);
+    lines_.swap(plain.lines_);
+    staves_.swap(plain.staves_);
+    std::swap(meanPieceThickness_, plain.meanPieceThickness_);
+    std::swap(pageLineSpacing_, plain.pageLineSpacing_);
+    return true;
+}
+
+bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
 {
     FindContentRect();
     if (contentRect_.IsEmpty())
         return false;
     FindPiecesInStrips();
-    BuildLines();
+    joined = BuildLines(joinDashedLines);
     for (auto& line : lines_)
         NormaliseLine(*line);
     GroupLinesIntoStaves();
@@ -550,7 +596,7 @@ bool CStaveFinder::IsLineBand(const IntRect& band)
     return n < std::min(w - 1, 9 * w / 10);
 }
 
-void CStaveFinder::BuildLines()
+bool CStaveFinder::BuildLines(bool joinDashedLines)
 {
     SortByLeft(pieces_);
     // The strips overlap: the same piece seen twice becomes one. A piece
@@ -610,6 +656,7 @@ void CStaveFinder::BuildLines()
     }
     SortByLeft(pieces_);
     LinkPiecesIntoLines();
+    const bool joined = joinDashedLines && JoinDashedLines();
 
     // A twentieth of the page: a staff of one short measure at a small staff
     // size (a page of a single chord) is narrower than a tenth. Shorter lines
@@ -620,6 +667,7 @@ void CStaveFinder::BuildLines()
         if (LineRect(*line).Width() < minWidth)
             DeleteLine(*line);
     RemoveDeleted();
+    return joined;
 }
 
 int CStaveFinder::MaxLineThickness() const
@@ -756,6 +804,222 @@ void CStaveFinder::LinkPiecesIntoLines()
             begin(*line);
         }
     }
+}
+
+namespace {
+
+// The middle row and slope of a line near one of its ends, from its thin
+// pieces within columns from..to (least squares, each piece weighted by its
+// length); level where they span too few columns to give a slope.
+struct LineEnd {
+    bool thin = false;  // no piece near the end thicker than a line
+    bool fitted = false;
+    bool sloped = false;
+    double y = 0;       // at column x
+    double slope = 0;
+    int x = 0;
+};
+
+LineEnd FitLineEnd(const std::vector<IntRect>& pieces, int near0, int near1, int from, int to, int thickest, int x)
+{
+    LineEnd end;
+    end.x = x;
+    end.thin = true;
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+    for (const IntRect& p : pieces) {
+        if (p.Height() > thickest) {
+            if (p.right > near0 && p.left < near1)
+                end.thin = false;
+            continue;
+        }
+        if (p.right <= from || p.left >= to)
+            continue;
+        const double w = p.Width(), cx = (p.left + p.right) / 2.0 - x, cy = (p.top + p.bottom) / 2.0;
+        sw += w;
+        sx += w * cx;
+        sy += w * cy;
+        sxx += w * cx * cx;
+        sxy += w * cx * cy;
+        lo = std::min(lo, p.left);
+        hi = std::max(hi, p.right);
+    }
+    if (sw == 0)
+        return end;
+    end.fitted = true;
+    const double det = sw * sxx - sx * sx;
+    // Sixty columns hold a drift of one row at the steepest slant the
+    // deskew leaves for a second reading (a degree).
+    end.sloped = hi - lo >= 60 && det > 0;
+    if (end.sloped) {
+        end.slope = (sw * sxy - sx * sy) / det;
+        end.y = (sy - end.slope * sx) / sw;
+    } else {
+        end.y = sy / sw;
+    }
+    return end;
+}
+
+// Breaks of more than a column between a line's pieces (in left order).
+int LineBreaks(const std::vector<IntRect>& pieces)
+{
+    int breaks = 0;
+    int reach = pieces.empty() ? 0 : pieces.front().right;
+    for (const IntRect& p : pieces) {
+        if (p.left > reach + 1)
+            ++breaks;
+        reach = std::max(reach, p.right);
+    }
+    return breaks;
+}
+
+// Columns of a thin piece and those of them that hold ink two to five rows
+// above or below it: the letters over a line of text's feet or under its
+// tops. A staff line's dashes have paper there but where a symbol stands.
+void CountCrowdedColumns(const CRunImage& image, const IntRect& piece, std::vector<int16_t>& above,
+                         std::vector<int16_t>& below, int& columns, int& crowded)
+{
+    const int from = std::max(piece.left, 0), to = std::min(piece.right, image.Width());
+    if (from >= to)
+        return;
+    const std::size_t w = std::size_t(to - from);
+    above.assign(w, 0);
+    below.assign(w, 0);
+    int16_t lo, hi, mean;
+    const int top = std::max(piece.top - 5, 0), bottom = std::min(piece.bottom + 5, image.Height());
+    if (top < piece.top - 1)
+        image.ColumnProfile(Short(from, top, to, piece.top - 1), lo, hi, mean, above.data());
+    if (piece.bottom + 1 < bottom)
+        image.ColumnProfile(Short(from, piece.bottom + 1, to, bottom), lo, hi, mean, below.data());
+    columns += int(w);
+    for (std::size_t i = 0; i < w; ++i)
+        crowded += above[i] > 0 || below[i] > 0;
+}
+
+} // namespace
+
+bool CStaveFinder::JoinDashedLines()
+{
+    bool any = false;
+    const int thickest = MaxLineThickness();
+    const int longLine = std::max(runImage_->Width() / 20, 8);
+    const int maxGap = runImage_->Width() / 8;
+    // Rows a partner may lie apart before its fit is looked at: a degree's
+    // drift across the widest gap.
+    const int margin = 2 + maxGap / 50;
+    // Columns and crowded columns of a line's thin pieces, kept while lines
+    // join (their pieces lie apart).
+    struct Crowd {
+        int columns = 0;
+        int crowded = 0;
+    };
+    std::unordered_map<const StaveFinderLine*, Crowd> crowds;
+    std::vector<int16_t> above, below;
+    auto crowdOf = [&](const StaveFinderLine& line) {
+        auto found = crowds.find(&line);
+        if (found != crowds.end())
+            return found->second;
+        Crowd c;
+        for (const IntRect& p : line.pieces)
+            if (p.Height() <= thickest)
+                CountCrowdedColumns(*runImage_, p, above, below, c.columns, c.crowded);
+        crowds.emplace(&line, c);
+        return c;
+    };
+    struct Ends {
+        StaveFinderLine* line;
+        IntRect rect;
+        bool isLong;
+        bool broken; // more than once
+        bool clear;  // paper beside most of its columns
+        LineEnd left, right;
+    };
+    auto describe = [&](StaveFinderLine& line) {
+        const IntRect r = line.rect;
+        const int near = std::min(r.Width(), longLine);
+        const int reach = std::max(longLine, 2 * near);
+        Ends e{&line, r, r.Width() >= longLine, LineBreaks(line.pieces) >= 2, false, {}, {}};
+        // Letters crowd most columns of a line of words or a name; a staff
+        // line's symbols leave paper beside at least seven in ten.
+        const Crowd c = crowdOf(line);
+        e.clear = c.columns > 0 && 10 * c.crowded < 3 * c.columns;
+        e.left = FitLineEnd(line.pieces, r.left, r.left + near, r.left, r.left + reach, thickest, r.left);
+        e.right = FitLineEnd(line.pieces, r.right - near, r.right, r.right - reach, r.right, thickest, r.right);
+        return e;
+    };
+    // How well b runs on from a's right end: the gap plus the rows between
+    // them where the gap's middle is; negative where it does not.
+    auto runsOn = [&](const Ends& a, const Ends& b) -> double {
+        const int gap = b.rect.left - a.rect.right;
+        // A dash may bridge up to four times its length: a lone speck or a
+        // letter of a name far off the line's end is no part of it.
+        if (gap <= 0 || gap > maxGap || gap > std::max(a.rect.Width(), b.rect.Width()) ||
+            gap > 4 * std::min(a.rect.Width(), b.rect.Width()))
+            return -1;
+        if ((!a.isLong && !b.isLong) || (a.isLong && !a.broken) || (b.isLong && !b.broken) || !a.clear || !b.clear)
+            return -1;
+        if (!a.right.thin || !b.left.thin || !a.right.fitted || !b.left.fitted)
+            return -1;
+        const double slopeA = a.right.sloped ? a.right.slope : b.left.slope;
+        const double slopeB = b.left.sloped ? b.left.slope : a.right.slope;
+        const double middle = (a.rect.right + b.rect.left) / 2.0;
+        const double ya = a.right.y + slopeA * (middle - a.right.x);
+        const double yb = b.left.y + slopeB * (middle - b.left.x);
+        const double rows = std::fabs(ya - yb);
+        return rows <= 1.5 ? gap + rows : -1;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::vector<Ends> ends;
+        int tallest = 0;
+        for (auto& line : lines_)
+            if (!line->deleted && !line->pieces.empty()) {
+                ends.push_back(describe(*line));
+                tallest = std::max(tallest, line->rect.Height());
+            }
+        std::sort(ends.begin(), ends.end(), [](const Ends& a, const Ends& b) { return a.rect.top < b.rect.top; });
+        // The best partner of ends[i] on its right (or left) among the lines
+        // that share its rows.
+        auto best = [&](std::size_t i, bool onTheRight) {
+            const IntRect& r = ends[i].rect;
+            const int lowestTop = r.top - margin - tallest;
+            std::size_t k = std::size_t(std::lower_bound(ends.begin(), ends.end(), lowestTop,
+                                                         [](const Ends& e, int top) { return e.rect.top < top; }) -
+                                        ends.begin());
+            std::size_t found = ends.size();
+            double lowest = 0;
+            for (; k < ends.size() && ends[k].rect.top <= r.bottom + margin; ++k) {
+                if (k == i || ends[k].rect.bottom < r.top - margin)
+                    continue;
+                const double cost = onTheRight ? runsOn(ends[i], ends[k]) : runsOn(ends[k], ends[i]);
+                if (cost >= 0 && (found == ends.size() || cost < lowest)) {
+                    found = k;
+                    lowest = cost;
+                }
+            }
+            return found;
+        };
+        std::vector<bool> touched(ends.size(), false);
+        for (std::size_t a = 0; a < ends.size(); ++a) {
+            if (touched[a])
+                continue;
+            const std::size_t b = best(a, true);
+            if (b == ends.size() || touched[b] || best(b, false) != a)
+                continue;
+            touched[a] = touched[b] = true;
+            StaveFinderLine& left = *ends[a].line;
+            StaveFinderLine& right = *ends[b].line;
+            const Crowd l = crowdOf(left), r = crowdOf(right);
+            crowds[&left] = Crowd{l.columns + r.columns, l.crowded + r.crowded};
+            crowds.erase(&right);
+            left.pieces.insert(left.pieces.end(), right.pieces.begin(), right.pieces.end());
+            left.rect = UnionRect(left.rect, right.rect);
+            DeleteLine(right);
+            joined = any = true;
+        }
+        RemoveDeleted();
+    }
+    return any;
 }
 
 void CStaveFinder::NormaliseLine(StaveFinderLine& line)

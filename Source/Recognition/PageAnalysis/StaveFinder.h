@@ -81,8 +81,20 @@ public:
     void FindPiecesInStrips();
     void FindPiecesInSpan(const IntRect& span);
     bool IsLineBand(const IntRect& band);
-    void BuildLines();
+    // Joins dashed lines across lost stretches unless told not to; returns
+    // whether it joined any.
+    bool BuildLines(bool joinDashedLines = true);
     void LinkPiecesIntoLines();
+    // A scan can lose a thin line for a stretch (where the paper's grey
+    // lifts it above the threshold) and leave it in dashes around the loss:
+    // two thin lines that run on from each other at one height across a gap
+    // of up to an eighth of the page are one line, where each of them that
+    // is longer than a twentieth of the page is itself broken more than once
+    // and has paper beside it in most columns. Lines that run whole up to a
+    // gap (the parts of a split system, a line cut at a dense chord on a
+    // clean page) and the feet or tops of a line of words are never joined.
+    // Returns whether it joined any.
+    bool JoinDashedLines();
     void NormaliseLine(StaveFinderLine& line);
     void GroupLinesIntoStaves();
     void SplitStaves();
@@ -147,6 +159,8 @@ public:
     void RemoveDeleted();
 
 private:
+    // The steps of Run; joined tells whether any dashed lines were joined.
+    bool Search(bool joinDashedLines, bool& joined);
     void WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const;
 
     const CRunImage* runImage_;

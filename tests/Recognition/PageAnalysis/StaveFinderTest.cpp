@@ -774,3 +774,76 @@ TEST(StaveFinder, ScannedLinesBrokenFromTheClefOnAreTakenBack)
     }
     ExpectOneStaffAt(page, y);
 }
+
+namespace {
+
+// Draws a thin line as a scan leaves it: dashes 10-40 columns long with
+// gaps of 2-6 over x0..x1, and nothing over lostFrom..lostTo, the stretch
+// where the paper's grey lifted the line above the threshold.
+void DrawScannedLine(TestPage& page, int x0, int x1, int top, int lostFrom, int lostTo, uint32_t seed)
+{
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int((seed >> 16) % uint32_t(hi - lo + 1));
+    };
+    for (int x = x0; x < x1;) {
+        const int end = std::min(x + next(10, 40), x1);
+        if (x < lostFrom)
+            page.Fill(x, top, std::min(end, lostFrom), top + 1);
+        if (end > lostTo)
+            page.Fill(std::max(x, lostTo), top, end, top + 1);
+        x = end + next(2, 6);
+    }
+}
+
+} // namespace
+
+TEST(StaveFinder, ThinLinesAScanLostForAStretchAreJoinedAcrossIt)
+{
+    // Two staves of one-pixel lines that a scan broke into dashes and lost
+    // over a stretch of 150-190 columns, each line over its own columns. The
+    // halves' ends at the stretch differ from line to line, so neither half
+    // groups into a staff; joined across the stretch, every line runs the
+    // staff's width.
+    TestPage page(1600, 700);
+    for (int staff = 0; staff < 2; ++staff)
+        for (int j = 0; j < 5; ++j)
+            DrawScannedLine(page, 100, 1500, 150 + 270 * staff + 14 * j, 600 + 17 * j, 780 - 11 * j + 20 * staff,
+                            uint32_t(7 + 5 * staff + j));
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    for (int staff = 0; staff < 2; ++staff) {
+        const StaffEntry& e = f.table->entries[staff];
+        // Without a clef the end trimming takes up to a staff's height off
+        // the left end of dashed lines.
+        EXPECT_LT(e.left, 100 + 60) << "staff " << staff;
+        EXPECT_GT(e.right, 1480) << "staff " << staff;
+        for (int k = 0; k < 9; ++k)
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], 150 + 270 * staff + 14 * j, 1)
+                    << "staff " << staff << " bp " << k << " line " << j;
+    }
+}
+
+TEST(StaveFinder, TheFeetAndTopsOfALineOfWordsAreNotJoinedIntoLines)
+{
+    // A line of words under the staff, ending where the staff ends: its
+    // letters' tops, bars and feet chain into broken rows, word by word,
+    // level with each other across the spaces between the words. Letters
+    // stand over most of their columns, so the rows are not joined across
+    // the spaces into lines that would make a staff of three.
+    TestPage page(1600, 500);
+    DrawStaff(page, 100, 1500, 150, 5, 14, 1);
+    for (int word = 0; word < 8; ++word)
+        for (int letter = 0; letter < 12; ++letter) {
+            const int x = 354 + 150 * word + 8 * letter;
+            page.Fill(x, 260, x + 2, 272);     // stem
+            page.Fill(x, 260, x + 6, 261);     // top
+            page.Fill(x + 2, 265, x + 6, 266); // bar
+            page.Fill(x, 271, x + 6, 272);     // foot
+        }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+}

@@ -216,8 +216,8 @@ TEST(StaveLines, ScannedThinLinesKeepTheirClefsOnTheStaff)
 TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
 {
     // A 200 dpi scan-like page of thin lines, leaning 0.6 degrees: the level
-    // reading has two staves of five lines across the page (the others broke
-    // into single lines), and the turned page regrouped the lines so that
+    // reading has staves of five lines across the page (the others broke
+    // into fewer lines), and the turned page once regrouped the lines so that
     // only the first of them was left, beside a fragment at the page's foot.
     const std::string page = "pitches-intervals-level-staves-verovio-200dpi-scan-g4.tif";
     auto pageWideStaves = [](const StaffTable& table) {
@@ -227,10 +227,11 @@ TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
     };
     PageContext level;
     ASSERT_NO_FATAL_FAILURE(FindStavesOn(page, level));
-    ASSERT_EQ(pageWideStaves(*level.staffTable), 2);
+    const auto levelStaves = pageWideStaves(*level.staffTable);
+    ASSERT_GE(levelStaves, 2);
 
     PageContext ctx;
     ASSERT_NO_FATAL_FAILURE(ReadPage(page, ctx));
     ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-    EXPECT_EQ(pageWideStaves(*ctx.staffTable), 2);
+    EXPECT_GE(pageWideStaves(*ctx.staffTable), levelStaves);
 }
