@@ -4,6 +4,7 @@
 #include "Recognition/ocr/DigitItalicClassifiers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace qv {
@@ -306,9 +307,24 @@ CString OcrContext::ReadAsSeveral(const CImage& image, const CRect& rect)
     int nCounter = 0;
     SplitGlyph(image, glyph, symbol, nCounter, glyph.left, glyph.top);
     workList.sort([](const OcrSymbol& a, const OcrSymbol& b) { return a.Rect.left < b.Rect.left; });
+    // A piece the range test refused as a letter or digit keeps its class
+    // here, among pieces that are all letters and digits: the pieces of two
+    // touching letters are cut where they touch, and the cut leaves marks
+    // on them no clean letter has (the i of "ni" read as one m).
     CString text;
-    for (const OcrSymbol& part : workList)
-        text += part.IsRejected() ? CString("*") : part.Recognized;
+    bool bRefusedKept = false, bAllAlnum = true;
+    for (const OcrSymbol& part : workList) {
+        const CString alternative = part.Group == -2 ? LabelToText(part.Alternative) : CString();
+        const bool bKeep = part.IsRejected() && alternative.GetLength() == 1
+            && std::isalnum(static_cast<unsigned char>(alternative[0]));
+        const CString piece = !part.IsRejected() ? part.Recognized : bKeep ? alternative : CString("*");
+        bRefusedKept = bRefusedKept || bKeep;
+        for (int i = 0; i < piece.GetLength(); ++i)
+            bAllAlnum = bAllAlnum && std::isalnum(static_cast<unsigned char>(piece[i]));
+        text += piece;
+    }
+    if (bRefusedKept && !bAllAlnum)
+        text = "*" + text;
     workList.swap(kept);
     return text;
 }

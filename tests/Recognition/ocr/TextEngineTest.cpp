@@ -107,6 +107,19 @@ TEST(TextEngineTest, TouchingCapitalsInALineOfCapitalsAreReadApart)
     EXPECT_TRUE(Holds(words, "ja!"));
 }
 
+TEST(TextEngineTest, TouchingLettersCutApartKeepTheClassOfEachPiece)
+{
+    // A lyric line by Verovio (generated seed 3111): the n and i of "night"
+    // touch and were read as one m too tall for its class; cut apart, the
+    // i keeps the mark of the cut and was refused, so the word stayed mght.
+    const std::vector<std::string> words =
+        PageWords(std::string(TEXT_PAGES_DIR) + "/s03111-verovio-lyric-line-300dpi-g4.tif", 0);
+    EXPECT_TRUE(Holds(words, "night"));
+    EXPECT_FALSE(Holds(words, "mght"));
+    for (const char* word : {"hill", "gold", "sing", "bells"})
+        EXPECT_TRUE(Holds(words, word)) << word;
+}
+
 TEST(TextEngineTest, ALyricLineTakenForAOneLineStaffIsReadWhole)
 {
     // LilyPond's bold lyric line under the sixth staff of the suite's 71f
