@@ -11,6 +11,7 @@
 #include "Recognition/Locators/DarkBands.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/GraceNotes.h"
+#include "Recognition/Locators/WholeNoteRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
 #include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/KeyProfile.h"
@@ -1664,6 +1665,11 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
                                   }),
                    hits.end());
     }
+    // The probes' windows pass their oval tests over ink no head has (a
+    // stem's end beside a slur, a letter, a scan's broken bowl): a hit stays
+    // where a head's outline fits about it.
+    WholeNoteRecognizer outline(runImage, *staffTable, WholeNoteNetwork(*engine));
+    KeepOutlinedHits(hits, outline, *staffTable);
     wholeNoteChords = GroupWholeNoteChords(hits);
     for (std::vector<WholeNoteHit>& chord : GroupWholeNoteChords(breves))
         wholeNoteChords.push_back(std::move(chord));

@@ -10,6 +10,7 @@
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/SymbolDispatcher.h"
+#include "Recognition/Locators/WholeNoteRecognizer.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/RestRecognizer.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -216,8 +217,65 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
     }
     rec.swapPage = [&guard] { guard.Swap(); };
 
+    // Whole notes the probes of the whole-note pass missed, by the outline
+    // of their heads. After a line's last barline, a few spaces holding no
+    // note group are the next line's courtesy clef, key and time (as the
+    // measures read them), and a clef's bowls pass for heads.
+    auto courtesyFrom = [&](int staff) {
+        const StaffEntry& entry = table.entries[staff];
+        const StaveBarlineList& list = page.onStaffBarlines->lists[staff];
+        int last = -1;
+        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+            last = std::max<int>(last, list.cells[k].right);
+        if (last < 0 || entry.right - last > 8 * entry.lineSpacing)
+            return entry.right;
+        if (CLocStave* pStave = staff < locator.StaveCount() ? locator.GetStave(staff) : nullptr)
+            for (int n = 0; n < pStave->StemCount(); ++n)
+                if (pStave->GetStem(n).NoteCount > 0 && pStave->GetStem(n).StemRect.left > last)
+                    return entry.right;
+        return last;
+    };
+    WholeNoteRecognizer wholeNotes(page.runImage, table, WholeNoteNetwork(*page.engine));
+    rec.wholeNote = [&](const IntRect& a, int staff) {
+        if (table.entries[staff].breakpoints[0].lineCount != 5 || !wholeNotes.Locate(a, staff))
+            return false;
+        const int courtesy = courtesyFrom(staff);
+        // A head beside a chord of the probes, in its columns, joins it; a
+        // head that chord holds is not read twice.
+        std::vector<WholeNoteHit> chord;
+        for (int k = 0; k < wholeNotes.GetCount(); ++k) {
+            const WholeNoteRecognizer::Head& head = wholeNotes.HeadAt(k);
+            if (head.box.right > courtesy)
+                continue;
+            std::vector<WholeNoteHit>* pColumn = nullptr;
+            bool known = false;
+            for (std::vector<WholeNoteHit>& other : page.wholeNoteChords)
+                for (const WholeNoteHit& h : other) {
+                    if (h.staff != staff)
+                        continue;
+                    known = known || IntRectOverlapArea(h.box, head.box) > 0;
+                    const int shared = std::min(h.box.right, head.box.right) - std::max(h.box.left, head.box.left);
+                    if (shared * 2 > head.box.Width())
+                        pColumn = &other;
+                }
+            if (known)
+                continue;
+            if (pColumn == nullptr)
+                chord.push_back({head.box, head.code, staff});
+            else if (std::none_of(pColumn->begin(), pColumn->end(),
+                                  [&](const WholeNoteHit& h) { return h.notePos == head.code; }))
+                pColumn->push_back({head.box, head.code, staff});
+        }
+        if (!chord.empty()) {
+            page.wholeNoteChords.push_back(std::move(chord));
+            ++result.wholeNotes;
+        }
+        return true;
+    };
+
     SymbolDispatcher dispatcher(page.runImage, table, std::move(rec),
-                                dispatch::kStaffBands | dispatch::kGapBands | dispatch::kRests | dispatch::kPairPass);
+                                dispatch::kStaffBands | dispatch::kGapBands | dispatch::kRests | dispatch::kWholeNotes |
+                                    dispatch::kPairPass);
     dispatcher.SegmentBands();
     result.candidates = int(dispatcher.Candidates().size());
     dispatcher.Run();

@@ -19,6 +19,7 @@ class PageContext;
 // What the dispatcher added to the page; the rests go into page.rests.
 struct PageDispatchResult {
     int rests = 0;
+    int wholeNotes = 0; // chords of whole notes, into page.wholeNoteChords
     int candidates = 0; // offered, before any was taken
 };
 

@@ -7,6 +7,7 @@
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
+#include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Barline.h"
@@ -1018,6 +1019,9 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
             LocatedPage page(base + "-g4.tif");
+            // The page's leftovers as recognition offers them: the head
+            // outlines read whole notes there too.
+            DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
             const std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
             WholeFigures f;
             ScoreWholeNotes(page.ctx, truth, f);
@@ -1039,10 +1043,14 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     }
     std::printf("whole notes: %d of %d, %d twice, %d stray\n", figures.right, figures.truth, figures.twice,
                 figures.stray);
+    // The probes alone read 17 and let one stray through; the head outlines
+    // read the heads the probes' windows cut badly and drop the probes'
+    // strays. What is left stray is the C clef at the start of a scanned
+    // line whose clef the page did not read: its bowls pass for heads.
     EXPECT_GE(figures.truth, 24);
-    EXPECT_GE(figures.right, 17);
+    EXPECT_GE(figures.right, 20);
     EXPECT_EQ(figures.twice, 0);
-    EXPECT_LE(figures.stray, 1);
+    EXPECT_LE(figures.stray, 2);
 
     // The pages of one fixture by both engravers, clean and scanned, summed;
     // the whole-note chords they give counted on.
@@ -1053,6 +1061,7 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
                     std::string(OMRDEV_PAGES_DIR) + "/" + fixture + "-" + engraver + "-300dpi" + variant;
                 SCOPED_TRACE(base);
                 LocatedPage page(base + "-g4.tif");
+                DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
                 WholeFigures f;
                 ScoreWholeNotes(page.ctx, ReadWholeHeads(base + ".json"), f);
                 std::printf("%s-%s%s: %d of %d notes, %d twice, %d stray, %zu chords\n", fixture, engraver, variant,
@@ -1076,7 +1085,7 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     scoreFixture("whole-note-chords", chords, chordsFound);
     std::printf("whole-note chords: notes %d of %d, %d twice, %d stray; chords %d of %d\n", chords.right, chords.truth,
                 chords.twice, chords.stray, chordsFound, chordsTruth);
-    EXPECT_GE(chords.right, 80);
+    EXPECT_GE(chords.right, 85);
     EXPECT_EQ(chords.twice, 0);
     EXPECT_LE(chords.stray, 1);
     EXPECT_LE(chordsFound, chordsTruth); // no chord split in two
@@ -1090,9 +1099,11 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
     scoreFixture("whole-notes-beside-voices", beside, besideChords);
     std::printf("whole notes beside another voice: %d of %d, %d twice, %d stray\n", beside.right, beside.truth,
                 beside.twice, beside.stray);
-    EXPECT_GE(beside.right, 28);
+    EXPECT_GE(beside.right, 30);
     EXPECT_EQ(beside.twice, 0);
-    EXPECT_LE(beside.stray, 2); // beside a barline the scan broke, on the Verovio page
+    // Two beside a barline the scan broke, on the Verovio page, before the
+    // head outlines confirmed the probes' hits.
+    EXPECT_LE(beside.stray, 1);
 }
 
 TEST(EmitPage, DottedWholeNotesComeOutDotted)
