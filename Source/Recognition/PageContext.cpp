@@ -42,6 +42,7 @@
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/Rest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1707,6 +1708,19 @@ void PageContext::LocateKeys(CPageLocator& locator) const
     DropKeySignItemsOnNotes(locator);
 }
 
+namespace {
+
+// A fermata holds a rest as it holds a chord.
+void TakeRestFermata(CRestChunk* pRest, const IntRect& r, CLocStave* pStave, const CRunImage& runs)
+{
+    if (pRest == nullptr || pStave == nullptr)
+        return;
+    if (const int side = FindFermataAt(runs, r, pStave->Params()))
+        pRest->SetFermata(side);
+}
+
+} // namespace
+
 bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath,
                            CTextOcr* pText)
 {
@@ -1771,7 +1785,8 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
         if (Masked(rest.rect))
             continue;
         if (builder.SelectStave(0, rest.staff))
-            builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect);
+            TakeRestFermata(builder.EmitRest(0, rest.rect.left, rest.first, rest.count, rest.rect), rest.rect,
+                            rest.staff < locator.StaveCount() ? locator.GetStave(rest.staff) : nullptr, runImage);
     }
     locator.MeasureRepeats().EmitAll(builder, 0);
     locator.Jumps().EmitAll(builder, 0);

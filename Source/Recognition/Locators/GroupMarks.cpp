@@ -39,6 +39,25 @@ bool BowingsOption()
     return pOptions == nullptr || pOptions->GetBool(kPropBowings);
 }
 
+namespace {
+
+// The zone tests' view of a symbol's box on its staff; false when the
+// staff gives no line weight or head width to measure by.
+bool MakeMarkGroup(const IntRect& zone, const StaveParams& params, MarkGroup& g)
+{
+    const StaffEntry& staff = *params.staff;
+    g.group = MarkZone{int16_t(zone.left), int16_t(zone.top), int16_t(zone.right), int16_t(zone.bottom)};
+    g.lineWeight = staff.lineThickness;
+    g.headWidth = params.flaggedHeadWidth.mean;
+    const int centre = (zone.left + zone.right) / 2;
+    const int topLine = staff.breakpointCount > 0 ? staff.breakpoints[0].lineY[0] : zone.top;
+    g.topY = topLine + int((centre - staff.left) * params.topLineSlope);
+    g.botY = g.topY + params.staffHeight;
+    return g.lineWeight > 0 && g.headWidth > 0;
+}
+
+} // namespace
+
 int FindGroupMarks(CLocStem& group, const StaveParams& params, bool bBowings)
 {
     group.MarkFlags = 0;
@@ -51,16 +70,8 @@ int FindGroupMarks(CLocStem& group, const StaveParams& params, bool bBowings)
     UniteRect(zone, group.NotesRect);
     if (zone.IsEmpty())
         return 0;
-    const StaffEntry& staff = *params.staff;
     MarkGroup g;
-    g.group = MarkZone{int16_t(zone.left), int16_t(zone.top), int16_t(zone.right), int16_t(zone.bottom)};
-    g.lineWeight = staff.lineThickness;
-    g.headWidth = params.flaggedHeadWidth.mean;
-    const int centre = (zone.left + zone.right) / 2;
-    const int topLine = staff.breakpointCount > 0 ? staff.breakpoints[0].lineY[0] : zone.top;
-    g.topY = topLine + int((centre - staff.left) * params.topLineSlope);
-    g.botY = g.topY + params.staffHeight;
-    if (g.lineWeight <= 0 || g.headWidth <= 0)
+    if (!MakeMarkGroup(zone, params, g))
         return 0;
 
     Record(group, DetectFermatas(runs, g), MarkFermataAbove, MarkFermataBelow);
@@ -89,6 +100,15 @@ int FindGroupMarks(CLocStem& group, const StaveParams& params, bool bBowings)
         group.MarkRects[MarkIndex(bit)] = mordent.box;
     }
     return group.MarkFlags != 0 ? 1 : 0;
+}
+
+int FindFermataAt(const CRunImage& runs, const IntRect& r, const StaveParams& params)
+{
+    MarkGroup g;
+    if (params.staff == nullptr || r.IsEmpty() || !MakeMarkGroup(r, params, g))
+        return 0;
+    const MarkFind found = DetectFermatas(runs, g);
+    return (found.bits & MarkFermataAbove) ? -1 : (found.bits & MarkFermataBelow) ? 1 : 0;
 }
 
 bool InsideFermata(const CLocStem& group, const IntRect& r)

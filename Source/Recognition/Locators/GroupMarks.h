@@ -15,6 +15,9 @@ struct StaveParams;
 // only when no fermata was found) and then the mordent search, on the run
 // image of the group's page locator. 1 when any mark bit is set.
 int FindGroupMarks(CLocStem& group, const StaveParams& params, bool bBowings);
+// A fermata over (-1) or under (1) the symbol in r (a rest), by the
+// zone test of a group's fermata; 0 when there is none.
+int FindFermataAt(const CRunImage& runs, const IntRect& r, const StaveParams& params);
 // Whether r lies inside a fermata of the group, the fermata's rectangle
 // grown by half its size on every side.
 bool InsideFermata(const CLocStem& group, const IntRect& r);
