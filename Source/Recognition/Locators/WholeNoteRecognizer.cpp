@@ -613,17 +613,21 @@ void KeepOutlinedHits(std::vector<WholeNoteHit>& hits, WholeNoteRecognizer& reco
                               [&](const WholeNoteHit& h) {
                                   if (h.staff < 0 || h.staff >= std::min(staves.staffCount, kMaxStaves))
                                       return true;
-                                  // The probe's window with room for the outline's walks.
+                                  // The probe's window with room for the outline's walks;
+                                  // then without the room on the right, where a dotted
+                                  // note's dot would join its outline.
                                   const int s = staves.entries[h.staff].lineSpacing;
-                                  const IntRect box{h.box.left - s / 2, h.box.top - s / 4, h.box.right + s / 2,
-                                                    h.box.bottom + s / 4};
-                                  if (!recognizer.Locate(box, h.staff))
-                                      return true;
                                   const int cx = (h.box.left + h.box.right) / 2, cy = (h.box.top + h.box.bottom) / 2;
-                                  for (int k = 0; k < recognizer.GetCount(); ++k) {
-                                      const IntRect& r = recognizer.HeadAt(k).box;
-                                      if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
-                                          return false;
+                                  for (const int nRight : {h.box.right + s / 2, h.box.right}) {
+                                      const IntRect box{h.box.left - s / 2, h.box.top - s / 4, nRight,
+                                                        h.box.bottom + s / 4};
+                                      if (!recognizer.Locate(box, h.staff))
+                                          continue;
+                                      for (int k = 0; k < recognizer.GetCount(); ++k) {
+                                          const IntRect& r = recognizer.HeadAt(k).box;
+                                          if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
+                                              return false;
+                                      }
                                   }
                                   return true;
                               }),
