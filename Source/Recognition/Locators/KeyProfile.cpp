@@ -578,8 +578,7 @@ int KeyProfileSearch::ScoreFlat(const IntRect& r, int c, int H) const
 
 namespace {
 
-// The shape measures of a two-stroke sign shared by the sharp's and the
-// natural's scores.
+// The shape measures of one half of a sharp's two strokes.
 struct StrokeHalf {
     int leftPeak = 0, rightPeak = 0, leftValue = 0, rightValue = 0;
     std::pair<int, int> leftRun{}, rightRun{};
@@ -587,19 +586,37 @@ struct StrokeHalf {
 
 } // namespace
 
-int KeyProfileSearch::ScoreSharp(const IntRect& r, int c, int m, int q, int H) const
+bool KeyProfileSearch::TwoStrokeHalves(const IntRect& r, int c, int m, Profile& upper, Profile& lower) const
 {
     const int L = r.left, T = r.top, B = r.bottom, R = L + 2 * m;
     if (m <= 0 || B <= T || c <= T || c >= B)
-        return 0;
+        return false;
     const int third = (B - T) / 3;
     const Profile top = Columns(L, T, R, T + third), bottom = Columns(L, B - third, R, B);
     if (!Uneven(top.min, top.mean, top.max) || !Uneven(bottom.min, bottom.mean, bottom.max))
+        return false;
+    upper = Columns(L, T, R, c);
+    lower = Columns(L, c, R, B);
+    return Uneven(upper.min, upper.mean, upper.max) && Uneven(lower.min, lower.mean, lower.max);
+}
+
+int KeyProfileSearch::PointsBetweenStrokes(const Profile& middle)
+{
+    int sum = middle.min + middle.max / 8 < middle.max ? 2 : 0;
+    int below = 0;
+    for (int16_t v : middle.v)
+        below += v < middle.mean ? 1 : 0;
+    return 2 * below >= middle.Size() ? sum + 2 : sum;
+}
+
+int KeyProfileSearch::ScoreSharp(const IntRect& r, int c, int m, int q, int H) const
+{
+    const int L = r.left, T = r.top, B = r.bottom, R = L + 2 * m;
+    Profile upper, lower;
+    if (!TwoStrokeHalves(r, c, m, upper, lower))
         return 0;
+    // The bars join the strokes: every row of the middle half holds ink.
     if (Rows(L, T + (B - T) / 4, R, B - (B - T) / 4).min == 0)
-        return 0;
-    const Profile upper = Columns(L, T, R, c), lower = Columns(L, c, R, B);
-    if (!Uneven(upper.min, upper.mean, upper.max) || !Uneven(lower.min, lower.mean, lower.max))
         return 0;
     auto half = [&](const Profile& part, int level, bool orEqual) {
         StrokeHalf h;
@@ -654,13 +671,7 @@ int KeyProfileSearch::ScoreSharp(const IntRect& r, int c, int m, int q, int H) c
         const int from = L + std::max(up.leftPeak, down.leftPeak), to = L + std::min(up.rightPeak, down.rightPeak);
         const Profile middle = Columns(from, c - q / 4, to, c + q / 4);
         if (middle.Size() > 0) {
-            if (middle.min + middle.max / 8 < middle.max)
-                sum += 2;
-            int below = 0;
-            for (int16_t v : middle.v)
-                below += v < middle.mean ? 1 : 0;
-            if (2 * below >= middle.Size())
-                sum += 2;
+            sum += PointsBetweenStrokes(middle);
             for (int at : {q - H / 8, q + H / 8}) {
                 bool dark = false;
                 for (int d = -1; d <= 1; ++d)
@@ -703,14 +714,8 @@ int KeyProfileSearch::ScoreSharp(const IntRect& r, int c, int m, int q, int H) c
 int KeyProfileSearch::ScoreNatural(const IntRect& r, int c, int m, int q, int H) const
 {
     const int L = r.left, T = r.top, B = r.bottom, R = L + 2 * m;
-    if (m <= 0 || B <= T || c <= T || c >= B)
-        return 0;
-    const int third = (B - T) / 3;
-    const Profile top = Columns(L, T, R, T + third), bottom = Columns(L, B - third, R, B);
-    if (!Uneven(top.min, top.mean, top.max) || !Uneven(bottom.min, bottom.mean, bottom.max))
-        return 0;
-    const Profile upper = Columns(L, T, R, c), lower = Columns(L, c, R, B);
-    if (!Uneven(upper.min, upper.mean, upper.max) || !Uneven(lower.min, lower.mean, lower.max))
+    Profile upper, lower;
+    if (!TwoStrokeHalves(r, c, m, upper, lower))
         return 0;
     int sum = 0;
     auto runPoints = [&](int width) {
@@ -740,15 +745,8 @@ int KeyProfileSearch::ScoreNatural(const IntRect& r, int c, int m, int q, int H)
         if (part == 1) {
             const int ulp = PeakOf(upper.v, 0, m), urp = PeakOf(upper.v, m, 2 * m);
             const Profile middle = Columns(L + std::max(ulp, lp), c - q / 4, L + std::min(urp, rp), c + q / 4);
-            if (middle.Size() > 0) {
-                if (middle.min + middle.max / 8 < middle.max)
-                    sum += 2;
-                int below = 0;
-                for (int16_t v : middle.v)
-                    below += v < middle.mean ? 1 : 0;
-                if (2 * below >= middle.Size())
-                    sum += 2;
-            }
+            if (middle.Size() > 0)
+                sum += PointsBetweenStrokes(middle);
         }
     }
     // The two bars, an eighth of the staff's height above and below the

@@ -120,6 +120,13 @@ private:
     };
     Profile Columns(int left, int top, int right, int bottom) const;
     Profile Rows(int left, int top, int right, int bottom) const;
+    // The column profiles of a two-stroke sign's box (2m columns) above and
+    // below row c; false where its top and bottom thirds or its halves show
+    // no strokes, so that no sign stands there.
+    bool TwoStrokeHalves(const IntRect& box, int c, int m, Profile& upper, Profile& lower) const;
+    // The points of the band between a two-stroke sign's strokes around
+    // its middle row: ink and paper in it, paper in at least half of it.
+    static int PointsBetweenStrokes(const Profile& middle);
     // The row of stave position p at column x and the staff height there;
     // false where the staff has no lines.
     bool PositionRow(const StaffEntry& entry, int x, int p, int& c, int& H, int& top, int& bottom) const;
