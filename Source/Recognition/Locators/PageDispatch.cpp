@@ -169,11 +169,22 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         // above or below.
         const StaffSpan span = EntrySpanAt(entry, (a.left + a.right) / 2);
         const int middle = (a.top + a.bottom) / 2, centre = (a.left + a.right) / 2;
-        if (centre < entry.left + s || centre > entry.right - s || middle < span.top - 2 * s || middle > span.bottom + 2 * s || a.Height() > 5 * s || a.Width() > 3 * s)
+        // A rest of many hooks, over three spaces tall (a second voice's
+        // sixty-fourth rest hangs wholly below the staff), has its middle
+        // further off: it only has to reach within a space of the staff.
+        const bool tall = a.Height() > 3 * s;
+        const bool near = tall ? a.bottom >= span.top - s && a.top <= span.bottom + s
+                               : middle >= span.top - 2 * s && middle <= span.bottom + 2 * s;
+        if (centre < entry.left + s || centre > entry.right - s || !near || a.Height() > 5 * s || a.Width() > 3 * s)
             return false;
         int symbol = 0, duration = kNoRestCode;
         const IntRect rest = restRecognizer.ClassifyWithNet(a, staff, &symbol, &duration);
-        if (rest.IsEmpty() || duration < 2 || duration > 7)
+        // Half rests to sixty-fourths; a sixty-fourth only where most of it
+        // lies off the staff (a second voice's above or below it): on the
+        // staff the rest pass reads them, and there the scraps of a clef or
+        // a scan's broken stem pass the count of its four hooks.
+        const int onStaff = std::min(rest.bottom, span.bottom + 1) - std::max(rest.top, span.top);
+        if (rest.IsEmpty() || duration < 2 || duration > 8 || (duration == 8 && 2 * onStaff >= rest.Height()))
             return false;
         // An accidental no note took reads as a quarter rest to the rest
         // network; the symbol network tells them apart.

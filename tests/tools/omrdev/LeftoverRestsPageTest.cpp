@@ -76,3 +76,27 @@ TEST(LeftoverRests, RestsBesideAnotherVoiceAreAddedWhereTheTruthHasThemAndThePag
             EXPECT_FALSE(o.rect.left < r.right && r.left < o.rect.right && o.rect.top < r.bottom && r.top < o.rect.bottom);
     }
 }
+
+// A piano page's second voice opens on a sixty-fourth rest under the first
+// voice's quarter note: the rest hangs wholly below the staff, its middle
+// more than two spaces off it, and the rest pass reads only ink on the
+// staff. The dispatcher must take it, or the voice's notes all start a
+// beat late.
+TEST(LeftoverRests, ASixtyFourthRestHangingBelowTheStaffIsRead)
+{
+    struct Case {
+        const char* engraver;
+        IntRect truth;
+    };
+    for (const Case& c : {Case{"verovio", IntRect{515, 321, 553, 409}}, Case{"lilypond", IntRect{588, 354, 622, 451}}}) {
+        SCOPED_TRACE(c.engraver);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sixty-fourth-rest-under-a-note-" + c.engraver +
+                         "-300dpi-g4.tif");
+        DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
+        const auto rest = std::find_if(page.ctx.rests.begin(), page.ctx.rests.end(), [&](const auto& r) {
+            return r.staff == 0 && IntRectOverlapArea(r.rect, c.truth) * 2 > c.truth.Width() * c.truth.Height();
+        });
+        ASSERT_NE(rest, page.ctx.rests.end());
+        EXPECT_EQ(rest->first, 8); // its value: a sixty-fourth
+    }
+}
