@@ -2326,6 +2326,30 @@ void FollowOtherLinesPastLineEnds(const std::vector<StaveFinderLine*>& lines, in
         }
 }
 
+// A staff of four lines whose middle gap is two of its others at every
+// breakpoint, at about the page's spacing, lost its middle line whole: a
+// thin line the engraver set across two rows, each too pale for the
+// threshold. Where the gap is the same at every breakpoint the line lies
+// midway and is put back; a staff of four lines drawn so has none.
+void RestoreLostMiddleLine(StaffEntry& entry, int spacing)
+{
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        const int32_t* y = entry.breakpoints[k].lineY;
+        const int a = y[1] - y[0], wide = y[2] - y[1], b = y[3] - y[2];
+        const int slack = std::max(1, std::min(a, b) / 6);
+        if (entry.breakpoints[k].lineCount != 4 || std::abs(a - b) > slack || std::abs(wide - a - b) > slack ||
+            4 * std::abs(a - spacing) > spacing)
+            return;
+    }
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        int32_t* y = entry.breakpoints[k].lineY;
+        y[4] = y[3];
+        y[3] = y[2];
+        y[2] = (y[1] + y[3]) / 2;
+        entry.breakpoints[k].lineCount = 5;
+    }
+}
+
 // The median of a non-empty list, which it reorders.
 double Median(std::vector<double>& v)
 {
@@ -2428,7 +2452,10 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
                                pageLineSpacing_, turn_ ? &*turn_ : nullptr, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
+    if (n == 4)
+        RestoreLostMiddleLine(entry, pageLineSpacing_);
     if (n >= 2) {
+        const int n = entry.breakpoints[0].lineCount;
         int sum = 0;
         for (int k = 0; k < kMaxBreakpoints; ++k)
             for (int j = 0; j + 1 < n; ++j)

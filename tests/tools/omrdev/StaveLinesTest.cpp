@@ -235,3 +235,21 @@ TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
     ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
     EXPECT_GE(pageWideStaves(*ctx.staffTable), levelStaves);
 }
+
+TEST(StaveLines, AMiddleLineTheThresholdDroppedWholeIsPutBack)
+{
+    // A piano page whose bass staves' middle line the engraver set across
+    // two rows of grey, each too pale for the threshold: the bilevel page
+    // has no ink of it at all. Read as four lines a space and a third
+    // apart, every note of those staves was read a few steps off.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("piano-middle-line-lost-verovio-300dpi-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ctx.staffTable->entries[i].breakpoints[0].lineCount, 5) << "staff " << i;
+    const std::vector<double> second{688.49, 701.25, 714.0, 726.76, 739.51};
+    ExpectLinesBetween(ctx.staffTable->entries[3], 148.37, 2409.5, second, second);
+    const std::vector<double> fourth{1443.52, 1456.28, 1469.04, 1481.79, 1494.55};
+    ExpectLinesBetween(ctx.staffTable->entries[7], 148.37, 1029.06, fourth, fourth);
+    EXPECT_EQ(ctx.staffTable->entries[3].lineSpacing, 12);
+}
