@@ -870,6 +870,10 @@ public:
     // Every slanted thin line of rows [top, bottom) outside the staff as a
     // bracket or a half of one.
     void ScanSlanted(int top, int bottom);
+    // The bracket half beside a digit 3, 5 or 6 (side -1 left of it, +1
+    // right of it): a thin line that starts one or two digit widths from
+    // it, ends in a hook, and lies outside the staff.
+    void BesideDigit(const IntRect& digit, int value, int side);
 
 private:
     bool Black(int x, int y) const
@@ -910,6 +914,13 @@ private:
     // straight slanted line a head long at least, examined.
     FollowedLine ExamineSlanted(int start, int end, int y);
     TupletHook MeasureHook(int a, int b, int r) const;
+    // A hook is thicker than the line, so following stops beside it: the
+    // ends [e, f) stepped over it on the line's row (or one beside it).
+    void StepOverHooks(int* pE, int* pF, int leftRow, int rightRow) const;
+    // The line [e, f) hooked at its left (bLeft) or right end to the list
+    // as half a bracket, with the number and origin of half; it is joined
+    // to its other half where a number is read between them.
+    void AddHalf(int e, int f, int leftRow, int rightRow, const TupletHook& hook, bool bLeft, CTuplet half);
     // The staff whose notes a bracket from top to bottom at column x
     // groups: one beyond this staff's outer line on the far side from its
     // hooks is the neighbouring staff's (a bracket between the staves of a
@@ -1012,16 +1023,7 @@ TupletBracketScan::FollowedLine TupletBracketScan::ExamineSlanted(int start, int
     FollowedLine followed{e, f, std::vector<int>(leftPath.rbegin(), leftPath.rend())};
     followed.rows.insert(followed.rows.end(), std::size_t(end - start), y);
     followed.rows.insert(followed.rows.end(), rightPath.begin(), rightPath.end());
-    // A hook is thicker than the line, so following stops beside it: step
-    // over it on the line's row (or one beside it, the line sloping).
-    const int x = std::max(1, int(0.3 * m_w));
-    auto onLine = [this](int column, int row) {
-        return Black(column, row) || Black(column, row - 1) || Black(column, row + 1);
-    };
-    for (int k = 0; k < x && onLine(e - 1, leftRow); ++k)
-        --e;
-    for (int k = 0; k < x && onLine(f, rightRow); ++k)
-        ++f;
+    StepOverHooks(&e, &f, leftRow, rightRow);
     // The rows at the end columns, where the hooks are measured.
     for (const int d : {-1, 1}) {
         if (!Black(e, leftRow) && Black(e, leftRow + d))
@@ -1086,6 +1088,90 @@ void TupletBracketScan::ScanSlanted(int top, int bottom)
     }
 }
 
+void TupletBracketScan::StepOverHooks(int* pE, int* pF, int leftRow, int rightRow) const
+{
+    const int x = std::max(1, int(0.3 * m_w));
+    auto onLine = [this](int column, int row) {
+        return Black(column, row) || Black(column, row - 1) || Black(column, row + 1);
+    };
+    for (int k = 0; k < x && onLine(*pE - 1, leftRow); ++k)
+        --*pE;
+    for (int k = 0; k < x && onLine(*pF, rightRow); ++k)
+        ++*pF;
+}
+
+void TupletBracketScan::AddHalf(int e, int f, int leftRow, int rightRow, const TupletHook& hook, bool bLeft,
+                                CTuplet half)
+{
+    const int lineTop = std::min(leftRow, rightRow);
+    const int lineBottom = std::max(leftRow, rightRow) + 1;
+    half.side = hook.down ? -1 : 1;
+    const IntRect box = hook.down ? IntRect{e, lineTop, f, lineBottom + hook.length}
+                                  : IntRect{e, lineTop - hook.length, f, lineBottom};
+    half.staff = OwnerStaff(half.side, box.top, box.bottom, e);
+    half.lineLeftRow = leftRow;
+    half.lineRightRow = rightRow;
+    half.hookLength = hook.length;
+    if (bLeft)
+        half.SetLeftHook(box);
+    else
+        half.SetRightHook(box);
+    m_list.AddTuplet(half, m_b, m_w, [this](const IntRect& window, IntRect* pBox) {
+        return window.IsEmpty() ? -1 : m_reader.ReadNumber(window, m_entry, pBox);
+    });
+}
+
+void TupletBracketScan::BesideDigit(const IntRect& digit, int value, int side)
+{
+    if ((value != 3 && value != 5 && value != 6) || digit.IsEmpty())
+        return;
+    const int w = digit.Width();
+    const int h = digit.Height();
+    const int thick = 2 * m_lw / 5 + 2;
+    const int k = std::max(2, int(0.3 * m_w));
+    const int centre = (2 * digit.top + h - 1) / 2;
+    for (int step = 1; step <= 2; ++step) {
+        const int left = digit.left + side * step * w;
+        if (left < 0 || left + w > m_runs.Width())
+            return;
+        // The cell's far edge from the digit: a line reaching it comes from
+        // beyond, not from the digit's own ink.
+        const int edge = side < 0 ? left : left + w - 1;
+        for (int i = 0; i < h; ++i) {
+            const int row = centre + (i % 2 == 1 ? (i + 1) / 2 : -(i / 2));
+            int top = 0;
+            int bottom = 0;
+            if (row < 0 || row >= m_runs.Height() || !Black(edge, row) || VerticalRun(edge, row, &top, &bottom) >= thick)
+                continue;
+            int16_t a = int16_t(edge);
+            int16_t b = 0;
+            m_runs.FindRunInRow(a, b, row);
+            int leftRow = row;
+            int rightRow = row;
+            int e = Follow(a, &leftRow, -1);
+            int f = Follow(b - 1, &rightRow, 1) + 1;
+            StepOverHooks(&e, &f, leftRow, rightRow);
+            if (f - e < m_s)
+                continue;
+            // Outside the staff: a stave line beside a digit is no bracket.
+            const int cx = (e + f) / 2;
+            if (std::max(leftRow, rightRow) + 1 > TopAt(cx) - m_s / 4 &&
+                std::min(leftRow, rightRow) < BottomAt(cx) + m_s / 4)
+                continue;
+            const TupletHook hook = side < 0 ? MeasureHook(e, e + k, leftRow) : MeasureHook(f - k, f, rightRow);
+            // Beside a digit a short hook is enough (one engraver's are a
+            // third of a space); a longer one is a stem.
+            if (hook.length < 3 || 2 * hook.length > 3 * m_s)
+                continue;
+            CTuplet half;
+            half.numberBox = digit;
+            half.SetNumber(value);
+            half.origin = kTupletFromBracket;
+            AddHalf(e, f, leftRow, rightRow, hook, side < 0, half);
+        }
+    }
+}
+
 void TupletBracketScan::ExamineLine(int e, int f, int leftRow, int rightRow, int y, int nLength)
 {
     const int x = std::max(1, int(0.3 * m_w));
@@ -1114,24 +1200,9 @@ void TupletBracketScan::ExamineLine(int e, int f, int leftRow, int rightRow, int
     const bool slanted = std::abs(rightRow - leftRow) >= 2;
     const int lineTop = std::min(leftRow, rightRow);
     const int lineBottom = std::max(leftRow, rightRow) + 1;
-    auto readBetween = [this](const IntRect& window, IntRect* pBox) {
-        return window.IsEmpty() ? -1 : m_reader.ReadNumber(window, m_entry, pBox);
-    };
     if (left.length > 2 * right.length || right.length > 2 * left.length) {
-        const TupletHook& hook = left.length > 2 * right.length ? left : right;
-        CTuplet half;
-        half.side = hook.down ? -1 : 1;
-        const IntRect box = hook.down ? IntRect{e, lineTop, f, lineBottom + hook.length}
-                                      : IntRect{e, lineTop - hook.length, f, lineBottom};
-        half.staff = OwnerStaff(half.side, box.top, box.bottom, e);
-        half.lineLeftRow = leftRow;
-        half.lineRightRow = rightRow;
-        half.hookLength = hook.length;
-        if (&hook == &left)
-            half.SetLeftHook(box);
-        else
-            half.SetRightHook(box);
-        m_list.AddTuplet(half, m_b, m_w, readBetween);
+        const bool bLeft = left.length > 2 * right.length;
+        AddHalf(e, f, leftRow, rightRow, bLeft ? left : right, bLeft, CTuplet{});
         return;
     }
     // Hooks at both ends, the number inside the bracket beyond its line.
@@ -1204,11 +1275,47 @@ void FindSlantedTupletBrackets(CPageLocator& locator, TupletNumberReader& reader
     }
 }
 
+void FindTupletsAtDigits(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list,
+                         const std::vector<TupletDigit>& digits)
+{
+    const StaffTable* pTable = locator.Table();
+    if (pTable == nullptr || !locator.Runs().IsBuilt())
+        return;
+    const int count = std::clamp(pTable->staffCount, 0, std::min(kMaxStaves, kMaxLocStaves));
+    for (const TupletDigit& digit : digits) {
+        const IntRect& r = digit.box;
+        if ((digit.value != 3 && digit.value != 5 && digit.value != 6) || !TupletInsidePage(locator.Runs(), r))
+            continue;
+        // The staff nearest the digit's middle.
+        const int cx = (r.left + r.right) / 2;
+        const int cy = (r.top + r.bottom) / 2;
+        int nearest = -1;
+        int distance = 0;
+        for (int i = 0; i < count; ++i) {
+            const TupletStaffLines lines = TupletLinesAt(pTable->entries[i], cx);
+            if (lines.count == 0)
+                continue;
+            const int d = cy < lines.y[0] ? lines.y[0] - cy : std::max(0, cy - lines.y[lines.count - 1]);
+            if (nearest < 0 || d < distance)
+                nearest = i, distance = d;
+        }
+        if (nearest < 0)
+            continue;
+        try {
+            TupletBracketScan scan(locator, reader, list, nearest);
+            scan.BesideDigit(r, digit.value, -1);
+            scan.BesideDigit(r, digit.value, 1);
+        } catch (const CLocExc&) {
+            // The next digit goes on.
+        }
+    }
+}
+
 // ---- The curve pass's steps -------------------------------------------------
 
 CTupletSteps::CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, TupletNumberReader::DigitOcr ocr,
                            std::vector<IntRect> timeSignatures)
-    : m_locator(locator), m_timeSignatures(std::move(timeSignatures)),
+    : m_locator(locator), m_pPageText(pPageText), m_timeSignatures(std::move(timeSignatures)),
       m_reader(locator.Runs(), pPageText, std::move(ocr), &m_timeSignatures)
 {
 }
@@ -1242,6 +1349,22 @@ bool CTupletSteps::RunInBracket(const IntRect& run) const
         if (list.At(i).BoxCovers(run))
             return true;
     return false;
+}
+
+void CTupletSteps::FindAtDigits(CArcTracer&)
+{
+    // The digits the page's text engine read: a bracket's halves whose
+    // hooks are too short for the band scan are found from its number.
+    std::vector<TupletDigit> digits;
+    // (its characters one by one: a word holds a bracket's dashes too).
+    if (m_pPageText != nullptr)
+        for (const OcrSymbol& symbol : m_pPageText->Symbols()) {
+            const int value = symbol.Recognized.GetLength() == 1 ? TupletDigitOfText(symbol.Recognized) : -1;
+            const IntRect box{symbol.Rect.left, symbol.Rect.top, symbol.Rect.right, symbol.Rect.bottom};
+            if (value >= 0 && !box.IsEmpty())
+                digits.push_back({box, value});
+        }
+    FindTupletsAtDigits(m_locator, m_reader, m_locator.Tuplets(), digits);
 }
 
 bool CTupletSteps::CoversArc(const IntRect& span) const

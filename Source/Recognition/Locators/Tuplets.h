@@ -145,9 +145,9 @@ IntRect TupletNumberWindow(const CTuplet& t, int a);
 
 // The tuplet steps of the page's curve pass: the numbers over the beams
 // before the staves are scanned, the bracket lines its band scan offers,
-// and the emission after the arcs, into and out of the locator's list.
-// (Brackets beside located digits and half brackets completed along their
-// line are not looked for.)
+// the halves beside the digits the page's text engine read after the
+// scan, and the emission after the arcs, into and out of the locator's
+// list. (Half brackets completed along their line are not looked for.)
 class CTupletSteps : public CArcTupletSteps {
 public:
     CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, TupletNumberReader::DigitOcr ocr,
@@ -155,7 +155,7 @@ public:
 
     void FindOverBeams(CArcTracer& tracer) override;
     bool FindBracket(CArcTracer& tracer, const IntRect& run) override;
-    void FindAtDigits(CArcTracer&) override {}
+    void FindAtDigits(CArcTracer& tracer) override;
     void CompleteBrackets(CArcTracer&) override {}
     bool ArcToTuplet(CArcTracer&, const CArcheInfo&) override { return false; }
     bool RunInBracket(const IntRect& run) const override;
@@ -165,6 +165,7 @@ public:
 
 private:
     CPageLocator& m_locator;
+    const CTextOcr* m_pPageText;
     std::vector<IntRect> m_timeSignatures;
     TupletNumberReader m_reader;
 };
@@ -178,6 +179,18 @@ void ExamineTupletBracket(CPageLocator& locator, TupletNumberReader& reader, CTu
 // bracket over a rising or falling group of notes, which leaves no long run
 // on any row) examined as a bracket or a half of one.
 void FindSlantedTupletBrackets(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list);
+
+// A digit the page read, as a tuplet's number may be.
+struct TupletDigit {
+    IntRect box;
+    int value = -1;
+};
+
+// Beside every digit 3, 5 or 6 of the list, the bracket's halves on its
+// left and right: thin lines outside the staff ending in a hook, joined
+// around the number.
+void FindTupletsAtDigits(CPageLocator& locator, TupletNumberReader& reader, CTupletList& list,
+                         const std::vector<TupletDigit>& digits);
 
 // Every beam of at least two stems whose band has a number 2..10 beside it
 // on the side away from the notes (or off the staff, or among its stems)

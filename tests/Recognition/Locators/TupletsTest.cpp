@@ -355,6 +355,44 @@ TEST(TupletBrackets, TwoHalvesWithShortHooksOneWayAroundANumberAreOneTuplet)
     }
 }
 
+TEST(TupletBrackets, HalvesWithHooksTooShortForTheBandScanAreFoundBesideTheirDigit)
+{
+    // Hooks of 7 pixels, a third of a space: the band scan takes neither
+    // half, the 3 the page read between them finds both.
+    const IntRect between{385, 140, 403, 165};
+    const struct {
+        const char* name;
+        int value;
+        int rightHook;
+        IntRect digit;
+        int expected;
+    } cases[] = {
+        {"a 3 between the halves", 3, 7, between, 1},
+        {"a 6 between them", 6, 7, between, 1},
+        {"a 4 is no tuplet's number", 4, 7, between, 0},
+        {"hooks pointing opposite ways", 3, -7, between, 0},
+        {"a 3 further away than two of its widths", 3, 7, {600, 140, 618, 165}, 0},
+    };
+    for (const auto& c : cases) {
+        BracketPage page(7, c.rightHook);
+        ASSERT_EQ(Emittable(page.Find()), 0) << c.name;
+        TupletNumberReader reader(*page.bits.runs, nullptr, [&](const IntRect& r) {
+            const int cx = (c.digit.left + c.digit.right) / 2;
+            return r.left <= cx && r.right > cx && r.top <= 152 && r.bottom > 152 ? c.value : -1;
+        });
+        CTupletList list;
+        FindTupletsAtDigits(*page.locator, reader, list, {{c.digit, c.value}});
+        EXPECT_EQ(Emittable(list), c.expected) << c.name;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.IsEmittable(i)) {
+                EXPECT_EQ(list.At(i).number, c.value) << c.name;
+                EXPECT_EQ(list.At(i).side, -1) << c.name;
+                EXPECT_EQ(list.At(i).box.left, 300) << c.name;
+                EXPECT_EQ(list.At(i).box.right, 490) << c.name;
+            }
+    }
+}
+
 namespace {
 
 // One thin line (2 pixels) from x 300 to 490 over the staff whose row at

@@ -63,6 +63,9 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // Four bracketed 3s, one of whose arms reach past the ink grown
         // from its middle column.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-numbers-between-bracket-halves-verovio-300dpi-g4.tif", {{3, 4}}, 4},
+        // A 6 between two half brackets whose hooks are a third of a space
+        // long, a slur crossing the left one.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-half-brackets-with-short-hooks-lilypond-300dpi-g4.tif", {{6, 1}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
