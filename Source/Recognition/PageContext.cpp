@@ -22,9 +22,9 @@
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"
 #include "Recognition/Locators/NeighbourGroups.h"
-#include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemlessGroups.h"
 #include "Recognition/Locators/TimeNumerals.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/ClefFinder.h"
@@ -1792,41 +1792,19 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     locator.Jumps().EmitAll(builder, 0);
     locator.Dynamics().EmitAll(builder, 0);
     locator.LongPedals().EmitAll(builder, 0);
-    // Whole notes are stemless chords (stem flag 1, as an up stem's). A
-    // dotted one's dot stands right of its head as a stem's note's does:
-    // the same search, over the chord's heads as one stemless group.
-    CLocStem group(&locator);
-    for (const std::vector<WholeNoteHit>& chord : wholeNoteChords) {
-        if (chord.empty() || !builder.SelectStave(0, chord.front().staff))
-            continue;
-        if (std::all_of(chord.begin(), chord.end(), [&](const WholeNoteHit& h) { return Masked(h.box); }))
-            continue;
-        int x = chord.front().box.left;
-        for (const WholeNoteHit& h : chord)
-            x = std::min(x, h.box.left);
-        int dots = 0;
-        if (CLocStave* pStave = locator.GetStave(chord.front().staff);
-            pStave != nullptr && chord.size() <= std::size_t(kMaxStemNotes)) {
-            group.Reset();
-            group.HasSolid = 0;
-            for (const WholeNoteHit& h : chord)
-                group.AddNote(h.notePos, h.box);
-            FindNoteDots(group, pStave->Params());
-            for (int k = 0; k < group.NoteCount; ++k)
-                dots = std::max<int>(dots, group.Notes[k].DotCount);
-        }
-        // A breve's hit is the box of its head with the strokes beside it.
+    // Whole notes are stemless groups of their staves' tables, emitted with
+    // the stems' groups: their dots and marks are read as a chord's. A chord
+    // whose every head lies on a key's sign or a clef is that sign's ink. A
+    // breve's hit is the box of its head with the strokes beside it.
+    std::vector<std::vector<WholeNoteHit>> unmasked;
+    for (const std::vector<WholeNoteHit>& chord : wholeNoteChords)
+        if (!std::all_of(chord.begin(), chord.end(), [&](const WholeNoteHit& h) { return Masked(h.box); }))
+            unmasked.push_back(chord);
+    InsertWholeNoteGroups(unmasked, locator, BowingsOption(), wholeNoteSigns, [this](const WholeNoteHit& head) {
         const CBreveReader breve([this](int px, int py) { return IsInk(px, py); },
-                                 staffTable->entries[chord.front().staff].lineSpacing);
-        const int code = breve.Find(chord.front().box) == chord.front().box ? 1 : 2;
-        if (builder.EmitChord(0, x, code, dots, 1) == nullptr)
-            continue;
-        for (const WholeNoteHit& h : chord) {
-            const auto sign = std::find_if(wholeNoteSigns.begin(), wholeNoteSigns.end(),
-                                           [&](const std::pair<IntRect, int>& s) { return s.first == h.box; });
-            builder.EmitNote(h.notePos, sign != wholeNoteSigns.end() ? sign->second & 0xFF : 0xFF, 0, h.box);
-        }
-    }
+                                 staffTable->entries[head.staff].lineSpacing);
+        return breve.Find(head.box) == head.box;
+    });
     locator.Beams().EmitAll(builder, 0);
     locator.EmitStaveNotes(builder, 0);
     locator.GraceNotes().EmitAll(builder, 0);

@@ -67,7 +67,7 @@ void CLocStem::Reset()
     NotesLocated = CrossStaffCandidate = 0;
     Direction = 0;
     LedgerCount = NoteCount = TryCount = GroupDotCount = DotsRight = MarkFlags = FlagCount = 0;
-    AddedByDispatcher = LeftCount = RightCount = Emitted = 0;
+    AddedByDispatcher = Breve = LeftCount = RightCount = Emitted = 0;
     QuickSearch = 0;
     HasSolid = 1;
     StemRect = Bounds = NotesRect = NotesAccRect = LedgerRect = FlagsRect = IntRect{};
@@ -106,6 +106,7 @@ void CLocStem::Assign(const CLocStem& source)
     NotesAccRect = source.NotesAccRect;
     HasSolid = source.HasSolid;
     AddedByDispatcher = source.AddedByDispatcher;
+    Breve = source.Breve;
     LeftCount = source.LeftCount;
     RightCount = source.RightCount;
     LedgerCount = source.LedgerCount;

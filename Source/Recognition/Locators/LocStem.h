@@ -140,6 +140,7 @@ public:
     IntRect NotesAccRect;
     int32_t HasSolid = 1;
     int32_t AddedByDispatcher = 0;
+    int32_t Breve = 0; // a stemless group whose head stands between upright strokes
     int32_t LeftCount = 0;
     int32_t RightCount = 0;
     int32_t LedgerCount = 0;

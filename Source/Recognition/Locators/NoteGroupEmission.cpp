@@ -13,11 +13,11 @@ namespace qv {
 
 namespace {
 
-// 2 whole, 3 half, 4 quarter, 5 eighth, ...
+// 1 breve, 2 whole, 3 half, 4 quarter, 5 eighth, ...
 int DurationCode(const CLocStem& stem, int nBeamEnd)
 {
     if (stem.AddedByDispatcher)
-        return 2;
+        return stem.Breve ? 1 : 2;
     if (!stem.HasSolid)
         return 3;
     const EndSummary& end = stem.Ends[nBeamEnd & 1];
@@ -66,7 +66,10 @@ bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nSta
                    CBeamChunkData* pBeam)
 {
     SortNotes(stem);
-    int x = stem.StemRect.left - 1;
+    // A stemless group (whole notes; its stem box is its heads' box)
+    // stands where its heads begin.
+    const bool stemless = stem.AddedByDispatcher != 0;
+    int x = stemless ? stem.NotesRect.right : stem.StemRect.left - 1;
     for (int i = 0; i < stem.NoteCount; ++i)
         x = std::min(x, stem.Note(i).HeadRect.left);
     const bool up = stem.Direction == 0;
@@ -75,7 +78,7 @@ bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nSta
         return false;
     // The printed direction: from the head nearest the stem's end to that
     // end (a second voice's stems point the other way than the first's).
-    if (stem.NoteCount > 0 && stem.NoteOrder[0] != nullptr) {
+    if (!stemless && stem.NoteCount > 0 && stem.NoteOrder[0] != nullptr) {
         const CLocNote* pNear = stem.NoteOrder[0];
         for (int i = 0; i < stem.NoteCount && stem.NoteOrder[i]; ++i)
             if (!up)
@@ -93,8 +96,10 @@ bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nSta
     for (int i = 0; i < stem.NoteCount && stem.NoteOrder[i]; ++i) {
         const CLocNote& note = *stem.NoteOrder[i];
         IntRect r = note.HeadRect;
-        r.left = std::min(r.left, stem.StemRect.left);
-        r.right = std::max(r.right, stem.StemRect.right);
+        if (!stemless) {
+            r.left = std::min(r.left, stem.StemRect.left);
+            r.right = std::max(r.right, stem.StemRect.right);
+        }
         builder.EmitNote(note.NotePos, note.AccidentalKind & 0xFF, nStaffOffset ? nStaffOffset : note.StaffOffset, r);
     }
     stem.Emitted = 1;
