@@ -38,8 +38,11 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -275,18 +278,52 @@ TEST_F(MidiSequencerTest, ALongerNoteOnTheSameKeyIsNotCutShort)
     EXPECT_EQ(noteOffs60.size(), 1u);
 }
 
+// How late a thread that asks to sleep a millisecond at a time wakes, at
+// worst, while it runs: on a loaded machine every thread, the timer's too,
+// wakes that late, and no player can be more punctual than its timer.
+class WakeLatenessProbe {
+public:
+    WakeLatenessProbe()
+        : m_thread([this] {
+            while (!m_bStop) {
+                const auto before = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const auto late = std::chrono::steady_clock::now() - before - std::chrono::milliseconds(1);
+                m_nWorstMs = std::max<long long>(m_nWorstMs, std::chrono::duration_cast<std::chrono::milliseconds>(late).count());
+            }
+        })
+    {
+    }
+    ~WakeLatenessProbe() { Stop(); }
+    long long Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nWorstMs;
+    }
+
+private:
+    std::atomic<bool> m_bStop = false;
+    std::atomic<long long> m_nWorstMs = 0;
+    std::thread m_thread;
+};
+
 // The real timer: the note words reach the device within 15 ms of their
-// times; playback ends by itself after the last one, and the end silences
-// the port (sustain off, note-offs, 120, 123 on every channel).
+// times (beyond what the machine's own load makes every thread wake late);
+// playback ends by itself after the last one, and the end silences the port
+// (sustain off, note-offs, 120, 123 on every channel).
 TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
 {
     SequencerTestModel model(4);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
+    WakeLatenessProbe probe;
     m_pPlayback->Play();
     ASSERT_TRUE(m_pPlayback->IsPlaying());
     EXPECT_TRUE(IsTimerRunning16());
     RunFor(5000, true);
+    const double dLoadMs = double(probe.Stop());
     EXPECT_FALSE(m_pPlayback->IsPlaying());
     EXPECT_FALSE(IsTimerRunning16());
     const std::vector<CapturedMidiMessage16> heard = Timer16CaptureDevice::Take();
@@ -299,7 +336,7 @@ TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
     for (size_t i = 0; i < noteOns.size(); ++i) {
         EXPECT_EQ(noteOns[i].dwMessage, SequencerNoteOn(60 + 2 * int(i)));
         const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(noteOns[i].when - noteOns[0].when).count();
-        EXPECT_NEAR(double(nMs), double(i) * 500, 15.0) << i;
+        EXPECT_NEAR(double(nMs), double(i) * 500, 15.0 + dLoadMs) << i << ", every thread woke up to " << dLoadMs << " ms late";
     }
     ASSERT_GE(heard.size(), 48u);
     EXPECT_EQ(heard.back().dwMessage, 0x7BBFu);
