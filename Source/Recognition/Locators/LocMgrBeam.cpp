@@ -9,6 +9,7 @@
 #include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
@@ -22,6 +23,7 @@ void CLocMgrBeam::Clear()
 void CLocMgrBeam::Finalize()
 {
     JoinSegments();
+    AddPassedStems();
     for (CLocBeamPage& beam : m_beams)
         beam.segmentStemCount = beam.stemCount;
     TrimToStems();
@@ -113,6 +115,55 @@ void CLocMgrBeam::JoinSegments()
             } catch (const CLocExc&) {
                 // The next stem goes on.
             }
+        }
+    }
+}
+
+void CLocMgrBeam::AddPassedStems()
+{
+    // On a scan the band beside a stem of a beamed group can be no beam's
+    // thickness (two lines of a stack run together, or a line merges with a
+    // staff line or a speck), so that stem traces nothing while its
+    // neighbours trace the beam across it. A stem between the beam's first
+    // and last stems whose end lies on the beam, and which traced nothing
+    // there itself, is one of the beam's.
+    for (CLocBeamPage& beam : m_beams) {
+        if (beam.stemCount < 2)
+            continue;
+        try {
+            const int staff = beam.refs[0].staff;
+            bool oneStaff = true;
+            for (int i = 1; i < beam.stemCount; ++i)
+                oneStaff = oneStaff && beam.refs[std::size_t(i)].staff == staff;
+            if (!oneStaff)
+                continue;
+            int left = beam.StemOf(0).StemRect.right, right = beam.StemOf(0).StemRect.left;
+            for (int i = 1; i < beam.stemCount; ++i) {
+                left = std::min(left, beam.StemOf(i).StemRect.right);
+                right = std::max(right, beam.StemOf(i).StemRect.left);
+            }
+            left = std::max(left, beam.line.x0);
+            right = std::min(right, beam.line.x1);
+            CLocStave& stave = *m_pLocator->GetStave(staff);
+            const int s = stave.Params().staff->lineSpacing;
+            for (int n = 0; n < stave.StemCount() && beam.stemCount < kMaxBeamStems; ++n) {
+                CLocStem& stem = stave.GetStem(n);
+                const IntRect& r = stem.StemRect;
+                if (r.left <= left || r.right >= right || beam.HasStem(staff, n))
+                    continue;
+                const int y = beam.line.YAt((r.left + r.right) / 2);
+                for (const int end : {0, 1}) {
+                    if (stem.EndSegmentRaw(end).valid)
+                        continue;
+                    const int stemEnd = end == 0 ? r.top : r.bottom - 1;
+                    if (std::abs(y - stemEnd) <= (s + 1) / 2 && r.Height() > s) {
+                        beam.AddStem(staff, n, end);
+                        break;
+                    }
+                }
+            }
+        } catch (const CLocExc&) {
+            // The beam keeps the stems it traced.
         }
     }
 }

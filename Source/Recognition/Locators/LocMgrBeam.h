@@ -36,6 +36,7 @@ public:
 
 private:
     void JoinSegments();
+    void AddPassedStems();
     void TrimToStems();
     void DropShortBeams();
     void AttachToStems();

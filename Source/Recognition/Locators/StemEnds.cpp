@@ -23,13 +23,25 @@ bool TraceEnd(CLocStem& stem, BeamSegment& end, int startY, int limitY, int left
     const CRunImage& runs = stem.pLocator->Runs();
     BeamSegment left, right;
     left.pLocator = right.pLocator = stem.pLocator;
-    const int foundLeft = TraceBeamFromStem(left, runs, stem.StemRect.left - 1, startY, leftLimit, limitY, params);
-    const int foundRight = TraceBeamFromStem(right, runs, stem.StemRect.right, startY, rightLimit, limitY, params);
+    int foundLeft = TraceBeamFromStem(left, runs, stem.StemRect.left - 1, startY, leftLimit, limitY, params);
+    int foundRight = TraceBeamFromStem(right, runs, stem.StemRect.right, startY, rightLimit, limitY, params);
+    // A beam leaves the stem at its end: a band further in (a line of a
+    // stack at the other end of a short stem) is not this end's. Each side
+    // is held to that before the two are joined: on a scan a ledger line by
+    // the head, thickened to a beam's weight, is traced on the side the beam
+    // leaves free, and joined with the beam it tilts the end's line so far
+    // that the line no longer joins its neighbours' into one beam.
+    const int s = params.staff->lineSpacing;
+    const auto keepAtEnd = [&](BeamSegment& side, int& found) {
+        if (found && std::abs(side.y0 - startY) > (s + 1) / 2) {
+            side.Reset();
+            found = 0;
+        }
+    };
+    keepAtEnd(left, foundLeft);
+    keepAtEnd(right, foundRight);
     if (!(foundLeft || foundRight) || BeamSegment::JoinSides(end, left, right) == 0)
         return false;
-    // A beam leaves the stem at its end: a band further in (a line of a
-    // stack at the other end of a short stem) is not this end's.
-    const int s = params.staff->lineSpacing;
     if (std::abs(end.YAt((stem.StemRect.left + stem.StemRect.right) / 2) - startY) > (s + 1) / 2) {
         end.Reset();
         return false;

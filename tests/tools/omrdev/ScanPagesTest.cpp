@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace qv;
 using qv::omrdev_test::LocatedPage;
@@ -26,7 +28,63 @@ int StemsWithBeams(LocatedPage& page)
     return count;
 }
 
+struct StemLines {
+    int x;
+    int left;
+    int right;
+};
+
+// Each stem of the page by its middle column, with the beam lines its
+// beamed end leaves on either side.
+std::vector<StemLines> BeamLinesOfStems(LocatedPage& page)
+{
+    std::vector<StemLines> stems;
+    for (int i = 0; i < page.locator->StaveCount(); ++i) {
+        CLocStave& stave = *page.locator->GetStave(i);
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            const CLocStem& stem = stave.GetStem(n);
+            const EndSummary& end = stem.Ends[stem.Ends[0].HasLines() ? 0 : 1];
+            stems.push_back({(stem.StemRect.left + stem.StemRect.right) / 2, end.leftCount, end.rightCount});
+        }
+    }
+    return stems;
+}
+
 } // namespace
+
+TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
+{
+    // One line of the 300 dpi LilyPond page of s01009 and its scan-like
+    // twin. In bar 12 the scan runs a sixteenth group's two beam lines and
+    // the staff line between them together beside the chord's stem, so that
+    // stem traced nothing while its neighbours traced the beam across it; in
+    // bar 10 a ledger line the scan thickened stood beside an eighth's stem
+    // on the side its beam leaves free, and joined to the beam it bent the
+    // end's line off its partner's. Every stem the clean line beams keeps a
+    // beam on the scan, and the chord keeps two lines on both sides.
+    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/beamed-sixteenths-lilypond-300dpi";
+    LocatedPage clean(base + "-g4.tif");
+    LocatedPage scan(base + "-scan-g4.tif");
+    const std::vector<StemLines> cleanStems = BeamLinesOfStems(clean), scanStems = BeamLinesOfStems(scan);
+    int beamed = 0;
+    for (const StemLines& c : cleanStems) {
+        if (c.left == 0 && c.right == 0)
+            continue;
+        ++beamed;
+        const StemLines* pNearest = nullptr;
+        for (const StemLines& s : scanStems)
+            if (pNearest == nullptr || std::abs(s.x - c.x) < std::abs(pNearest->x - c.x))
+                pNearest = &s;
+        ASSERT_NE(pNearest, nullptr);
+        EXPECT_LE(std::abs(pNearest->x - c.x), 3) << "stem at x " << c.x;
+        EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " lost its beam";
+        if (c.left == 2 && c.right == 2) {
+            EXPECT_EQ(pNearest->left, 2) << "stem at x " << c.x;
+            EXPECT_EQ(pNearest->right, 2) << "stem at x " << c.x;
+        }
+    }
+    EXPECT_GE(beamed, 20);
+}
 
 TEST(ScanPages, BeamsWithPinholesStillReachTheirStems)
 {
