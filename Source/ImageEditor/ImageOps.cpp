@@ -1,9 +1,12 @@
 #include "ImageEditor/ImageOps.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -124,6 +127,83 @@ int ThresholdImage(ImageDesc* pDestination, const ImageDesc* pSource, int nThres
             for (int i = 0; i < nRest; ++i)
                 b |= BYTE(ink[pGrey[i]] >> i);
             pOut[nWholeBytes] = b;
+        }
+    }
+    return kImageOk;
+}
+
+int ThresholdImageUnderPaper(ImageDesc* pDestination, const ImageDesc* pSource, int nThreshold)
+{
+    const int nResult = ThresholdImage(pDestination, pSource, nThreshold);
+    if (nResult != kImageOk)
+        return nResult;
+    const int nWidth = GetImageWidth(pSource);
+    const int nHeight = GetImageHeight(pSource);
+    const int nDpi = GetXRes(pSource) > 0 ? GetXRes(pSource) : 200;
+    const int nBlock = std::max(16, (nDpi + 1) / 3);
+    const int nColumns = (nWidth + nBlock - 1) / nBlock, nRows = (nHeight + nBlock - 1) / nBlock;
+
+    // The paper of each block: the grey that nine tenths of its pixels are
+    // at or below (ink covers less than a tenth of any block of a page).
+    std::vector<int> paper(std::size_t(nColumns) * std::size_t(nRows));
+    for (int by = 0; by < nRows; ++by)
+        for (int bx = 0; bx < nColumns; ++bx) {
+            std::uint32_t counts[256] = {};
+            const int x0 = bx * nBlock, x1 = std::min(nWidth, x0 + nBlock);
+            const int y0 = by * nBlock, y1 = std::min(nHeight, y0 + nBlock);
+            for (int y = y0; y < y1; ++y) {
+                const BYTE* pRow = pSource->bits + std::ptrdiff_t(y) * pSource->bytesPerRow;
+                for (int x = x0; x < x1; ++x)
+                    ++counts[pRow[x]];
+            }
+            const std::uint32_t nWanted = std::uint32_t((std::int64_t(x1 - x0) * (y1 - y0) * 9 + 9) / 10);
+            std::uint32_t nSum = 0;
+            int v = 0;
+            while (v < 255 && (nSum += counts[v]) < nWanted)
+                ++v;
+            paper[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)] = v;
+        }
+    // A block that is mostly ink (a cluster of beams, a black title) takes
+    // the paper of the blocks beside it.
+    std::vector<double> around(paper.size());
+    for (int by = 0; by < nRows; ++by)
+        for (int bx = 0; bx < nColumns; ++bx) {
+            int v = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int y = std::clamp(by + dy, 0, nRows - 1), x = std::clamp(bx + dx, 0, nColumns - 1);
+                    v = std::max(v, paper[std::size_t(y) * std::size_t(nColumns) + std::size_t(x)]);
+                }
+            around[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)] = 0.8 * v;
+        }
+
+    // Between block middles each pixel's cap is carried linearly; only
+    // pixels darker than the global threshold but not below their cap are
+    // taken back to paper.
+    auto cell = [&](int by, int bx) { return around[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)]; };
+    std::vector<double> capRow(static_cast<std::size_t>(nColumns));
+    for (int y = 0; y < nHeight; ++y) {
+        const double fy = std::clamp((y + 0.5) / nBlock - 0.5, 0.0, double(nRows - 1));
+        const int y0 = int(fy), y1 = std::min(y0 + 1, nRows - 1);
+        const double wy = fy - y0;
+        bool bCaps = false;
+        for (int bx = 0; bx < nColumns; ++bx) {
+            capRow[std::size_t(bx)] = cell(y0, bx) * (1.0 - wy) + cell(y1, bx) * wy;
+            bCaps = bCaps || capRow[std::size_t(bx)] < nThreshold;
+        }
+        if (!bCaps)
+            continue;
+        const BYTE* pGrey = pSource->bits + std::ptrdiff_t(y) * pSource->bytesPerRow;
+        BYTE* pOut = pDestination->bits + std::ptrdiff_t(y) * pDestination->bytesPerRow;
+        for (int x = 0; x < nWidth; ++x) {
+            if (pGrey[x] >= nThreshold)
+                continue;
+            const double fx = std::clamp((x + 0.5) / nBlock - 0.5, 0.0, double(nColumns - 1));
+            const int x0 = int(fx), x1 = std::min(x0 + 1, nColumns - 1);
+            const double wx = fx - x0;
+            const double cap = capRow[std::size_t(x0)] * (1.0 - wx) + capRow[std::size_t(x1)] * wx;
+            if (pGrey[x] >= cap)
+                pOut[x >> 3] = BYTE(pOut[x >> 3] & ~(0x80 >> (x & 7)));
         }
     }
     return kImageOk;

@@ -15,6 +15,13 @@ int ComputeGreyThreshold(const ImageDesc* pImage);
 // source that is not grey, or the CreateImage code. Resolution kept,
 // placement zero.
 int ThresholdImage(ImageDesc* pDestination, const ImageDesc* pSource, int nThreshold);
+// ThresholdImage, but no pixel's threshold above four fifths of the paper
+// around it (the brightest of the 90th percentiles of the blocks of a third
+// of an inch about it, carried smoothly between blocks): the loaders' rule
+// for pages nobody chose a threshold for. On a sparse scanned page whose
+// paper darkens towards one side the histogram's split falls between greys
+// of the paper, and the global threshold alone turned most of the page black.
+int ThresholdImageUnderPaper(ImageDesc* pDestination, const ImageDesc* pSource, int nThreshold);
 // Makes a grey, 24-bit, 32-bit or two-sample image bilevel in place; a
 // bilevel image is left as it is. 0, or -1 (null, other types, failure).
 int ThresholdInPlace(ImageDesc* pImage, int nThreshold);

@@ -278,8 +278,12 @@ bool MakeBilevel(ImageDesc*& pImage, int bAsk)
     int nThreshold = ComputeGreyThreshold(pImage);
     if (bAsk)
         nThreshold = AskThreshold(nThreshold);
+    // A threshold the user chose holds everywhere; the computed one is held
+    // under the paper's grey, which on a scan varies across the page.
     ImageDesc* pBilevel = NewImageDesc();
-    if (pBilevel == nullptr || ThresholdImage(pBilevel, pImage, nThreshold) != kImageOk) {
+    if (pBilevel == nullptr
+        || (bAsk ? ThresholdImage(pBilevel, pImage, nThreshold)
+                 : ThresholdImageUnderPaper(pBilevel, pImage, nThreshold)) != kImageOk) {
         DeleteImage(pBilevel);
         return false;
     }

@@ -69,6 +69,33 @@ TEST_F(GearTest, LoadPageStatusCodes)
     EXPECT_EQ(gear.m_rcImage, CRect(0, 0, 40, 20));
 }
 
+TEST_F(GearTest, ASparseScanWhosePaperDarkensLoadsWithWhitePaper)
+{
+    // A 300 dpi grey scan holding one staff line (rows 199 and 200, 85
+    // greys below its paper) on paper that darkens from 246 to 190 across
+    // the page: the histogram's threshold alone fell between greys of the
+    // paper and loaded most of the page as ink.
+    TiffPageSpec scan;
+    scan.nWidth = 900;
+    scan.nHeight = 400;
+    scan.nResolutionUnit = 2;
+    scan.fXResolution = scan.fYResolution = 300.0f;
+    scan.data = [](std::uint32_t x, std::uint32_t y, std::uint16_t) {
+        const int paper = 246 - 56 * int(x) / 899;
+        return std::uint8_t(x >= 100 && x < 400 && (y == 199 || y == 200) ? paper - 85 : paper);
+    };
+    const std::string strPath = m_folder.Path("scan.tif");
+    ASSERT_TRUE(WriteTiff(strPath, {scan}));
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(strPath.c_str(), 1, 0), 0);
+    ASSERT_EQ(GetImageType(gear.m_pSource), kImageBilevel);
+    // The paper is the set bits: the ink is the line and nothing else.
+    EXPECT_EQ(900L * 400 - CountSet(gear.m_pSource), 600);
+    EXPECT_FALSE(PixelSet(gear.m_pSource, 100, 199));
+    EXPECT_FALSE(PixelSet(gear.m_pSource, 399, 200));
+    EXPECT_TRUE(PixelSet(gear.m_pSource, 400, 200));
+}
+
 TEST_F(GearTest, APageLoadsAloneWhateverTheOtherPagesHold)
 {
     // Page 1 bilevel, page 2 of a depth the reader refuses, page 3 grey.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qv {
 namespace {
 
@@ -63,6 +65,66 @@ TEST(ImageOpsTest, ThresholdImagePacksDarkPixelsAsSetBits)
     ImagePtr pRgb = MakeImage(kImageRgb, 2, 2, [](int, int) { return 0; });
     ImageDesc refused{};
     EXPECT_EQ(ThresholdImage(&refused, pRgb.get(), 128), kImageBadArgument);
+}
+
+TEST(ImageOpsTest, ThresholdUnderPaperKeepsThinLinesOnASparseUnevenlyLitPage)
+{
+    // A 300 dpi scan of one short staff whose paper darkens from 246 at the
+    // left edge to 190 at the right: the histogram is nearly all paper, its
+    // best split falls between greys of the paper and the global threshold
+    // turned most of the page black. The staff's one-pixel lines are 85
+    // greys below their paper, a head is black.
+    const int nWidth = 900, nHeight = 400;
+    auto paper = [](int x) { return 246 - 56 * x / (nWidth - 1); };
+    auto line = [](int x, int y) { return x >= 100 && x < 400 && y >= 100 && y <= 148 && (y - 100) % 12 == 0; };
+    auto head = [](int x, int y) { return x >= 200 && x < 214 && y >= 106 && y < 117; };
+    ImagePtr pScan = MakeImage(kImageGrey, nWidth, nHeight, [&](int x, int y) {
+        return head(x, y) ? 30 : line(x, y) ? paper(x) - 85 : paper(x);
+    });
+    SetXRes(pScan.get(), 300);
+    SetYRes(pScan.get(), 300);
+    const int nThreshold = ComputeGreyThreshold(pScan.get());
+    ImagePtr pGlobal(NewImageDesc());
+    ASSERT_EQ(ThresholdImage(pGlobal.get(), pScan.get(), nThreshold), kImageOk);
+    ASSERT_GT(CountSet(pGlobal.get()), long(nWidth) * nHeight / 2) << "threshold " << nThreshold;
+
+    ImagePtr pBilevel(NewImageDesc());
+    ASSERT_EQ(ThresholdImageUnderPaper(pBilevel.get(), pScan.get(), nThreshold), kImageOk);
+    EXPECT_EQ(GetXRes(pBilevel.get()), 300);
+    long nLine = 0, nHead = 0, nPaper = 0;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x) {
+            const bool bSet = PixelSet(pBilevel.get(), x, y);
+            if (head(x, y))
+                nHead += bSet;
+            else if (line(x, y))
+                nLine += bSet;
+            else
+                nPaper += bSet;
+        }
+    EXPECT_EQ(nLine, 5 * 300 - 14); // the head covers 14 pixels of the second line
+    EXPECT_EQ(nHead, 14 * 11);
+    EXPECT_EQ(nPaper, 0);
+
+    // Where the paper is white the cap lies above any computed threshold:
+    // the page is the global threshold's, bit for bit.
+    ImagePtr pClean = MakeImage(kImageGrey, nWidth, nHeight, [&](int x, int y) {
+        return head(x, y) ? 0 : line(x, y) ? 150 : 255;
+    });
+    SetXRes(pClean.get(), 300);
+    ImagePtr pCleanGlobal(NewImageDesc()), pCleanUnder(NewImageDesc());
+    const int nCleanThreshold = ComputeGreyThreshold(pClean.get());
+    ASSERT_EQ(ThresholdImage(pCleanGlobal.get(), pClean.get(), nCleanThreshold), kImageOk);
+    ASSERT_EQ(ThresholdImageUnderPaper(pCleanUnder.get(), pClean.get(), nCleanThreshold), kImageOk);
+    for (int y = 0; y < nHeight; ++y)
+        ASSERT_EQ(std::memcmp(GetImageRow(pCleanGlobal.get(), y), GetImageRow(pCleanUnder.get(), y),
+                              std::size_t((nWidth + 7) / 8)),
+                  0)
+            << "row " << y;
+
+    ImagePtr pRgb = MakeImage(kImageRgb, 2, 2, [](int, int) { return 0; });
+    ImageDesc refused{};
+    EXPECT_EQ(ThresholdImageUnderPaper(&refused, pRgb.get(), 128), kImageBadArgument);
 }
 
 TEST(ImageOpsTest, ThresholdInPlaceByType)

@@ -24,7 +24,7 @@ int AnalysePage(const std::string& path, int page, bool bDeskew, bool bWorkBuffe
     SetRecognitionMessageHandler(PrintToStandardError);
     TiffPage tiff;
     std::string error;
-    if (!ReadTiffPage(path, page - 1, tiff, error)) {
+    if (!ReadTiffPage(path, page - 1, tiff, error, true)) {
         std::fprintf(stderr, "omrdev: %s\n", error.c_str());
         return 2;
     }

@@ -47,7 +47,7 @@ bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::strin
     }
     if (bGrey && GetImageType(image.get()) == kImageGrey) {
         std::unique_ptr<ImageDesc, ImageDeleter> bilevel(NewImageDesc());
-        if (!bilevel || ThresholdImage(bilevel.get(), image.get(), ComputeGreyThreshold(image.get())) != kImageOk) {
+        if (!bilevel || ThresholdImageUnderPaper(bilevel.get(), image.get(), ComputeGreyThreshold(image.get())) != kImageOk) {
             error = "page " + std::to_string(index + 1) + " cannot be made bilevel";
             return false;
         }

@@ -17,8 +17,9 @@ struct TiffPage {
 
 // Page `index` (0 the first) of a bilevel TIFF. False with a message in
 // error when the file cannot be read or the page is not 1 bit per pixel;
-// with bGrey a grey page is made bilevel at its histogram's threshold, as
-// recognition does, and only other pages are refused.
+// with bGrey a grey page is made bilevel at its histogram's threshold held
+// under the paper around each pixel, as recognition's loader does, and only
+// other pages are refused.
 bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error, bool bGrey = false);
 
 } // namespace qv

@@ -855,7 +855,7 @@ int main(int argc, char** argv)
     SetRecognitionMessageHandler(PrintMessage);
     TiffPage tiff;
     std::string error;
-    if (!ReadTiffPage(path, page - 1, tiff, error)) {
+    if (!ReadTiffPage(path, page - 1, tiff, error, true)) {
         std::fprintf(stderr, "omrdev: %s\n", error.c_str());
         return 2;
     }
