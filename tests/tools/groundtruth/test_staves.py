@@ -4,7 +4,8 @@ import unittest
 
 import math
 
-from groundtruth.staves import deskew_point, deskewed_truth, evaluate_page, staves_on_page, summarise, truth_line_y
+from groundtruth.staves import (deskew_point, deskewed_truth, evaluate_page, page_image, staves_on_page, summarise,
+                               truth_line_y)
 
 
 def truth_staff(top, lines=5, space=20.0, skew=0.0, x_left=100.0, x_right=900.0):
@@ -150,6 +151,19 @@ class StaveScorerTest(unittest.TestCase):
         self.assertEqual(summary["groups"]["verovio 300dpi clean"]["good_staff_rate"], 1.0)
         self.assertEqual(summary["groups"]["verovio 300dpi scan"]["missed"], 1)
         self.assertEqual(summary["total"]["count_exact_rate"], 0.5)
+
+
+class PageImageTest(unittest.TestCase):
+    def test_the_grey_image_where_asked_for_and_there(self):
+        both = {"images": {"bilevel": "p-g4.tif", "grey": "p-grey.tif"}}
+        bilevel_only = {"images": {"bilevel": "q-g4.tif"}}
+        cases = [
+            (both, False, "/d/pages/p-g4.tif"),
+            (both, True, "/d/pages/p-grey.tif"),
+            (bilevel_only, True, "/d/pages/q-g4.tif"),
+        ]
+        for truth, grey, wanted in cases:
+            self.assertEqual(page_image("/d/pages/p.json", truth, grey), wanted)
 
 
 if __name__ == "__main__":

@@ -159,7 +159,7 @@ def cmd_barlines(ns):
 
 def cmd_pagesets(ns):
     from .pagesets import check, format_summary, score_folders
-    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs, ns.min_line_thickness)
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs, ns.min_line_thickness, ns.grey)
     print(format_summary(summary))
     if ns.json:
         with open(ns.json, "w", encoding="utf-8") as f:
@@ -180,7 +180,7 @@ def cmd_pagesets(ns):
 
 def cmd_recognition(ns):
     from .recognition import format_summary, score_folders
-    summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core)
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core, ns.grey)
     print(format_summary(summary))
     skipped = summary["all"].get("skipped_without_score") or []
     if skipped:
@@ -254,6 +254,8 @@ def main(argv=None):
     p.add_argument("--min-line-thickness", type=float, default=0.0,
                    help="leave out pages whose truth has thinner staff lines (pixels)")
     p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--grey", action="store_true",
+                   help="read every page from its grey image, as a grey scanner gives it")
     p.set_defaults(func=cmd_pagesets)
     r = sub.add_parser("recognition", help="the recognition benchmark: note F1, recall per kind and seconds "
                        "per page of omrdev recognize, per page set")
@@ -265,6 +267,8 @@ def main(argv=None):
     r.add_argument("--jobs", type=int, default=4, help="pages scored at once")
     r.add_argument("--repeats", type=int, default=2, help="timed runs of each page after the first")
     r.add_argument("--core", type=int, default=None, help="processor the timed runs are pinned to")
+    r.add_argument("--grey", action="store_true",
+                   help="read every page from its grey image, as a grey scanner gives it")
     r.set_defaults(func=cmd_recognition)
     ns = parser.parse_args(argv)
     return ns.func(ns)

@@ -116,11 +116,12 @@ def check(summary, committed, slack: float = 1.0):
     return failures
 
 
-def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0):
+def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0, grey: bool = False):
     """Figures per set and every page's evaluation; pages whose truth has a
     staff line thinner than min_line_thickness pixels are left out (the
     bilevel page may not show such a line at all), counted under
-    "left_out_thin_lines" of the summary."""
+    "left_out_thin_lines" of the summary. With grey every page is read
+    from its grey image and its set's name ends in "grey"."""
     todo = []
     thin = 0
     for folder in folders:
@@ -132,8 +133,8 @@ def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float
             if S.thinnest_line(truth) < min_line_thickness:
                 thin += 1
                 continue
-            image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
-            todo.append((set_name(folder, truth), path, truth, image))
+            image = S.page_image(path, truth, grey)
+            todo.append((set_name(folder, truth) + (" grey" if grey else ""), path, truth, image))
 
     def run(item):
         _name, _path, truth, image = item

@@ -315,10 +315,12 @@ def format_summary(summary) -> str:
     return "\n".join(rows)
 
 
-def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repeats: int = 2, core=None):
+def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repeats: int = 2, core=None,
+                  grey: bool = False):
     """Recognises every truth page of the folders; the accuracy runs go
     `jobs` at a time, the timed repeats one at a time (pinned to `core`
-    when given, so that a page has one processor to itself)."""
+    when given, so that a page has one processor to itself). With grey every
+    page is read from its grey image and its set's name ends in "grey"."""
     todo = []
     skipped = []
     for folder in folders:
@@ -331,8 +333,8 @@ def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repea
             if xml is None:
                 skipped.append(path)
                 continue
-            image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
-            todo.append((set_name(folder, truth), path, truth, image, xml))
+            image = S.page_image(path, truth, grey)
+            todo.append((set_name(folder, truth) + (" grey" if grey else ""), path, truth, image, xml))
     # The recognised pages and a copy of the tool live only while the pages
     # are scored.
     with tempfile.TemporaryDirectory(prefix="recognition-benchmark-") as work:

@@ -324,6 +324,15 @@ def format_summary(summary) -> str:
     return "\n".join(rows)
 
 
+def page_image(path: str, truth: dict, grey: bool = False) -> str:
+    """The image omrdev reads for a truth page: its bilevel page, or with
+    grey its grey image (the scan as a grey scanner gives it, which omrdev
+    makes bilevel as the program's loader does) where the page has one."""
+    images = truth["images"]
+    name = images["grey"] if grey and images.get("grey") else images["bilevel"]
+    return os.path.join(os.path.dirname(path), name)
+
+
 def truth_files(folders):
     for folder in folders:
         for root, _dirs, files in os.walk(folder):
