@@ -218,6 +218,19 @@ bool CLocMgrKeySign::SignsCrowded(const KeySignatureCandidate& c, int space)
     return false;
 }
 
+void CLocMgrKeySign::KeepEvenlySetSigns(KeySignatureCandidate& c)
+{
+    int least = 0;
+    for (int k = 1; k < c.count && k < 7; ++k) {
+        const int advance = c.boxes[k].x - c.boxes[k - 1].x;
+        if (k >= 2 && 2 * advance <= least) {
+            c.count = k;
+            return;
+        }
+        least = k == 1 ? advance : std::min(least, advance);
+    }
+}
+
 void CLocMgrKeySign::RunFlatRecognisers(KeyCandidateGroup& group, const KeyInkCounts* pCounts)
 {
     for (int kind : {1, 2, 3, 5}) {
@@ -259,7 +272,7 @@ void CLocMgrKeySign::Locate()
                 SignsCrowded(c, pStave->Params().staff->lineSpacing))
                 group.RemoveAt(k);
             else
-                ++k;
+                KeepEvenlySetSigns(group.records[std::size_t(k++)]);
         }
     ResolveCandidates(groups.data(), int(groups.size()));
     for (const KeyCandidateGroup& group : groups)

@@ -82,6 +82,10 @@ public:
     // Whether a candidate's signs advance less than half a space each: a
     // chord's accidentals stacked in columns, not a key.
     static bool SignsCrowded(const KeySignatureCandidate& c, int space);
+    // A key's signs are set evenly: a sign advancing half as far as the
+    // signs before it, or less, is the last one's ink read again (a flat's
+    // bowl read as the next flat down), and the row ends before it.
+    static void KeepEvenlySetSigns(KeySignatureCandidate& c);
     // The recognisers' signatures of every stave of the page, whatever clef
     // it carries: the six groups (treble sharps, treble flats, bass sharps,
     // the other clefs' flats, the C clefs' sharps, naturals) resolved

@@ -136,3 +136,23 @@ TEST(KeyRecognisersPage, TheManagerKeepsOneRowAPlaceAndMarksEverySign)
     }
     EXPECT_GT(rows, 0);
 }
+
+TEST(KeyRecognisersPage, AFlatReadAgainHalfASignOnIsNoFurtherFlat)
+{
+    // Six flats before a 6/8 (s01012 by Verovio): the treble flats'
+    // recogniser read the sixth flat's ink again half a sign further on as
+    // a seventh, and that row outnumbered the six the staff's start read.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/piano-middle-line-lost-verovio-300dpi-g4.tif");
+    CLocMgrKeySign& keys = page.locator->Keys();
+    keys.Locate();
+    int rows = 0;
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        const KeySignatureItem& item = keys.ItemAt(i);
+        if (item.staff != 0 || item.accidentalCount < 3)
+            continue;
+        ++rows;
+        EXPECT_EQ(item.flat, 1);
+        EXPECT_EQ(item.accidentalCount, 6);
+    }
+    EXPECT_EQ(rows, 1);
+}
