@@ -8,7 +8,7 @@ from lxml import etree
 
 from groundtruth.generator import generate_score
 from groundtruth.musicxml_writer import score_to_musicxml
-from groundtruth.recognition import evaluate_page, music_kind
+from groundtruth.recognition import evaluate_page, music_kind, target_groups
 
 
 class RecognitionBenchmarkTest(unittest.TestCase):
@@ -113,6 +113,14 @@ class RecognitionBenchmarkTest(unittest.TestCase):
                  ({"layout": "file", "staves": staves, "systems": [{"staves": [1, 2]}]}, "other")]
         for truth, kind in cases:
             self.assertEqual(music_kind(truth), kind, truth)
+
+    def test_target_groups_of_pages_read_bilevel_and_grey(self):
+        cases = [("b piano verovio 300dpi clean", ["target: piano 300dpi clean"]),
+                 ("b piano verovio 300dpi clean grey", ["target: piano 300dpi clean"]),
+                 ("b other lilypond 200dpi scan grey", ["target: every scan-like page"]),
+                 ("b other lilypond 300dpi clean", [])]
+        for name, groups in cases:
+            self.assertEqual(target_groups(name), groups, name)
 
 
 if __name__ == "__main__":

@@ -272,8 +272,8 @@ def figures(acc):
 def target_groups(name: str):
     """The groups the targets speak of that a page set belongs to, over
     every folder: clean 300 dpi monophonic, clean 300 dpi piano, and every
-    scan-like page."""
-    _folder, kind, _engraver, dpi, variant = name.split(" ")
+    scan-like page (a page read from its grey image among them)."""
+    _folder, kind, _engraver, dpi, variant = name.split(" ")[:5]
     groups = []
     if variant == "clean" and dpi == "300dpi" and kind in ("monophonic", "piano"):
         groups.append("target: %s 300dpi clean" % kind)
