@@ -1342,6 +1342,90 @@ bool CTupletSteps::FindBracket(CArcTracer& tracer, const IntRect& run)
     return false;
 }
 
+bool CTupletSteps::LoneNumber(const IntRect& r, int s) const
+{
+    // Inside a slur's bow stand its notes, whose heads, signs and dots the
+    // digit classifier reads as digits too.
+    auto meets = [&](const IntRect& o) { return !o.IsEmpty() && TupletOverlap(o, r) > 0; };
+    for (int k = 0; k < m_locator.StaveCount(); ++k) {
+        CLocStave* pStave = m_locator.GetStave(k);
+        for (int i = 0; pStave != nullptr && i < pStave->StemCount(); ++i) {
+            const CLocStem& stem = pStave->GetStem(i);
+            if (meets(stem.StemRect) && stem.NoteCount > 0)
+                return false;
+            for (int j = 0; j < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[j] != nullptr; ++j) {
+                const CLocNote& note = *stem.NoteOrder[j];
+                if (meets(note.HeadRect) || meets(note.AccidentalRect) || (note.DotCount > 0 && meets(note.DotRect)))
+                    return false;
+            }
+        }
+    }
+    // A number with a bracket's line beside it is that bracket's.
+    const CRunImage& runs = m_locator.Runs();
+    for (int y = std::max(0, r.top); y < std::min(r.bottom, runs.Height()); ++y)
+        for (int d = 1; d <= s; ++d)
+            for (const int x : {r.left - d, r.right - 1 + d}) {
+                int16_t a = int16_t(x);
+                int16_t b = 0;
+                if (x >= 0 && x < runs.Width() && runs.FindRunInRow(a, b, y) == 0 && 2 * (b - a) >= s)
+                    return false;
+            }
+    return true;
+}
+
+bool CTupletSteps::ArcToTuplet(CArcTracer& tracer, const CArcheInfo& arc)
+{
+    const StaffTable* pTable = m_locator.Table();
+    if (pTable == nullptr || arc.staff < 0 || arc.staff >= std::min(pTable->staffCount, kMaxStaves))
+        return false;
+    CTupletList& list = m_locator.Tuplets();
+    const int w = tracer.HeadWidth();
+    const int top = arc.span.top;
+    const int bottom = std::max(arc.span.bottom, arc.span.top + 1);
+    CTuplet bow;
+    bow.SetLeftHook({arc.span.left - w, top, std::max(arc.bounds.left, arc.span.left - w + 1), bottom});
+    bow.SetRightHook({std::min(arc.bounds.right, arc.span.right + w - 1), top, arc.span.right + w, bottom});
+    // The bow of a bracket found already is that tuplet's; a slur over a
+    // tuplet's number or bracket, reaching beyond its rows, stays a slur.
+    for (int i = 0; i < list.Count(); ++i) {
+        const CTuplet& t = list.At(i);
+        if (t.HasBothHooks() && t.BoxIntersects(bow.box))
+            return t.BoxCovers(arc.span);
+    }
+    // The number inside the bow: within two spaces of its apex, else about
+    // the middle of its span.
+    const StaffEntry& entry = pTable->entries[arc.staff];
+    const int s = std::max(1, int(entry.lineSpacing));
+    const IntRect& b = arc.bounds;
+    const IntRect inside = arc.below ? IntRect{b.left, b.top - 2 * s, b.right, b.top}
+                                     : IntRect{b.left, b.bottom, b.right, b.bottom + 2 * s};
+    const int cx = (arc.span.left + arc.span.right) / 2;
+    const int reach = arc.span.Width() / 8;
+    const IntRect middle{cx - reach, arc.span.top + arc.span.Height() / 4, cx + reach,
+                         arc.span.bottom - arc.span.Height() / 4};
+    IntRect region;
+    IntRect numberBox;
+    int n = -1;
+    for (const IntRect& r : {inside, middle}) {
+        if (r.IsEmpty() || !TupletInsidePage(m_locator.Runs(), r))
+            continue;
+        n = m_reader.ReadNumber(r, entry, &numberBox);
+        if (n >= 2) {
+            region = r;
+            break;
+        }
+    }
+    if (n < 2 || !LoneNumber(numberBox, s))
+        return false;
+    bow.side = arc.below ? 1 : -1;
+    bow.staff = tracer.ChooseArcStaff(arc.staff, bow.side, region.left, (region.top + region.bottom) / 2);
+    bow.SetNumber(n);
+    bow.numberBox = numberBox;
+    bow.origin = kTupletFromArc;
+    list.Append(bow);
+    return true;
+}
+
 bool CTupletSteps::RunInBracket(const IntRect& run) const
 {
     const CTupletList& list = m_locator.Tuplets();

@@ -146,8 +146,9 @@ IntRect TupletNumberWindow(const CTuplet& t, int a);
 // The tuplet steps of the page's curve pass: the numbers over the beams
 // before the staves are scanned, the bracket lines its band scan offers,
 // the halves beside the digits the page's text engine read after the
-// scan, and the emission after the arcs, into and out of the locator's
-// list. (Half brackets completed along their line are not looked for.)
+// scan, the traced bows with a number inside them (a curved bracket), and
+// the emission after the arcs, into and out of the locator's list. (Half
+// brackets completed along their line are not looked for.)
 class CTupletSteps : public CArcTupletSteps {
 public:
     CTupletSteps(CPageLocator& locator, const CTextOcr* pPageText, TupletNumberReader::DigitOcr ocr,
@@ -157,13 +158,17 @@ public:
     bool FindBracket(CArcTracer& tracer, const IntRect& run) override;
     void FindAtDigits(CArcTracer& tracer) override;
     void CompleteBrackets(CArcTracer&) override {}
-    bool ArcToTuplet(CArcTracer&, const CArcheInfo&) override { return false; }
+    bool ArcToTuplet(CArcTracer& tracer, const CArcheInfo& arc) override;
     bool RunInBracket(const IntRect& run) const override;
     bool CoversArc(const IntRect& span) const override;
     void Emit(CScoreBuilder& builder, int nCursor) override;
     void Clear() override;
 
 private:
+    // A number read in an arc's bow that is no note's head, sign or dot
+    // and has no bracket's line beside it.
+    bool LoneNumber(const IntRect& r, int s) const;
+
     CPageLocator& m_locator;
     const CTextOcr* m_pPageText;
     std::vector<IntRect> m_timeSignatures;

@@ -1,6 +1,7 @@
 #include "Recognition/Locators/ArcTracer.h"
 
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/Tuplets.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/TestPage.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,8 @@ struct CurvePage {
             ++reads;
             return readText;
         });
+        if (prepare)
+            prepare(*locator, tracer);
         tracer.Run(*table);
         return tracer;
     }
@@ -86,6 +90,8 @@ struct CurvePage {
     std::unique_ptr<CPageLocator> locator;
     OcrSymbolList readText;
     int reads = 0;
+    // Called with the page's locator and tracer before the pass runs.
+    std::function<void(CPageLocator&, CArcTracer&)> prepare;
 };
 
 OcrSymbol Read(const char* text, int left, int top, int right, int bottom)
@@ -130,6 +136,52 @@ TEST(ArcTracer, CurvesAboveAndBelowAStaffAreTiesOrSlursByTheirEndsAndRecordedOnc
         EXPECT_LE(std::abs(arc.end.x - c.x2), 12);
         EXPECT_LE(std::abs(arc.start.y - c.y1), 6);
         EXPECT_LE(std::abs(arc.end.y - c.y2), 6);
+    }
+}
+
+TEST(ArcTracer, ABowWithANumberInsideIsATupletAndASlurOverABracketedNumberStaysASlur)
+{
+    // A bow over the staff (apex at row 195) with a blob under its apex
+    // that the digit reader reads as the value given.
+    struct Case {
+        const char* what;
+        int value;
+        bool bracketLine; // a bracket's line beside the blob
+        bool tuplet;
+    } cases[] = {
+        {"a 3 in the bow", 3, false, true},
+        {"a 1 in the bow is no tuplet's number", 1, false, false},
+        {"a 3 with a bracket's line beside it", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurvePage p;
+        p.Curve(300, 220, 500, 220, 25);
+        p.page.Fill(391, 203, 409, 229);
+        if (c.bracketLine)
+            p.page.Fill(340, 215, 385, 217);
+        std::unique_ptr<CTupletSteps> steps;
+        p.prepare = [&](CPageLocator& locator, CArcTracer& tracer) {
+            steps = std::make_unique<CTupletSteps>(
+                locator, nullptr,
+                [&](const IntRect& r) { return r.left <= 400 && r.right > 400 && r.top <= 216 && r.bottom > 216 ? c.value : -1; },
+                std::vector<IntRect>{});
+            tracer.SetTupletSteps(steps.get());
+        };
+        const CArcTracer& tracer = p.Run();
+        const CTupletList& tuplets = p.locator->Tuplets();
+        int emittable = 0;
+        for (int i = 0; i < tuplets.Count(); ++i)
+            if (tuplets.IsEmittable(i)) {
+                ++emittable;
+                EXPECT_EQ(tuplets.At(i).number, 3);
+                EXPECT_EQ(tuplets.At(i).side, -1);
+                EXPECT_EQ(tuplets.At(i).origin, kTupletFromArc);
+                EXPECT_EQ(tuplets.At(i).staff, 0);
+            }
+        EXPECT_EQ(emittable, c.tuplet ? 1 : 0);
+        EXPECT_EQ(tracer.Arcs().size(), c.tuplet ? 0u : 1u);
+        p.locator->Arcs().SetTupletSteps(nullptr);
     }
 }
 
