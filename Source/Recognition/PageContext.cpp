@@ -1250,6 +1250,9 @@ void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon
             words.push_back(line);
     candidates.SetTextLines(std::move(words));
     candidates.SelectCandidateBoxes(probes);
+    // The network tells a sharp from a natural poorly where a scan thins
+    // the bars: the two strokes' shapes decide between the two.
+    const KeyProfileSearch twoStrokes(runImage, pageUnit);
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
         const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
         if (staff < 0 || staff >= count ||
@@ -1258,6 +1261,8 @@ void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon
                        r.top < sign.second.bottom && r.bottom > sign.second.top;
             }))
             return false;
+        if (accidental == kTwoStrokeSharp || accidental == kTwoStrokeNatural)
+            accidental = twoStrokes.ScoreTwoStrokeSign(r, staffTable->entries[staff], accidental);
         return take(staff, x, y, accidental, r);
     });
 }

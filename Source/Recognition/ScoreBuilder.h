@@ -50,6 +50,7 @@ class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
 class CTransaction;
 class CTupletChunkData;
+class KeyProfileSearch;
 class Lexicon;
 struct CGuitarChunkData;
 struct StaffEntry;
@@ -138,6 +139,15 @@ public:
     CBarlineChunk* EmitBarline(int k, int x, int nTolerance);
     CClefChunk* EmitClef(int k, const IntRect& r, int nCode);
     CKeySignatureChunk* EmitKeySignature(int k, const IntRect& r, int nKind, int nCount);
+    // A key read inside a line (its naturals and its signs, each box
+    // united), checked by its ink against the key and clef in force on the
+    // cursor's staff in the score built so far: naturals alone where that
+    // key has no sign are no change (false: nothing to emit); naturals alone
+    // that cancel only the key's last signs leave its first ones (kind and
+    // count change); a row of signs read short takes the count the
+    // profiles read from its first sign.
+    bool CheckKeySignature(int k, const KeyProfileSearch& profiles, const StaffEntry& entry, const IntRect& naturals,
+                           const IntRect& signs, int& nKind, int& nCount) const;
     CTimeSignatureChunk* EmitTimeSignature(int k, const IntRect& r, int nNumerator, int nDenominator);
     CRestChunk* EmitRest(int k, int x, int nCode, int nDots, const IntRect& r);
     // With a beam, the chord joins it (once).

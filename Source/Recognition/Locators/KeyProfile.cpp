@@ -762,6 +762,29 @@ int KeyProfileSearch::ScoreNatural(const IntRect& r, int c, int m, int q, int H)
     return sum > 28 ? (sum - 28) * 1000 / 24 : 0;
 }
 
+int KeyProfileSearch::ScoreTwoStrokeSign(const IntRect& r, const StaffEntry& entry, int named) const
+{
+    StaveBreakpoint lines;
+    lines.x = (r.left + r.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+    const int H = n >= 2 ? lines.lineY[n - 1] - lines.lineY[0] : 0;
+    // Two strokes of m columns each: a box of odd width takes a blank
+    // column on the right rather than lose the right stroke's last one.
+    const int m = (r.Width() + 1) / 2, q = r.Height() / 2, c = r.top + q;
+    if (H <= 0 || m <= 0 || q <= 0)
+        return named;
+    const IntRect box{r.left, c - q, r.left + 2 * m, c + q};
+    int sharp = ScoreSharp(box, c, m, q, H);
+    if (sharp < 150)
+        sharp = 0;
+    const int natural = ScoreNatural(box, c, m, q, H);
+    const int kind = natural > sharp ? kTwoStrokeNatural : sharp > 0 ? kTwoStrokeSharp : 0;
+    if (kind == 0 || kind == named)
+        return named;
+    return std::max(sharp, natural) >= 150 ? kind : named;
+}
+
 int KeyProfileSearch::TestAt(int kind, IntRect& box, int p, bool retry, const StaffEntry& entry) const
 {
     const IntRect before = box;

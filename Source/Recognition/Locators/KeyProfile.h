@@ -25,6 +25,9 @@ inline constexpr int kProfileFlats = 0x200;
 // What box 0's second word names on entry to a run.
 inline constexpr int kProfileSharpKind = 16;
 inline constexpr int kProfileFlatKind = 1;
+// What the two-stroke scoring names a sign: the accidental bytes of a note.
+inline constexpr int kTwoStrokeSharp = 0x80;
+inline constexpr int kTwoStrokeNatural = 0x08;
 
 // Box 0 holds the start column (as left and right) and the kind searched
 // (as top); a test that accepts a sign writes its rectangle over its box.
@@ -102,6 +105,13 @@ public:
     int ScoreFlat(const IntRect& box, int c, int H) const;
     int ScoreSharp(const IntRect& box, int c, int m, int q, int H) const;
     int ScoreNatural(const IntRect& box, int c, int m, int q, int H) const;
+    // A sign of two upright strokes (the box of its ink) that the network
+    // named (kTwoStrokeSharp or kTwoStrokeNatural), scored both as a sharp
+    // and as a natural: the kind whose confidence is the greater (a sharp's
+    // below 150 per mille counting as none). Against the network's word it
+    // wins only with 150 per mille at least: a scan's thinned sharp scores
+    // a little as a natural.
+    int ScoreTwoStrokeSign(const IntRect& box, const StaffEntry& entry, int named) const;
 
     // At a key change: how many signs of the previous key (a key word)
     // the naturals right of box cancel, read from the upright strokes
@@ -110,6 +120,9 @@ public:
     // naturals, or shrinks to one column when the first is not found.
     int CountCancellingNaturals(int clefCode, int previousKey, IntRect& box, const StaffEntry& entry,
                                 const std::vector<IntRect>& strokes) const;
+
+    const CRunImage& Runs() const { return m_runs; }
+    int Unit() const { return m_unit; }
 
 private:
     struct Profile {

@@ -1,6 +1,7 @@
 #include "Recognition/Locators/LocMgrKeySign.h"
 
 #include "Recognition/Locators/AreaMask.h"
+#include "Recognition/Locators/KeyProfile.h"
 #include "Recognition/Locators/KeySignatureRecognizer.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
@@ -385,13 +386,53 @@ void CLocMgrKeySign::MarkAreas(AreaMask& mask) const
     }
 }
 
+void CLocMgrKeySign::EmitAll(CScoreBuilder& builder, int nCursor)
+{
+    // Sorted by staff, and right to left within one.
+    Sort();
+    for (int end = 0; end < GetCount();) {
+        const int begin = end;
+        while (end < GetCount() && GetAt(end).staff == GetAt(begin).staff)
+            ++end;
+        // A staff beyond the page's systems leaves the cursor where it was.
+        builder.SelectStave(nCursor, GetAt(begin).staff);
+        for (int i = end - 1; i >= begin; --i)
+            EmitItem(i, builder, nCursor);
+    }
+}
+
 void CLocMgrKeySign::EmitItem(int i, CScoreBuilder& builder, int nCursor)
 {
     const KeySignatureItem& item = ItemAt(i);
     IntRect r = item.rect;
     if (item.naturalCount > 0)
         r.left = item.naturals[0].right + 5;
-    builder.EmitKeySignature(nCursor, r, item.flat ? kKeyKindFlats : kKeyKindSharps, item.accidentalCount);
+    int kind = item.flat ? kKeyKindFlats : kKeyKindSharps;
+    int count = item.accidentalCount;
+    // A key inside a line, or naturals at a line's start, are checked by
+    // the builder against the key in force before them; the keys at the
+    // staves' starts were read with their clefs.
+    const StaffTable* pTable = Owner() != nullptr ? Owner()->Table() : nullptr;
+    if ((item.recognised || item.naturalCount > 0) && pTable != nullptr && item.staff >= 0 &&
+        item.staff < std::min(pTable->staffCount, kMaxStaves)) {
+        auto united = [](const std::array<IntRect, kMaxKeyBoxes>& boxes, int n) {
+            IntRect u;
+            for (int k = 0; k < std::min(n, kMaxKeyBoxes); ++k)
+                u = u.IsEmpty() ? boxes[std::size_t(k)]
+                                : IntRect{std::min(u.left, boxes[std::size_t(k)].left),
+                                          std::min(u.top, boxes[std::size_t(k)].top),
+                                          std::max(u.right, boxes[std::size_t(k)].right),
+                                          std::max(u.bottom, boxes[std::size_t(k)].bottom)};
+            return u;
+        };
+        const KeyProfileSearch profiles(Owner()->Runs(), builder.GetDpi() / 64);
+        if (!builder.CheckKeySignature(nCursor, profiles, pTable->entries[item.staff],
+                                       united(item.naturals, item.naturalCount),
+                                       item.recognised ? united(item.accidentals, item.accidentalCount) : IntRect{},
+                                       kind, count))
+            return;
+    }
+    builder.EmitKeySignature(nCursor, r, kind, count);
 }
 
 } // namespace qv

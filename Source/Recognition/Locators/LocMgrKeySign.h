@@ -114,6 +114,9 @@ public:
     // The key chunk: its left edge after the first natural, kind 0x20 for
     // flats (and naturals alone), 0x80 for sharps, the accidental count.
     void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
+    // The items of each staff from the left: the builder checks each key
+    // against the one in force before it.
+    void EmitAll(CScoreBuilder& builder, int nCursor) override;
     // Every sign's box, not the item's whole rectangle: the notes between
     // a row of naturals and its signature stay free.
     void MarkAreas(AreaMask& mask) const override;

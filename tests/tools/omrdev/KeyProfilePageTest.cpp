@@ -8,13 +8,18 @@
 #include "Recognition/Locators/KeyProfile.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Score/KeySignature.h"
+#include "Score/Part.h"
 #include "Score/Rest.h"
+#include "Score/SystemManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qv;
@@ -250,4 +255,137 @@ TEST(KeyProfilePage, ARestReadFromAKeysSignIsNoRest)
         return rests;
     };
     EXPECT_EQ(restsEmitted(true), restsEmitted(false));
+}
+
+TEST(KeyProfilePage, ASignOfTwoStrokesIsTheSharpOrNaturalItsShapeShows)
+{
+    // The second line's change to seven sharps and the seven naturals that
+    // cancel them, on the treble, bass, alto and tenor staves: each sign
+    // named the other kind is read as the kind it is; named its own kind
+    // it stays. Blank paper beside the staff shows neither shape and keeps
+    // the name it was given.
+    LocatedPage page(FiveClefPage(1));
+    const StaffTable& table = *page.ctx.staffTable;
+    const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
+    int sharps = 0, naturals = 0;
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures) {
+        if (key.staff < 5 || key.staff > 8 || !key.change)
+            continue;
+        SCOPED_TRACE(key.staff);
+        const StaffEntry& entry = table.entries[key.staff];
+        if (key.first == 128 && key.count == 7) // sharps
+            for (const IntRect& box : key.boxes) {
+                EXPECT_EQ(search.ScoreTwoStrokeSign(box, entry, kTwoStrokeNatural), kTwoStrokeSharp);
+                EXPECT_EQ(search.ScoreTwoStrokeSign(box, entry, kTwoStrokeSharp), kTwoStrokeSharp);
+                ++sharps;
+            }
+        for (const IntRect& box : key.naturalBoxes) {
+            EXPECT_EQ(search.ScoreTwoStrokeSign(box, entry, kTwoStrokeSharp), kTwoStrokeNatural);
+            EXPECT_EQ(search.ScoreTwoStrokeSign(box, entry, kTwoStrokeNatural), kTwoStrokeNatural);
+            ++naturals;
+        }
+        const IntRect paper{2, entry.breakpoints[0].lineY[0], 2 + entry.lineSpacing, entry.breakpoints[0].lineY[4]};
+        EXPECT_EQ(search.ScoreTwoStrokeSign(paper, entry, kTwoStrokeSharp), kTwoStrokeSharp);
+        EXPECT_EQ(search.ScoreTwoStrokeSign(paper, entry, kTwoStrokeNatural), kTwoStrokeNatural);
+    }
+    EXPECT_EQ(sharps, 28);
+    EXPECT_EQ(naturals, 28);
+}
+
+TEST(KeyProfilePage, TheBuilderChecksAKeyInsideALineAgainstTheKeyInForce)
+{
+    // The page's measures, clefs and keys emitted as the page's emission
+    // does; then the builder is asked about keys read where its score
+    // already holds the keys before them.
+    LocatedPage page(FiveClefPage(1));
+    omrdev_test::PageScore score;
+    CScoreBuilder& builder = *score.pBuilder;
+    const StaffTable& table = *page.ctx.staffTable;
+    ASSERT_TRUE(builder.BeginPage(CString(), 1, page.ctx.info.width, page.ctx.info.height, page.ctx.dpi));
+    builder.BuildSystems(table);
+    page.ctx.EmitBarlines(builder, 0, page.locator.get());
+    page.locator->Clefs().EmitAll(builder, 0);
+    page.ctx.LocateKeys(*page.locator);
+    page.locator->Keys().EmitAll(builder, 0);
+    const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
+    auto united = [](const std::vector<IntRect>& boxes) {
+        IntRect u = boxes.empty() ? IntRect{} : boxes.front();
+        for (const IntRect& b : boxes)
+            u = IntRect{std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right),
+                        std::max(u.bottom, b.bottom)};
+        return u;
+    };
+    int checked = 0;
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures) {
+        if (key.staff < 5 || key.staff > 8 || !key.change)
+            continue;
+        SCOPED_TRACE(key.staff);
+        const StaffEntry& entry = table.entries[key.staff];
+        ASSERT_TRUE(builder.SelectStave(0, key.staff));
+        if (!key.naturalBoxes.empty()) {
+            // The seven naturals after the bar of seven sharps cancel them:
+            // the change to none stands.
+            int kind = 0x20, count = 0;
+            EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, united(key.naturalBoxes), IntRect{}, kind, count));
+            EXPECT_EQ(count, 0);
+            // Their last four alone cancel the key's last four sharps: the
+            // first three stay. (On the alto staff the search from the
+            // fourth misses the natural above the top line and reads no
+            // cancelling: the naturals' reading stands.)
+            ASSERT_EQ(key.naturalBoxes.size(), 7u);
+            const std::vector<IntRect> last(key.naturalBoxes.begin() + 3, key.naturalBoxes.end());
+            EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, united(last), IntRect{}, kind, count));
+            EXPECT_EQ(kind, key.staff == 7 ? 0x20 : 0x80);
+            EXPECT_EQ(count, key.staff == 7 ? 0 : 3);
+            // The same row read in the first line's second bar, where the
+            // key in force has no sign, cancels nothing: no change.
+            ASSERT_TRUE(builder.SelectStave(0, key.staff - 5));
+            const StaveBarlineList& list = page.ctx.onStaffBarlines->lists[key.staff - 5];
+            ASSERT_GT(list.Count(), 2);
+            const StaffEntry& first = table.entries[key.staff - 5];
+            const int x = list.cells[2].right + 2 * first.lineSpacing;
+            const IntRect elsewhere{x, first.breakpoints[0].lineY[0], x + 6 * first.lineSpacing,
+                                    first.breakpoints[0].lineY[4]};
+            kind = 0x20;
+            count = 0;
+            EXPECT_FALSE(builder.CheckKeySignature(0, search, first, elsewhere, IntRect{}, kind, count));
+            ++checked;
+        }
+        if (key.first == 128 && key.count == 7) {
+            // Read short, two of the seven sharps: the profiles read on from
+            // the first.
+            int kind = 0x80, count = 2;
+            EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, IntRect{}, united(key.boxes), kind, count));
+            EXPECT_EQ(count, 7);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 8);
+    builder.EndPage();
+}
+
+TEST(KeyProfilePage, TheChangeToNoneAfterSevenSharpsReachesTheScore)
+{
+    // On the page's path the builder checks the row of naturals after the
+    // bar of seven sharps against them: it cancels all seven, and the flats
+    // that follow come in after it.
+    LocatedPage page(FiveClefPage(1));
+    omrdev_test::PageScore score;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+    for (int staff = 0; staff < 4; ++staff) {
+        SCOPED_TRACE(staff);
+        std::vector<std::pair<int, int>> keys;
+        for (const CSystem* pColumn : score.pScore->GetPart(0)->GetSystemManager()->GetSystems()) {
+            const CMeasure* pMeasure = pColumn->GetMeasure(staff);
+            const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
+            if (pKey != nullptr && pKey->GetOwner() == pMeasure)
+                keys.emplace_back(pKey->GetAccidentalKind(), pKey->GetAccidentalCount());
+        }
+        const auto seven = std::find(keys.begin(), keys.end(), std::make_pair(0x80, 7));
+        ASSERT_NE(seven, keys.end());
+        ASSERT_NE(seven + 1, keys.end());
+        EXPECT_EQ((seven + 1)->second, 0);
+        ASSERT_NE(seven + 2, keys.end());
+        EXPECT_EQ(*(seven + 2), std::make_pair(0x20, 1));
+    }
 }
