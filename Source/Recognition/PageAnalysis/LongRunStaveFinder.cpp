@@ -54,6 +54,12 @@ bool CLongRunStaveFinder::AllocateBlocks()
         ShowRecognitionMessage(kLongRunsMemoryText, kLongRunsMemoryCaption, MB_OK);
         return false;
     }
+    workHandle_ = allocate_(GMEM_MOVEABLE | GMEM_ZEROINIT, kFinderWorkBytes);
+    if (workHandle_ == nullptr) {
+        FreeBlocks();
+        ShowRecognitionMessage(kLongRunsCandidatesMemoryText, "", MB_ICONERROR);
+        return false;
+    }
     header_ = static_cast<LongRunHeader*>(list);
     runs_ = reinterpret_cast<LongRun*>(header_ + 1);
     header_->count = 1;
@@ -65,6 +71,7 @@ void CLongRunStaveFinder::FreeBlocks()
 {
     tableHandle_ = GlobalFree(tableHandle_);
     listHandle_ = GlobalFree(listHandle_);
+    workHandle_ = GlobalFree(workHandle_);
     candidates_ = nullptr;
     header_ = nullptr;
     runs_ = nullptr;
@@ -650,6 +657,63 @@ void CLongRunStaveFinder::BalanceStaveLines(StaveCandidate& cand) const
     }
 }
 
+void CLongRunStaveFinder::SettleStaveEnds(StaveCandidate& cand)
+{
+    FindCommonEnds(cand, false);
+    FindCommonEnds(cand, true);
+    BalanceStaveLines(cand);
+    TraceStaveLines(cand, false);
+    FindCommonEnds(cand, false);
+    TraceStaveLines(cand, true);
+    FindCommonEnds(cand, true);
+    BalanceStaveLines(cand);
+    const int reachedLeft = ReachStaveEnds(cand, false, false);
+    TraceStaveLines(cand, false);
+    FindCommonEnds(cand, false);
+    const int reachedRight = ReachStaveEnds(cand, false, true);
+    TraceStaveLines(cand, true);
+    FindCommonEnds(cand, true);
+    BalanceStaveLines(cand);
+    FindCommonEnds(cand, false);
+    FindCommonEnds(cand, true);
+    // Each round follows the lines further and looks for their ends again;
+    // the left end settles when a round leaves it where it was, the right one
+    // when a search says its lines end there.
+    int before = cand.bestLeft.x;
+    if (reachedLeft == 0)
+        for (int round = 0; round < 5; ++round) {
+            TraceStaveLines(cand, false);
+            const int reached = ReachStaveEnds(cand, false, false);
+            FindCommonEnds(cand, false);
+            const bool settled = reached != 0 || cand.bestLeft.x == before;
+            before = cand.bestLeft.x;
+            if (settled)
+                break;
+        }
+    for (int round = 0; round < 5; ++round) {
+        const int reached = ReachStaveEnds(cand, true, false);
+        FindCommonEnds(cand, false);
+        const bool settled = reached != 0 || cand.bestLeft.x == before;
+        before = cand.bestLeft.x;
+        if (settled)
+            break;
+    }
+    if (reachedRight == 0)
+        for (int round = 0; round < 5; ++round) {
+            TraceStaveLines(cand, true);
+            const int reached = ReachStaveEnds(cand, false, true);
+            FindCommonEnds(cand, true);
+            if (reached != 0)
+                break;
+        }
+    for (int round = 0; round < 5; ++round) {
+        const int reached = ReachStaveEnds(cand, true, true);
+        FindCommonEnds(cand, true);
+        if (reached != 0)
+            break;
+    }
+}
+
 bool CLongRunStaveFinder::TraceLineStep(const CandidateLine& line, bool right, int& outX, int& outY) const
 {
     const int dir = right ? 1 : -1;
@@ -730,6 +794,246 @@ int CLongRunStaveFinder::TraceStaveLines(StaveCandidate& cand, bool right) const
         }
     }
     return moved;
+}
+
+ProfileRun CLongRunStaveFinder::FindProfileRun(const int16_t* profile, int count, int start, int g, int highest,
+                                               int level) const
+{
+    ProfileRun run;
+    if (g <= 0)
+        return run;
+    auto at = [&](int row) { return row >= 0 && row < count ? int(profile[row]) : 0; };
+    int d = highest - (unit_ < 3 ? 4 : 2 * unit_);
+    const int h = (g + 1) / 2;
+    while (d <= 8 * g && d > level + g / 2) {
+        for (int k = h; k < g; ++k) {
+            for (const int row : {start + k, start + 2 * h - k}) {
+                if (at(row) <= d)
+                    continue;
+                // The run goes on away from the rows' middle, never past them.
+                const int dir = row >= start + h ? 1 : -1;
+                run.row = row;
+                run.length = 1;
+                run.highest = at(row);
+                for (int y = row + dir; y >= start && y < start + g && at(y) > d; y += dir) {
+                    ++run.length;
+                    run.highest = std::max(run.highest, at(y));
+                }
+                return run;
+            }
+        }
+        if (d <= g / 2)
+            break;
+        d -= g / 2;
+    }
+    return ProfileRun{};
+}
+
+int CLongRunStaveFinder::ImproveEnds(StaveCandidate& cand, ShortRect& window, bool right, int& flag)
+{
+    const int g = cand.spacing;
+    CommonEnd& best = right ? cand.bestRight : cand.bestLeft;
+    const CommonEnd& runner = right ? cand.runnerRight : cand.runnerLeft;
+    const CandidateLine& ref = cand.lines[best.line];
+    const int ye = right ? ref.Y(ref.past - 1) : ref.Y(ref.first);
+    const int above = best.line - cand.firstLine, below = cand.pastLine - 1 - best.line;
+    window.top = int16_t(std::max(0, ye - above * g - g / 4));
+    window.bottom = int16_t(std::min(height_, ye + below * g + g / 4));
+    const int capacity = int(kFinderWorkBytes / sizeof(int16_t));
+    window.right = int16_t(std::min<int>(window.right, window.left + capacity));
+    auto* profile = static_cast<int16_t*>(GlobalLock(workHandle_));
+    int16_t lo = 0, hi = 0, mean = 0;
+    image_.ColumnProfile(window, lo, hi, mean, profile);
+    window.top = int16_t(std::max(0, window.top - g / 2));
+    window.bottom = int16_t(std::min(height_, window.bottom + g / 2));
+    flag = 0;
+    // Lines through every column of the window: they do not end in it.
+    if (lo >= unit_)
+        return window.right;
+    const int t = std::max(unit_, 2);
+    const int dir = right ? 1 : -1;
+    int v = right ? best.x - g : best.x + g - 1;
+    v = std::clamp<int>(v, window.left, window.right - 1);
+    while (v >= window.left && v < window.right && profile[v - window.left] >= t)
+        v += dir;
+    // Where the runner-up end lies farther out than where the lines stop, the
+    // best end was a line running on; the runner-up's line is the reference.
+    const bool stopsInside = right ? v < best.x : v > best.x;
+    if (stopsInside && runner.count != 0)
+        best.line = runner.line;
+    best.x = int16_t(v);
+    CandidateLine& line = cand.lines[best.line];
+    if (right) {
+        line.Set(line.past - 1, v, line.Y(line.past - 1));
+        const int x1 = std::min(width_, v + 2 * g);
+        window.left = int16_t(std::max(0, std::min(window.left + 2 * g, x1 - 8 * g)));
+        window.right = int16_t(x1);
+    } else {
+        line.Set(line.first, v, line.Y(line.first));
+        const int x0 = std::max(0, v - 2 * g);
+        window.right = int16_t(std::min(width_, std::max(window.right - 2 * g, x0 + 8 * g)));
+        window.left = int16_t(x0);
+    }
+    flag = 1;
+    return v;
+}
+
+int CLongRunStaveFinder::ReachStaveEnds(StaveCandidate& cand, bool correction, bool right)
+{
+    const int g = cand.spacing;
+    if (g <= 0 || cand.pastLine <= cand.firstLine)
+        return 0;
+    const CommonEnd& best = right ? cand.bestRight : cand.bestLeft;
+    if (best.count == 0)
+        return 0;
+    auto endOf = [&](int l, int& x, int& y) {
+        const CandidateLine& line = cand.lines[l];
+        const int i = right ? line.past - 1 : line.first;
+        x = line.X(i);
+        y = line.Y(i);
+    };
+    int xe = 0, ye = 0;
+    endOf(best.line, xe, ye);
+    const int above = best.line - cand.firstLine, below = cand.pastLine - 1 - best.line;
+    ShortRect window;
+    window.top = int16_t(std::max(0, ye - (above + 2) * g));
+    window.bottom = int16_t(std::min(height_, ye + (below + 2) * g));
+    auto* profile = workHandle_ != nullptr ? static_cast<int16_t*>(GlobalLock(workHandle_)) : nullptr;
+    if (profile == nullptr) {
+        ShowRecognitionMessage(kLongRunsCandidatesMemoryText, kReachEndsLockCaption, MB_ICONERROR);
+        return 0;
+    }
+    int improvedX = 0, flag = 0;
+    if (!correction) {
+        // Inside the stave by two spacings: the lines run through the window
+        // on the inner side and the end lies in it.
+        if (right) {
+            window.left = int16_t(std::max(0, xe - 6 * g));
+            window.right = int16_t(std::min(width_, xe + 4 * g) - 2 * g);
+        } else {
+            window.left = int16_t(std::max(0, xe - 4 * g) + 2 * g);
+            window.right = int16_t(std::min(width_, xe + 6 * g));
+        }
+    } else {
+        window.left = int16_t(std::max(0, xe - 4 * g));
+        window.right = int16_t(std::min(width_, xe + 4 * g));
+        improvedX = ImproveEnds(cand, window, right, flag);
+        window.top = int16_t(std::max(0, window.top - g / 2));
+        window.bottom = int16_t(std::min(height_, window.bottom + g / 2));
+        endOf(best.line, xe, ye);
+    }
+    const int capacity = int(kFinderWorkBytes / sizeof(int16_t));
+    window.bottom = int16_t(std::min<int>(window.bottom, window.top + capacity));
+    if (window.right <= window.left || window.bottom <= window.top)
+        return 0;
+    int16_t lo = 0, hi = 0, mean = 0;
+    image_.RowProfile(window, lo, hi, mean, profile);
+    const int count = window.bottom - window.top;
+    const int level = mean - lo / 4;
+    const int y0 = window.top, y1 = window.bottom;
+
+    // The lines about the reference line, each one spacing from the last
+    // found; rows are page rows.
+    struct Found {
+        bool searched = false;
+        ProfileRun run;
+    } found[kCandidateLines];
+    auto search = [&](int l, int from) {
+        found[l].searched = true;
+        found[l].run = FindProfileRun(profile, count, from - y0, g, hi, level);
+        if (found[l].run.length > 0)
+            found[l].run.row += y0;
+        return found[l].run.length > 0;
+    };
+    const int refLine = best.line;
+    if (search(refLine, ye - g / 2)) {
+        int r = found[refLine].run.row;
+        for (int l = refLine - 1; l >= cand.firstLine && r - g >= y0; --l) {
+            if (!search(l, std::max(y0, r - g - g / 2)))
+                break;
+            r = found[l].run.row;
+        }
+    }
+    {
+        int e = ye + g;
+        for (int l = refLine + 1; l < cand.pastLine && e + g < y1; ++l) {
+            search(l, std::min(e + g / 2, y1) - g);
+            e = (found[l].run.length > 0 ? found[l].run.row : e) + g;
+        }
+    }
+    int foundLines = 0, shortest = 32767;
+    long lengths = 0;
+    for (int l = cand.firstLine; l < cand.pastLine; ++l)
+        if (found[l].run.length > 0) {
+            ++foundLines;
+            shortest = std::min(shortest, found[l].run.highest);
+            lengths += found[l].run.highest;
+        }
+    if (correction) {
+        int16_t clo = 0, chi = 0, cmean = 0;
+        ShortRect columns = window;
+        columns.right = int16_t(std::min<int>(columns.right, columns.left + capacity));
+        image_.ColumnProfile(columns, clo, chi, cmean, profile);
+        if (clo > unit_ + unit_ / 2)
+            shortest = window.right - window.left;
+    }
+    // Where the lines end by their lengths, against where they were traced.
+    const int estimate = right ? window.left + shortest - 1 : window.right - shortest;
+    int end = correction ? improvedX : xe;
+    int result = correction ? flag : 0;
+    if (std::abs(end - estimate) > unit_) {
+        end = right ? std::max(end, estimate) : std::min(end, estimate);
+        result = -1;
+    }
+    const int n = cand.pastLine - cand.firstLine;
+    if (!right && correction && foundLines < 5) {
+        // Too few lines to trust: a long first segment is cut back toward the
+        // stave instead, and the next round looks again.
+        const CandidateLine& ref = cand.lines[refLine];
+        const int segment = ref.X(ref.first + 1) - ref.X(ref.first);
+        if (segment > 16 * g) {
+            for (int l = cand.firstLine; l < cand.pastLine; ++l) {
+                if (!found[l].searched)
+                    continue;
+                CandidateLine& line = cand.lines[l];
+                const int x1 = line.X(line.first), y1p = line.Y(line.first);
+                const int x2 = line.X(line.first + 1), y2 = line.Y(line.first + 1);
+                if (segment > 17 * g && x1 != x2) {
+                    const int t = int(float(16 * g) / float(x1 - x2) * float(y1p - y2));
+                    line.Set(line.first, x1 + 16 * g, y1p + t);
+                } else if (line.Points() > 2) {
+                    ++line.first;
+                }
+            }
+        }
+        return 0;
+    }
+    const int m = int(lengths / n);
+    const bool tooShort = m < (std::min(8 * g, window.right - window.left) + 1) / 2;
+    // Lines that run off the page end there, not where the window says.
+    const bool atEdge = !correction && (right ? window.right + unit_ >= width_ : window.left <= unit_);
+    const bool tooFew = foundLines < (right ? n : n - 2);
+    if (tooShort || atEdge || tooFew) {
+        ++result;
+    } else {
+        for (int l = cand.firstLine; l < cand.pastLine; ++l) {
+            if (found[l].run.length == 0)
+                continue;
+            CandidateLine& line = cand.lines[l];
+            const int row = found[l].run.row;
+            const int endIndex = right ? line.past - 1 : line.first;
+            // A line whose traced end strayed from the row it is found at
+            // loses what tracing added on this side.
+            if (std::abs(row - line.Y(endIndex)) > (g - 1) / 2) {
+                if (right)
+                    line.past = kFirstNewPoint + 4;
+                else
+                    line.first = kFirstNewPoint;
+            }
+            line.Set(right ? line.past - 1 : line.first, end, row);
+        }
+    }
+    return result > 0 ? result : 0;
 }
 
 namespace {
@@ -877,30 +1181,14 @@ int CLongRunStaveFinder::BuildStaves(StaffTable& table)
             ++c;
             continue;
         }
-        FindCommonEnds(cand, false);
-        FindCommonEnds(cand, true);
-        BalanceStaveLines(cand);
-        // Each round follows the lines a few steps further; the ends settle
-        // when a round leaves them where they were.
-        for (int side = 0; side < 2; ++side) {
-            const bool right = side == 1;
-            for (int round = 0; round < 5; ++round) {
-                const int before = right ? cand.bestRight.x : cand.bestLeft.x;
-                const int moved = TraceStaveLines(cand, right);
-                FindCommonEnds(cand, right);
-                if (moved == 0 || (right ? cand.bestRight.x : cand.bestLeft.x) == before)
-                    break;
-            }
-        }
-        BalanceStaveLines(cand);
-        FindCommonEnds(cand, false);
-        FindCommonEnds(cand, true);
+        SettleStaveEnds(cand);
         if (table.staffCount >= kMaxStaves) {
             staffLimit_ = true;
             break;
         }
         StaveCandidate& slot = candidates_[table.staffCount + 1];
         slot = cand;
+        BalanceStaveLines(slot);
         if (StoreStave(slot, table.entries[table.staffCount])) {
             ++table.staffCount;
             ++table.currentStaff;

@@ -23,6 +23,7 @@ namespace qv {
 inline constexpr const char* kLongRunsMemoryText = "Can't allocate memory for longRuns";
 inline constexpr const char* kLongRunsMemoryCaption = "MESSAGE";
 inline constexpr const char* kLongRunsCandidatesMemoryText = "Memory";
+inline constexpr const char* kReachEndsLockCaption = "ReachStaveEnds\nlock small proj. buff";
 
 // One horizontal line candidate, ten 16-bit words as the list keeps them.
 struct LongRun {
@@ -95,6 +96,16 @@ static_assert(sizeof(StaveCandidate) == 1200);
 inline constexpr int kCandidateSlots = kMaxStaves + 1; // slot 0 is the table's header
 inline constexpr std::size_t kCandidateTableBytes = kCandidateSlots * sizeof(StaveCandidate);
 static_assert(kCandidateTableBytes == 44400);
+// The end searches' profiles live here.
+inline constexpr std::size_t kFinderWorkBytes = 2500;
+
+// A run of dark rows in a row profile: its length (0 when none was met),
+// the profile position where it was met and its highest count.
+struct ProfileRun {
+    int length = 0;
+    int row = 0;
+    int highest = 0;
+};
 
 class CLongRunStaveFinder {
 public:
@@ -137,6 +148,22 @@ public:
     void FilterRunsBySpacing();
     int BuildStaves(StaffTable& table);
 
+    // The end searches of a candidate's lines on one side. ReachStaveEnds
+    // reads the row profile of a window about the most common end, finds the
+    // lines in it and, where their lengths agree on an end, moves every found
+    // line's end there; with correction, ImproveEnds first looks for the
+    // column where the lines stop. 0, or a positive value when this side needs
+    // no more rounds. Locks the work buffer (AllocateBlocks).
+    int ReachStaveEnds(StaveCandidate& cand, bool correction, bool right);
+    // Moves the most common end of the side (and the reference line's end
+    // point) to the first column about it where the lines stop, and the
+    // window's columns about it; the end x, flag 1 when it searched, else 0.
+    int ImproveEnds(StaveCandidate& cand, ShortRect& window, bool right, int& flag);
+    // A dark run in profile (count entries) met in rows start .. start + g - 1,
+    // searched from their middle outward, at thresholds falling from the
+    // highest count toward level.
+    ProfileRun FindProfileRun(const int16_t* profile, int count, int start, int g, int highest, int level) const;
+
     int RunCount() const { return header_ != nullptr ? header_->count - 1 : 0; }
     const LongRun& Run(int i) const { return runs_[i]; }
     const LongRunHeader& Header() const { return *header_; }
@@ -150,6 +177,7 @@ private:
     void LineFromRun(CandidateLine& line, const LongRun& run, int entry) const;
     bool BandScanLine(int from, int rows, CandidateLine& line);
     void FindCommonEnds(StaveCandidate& cand, bool right) const;
+    void SettleStaveEnds(StaveCandidate& cand);
     void BalanceStaveLines(StaveCandidate& cand) const;
     int TraceStaveLines(StaveCandidate& cand, bool right) const;
     bool TraceLineStep(const CandidateLine& line, bool right, int& x, int& y) const;
@@ -162,6 +190,7 @@ private:
     int dpi_, unit_, sixth_, width_, height_;
     HGLOBAL listHandle_ = nullptr;
     HGLOBAL tableHandle_ = nullptr;
+    HGLOBAL workHandle_ = nullptr;
     LongRunHeader* header_ = nullptr;
     LongRun* runs_ = nullptr; // entries, runs_[0] is record 1
     StaveCandidate* candidates_ = nullptr;

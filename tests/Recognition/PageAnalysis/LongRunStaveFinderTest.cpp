@@ -152,6 +152,10 @@ TEST(LongRunStaveFinder, APageWithoutLongRunsOrWithTooManyFailsAndMemoryFailures
              return bytes == kCandidateTableBytes ? GlobalAlloc(flags, bytes) : nullptr;
          },
          "MESSAGE|Can't allocate memory for longRuns|" + std::to_string(MB_OK)},
+        {[](UINT flags, std::size_t bytes) -> HGLOBAL {
+             return bytes != kFinderWorkBytes ? GlobalAlloc(flags, bytes) : nullptr;
+         },
+         "|Memory|" + std::to_string(MB_ICONERROR)},
     };
     TestPage page(1400, 1000);
     DrawStaff(page, 100, 1300, 100, 20);
@@ -175,6 +179,64 @@ TEST(LongRunStaveFinder, ThirtySevenStavesKeepTheFirstThirtySix)
     EXPECT_EQ(table->staffCount, kMaxStaves);
     EXPECT_TRUE(finder.StaffLimitReached());
     EXPECT_NEAR(table->entries[35].breakpoints[0].lineY[0], 20 + 74 * 35 + 1, 1);
+}
+
+TEST(LongRunStaveFinder, LinesAScanBrokeNearAStavesEndAreReachedToTheirEnd)
+{
+    // Every line loses 25 columns (wider than runs are joined across) 60
+    // columns inside one end: tracing stops at the gap, the end search
+    // finds the ink beyond it.
+    struct Case {
+        const char* name;
+        int gapFrom;
+    } cases[] = {{"left", 160}, {"right", 1215}};
+    for (const Case& c : cases) {
+        TestPage page(1400, 600);
+        DrawStaff(page, 100, 1300, 200, 20);
+        DrawMusic(page, 100, 1300, 200, 20);
+        page.Fill(c.gapFrom, 190, c.gapFrom + 25, 300, false);
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(page.Runs(), 300);
+        ASSERT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found) << c.name;
+        ASSERT_EQ(table->staffCount, 1) << c.name;
+        const StaffEntry& e = table->entries[0];
+        EXPECT_NEAR(e.left, 100, 3) << c.name;
+        EXPECT_NEAR(e.right, 1299, 3) << c.name;
+        for (int k = 0; k < e.breakpointCount; ++k)
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], 201 + 20 * j, 1) << c.name << " breakpoint " << k;
+    }
+}
+
+TEST(LongRunStaveFinder, ARunOfDarkRowsIsMetFromTheMiddleOfItsRowsOutward)
+{
+    TestPage page(100, 100);
+    CLongRunStaveFinder finder(page.Runs(), 300); // unit 4
+    // Rows 0-19 searched with g 20 from row 0: rows 10, 11, 9, 12, 8, ...
+    struct Case {
+        const char* name;
+        std::vector<int16_t> profile;
+        int highest, level;
+        ProfileRun expected;
+    } cases[] = {
+        // Met at its upper row, read upward while rows stay above the threshold.
+        {"upper run", {0, 0, 0, 0, 0, 0, 50, 60, 55, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60, 0, {2, 8, 60}},
+        // Met at row 12 first, read downward only.
+        {"lower run", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 58, 59, 0, 0, 0, 0, 0, 0}, 60, 0, {2, 12, 59}},
+        // Too pale for the first threshold: met after it falls by g / 2.
+        {"pale run", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 45, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60, 0, {1, 10, 45}},
+        // Nothing above the page's level.
+        {"below level", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60, 25, {0, 0, 0}},
+        // Outside the searched rows.
+        {"outside", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}, 60, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ProfileRun run =
+            finder.FindProfileRun(c.profile.data(), int(c.profile.size()), 0, 20, c.highest, c.level);
+        EXPECT_EQ(run.length, c.expected.length) << c.name;
+        EXPECT_EQ(run.row, c.expected.row) << c.name;
+        EXPECT_EQ(run.highest, c.expected.highest) << c.name;
+    }
 }
 
 TEST(LongRunStaveFinder, RunsJoinAcrossShortGapsOnly)
