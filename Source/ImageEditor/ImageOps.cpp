@@ -164,7 +164,10 @@ int ThresholdImageUnderPaper(ImageDesc* pDestination, const ImageDesc* pSource, 
             paper[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)] = v;
         }
     // A block that is mostly ink (a cluster of beams, a black title) takes
-    // the paper of the blocks beside it.
+    // the paper of the blocks beside it. Where no block about it is even
+    // half as bright as the threshold there is no paper to hold the
+    // threshold under (a scanner's black border, a dark picture, a page all
+    // ink): the global threshold holds, or such an area would turn white.
     std::vector<double> around(paper.size());
     for (int by = 0; by < nRows; ++by)
         for (int bx = 0; bx < nColumns; ++bx) {
@@ -174,7 +177,7 @@ int ThresholdImageUnderPaper(ImageDesc* pDestination, const ImageDesc* pSource, 
                     const int y = std::clamp(by + dy, 0, nRows - 1), x = std::clamp(bx + dx, 0, nColumns - 1);
                     v = std::max(v, paper[std::size_t(y) * std::size_t(nColumns) + std::size_t(x)]);
                 }
-            around[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)] = 0.8 * v;
+            around[std::size_t(by) * std::size_t(nColumns) + std::size_t(bx)] = 2 * v < nThreshold ? 256.0 : 0.8 * v;
         }
 
     // Between block middles each pixel's cap is carried linearly; only

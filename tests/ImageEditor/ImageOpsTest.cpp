@@ -122,6 +122,21 @@ TEST(ImageOpsTest, ThresholdUnderPaperKeepsThinLinesOnASparseUnevenlyLitPage)
                   0)
             << "row " << y;
 
+    // Where no paper lies about an area it stays ink: a scanner's black
+    // border an inch wide beside the paper, and a page that is all ink.
+    ImagePtr pBordered = MakeImage(kImageGrey, nWidth, nHeight, [&](int x, int) { return x < 300 ? 12 : 240; });
+    SetXRes(pBordered.get(), 300);
+    ImagePtr pBorderedUnder(NewImageDesc());
+    ASSERT_EQ(ThresholdImageUnderPaper(pBorderedUnder.get(), pBordered.get(), 128), kImageOk);
+    EXPECT_TRUE(PixelSet(pBorderedUnder.get(), 0, 0));
+    EXPECT_TRUE(PixelSet(pBorderedUnder.get(), 150, 200));
+    EXPECT_FALSE(PixelSet(pBorderedUnder.get(), 600, 200));
+    EXPECT_EQ(CountSet(pBorderedUnder.get()), 300L * nHeight);
+    ImagePtr pBlack = MakeImage(kImageGrey, 64, 40, [](int, int) { return 0; });
+    ImagePtr pBlackUnder(NewImageDesc());
+    ASSERT_EQ(ThresholdImageUnderPaper(pBlackUnder.get(), pBlack.get(), ComputeGreyThreshold(pBlack.get())), kImageOk);
+    EXPECT_EQ(CountSet(pBlackUnder.get()), 64L * 40);
+
     ImagePtr pRgb = MakeImage(kImageRgb, 2, 2, [](int, int) { return 0; });
     ImageDesc refused{};
     EXPECT_EQ(ThresholdImageUnderPaper(&refused, pRgb.get(), 128), kImageBadArgument);
