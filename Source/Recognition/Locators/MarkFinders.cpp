@@ -653,7 +653,15 @@ bool FindFermata(const CRunImage& runs, MarkZone zone, int W, int b, bool bOpens
                                            int16_t(s.pointRow + s.n)};
         // The dot between the arc's inner edges, on its open side.
         const int k = std::min(s.n - 1, (s.n / 2 + (s.n / 2) % 2 + s.n) / 2 - 1);
-        const int innerLeft = s.left.runs[std::size_t(k)].end, innerRight = s.right.runs[std::size_t(k)].start;
+        // Between the arc's inner edges over every row the dot's zone shares
+        // with the arc: the sides lean in above row k, and their ink inside
+        // the zone put the dot's middle row at its narrow top row, where
+        // the dot measured too wide for its height and was refused.
+        int innerLeft = s.left.runs[std::size_t(k)].end, innerRight = s.right.runs[std::size_t(k)].start;
+        for (int i = std::min(k, s.n / 2); i < k; ++i) {
+            innerLeft = std::max(innerLeft, s.left.runs[std::size_t(i)].end);
+            innerRight = std::min(innerRight, s.right.runs[std::size_t(i)].start);
+        }
         const int middle = (arc.top + arc.bottom) / 2;
         MarkZone dotZone = bOpensUp ? MarkZone{int16_t(innerLeft), int16_t(middle - s.n), int16_t(innerRight),
                                                int16_t(middle)}

@@ -25,8 +25,9 @@ TEST(RestMarksPage, AFermataOverARestHoldsTheRest)
         int fermatas; // of the 2 printed, at least
     } cases[] = {
         // Verovio's whole rest hangs from the fourth line, its fermata over
-        // the staff; LilyPond's quarter rest keeps its fermata close.
-        {"whole-notes-and-rests-with-marks-verovio-300dpi", 1},
+        // the staff, and its quarter rest's arc is wider than the rest;
+        // LilyPond's quarter rest keeps its fermata close.
+        {"whole-notes-and-rests-with-marks-verovio-300dpi", 2},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi", 1},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi-scan", 1},
     };

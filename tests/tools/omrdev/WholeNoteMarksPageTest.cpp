@@ -23,9 +23,9 @@ TEST(WholeNoteMarksPage, AFermataOverAWholeNoteHoldsTheNote)
         const char* page;
         int fermatas; // of the 3 printed, at least
     } cases[] = {
-        // Verovio's arc over a whole note inside the staff is wider than
-        // the zone the test reads: only the one over the staff is found.
-        {"whole-notes-and-rests-with-marks-verovio-300dpi", 1},
+        // Verovio sets the arc over a whole note inside the staff close
+        // above the top line, wider than the head.
+        {"whole-notes-and-rests-with-marks-verovio-300dpi", 3},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi", 3},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi-scan", 2},
     };
