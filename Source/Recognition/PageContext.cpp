@@ -351,6 +351,7 @@ void PageContext::LocateStems(CPageLocator& locator)
     const int count = std::min(staffTable->staffCount, kMaxStaves);
     std::vector<int16_t> profile(std::size_t(std::max(info.width, info.height)) + 8);
     std::vector<int16_t> scratch(profile.size());
+    locator.SetPageTurned(deskewDegrees != 0);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
         const StaveBreakpoint& first = entry.breakpoints[0];

@@ -124,6 +124,13 @@ public:
     // stretches. pAbove and pBelow: the neighbouring staves, or null.
     void FindStrokes(int nStaff, const StaffStretch& stretch, const StaffEntry* pAbove, const StaffEntry* pEntry,
                      const StaffEntry* pBelow, int16_t* pProfile, int16_t* pScratch);
+    // The page was turned level before its staves were found: both stroke
+    // finders look for thin strokes the turn stepped aside.
+    void SetPageTurned(bool bTurned)
+    {
+        m_firstStrokes.SetPageTurned(bTurned);
+        m_secondStrokes.SetPageTurned(bTurned);
+    }
     // The staff's stems from the two stroke lists; a CLocExc leaves the
     // staff with what it has.
     void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);

@@ -174,9 +174,55 @@ bool CLocStrokeScan::Widen(ShortRect& stroke) const
             bottom = std::max(bottom, b);
         }
     }
+    if (m_pageTurned) {
+        CarryOverStep(stroke.left, top, bottom, true);
+        CarryOverStep(stroke.left, top, bottom, false);
+    }
     stroke.top = int16_t(top);
     stroke.bottom = int16_t(bottom);
     return Height(stroke) > m_pStaff->lineSpacing;
+}
+
+void CLocStrokeScan::CarryOverStep(int x, int& top, int& bottom, bool down) const
+{
+    // A slanted scan is turned level by shifting bands of rows, so a thin
+    // stem can step aside by its own width or more where it crosses a band's
+    // edge: the stroke's columns end there and the stem stops short of its
+    // beam or head. A thin run beside the stroke's first column that starts
+    // on the next row and goes on for half a space (on its own or into a
+    // beam or a head) is the stem's own ink past the step.
+    const int y = down ? bottom : top - 1;
+    const int dir = down ? 1 : -1;
+    const int reach = (m_pStaff->lineSpacing + 1) / 2;
+    if (y < 0 || y >= m_pRuns->Height())
+        return;
+    const auto thinRunAt = [this](int column, int row, int16_t& start, int16_t& end) {
+        start = int16_t(column);
+        return m_pRuns->FindRunInRow(start, end, row) == 0 && end > start && end - start < m_widthMax;
+    };
+    for (int c = std::max(0, x - 3); c <= x + 3; ++c) {
+        int16_t a = 0, e = 0;
+        if (!thinRunAt(c, y, a, e)) {
+            c = std::max(c, int(e) - 1);
+            continue;
+        }
+        if (a <= x && e > x)
+            return; // the stroke's own column goes on: no step
+        // Thin for a few rows (not the edge of a head), then on to a beam or
+        // a head or half a space on.
+        for (int k = 1; k < 3; ++k) {
+            int16_t a2 = 0, e2 = 0;
+            const int row = y + dir * k;
+            if (row < 0 || row >= m_pRuns->Height() || !thinRunAt(a, row, a2, e2))
+                return;
+        }
+        int t = 0, b = 0;
+        if (FollowColumn(a, y, t, b) && (down ? b - y : y + 1 - t) >= reach) {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+        return;
+    }
 }
 
 bool CLocStrokeScan::CheckWidth(ShortRect& stroke) const

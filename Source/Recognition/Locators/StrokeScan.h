@@ -43,6 +43,8 @@ public:
     // Managers whose items cut strokes (chord diagrams, clefs); either may
     // be null.
     void SetCutters(const CLocMgr* pChordDiagrams, const CLocMgr* pClefs);
+    // A page turned level: its thin strokes may step aside (CarryOverStep).
+    void SetPageTurned(bool bTurned) { m_pageTurned = bTurned; }
     // Stores the staff entries (above and below may be null), the two
     // profile buffers (as wide as the page) and the stretch, and scans its
     // three bands. nWidth -1: the widest stroke follows from the staff's
@@ -64,6 +66,10 @@ public:
     // white gap, with the gap in [top, bottom).
     int FollowColumn(int x, int y, int& top, int& bottom) const;
     bool Widen(ShortRect& stroke) const;
+    // Past the end of the stroke whose first column is x (the row after
+    // bottom going down, before top going up), a thin run that steps aside
+    // from that column and goes on for half a space carries the stroke on.
+    void CarryOverStep(int x, int& top, int& bottom, bool down) const;
     bool CheckWidth(ShortRect& stroke) const;
     bool CheckStaff(const ShortRect& stroke) const;
     bool TrimBy(const CLocMgr* pManager, ShortRect& stroke) const;
@@ -88,6 +94,7 @@ private:
     int16_t m_gapMax = 0;
     int16_t m_probeCount = 2;
     int16_t m_widthMax = 0;
+    bool m_pageTurned = false;
     int16_t* m_pProfile = nullptr;
     int16_t* m_pScratch = nullptr;
     const StaffEntry* m_pAbove = nullptr;

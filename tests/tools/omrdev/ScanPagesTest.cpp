@@ -54,36 +54,55 @@ std::vector<StemLines> BeamLinesOfStems(LocatedPage& page)
 
 TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
 {
-    // One line of the 300 dpi LilyPond page of s01009 and its scan-like
-    // twin. In bar 12 the scan runs a sixteenth group's two beam lines and
-    // the staff line between them together beside the chord's stem, so that
-    // stem traced nothing while its neighbours traced the beam across it; in
-    // bar 10 a ledger line the scan thickened stood beside an eighth's stem
-    // on the side its beam leaves free, and joined to the beam it bent the
-    // end's line off its partner's. Every stem the clean line beams keeps a
-    // beam on the scan, and the chord keeps two lines on both sides.
-    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/beamed-sixteenths-lilypond-300dpi";
-    LocatedPage clean(base + "-g4.tif");
-    LocatedPage scan(base + "-scan-g4.tif");
-    const std::vector<StemLines> cleanStems = BeamLinesOfStems(clean), scanStems = BeamLinesOfStems(scan);
-    int beamed = 0;
-    for (const StemLines& c : cleanStems) {
-        if (c.left == 0 && c.right == 0)
-            continue;
-        ++beamed;
-        const StemLines* pNearest = nullptr;
-        for (const StemLines& s : scanStems)
-            if (pNearest == nullptr || std::abs(s.x - c.x) < std::abs(pNearest->x - c.x))
-                pNearest = &s;
-        ASSERT_NE(pNearest, nullptr);
-        EXPECT_LE(std::abs(pNearest->x - c.x), 3) << "stem at x " << c.x;
-        EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " lost its beam";
-        if (c.left == 2 && c.right == 2) {
-            EXPECT_EQ(pNearest->left, 2) << "stem at x " << c.x;
-            EXPECT_EQ(pNearest->right, 2) << "stem at x " << c.x;
+    // Lines of benchmark pages at 300 dpi and their scan-like twins. Every
+    // stem the clean line beams keeps a beam on the scan, and a stem with
+    // two lines on both sides keeps them.
+    struct Line {
+        const char* name;
+        int minBeamed; // stems the clean line beams
+        const char* why;
+    };
+    const Line lines[] = {
+        // s01009 by LilyPond p1. In bar 12 the scan runs a sixteenth group's
+        // two beam lines and the staff line between them together beside the
+        // chord's stem, so that stem traced nothing while its neighbours
+        // traced the beam across it; in bar 10 a ledger line the scan
+        // thickened stood beside an eighth's stem on the side its beam
+        // leaves free, and joined with the beam it tilted the end's line off
+        // its partner's.
+        {"beamed-sixteenths-lilypond-300dpi", 20, "beam lines run together, a thickened ledger line"},
+        // s01003 by Verovio p2, the lowest staff's line. The page is turned
+        // level by shifting bands of rows, and the thin stems of the beams
+        // hanging under the staff step a column or two aside at the bottom
+        // line: they stopped there, short of their beams, and five of them
+        // lost their beams.
+        {"beamed-eighths-verovio-300dpi", 8, "stems stepped aside by the turning"},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(std::string(line.name) + ": " + line.why);
+        const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + line.name;
+        LocatedPage clean(base + "-g4.tif");
+        LocatedPage scan(base + "-scan-g4.tif");
+        const std::vector<StemLines> cleanStems = BeamLinesOfStems(clean), scanStems = BeamLinesOfStems(scan);
+        int beamed = 0;
+        for (const StemLines& c : cleanStems) {
+            if (c.left == 0 && c.right == 0)
+                continue;
+            ++beamed;
+            const StemLines* pNearest = nullptr;
+            for (const StemLines& s : scanStems)
+                if (pNearest == nullptr || std::abs(s.x - c.x) < std::abs(pNearest->x - c.x))
+                    pNearest = &s;
+            ASSERT_NE(pNearest, nullptr);
+            EXPECT_LE(std::abs(pNearest->x - c.x), 3) << "stem at x " << c.x;
+            EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " lost its beam";
+            if (c.left == 2 && c.right == 2) {
+                EXPECT_EQ(pNearest->left, 2) << "stem at x " << c.x;
+                EXPECT_EQ(pNearest->right, 2) << "stem at x " << c.x;
+            }
         }
+        EXPECT_GE(beamed, line.minBeamed);
     }
-    EXPECT_GE(beamed, 20);
 }
 
 TEST(ScanPages, BeamsWithPinholesStillReachTheirStems)
