@@ -10,6 +10,7 @@
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DarkBands.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/WholeNoteRecognizer.h"
 #include "Recognition/Locators/GroupMarks.h"
@@ -1821,6 +1822,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     locator.MultiRests().EmitAll(builder, 0);
     locator.Tablature().Emit(builder, 0, *staffTable);
     locator.Ottavas().EmitOttavaMarks(builder, 0);
+    locator.Fingerings().EmitAll(builder, 0);
     // Text last: lyrics go to the notes and rests emitted above them, and
     // words the symbol passes took are not read again.
     if (pText != nullptr)

@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageDesc.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/ChordDiagrams.h"
+#include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -103,8 +104,9 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         if (!checkpoint())
             return false;
         page.LocateRests(locator);
-        // What the passes left: rests beside and under the other voice.
-        DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr);
+        // What the passes left: rests beside and under the other voice, and
+        // the digits of fingerings.
+        DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr, &locator.FingeringDigits());
         // Grace notes the note passes read as small note groups.
         LocateSmallHeadGraces(page, locator, locator.GraceNotes());
         // Segno and coda signs at the bars' starts, away from the text.
@@ -157,6 +159,11 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         } catch (const CLocExc& e) {
             LOG(WARNING) << "Page " << nImagePage << ", curves: " << e.GetText().GetString();
         }
+        // The digits no tuplet took are fingerings.
+        AddFingerings(locator.FingeringDigits(), locator.Tuplets(), [&locator](const IntRect& r) {
+            int staff = -1;
+            return locator.NearestStave(r, &staff) != nullptr ? staff : -1;
+        }, locator.Fingerings());
         if (!checkpoint())
             return false;
         return page.EmitPage(locator, builder, nImagePage, strImagePath, &text.Engine()) && checkpoint();

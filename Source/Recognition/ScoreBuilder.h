@@ -183,6 +183,9 @@ public:
     // With a word list the text's words are corrected first; the reader's
     // class signs become blanks.
     CTextChunk* EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);
+    // A fingering's digits as printed (no word list), as small text in the
+    // measure under r's left at r's top.
+    CTextChunk* EmitFingering(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);
     // A chord symbol in the measure under r's middle, at r's bottom. Looked
     // up, a chord the library has takes the library's diagram; one it has
     // not keeps its name only.

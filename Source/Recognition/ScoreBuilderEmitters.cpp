@@ -511,6 +511,12 @@ CTextChunk* CScoreBuilder::EmitText(int k, const IntRect& r, const CString& strT
         Lexicon::StripWildcards(words, true);
         text = CString(words);
     }
+    return EmitFingering(k, r, text, nSizePixels, nStyleFlag);
+}
+
+CTextChunk* CScoreBuilder::EmitFingering(int k, const IntRect& r, const CString& text, int nSizePixels,
+                                         int nStyleFlag)
+{
     int inside = 0;
     CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
     if (pMeasure == nullptr)

@@ -1,8 +1,11 @@
 #include "Recognition/Locators/Fingerings.h"
 
 #include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/Locators/Tuplets.h"
+#include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -82,7 +85,7 @@ bool FingeringCandidates::IsInText(const SizeRect& r) const
     return false;
 }
 
-bool FingeringCandidates::Add(const SizeRect& r, int staff, int s)
+bool FingeringCandidates::Add(const SizeRect& r, int staff, int s, int expected)
 {
     if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > m_width ||
         r.y + r.height > m_height || staff < 0 || staff >= m_staves)
@@ -105,8 +108,65 @@ bool FingeringCandidates::Add(const SizeRect& r, int staff, int s)
     const glyphon::SymbolData result = m_classify(probe);
     if (result.confidence <= 0 || result.code == glyphon::code::None || result.code == glyphon::code::Reject)
         return false;
-    m_records.push_back({r.x, r.y, r.width, r.height, int32_t(result.code) - int32_t(glyphon::code::Digit0)});
+    const int32_t digit = int32_t(result.code) - int32_t(glyphon::code::Digit0);
+    if (expected >= 0 && digit != expected)
+        return false;
+    m_records.push_back({r.x, r.y, r.width, r.height, digit});
     return true;
+}
+
+void CLocMgrFingering::AddFingering(int nStaff, const IntRect& r, int nFinger)
+{
+    AddValueItem(nStaff, r, nFinger);
+}
+
+void CLocMgrFingering::Finalize()
+{
+    std::array<int, 10> counts{};
+    for (int i = 0; i < GetCount(); ++i)
+        if (const int finger = FingerAt(i); finger >= 0 && finger <= 9)
+            ++counts[std::size_t(finger)];
+    const auto often = std::count_if(counts.begin() + 1, counts.begin() + 6, [](int n) { return n >= 3; });
+    if (often < 3)
+        Clear();
+}
+
+void CLocMgrFingering::EmitItem(int i, CScoreBuilder& builder, int nCursor)
+{
+    const TLocMgrData& item = GetAt(i);
+    int64_t heights = 0;
+    int n = 0;
+    for (int k = 0; k < GetCount(); ++k)
+        if (GetAt(k).staff == item.staff) {
+            heights += GetAt(k).rect.Height();
+            ++n;
+        }
+    const int size = n > 0 ? int(heights / n) * 2 : 0;
+    builder.EmitFingering(nCursor, item.rect, CString(std::to_string(FingerAt(i)).c_str()), size, 0);
+}
+
+bool CLocMgrFingering::IsCoveredBy(const IntRect& r) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const IntRect& box = GetAt(i).rect;
+        const int64_t area = int64_t(box.Width()) * box.Height();
+        if (area > 0 && IntRectOverlapArea(r, box) * 1000 >= 600 * area)
+            return true;
+    }
+    return false;
+}
+
+void AddFingerings(const FingeringCandidates& candidates, const CTupletList& tuplets,
+                   const std::function<int(const IntRect&)>& nearest, CLocMgrFingering& fingerings)
+{
+    for (const FingeringCandidates::Record& c : candidates.Records()) {
+        const IntRect r{c.x, c.y, c.x + c.width, c.y + c.height};
+        if (tuplets.FindTupletAt(r) != nullptr)
+            continue;
+        if (const int staff = nearest ? nearest(r) : -1; staff >= 0)
+            fingerings.AddFingering(staff, r, c.digit);
+    }
+    fingerings.Finalize();
 }
 
 } // namespace qv

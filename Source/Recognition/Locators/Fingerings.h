@@ -5,10 +5,14 @@
 // recognised word, and the single-digit network names a digit in a square
 // around it. The tuplet reading takes these as the page's digits; what is
 // no tuplet number is a fingering.
+//
+// CLocMgrFingering: the fingerings of a page, emitted as small text over or
+// under their notes.
 #pragma once
 
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolData.h"
+#include "Recognition/Locators/LocMgr.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 
 #include <cstdint>
@@ -17,6 +21,8 @@
 #include <vector>
 
 namespace qv {
+
+class CTupletList;
 
 // A word the page's text engine read: its box (right and bottom exclusive)
 // and its text as read (8-bit or UTF-8).
@@ -47,8 +53,9 @@ public:
     void AddSignature(int staff, int left, int right);
 
     // Keeps the candidate (x, y, width, height) of staff, whose space is s,
-    // when it is a digit; true when it was appended.
-    bool Add(const SizeRect& r, int staff, int s);
+    // when it is a digit (the digit expected, when one is given); true when
+    // it was appended.
+    bool Add(const SizeRect& r, int staff, int s, int expected = -1);
     // Whether r lies at least three quarters inside a recognised word of two
     // characters or more; always true on a page without a text engine.
     bool IsInText(const SizeRect& r) const;
@@ -71,5 +78,29 @@ private:
     std::vector<Signature> m_signatures;
     std::vector<Record> m_records;
 };
+
+// Value items: the finger number.
+class CLocMgrFingering : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void AddFingering(int nStaff, const IntRect& r, int nFinger);
+    int FingerAt(int i) const { return static_cast<const TValueData&>(GetAt(i)).value; }
+    // A page's fingerings name most of the fingers several times: fewer
+    // than three of the fingers 1 to 5 read three times or more and the
+    // digits are something else (stray ink the digit network named), so
+    // the page keeps none. The items stay in their order.
+    void Finalize() override;
+    // The finger number as text, its size twice the mean height of the
+    // fingerings of its staff.
+    void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
+    // Whether r covers at least 600 per mille of a fingering's box.
+    bool IsCoveredBy(const IntRect& r) const;
+};
+
+// The candidates where no tuplet's number stands become fingerings of their
+// nearest staff (nearest: the staff for a box, -1 for none); then the
+// page's plausibility test (Finalize).
+void AddFingerings(const FingeringCandidates& candidates, const CTupletList& tuplets,
+                   const std::function<int(const IntRect&)>& nearest, CLocMgrFingering& fingerings);
 
 } // namespace qv

@@ -127,12 +127,23 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         for (const WholeNoteHit& hit : chord)
             erased.push_back(hit.box);
     std::vector<FingeringWord> words;
+    // The digits the text reader read as words of their own: a line of them
+    // over the notes is the notes' fingerings.
+    struct LoneDigit {
+        IntRect box;
+        int digit;
+    };
+    std::vector<LoneDigit> loneDigits;
     if (pText != nullptr) {
         for (const OcrLineInfo& line : pText->LinesInfo())
             erased.push_back(FromCRect(line.rcLine));
         for (const OcrSymbolList& line : pText->Lines())
-            for (const OcrSymbol& word : line)
+            for (const OcrSymbol& word : line) {
                 words.push_back({FromCRect(word.Rect), std::string(word.Recognized.GetString())});
+                if (const char c = word.Recognized.GetLength() == 1 ? word.Recognized.GetString()[0] : 0;
+                    c >= '0' && c <= '9')
+                    loneDigits.push_back({FromCRect(word.Rect), c - '0'});
+            }
     }
 
     CLocEraser eraser(&page.runImage);
@@ -222,6 +233,11 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
             for (const PageContext::LocatedSymbol& symbol : *list)
                 pFingerings->AddSignature(symbol.staff, symbol.rect.left, symbol.rect.right);
         rec.fingering = [&](const IntRect& a, int staff) {
+            // Fingerings stand over and under the staff: inside it, a
+            // scan's broken stems and ledger lines pass for ones and fours.
+            const StaffSpan span = EntrySpanAt(table.entries[staff], (a.left + a.right) / 2);
+            if (const int middle = (a.top + a.bottom) / 2; middle > span.top && middle < span.bottom)
+                return false;
             return pFingerings->Add(SizeRect{a.left, a.top, a.Width(), a.Height()}, staff,
                                     table.entries[staff].lineSpacing);
         };
@@ -290,6 +306,26 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
     dispatcher.SegmentBands();
     result.candidates = int(dispatcher.Candidates().size());
     dispatcher.Run();
+    // The text lines' ink was erased before the page was cut, so a digit
+    // the reader took for a word of its own comes to the digit test from
+    // the reader's box, on the page as it was: kept when the digit network
+    // reads the same digit there, and not twice.
+    if (pFingerings != nullptr && pText != nullptr && !loneDigits.empty()) {
+        guard.Swap();
+        for (const LoneDigit& lone : loneDigits) {
+            const IntRect& c = lone.box;
+            const std::vector<FingeringCandidates::Record>& kept = pFingerings->Records();
+            if (std::any_of(kept.begin(), kept.end(), [&c](const FingeringCandidates::Record& f) {
+                    return IntRectOverlapArea(c, IntRect{f.x, f.y, f.x + f.width, f.y + f.height}) > 0;
+                }))
+                continue;
+            const int staff = dispatcher.StaffOfRect(SymbolDispatcher::Candidate{
+                int16_t(c.left), int16_t(c.top), int16_t(c.right - 1), int16_t(c.bottom - 1)});
+            if (staff >= 0)
+                pFingerings->Add(SizeRect{c.left, c.top, c.Width(), c.Height()}, staff,
+                                 table.entries[staff].lineSpacing, lone.digit);
+        }
+    }
     return result;
 }
 

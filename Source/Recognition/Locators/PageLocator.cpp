@@ -4,6 +4,7 @@
 #include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/GraceNotes.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/JumpSigns.h"
@@ -47,6 +48,20 @@ CLocMgrJumps& CPageLocator::Jumps()
     if (!m_pJumps)
         m_pJumps = std::make_unique<CLocMgrJumps>(this);
     return *m_pJumps;
+}
+
+FingeringCandidates& CPageLocator::FingeringDigits()
+{
+    if (!m_pFingeringDigits)
+        m_pFingeringDigits = std::make_unique<FingeringCandidates>();
+    return *m_pFingeringDigits;
+}
+
+CLocMgrFingering& CPageLocator::Fingerings()
+{
+    if (!m_pFingerings)
+        m_pFingerings = std::make_unique<CLocMgrFingering>(this);
+    return *m_pFingerings;
 }
 
 CLocMgrGuitarChord& CPageLocator::GuitarChords()
@@ -467,6 +482,10 @@ void CPageLocator::ClearPage()
         m_pGuitarChords->Clear();
     if (m_pGraceNotes)
         m_pGraceNotes->Clear();
+    if (m_pFingeringDigits)
+        m_pFingeringDigits->Clear();
+    if (m_pFingerings)
+        m_pFingerings->Clear();
     m_guitar.Clear();
     m_text.Clear();
     m_clefs.Clear();

@@ -45,6 +45,8 @@ struct StaveParams;
 class CLocMgrJumps;
 class CLocMgrGuitarChord;
 class CLocMgrGraceNotes;
+class CLocMgrFingering;
+class FingeringCandidates;
 
 inline constexpr int kMaxLocStaves = 64;
 
@@ -225,6 +227,10 @@ public:
     // The grace notes, emitted with the page's notes (made when first
     // asked for).
     CLocMgrGraceNotes& GraceNotes();
+    // The digits the symbol dispatcher kept, and the fingerings made of
+    // those no tuplet reads (both made when first asked for).
+    FingeringCandidates& FingeringDigits();
+    CLocMgrFingering& Fingerings();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -255,6 +261,8 @@ private:
     std::unique_ptr<CLocMgrJumps> m_pJumps;
     std::unique_ptr<CLocMgrGuitarChord> m_pGuitarChords;
     std::unique_ptr<CLocMgrGraceNotes> m_pGraceNotes;
+    std::unique_ptr<FingeringCandidates> m_pFingeringDigits;
+    std::unique_ptr<CLocMgrFingering> m_pFingerings;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::unique_ptr<ArpeggioList> m_pArpeggios;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};

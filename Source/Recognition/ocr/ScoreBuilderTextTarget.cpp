@@ -2,6 +2,7 @@
 
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
+#include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/LocSymbol.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
@@ -244,6 +245,11 @@ bool ScoreBuilderTextTarget::OverlapsDynamicOrPedalMark(const CRect& r) const
 bool ScoreBuilderTextTarget::ReadChordDiagramLabel(const OcrSymbol& word)
 {
     return m_pLocator != nullptr && m_pLocator->GuitarChords().AttachChordName(ToIntRect(word.Rect), word.Recognized);
+}
+
+bool ScoreBuilderTextTarget::IsCoveredByFingering(const CRect& r) const
+{
+    return m_pLocator != nullptr && m_pLocator->Fingerings().IsCoveredBy(ToIntRect(r));
 }
 
 bool ScoreBuilderTextTarget::OverlapsGuitarItem(CRect& r)

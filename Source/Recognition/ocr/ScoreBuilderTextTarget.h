@@ -49,7 +49,7 @@ public:
     // A word over a chord diagram names it (when it reads as a chord).
     bool ReadChordDiagramLabel(const OcrSymbol& word) override;
     bool OverlapsGuitarItem(CRect& r) override;
-    bool IsCoveredByFingering(const CRect&) const override { return false; }
+    bool IsCoveredByFingering(const CRect& r) const override;
     bool OverlapsOctaveLine(const CRect& r) const override;
     // The dynamic and pedal marks the symbol passes found: their letters
     // are neither made again nor sung.
