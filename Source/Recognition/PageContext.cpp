@@ -582,6 +582,21 @@ bool IsClefCode(glyphon::SymbolCode code)
     return code == 99 || code == 100 || code == 101;
 }
 
+// A column of r whose ink runs through r's middle row over three quarters
+// of r's height.
+bool HasUprightStroke(const CRunImage& runs, const IntRect& r)
+{
+    const int middle = (r.top + r.bottom) / 2;
+    if (middle < 0 || middle >= runs.Height())
+        return false;
+    for (int x = std::max(r.left, 0); x < std::min(r.right, runs.Width()); ++x) {
+        int16_t y = int16_t(middle), end = 0;
+        if (runs.FindRunInColumn(x, y, end) == 0 && 4 * (end - y) >= 3 * r.Height())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 glyphon::SymbolCode PageContext::Classify(const IntRect& r) const
@@ -1166,6 +1181,11 @@ void PageContext::LocateChanges(CPageLocator& locator)
             const int least = code == 99 ? 4 * s : code == 100 ? 5 * s / 2 : 13 * s / 5;
             // After the line's last note it is the next line's courtesy clef.
             if (!IsClefCode(code) || r.Height() < least || FirstStemAfter(pStave, r.right, entry.right) >= entry.right)
+                continue;
+            // A C clef stands on its upright strokes, as tall as the clef:
+            // whole notes of a chord over each other, which the network
+            // takes for its two bowls, have none.
+            if (code == 101 && !HasUprightStroke(runImage, r))
                 continue;
             const int type = ClefTypeOfCode(code, entry, r);
             if (type != 0)
