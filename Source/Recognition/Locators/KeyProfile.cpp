@@ -934,9 +934,9 @@ int KeyProfileSearch::CountCancellingNaturals(int clefCode, int previousKey, Int
         return fail();
     box = IntRect{A.left, A.top, Bs.right, Bs.bottom};
     int d = 1;
-    // The later naturals, each at its sign's place, from the last one found.
-    for (int idx = first + 1; idx < n; ++idx) {
-        const int p = (*pTable)[std::size_t(idx)];
+    // A later natural at stave position p, from the last one found: true,
+    // with the box on it, when it stands there.
+    auto seek = [&](int p) {
         const int k = 136 - p;
         const int jj = std::min(std::max(k, 0), 8) / 2;
         const int D = jj > 0 ? l[std::min(jj, 4)] - l[jj - 1] : l[1] - l[0];
@@ -945,7 +945,7 @@ int KeyProfileSearch::CountCancellingNaturals(int clefCode, int previousKey, Int
         const int wl = box.right + 1, wr = std::min(wl + H / 2, m_runs.Width());
         const int wt = std::max(0, y - mm), wb = std::min(y + mm, m_runs.Height());
         if (wr <= wl || wb <= wt)
-            continue;
+            return false;
         const int mid = (wt + wb) / 2;
         const Profile cols = Columns(wl, wt, wr, wb);
         // A stroke: the columns past the first one over the level, the
@@ -968,11 +968,11 @@ int KeyProfileSearch::CountCancellingNaturals(int clefCode, int previousKey, Int
         int ls = -1, le = -1, rs = -1, re = -1;
         const int t = stroke(0, H / 4, ls, le);
         if (ls < 0)
-            continue;
+            return false;
         const int t2 = std::max(t - (t + 4) / 8, H / 4);
         stroke(le + u / 2, t2, rs, re);
         if (rs < 0)
-            continue;
+            return false;
         // Each stroke's ends: the left one from the middle row up, the
         // right one from it down.
         auto extent = [&](int s, int e, int top, int bottom) {
@@ -987,9 +987,19 @@ int KeyProfileSearch::CountCancellingNaturals(int clefCode, int previousKey, Int
             leftBottom - rightTop > H / 4 && leftBottom - rightTop < H / 2 + entry.lineThickness / 2 &&
             (rightTop - leftTop) + (rightBottom - leftBottom) > 2 * u && rightTop - leftTop >= u &&
             rightBottom - leftBottom >= u) {
-            ++d;
             box = IntRect{wl + ls, leftTop, wl + re, rightBottom};
+            return true;
         }
+        return false;
+    };
+    // Each at its sign's place; as the C clefs' signs, their naturals may
+    // stand an octave from it (an alto key's fifth sharp set low, in the
+    // space below the staff, and its natural with it).
+    const bool retry = clefCode != 1 && clefCode != 7 && clefCode != 2 && clefCode != 8;
+    for (int idx = first + 1; idx < n; ++idx) {
+        const int p = (*pTable)[std::size_t(idx)];
+        if (seek(p) || (retry && (p <= 130 || p >= 134) && seek(p <= 130 ? p + 7 : p - 7)))
+            ++d;
     }
     box.left = A.left;
     return n - first < 2 * d ? n - first : 0;

@@ -329,14 +329,14 @@ TEST(KeyProfilePage, TheBuilderChecksAKeyInsideALineAgainstTheKeyInForce)
             EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, united(key.naturalBoxes), IntRect{}, kind, count));
             EXPECT_EQ(count, 0);
             // Their last four alone cancel the key's last four sharps: the
-            // first three stay. (On the alto staff the search from the
-            // fourth misses the natural above the top line and reads no
-            // cancelling: the naturals' reading stands.)
+            // first three stay (the alto staff's fifth natural stands an
+            // octave below its table's place, in the space under the staff,
+            // as its sharp did).
             ASSERT_EQ(key.naturalBoxes.size(), 7u);
             const std::vector<IntRect> last(key.naturalBoxes.begin() + 3, key.naturalBoxes.end());
             EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, united(last), IntRect{}, kind, count));
-            EXPECT_EQ(kind, key.staff == 7 ? 0x20 : 0x80);
-            EXPECT_EQ(count, key.staff == 7 ? 0 : 3);
+            EXPECT_EQ(kind, 0x80);
+            EXPECT_EQ(count, 3);
             // The same row read in the first line's second bar, where the
             // key in force has no sign, cancels nothing: no change.
             ASSERT_TRUE(builder.SelectStave(0, key.staff - 5));
