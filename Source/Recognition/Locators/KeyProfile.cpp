@@ -993,8 +993,8 @@ int KeyProfileSearch::CountCancellingNaturals(int clefCode, int previousKey, Int
         return false;
     };
     // Each at its sign's place; as the C clefs' signs, their naturals may
-    // stand an octave from it (an alto key's fifth sharp set low, in the
-    // space below the staff, and its natural with it).
+    // stand an octave from it (an alto key's fifth sharp, A sharp, set low
+    // on the staff's second line, and its natural with it).
     const bool retry = clefCode != 1 && clefCode != 7 && clefCode != 2 && clefCode != 8;
     for (int idx = first + 1; idx < n; ++idx) {
         const int p = (*pTable)[std::size_t(idx)];

@@ -330,8 +330,8 @@ TEST(KeyProfilePage, TheBuilderChecksAKeyInsideALineAgainstTheKeyInForce)
             EXPECT_EQ(count, 0);
             // Their last four alone cancel the key's last four sharps: the
             // first three stay (the alto staff's fifth natural stands an
-            // octave below its table's place, in the space under the staff,
-            // as its sharp did).
+            // octave below its table's place, on the staff's second line, as
+            // its sharp did).
             ASSERT_EQ(key.naturalBoxes.size(), 7u);
             const std::vector<IntRect> last(key.naturalBoxes.begin() + 3, key.naturalBoxes.end());
             EXPECT_TRUE(builder.CheckKeySignature(0, search, entry, united(last), IntRect{}, kind, count));
