@@ -998,7 +998,10 @@ int CLongRunStaveFinder::ReachStaveEnds(StaveCandidate& cand, bool correction, b
                 CandidateLine& line = cand.lines[l];
                 const int x1 = line.X(line.first), y1p = line.Y(line.first);
                 const int x2 = line.X(line.first + 1), y2 = line.Y(line.first + 1);
-                if (segment > 17 * g && x1 != x2) {
+                // A line whose own first segment is shorter than the cut
+                // would have its first point past its second: it loses the
+                // point instead.
+                if (segment > 17 * g && x1 + 16 * g < x2) {
                     const int t = int(float(16 * g) / float(x1 - x2) * float(y1p - y2));
                     line.Set(line.first, x1 + 16 * g, y1p + t);
                 } else if (line.Points() > 2) {

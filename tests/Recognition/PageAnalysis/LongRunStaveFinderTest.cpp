@@ -208,6 +208,43 @@ TEST(LongRunStaveFinder, LinesAScanBrokeNearAStavesEndAreReachedToTheirEnd)
     }
 }
 
+TEST(LongRunStaveFinder, ALeftEndCutBackKeepsEveryLinesPointsInOrder)
+{
+    // Three lines reach the left end, the lower two start 300 columns in:
+    // the corrected search finds too few lines there and cuts the long
+    // first segments back by 16 spacings. A line whose own first segment
+    // is short loses its first point instead of having it moved past its
+    // second (which crossed the lines and lost the staff).
+    TestPage page(1400, 400);
+    for (int j = 0; j < 5; ++j)
+        page.Fill(j < 3 ? 100 : 400, 100 + 20 * j, 1300, 103 + 20 * j);
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    ASSERT_TRUE(finder.AllocateBlocks());
+    StaveCandidate cand;
+    cand.firstLine = 4;
+    cand.pastLine = 9;
+    cand.spacing = 20;
+    for (int j = 0; j < 5; ++j) {
+        CandidateLine& line = cand.lines[4 + j];
+        line.first = 7;
+        line.past = 11;
+        const int y = 101 + 20 * j, left = j < 3 ? 100 : 400;
+        line.Set(7, left, y);
+        line.Set(8, j < 3 ? 500 : 420, y);
+        line.Set(9, 900, y);
+        line.Set(10, 1299, y);
+    }
+    cand.bestLeft = {100, 3, 6};
+    cand.runnerLeft = {400, 2, 8};
+    cand.bestRight = {1299, 5, 4};
+    EXPECT_EQ(finder.ReachStaveEnds(cand, true, false), 0);
+    for (int l = 4; l < 9; ++l) {
+        const CandidateLine& line = cand.lines[l];
+        for (int i = line.first; i + 1 < line.past; ++i)
+            EXPECT_LT(line.X(i), line.X(i + 1)) << "line " << l << " point " << i;
+    }
+}
+
 TEST(LongRunStaveFinder, ARunOfDarkRowsIsMetFromTheMiddleOfItsRowsOutward)
 {
     TestPage page(100, 100);
