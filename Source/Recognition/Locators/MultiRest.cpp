@@ -135,7 +135,10 @@ bool CMmRestReader::FindBar(const IntRect& candidate)
             ++columns;
         }
         const double r = points / 2.0;
-        if (r > 0 && columns > 0 && r / columns >= 0.5 && 0.4 * h + 0.3 * l + 0.3 * (r / columns) >= 0.47) {
+        // The bar is some spaces long: a digit of a time signature, its
+        // foot and the next one's head on the middle line, is not.
+        const bool wide = right - strokeLeft >= 2 * m_staff.lineSpacing;
+        if (wide && r > 0 && columns > 0 && r / columns >= 0.5 && 0.4 * h + 0.3 * l + 0.3 * (r / columns) >= 0.47) {
             m_bar = {strokeLeft, m_y1, right, m_y3};
             return true;
         }

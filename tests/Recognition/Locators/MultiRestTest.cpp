@@ -21,7 +21,7 @@ namespace {
 // multi-measure rest from x 300 to 500: strokes from the second line to the
 // fourth at both ends, the bar on the middle line between them.
 struct RestPage {
-    explicit RestPage(bool bRightStroke = true, int lines = 5, bool bCount = false) : bits(800, 400)
+    explicit RestPage(bool bRightStroke = true, int lines = 5, bool bCount = false, int right = 500) : bits(800, 400)
     {
         // A count of two digits above the staff.
         if (bCount) {
@@ -31,9 +31,9 @@ struct RestPage {
         for (int j = 0; j < lines; ++j)
             bits.Fill(0, 200 + 20 * j, 800, 203 + 20 * j);
         bits.Fill(300, 220, 306, 263);
-        bits.Fill(306, 232, 494, 250);
+        bits.Fill(306, 232, right - 6, 250);
         if (bRightStroke)
-            bits.Fill(494, 220, 500, 263);
+            bits.Fill(right - 6, 220, right, 263);
         bits.Runs();
         staff = LevelStaffEntry(0, 800, 200, 20);
         staff.lineThickness = 15; // a column's ink through all five lines
@@ -101,6 +101,12 @@ TEST(MultiRests, TheBarBetweenItsStrokesIsReadWithItsCountAndAnUnreadableCountIs
     RestPage four(true, 4);
     EXPECT_FALSE(four.Reader({"4"}).Read(kCandidate));
     EXPECT_TRUE(four.asked.empty());
+    // Nor a bar under two spaces long: a time signature's 6 over 4 leaves
+    // such a one on the middle line, between the 6's bowl and the 4's arm.
+    RestPage narrow(true, 5, false, 338);
+    EXPECT_FALSE(narrow.Reader({"4"}).Read(kCandidate));
+    RestPage two(true, 5, false, 340);
+    EXPECT_TRUE(two.Reader({"4"}).Read(kCandidate));
 }
 
 TEST(MultiRests, ARestMakesItsColumnARestOfItsMeasures)
