@@ -139,17 +139,74 @@ glyphon::SymbolBox SymbolCandidates::GrowBoxFromInk(const glyphon::SymbolBox& bo
         const int n = LinesAt(staff, box.x, lines);
         h = n > 1 ? lines[n - 1] - lines[0] : std::max(1, int(m_table.entries[staff].lineSpacing) * 4);
     }
+    const glyphon::SymbolBox clip{std::max(0, seed.x - h / 2), seed.y - h,
+                                  std::min(h, m_source.width - 1 - std::max(0, seed.x - h / 2)), 2 * h};
+    return GrowWithin(seed, clip);
+}
+
+glyphon::SymbolBox SymbolCandidates::GrowWithin(InkPoint seed, const glyphon::SymbolBox& clip)
+{
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
     RegionGrower grower(copy);
     glyphon::SymbolBox grown, previous;
     for (int round = 0;; ++round) {
-        const glyphon::SymbolBox clip{std::max(0, seed.x - h / 2), seed.y - h,
-                                      std::min(h, m_source.width - 1 - std::max(0, seed.x - h / 2)), 2 * h};
         grown = grower.ComponentBox(seed, clip);
         if ((round > 0 && grown == previous) || !RestoreTouchingLinePieces(grown))
             break;
         previous = grown;
     }
     return grown;
+}
+
+glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least)
+{
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    const InkPoint seed = FindFirstInk(copy, box);
+    if (seed.x < 0 || a < 4)
+        return {-1, -1, -1, -1};
+    // A sign stands within its probe's columns (the head and stem that end
+    // the probe are no sign's), a space left of them at most and right of
+    // the signs found before it, and three spaces tall about its note's
+    // middle, or a chord's other note's.
+    const int left = std::max({0, box.x - a, least}), right = std::min(m_source.width, box.x + box.width);
+    const int top = std::max(0, box.y + box.height / 2 - 3 * a),
+              bottom = std::min(m_source.height, box.y + box.height / 2 + 3 * a);
+    glyphon::SymbolBox grown = GrowWithin(seed, {left, top, right - left, bottom - top});
+    if (grown.width <= 0 || grown.height <= 0)
+        return {-1, -1, -1, -1};
+    // The slur's thin stroke runs on beside the sign (over a ledger line's
+    // end before the head): columns holding no more ink than such strokes,
+    // half a space and a quarter of the sign's tallest column, are taken
+    // off both sides, then the rows no kept column inks.
+    auto columnInk = [&](int x) {
+        int n = 0;
+        for (int y = grown.y; y < grown.y + grown.height; ++y)
+            n += copy.At(x, y) == 0 ? 1 : 0;
+        return n;
+    };
+    int tallest = 0;
+    for (int x = grown.x; x < grown.x + grown.width; ++x)
+        tallest = std::max(tallest, columnInk(x));
+    const int thin = std::max({2, a / 2, tallest / 4});
+    int x0 = grown.x, x1 = grown.x + grown.width - 1;
+    while (x0 < x1 && columnInk(x0) <= thin)
+        ++x0;
+    while (x1 > x0 && columnInk(x1) <= thin)
+        --x1;
+    int y0 = -1, y1 = -1;
+    for (int y = grown.y; y < grown.y + grown.height; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (copy.At(x, y) == 0) {
+                if (y0 < 0)
+                    y0 = y;
+                y1 = y;
+                break;
+            }
+    // What is left must be a sign's size: a beam's stub with its stem is
+    // taller.
+    if (y0 < 0 || 2 * (y1 - y0 + 1) > 7 * a || x1 - x0 + 1 > 2 * a)
+        return {-1, -1, -1, -1};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 bool SymbolCandidates::InText(const glyphon::SymbolBox& box) const
@@ -196,6 +253,8 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
     m_accepted.clear();
     m_rejected.clear();
     EraseStaveLines();
+    // The blobs already named while the probes were searched.
+    std::vector<Classified> named;
     for (const glyphon::SymbolBox& box : input) {
         if (box.x < 0 || box.y < 0 || box.x + box.width > m_source.width || box.y + box.height > m_source.height)
             continue;
@@ -203,10 +262,40 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
             m_inputInText.push_back(box);
             continue;
         }
-        const glyphon::SymbolBox grown = GrowBoxFromInk(box);
-        const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
-        if (at == m_components.end() || !(*at == grown))
-            m_components.insert(at, grown);
+        // A chord's signs stand side by side in its heads' probes, the
+        // farthest first: each blob is grown, and after a sign the probe is
+        // searched on right of it.
+        glyphon::SymbolBox rest = box;
+        for (int n = 0; n < 3 && rest.width > 0; ++n) {
+            glyphon::SymbolBox grown = GrowBoxFromInk(rest);
+            // A sign a slur or a tie touches grows into its ink, wider than
+            // any sign: it is grown again within a sign's reach.
+            const int staff = grown.x >= 0 ? NearestStaff(grown) : -1;
+            const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
+            if (a > 0 && (2 * grown.width > 5 * a || grown.height >= 10 * a)) {
+                const glyphon::SymbolBox sign = GrowSignFromInk(rest, a, n == 0 ? 0 : rest.x);
+                if (sign.x >= 0)
+                    grown = sign;
+            }
+            const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
+            if (at == m_components.end() || !(*at == grown))
+                m_components.insert(at, grown);
+            // Only a sign has another of the chord's on its right.
+            if (grown.x < 0 || InText(grown) || !OfASymbolsSize(grown))
+                break;
+            const auto known =
+                std::find_if(named.begin(), named.end(), [&](const Classified& c) { return c.box == grown; });
+            const Classified sign = known != named.end() ? *known : m_classify(grown);
+            if (known == named.end())
+                named.push_back(sign);
+            if (sign.confidence < 0.5f || sign.code < glyphon::code::Sharp || sign.code > glyphon::code::DoubleSharp)
+                break;
+            const int next = grown.x + grown.width;
+            if (next <= rest.x || 2 * (rest.x + rest.width - next) < a)
+                break;
+            rest.width -= next - rest.x;
+            rest.x = next;
+        }
     }
     // Sizes a symbol can have against the staff space.
     for (const glyphon::SymbolBox& box : m_components) {
@@ -214,18 +303,21 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
             m_componentsInText.push_back(box);
             continue;
         }
-        const int staff = box.x >= 0 ? NearestStaff(box) : -1;
-        const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
-        const int c = int(0.5 * a);
-        if (c < box.height && c < box.width && box.width < int(5.5 * a) && box.height < 10 * a)
-            m_classifiable.push_back(box);
-        else
-            m_other.push_back(box);
+        (OfASymbolsSize(box) ? m_classifiable : m_other).push_back(box);
     }
     for (const glyphon::SymbolBox& box : m_classifiable) {
-        const Classified result = m_classify(box);
+        const auto known = std::find_if(named.begin(), named.end(), [&](const Classified& c) { return c.box == box; });
+        const Classified result = known != named.end() ? *known : m_classify(box);
         (result.confidence >= 0.5f ? m_accepted : m_rejected).push_back(result);
     }
+}
+
+bool SymbolCandidates::OfASymbolsSize(const glyphon::SymbolBox& box) const
+{
+    const int staff = box.x >= 0 ? NearestStaff(box) : -1;
+    const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
+    const int c = int(0.5 * a);
+    return c < box.height && c < box.width && box.width < int(5.5 * a) && box.height < 10 * a;
 }
 
 bool SymbolCandidates::IsBlockRest(int i, const glyphon::SymbolBox& box, int* pKind) const

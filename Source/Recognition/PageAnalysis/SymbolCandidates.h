@@ -94,12 +94,22 @@ public:
 
 private:
     int NearestStaff(const glyphon::SymbolBox& box) const;
+    // Whether the box has a size a symbol can have against its staff's
+    // space (more than half a space each way, at most five and a half wide
+    // and ten tall).
+    bool OfASymbolsSize(const glyphon::SymbolBox& box) const;
     // The lines of staff i at column x, top first; their number.
     int LinesAt(int i, int x, int* pLines) const;
     bool WithinStaff(int i, const glyphon::SymbolBox& box, int margin) const;
     bool IsBlockRest(int i, const glyphon::SymbolBox& box, int* pKind) const;
     void EraseStaveLines();
     bool RestoreTouchingLinePieces(const glyphon::SymbolBox& box);
+    // The blob from seed within clip, line pieces it touches put back.
+    glyphon::SymbolBox GrowWithin(InkPoint seed, const glyphon::SymbolBox& clip);
+    // The blob of a note's sign from its probe box, grown only within a
+    // sign's reach (a space spacing a), no further left than column least,
+    // and its thin strokes beside it (a slur's that touched it) taken off.
+    glyphon::SymbolBox GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least);
     void ResolveGroupedSymbols(const NoteheadSearch& search);
 
     EngineImage m_source;

@@ -114,5 +114,29 @@ TEST(NoteAccidentalsPage, AWholeNoteKeepsTheSignBeforeIt)
     EXPECT_EQ(withSign, 1);
 }
 
+TEST(NoteAccidentalsPage, EachSignBeforeAChordIsReadThoughASlurTouchesOne)
+{
+    // A generated piano score (s01006 by LilyPond), bar 1: the chord C sharp
+    // 6, E sharp 6 on ledger lines, its two sharps staggered before the
+    // heads (727-746 and 748-768), the right one touching the slur over
+    // them. Each head's search found the left sharp's ink first and looked
+    // no further, and the right one grew into the slur, too large for a
+    // sign: only one of the two was ever read.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/piano-chord-sharps-under-a-slur-lilypond-300dpi-g4.tif");
+    int heads = 0;
+    std::vector<int> signs;
+    for (const auto& [head, sign] : SignsWithTextLines(page, {}))
+        if (head.left > 765 && head.left < 785 && head.top < 300 && head.bottom > 270)
+            signs.push_back(sign);
+    CLocStave* pStave = page.locator->GetStave(0);
+    for (int n = 0; n < pStave->StemCount(); ++n)
+        for (int k = 0; k < std::min(pStave->GetStem(n).NoteCount, kMaxStemNotes); ++k) {
+            const IntRect& head = pStave->GetStem(n).Notes[k].HeadRect;
+            heads += head.left > 765 && head.left < 785 && head.top < 300 && head.bottom > 270;
+        }
+    EXPECT_EQ(heads, 2);
+    EXPECT_EQ(signs, (std::vector<int>{0x80, 0x80}));
+}
+
 } // namespace
 } // namespace qv
