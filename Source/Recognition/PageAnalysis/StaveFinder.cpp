@@ -348,6 +348,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
         return false;
     FindPiecesInStrips();
     joined = BuildLines(joinDashedLines);
+    bridgeLostStretches_ = joined;
     for (auto& line : lines_)
         NormaliseLine(*line);
     GroupLinesIntoStaves();
@@ -1116,6 +1117,55 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
 // ---------------------------------------------------------------------------
 // Staves
 
+namespace {
+
+// The middle row (twice over) of the piece of pieces (ordered by left) that
+// reaches nearest to column x.
+int DoubleRowAt(const std::vector<IntRect>& pieces, int x)
+{
+    const IntRect* best = nullptr;
+    int distance = 0;
+    for (const IntRect& p : pieces) {
+        const int d = x < p.left ? p.left - x : x >= p.right ? x - p.right + 1 : 0;
+        if (best == nullptr || d < distance) {
+            best = &p;
+            distance = d;
+        }
+    }
+    return best != nullptr ? best->top + best->bottom - 1 : 0;
+}
+
+// Whether the left half a and the right half b of a line lie on one course
+// across the columns between them, a line of the staff near them running
+// through those columns (within reach rows): the rows at the gap's ends
+// differ as that line's do, within a row and a half.
+bool BridgedByStaff(const StaveFinderStaff& staff, const StaveFinderLine& a, const StaveFinderLine& b, int reach)
+{
+    int from = 0;
+    for (const IntRect& p : a.pieces)
+        from = std::max(from, p.right);
+    const int to = b.pieces.front().left;
+    if (to <= from)
+        return false;
+    const int rise = DoubleRowAt(b.pieces, to) - DoubleRowAt(a.pieces, from - 1);
+    for (const StaveFinderLine* line : staff.lines) {
+        if (line->deleted || line->pieces.empty() || line->pieces.front().left > from)
+            continue;
+        int right = 0;
+        for (const IntRect& p : line->pieces)
+            right = std::max(right, p.right);
+        if (right < to)
+            continue;
+        const int apart = std::abs(DoubleRowAt(line->pieces, from - 1) - DoubleRowAt(a.pieces, from - 1));
+        const int along = DoubleRowAt(line->pieces, to) - DoubleRowAt(line->pieces, from - 1);
+        if (apart <= 2 * reach && std::abs(rise - along) <= 3)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void CStaveFinder::GroupLinesIntoStaves()
 {
     for (auto& line : lines_)
@@ -1139,6 +1189,12 @@ void CStaveFinder::GroupLinesIntoStaves()
             if (h100 < std::abs(sr.bottom - lr.top) && h100 < std::abs(sr.top - lr.bottom))
                 continue;
             const int o = std::min(sr.Width() / 20 + 1, b);
+            // A line lost for a stretch is two spaces at most from the
+            // staff's lines through that stretch (its neighbour may be lost
+            // too); a staff of one line so far allows a ninth of an inch.
+            auto reach = [&] {
+                return staff.lines.size() >= 2 ? 2 * StaffMeanGap(staff) + 2 : 2 * runImage_->SixthInch() / 3;
+            };
             const bool leftMatch = std::abs(lr.left - sr.left) <= o;
             const bool rightMatch = std::abs(lr.right - sr.right) <= o;
             if (leftMatch && rightMatch) {
@@ -1155,14 +1211,22 @@ void CStaveFinder::GroupLinesIntoStaves()
                     const bool vertical = er.top - 1 <= lr.bottom + 1 && lr.top - 1 <= er.bottom + 1;
                     if (!vertical)
                         continue;
-                    if (rightMatch && eLeft && !eRight && er.right >= lr.left) {
+                    // A scan loses a stretch of each thin line on its own:
+                    // the halves of a line join across a stretch the staff's
+                    // other lines run through (where they all stop, the
+                    // staff itself is broken, as a split system's is).
+                    const bool bridged = bridgeLostStretches_ && !E.pieces.empty() && !L.pieces.empty() &&
+                                         (er.right < lr.left   ? BridgedByStaff(staff, E, L, reach())
+                                          : er.left > lr.right ? BridgedByStaff(staff, L, E, reach())
+                                                               : false);
+                    if (rightMatch && eLeft && !eRight && (er.right >= lr.left || bridged)) {
                         JoinLines(E, L);
                         TakeLine(staff, E);
                         DeleteLine(L);
                         taken = true;
                         break;
                     }
-                    if (leftMatch && eRight && !eLeft && er.left <= lr.right) {
+                    if (leftMatch && eRight && !eLeft && (er.left <= lr.right || bridged)) {
                         JoinLines(L, E);
                         TakeLine(staff, L);
                         DeleteLine(E);

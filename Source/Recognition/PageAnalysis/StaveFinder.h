@@ -176,6 +176,9 @@ private:
     std::vector<std::unique_ptr<StaveFinderLine>> lines_;
     std::vector<std::unique_ptr<StaveFinderStaff>> staves_;
     double meanPieceThickness_ = -1.0;
+    // Set where the page's thin lines were found broken and joined: halves
+    // of a line may then group across the stretch the scan lost.
+    bool bridgeLostStretches_ = false;
     int32_t pageLineSpacing_ = -1;
     std::optional<ShearTurn> turn_;
 };

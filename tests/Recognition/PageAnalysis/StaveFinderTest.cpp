@@ -779,8 +779,10 @@ namespace {
 
 // Draws a thin line as a scan leaves it: dashes 10-40 columns long with
 // gaps of 2-6 over x0..x1, and nothing over lostFrom..lostTo, the stretch
-// where the paper's grey lifted the line above the threshold.
-void DrawScannedLine(TestPage& page, int x0, int x1, int top, int lostFrom, int lostTo, uint32_t seed)
+// where the paper's grey lifted the line above the threshold. The line
+// falls drop rows from x0 to x1, a dash at a time.
+void DrawScannedLine(TestPage& page, int x0, int x1, int top0, int lostFrom, int lostTo, uint32_t seed,
+                     int drop = 0)
 {
     auto next = [&seed](int lo, int hi) {
         seed = seed * 1103515245u + 12345u;
@@ -788,6 +790,7 @@ void DrawScannedLine(TestPage& page, int x0, int x1, int top, int lostFrom, int 
     };
     for (int x = x0; x < x1;) {
         const int end = std::min(x + next(10, 40), x1);
+        const int top = top0 + drop * (x - x0) / (x1 - x0);
         if (x < lostFrom)
             page.Fill(x, top, std::min(end, lostFrom), top + 1);
         if (end > lostTo)
@@ -823,6 +826,38 @@ TEST(StaveFinder, ThinLinesAScanLostForAStretchAreJoinedAcrossIt)
             for (int j = 0; j < 5; ++j)
                 EXPECT_NEAR(e.breakpoints[k].lineY[j], 150 + 270 * staff + 14 * j, 1)
                     << "staff " << staff << " bp " << k << " line " << j;
+    }
+}
+
+TEST(StaveFinder, HalvesOfALineLostForLongerThanAJoinGroupAcrossTheStretch)
+{
+    // A staff of dashed one-pixel lines on a page whose scan lost a stretch
+    // of each line: too long to join (a quarter of the page) on the second
+    // and third lines, a short one on the fourth. The staff's other lines
+    // run through each long stretch, so the halves are one line of it; the
+    // second staff keeps a gap across every line and stays two halves.
+    TestPage page(1600, 700);
+    const int lost[5][2] = {{0, 0}, {420, 820}, {900, 1300}, {640, 780}, {0, 0}};
+    for (int j = 0; j < 5; ++j)
+        DrawScannedLine(page, 100, 1500, 150 + 14 * j, lost[j][0], lost[j][1], uint32_t(31 + j), 6);
+    for (int j = 0; j < 5; ++j)
+        DrawScannedLine(page, 100, 1500, 420 + 14 * j, 700, 1000, uint32_t(41 + j), 6);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_GE(f.table->staffCount, 1);
+    const StaffEntry& e = f.table->entries[0];
+    ASSERT_EQ(e.breakpointCount, 9);
+    EXPECT_LT(e.left, 100 + 60);
+    EXPECT_GT(e.right, 1480);
+    for (int k = 0; k < 9; ++k) {
+        ASSERT_EQ(e.breakpoints[k].lineCount, 5) << "bp " << k;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], 150 + 14 * j + 6 * (e.breakpoints[k].x - 100) / 1400, 1)
+                << "bp " << k << " line " << j;
+    }
+    for (int s = 1; s < f.table->staffCount; ++s) {
+        const StaffEntry& lower = f.table->entries[s];
+        EXPECT_TRUE(lower.right <= 700 + 30 || lower.left >= 1000 - 30) << "staff " << s;
     }
 }
 
