@@ -25,6 +25,7 @@
 #include "Recognition/Locators/NeighbourGroups.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/SharedStems.h"
 #include "Recognition/Locators/StemlessGroups.h"
 #include "Recognition/Locators/TimeNumerals.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -382,6 +383,9 @@ void PageContext::LocateStems(CPageLocator& locator)
     }
     locator.MeasureStemWidths();
     locator.DetectBeamSegments();
+    // A stem reaching towards a neighbouring staff may hold its heads: the
+    // heads of a copy there are read against that staff's lines.
+    ShareStemsAcrossStaves(locator);
     locator.Beams().Finalize();
     locator.MarkThinStemPage();
     locator.AnalyseNotes();

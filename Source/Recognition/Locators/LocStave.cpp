@@ -35,10 +35,10 @@ void CLocStave::InsertStemAt(int a, const CLocStem& stem)
     ++m_stemCount;
 }
 
-void CLocStave::InsertSharedStem(CLocStem& stem)
+int CLocStave::InsertSharedStem(CLocStem& stem)
 {
     if (m_stemCount > kMaxStaveStems - 2)
-        return;
+        return -1;
     int at = m_stemCount;
     while (at > 0 && m_stems[at - 1].StemRect.left < stem.StemRect.left) {
         m_stems[at] = m_stems[at - 1];
@@ -48,6 +48,7 @@ void CLocStave::InsertSharedStem(CLocStem& stem)
     ++m_stemCount;
     m_stems[at].CrossStaffCandidate = 1;
     stem.CrossStaffCandidate = 1;
+    return at;
 }
 
 void CLocStave::RemoveStem(int n)

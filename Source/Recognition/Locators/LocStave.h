@@ -49,8 +49,9 @@ public:
     // ones up; CLocExc_BadNumStem(a) outside that range or on a full table.
     void InsertStemAt(int a, const CLocStem& stem);
     // A copy of the stem of the neighbouring staff in right-to-left order,
-    // both marked as shared candidates; nothing with 255 stems or more.
-    void InsertSharedStem(CLocStem& stem);
+    // both marked as shared candidates: the copy's index, or -1 (nothing
+    // done) with 255 stems or more.
+    int InsertSharedStem(CLocStem& stem);
     // Removes stem n (0 to count - 1) and resets the freed last record;
     // CLocExc_BadNumStem(n) otherwise.
     void RemoveStem(int n);

@@ -6,6 +6,7 @@
 #include "Recognition/Locators/MarkFinders.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/SharedStems.h"
 #include "Recognition/Locators/StemNotes.h"
 #include "Recognition/Locators/StemSplit.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -539,12 +540,118 @@ void ResolveStemOverlaps(CPageLocator& locator)
     }
 }
 
+namespace {
+
+// Of the two copies of a shared stem, o on the lower staff and L on the
+// upper one: whether o stays. The group's reach into either staff tells;
+// a group in the gap goes by where its heads stand and by its ledger
+// lines, which lie nearer the staff they belong to.
+bool LowerCopyStays(const CLocStem& o, const CLocStem& L, const StaveParams& lowerParams,
+                    const StaveParams& upperParams)
+{
+    const int x = o.StemRect.left;
+    const int v = EntrySpanAt(*upperParams.staff, x).bottom;
+    const int top = EntrySpanAt(*lowerParams.staff, x).top;
+    const int g = top - v;
+    const int a = (o.NotesRect.top + o.NotesRect.bottom) / 2;
+    const int P = (o.Bounds.left + o.Bounds.right) / 2;
+    const int S = EntrySpanAt(*upperParams.staff, P).bottom - o.Bounds.top;
+    const int T = o.Bounds.bottom - EntrySpanAt(*lowerParams.staff, P).top;
+    if (S > 0 || T > 0)
+        return S < T;
+    if (a < v + g / 4)
+        return false;
+    if (a >= top - g / 4)
+        return true;
+    const int mid = (v + top + 1) / 2;
+    if (o.LedgerCount <= 0)
+        return L.LedgerCount <= 0 && a > mid;
+    if (L.LedgerCount <= 0)
+        return true;
+    const int H = lowerParams.staffHeight;
+    const int V = H / 2;
+    const IntRect R{std::min(o.LedgerRect.left, L.LedgerRect.left), std::min(o.LedgerRect.top, L.LedgerRect.top),
+                    std::max(o.LedgerRect.right, L.LedgerRect.right),
+                    std::max(o.LedgerRect.bottom, L.LedgerRect.bottom)};
+    const int X = L.LedgerRect.top;
+    const int Y = o.LedgerRect.bottom;
+    if (R.bottom < top - V)
+        return false;
+    if (R.top > v + V)
+        return true;
+    if (X - H / 4 - v >= top - Y)
+        return true;
+    if (top - H / 4 - Y >= X - v)
+        return false;
+    if (o.StemRect.bottom < v + (g + 1) / 2)
+        return false;
+    if (top - (g + 1) / 2 < o.StemRect.top)
+        return true;
+    if (V / 4 + L.LedgerRect.bottom < Y && a > mid)
+        return true;
+    if (X < o.LedgerRect.top - V / 4 && a < mid)
+        return false;
+    if (o.LedgerCount == 1)
+        return L.LedgerCount == 1 && o.NotesRect.top - v >= top - o.NotesRect.bottom;
+    if (L.LedgerCount != 1) {
+        // The lines of one staff's ledgers stand a space apart; another
+        // staff's seen from here stand wider.
+        const int oSpacing = o.LedgerRect.Height() / std::max(1, o.LedgerCount - 1);
+        const int lSpacing = L.LedgerRect.Height() / std::max(1, L.LedgerCount - 1);
+        return oSpacing < lSpacing;
+    }
+    return true;
+}
+
+} // namespace
+
 void ResolveCrossStaffOverlaps(CPageLocator& locator)
 {
     for (int c = 1; c < locator.StaveCount(); ++c) {
+        const int d = UpperPartnerStaff(locator, c);
+        if (d < 0)
+            continue;
         CLocStave& lower = *locator.GetStave(c);
-        CLocStave& upper = *locator.GetStave(c - 1);
+        CLocStave& upper = *locator.GetStave(d);
         const StaveParams& lowerParams = lower.Params();
+        const StaveParams& upperParams = upper.Params();
+        if (lowerParams.staff == nullptr || upperParams.staff == nullptr)
+            continue;
+        // The two copies of a shared stem that both kept heads: one stays,
+        // and its heads on the other staff move to it.
+        try {
+            int from = 0;
+            for (int u = 0; u < lower.StemCount();) {
+                CLocStem& o = lower.GetStem(u);
+                bool removedO = false;
+                if (o.CrossStaffCandidate) {
+                    const int x = o.StemRect.left;
+                    int L = std::max(0, from - 1);
+                    for (; L < upper.StemCount() && upper.GetStem(L).StemRect.right >= x; ++L) {
+                        CLocStem& l = upper.GetStem(L);
+                        if (!l.CrossStaffCandidate || !RectsMeet(l.StemRect, o.StemRect))
+                            continue;
+                        if (CarriesTenuto(l) && o.LedgerCount > 0)
+                            DropTenutoOnLedger(l, o.LedgerRect, upperParams);
+                        if (CarriesTenuto(o) && l.LedgerCount > 0)
+                            DropTenutoOnLedger(o, l.LedgerRect, lowerParams);
+                        if (LowerCopyStays(o, l, lowerParams, upperParams)) {
+                            MoveNotesToStaff(o, lowerParams, l, upperParams, true);
+                            locator.RemoveStem(d, L);
+                        } else {
+                            MoveNotesToStaff(l, upperParams, o, lowerParams, false);
+                            locator.RemoveStem(c, u);
+                            removedO = true;
+                        }
+                        break;
+                    }
+                    from = L;
+                }
+                if (!removedO)
+                    ++u;
+            }
+        } catch (const CLocExc&) {
+        }
         int start = 0;
         try {
             for (int u = 0; u < lower.StemCount();) {
@@ -564,7 +671,7 @@ void ResolveCrossStaffOverlaps(CPageLocator& locator)
                             removedU = true;
                             break;
                         }
-                        locator.RemoveStem(c - 1, p);
+                        locator.RemoveStem(d, p);
                         --p;
                         continue;
                     }

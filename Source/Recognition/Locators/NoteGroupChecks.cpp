@@ -7,6 +7,7 @@
 #include "Recognition/Locators/NeighbourGroups.h"
 #include "Recognition/Locators/NoteDots.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/SharedStems.h"
 #include "Recognition/Locators/StemSplit.h"
 #include "Recognition/Locators/StemNotes.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
@@ -384,6 +385,9 @@ int ValidateNoteGroup(CLocStem& stem, const StaveParams& params, bool bMarks, bo
 
 void CheckNoteGroups(CPageLocator& locator, bool bBowings)
 {
+    // Of two copies of a stem shared by neighbouring staves, read alike,
+    // the one whose staff holds the heads stays.
+    ResolveSharedStemCopies(locator);
     for (int i = 0; i < locator.StaveCount(); ++i) {
         CLocStave& stave = *locator.GetStave(i);
         for (int n = stave.StemCount() - 1; n >= 0; --n) {
