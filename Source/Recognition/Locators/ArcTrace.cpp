@@ -190,6 +190,7 @@ bool CArcTracer::ShapeArc(const IntRect& seed, bool cap, CurvePoint left, CurveP
     const int top = seed.top;
     arc.start = seed.left <= left.x ? CurvePoint{seed.left, top} : left;
     arc.end = seed.right - 1 >= right.x ? CurvePoint{seed.right - 1, top} : right;
+    RefineArcEnds({seed.left, top, seed.right, top + 1}, arc.start, arc.end, cap);
     const int hL = (arc.start.y - top) * dy, hR = (arc.end.y - top) * dy;
     // Too flat for a curve: a bracket or a line, left to other tests.
     if (0.6 * m_B > std::max(hL, hR))

@@ -323,6 +323,31 @@ bool CArcTracer::HitsFermata(const IntRect& span) const
     return false;
 }
 
+bool CArcTracer::SpansAChord(const CArcheInfo& arc) const
+{
+    CLocStave* pStave = m_pLocator != nullptr && arc.staff < m_pLocator->StaveCount() ? m_pLocator->GetStave(arc.staff)
+                                                                                     : nullptr;
+    if (pStave == nullptr || m_pTable == nullptr || arc.staff >= m_staffCount)
+        return false;
+    const int S = std::max(m_pTable->entries[arc.staff].lineSpacing, 1);
+    const int margin = std::max(m_W, S) / 2;
+    for (int c = 0; c < pStave->StemCount(); ++c) {
+        const CLocStem& stem = pStave->GetStem(c);
+        for (int i = 0; i < std::min(int(stem.NoteCount), kMaxStemNotes) && stem.NoteOrder[i] != nullptr; ++i) {
+            const IntRect& h = stem.NoteOrder[i]->HeadRect;
+            if (h.left <= arc.start.x + margin || h.right >= arc.end.x - margin)
+                continue;
+            // Under the bow, nearer it than the ends' heads reach.
+            const bool under = arc.below == 0
+                                   ? h.bottom > arc.bounds.top && h.top < std::max(arc.start.y, arc.end.y) + S / 2
+                                   : h.top < arc.bounds.bottom && h.bottom > std::min(arc.start.y, arc.end.y) - S / 2;
+            if (under)
+                return true;
+        }
+    }
+    return false;
+}
+
 void CArcTracer::EmitAll(CScoreBuilder& builder, int nCursor)
 {
     // The bow of a fermata the note group took is no slur; a tuplet's
@@ -354,6 +379,15 @@ void CArcTracer::EmitAll(CScoreBuilder& builder, int nCursor)
         if (!bSlurAllowed && arc.kind == kArcTie && FindNotePair(arc, left, right)) {
             r.x1 = (left.left + left.right) / 2, r.y1 = (left.top + left.bottom) / 2;
             r.x2 = (right.left + right.right) / 2, r.y2 = (right.top + right.bottom) / 2;
+        }
+        // A bow over a chord between its ends is a slur: a tie joins a
+        // note to the next chord only.
+        if (SpansAChord(arc)) {
+            if (bSlurAllowed && builder.EmitSlur(nCursor, r) != nullptr) {
+                arc.emitted = 1;
+                arc.kind = kArcSlur;
+            }
+            return;
         }
         int tool = arc.kind;
         if (builder.EmitArc(nCursor, r, bSlurAllowed, &tool)) {

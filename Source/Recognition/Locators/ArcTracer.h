@@ -160,6 +160,9 @@ public:
     // has one; with chordWidth 0 or more only in the next chord (the stems
     // within chordWidth columns of the first note-carrying one).
     static const CLocNote* PartnerNote(CLocStave& stave, int c, int notePos, int chordWidth);
+    // Whether a head of the arc's staff stands between its ends under its
+    // bow: the arc passes over a chord, as a slur does and a tie never.
+    bool SpansAChord(const CArcheInfo& arc) const;
     // Whether an arc's span is the bow of a fermata a note group holds.
     bool HitsFermata(const IntRect& span) const;
 
@@ -249,6 +252,33 @@ private:
     bool MergeThinArc(const CArcheInfo& arc);
     void TraceArcFromRun(const IntRect& run, bool bTopDown);
     void DropClosedArcs();
+
+    // ---- arc end refinement (ArcEnds.cpp) -------------------------------
+    // One column's rows [first, last] of a stroke followed column by column.
+    struct ChainRecord {
+        int first = 0;
+        int last = -1;
+        int column = 0;
+    };
+    struct RunChain {
+        ChainRecord left;
+        ChainRecord right;
+    };
+    // The traced ends moved onto the strokes that join them to the two
+    // heads of one position the arc most likely joins (the seed's row, the
+    // arc bending up when cap); unchanged where no such stroke is found.
+    void RefineArcEnds(const IntRect& seed, CurvePoint& start, CurvePoint& end, bool cap) const;
+    // A stroke followed from a column run in dir (+1 right, -1 left); true
+    // when it ran into a stave line or grew a head's height tall, false
+    // when it broke off or met the page's edge. Its columns go to visited.
+    bool FollowRunChain(int first, int last, int column, int dir, RunChain& chain,
+                        std::vector<ChainRecord>& visited) const;
+    // The strokes of a window beside a head, its columns from the head's
+    // side onwards in dir.
+    void CollectRunChains(const IntRect& window, int dir, std::vector<RunChain>& chains) const;
+    // Whether the stroke, shaped as the arc's end near it is, runs on
+    // through connected ink from its end beside the head to the point p.
+    bool ChainReachesEnd(const RunChain& chain, CurvePoint p, int dir, bool cap) const;
 
     // ---- hairpins (Hairpins.cpp) ---------------------------------------
     bool FollowLineDown(CurvePoint& p, CurvePoint ref, bool leftEdge) const;
