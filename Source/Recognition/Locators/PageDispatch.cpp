@@ -221,6 +221,15 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         page.rests.push_back({staff, rest, value, 0});
         ++result.rests;
     };
+    // Fingerings stand over and under the staff, clear of its outer lines:
+    // inside it, a scan's broken stems and ledger lines pass for ones and
+    // fours, and a tablature staff's frets, on its lines too, are digits.
+    auto InsideStaff = [&table](const IntRect& a, int staff) {
+        const StaffEntry& entry = table.entries[staff];
+        const StaffSpan span = EntrySpanAt(entry, (a.left + a.right) / 2);
+        const int middle = (a.top + a.bottom) / 2, half = entry.lineSpacing / 2;
+        return middle > span.top - half && middle < span.bottom + half;
+    };
     if (pFingerings != nullptr && pText != nullptr) {
         glyphon::Glyphon* pEngine = page.engine;
         pFingerings->SetPage(int(page.info.width), int(page.info.height), staves,
@@ -233,10 +242,7 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
             for (const PageContext::LocatedSymbol& symbol : *list)
                 pFingerings->AddSignature(symbol.staff, symbol.rect.left, symbol.rect.right);
         rec.fingering = [&](const IntRect& a, int staff) {
-            // Fingerings stand over and under the staff: inside it, a
-            // scan's broken stems and ledger lines pass for ones and fours.
-            const StaffSpan span = EntrySpanAt(table.entries[staff], (a.left + a.right) / 2);
-            if (const int middle = (a.top + a.bottom) / 2; middle > span.top && middle < span.bottom)
+            if (InsideStaff(a, staff))
                 return false;
             return pFingerings->Add(SizeRect{a.left, a.top, a.Width(), a.Height()}, staff,
                                     table.entries[staff].lineSpacing);
@@ -321,7 +327,7 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
                 continue;
             const int staff = dispatcher.StaffOfRect(SymbolDispatcher::Candidate{
                 int16_t(c.left), int16_t(c.top), int16_t(c.right - 1), int16_t(c.bottom - 1)});
-            if (staff >= 0)
+            if (staff >= 0 && !InsideStaff(c, staff))
                 pFingerings->Add(SizeRect{c.left, c.top, c.Width(), c.Height()}, staff,
                                  table.entries[staff].lineSpacing, lone.digit);
         }
