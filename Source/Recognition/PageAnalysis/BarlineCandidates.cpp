@@ -290,10 +290,14 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
         // barline also reaches both outer lines, where the stem of a half
         // note whose head sits on one of them stops half a space short of
         // the other (with the head it is as long as the staff is high).
+        // On a page turned level a barline steps a column where the turn's
+        // row moves step, and two such steps can fall within a staff's
+        // height: the trace goes on over pieces of a staff space, where its
+        // default (a sixth of an inch) lost the line at the first short one.
         ShortRect trace{int16_t(x - U), g.top, int16_t(x + width + U), int16_t(yB + U)};
         if (Clip(trace)) {
             ShortPoint top, bottom;
-            TraceVerticalLine(image_, trace, S / 2, top, bottom);
+            TraceVerticalLine(image_, trace, S / 2, top, bottom, S);
             if (bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4)
                 code = 0;
         }

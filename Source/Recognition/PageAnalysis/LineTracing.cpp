@@ -176,7 +176,7 @@ int TraceHorizontalLine(const CRunImage& image, const ShortRect& rect, int maxGa
 }
 
 int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap, ShortPoint& topEnd,
-                      ShortPoint& bottomEnd)
+                      ShortPoint& bottomEnd, int minPiece)
 {
     const LineAccess access(image, false);
     Trace t;
@@ -206,7 +206,7 @@ int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap,
     }
     BridgeGaps(access, t, maxGap, image.PageUnit());
     t.startLine = t.endLine = t.line;
-    Extend(access, t, ContinuationThreshold(image));
+    Extend(access, t, minPiece > 0 ? minPiece : ContinuationThreshold(image));
     topEnd = ShortPoint{int16_t(t.startLine), int16_t(t.start)};
     bottomEnd = ShortPoint{int16_t(t.endLine), int16_t(t.end)};
     return 1;

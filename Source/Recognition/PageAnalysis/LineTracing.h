@@ -24,8 +24,10 @@ struct ShortPoint {
 int TraceHorizontalLine(const CRunImage& image, const ShortRect& rect, int maxGap, ShortPoint& leftEnd,
                         ShortPoint& rightEnd);
 // The vertical twin: topEnd the first black pixel, bottomEnd one past the
-// last, each with its column. Returns 1.
+// last, each with its column. A run in a neighbouring column continues the
+// line only when it is longer than minPiece (0: three quarters of a sixth of
+// an inch). Returns 1.
 int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap, ShortPoint& topEnd,
-                      ShortPoint& bottomEnd);
+                      ShortPoint& bottomEnd, int minPiece = 0);
 
 } // namespace qv

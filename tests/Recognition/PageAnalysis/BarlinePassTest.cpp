@@ -132,6 +132,15 @@ TEST(BarlinePass, CandidatesOfOneStaff)
         {"line at the staff start", 300, [](StaffPage& s) { s.Bar(kLeft, 3); }, {kBarThin}},
         {"short line at the staff start", 300,
          [](StaffPage& s) { s.page.Fill(kLeft, kTop + 20, kLeft + 3, kTop + 63); }, {kBarThin}},
+        // On a page turned level a barline steps a column where the turn's
+        // row moves step, and two steps can fall within the staff's height.
+        {"barline stepping a column twice", 300,
+         [](StaffPage& s) {
+             s.page.Fill(402, kTop, 404, kTop + 22);
+             s.page.Fill(401, kTop + 22, 403, kTop + 34);
+             s.page.Fill(400, kTop + 34, 402, kTop + 83);
+         },
+         {kBarThin}},
         {"thin barline at low resolution", 150, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
         {"stem at low resolution", 150, [&](StaffPage& s) { s.page.Fill(stemLeft, 30, stemLeft + 3, kTop + 70); },
          {}},
