@@ -216,8 +216,9 @@ public:
     // A tuplet of the number (2..10) over the chords of the cursor's staff
     // from r's left to its right, the ratio its number usually stands for
     // (3 in the time of 2, 5 and 6 of 4); nothing outside 2..10, without a
-    // measure at either end, or over no chord.
-    CTupletChunkData* EmitTuplet(int k, const IntRect& r, int nNumber);
+    // measure at either end, or over no chord. nSide > 0: the number stands
+    // under the notes (their bracket goes below).
+    CTupletChunkData* EmitTuplet(int k, const IntRect& r, int nNumber, int nSide = 0);
     // The column under r's middle becomes a rest of nCount measures, its
     // notes and rests gone; false without a column or for a count under 2.
     bool EmitMultiRest(int k, const IntRect& r, int nCount);

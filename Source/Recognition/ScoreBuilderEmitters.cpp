@@ -645,7 +645,7 @@ CLongChunkData* CScoreBuilder::EmitOttava(int k, const IntRect& r)
     return EmitSpanner(k, r, TAG_OTTAVA, kind, false);
 }
 
-CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber)
+CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber, int nSide)
 {
     if (nNumber < 2 || nNumber > 10)
         return nullptr;
@@ -660,6 +660,15 @@ CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber
     if (pTuplet == nullptr)
         return nullptr;
     pTuplet->SetFromRecognisedNumber(nNumber);
+    // A number under the notes puts the bracket below the middle line: the
+    // staff's passes take the tuplet's voice from its outermost member on
+    // the bracket's side, and with the bracket left over the notes a group
+    // under a lower voice took the upper voice's chords.
+    if (nSide > 0) {
+        const DWORD below = DWORD(2 * 0x08800401LL - CTupletChunkData::kDefaultBracketPitch);
+        pTuplet->SetBracketPitchUndoable(m_pTransaction.get(), 0, below);
+        pTuplet->SetBracketPitchUndoable(m_pTransaction.get(), 1, below);
+    }
     pTuplet->RebuildMembers();
     // A number over no chord groups nothing.
     if (pTuplet->GetMembers().empty()) {

@@ -12,6 +12,9 @@
 #include "Recognition/PageAnalysis/StaveParams.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/ocr/TextOcr.h"
+#include "Score/DurationChunk.h"
+#include "Score/Stem.h"
+#include "Score/Tuplet.h"
 
 #include <algorithm>
 #include <cctype>
@@ -691,6 +694,11 @@ int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& 
     const DWORD saved = builder.GetModeWord() & kEmitClearedModes;
     builder.SetModeFlags(saved, kEmitInsertMode);
     int emitted = 0;
+    struct Emitted {
+        CTupletChunkData* pTuplet;
+        int staff, side, left, right;
+    };
+    std::vector<Emitted> made;
     for (const int origin : {kTupletFromBracket, kTupletOverBeam, kTupletFromArc})
         for (int i = 0; i < Count(); ++i) {
             const CTuplet& t = At(i);
@@ -706,8 +714,31 @@ int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& 
                 r.bottom -= h;
             else
                 r.bottom += h;
-            if (builder.EmitTuplet(nCursor, r, t.number) != nullptr)
+            if (CTupletChunkData* pTuplet = builder.EmitTuplet(nCursor, r, t.number, t.side)) {
                 ++emitted;
+                made.push_back({pTuplet, t.staff, t.side, t.box.left, t.box.right});
+            }
+        }
+    // A number over one voice and another under a second voice over the
+    // same beats of a staff: each group is its own voice's, the chords
+    // whose stems point its way; the voices are split only after the
+    // page is built, and until then both groups took every chord there.
+    for (const Emitted& a : made)
+        for (const Emitted& b : made) {
+            if (a.staff != b.staff || a.side >= 0 || b.side <= 0 || a.right <= b.left || b.right <= a.left)
+                continue;
+            for (const Emitted* e : {&a, &b}) {
+                const int voice = e->side < 0 ? 0 : 1;
+                for (CDurationChunk* pMember : std::vector<CDurationChunk*>(e->pTuplet->GetMembers())) {
+                    const auto* pStem = dynamic_cast<const CStemChunk*>(pMember);
+                    const int height = pStem != nullptr ? pStem->GetStemHeight() : 0;
+                    if (height > 0)
+                        pMember->SetPermanentVoice(0);
+                    else if (height < 0)
+                        pMember->SetPermanentVoice(1);
+                }
+                e->pTuplet->SetVoice(voice);
+            }
         }
     builder.SetModeFlags(kEmitInsertMode, saved);
     return emitted;

@@ -6,6 +6,7 @@
 #include "RecognisedPage.h"
 
 #include "Quavermill4Doc.h"
+#include "Score/DurationChunk.h"
 #include "Score/Score.h"
 #include "Score/Tuplet.h"
 
@@ -78,6 +79,30 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         }
         EXPECT_GE(nRead, c.atLeast);
     }
+}
+
+// The first page of a generated piano score: a 3 over the upper voice and
+// a 5 under the lower one over the same beats of one staff. Each group
+// takes its own voice's chords only; with both voices in both, the upper
+// voice's chords were five and three in the time of eight.
+TEST(TupletsPage, TwoVoicesOfOneStaffKeepTheirOwnTuplets)
+{
+    CQuavermill4Doc document;
+    omrdev_test::RecognisePage(document,
+                               std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif",
+                               [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
+    CScoreObjectList objects;
+    document.GetScore()->CollectObjects(&objects);
+    int quintuplets = 0;
+    for (const CScoreObject* pObject : objects) {
+        auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject);
+        if (pTuplet == nullptr)
+            continue;
+        quintuplets += pTuplet->GetActualNotes() == 5 ? 1 : 0;
+        for (const CDurationChunk* pMember : pTuplet->GetMembers())
+            EXPECT_EQ(pMember->GetTuplets().size(), 1U) << "a chord of a " << pTuplet->GetActualNotes();
+    }
+    EXPECT_GE(quintuplets, 1);
 }
 
 } // namespace
