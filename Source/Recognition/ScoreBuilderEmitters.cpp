@@ -655,6 +655,12 @@ CTupletChunkData* CScoreBuilder::EmitTuplet(int k, const IntRect& r, int nNumber
     CMeasure* pEnd = MeasureAtPixel(k, r.right, &endInside);
     if (pStart == nullptr || pEnd == nullptr)
         return nullptr;
+    // A chord stands at its leftmost head's left edge, and a bracket begins
+    // over that head (over its middle or stem side, by some engravers): the
+    // group starts a space further left, never before its measure, or its
+    // first chord was left out and the group began one chord late.
+    if (const StaveMapEntry* pEntry = CurrentStaff(k))
+        startInside -= ToLayout(int(pEntry->lineDistance));
     CTupletChunkData* pTuplet = CreateTupletUndoable(m_pTransaction.get(), pStart, std::max(0, XToPosition(pStart, startInside)),
                                                      pEnd, std::max(0, XToPosition(pEnd, endInside)));
     if (pTuplet == nullptr)

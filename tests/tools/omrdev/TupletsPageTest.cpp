@@ -105,5 +105,41 @@ TEST(TupletsPage, TwoVoicesOfOneStaffKeepTheirOwnTuplets)
     EXPECT_GE(quintuplets, 1);
 }
 
+// A chord stands where its leftmost head begins, and a bracket begins over
+// that head: one engraver's hook stands over its middle, the other's a
+// pixel inside it. Each group takes the chord under its hook; left out, the
+// group began a chord late and took the chord after its last instead.
+TEST(TupletsPage, EachGroupStartsAtTheChordUnderItsBracketsFirstHook)
+{
+    struct Case {
+        std::string page;
+        int whole; // groups of as many chords as their number, at least
+    };
+    const Case cases[] = {
+        // Four triplets of quarters under both staves of a piano system,
+        // each bracket's hook a pixel inside its first head.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplets-starting-over-their-first-head-verovio-300dpi-g4.tif", 4},
+        // The piano page above: triplets and sextuplets whose hooks stand
+        // over the middle of their first heads (bars 12, 14, 15, 17, 18).
+        {std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CQuavermill4Doc document;
+        omrdev_test::RecognisePage(document, c.page,
+                                   [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
+        CScoreObjectList objects;
+        document.GetScore()->CollectObjects(&objects);
+        int whole = 0;
+        int groups = 0;
+        for (const CScoreObject* pObject : objects)
+            if (auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject)) {
+                ++groups;
+                whole += int(pTuplet->GetMembers().size()) == pTuplet->GetActualNotes() ? 1 : 0;
+            }
+        EXPECT_GE(whole, c.whole) << "of " << groups << " groups";
+    }
+}
+
 } // namespace
 } // namespace qv
