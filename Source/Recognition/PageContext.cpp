@@ -138,6 +138,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     if (deskewDegrees != 0)
         finder.SetPageTurn(ShearTurn(deskewDegrees, info.width, info.height));
     bool tooMany = false;
+    bool longRunStaves = false;
     if (finder.Run()) {
         tooMany = finder.Staves().size() > std::size_t(kMaxStaves);
         finder.WriteStaffTable(*staffTable);
@@ -153,6 +154,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if (result != CLongRunStaveFinder::Result::Found)
             return result == CLongRunStaveFinder::Result::Failed ? StaveResult::Failed : StaveResult::NoStaves;
         tooMany = longRuns.StaffLimitReached();
+        longRunStaves = true;
         // The page's spacing where the runs gave none (too few staves to
         // cluster): the staves' mean.
         int32_t spacing = staffTable->entries[0].breakpoints[0].pageSpacing;
@@ -175,6 +177,10 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     staffTable->currentEntry = &staffTable->entries[0];
     if (!GetSystems(runImage, *staffTable, pageUnit, dpi))
         return StaveResult::Failed;
+    // The piece-based finder splits its systems itself; the long runs'
+    // staves are split where the systems show a gap across their middle.
+    if (longRunStaves)
+        CLongRunStaveFinder(runImage, dpi).SplitSystems(*staffTable);
     return StaveResult::Found;
 }
 

@@ -18,6 +18,20 @@ HGLOBAL DefaultAllocate(UINT flags, std::size_t bytes)
 
 // A new line's four points sit in the middle of its record.
 constexpr int kFirstNewPoint = 7;
+// The entry of a guide line: it stands for a line no run showed.
+constexpr int kGuideEntry = -2;
+
+int LineYAt(const CandidateLine& line, int x)
+{
+    if (x <= line.X(line.first))
+        return line.Y(line.first);
+    for (int i = line.first; i + 1 < line.past; ++i) {
+        const int x0 = line.X(i), x1 = line.X(i + 1);
+        if (x <= x1)
+            return x1 > x0 ? line.Y(i) + (line.Y(i + 1) - line.Y(i)) * (x - x0) / (x1 - x0) : line.Y(i + 1);
+    }
+    return line.Y(line.past - 1);
+}
 
 } // namespace
 
@@ -639,7 +653,57 @@ void CLongRunStaveFinder::FindCommonEnds(StaveCandidate& cand, bool right) const
     (right ? cand.runnerRight : cand.runnerLeft) = runner;
 }
 
-void CLongRunStaveFinder::BalanceStaveLines(StaveCandidate& cand) const
+void CLongRunStaveFinder::AddGuideLine(StaveCandidate& cand, int neighbour, int to, int shift) const
+{
+    const CandidateLine& from = cand.lines[neighbour];
+    CandidateLine guide;
+    guide.first = kFirstNewPoint;
+    guide.past = kFirstNewPoint + 4;
+    int lo = 32767, hi = -32768;
+    for (int i = 0; i < 4; ++i) {
+        const int y = from.Y(kFirstNewPoint + i) + shift;
+        guide.Set(kFirstNewPoint + i, from.X(kFirstNewPoint + i), y);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    if (hi - lo > unit_) {
+        // A bent line: only its central run is trusted, a unit beyond it.
+        const int a = kFirstNewPoint + 1, b = kFirstNewPoint + 2;
+        guide.Set(kFirstNewPoint, guide.X(a) - unit_, guide.Y(a));
+        guide.Set(kFirstNewPoint + 3, guide.X(b) + unit_, guide.Y(b));
+    } else {
+        const int g = cand.spacing, mid = width_ / 2;
+        const int xs[4] = {mid - 2 * g, mid - g, mid + g, mid + 2 * g};
+        for (int i = 0; i < 4; ++i)
+            guide.Set(kFirstNewPoint + i, xs[i], guide.Y(kFirstNewPoint + i));
+    }
+    guide.entry = kGuideEntry;
+    cand.lines[to] = guide;
+}
+
+void CLongRunStaveFinder::DropBareGuides(StaveCandidate& cand) const
+{
+    // A guide the end searches stretched over white paper is no line: one
+    // stays only where ink runs along it over a third of the staff.
+    const int width = std::max(cand.bestRight.x - cand.bestLeft.x, 1);
+    auto bare = [&](const CandidateLine& line) {
+        if (line.entry != kGuideEntry)
+            return false;
+        int inked = 0;
+        for (int x = line.X(line.first); x <= line.X(line.past - 1); ++x) {
+            const int y = LineYAt(line, x);
+            if (BlackIn(y - 1, x, x + 1) + BlackIn(y, x, x + 1) + BlackIn(y + 1, x, x + 1) > 0)
+                ++inked;
+        }
+        return 3 * inked < width;
+    };
+    while (cand.pastLine > cand.firstLine && bare(cand.lines[cand.firstLine]))
+        ++cand.firstLine;
+    while (cand.pastLine > cand.firstLine && bare(cand.lines[cand.pastLine - 1]))
+        --cand.pastLine;
+}
+
+void CLongRunStaveFinder::BalanceStaveLines(StaveCandidate& cand, bool guides) const
 {
     auto length = [&](int l) {
         const CandidateLine& line = cand.lines[l];
@@ -655,13 +719,42 @@ void CLongRunStaveFinder::BalanceStaveLines(StaveCandidate& cand) const
                 ++cand.firstLine;
         }
     }
+    if (!guides)
+        return;
+    // A line one spacing above and below: where the runs missed a line of
+    // the staff, tracing from there follows it; elsewhere it stays a stub
+    // that the next balance drops.
+    const int b = cand.spacing;
+    for (int counter = cand.firstLine; cand.pastLine - counter < 7;) {
+        bool added = false;
+        if (counter > 1) {
+            const CandidateLine& top = cand.lines[cand.firstLine];
+            if (top.Y(top.first + 1) - b > unit_) {
+                AddGuideLine(cand, cand.firstLine, cand.firstLine - 1, -b);
+                counter = --cand.firstLine;
+                added = true;
+            }
+        } else {
+            --counter;
+        }
+        if (cand.pastLine < 12) {
+            const CandidateLine& bottom = cand.lines[cand.pastLine - 1];
+            if (bottom.Y(bottom.first + 1) + b < height_ - unit_) {
+                AddGuideLine(cand, cand.pastLine - 1, cand.pastLine, b);
+                ++cand.pastLine;
+                added = true;
+            }
+        }
+        if (!added)
+            break;
+    }
 }
 
 void CLongRunStaveFinder::SettleStaveEnds(StaveCandidate& cand)
 {
     FindCommonEnds(cand, false);
     FindCommonEnds(cand, true);
-    BalanceStaveLines(cand);
+    BalanceStaveLines(cand, true);
     TraceStaveLines(cand, false);
     FindCommonEnds(cand, false);
     TraceStaveLines(cand, true);
@@ -1039,21 +1132,6 @@ int CLongRunStaveFinder::ReachStaveEnds(StaveCandidate& cand, bool correction, b
     return result > 0 ? result : 0;
 }
 
-namespace {
-
-int LineYAt(const CandidateLine& line, int x)
-{
-    if (x <= line.X(line.first))
-        return line.Y(line.first);
-    for (int i = line.first; i + 1 < line.past; ++i) {
-        const int x0 = line.X(i), x1 = line.X(i + 1);
-        if (x <= x1)
-            return x1 > x0 ? line.Y(i) + (line.Y(i + 1) - line.Y(i)) * (x - x0) / (x1 - x0) : line.Y(i + 1);
-    }
-    return line.Y(line.past - 1);
-}
-
-} // namespace
 
 bool CLongRunStaveFinder::StoreStave(const StaveCandidate& cand, StaffEntry& entry) const
 {
@@ -1192,6 +1270,7 @@ int CLongRunStaveFinder::BuildStaves(StaffTable& table)
         StaveCandidate& slot = candidates_[table.staffCount + 1];
         slot = cand;
         BalanceStaveLines(slot);
+        DropBareGuides(slot);
         if (StoreStave(slot, table.entries[table.staffCount])) {
             ++table.staffCount;
             ++table.currentStaff;
@@ -1203,6 +1282,7 @@ int CLongRunStaveFinder::BuildStaves(StaffTable& table)
             ++c;
         }
     }
+    RefineStaveEnds(table);
     // A breakpoint not left of the next one goes; the staff then ends at its
     // last breakpoint.
     for (int s = 0; s < table.staffCount; ++s) {

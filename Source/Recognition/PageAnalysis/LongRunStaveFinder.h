@@ -98,6 +98,12 @@ inline constexpr std::size_t kCandidateTableBytes = kCandidateSlots * sizeof(Sta
 static_assert(kCandidateTableBytes == 44400);
 // The end searches' profiles live here.
 inline constexpr std::size_t kFinderWorkBytes = 2500;
+// The system split's column and row profiles.
+inline constexpr std::size_t kSplitWorkBytes = 20000;
+// Where the lines of a staff stop at its right end: the two columns about
+// them, in the entry's words 17 (right) and 18 (left); 0 when not marked.
+inline constexpr int kEndMarkRight = 2; // index into StaffEntry::reserved15
+inline constexpr int kEndMarkLeft = 3;
 
 // A run of dark rows in a row profile: its length (0 when none was met),
 // the profile position where it was met and its highest count.
@@ -164,6 +170,34 @@ public:
     // highest count toward level.
     ProfileRun FindProfileRun(const int16_t* profile, int count, int start, int g, int highest, int level) const;
 
+    // The stored staves' line rows at their breakpoints and their ends: a
+    // stroke standing apart left of the lines is not their start, an end
+    // element standing apart right of them is not their end, and a dark
+    // block they run into is marked and ends them. False (with the message)
+    // when its work buffer cannot be had; nothing is refined then.
+    bool RefineStaveEnds(StaffTable& table);
+    // The rows of the lines of bp from a row profile of window (rows
+    // window.top on): the middle of each line's dark run found about its
+    // stored row.
+    void RefineLineRows(const ShortRect& window, const int16_t* profile, int highest, int spacing,
+                        StaveBreakpoint& bp) const;
+    // The right end read from a column profile of window (columns
+    // window.left on) about the staff's end: where the lines stop before an
+    // end element standing apart, or the element's right edge where they run
+    // into it; end when neither shows.
+    int RefineRightEnd(const ShortRect& window, const int16_t* profile, int highest, int spacing, int end) const;
+    // Looks for a dark block the staff's lines run into at its right end;
+    // marks the columns about where they stop (with margin, where nothing
+    // closes them, the window's edge) and ends the staff there. True when it
+    // marked the staff.
+    bool MarkStaveEnd(StaffEntry& entry, int margin, int16_t* buffer, int capacity) const;
+    // Splits each system whose staves all break off across a wide empty
+    // stretch into its left and its right piece (a coda set apart on the
+    // line): every staff is doubled, the right pieces inserted after the
+    // system. Runs after the systems are found; a split that would pass the
+    // table's 36 staves is not made. The number of systems split.
+    int SplitSystems(StaffTable& table);
+
     int RunCount() const { return header_ != nullptr ? header_->count - 1 : 0; }
     const LongRun& Run(int i) const { return runs_[i]; }
     const LongRunHeader& Header() const { return *header_; }
@@ -178,7 +212,11 @@ private:
     bool BandScanLine(int from, int rows, CandidateLine& line);
     void FindCommonEnds(StaveCandidate& cand, bool right) const;
     void SettleStaveEnds(StaveCandidate& cand);
-    void BalanceStaveLines(StaveCandidate& cand) const;
+    // guides: a line more above and below the lines, one spacing out, so
+    // that tracing can find a line the runs missed.
+    void BalanceStaveLines(StaveCandidate& cand, bool guides = false) const;
+    void AddGuideLine(StaveCandidate& cand, int neighbour, int to, int shift) const;
+    void DropBareGuides(StaveCandidate& cand) const;
     int TraceStaveLines(StaveCandidate& cand, bool right) const;
     bool TraceLineStep(const CandidateLine& line, bool right, int& x, int& y) const;
     bool StoreStave(const StaveCandidate& cand, StaffEntry& entry) const;

@@ -103,6 +103,12 @@ TEST(LongRunStaveFinder, WhatIsNoStaffIsNotStored)
         {"short staff", [](TestPage& p) { DrawStaff(p, 600, 760, 300, 20); }},
         // A black block a staff's size: its rows are long runs, but no lines.
         {"black block", [](TestPage& p) { p.Fill(200, 300, 1200, 384); }},
+        // Three lines of a staff: guide lines above and below them find
+        // no ink and make no staff of five.
+        {"three lines", [](TestPage& p) {
+             for (const int y : {300, 320, 340})
+                 p.Fill(100, y, 1300, y + 3);
+         }},
         // Lines too far apart for a staff.
         {"lone lines", [](TestPage& p) {
              for (const int y : {100, 400, 700})
@@ -293,6 +299,158 @@ TEST(LongRunStaveFinder, RunsJoinAcrossShortGapsOnly)
     EXPECT_EQ(finder.RunLengthAt(51, 200, start, end), 300);
     EXPECT_EQ(finder.RunLengthAt(30, 200, start, end), 0);
     EXPECT_EQ(finder.RunLengthAt(11, -1, start, end), 0);
+}
+
+TEST(LongRunStaveFinder, StaffEndsStandWhereTheLinesStartAndStop)
+{
+    // A bracket six columns left of the lines, which the lines' runs reach
+    // across; lines that run into a black margin at the page's right edge.
+    struct Case {
+        const char* name;
+        bool bracket, margin;
+        int left, right;
+    } cases[] = {
+        {"bracket apart left of the lines", true, false, 100, 1299},
+        {"lines into a black margin", false, true, 100, 1299},
+    };
+    for (const Case& c : cases) {
+        TestPage page(1400, 600);
+        DrawStaff(page, 100, 1300, 200, 20);
+        // No closing barline: the lines themselves meet the margin.
+        DrawMusic(page, 100, 1250, 200, 20);
+        if (c.bracket)
+            page.Fill(86, 185, 94, 300);
+        if (c.margin)
+            page.Fill(1300, 0, 1400, 600);
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(page.Runs(), 300);
+        ASSERT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found) << c.name;
+        ASSERT_EQ(table->staffCount, 1) << c.name;
+        const StaffEntry& e = table->entries[0];
+        EXPECT_NEAR(e.left, c.left, 2) << c.name;
+        EXPECT_NEAR(e.right, c.right, 3) << c.name;
+        EXPECT_EQ(e.breakpoints[0].x, e.left) << c.name;
+        EXPECT_EQ(e.breakpoints[e.breakpointCount - 1].x, e.right) << c.name;
+        // The margin's staff is marked where its lines stop, for the
+        // systems' search of the closing line.
+        if (c.margin)
+            EXPECT_NEAR(e.reserved15[kEndMarkLeft], 1299, 3) << c.name;
+        else
+            EXPECT_EQ(e.reserved15[kEndMarkRight], 0) << c.name;
+    }
+}
+
+TEST(LongRunStaveFinder, TheRightEndIsReadFromTheColumnsAboutIt)
+{
+    TestPage page(100, 100);
+    CLongRunStaveFinder finder(page.Runs(), 300); // unit 4
+    ShortRect window{1000, 0, 1016, 100};
+    // Five 3-pixel lines give 15 a column, a barline 100.
+    struct Case {
+        const char* name;
+        std::vector<int16_t> profile;
+        int expected;
+    } cases[] = {
+        // Lines, an empty gap, a barline apart: the lines' last column.
+        {"lines then a gap then a barline", {15, 15, 15, 15, 15, 0, 0, 0, 0, 100, 100, 0, 0, 0, 0, 0}, 1004},
+        // A break in the lines before the barline they run into is no end.
+        {"lines broken before a barline", {15, 15, 0, 0, 15, 15, 15, 15, 15, 100, 100, 0, 0, 0, 0, 0}, 1010},
+        // Lines into the barline: its right edge.
+        {"lines into a barline", {15, 15, 15, 15, 15, 15, 15, 15, 15, 100, 100, 0, 0, 0, 0, 0}, 1010},
+        // Lines going on past the barline: where they stop.
+        {"lines past a barline", {15, 15, 15, 15, 100, 100, 15, 15, 15, 15, 15, 0, 0, 0, 0, 0}, 1010},
+        // Lines running on out of the window: they end beyond it.
+        {"lines out of the window", {15, 15, 100, 100, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}, 999},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(finder.RefineRightEnd(window, c.profile.data(), 100, 20, 999), c.expected) << c.name;
+}
+
+TEST(LongRunStaveFinder, AStaffWhoseTopLineTheScanLeftAsDashesKeepsItsFiveLines)
+{
+    // The top line is dashes 12 long, 14 apart: too little ink through the
+    // page's middle for a long run or a band scan, so only a guide line
+    // a spacing above the second line finds it.
+    TestPage page(1400, 600);
+    for (int j = 1; j < 5; ++j)
+        page.Fill(100, 200 + 20 * j, 1300, 203 + 20 * j);
+    for (int x = 100 + 4; x + 12 <= 1300; x += 26)
+        page.Fill(x, 200, x + 12, 203);
+    auto table = std::make_unique<StaffTable>();
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    ASSERT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found);
+    ASSERT_EQ(table->staffCount, 1);
+    const StaffEntry& e = table->entries[0];
+    EXPECT_NEAR(e.left, 100, 8);
+    EXPECT_NEAR(e.right, 1299, 8);
+    // The dashed line's rows come from its dashes' rows, a row either way.
+    for (int k = 0; k < e.breakpointCount; ++k)
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], 201 + 20 * j, j == 0 ? 2 : 1) << "breakpoint " << k << " line " << j;
+}
+
+TEST(LongRunStaveFinder, ASystemBrokenOffAcrossAWideEmptyStretchIsSplitInTwo)
+{
+    // Two joined staves whose lines break off from 700 to 860 (a coda set
+    // apart on the line), and a third staff below that runs through.
+    TestPage page(1400, 1000);
+    for (const int top : {100, 250}) {
+        DrawStaff(page, 100, 700, top, 20);
+        DrawStaff(page, 860, 1300, top, 20);
+    }
+    DrawStaff(page, 100, 1300, 600, 20);
+    auto table = std::make_unique<StaffTable>();
+    auto staff = [](int top, int joins) {
+        StaffEntry e;
+        e.systemFlags = joins;
+        e.lineSpacing = 20;
+        e.left = 100;
+        e.right = 1299;
+        e.breakpointCount = 3;
+        for (int k = 0; k < 3; ++k) {
+            StaveBreakpoint& bp = e.breakpoints[k];
+            bp.x = k == 0 ? 100 : k == 1 ? 700 : 1299;
+            bp.lineCount = 5;
+            for (int j = 0; j < 5; ++j)
+                bp.lineY[j] = top + 1 + 20 * j;
+        }
+        return e;
+    };
+    auto fill = [&](int count) {
+        *table = StaffTable{};
+        table->entries[0] = staff(100, kSystemJoinsBelow);
+        table->entries[1] = staff(250, kSystemJoinsAbove);
+        table->entries[2] = staff(600, 0);
+        table->staffCount = count;
+    };
+    fill(3);
+    CLongRunStaveFinder finder(page.Runs(), 300);
+    EXPECT_EQ(finder.SplitSystems(*table), 1);
+    ASSERT_EQ(table->staffCount, 5);
+    struct Piece {
+        int top, left, right, flags;
+    } expected[] = {
+        {101, 100, 699, kSplitLeftPart | kSplitLeftFirst},
+        {251, 100, 699, kSplitLeftPart | kSplitLeftLast},
+        {101, 860, 1299, kSplitRightPart | kSplitRightFirst},
+        {251, 860, 1299, kSplitRightPart | kSplitRightLast},
+        {601, 100, 1299, 0},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const StaffEntry& e = table->entries[i];
+        EXPECT_EQ(e.breakpoints[0].lineY[0], expected[i].top) << i;
+        EXPECT_EQ(e.left, expected[i].left) << i;
+        EXPECT_EQ(e.right, expected[i].right) << i;
+        EXPECT_EQ(e.breakpoints[0].x, e.left) << i;
+        EXPECT_EQ(e.breakpoints[e.breakpointCount - 1].x, e.right) << i;
+        EXPECT_EQ(e.splitFlags, expected[i].flags) << i;
+        for (int k = 1; k < e.breakpointCount; ++k)
+            EXPECT_LT(e.breakpoints[k - 1].x, e.breakpoints[k].x) << i;
+    }
+    // A table too full for the pieces is left as it is.
+    fill(kMaxStaves - 1);
+    EXPECT_EQ(finder.SplitSystems(*table), 0);
+    EXPECT_EQ(table->entries[0].right, 1299);
 }
 
 } // namespace qv::test
