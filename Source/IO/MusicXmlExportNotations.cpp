@@ -26,8 +26,12 @@ namespace qv {
 
 namespace {
 
-// A quarter in score ticks: the grid on which tuplet units are named.
-constexpr int kTupletUnitQuarter = 43008;
+// A quarter on the grid on which tuplet units are named: score ticks
+// (43008 a quarter) times 15, so that every number a group may show up to
+// 10 divides it. On the ticks' own grid a quintuplet's members, each short
+// by a fifth, did not add up to whole units, and the group went out with
+// neither its start nor its stop.
+constexpr int kTupletUnitQuarter = 43008 * 15;
 
 bool NoteInArpeggio(const CNoteChunk* pNote, const CArpeggioChunk** ppArpeggio)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,4 +81,43 @@ TEST(MusicXmlImportTupletNumber, ShowNumberNoneLeavesTheNumberOffAndBracketNoHid
     EXPECT_NE(starts[1].find("bracket=\"no\""), std::string::npos) << starts[1];
     EXPECT_NE(starts[1].find("show-number=\"none\""), std::string::npos) << starts[1];
     EXPECT_EQ(starts[2].find("show-number"), std::string::npos) << starts[2];
+}
+
+// Every group goes out with its marks and its unit whatever its number: a
+// quarter of score ticks is not divisible by 5 or 9, and a quintuplet's
+// members, each a fifth short, did not add up to its unit, so it was
+// written without its start and stop (its notes kept their ratio alone).
+TEST(MusicXmlImportTupletNumber, GroupsOfEveryNumberAreWrittenWithTheirMarksAndUnit)
+{
+    struct Group {
+        int actual, normal;
+        const char* type;
+        int duration; // each note, at 630 divisions a quarter
+    };
+    const Group groups[] = {{3, 2, "eighth", 210}, {5, 4, "eighth", 252}, {5, 4, "16th", 126},
+                            {6, 4, "16th", 105},   {7, 4, "16th", 90},    {9, 8, "16th", 140}};
+    std::vector<std::string> measures;
+    for (const Group& g : groups) {
+        const std::string ratio = "<time-modification><actual-notes>" + std::to_string(g.actual)
+                                  + "</actual-notes><normal-notes>" + std::to_string(g.normal)
+                                  + "</normal-notes></time-modification>";
+        std::string measure = measures.empty() ? Attributes(630) : "";
+        for (int i = 0; i < g.actual; ++i)
+            measure += Note("C", 5, g.duration, g.type,
+                            ratio + (i == 0             ? "<notations><tuplet type=\"start\"/></notations>"
+                                     : i == g.actual - 1 ? "<notations><tuplet type=\"stop\"/></notations>"
+                                                         : ""));
+        measures.push_back(measure);
+    }
+    ImportedScore imported(OnePart(measures));
+    ASSERT_TRUE(imported.Result());
+    std::string text = ExportedText(&imported.Score());
+    std::erase_if(text, [](unsigned char c) { return std::isspace(c) != 0; });
+    for (const Group& g : groups) {
+        const std::string unit = "<tuplet-actual><tuplet-number>" + std::to_string(g.actual)
+                                 + "</tuplet-number><tuplet-type>" + g.type + "</tuplet-type></tuplet-actual>";
+        EXPECT_EQ(CountOf(text, unit), 1) << g.actual << ":" << g.normal << " " << g.type;
+    }
+    EXPECT_EQ(CountOf(text, "<tupletnumber=\"1\"type=\"stop\"/>") + CountOf(text, "<tuplettype=\"stop\"number=\"1\"/>"),
+              int(std::size(groups)));
 }
