@@ -259,6 +259,69 @@ bool FindFlagByWidth(CPageLocator& locator, const IntRect& stem, int side, const
     return false;
 }
 
+// A page turned level by shifting bands of rows moves a thin stem a column
+// or more aside where a band's edge crosses it. Where that falls in the
+// wedge a flag makes at the stem's free end, the stroke stops at the step
+// and the wedge, the flag's thickest ink, lies past the stem's end. The
+// stem is followed on over the step: the rows past its end whose ink starts
+// a few columns beside its left edge, then keeps to that column, for two
+// spaces at most, never wider than a flag but where a staff line crosses.
+// The rows followed; shift is how far the stem stepped (0 when none were).
+int FollowStemOverStep(const CRunImage& runs, const IntRect& stem, int side, const StaveParams& params, int& shift)
+{
+    shift = 0;
+    const int sp = params.staff->lineSpacing;
+    const int step = side == 1 ? -1 : 1;
+    const int maxWidth = (3 * sp) / 2;
+    const int maxWide = std::max(2, params.staff->lineThickness + 1);
+    int left = stem.left, stepped = stem.left, rows = 0, wide = 0;
+    for (int y = side == 1 ? stem.top - 1 : stem.bottom; y >= 0 && y < runs.Height() && rows + wide < 2 * sp;
+         y += step) {
+        int16_t a = int16_t(left), b = 0;
+        int start = -1, end = -1;
+        if (rows > 0 && runs.FindRunInRow(a, b, y) == 0) {
+            if (b - a > maxWidth) {
+                if (++wide > maxWide)
+                    break;
+                continue;
+            }
+            start = a;
+            end = b;
+        } else {
+            const int reach = rows == 0 ? 3 : 1;
+            a = int16_t(std::max(0, left - reach));
+            if (runs.FindRunInRow(a, b, y) == 0) {
+                start = a;
+                end = b;
+            } else if (b <= left + reach && b < runs.Width()) {
+                int16_t c = b, d = 0;
+                if (runs.FindRunInRow(c, d, y) == 0) {
+                    start = c;
+                    end = d;
+                }
+            }
+        }
+        // Nothing beside the stem, ink wider than a flag, or on the first row
+        // ink that starts at the stem's own edge: the stroke stopped there
+        // for another reason.
+        if (start < 0 || end - start > maxWidth || (rows == 0 && (start == left || std::abs(start - left) > 3)))
+            break;
+        // The stem keeps the column it stepped to; a speck joined to it on
+        // the left leaves the column where it was.
+        if (rows == 0)
+            stepped = left = start;
+        else if (std::abs(start - left) <= 1 && std::abs(start - stepped) <= 1)
+            left = start;
+        rows += 1 + wide;
+        wide = 0;
+    }
+    // A row or two is a scan's speck.
+    if (rows < 3)
+        return 0;
+    shift = left - stem.left;
+    return rows;
+}
+
 } // namespace
 
 void CleanFlagProfile(std::vector<int>& v, int limit)
@@ -304,15 +367,24 @@ int CountStemFlags(CPageLocator& locator, const IntRect& stem, int side, IntRect
     if (params.staff == nullptr || stem.IsEmpty() || stem.top < 0 || stem.bottom > locator.PageHeight())
         return 0;
     const CRunImage& runs = locator.Runs();
-    std::vector<int> profile(std::size_t(stem.Height()));
-    for (int y = stem.top; y < stem.bottom; ++y)
-        profile[std::size_t(y - stem.top)] = ProtrusionAt(runs, stem.right - 1, y);
+    // The flags are looked for on the stem with the rows followed over a
+    // step at its free end, those rows measured from the stepped column.
+    int shift = 0;
+    const int over = FollowStemOverStep(runs, stem, side, params, shift);
+    const IntRect flagStem{stem.left, side == 1 ? stem.top - over : stem.top, stem.right,
+                           side == 1 ? stem.bottom : stem.bottom + over};
+    std::vector<int> profile(std::size_t(flagStem.Height()));
+    for (int y = flagStem.top; y < flagStem.bottom; ++y) {
+        const bool past = y < stem.top || y >= stem.bottom;
+        profile[std::size_t(y - flagStem.top)] = ProtrusionAt(runs, stem.right - 1 + (past ? shift : 0), y);
+    }
     // About four fifths of a space: wider ink is a head or a neighbour.
     const int H = params.staffHeight;
     const int limit = LineCount(params) == 5 ? int(0.4 * H) / 2 : int(1.6 * params.staff->lineSpacing) / 2;
     CleanFlagProfile(profile, limit);
     IntRect box;
-    if (FindFlagPeaks(runs, profile, stem, side, params, box) == 0 && !FindFlagByWidth(locator, stem, side, params, box))
+    if (FindFlagPeaks(runs, profile, flagStem, side, params, box) == 0 &&
+        !FindFlagByWidth(locator, flagStem, side, params, box))
         return 0;
     const int centerY = (box.top + box.bottom) / 2;
     const SizeRect square{(stem.left + stem.right) / 2 - H / 2, centerY - H / 2, H, H};

@@ -28,26 +28,40 @@ int StemsWithBeams(LocatedPage& page)
     return count;
 }
 
-struct StemLines {
+struct StemReading {
     int x;
-    int left;
-    int right;
+    int left;  // beam lines the beamed end leaves on the left
+    int right; // and on the right
+    int flags;
 };
 
 // Each stem of the page by its middle column, with the beam lines its
-// beamed end leaves on either side.
-std::vector<StemLines> BeamLinesOfStems(LocatedPage& page)
+// beamed end leaves on either side and its flags.
+std::vector<StemReading> ReadStems(LocatedPage& page)
 {
-    std::vector<StemLines> stems;
+    std::vector<StemReading> stems;
     for (int i = 0; i < page.locator->StaveCount(); ++i) {
         CLocStave& stave = *page.locator->GetStave(i);
         for (int n = 0; n < stave.StemCount(); ++n) {
             const CLocStem& stem = stave.GetStem(n);
             const EndSummary& end = stem.Ends[stem.Ends[0].HasLines() ? 0 : 1];
-            stems.push_back({(stem.StemRect.left + stem.StemRect.right) / 2, end.leftCount, end.rightCount});
+            stems.push_back(
+                {(stem.StemRect.left + stem.StemRect.right) / 2, end.leftCount, end.rightCount, stem.FlagCount});
         }
     }
     return stems;
+}
+
+// The scan's stem nearest a clean stem's column; it must stand within
+// three columns of it.
+const StemReading* NearestStem(const std::vector<StemReading>& stems, int x)
+{
+    const StemReading* pNearest = nullptr;
+    for (const StemReading& s : stems)
+        if (pNearest == nullptr || std::abs(s.x - x) < std::abs(pNearest->x - x))
+            pNearest = &s;
+    EXPECT_TRUE(pNearest != nullptr && std::abs(pNearest->x - x) <= 3) << "no stem near x " << x;
+    return pNearest;
 }
 
 } // namespace
@@ -83,18 +97,14 @@ TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
         const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + line.name;
         LocatedPage clean(base + "-g4.tif");
         LocatedPage scan(base + "-scan-g4.tif");
-        const std::vector<StemLines> cleanStems = BeamLinesOfStems(clean), scanStems = BeamLinesOfStems(scan);
+        const std::vector<StemReading> cleanStems = ReadStems(clean), scanStems = ReadStems(scan);
         int beamed = 0;
-        for (const StemLines& c : cleanStems) {
+        for (const StemReading& c : cleanStems) {
             if (c.left == 0 && c.right == 0)
                 continue;
             ++beamed;
-            const StemLines* pNearest = nullptr;
-            for (const StemLines& s : scanStems)
-                if (pNearest == nullptr || std::abs(s.x - c.x) < std::abs(pNearest->x - c.x))
-                    pNearest = &s;
+            const StemReading* pNearest = NearestStem(scanStems, c.x);
             ASSERT_NE(pNearest, nullptr);
-            EXPECT_LE(std::abs(pNearest->x - c.x), 3) << "stem at x " << c.x;
             EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " lost its beam";
             if (c.left == 2 && c.right == 2) {
                 EXPECT_EQ(pNearest->left, 2) << "stem at x " << c.x;
@@ -115,4 +125,29 @@ TEST(ScanPages, BeamsWithPinholesStillReachTheirStems)
     const int beamed = StemsWithBeams(clean);
     EXPECT_GT(beamed, 50);
     EXPECT_GE(StemsWithBeams(scan), beamed);
+}
+
+TEST(ScanPages, AFlagPastAStemThatStepsAsideIsCounted)
+{
+    // A line of s01001 by Verovio p1 at 300 dpi (bars 30 to 35) and its
+    // scan-like twin. The scan is turned level by shifting bands of rows;
+    // in bar 31 a band's edge crosses the down stem of an eighth where its
+    // flag's wedge begins, and the stem below stands two columns aside in
+    // the wedge. The stroke stopped at the step, so the wedge lay past the
+    // stem's end and the eighth was read as a quarter. Every stem the clean
+    // line gives flags keeps their count on the scan.
+    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/flagged-eighths-verovio-300dpi";
+    LocatedPage clean(base + "-g4.tif");
+    LocatedPage scan(base + "-scan-g4.tif");
+    const std::vector<StemReading> cleanStems = ReadStems(clean), scanStems = ReadStems(scan);
+    int flagged = 0;
+    for (const StemReading& c : cleanStems) {
+        if (c.flags == 0)
+            continue;
+        ++flagged;
+        const StemReading* pNearest = NearestStem(scanStems, c.x);
+        ASSERT_NE(pNearest, nullptr);
+        EXPECT_EQ(pNearest->flags, c.flags) << "stem at x " << c.x;
+    }
+    EXPECT_EQ(flagged, 2);
 }
