@@ -111,10 +111,21 @@ int CLongRunStaveFinder::RefineRightEnd(const ShortRect& window, const int16_t* 
     // it, where two faint columns in a row show their end (the column
     // before them is the lines' last, as every end here is). Lines that
     // run on out of the window end beyond it: the end stays.
-    const int pale = std::max(unit_, (spacing + 2) / 4);
-    for (int i = 0; i + 1 < count; ++i)
-        if (at(i) <= pale && at(i + 1) <= pale)
+    // Thin lines (a small staff's, a pixel each) give columns hardly above
+    // that level, and a dropout or two takes them under it: the columns'
+    // own middle count, the lines' ink, caps it at half.
+    std::vector<int16_t> sorted(profile, profile + count);
+    std::nth_element(sorted.begin(), sorted.begin() + count / 2, sorted.end());
+    const int pale = std::min(std::max(unit_, (spacing + 2) / 4), sorted[std::size_t(count / 2)] / 2);
+    // A pair where the lines only thin out (dropouts of a scan) has their
+    // ink again beyond it: their end leaves the window's rest faint.
+    long rest = 0; // the ink from column i to the window's right edge
+    for (int i = 0; i < count; ++i)
+        rest += at(i);
+    for (int i = 0; i + 1 < count; rest -= at(i), ++i) {
+        if (at(i) <= pale && at(i + 1) <= pale && rest <= long(pale) * (count - i))
             return i > right ? window.left + i - 1 : window.left + right;
+    }
     return end;
 }
 

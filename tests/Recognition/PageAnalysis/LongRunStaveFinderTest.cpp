@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -359,11 +360,17 @@ TEST(LongRunStaveFinder, TheRightEndIsReadFromTheColumnsAboutIt)
         {"lines into a barline", {15, 15, 15, 15, 15, 15, 15, 15, 15, 100, 100, 0, 0, 0, 0, 0}, 1010},
         // Lines going on past the barline: where they stop.
         {"lines past a barline", {15, 15, 15, 15, 100, 100, 15, 15, 15, 15, 15, 0, 0, 0, 0, 0}, 1010},
+        // Lines a pixel thin past a stem, dropouts taking two or three of
+        // them in neighbouring columns: they go on out of the window.
+        {"thin lines out of the window", {5, 5, 30, 30, 5, 4, 3, 5, 5, 2, 2, 5, 4, 5, 5, 5}, 999},
         // Lines running on out of the window: they end beyond it.
         {"lines out of the window", {15, 15, 100, 100, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}, 999},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(finder.RefineRightEnd(window, c.profile.data(), 100, 20, 999), c.expected) << c.name;
+        EXPECT_EQ(finder.RefineRightEnd(window, c.profile.data(),
+                                        *std::max_element(c.profile.begin(), c.profile.end()), 20, 999),
+                  c.expected)
+            << c.name;
 }
 
 TEST(LongRunStaveFinder, AStaffWhoseTopLineTheScanLeftAsDashesKeepsItsFiveLines)
