@@ -209,6 +209,20 @@ glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& b
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+glyphon::SymbolBox SymbolCandidates::NearHeadEnd(const glyphon::SymbolBox& box, int a) const
+{
+    // The probe's last inked column, and half a space left of it: a sign
+    // standing before its head ends there.
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    for (int x = box.x + box.width - 1; x >= box.x; --x)
+        for (int y = box.y; y < box.y + box.height; ++y)
+            if (copy.At(x, y) == 0) {
+                const int left = std::max(box.x, x + 1 - std::max(2, a / 2));
+                return {left, box.y, x + 1 - left, box.height};
+            }
+    return {box.x, box.y, 0, 0};
+}
+
 bool SymbolCandidates::InText(const glyphon::SymbolBox& box) const
 {
     if (box.x < 0 || box.width <= 0 || box.height <= 0)
@@ -266,29 +280,68 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
         // farthest first: each blob is grown, and after a sign the probe is
         // searched on right of it.
         glyphon::SymbolBox rest = box;
+        auto name = [&](const glyphon::SymbolBox& blob) {
+            const auto known =
+                std::find_if(named.begin(), named.end(), [&](const Classified& c) { return c.box == blob; });
+            if (known != named.end())
+                return *known;
+            named.push_back(m_classify(blob));
+            return named.back();
+        };
+        auto isSign = [](const Classified& c) {
+            return c.confidence >= 0.5f && c.code >= glyphon::code::Sharp && c.code <= glyphon::code::DoubleSharp;
+        };
         for (int n = 0; n < 3 && rest.width > 0; ++n) {
             glyphon::SymbolBox grown = GrowBoxFromInk(rest);
             // A sign a slur or a tie touches grows into its ink, wider than
             // any sign: it is grown again within a sign's reach.
             const int staff = grown.x >= 0 ? NearestStaff(grown) : -1;
             const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
+            const int least = n == 0 ? 0 : rest.x;
             if (a > 0 && (2 * grown.width > 5 * a || grown.height >= 10 * a)) {
-                const glyphon::SymbolBox sign = GrowSignFromInk(rest, a, n == 0 ? 0 : rest.x);
+                const glyphon::SymbolBox sign = GrowSignFromInk(rest, a, least);
                 if (sign.x >= 0)
                     grown = sign;
+            }
+            const bool inText = grown.x >= 0 && InText(grown);
+            Classified sign{grown, 0, 0};
+            if (grown.x >= 0 && !inText && OfASymbolsSize(grown))
+                sign = name(grown);
+            // A sign on a ledger line grows along it into the note's stem
+            // and heads, and the probe's first ink may be the note's before
+            // it (its head, a dot): where the blob is no sign, the ink
+            // within a sign's reach is read, the probe's first and then the
+            // ink nearest the head.
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign)) {
+                for (const glyphon::SymbolBox& from : {rest, NearHeadEnd(rest, a)}) {
+                    if (from.width <= 0)
+                        continue;
+                    const glyphon::SymbolBox within = GrowSignFromInk(from, a, std::max(least, from.x - a));
+                    // Only a blob that ran on into other ink, half a space
+                    // or more beyond the sign, is read again: the thin tail
+                    // trimmed off a line that stands alone (an arpeggio's)
+                    // leaves no sign.
+                    const int m = a / 2;
+                    const bool ranOn = grown.x < within.x - m || grown.y < within.y - m ||
+                                       grown.x + grown.width > within.x + within.width + m ||
+                                       grown.y + grown.height > within.y + within.height + m;
+                    if (within.x < 0 || !ranOn || InText(within) || !OfASymbolsSize(within))
+                        continue;
+                    // Every sign but the double sharp is two spaces tall
+                    // or more: a shorter piece is a mark's stroke.
+                    const Classified c = name(within);
+                    if (isSign(c) && (c.code == glyphon::code::DoubleSharp || within.height >= 2 * a)) {
+                        grown = within;
+                        sign = c;
+                        break;
+                    }
+                }
             }
             const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
             if (at == m_components.end() || !(*at == grown))
                 m_components.insert(at, grown);
             // Only a sign has another of the chord's on its right.
-            if (grown.x < 0 || InText(grown) || !OfASymbolsSize(grown))
-                break;
-            const auto known =
-                std::find_if(named.begin(), named.end(), [&](const Classified& c) { return c.box == grown; });
-            const Classified sign = known != named.end() ? *known : m_classify(grown);
-            if (known == named.end())
-                named.push_back(sign);
-            if (sign.confidence < 0.5f || sign.code < glyphon::code::Sharp || sign.code > glyphon::code::DoubleSharp)
+            if (!isSign(sign))
                 break;
             const int next = grown.x + grown.width;
             if (next <= rest.x || 2 * (rest.x + rest.width - next) < a)

@@ -110,6 +110,9 @@ private:
     // sign's reach (a space spacing a), no further left than column least,
     // and its thin strokes beside it (a slur's that touched it) taken off.
     glyphon::SymbolBox GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least);
+    // The end of probe box nearest its head: half a space (spacing a) up to
+    // its last inked column; empty when the probe holds no ink.
+    glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a) const;
     void ResolveGroupedSymbols(const NoteheadSearch& search);
 
     EngineImage m_source;

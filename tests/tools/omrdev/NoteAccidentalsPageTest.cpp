@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,45 @@ TEST(NoteAccidentalsPage, EachSignBeforeAChordIsReadThoughASlurTouchesOne)
         }
     EXPECT_EQ(heads, 2);
     EXPECT_EQ(signs, (std::vector<int>{0x80, 0x80}));
+}
+
+TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk)
+{
+    // Generated piano pages (s01006): a sign on a ledger line grew along it
+    // into the chord's stem and heads, and a probe's first ink was another
+    // note's head or stem joined to it; either blob read as no sign and the
+    // head kept none.
+    struct Case {
+        const char* page;
+        IntRect head;
+        int sign;
+    };
+    const Case cases[] = {
+        // By Verovio p2, bar 19: the sharp and the natural before chords
+        // whose ledger lines run through them to the stems.
+        {"piano-whole-note-sharp-verovio-300dpi-g4.tif", {1519, 1872, 1546, 1896}, 0x80},
+        {"piano-whole-note-sharp-verovio-300dpi-g4.tif", {1782, 1872, 1810, 1896}, 0x08},
+        // By LilyPond p1: bar 3's sharp under a beamed chord, bar 10's
+        // beside the stem of the note before it.
+        {"piano-chord-sharps-under-a-slur-lilypond-300dpi-g4.tif", {2283, 1561, 2306, 1580}, 0x80},
+        {"piano-chord-sharps-under-a-slur-lilypond-300dpi-g4.tif", {1063, 3090, 1085, 3109}, 0x80},
+    };
+    std::string loaded;
+    std::unique_ptr<LocatedPage> page;
+    std::vector<std::pair<IntRect, int>> signs;
+    for (const Case& c : cases) {
+        if (loaded != c.page) {
+            page = std::make_unique<LocatedPage>(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+            signs = SignsWithTextLines(*page, {});
+            loaded = c.page;
+        }
+        int found = -1;
+        for (const auto& [head, sign] : signs)
+            if (head.left < c.head.right && head.right > c.head.left && head.top < c.head.bottom &&
+                head.bottom > c.head.top)
+                found = sign;
+        EXPECT_EQ(found, c.sign) << c.page << " head at " << c.head.left << "," << c.head.top;
+    }
 }
 
 } // namespace
