@@ -28,7 +28,32 @@ constexpr int kNetEighthAlt2 = 200;
 constexpr int kSymbolWhole = 112;
 constexpr int kSymbolHalf = 113;
 
+// The ink of the engraved rests, in tenths of a space: a whole or half
+// rest's block (with the ledger line it hangs from outside the staff), the
+// quarter's zigzag, the flagged rests' stems with their hooks.
+struct RestSize {
+    int minWidth, maxWidth, minHeight, maxHeight;
+};
+constexpr RestSize kRestSizes[] = {
+    {9, 22, 2, 9},   // whole
+    {9, 22, 2, 9},   // half
+    {6, 17, 18, 35}, // quarter
+    {7, 16, 13, 26}, // eighth
+    {7, 18, 22, 34}, // sixteenth
+    {10, 20, 30, 44} // thirty-second
+};
+
 } // namespace
+
+bool HasRestSize(const IntRect& rest, int duration, int lineSpacing)
+{
+    if (duration < 2 || duration > 7 || lineSpacing <= 0)
+        return true;
+    const RestSize& size = kRestSizes[duration - 2];
+    const int w = 10 * rest.Width(), h = 10 * rest.Height();
+    return w >= size.minWidth * lineSpacing && w <= size.maxWidth * lineSpacing &&
+           h >= size.minHeight * lineSpacing && h <= size.maxHeight * lineSpacing;
+}
 
 RestRecognizer::RestRecognizer(const CRunImage* pRuns, const StaffTable* pTable, glyphon::Glyphon* pEngine)
     : m_pRuns(pRuns), m_pTable(pTable), m_pEngine(pEngine)

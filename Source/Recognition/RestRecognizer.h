@@ -21,6 +21,11 @@ class CRunImage;
 // The network's class left no rest.
 inline constexpr int kNoRestCode = 15;
 
+// Whether the ink box of a rest of that duration code (2 whole to 7
+// thirty-second; any other code passes) has the width and height the
+// engraved sign has on a staff of that line spacing.
+bool HasRestSize(const IntRect& rest, int duration, int lineSpacing);
+
 class RestRecognizer {
 public:
     // Borrows the page's run image, staff table and symbol engine (the

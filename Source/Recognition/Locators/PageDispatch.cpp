@@ -197,6 +197,11 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         const int onStaff = std::min(rest.bottom, span.bottom + 1) - std::max(rest.top, span.top);
         if (rest.IsEmpty() || duration < 2 || duration > 8 || (duration == 8 && 2 * onStaff >= rest.Height()))
             return false;
+        // What is left over once the notes are read is mostly not a rest,
+        // and on a scan its specks, a dynamic's or a beam's scraps and the
+        // pieces of a broken clef are named rests: a rest has its sign's size.
+        if (!HasRestSize(rest, duration, s))
+            return false;
         // An accidental no note took reads as a quarter rest to the rest
         // network; the symbol network tells them apart.
         const std::shared_ptr<glyphon::SymbolData> sign =
