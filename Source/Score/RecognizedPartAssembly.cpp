@@ -326,6 +326,11 @@ void CSystemManager::CompleteRecognisedPart(CTransaction* pTransaction, const IL
         pStaff->UpdatePedals();
     });
     NormalizeAllVoices(pTransaction);
+    // The voices of a bar may be numbered anew once its tuplets have
+    // changed its lengths, while a tuplet keeps the number its voice had:
+    // a group under a bar's lower voice then took the upper voice's chords.
+    // Each takes again the voice of its outermost member.
+    EachStaff([](CStaff* pStaff) { pStaff->RecalcTrillsAndTuplets(); });
     LinkTablatureStaves(this);
 }
 

@@ -8,6 +8,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
 #include "Score/Tuplet.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,11 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
 // The first page of a generated piano score: a 3 over the upper voice and
 // a 5 under the lower one over the same beats of one staff. Each group
 // takes its own voice's chords only; with both voices in both, the upper
-// voice's chords were five and three in the time of eight.
+// voice's chords were five and three in the time of eight. The engraver
+// sets every bracket at its chords' stem ends, so a group under its notes
+// holds stems down only and one over them stems up: the 6 under bar 16's
+// lower voice took the upper voice's chords once the bar's voices were
+// numbered again at the end of the page.
 TEST(TupletsPage, TwoVoicesOfOneStaffKeepTheirOwnTuplets)
 {
     CQuavermill4Doc document;
@@ -99,8 +104,13 @@ TEST(TupletsPage, TwoVoicesOfOneStaffKeepTheirOwnTuplets)
         if (pTuplet == nullptr)
             continue;
         quintuplets += pTuplet->GetActualNotes() == 5 ? 1 : 0;
-        for (const CDurationChunk* pMember : pTuplet->GetMembers())
+        const bool below = static_cast<long long>(pTuplet->GetBracketPitch(0)) + pTuplet->GetBracketPitch(1) <
+                           2 * 0x08800401LL;
+        for (const CDurationChunk* pMember : pTuplet->GetMembers()) {
             EXPECT_EQ(pMember->GetTuplets().size(), 1U) << "a chord of a " << pTuplet->GetActualNotes();
+            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pMember))
+                EXPECT_EQ(pChord->GetStemHeight() < 0, below) << "a chord of a " << pTuplet->GetActualNotes();
+        }
     }
     EXPECT_GE(quintuplets, 1);
 }
