@@ -261,11 +261,47 @@ int CRunImage::CountBlackInRow(int y, int from, int to) const
     return CountInWords(row, first, last, head, tail);
 }
 
+int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int top2, int bottom2) const
+{
+    const int height = info_->height;
+    from = std::max(from, 0);
+    to = std::min(to, int(info_->width));
+    if (from >= to || rowBits_.empty())
+        return 0;
+    auto usable = [height](int t, int b) { return t >= 0 && b <= height && t < b; };
+    const bool one = usable(top, bottom), two = usable(top2, bottom2);
+    if (!one && !two)
+        return 0;
+    const int first = from / 64, last = (to - 1) / 64;
+    const uint64_t head = ~uint64_t(0) >> (from % 64);
+    const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+    int total = 0;
+    for (int k = first; k <= last; ++k) {
+        uint64_t any = 0;
+        if (one)
+            for (int y = top; y < bottom; ++y)
+                any |= rowBits_[std::size_t(y) * wordsPerRow_ + k];
+        if (two)
+            for (int y = top2; y < bottom2; ++y)
+                any |= rowBits_[std::size_t(y) * wordsPerRow_ + k];
+        if (k == first)
+            any &= head;
+        if (k == last)
+            any &= tail;
+        total += BitsSet(any);
+    }
+    return total;
+}
+
 void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const
 {
-    // Eight columns a step: each byte of a row adds its eight pixels to
-    // eight byte-wide counters held in one word, which no rectangle of at
-    // most 255 rows can overflow.
+    // Eight columns a step: each byte adds its eight pixels to eight
+    // byte-wide counters held in one word, which no rectangle of at most 255
+    // rows can overflow. Over more than a few rows, the rows first go into
+    // counters of four bits, one word per bit (a column's count spread over
+    // the four words): a row is added there in a few logical steps for its 64
+    // columns, and only every 15 rows do the four words go into the byte
+    // counters, a table step per byte of each.
     static const std::array<uint64_t, 256> spread = [] {
         std::array<uint64_t, 256> table{};
         for (int v = 0; v < 256; ++v)
@@ -279,30 +315,68 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
     constexpr int kWordsAtOnce = 8;
+    // Four-bit counters hold 15 rows; below that many rows they save nothing.
+    constexpr int kNibbleRows = 15;
     for (int y0 = top; y0 < bottom; y0 += 255) {
         const int y1 = std::min(bottom, y0 + 255);
         for (int k0 = first; k0 <= last; k0 += kWordsAtOnce) {
             const int k1 = std::min(last, k0 + kWordsAtOnce - 1);
-            std::array<uint64_t, 8 * kWordsAtOnce> lanes{};
-            for (int y = y0; y < y1; ++y) {
-                const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
-                for (int k = k0; k <= k1; ++k) {
-                    uint64_t word = row[k];
-                    if (k == first)
-                        word &= head;
-                    if (k == last)
-                        word &= tail;
-                    if (word == 0)
-                        continue;
-                    uint64_t* lane = lanes.data() + 8 * (k - k0);
-                    for (int b = 0; b < 8; ++b)
-                        lane[b] += spread[std::size_t((word >> (56 - 8 * b)) & 0xFF)];
+            const int words = k1 - k0 + 1;
+            std::array<uint64_t, kWordsAtOnce> mask;
+            for (int w = 0; w < words; ++w)
+                mask[std::size_t(w)] = (k0 + w == first ? head : ~uint64_t(0)) & (k0 + w == last ? tail : ~uint64_t(0));
+            std::array<uint64_t, 8 * kWordsAtOnce> lanes;
+            std::fill(lanes.begin(), lanes.begin() + 8 * words, uint64_t(0));
+            auto addBytes = [&](uint64_t* lane, uint64_t word, int shift) {
+                for (int b = 0; b < 8; ++b)
+                    lane[b] += spread[std::size_t((word >> (56 - 8 * b)) & 0xFF)] << shift;
+            };
+            if (y1 - y0 < kNibbleRows) {
+                for (int y = y0; y < y1; ++y) {
+                    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_ + k0;
+                    for (int w = 0; w < words; ++w)
+                        if (const uint64_t word = row[w] & mask[std::size_t(w)]; word != 0)
+                            addBytes(lanes.data() + 8 * w, word, 0);
+                }
+            } else {
+                for (int r0 = y0; r0 < y1; r0 += kNibbleRows) {
+                    const int r1 = std::min(y1, r0 + kNibbleRows);
+                    std::array<uint64_t, 4 * kWordsAtOnce> bit;
+                    std::fill(bit.begin(), bit.begin() + 4 * words, uint64_t(0));
+                    for (int y = r0; y < r1; ++y) {
+                        const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_ + k0;
+                        for (int w = 0; w < words; ++w) {
+                            uint64_t* b = bit.data() + 4 * w;
+                            const uint64_t c0 = row[w] & mask[std::size_t(w)];
+                            const uint64_t c1 = b[0] & c0;
+                            b[0] ^= c0;
+                            const uint64_t c2 = b[1] & c1;
+                            b[1] ^= c1;
+                            const uint64_t c3 = b[2] & c2;
+                            b[2] ^= c2;
+                            b[3] |= c3;
+                        }
+                    }
+                    for (int w = 0; w < words; ++w)
+                        for (int p = 0; p < 4; ++p)
+                            if (const uint64_t word = bit[std::size_t(4 * w + p)]; word != 0)
+                                addBytes(lanes.data() + 8 * w, word, p);
                 }
             }
-            const int x1 = std::min(to, 64 * (k1 + 1));
-            for (int x = std::max(from, 64 * k0); x < x1; ++x) {
-                const int at = x - 64 * k0;
-                counts[x - from] += int32_t((lanes[std::size_t(at / 8)] >> (8 * (at % 8))) & 0xFF);
+            // Byte i of lane word j counts column 64 * k0 + 8 * j + i.
+            const int x0 = std::max(from, 64 * k0), x1 = std::min(to, 64 * (k1 + 1));
+            for (int j = (x0 - 64 * k0) / 8; 64 * k0 + 8 * j < x1; ++j) {
+                const int base = 64 * k0 + 8 * j;
+                uint64_t v = lanes[std::size_t(j)];
+                if (base >= x0 && base + 8 <= x1) {
+                    int32_t* out = counts + (base - from);
+                    for (int i = 0; i < 8; ++i, v >>= 8)
+                        out[i] += int32_t(v & 0xFF);
+                } else {
+                    for (int i = 0; i < 8; ++i, v >>= 8)
+                        if (base + i >= x0 && base + i < x1)
+                            counts[base + i - from] += int32_t(v & 0xFF);
+                }
             }
         }
     }

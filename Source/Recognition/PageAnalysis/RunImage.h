@@ -100,6 +100,10 @@ public:
     // Adds to counts[x - from] the black pixels of column x in rows
     // [top, bottom), from <= x < to, from the same bits.
     void AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const;
+    // The columns x, from <= x < to, with a black pixel in rows [top, bottom)
+    // or in rows [top2, bottom2), from the same bits; a span that is empty or
+    // leaves the page adds none, as its column profile would be all zero.
+    int CountColumnsWithBlack(int from, int to, int top, int bottom, int top2, int bottom2) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run

@@ -877,24 +877,14 @@ int LineBreaks(const std::vector<IntRect>& pieces)
 // Columns of a thin piece and those of them that hold ink two to five rows
 // above or below it: the letters over a line of text's feet or under its
 // tops. A staff line's dashes have paper there but where a symbol stands.
-void CountCrowdedColumns(const CRunImage& image, const IntRect& piece, std::vector<int16_t>& above,
-                         std::vector<int16_t>& below, int& columns, int& crowded)
+void CountCrowdedColumns(const CRunImage& image, const IntRect& piece, int& columns, int& crowded)
 {
     const int from = std::max(piece.left, 0), to = std::min(piece.right, image.Width());
     if (from >= to)
         return;
-    const std::size_t w = std::size_t(to - from);
-    above.assign(w, 0);
-    below.assign(w, 0);
-    int16_t lo, hi, mean;
     const int top = std::max(piece.top - 5, 0), bottom = std::min(piece.bottom + 5, image.Height());
-    if (top < piece.top - 1)
-        image.ColumnProfile(Short(from, top, to, piece.top - 1), lo, hi, mean, above.data());
-    if (piece.bottom + 1 < bottom)
-        image.ColumnProfile(Short(from, piece.bottom + 1, to, bottom), lo, hi, mean, below.data());
-    columns += int(w);
-    for (std::size_t i = 0; i < w; ++i)
-        crowded += above[i] > 0 || below[i] > 0;
+    columns += to - from;
+    crowded += image.CountColumnsWithBlack(from, to, top, piece.top - 1, piece.bottom + 1, bottom);
 }
 
 } // namespace
@@ -915,7 +905,6 @@ bool CStaveFinder::JoinDashedLines()
         int crowded = 0;
     };
     std::unordered_map<const StaveFinderLine*, Crowd> crowds;
-    std::vector<int16_t> above, below;
     auto crowdOf = [&](const StaveFinderLine& line) {
         auto found = crowds.find(&line);
         if (found != crowds.end())
@@ -923,7 +912,7 @@ bool CStaveFinder::JoinDashedLines()
         Crowd c;
         for (const IntRect& p : line.pieces)
             if (p.Height() <= thickest)
-                CountCrowdedColumns(*runImage_, p, above, below, c.columns, c.crowded);
+                CountCrowdedColumns(*runImage_, p, c.columns, c.crowded);
         crowds.emplace(&line, c);
         return c;
     };

@@ -173,6 +173,18 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
             expectedSum += expected;
         }
         ASSERT_EQ(sum, expectedSum);
+        // The columns with ink in the rectangle or in a band below it (one
+        // that may run off the page, which adds nothing).
+        const int below = top + h + int(rng() % 12), belowEnd = below + 1 + int(rng() % 8);
+        int inked = 0;
+        for (int x = 0; x < w; ++x) {
+            bool any = profile[std::size_t(x)] > 0;
+            for (int y = below; belowEnd <= 1210 && y < belowEnd; ++y)
+                any = any || page.Get(left + x, y);
+            inked += any;
+        }
+        ASSERT_EQ(runs.CountColumnsWithBlack(left, left + w, top, top + h, below, belowEnd), inked)
+            << "rect " << left << "," << top << " " << w << "x" << h << ", rows " << below << "-" << belowEnd;
     }
     // Column counts from the rows' bits over more rows than a byte counts.
     {
