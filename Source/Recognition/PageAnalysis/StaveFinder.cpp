@@ -370,6 +370,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
+    JoinStaffHalves();
     SortByRank();
     AssignGroups();
     ComputePageLineSpacing();
@@ -1936,6 +1937,81 @@ void CStaveFinder::MergeStaves()
             ClipStaff(R, rect);
             DeleteStaff(P);
             break;
+        }
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::JoinStaffHalves()
+{
+    if (!bridgeLostStretches_)
+        return;
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff& R = *staves_[i];
+        if (R.deleted || R.lines.empty())
+            continue;
+        for (std::size_t j = i + 1; j < staves_.size(); ++j) {
+            StaveFinderStaff& P = *staves_[j];
+            if (P.deleted || P.lines.empty())
+                continue;
+            // Both across most of the same columns: a split system's pieces
+            // stand side by side.
+            const int overlap = std::min(R.rect.right, P.rect.right) - std::max(R.rect.left, P.rect.left);
+            if (2 * overlap < std::min(R.rect.Width(), P.rect.Width()))
+                continue;
+            StaveFinderStaff& big = R.lines.size() >= P.lines.size() ? R : P;
+            StaveFinderStaff& small = &big == &R ? P : R;
+            const int s = StaffMeanGap(big);
+            if (s <= 0)
+                continue;
+            // Every line of the one at a line's row of the other, on columns
+            // that line leaves free: the two halves of one line each.
+            std::vector<StaveFinderLine*> partner;
+            for (StaveFinderLine* a : small.lines) {
+                const IntRect& ar = LineRect(*a);
+                StaveFinderLine* found = nullptr;
+                for (StaveFinderLine* b : big.lines) {
+                    const IntRect& br = LineRect(*b);
+                    if (std::abs(a->meanY - b->meanY) <= std::max(2, s / 4) &&
+                        (ar.right <= br.left || br.right <= ar.left) &&
+                        std::find(partner.begin(), partner.end(), b) == partner.end()) {
+                        found = b;
+                        break;
+                    }
+                }
+                if (found == nullptr)
+                    break;
+                partner.push_back(found);
+            }
+            if (partner.size() != small.lines.size())
+                continue;
+            const std::vector<StaveFinderLine*> halves = small.lines;
+            DeleteStaff(small);
+            for (std::size_t k = 0; k < halves.size(); ++k) {
+                StaveFinderLine& a = *halves[k];
+                StaveFinderLine& b = *partner[k];
+                const bool aFirst = LineRect(a).left < LineRect(b).left;
+                StaveFinderLine& left = aFirst ? a : b;
+                StaveFinderLine& right = aFirst ? b : a;
+                JoinLines(left, right);
+                left.rect = IntRect{};
+                if (&left == &a) {
+                    // The joined line takes the other's place in big.
+                    std::replace(big.lines.begin(), big.lines.end(), &b, &a);
+                    a.owner = &big;
+                    DeleteLine(b);
+                } else {
+                    DeleteLine(a);
+                }
+            }
+            big.rect = IntRect{};
+            for (StaveFinderLine* line : big.lines) {
+                const IntRect& lr = LineRect(*line);
+                big.rect = big.rect.IsEmpty() ? lr : UnionRect(big.rect, lr);
+            }
+            SortLinesByMeanY(big);
+            if (&small == &R)
+                break;
         }
     }
     RemoveDeleted();

@@ -116,6 +116,13 @@ public:
     void RegroupPackedStaves();
     void RepairStaves();
     void MergeStaves();
+    // On a page whose thin lines the scan broke (dashed lines were joined),
+    // a stretch lost across every line of a staff can leave its lines' left
+    // halves and right halves grouped as two staves over the same columns,
+    // each holding some of either: where every line of one lies at a line's
+    // row of the other on the columns that line leaves free, the halves are
+    // joined and the staff is one.
+    void JoinStaffHalves();
     void SortByRank();
     void AssignGroups();
     void ComputePageLineSpacing();

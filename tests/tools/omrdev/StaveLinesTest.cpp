@@ -253,3 +253,32 @@ TEST(StaveLines, AMiddleLineTheThresholdDroppedWholeIsPutBack)
     ExpectLinesBetween(ctx.staffTable->entries[7], 148.37, 1029.06, fourth, fourth);
     EXPECT_EQ(ctx.staffTable->entries[3].lineSpacing, 12);
 }
+
+TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
+{
+    // A choir page scanned thin and slanted a degree (s01002 by Verovio, p3,
+    // 400 dpi scan-like): turned level, every line of several staves is lost
+    // over the middle third of the page, each at its own columns. The left
+    // and right halves grouped as two staves over the same columns, each with
+    // halves of both sides, and a left half alone as a staff of one line on
+    // the staff's top line: one staff read twice or thrice.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(ReadPage("choir-lines-lost-across-the-middle-verovio-400dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    const StaffTable& t = *ctx.staffTable;
+    for (int a = 0; a < t.staffCount; ++a)
+        for (int b = 0; b < t.staffCount; ++b) {
+            const StaffEntry& A = t.entries[a];
+            const StaffEntry& B = t.entries[b];
+            const int left = std::max(A.left, B.left), right = std::min(A.right, B.right);
+            if (a == b || right <= left)
+                continue;
+            // Every line of A on a line of B over their common columns.
+            const StaveBreakpoint la = StaffEntryLinesAt(A, (left + right) / 2);
+            const StaveBreakpoint lb = StaffEntryLinesAt(B, (left + right) / 2);
+            bool onB = true;
+            for (int i = 0; i < la.lineCount && onB; ++i)
+                onB = std::any_of(lb.lineY, lb.lineY + lb.lineCount, [&](int y) { return std::abs(y - la.lineY[i]) <= 3; });
+            EXPECT_FALSE(onB) << "staff " << a << " lies on staff " << b;
+        }
+}
