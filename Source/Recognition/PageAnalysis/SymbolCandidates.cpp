@@ -209,6 +209,13 @@ glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& b
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+bool SymbolCandidates::OfASignsSize(const glyphon::SymbolBox& box, int a)
+{
+    // A sign is about three spaces tall at most and a double flat, the
+    // widest, two spaces wide: a scan's ragged edges add a little.
+    return box.height <= 4 * a && 2 * box.width <= 5 * a;
+}
+
 glyphon::SymbolBox SymbolCandidates::NearHeadEnd(const glyphon::SymbolBox& box, int a) const
 {
     // The probe's last inked column, and half a space left of it: a sign
@@ -312,7 +319,7 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
             // it (its head, a dot): where the blob is no sign, the ink
             // within a sign's reach is read, the probe's first and then the
             // ink nearest the head.
-            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign)) {
+            if (grown.x >= 0 && !inText && a > 0 && (!isSign(sign) || !OfASignsSize(grown, a))) {
                 for (const glyphon::SymbolBox& from : {rest, NearHeadEnd(rest, a)}) {
                     if (from.width <= 0)
                         continue;
@@ -433,8 +440,11 @@ void SymbolCandidates::DispatchSymbols(const NoteheadSearch& search)
         case code::Natural:
         case code::DoubleFlat:
         case code::DoubleSharp:
-            // An accidental is a note's when it is wider than half a space.
-            if (2 * box.width > a) {
+            // An accidental is a note's when it is wider than half a space;
+            // a blob far larger than any sign is the sign's ink run on into
+            // other symbols (stems, beams, a slur), which reads as a sign
+            // but is none.
+            if (2 * box.width > a && OfASignsSize(box, a)) {
                 m_accidentals.push_back({staff, box, result.code, 0, result.confidence});
                 continue;
             }

@@ -113,6 +113,8 @@ private:
     // The end of probe box nearest its head: half a space (spacing a) up to
     // its last inked column; empty when the probe holds no ink.
     glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a) const;
+    // Whether box (spacing a) is no larger than a sign before a note.
+    static bool OfASignsSize(const glyphon::SymbolBox& box, int a);
     void ResolveGroupedSymbols(const NoteheadSearch& search);
 
     EngineImage m_source;

@@ -144,7 +144,8 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
     // Generated piano pages (s01006): a sign on a ledger line grew along it
     // into the chord's stem and heads, and a probe's first ink was another
     // note's head or stem joined to it; either blob read as no sign and the
-    // head kept none.
+    // head kept none. A blob of many symbols the network reads as a sign
+    // is none.
     struct Case {
         const char* page;
         IntRect head;
@@ -159,6 +160,13 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
         // beside the stem of the note before it.
         {"piano-chord-sharps-under-a-slur-lilypond-300dpi-g4.tif", {2283, 1561, 2306, 1580}, 0x80},
         {"piano-chord-sharps-under-a-slur-lilypond-300dpi-g4.tif", {1063, 3090, 1085, 3109}, 0x80},
+        // Blobs larger than any sign that the network reads as one: a
+        // chord's three heads on their stem before a note of s01004 by
+        // LilyPond p1 (read as a sharp), a head on its stem up to the beam
+        // before one of s01012 by Verovio p1 (a flat). Neither note has a
+        // sign printed.
+        {"sixty-fourth-rest-under-a-note-lilypond-300dpi-g4.tif", {2225, 1334, 2247, 1352}, -1},
+        {"piano-middle-line-lost-verovio-300dpi-g4.tif", {2215, 363, 2229, 374}, -1},
     };
     std::string loaded;
     std::unique_ptr<LocatedPage> page;
