@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qv {
@@ -288,6 +289,17 @@ int RestRecognizer::MapNetCode(IntRect* pRect, int* pSymbolCode)
     default:
         return kNoRestCode;
     }
+}
+
+bool RestRecognizer::HasRestInk(const IntRect& rest, int duration) const
+{
+    if (duration < 2 || duration > 7)
+        return true;
+    if (!InsidePage(rest))
+        return false;
+    const int64_t area = int64_t(rest.Width()) * rest.Height();
+    const int64_t black = BlackCount(rest.left, rest.top, rest.right, rest.bottom);
+    return duration == 2 || duration == 3 ? 20 * black >= 17 * area : 5 * black >= area;
 }
 
 int RestRecognizer::CountRestHooks(const IntRect& block) const

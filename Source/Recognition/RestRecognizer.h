@@ -62,6 +62,13 @@ public:
     // more than half a space across (a hook's ball beside the stem).
     int CountRestHooks(const IntRect& block) const;
 
+    // Whether the rest's box holds the ink of its sign of that duration
+    // code: a whole or half rest's block is solid (85 % black at least, a
+    // tie's or slur's arc is not), every other sign black over a fifth of
+    // its box at least (specks and scraps of thin lines are less). Codes
+    // beyond 2 to 7 pass.
+    bool HasRestInk(const IntRect& rest, int duration) const;
+
 private:
     void LinesAt(int x, StaveBreakpoint* pLines) const;
     int BlackCount(int left, int top, int right, int bottom) const;

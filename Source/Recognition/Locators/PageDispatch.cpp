@@ -199,8 +199,9 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
             return false;
         // What is left over once the notes are read is mostly not a rest,
         // and on a scan its specks, a dynamic's or a beam's scraps and the
-        // pieces of a broken clef are named rests: a rest has its sign's size.
-        if (!HasRestSize(rest, duration, s))
+        // pieces of a broken clef are named rests: a rest has its sign's size
+        // and ink, and a tie's or slur's arc is no whole or half rest's block.
+        if (!HasRestSize(rest, duration, s) || !restRecognizer.HasRestInk(rest, duration))
             return false;
         // An accidental no note took reads as a quarter rest to the rest
         // network; the symbol network tells them apart.

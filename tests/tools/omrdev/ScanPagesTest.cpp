@@ -156,27 +156,43 @@ TEST(ScanPages, AFlagPastAStemThatStepsAsideIsCounted)
 
 TEST(ScanPages, LeftoverInkOfAScanIsARestOnlyWhereTheCleanLineHasOne)
 {
-    // The bass staff of s01002 by LilyPond p4 at 400 dpi (bar 10), which
-    // holds no rest, and its scan-like twin. What the notes leave of the
-    // scan (specks, a beam's and a slur's scraps) was named eighth and half
-    // rests by the rest network, too narrow or too short for the signs.
-    // Each rest the leftovers give the scan stands where the clean line has
-    // a rest of its value.
-    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/leftover-rests-lilypond-400dpi";
-    LocatedPage clean(base + "-g4.tif");
-    LocatedPage scan(base + "-scan-g4.tif");
-    DispatchPageLeftovers(clean.ctx, *clean.locator, nullptr);
-    const std::size_t located = scan.ctx.rests.size();
-    DispatchPageLeftovers(scan.ctx, *scan.locator, nullptr);
-    for (std::size_t n = located; n < scan.ctx.rests.size(); ++n) {
-        const PageContext::LocatedSymbol& rest = scan.ctx.rests[n];
-        const int space = scan.ctx.staffTable->entries[rest.staff].lineSpacing;
-        const int x = (rest.rect.left + rest.rect.right) / 2;
-        const bool printed =
-            std::any_of(clean.ctx.rests.begin(), clean.ctx.rests.end(), [&](const PageContext::LocatedSymbol& c) {
-                return c.staff == rest.staff && c.first == rest.first &&
-                       std::abs((c.rect.left + c.rect.right) / 2 - x) < space;
-            });
-        EXPECT_TRUE(printed) << "a rest of value " << rest.first << " at " << rest.rect.left << "," << rest.rect.top;
+    // Lines of benchmark pages and their scan-like twins. What the notes
+    // leave of a scan was named rests by the rest network; each rest the
+    // leftovers give the scan stands where the clean line has a rest of its
+    // value.
+    struct Line {
+        const char* name;
+        const char* why;
+    };
+    const Line lines[] = {
+        // The bass staff of s01002 by LilyPond p4 at 400 dpi (bar 10),
+        // which holds no rest: specks and a beam's and a slur's scraps read
+        // as eighth and half rests, too narrow or too short for the signs.
+        {"leftover-rests-lilypond-400dpi", "specks and scraps"},
+        // The second line of s01001 by Verovio p1 at 300 dpi (bars 8 to 12):
+        // in bar 12 a tie over two heads, thickened by the scan, read as a
+        // whole rest, though its box is less than half black.
+        {"leftover-tie-verovio-300dpi", "a tie's arc"},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(std::string(line.name) + ": " + line.why);
+        const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + line.name;
+        LocatedPage clean(base + "-g4.tif");
+        LocatedPage scan(base + "-scan-g4.tif");
+        DispatchPageLeftovers(clean.ctx, *clean.locator, nullptr);
+        const std::size_t located = scan.ctx.rests.size();
+        DispatchPageLeftovers(scan.ctx, *scan.locator, nullptr);
+        for (std::size_t n = located; n < scan.ctx.rests.size(); ++n) {
+            const PageContext::LocatedSymbol& rest = scan.ctx.rests[n];
+            const int space = scan.ctx.staffTable->entries[rest.staff].lineSpacing;
+            const int x = (rest.rect.left + rest.rect.right) / 2;
+            const bool printed = std::any_of(
+                clean.ctx.rests.begin(), clean.ctx.rests.end(), [&](const PageContext::LocatedSymbol& c) {
+                    return c.staff == rest.staff && c.first == rest.first &&
+                           std::abs((c.rect.left + c.rect.right) / 2 - x) < space;
+                });
+            EXPECT_TRUE(printed) << "a rest of value " << rest.first << " at " << rest.rect.left << ","
+                                 << rest.rect.top;
+        }
     }
 }
