@@ -17,6 +17,7 @@
 #include "Recognition/Locators/KeySignInk.h"
 #include "Recognition/Locators/KeyProfile.h"
 #include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/Arpeggio.h"
 #include "Recognition/Locators/AreaMask.h"
@@ -1802,22 +1803,37 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
             builder.EmitKeySignature(0, IntRect{clef.rect.right, clef.rect.top, clef.rect.right + 1, clef.rect.bottom},
                                      0, 0);
     }
-    // A time signature belongs to the whole system: its first staff's (the
-    // others show the same one at about the same place).
-    std::vector<std::pair<const StaveMapSystem*, int>> timed;
+    // A time signature belongs to the whole system: the staves' readings at
+    // one place of a system are one item, and the scan of the staves adds
+    // what the readings missed or read otherwise.
+    CLocMgrTimeSign& times = locator.TimeSigns();
+    std::vector<std::pair<int, const LocatedSymbol*>> places;
     for (const LocatedSymbol& time : timeSignatures) {
-        if (!builder.SelectStave(0, time.staff))
-            continue;
-        const StaveMapSystem* pSystem = builder.CurrentSystem(0);
+        const int system = time.staff < locator.StaveCount() ? locator.GetStave(time.staff)->SystemIndex() : -1;
         const int space = staffTable->entries[time.staff].lineSpacing;
-        if (std::any_of(timed.begin(), timed.end(), [&](const std::pair<const StaveMapSystem*, int>& t) {
-                return t.first == pSystem && std::abs(t.second - time.rect.left) < 4 * space;
-            }))
-            continue;
-        // The builder takes a sign as numerator 0 over its beats.
-        if (builder.EmitTimeSignature(0, time.rect, time.sign ? 0 : time.first, time.count) != nullptr)
-            timed.emplace_back(pSystem, time.rect.left);
+        int place = int(places.size());
+        for (const std::pair<int, const LocatedSymbol*>& p : places)
+            if (p.second->staff < locator.StaveCount() &&
+                locator.GetStave(p.second->staff)->SystemIndex() == system &&
+                std::abs(p.second->rect.left - time.rect.left) < 4 * space)
+                place = std::min(place, p.first);
+        places.emplace_back(place, &time);
     }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const LocatedSymbol& time = *places[k].second;
+        // A sign is numerator 0 over its beats.
+        times.AddFromSystemStart(k == 0 || places[k - 1].first != places[k].first, time.staff, time.rect,
+                                 uint8_t(time.sign ? 0 : time.first), uint8_t(time.count));
+    }
+    std::vector<IntRect> restAreas;
+    for (const LocatedSymbol& rest : rests)
+        restAreas.push_back(rest.rect);
+    times.SetTakenAreas(std::move(restAreas));
+    times.Locate();
+    times.RemoveStemsInside(locator);
+    times.EmitAll(builder, 0);
     for (const LocatedSymbol& rest : rests) {
         if (Masked(rest.rect))
             continue;

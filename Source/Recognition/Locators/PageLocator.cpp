@@ -6,6 +6,7 @@
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/GraceNotes.h"
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/MeasureRepeat.h"
@@ -41,6 +42,13 @@ DynamicMarks& CPageLocator::Dynamics()
     if (!m_pDynamics)
         m_pDynamics = std::make_unique<DynamicMarks>(this);
     return *m_pDynamics;
+}
+
+CLocMgrTimeSign& CPageLocator::TimeSigns()
+{
+    if (!m_pTimeSigns)
+        m_pTimeSigns = std::make_unique<CLocMgrTimeSign>(this);
+    return *m_pTimeSigns;
 }
 
 CLocMgrJumps& CPageLocator::Jumps()
@@ -486,6 +494,8 @@ void CPageLocator::ClearPage()
         m_pFingeringDigits->Clear();
     if (m_pFingerings)
         m_pFingerings->Clear();
+    if (m_pTimeSigns)
+        m_pTimeSigns->Clear();
     m_guitar.Clear();
     m_text.Clear();
     m_clefs.Clear();

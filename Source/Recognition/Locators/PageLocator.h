@@ -46,6 +46,7 @@ class CLocMgrJumps;
 class CLocMgrGuitarChord;
 class CLocMgrGraceNotes;
 class CLocMgrFingering;
+class CLocMgrTimeSign;
 class FingeringCandidates;
 
 inline constexpr int kMaxLocStaves = 64;
@@ -231,6 +232,9 @@ public:
     // those no tuplet reads (both made when first asked for).
     FingeringCandidates& FingeringDigits();
     CLocMgrFingering& Fingerings();
+    // The time signatures, one item a system and place (made when first
+    // asked for).
+    CLocMgrTimeSign& TimeSigns();
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -263,6 +267,7 @@ private:
     std::unique_ptr<CLocMgrGraceNotes> m_pGraceNotes;
     std::unique_ptr<FingeringCandidates> m_pFingeringDigits;
     std::unique_ptr<CLocMgrFingering> m_pFingerings;
+    std::unique_ptr<CLocMgrTimeSign> m_pTimeSigns;
     std::unique_ptr<CLocMgrLongPedal> m_pLongPedals;
     std::unique_ptr<ArpeggioList> m_pArpeggios;
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};

@@ -941,8 +941,9 @@ TEST(EmitPage, EachTimeSignatureComesOutOncePerSystemAndTheCourtesyOnesNotAtAll)
         int right = 0;
         for (std::size_t k = 0; k < found.size(); ++k)
             right += found[k] == expected[k];
-        // The scanned page reads its last 3/8 as 6/8.
-        EXPECT_GE(right, *variant == 0 ? 10 : 9);
+        // The scanned page's last 3/8, which the reading after its barline
+        // takes for 6/8, is read right by the staves' scan.
+        EXPECT_EQ(right, 10);
     }
 }
 
