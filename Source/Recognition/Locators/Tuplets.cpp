@@ -721,8 +721,12 @@ int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& 
         }
     // A number over one voice and another under a second voice over the
     // same beats of a staff: each group is its own voice's, the chords
-    // whose stems point its way; the voices are split only after the
-    // page is built, and until then both groups took every chord there.
+    // whose stems point its way. The voices are split only after the page
+    // is built, and until then both groups took every chord there: the
+    // chords with stems down go to the second voice at once and each
+    // group takes its own voice's chords again. Left in both groups, a
+    // chord was bound to two voices, the split could move none of them,
+    // and the group under the notes lost every chord.
     for (const Emitted& a : made)
         for (const Emitted& b : made) {
             if (a.staff != b.staff || a.side >= 0 || b.side <= 0 || a.right <= b.left || b.right <= a.left)
@@ -732,12 +736,15 @@ int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& 
                 for (CDurationChunk* pMember : std::vector<CDurationChunk*>(e->pTuplet->GetMembers())) {
                     const auto* pStem = dynamic_cast<const CStemChunk*>(pMember);
                     const int height = pStem != nullptr ? pStem->GetStemHeight() : 0;
-                    if (height > 0)
+                    if (height > 0) {
                         pMember->SetPermanentVoice(0);
-                    else if (height < 0)
+                    } else if (height < 0) {
                         pMember->SetPermanentVoice(1);
+                        pMember->SetVoiceUndoable(nullptr, 1);
+                    }
                 }
                 e->pTuplet->SetVoice(voice);
+                e->pTuplet->RebuildMembers();
             }
         }
     builder.SetModeFlags(kEmitInsertMode, saved);

@@ -13,24 +13,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
 namespace qv {
 namespace {
 
-// The tuplets of the page's recognised score, by the number each shows.
-std::map<int, int> RecognisedTuplets(const std::string& path)
+// Each tuplet of the page's recognised score, while the score stands.
+void ForEachRecognisedTuplet(const std::string& path, const std::function<void(const CTupletChunkData&)>& visit)
 {
     CQuavermill4Doc document;
     omrdev_test::RecognisePage(document, path,
                                [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
-    std::map<int, int> found;
     CScoreObjectList objects;
     document.GetScore()->CollectObjects(&objects);
     for (const CScoreObject* pObject : objects)
         if (auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject))
-            ++found[pTuplet->GetActualNotes()];
+            visit(*pTuplet);
+}
+
+// The tuplets of the page's recognised score, by the number each shows.
+std::map<int, int> RecognisedTuplets(const std::string& path)
+{
+    std::map<int, int> found;
+    ForEachRecognisedTuplet(path, [&found](const CTupletChunkData& tuplet) { ++found[tuplet.GetActualNotes()]; });
     return found;
 }
 
@@ -82,37 +89,42 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
     }
 }
 
-// The first page of a generated piano score: a 3 over the upper voice and
-// a 5 under the lower one over the same beats of one staff. Each group
-// takes its own voice's chords only; with both voices in both, the upper
-// voice's chords were five and three in the time of eight. The engraver
-// sets every bracket at its chords' stem ends, so a group under its notes
-// holds stems down only and one over them stems up: the 6 under bar 16's
-// lower voice took the upper voice's chords once the bar's voices were
-// numbered again at the end of the page.
+// A 3 over a staff's upper voice and a 5 under its lower one over the same
+// beats. Each group takes its own voice's chords only; with both voices in
+// both, the upper voice's chords were five and three in the time of eight.
+// Both engravers set these brackets at their chords' stem ends, so a group
+// under its notes holds stems down only and one over them stems up.
 TEST(TupletsPage, TwoVoicesOfOneStaffKeepTheirOwnTuplets)
 {
-    CQuavermill4Doc document;
-    omrdev_test::RecognisePage(document,
-                               std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif",
-                               [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
-    CScoreObjectList objects;
-    document.GetScore()->CollectObjects(&objects);
-    int quintuplets = 0;
-    for (const CScoreObject* pObject : objects) {
-        auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject);
-        if (pTuplet == nullptr)
-            continue;
-        quintuplets += pTuplet->GetActualNotes() == 5 ? 1 : 0;
-        const bool below = static_cast<long long>(pTuplet->GetBracketPitch(0)) + pTuplet->GetBracketPitch(1) <
-                           2 * 0x08800401LL;
-        for (const CDurationChunk* pMember : pTuplet->GetMembers()) {
-            EXPECT_EQ(pMember->GetTuplets().size(), 1U) << "a chord of a " << pTuplet->GetActualNotes();
-            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pMember))
-                EXPECT_EQ(pChord->GetStemHeight() < 0, below) << "a chord of a " << pTuplet->GetActualNotes();
-        }
+    struct Case {
+        std::string page;
+        int quintuplets; // at least
+    };
+    const Case cases[] = {
+        // The first page of a generated piano score. The 6 under bar 16's
+        // lower voice took the upper voice's chords once the bar's voices
+        // were numbered again at the end of the page.
+        {std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif", 1},
+        // A system of the same score by the other engraver: the eighths of
+        // the 5 under bar 10 stayed in the 3 over it, and the 5 lost them
+        // all (a quintuplet under bar 9's lower staff besides).
+        {std::string(OMRDEV_PAGES_DIR) + "/two-voices-under-a-3-and-a-5-verovio-300dpi-g4.tif", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        int quintuplets = 0;
+        ForEachRecognisedTuplet(c.page, [&quintuplets](const CTupletChunkData& tuplet) {
+            quintuplets += tuplet.GetActualNotes() == 5 && !tuplet.GetMembers().empty() ? 1 : 0;
+            const bool below =
+                static_cast<long long>(tuplet.GetBracketPitch(0)) + tuplet.GetBracketPitch(1) < 2 * 0x08800401LL;
+            for (const CDurationChunk* pMember : tuplet.GetMembers()) {
+                EXPECT_EQ(pMember->GetTuplets().size(), 1U) << "a chord of a " << tuplet.GetActualNotes();
+                if (const auto* pChord = dynamic_cast<const CStemChunk*>(pMember))
+                    EXPECT_EQ(pChord->GetStemHeight() < 0, below) << "a chord of a " << tuplet.GetActualNotes();
+            }
+        });
+        EXPECT_GE(quintuplets, c.quintuplets);
     }
-    EXPECT_GE(quintuplets, 1);
 }
 
 // A chord stands where its leftmost head begins, and a bracket begins over
@@ -129,24 +141,18 @@ TEST(TupletsPage, EachGroupStartsAtTheChordUnderItsBracketsFirstHook)
         // Four triplets of quarters under both staves of a piano system,
         // each bracket's hook a pixel inside its first head.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplets-starting-over-their-first-head-verovio-300dpi-g4.tif", 4},
-        // The piano page above: triplets and sextuplets whose hooks stand
+        // The LilyPond page above: triplets and sextuplets whose hooks stand
         // over the middle of their first heads (bars 12, 14, 15, 17, 18).
         {std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        CQuavermill4Doc document;
-        omrdev_test::RecognisePage(document, c.page,
-                                   [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
-        CScoreObjectList objects;
-        document.GetScore()->CollectObjects(&objects);
         int whole = 0;
         int groups = 0;
-        for (const CScoreObject* pObject : objects)
-            if (auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pObject)) {
-                ++groups;
-                whole += int(pTuplet->GetMembers().size()) == pTuplet->GetActualNotes() ? 1 : 0;
-            }
+        ForEachRecognisedTuplet(c.page, [&](const CTupletChunkData& tuplet) {
+            ++groups;
+            whole += int(tuplet.GetMembers().size()) == tuplet.GetActualNotes() ? 1 : 0;
+        });
         EXPECT_GE(whole, c.whole) << "of " << groups << " groups";
     }
 }
