@@ -173,6 +173,19 @@ TEST(LongRunStaveFinder, APageWithoutLongRunsOrWithTooManyFailsAndMemoryFailures
         EXPECT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Failed);
         EXPECT_EQ(g_messages, std::vector<std::string>{c.message});
     }
+    // Without the refinement's buffer (two bytes a row of the page) the
+    // staves stay as they were stored; the page goes on.
+    {
+        CapturedMessages captured;
+        auto table = std::make_unique<StaffTable>();
+        CLongRunStaveFinder finder(page.Runs(), 300, [](UINT flags, std::size_t bytes) -> HGLOBAL {
+            return bytes != 2 * 1000 ? GlobalAlloc(flags, bytes) : nullptr;
+        });
+        EXPECT_EQ(finder.FindLongRunStaves(*table), CLongRunStaveFinder::Result::Found);
+        EXPECT_EQ(table->staffCount, 1);
+        EXPECT_EQ(g_messages, std::vector<std::string>{"MESSAGE|Can't allocate memory for longRuns|" +
+                                                       std::to_string(MB_ICONERROR)});
+    }
 }
 
 TEST(LongRunStaveFinder, ThirtySevenStavesKeepTheFirstThirtySix)
