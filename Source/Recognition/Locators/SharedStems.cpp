@@ -14,12 +14,15 @@ namespace qv {
 
 namespace {
 
-// The split-system marks of the page analysis: a staff joined to the one
-// above (its lower part: 0x4, and 0x1 while the pair goes on upwards) or to
-// the one below (its upper part: 0x20, 0x10 while it goes on).
-constexpr int kJoinedAbove = 0x1;
-constexpr int kLowerPart = 0x4;
-constexpr int kUpperPart = 0x20;
+// A split system stands in the table as its left part's staves, then its
+// right part's, side by side on the page: the left part's last staff is the
+// table's neighbour of the right part's first one, not the staff below it.
+// A walk upwards from the right part's first staff passes over every staff
+// of the left part; walking down from the left part's last staff, the right
+// part's first is no staff below it.
+constexpr int kJoinedAbove = kSplitLeftPart;
+constexpr int kLowerPart = kSplitLeftLast;
+constexpr int kUpperPart = kSplitRightFirst;
 
 struct StaffView {
     const StaffEntry* entry = nullptr;

@@ -185,3 +185,29 @@ TEST(SharedStems, TheKeptCopyOfAStemAcrossTheGapTakesTheHeadsOnTheOtherStaff)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+
+TEST(SharedStems, TheTwoPartsOfASplitSystemShareNoStems)
+{
+    // The stave finder writes a split system's left part and then its right
+    // part into the table, side by side at the same rows (here 0-280 and
+    // 320-600): neither part is the other's staff above or below, though
+    // a stem of either reaches the other's lines.
+    TwoStaffPage page;
+    page.table->entries[1] = LevelStaffEntry(320, 600, 99, 10);
+    page.table->entries[1].systemFlags = kSystemJoinsAbove;
+    page.table->entries[0].splitFlags = kSplitLeftPart | kSplitLeftFirst | kSplitLeftLast;
+    page.table->entries[1].splitFlags = kSplitRightPart | kSplitRightFirst | kSplitRightLast;
+    SetUpStaveParams(page.Stave(1).Params(), &page.table->entries[1], &page.bits.info, 11, 12, 0);
+    page.Stave(1).Params().workBuffers = page.buffers.table.data();
+    page.Stave(0).InsertStemAt(0, page.Stem(270, 125, 179));
+    page.Stave(1).InsertStemAt(0, page.Stem(400, 90, 135));
+    ShareStemsAcrossStaves(*page.locator);
+    EXPECT_EQ(page.StemsOn(0), 1);
+    EXPECT_EQ(page.StemsOn(1), 1);
+    EXPECT_EQ(page.Stave(0).GetStem(0).CrossStaffCandidate, 0);
+    EXPECT_EQ(page.Stave(1).GetStem(0).CrossStaffCandidate, 0);
+}
+
+} // namespace qv::test
