@@ -366,7 +366,12 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
         if (nOffset != 0)
             word = word << nOffset | sourceWord(nWord + 1) >> (64 - nOffset);
         word = __builtin_bswap64(word);
-        std::memcpy(pRow + 8 * w, &word, std::size_t(std::min<std::int64_t>(8, nBytes - 8 * w)));
+        // Whole words are stored as such: a copy of a length known only at
+        // run time would be a library call for every word of the row.
+        if (8 * w + 8 <= nBytes)
+            std::memcpy(pRow + 8 * w, &word, 8);
+        else
+            std::memcpy(pRow + 8 * w, &word, std::size_t(nBytes - 8 * w));
     }
 }
 

@@ -241,6 +241,13 @@ inline int CountInWords(const uint64_t* row, int first, int last, uint64_t head,
     return total;
 }
 
+[[gnu::target("popcnt")]] void CountRowsByInstruction(const uint64_t* row, std::size_t stride, int rows, int first,
+                                                     int last, uint64_t head, uint64_t tail, int32_t* counts)
+{
+    for (int i = 0; i < rows; ++i, row += stride)
+        counts[i] = CountInWordsByInstruction(row, first, last, head, tail);
+}
+
 const bool kHasPopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") != 0);
 #endif
 
@@ -291,6 +298,28 @@ int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int 
         total += BitsSet(any);
     }
     return total;
+}
+
+void CRunImage::CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const
+{
+    if (top >= bottom)
+        return;
+    if (from >= to) {
+        std::fill(counts, counts + (bottom - top), 0);
+        return;
+    }
+    const uint64_t* row = rowBits_.data() + std::size_t(top) * wordsPerRow_;
+    const int first = from / 64, last = (to - 1) / 64;
+    const uint64_t head = ~uint64_t(0) >> (from % 64);
+    const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasPopcount) {
+        CountRowsByInstruction(row, std::size_t(wordsPerRow_), bottom - top, first, last, head, tail, counts);
+        return;
+    }
+#endif
+    for (int i = 0; i < bottom - top; ++i, row += wordsPerRow_)
+        counts[i] = CountInWords(row, first, last, head, tail);
 }
 
 void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const

@@ -97,6 +97,8 @@ public:
     // count as CountBlackInSpan on the row's record, read from the bits the
     // lists were built from a word at a time.
     int CountBlackInRow(int y, int from, int to) const;
+    // counts[y - top] = CountBlackInRow(y, from, to) for top <= y < bottom.
+    void CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const;
     // Adds to counts[x - from] the black pixels of column x in rows
     // [top, bottom), from <= x < to, from the same bits.
     void AddBlackColumns(int top, int bottom, int from, int to, int32_t* counts) const;

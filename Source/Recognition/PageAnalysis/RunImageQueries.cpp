@@ -98,9 +98,14 @@ int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_
     const int count = r.bottom - r.top;
     if (profile != nullptr)
         std::fill(profile, profile + count, int16_t(0));
+    // The rows' counts in one pass over their bits, which costs a fraction
+    // of asking for each row on its own.
+    thread_local std::vector<int32_t> counts;
+    counts.resize(std::size_t(count));
+    CountBlackInRows(r.top, r.bottom, r.left, r.right, counts.data());
     int lo = r.right - r.left, hi = 0, sum = 0;
     for (int i = 0; i < count; ++i) {
-        const int v = CountBlackInRow(r.top + i, r.left, r.right);
+        const int v = counts[std::size_t(i)];
         if (profile != nullptr)
             profile[i] = int16_t(v);
         lo = std::min(lo, v);

@@ -173,6 +173,15 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
             expectedSum += expected;
         }
         ASSERT_EQ(sum, expectedSum);
+        // The same rectangle's row profile, read from all its rows at once.
+        std::vector<int16_t> rowProfile(static_cast<std::size_t>(h));
+        runs.RowProfile(r, lo, hi, mean, rowProfile.data());
+        for (int y = 0; y < h; ++y) {
+            int expected = 0;
+            for (int x = left; x < left + w; ++x)
+                expected += page.Get(x, top + y);
+            ASSERT_EQ(rowProfile[std::size_t(y)], expected) << "rect " << left << "," << top << " " << w << "x" << h;
+        }
         // The columns with ink in the rectangle or in a band below it (one
         // that may run off the page, which adds nothing).
         const int below = top + h + int(rng() % 12), belowEnd = below + 1 + int(rng() % 8);
