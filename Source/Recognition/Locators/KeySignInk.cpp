@@ -182,7 +182,10 @@ KeySignInkResult ReadKeySignatureInk(const KeySignInkPage& page, const StaffEntr
         edge = start;
         for (std::size_t k = first; k < signs.size(); ++k) {
             const IntRect& r = signs[k];
-            if (key.count == 7 || r.left >= to || r.left - edge > 3 * s)
+            // The first sign may stand off the clef; the others follow
+            // each other closely, and ink a space or more after the last
+            // one is the first note's sign or a rest.
+            if (key.count == 7 || r.left >= to || r.left - edge > (key.count == 0 ? 3 * s : s))
                 break;
             const int code = codeOf(k);
             if (code != int(flats ? glyphon::code::Flat : glyphon::code::Sharp))

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -143,6 +144,22 @@ TEST(KeySignInk, SignsSetWithoutAColumnBetweenThemAreReadOneByOneAtTheirClefsPla
             EXPECT_EQ(staff.CodeOf(key.boxes[std::size_t(k)]), it->second) << "sign " << k;
         EXPECT_EQ(key.rect.left, key.boxes.front().left);
         EXPECT_EQ(key.rect.right, key.boxes.back().right);
+    }
+}
+
+TEST(KeySignInk, ASignASpaceOrMoreAfterTheKeysLastIsNotTheKeys)
+{
+    // Four treble sharps set closely, and a fifth at the next sharp's place
+    // a space and a half on (on a scan, the first note's sign or a rest
+    // the network names a sharp): the key has four. Set as closely as the
+    // others, it is the key's fifth.
+    for (const auto& [left, count] : {std::pair{152, 4}, std::pair{122, 5}}) {
+        KeyStaff staff;
+        const int places[] = {8, 5, 9, 6};
+        for (int k = 0; k < 4; ++k)
+            staff.Sharp(50 + k * 18, places[k]);
+        staff.Sharp(left, 3);
+        EXPECT_EQ(staff.Read(CClefChunk::TYPE_TREBLE).count, count) << "fifth sharp at " << left;
     }
 }
 
