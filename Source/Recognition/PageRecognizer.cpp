@@ -109,6 +109,9 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         DispatchPageLeftovers(page, locator, bReadText ? &text.Engine() : nullptr, &locator.FingeringDigits());
         // Grace notes the note passes read as small note groups.
         LocateSmallHeadGraces(page, locator, locator.GraceNotes());
+        // Grace notes the note passes left: a short stroke with a small head
+        // just left of a group.
+        LocateGraceNotes(page, locator, locator.GraceNotes());
         // Segno and coda signs at the bars' starts, away from the text.
         LocateJumpSigns(page, locator.Jumps(), {}, TextLineBoxes(bReadText ? &text.Engine() : nullptr));
         // The frets on the tablature staves.

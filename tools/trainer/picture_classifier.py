@@ -29,7 +29,8 @@ import xml.etree.ElementTree as ET
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-KINDS = {'jump': (['C', 'S', '0'], 'jumpsigns', 'JumpSign'), 'grace': (['1', '2', '0'], 'gracenotes', 'GraceNote')}
+# The classes in the order the program's classifiers hold their tables.
+KINDS = {'jump': (['C', 'S', '0'], 'jumpsigns', 'JumpSign'), 'grace': (['0', '1', '2'], 'gracenotes', 'GraceNote')}
 LABELS = []
 
 

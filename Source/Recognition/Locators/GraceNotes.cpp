@@ -46,6 +46,71 @@ int GraceRowInk(const CRunImage& runs, int y, int left, int right)
     return value;
 }
 
+// The head at the foot of a grace stem in zone (s the staff space, a the
+// head width): its lowest rows whose ink is wider than a stem. A slur
+// leaving the head from below continues the shape the zone was grown down
+// over, and with the zone's foot alone such a grace note came out a step
+// low. A head is under a space high; taller rows hold a ledger or stave
+// line at an end, which is the wider of the two end rows (a head's ends are
+// narrow).
+IntRect GraceHead(const CRunImage& runs, const IntRect& zone, int s, int a)
+{
+    const int wide = std::max(3, a / 3);
+    const int lowest = std::max(zone.top, zone.bottom - a);
+    int bottom = zone.bottom;
+    while (bottom > lowest && GraceRowInk(runs, bottom - 1, zone.left, zone.right) < wide)
+        --bottom;
+    if (bottom == lowest)
+        return IntRect{zone.left, std::max(zone.top, zone.bottom - a / 2), zone.right, zone.bottom};
+    int top = bottom - 1;
+    while (top > std::max(zone.top, bottom - a) && GraceRowInk(runs, top - 1, zone.left, zone.right) >= wide)
+        --top;
+    const int left = std::max(0, zone.left - a / 2);
+    while (6 * (bottom - top) > 5 * s + 6) {
+        if (GraceRowInk(runs, top, left, zone.right) > GraceRowInk(runs, bottom - 1, left, zone.right))
+            ++top;
+        else
+            --bottom;
+    }
+    return IntRect{zone.left, top, zone.right, bottom};
+}
+
+// A third of the smaller box or more of one box over the other.
+bool Covers(const IntRect& symbol, const IntRect& zone)
+{
+    return !symbol.IsEmpty() && 3 * IntRectOverlapArea(symbol, zone) >= std::min(GraceArea(symbol), GraceArea(zone));
+}
+
+// The zone holds a key or a time signature the page's passes read on the
+// staff: a flat's stroke with its bowl at the foot passes the stem test.
+bool CoversPageSymbol(const PageContext& page, int staff, const IntRect& zone)
+{
+    for (const auto* pSymbols : {&page.keySignatures, &page.timeSignatures, &page.courtesyTimes})
+        for (const PageContext::LocatedSymbol& symbol : *pSymbols)
+            if (symbol.staff == staff && Covers(symbol.rect, zone))
+                return true;
+    return false;
+}
+
+// The middle of values (not empty).
+int Middle(std::vector<int>& values)
+{
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The middle head width of the staff's groups; 0 without heads.
+int MiddleHeadWidth(CLocStave& stave)
+{
+    std::vector<int> heads;
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const CLocStem& stem = stave.GetStem(n);
+        for (int k = 0; k < stem.NoteCount; ++k)
+            heads.push_back(stem.Notes[k].HeadRect.Width());
+    }
+    return heads.empty() ? 0 : Middle(heads);
+}
+
 } // namespace
 
 bool CLocMgrGraceNotes::AddGrace(int nStaff, const IntRect& zone, const IntRect& head, int nNotePos)
@@ -89,7 +154,7 @@ bool FindGraceStem(const CRunImage& runs, IntRect& zone, int s, int a)
             int16_t start = int16_t(y), end = 0;
             const int white = runs.FindRunInColumn(x, start, end);
             if (white == 0) {
-                if (start < zone.top && zone.bottom - start < 8 * s)
+                if (start < zone.top && zone.bottom - start < 10 * s)
                     zone.top = start;
                 ink += std::min<int>(end, zone.bottom) - std::max<int>(start, zone.top);
             }
@@ -121,15 +186,30 @@ bool FindGraceStem(const CRunImage& runs, IntRect& zone, int s, int a)
         return false;
     zone = IntRect{std::max(0, column - a / 2), runTop, std::min(runs.Width(), column + a / 2 + 1), runBottom};
     // Down over the head at the stem's foot: rows whose ink stays within
-    // the zone's columns, give or take a fifth of its width.
+    // the zone's columns, give or take a fifth of its width. A stave or
+    // ledger line through the head runs on past the zone; the head goes on
+    // below it, so the rows of a line are stepped over where the shape
+    // continues under them.
     const int tolerance = zone.Width() / 5;
+    auto continues = [&](int y) {
+        const int inside = GraceRowInk(runs, y, zone.left, zone.right);
+        const int around =
+            GraceRowInk(runs, y, std::max(0, zone.left - tolerance), std::min(runs.Width(), zone.right + tolerance));
+        return inside > 0 && around <= inside + tolerance;
+    };
+    const int lineRows = std::max(2, s / 6);
     while (zone.bottom < runs.Height()) {
-        const int inside = GraceRowInk(runs, zone.bottom, zone.left, zone.right);
-        const int around = GraceRowInk(runs, zone.bottom, std::max(0, zone.left - tolerance),
-                                       std::min(runs.Width(), zone.right + tolerance));
-        if (inside == 0 || around > inside + tolerance)
+        if (continues(zone.bottom)) {
+            ++zone.bottom;
+            continue;
+        }
+        int below = zone.bottom + 1;
+        while (below < std::min(runs.Height(), zone.bottom + lineRows + 1) && !continues(below))
+            ++below;
+        if (below >= runs.Height() || below > zone.bottom + lineRows ||
+            GraceRowInk(runs, zone.bottom, zone.left, zone.right) == 0)
             break;
-        ++zone.bottom;
+        zone.bottom = below + 1;
     }
     return 2 * zone.Height() <= 7 * s;
 }
@@ -145,13 +225,14 @@ bool FindGraceNote(const CRunImage& runs, const CLocStem& stem, int staff, const
     if (right <= left)
         return false;
     const StaffSpan lines = EntrySpanAt(*params.staff, (left + right) / 2);
-    IntRect zone{left, std::min(stem.Bounds.top, lines.top), right, std::max(stem.Bounds.bottom, lines.bottom)};
+    IntRect zone{left, std::max(0, std::min(stem.Bounds.top, lines.top - 2 * s)), right,
+                std::max(stem.Bounds.bottom, lines.bottom)};
     zone.bottom = std::min(zone.bottom, runs.Height());
     if (!FindGraceStem(runs, zone, s, a))
         return false;
     if (!classify || classify(zone) == '0')
         return false;
-    const IntRect head{zone.left, std::max(zone.top, zone.bottom - a / 2), zone.right, zone.bottom};
+    const IntRect head = GraceHead(runs, zone, s, a);
     return graces.AddGrace(staff, zone, head, StavePosCode(params, head));
 }
 
@@ -165,21 +246,13 @@ int LocateSmallHeadGraces(const PageContext& page, CPageLocator& locator, CLocMg
         CLocStave* pStave = locator.GetStave(i);
         if (pStave == nullptr || page.staffTable->entries[i].breakpoints[0].lineCount != 5)
             continue;
-        std::vector<int> heads, stems;
-        for (int n = 0; n < pStave->StemCount(); ++n) {
-            const CLocStem& stem = pStave->GetStem(n);
-            for (int k = 0; k < stem.NoteCount; ++k)
-                heads.push_back(stem.Notes[k].HeadRect.Width());
-            if (stem.NoteCount > 0)
-                stems.push_back(stem.StemRect.Height());
-        }
+        std::vector<int> stems;
+        for (int n = 0; n < pStave->StemCount(); ++n)
+            if (pStave->GetStem(n).NoteCount > 0)
+                stems.push_back(pStave->GetStem(n).StemRect.Height());
         if (stems.size() < 4)
             continue;
-        auto middle = [](std::vector<int>& v) {
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-            return v[v.size() / 2];
-        };
-        const int head = middle(heads), length = middle(stems);
+        const int head = MiddleHeadWidth(*pStave), length = Middle(stems);
         for (int n = pStave->StemCount() - 1; n >= 0; --n) {
             const CLocStem& stem = pStave->GetStem(n);
             if (stem.NoteCount != 1)
@@ -197,8 +270,7 @@ int LocateSmallHeadGraces(const PageContext& page, CPageLocator& locator, CLocMg
     return added;
 }
 
-void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces,
-                      GraceClassifier classify)
+void LocateGraceNotes(PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces, GraceClassifier classify)
 {
     if (page.staffTable == nullptr || !page.runImage.IsBuilt())
         return;
@@ -214,11 +286,49 @@ void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGra
         if (pStave == nullptr || page.staffTable->entries[i].breakpoints[0].lineCount != 5)
             continue;
         const int first = graces.GetCount();
+        // A stroke the note passes read as the stem of a full-sized or a
+        // beamed note is that note's: beside a close neighbour, the stem of
+        // the note before (or of a chord's other side) stands in the zone
+        // left of a group.
+        // The signatures other passes read are refused after the
+        // classifier, which learns them as other ink.
+        const int fullHead = (3 * MiddleHeadWidth(*pStave)) / 4;
+        const GraceClassifier gated = [&](const IntRect& zone) {
+            const int column = (zone.left + zone.right) / 2, reach = std::max(2, zone.Width() / 5);
+            for (int n = 0; n < pStave->StemCount(); ++n) {
+                const CLocStem& other = pStave->GetStem(n);
+                if (other.StemRect.IsEmpty() || other.StemRect.left > column + reach ||
+                    other.StemRect.right <= column - reach || other.StemRect.top >= zone.bottom ||
+                    other.StemRect.bottom <= zone.top)
+                    continue;
+                // Grace notes are beamed only to each other, which the small
+                // groups took before.
+                if (other.NoteCount > 0 && (other.Ends[0].HasLines() || other.Ends[1].HasLines()))
+                    return '0';
+                for (int k = 0; k < other.NoteCount; ++k)
+                    if (other.Notes[k].HeadRect.Width() > fullHead)
+                        return '0';
+            }
+            const char label = classify(zone);
+            if (label == '0' || CoversPageSymbol(page, i, zone))
+                return '0';
+            return label;
+        };
         for (int n = 0; n < pStave->StemCount(); ++n) {
             const CLocStem copy = pStave->GetStem(n);
             if (copy.NoteCount > 0)
-                FindGraceNote(runs, copy, i, pStave->Params(), graces, classify);
+                FindGraceNote(runs, copy, i, pStave->Params(), graces, gated);
         }
+        // The rest pass reads a grace note's flag as a rest's hooks, or the
+        // whole grace note as a quarter rest; the grace note takes its place.
+        std::erase_if(page.rests, [&](const PageContext::LocatedSymbol& rest) {
+            if (rest.staff != i)
+                return false;
+            for (int g = first; g < graces.GetCount(); ++g)
+                if (Covers(rest.rect, graces.GetAt(g).rect))
+                    return true;
+            return false;
+        });
         // A group inside a grace note's zone was the grace note itself.
         for (int n = pStave->StemCount() - 1; n >= 0; --n) {
             const IntRect& bounds = pStave->GetStem(n).Bounds;

@@ -48,10 +48,12 @@ bool FindGraceNote(const CRunImage& runs, const CLocStem& stem, int staff, const
                    CLocMgrGraceNotes& graces, const GraceClassifier& classify);
 
 // Every group of every five-line staff; the groups the grace notes cover
-// are removed. classify defaults to the grace-note classifier; each zone
-// it is asked about is also handed to offered (for training), when set.
-void LocateGraceNotes(const PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces,
-                      GraceClassifier classify = {});
+// are removed, and so are the rests under them (the rest pass reads a
+// grace note as a rest). classify defaults to the grace-note classifier;
+// it is asked about every zone whose stroke is no located note's stem (for
+// training, too), before the key and time signatures the other passes read
+// are refused.
+void LocateGraceNotes(PageContext& page, CPageLocator& locator, CLocMgrGraceNotes& graces, GraceClassifier classify = {});
 
 // Grace notes the note passes located as note groups: a one-note group
 // whose head is at most three quarters as wide as the staff's middle head

@@ -42,6 +42,16 @@ TEST(GraceNotes, AStrokeOfOneAndAHalfToThreePointOneSpacesIsAGraceStem)
             EXPECT_EQ(zone.bottom, 100 + c.length + 8);
         }
     }
+    // A stave line through the head runs on past the zone: the head goes on
+    // below it (the zone stopped at the line).
+    {
+        TestPage page(300, 300);
+        DrawGraceNote(page, 40);
+        page.Fill(20, 144, 280, 146);
+        IntRect zone{90, 80, 130, 200};
+        ASSERT_TRUE(FindGraceStem(page.Runs(), zone, 20, 20));
+        EXPECT_EQ(zone.bottom, 148);
+    }
     // A zone of little ink has no grace stem.
     TestPage empty(300, 300);
     empty.Fill(120, 100, 122, 140);
@@ -79,4 +89,36 @@ TEST(GraceNotes, AGraceNoteLeftOfAGroupIsTakenUnlessTheClassifierSaysNoneOrOneIs
     EXPECT_TRUE(graces.AddGrace(0, IntRect{100, 100, 120, 160}, IntRect{100, 150, 120, 160}, 130));
     EXPECT_FALSE(graces.AddGrace(0, IntRect{110, 100, 130, 160}, IntRect{110, 150, 130, 160}, 130));
     EXPECT_TRUE(graces.AddGrace(0, IntRect{111, 100, 131, 160}, IntRect{111, 150, 131, 160}, 130));
+}
+
+TEST(GraceNotes, AGraceNoteAboveTheStaffIsFoundAndItsHeadIsNotMovedByASlurUnderIt)
+{
+    // Staff lines from y 180, space 20; the group stands inside the staff.
+    const StaffEntry entry = qv::test::LevelStaffEntry(20, 380, 180, 20);
+    StaveParams params;
+    params.staff = &entry;
+    params.plainHeadWidth.mean = 20;
+    CLocStem group;
+    group.Bounds = IntRect{150, 200, 175, 270};
+    group.NoteCount = 1;
+    const IntRect head{110, 142, 122, 158};
+    for (const bool slur : {false, true}) {
+        SCOPED_TRACE(slur ? "a slur leaving the head" : "over the staff");
+        TestPage page(400, 400);
+        for (int j = 0; j < 5; ++j)
+            page.Fill(20, 180 + 20 * j, 380, 182 + 20 * j);
+        // A stroke from y 100 with the head at its foot a space over the
+        // top line: the zone stayed within the staff's lines.
+        page.Fill(120, 100, 122, 150);
+        page.Fill(head.left, head.top, head.right, head.bottom);
+        if (slur)
+            for (int y = 158; y < 166; ++y)
+                page.Fill(118 + (y - 158), y, 121 + (y - 158), y + 1);
+        CLocMgrGraceNotes graces;
+        ASSERT_TRUE(FindGraceNote(page.Runs(), group, 0, params, graces, [](const IntRect&) { return '1'; }));
+        ASSERT_EQ(graces.GetCount(), 1);
+        const auto& item = static_cast<const CLocMgrGraceNotes::TGraceData&>(graces.GetAt(0));
+        EXPECT_EQ(item.head.bottom, head.bottom);
+        EXPECT_EQ(item.notePos, StavePosCode(params, head));
+    }
 }
