@@ -1206,6 +1206,25 @@ void PageContext::LocateChanges(CPageLocator& locator)
     LocateNoteAccidentals(locator);
 }
 
+namespace {
+
+// The staff whose lines lie nearest the box's middle row.
+const StaffEntry* NearestEntryOf(const StaffTable& table, const glyphon::SymbolBox& box)
+{
+    const StaffEntry* pBest = nullptr;
+    int best = 0;
+    const int x = box.x + box.width / 2, y = box.y + box.height / 2;
+    for (int i = 0; i < std::min(table.staffCount, kMaxStaves); ++i) {
+        const StaffSpan span = EntrySpanAt(table.entries[i], x);
+        const int d = y < span.top ? span.top - y : y > span.bottom ? y - span.bottom : 0;
+        if (pBest == nullptr || d < best)
+            pBest = &table.entries[i], best = d;
+    }
+    return pBest;
+}
+
+} // namespace
+
 std::vector<glyphon::SymbolBox> PageContext::SignProbes(int i, const std::vector<IntRect>& heads,
                                                         const std::vector<IntRect>& blocks) const
 {
@@ -1260,14 +1279,33 @@ void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon
         signs.emplace_back(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect);
     const EngineImage image{engineImage.data(), info.width, info.height};
     glyphon::Glyphon* pEngine = engine;
+    // The network tells a sharp from a natural poorly where a scan thins
+    // the bars: the two strokes' shapes decide between the two.
+    const KeyProfileSearch twoStrokes(runImage, pageUnit);
+    const StaffTable& table = *staffTable;
     SymbolCandidates candidates(
-        image, *staffTable,
-        [pEngine](const glyphon::SymbolBox& box) {
+        image, table,
+        [pEngine, &twoStrokes, &table](const glyphon::SymbolBox& box) {
             SymbolCandidates::Classified result{box, 0, 0};
             if (const auto data = pEngine->ClassifyMusicalSymbol(box)) {
                 result.code = data->code;
                 result.confidence = data->confidence;
             }
+            // A scan's sharp or natural whose strokes the network does not
+            // know at all: a blob a sign's size is asked its two strokes'
+            // shapes too.
+            if (result.confidence >= 0.5f && result.code >= glyphon::code::Sharp &&
+                result.code <= glyphon::code::DoubleSharp)
+                return result;
+            const StaffEntry* pEntry = NearestEntryOf(table, box);
+            const int a = pEntry != nullptr ? pEntry->lineSpacing : 0;
+            if (a < 4 || 2 * box.height < 5 * a || box.height > 4 * a || 2 * box.width < a ||
+                2 * box.width > 3 * a)
+                return result;
+            const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
+            const int kind = twoStrokes.ScoreTwoStrokeSign(r, *pEntry, 0);
+            if (kind == kTwoStrokeSharp || kind == kTwoStrokeNatural)
+                result = {box, kind == kTwoStrokeSharp ? glyphon::code::Sharp : glyphon::code::Natural, 0.5f};
             return result;
         },
         false);
@@ -1283,9 +1321,6 @@ void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon
             words.push_back(line);
     candidates.SetTextLines(std::move(words));
     candidates.SelectCandidateBoxes(probes);
-    // The network tells a sharp from a natural poorly where a scan thins
-    // the bars: the two strokes' shapes decide between the two.
-    const KeyProfileSearch twoStrokes(runImage, pageUnit);
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
         const IntRect r{box.x, box.y, box.x + box.width, box.y + box.height};
         if (staff < 0 || staff >= count ||

@@ -167,6 +167,11 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
         // sign printed.
         {"sixty-fourth-rest-under-a-note-lilypond-300dpi-g4.tif", {2225, 1334, 2247, 1352}, -1},
         {"piano-middle-line-lost-verovio-300dpi-g4.tif", {2215, 363, 2229, 374}, -1},
+        // A scan's natural on ledger lines above the staff, its strokes too
+        // ragged for the network to name anything (the first system of
+        // s01006 by LilyPond p2, scan-like): its two strokes' shapes make
+        // it a natural.
+        {"piano-natural-on-ledger-lines-lilypond-300dpi-scan-g4.tif", {555, 120, 576, 134}, 0x08},
     };
     std::string loaded;
     std::unique_ptr<LocatedPage> page;
