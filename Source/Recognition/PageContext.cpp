@@ -27,6 +27,7 @@
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/SharedStems.h"
+#include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/Locators/StemlessGroups.h"
 #include "Recognition/Locators/TimeNumerals.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
@@ -361,6 +362,7 @@ void PageContext::LocateStems(CPageLocator& locator)
     std::vector<int16_t> profile(std::size_t(std::max(info.width, info.height)) + 8);
     std::vector<int16_t> scratch(profile.size());
     locator.SetPageTurned(deskewDegrees != 0);
+    SetUpSystemBarlines(locator.Barlines());
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
         const StaveBreakpoint& first = entry.breakpoints[0];
@@ -397,11 +399,33 @@ void PageContext::LocateStems(CPageLocator& locator)
     locator.MarkThinStemPage();
     locator.AnalyseNotes();
     // A stroke with no head on it was a barline, a letter or part of a clef.
+    // One clear of every head and accidental may be a piece of a barline
+    // the barline pass missed: the barline manager keeps it where such
+    // pieces reach through a whole system.
+    auto touchesNote = [&locator](const IntRect& r) {
+        auto meets = [&r](const IntRect& b) {
+            return r.left < b.right && b.left < r.right && r.top < b.bottom && b.top < r.bottom;
+        };
+        for (int i = 0; i < locator.StaveCount(); ++i) {
+            CLocStave& stave = *locator.GetStave(i);
+            for (int n = 0; n < stave.StemCount(); ++n) {
+                const CLocStem& stem = stave.GetStem(n);
+                for (int k = 0; k < stem.NoteCount; ++k)
+                    if (meets(stem.Notes[k].HeadRect) || meets(stem.Notes[k].AccidentalRect))
+                        return true;
+            }
+        }
+        return false;
+    };
     for (int i = 0; i < locator.StaveCount(); ++i) {
         CLocStave& stave = *locator.GetStave(i);
         for (int n = stave.StemCount() - 1; n >= 0; --n)
-            if (stave.GetStem(n).NoteCount == 0)
+            if (stave.GetStem(n).NoteCount == 0) {
+                const IntRect& r = stave.GetStem(n).StemRect;
+                if (!touchesNote(r))
+                    locator.Barlines().AddCandidate(SizeRect{r.left, r.top, r.right - r.left, r.bottom - r.top});
                 locator.RemoveStem(i, n);
+            }
     }
     CheckNoteGroups(locator, BowingsOption());
 }
@@ -1800,8 +1824,26 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     if (staffTable == nullptr || !builder.BeginPage(imagePath, pageNumber, info.width, info.height, dpi))
         return false;
     builder.BuildSystems(*staffTable);
-    // Measures first: every symbol after them finds its bar by its x.
-    EmitBarlines(builder, 0, &locator);
+    // Measures first: every symbol after them finds its bar by its x. The
+    // strokes left without heads are barlines where they reach through a
+    // whole system, but a clef's upright reaches through its staff too, and
+    // a key's or time signature's strokes may: those are no barlines. A
+    // line an arpeggio's segment touches is the arpeggio.
+    std::vector<IntRect> lineSigns;
+    for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+        lineSigns.push_back(locator.Clefs().GetAt(n).rect);
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures, &courtesyTimes})
+        for (const LocatedSymbol& signature : *list)
+            lineSigns.push_back(signature.rect);
+    CLocMgrBarline& barlines = locator.Barlines();
+    barlines.DropCandidatesIf([&lineSigns](const SizeRect& c) {
+        return std::any_of(lineSigns.begin(), lineSigns.end(), [&c](const IntRect& r) {
+            return c.x < r.right && r.left < c.x + c.width && c.y < r.bottom && r.top < c.y + c.height;
+        });
+    });
+    barlines.Finalize();
+    barlines.RemoveGroupsHitBy(locator.Arpeggios());
+    barlines.EmitAll(builder, 0);
     // An ossia shows over the bars it spans.
     builder.EmitOssiaRanges(*staffTable);
     // Clefs, key and time signatures before the notes: each widens its
@@ -1915,30 +1957,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     return true;
 }
 
-namespace {
-
-// A line's closing barline and the next line's opening one are one object:
-// a repeat start at a line's start keeps the end the line before gave it.
-int CombinedBarlineType(int current, int type)
-{
-    if (type != CBarlineChunk::TYPE_REPEAT_START)
-        return type;
-    switch (current) {
-    case CBarlineChunk::TYPE_DOUBLE:
-        return CBarlineChunk::TYPE_DOUBLE_REPEAT_START;
-    case CBarlineChunk::TYPE_FINAL:
-        return CBarlineChunk::TYPE_FINAL_REPEAT_START;
-    case CBarlineChunk::TYPE_REPEAT_END:
-    case CBarlineChunk::TYPE_REPEAT_BOTH:
-        return CBarlineChunk::TYPE_REPEAT_BOTH;
-    default:
-        return type;
-    }
-}
-
-} // namespace
-
-void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const
+void PageContext::SetUpSystemBarlines(CLocMgrBarline& barlines) const
 {
     if (staffTable == nullptr || onStaffBarlines == nullptr)
         return;
@@ -1948,31 +1967,26 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
     };
     int code = 0x80; // a page's first barline that no rule names is a single one
     const int tableCount = std::min(staffTable->staffCount, kMaxStaves);
-    for (int s = 0; s < builder.SystemCount(); ++s) {
-        if (!builder.StepSystem(nCursor, s))
-            break;
-        const StaveMapSystem* pSystem = builder.CurrentSystem(nCursor);
-        if (pSystem == nullptr || pSystem->staves.empty())
-            continue;
+    for (int first = 0; first < tableCount;) {
+        // A system as the score builder makes it: up to the first staff
+        // that does not join the one below.
+        int last = first;
+        while (last + 1 < tableCount && (staffTable->entries[last].systemFlags & kSystemJoinsBelow) != 0)
+            ++last;
         std::vector<Stroke> strokes;
         int space = 0;
-        const int staves = int(pSystem->staves.size());
-        for (int j = 0; j < staves; ++j) {
-            const int i = int(pSystem->staves[std::size_t(j)]->pageStave);
-            if (i < 0 || i >= tableCount)
-                continue;
+        const int staves = last - first + 1;
+        for (int i = first; i <= last; ++i) {
             space = std::max<int>(space, staffTable->entries[i].lineSpacing);
             const StaveBarlineList& list = onStaffBarlines->lists[i];
             for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
                 if ((list.cells[k].kind & kBarBracketLine) == 0)
-                    strokes.push_back({list.cells[k].left, list.cells[k].right, j, list.cells[k].kind});
+                    strokes.push_back({list.cells[k].left, list.cells[k].right, i - first, list.cells[k].kind});
         }
         std::sort(strokes.begin(), strokes.end(), [](const Stroke& a, const Stroke& b) { return a.left < b.left; });
         // Strokes a staff space apart or closer are one barline: the two
         // lines of a double or closing barline, or one barline seen on
         // several staves.
-        std::vector<std::pair<int, int>> barlines; // left and right
-        std::vector<int> kinds;                    // the score's barline type of each
         for (std::size_t a = 0; a < strokes.size();) {
             std::size_t b = a + 1;
             int right = strokes[a].right;
@@ -1988,7 +2002,6 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
                     ++count;
                 }
             if (2 * count >= staves) {
-                barlines.emplace_back(strokes[a].left, right);
                 // Its type from its lines on the highest staff that shows it.
                 int top = staves;
                 for (std::size_t c = a; c < b; ++c)
@@ -1998,36 +2011,27 @@ void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageL
                     if (strokes[c].staff == top)
                         lines.push_back({int16_t(strokes[c].left), 0, int16_t(strokes[c].right), 0, strokes[c].kind});
                 code = BarlineCodeOfCells(lines.data(), int(lines.size()), pageUnit, code);
-                kinds.push_back(BarlineKindOfCode(code));
+                const StaveBreakpoint& upper = staffTable->entries[first].breakpoints[0];
+                const StaveBreakpoint& lower = staffTable->entries[last].breakpoints[0];
+                barlines.AddBarline(first,
+                                    IntRect{strokes[a].left, upper.lineY[0], right + 1,
+                                            lower.lineY[std::clamp(lower.lineCount - 1, 0, kMaxStaveLines - 1)] + 1},
+                                    false, BarlineKindOfCode(code));
             }
             a = b;
         }
-        if (barlines.empty())
-            continue;
-        // After the last barline a line may end in the courtesy clef, key or
-        // time signature of the next line: a few spaces holding no note are
-        // no bar of their own.
-        const int left = pSystem->rect.left;
-        const int end = pSystem->rect.right;
-        int tail = end - barlines.back().second;
-        if (tail > 8 * space)
-            tail = -1;
-        for (int j = 0; j < staves && tail >= 0 && pLocator != nullptr; ++j) {
-            const int i = int(pSystem->staves[std::size_t(j)]->pageStave);
-            CLocStave* pStave = i < pLocator->StaveCount() ? pLocator->GetStave(i) : nullptr;
-            for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n)
-                if (pStave->GetStem(n).NoteCount > 0 && pStave->GetStem(n).StemRect.left > barlines.back().second)
-                    tail = -1;
-        }
-        for (std::size_t b = 0; b < barlines.size(); ++b) {
-            const int tolerance = b + 1 == barlines.size() && tail >= 0 ? tail + space : -1;
-            CBarlineChunk* pBarline =
-                builder.EmitBarline(nCursor, (barlines[b].first + barlines[b].second) / 2 - left, tolerance);
-            if (pBarline != nullptr && kinds[b] != CBarlineChunk::TYPE_SINGLE)
-                pBarline->SetParam(CBarlineChunk::PARAM_TYPE, CombinedBarlineType(pBarline->GetType(), kinds[b]));
-        }
+        first = last + 1;
     }
-    builder.ResetCursor(nCursor);
+    // The line pieces themselves, on the staves and between them, only
+    // keep their area: no symbol is read from a barline's ink.
+    for (const BarlineTable* pTable : {onStaffBarlines, gapBarlines})
+        for (int i = 0; pTable != nullptr && i < tableCount; ++i) {
+            const StaveBarlineList& list = pTable->lists[i];
+            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k) {
+                const BarlineCell& cell = list.cells[k];
+                barlines.AddBarline(i, IntRect{cell.left, cell.top, cell.right + 1, cell.bottom + 1}, true, 1);
+            }
+        }
 }
 
 } // namespace qv

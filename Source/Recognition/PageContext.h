@@ -27,6 +27,7 @@ class Glyphon;
 
 namespace qv {
 
+class CLocMgrBarline;
 class CLocStave;
 class CPageLocator;
 class CScoreBuilder;
@@ -146,14 +147,14 @@ public:
     bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber,
                   const CString& imagePath = CString(), CTextOcr* pText = nullptr);
 
-    // The barlines found on each system's staves into the builder (after its
-    // systems are built), so that every printed bar becomes a measure: a
-    // barline counts where at least half of the system's staves show it,
-    // and the strokes of a double or closing barline count once. A last
-    // barline followed only by a few spaces without notes (the courtesy
-    // signatures of the next line) ends the line's last bar; with no
-    // locator every barline ends a bar.
-    void EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const;
+    // The barlines found on each system's staves into the barline manager,
+    // so that every printed bar becomes a measure: a barline counts where at
+    // least half of the system's staves show it, and the strokes of a double
+    // or closing barline are one barline, of the kind its lines on the
+    // highest staff showing it give; each is an item on the system's first
+    // staff. Every line piece of both barline tables becomes an item that
+    // only reserves its area. LocateStems runs it first.
+    void SetUpSystemBarlines(CLocMgrBarline& barlines) const;
 
     // Measure repeat signs among the ink between the lines that nothing
     // else explains, into the locator's measure repeats, each confirmed by

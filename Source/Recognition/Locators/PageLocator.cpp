@@ -12,6 +12,7 @@
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/Locators/PedalLine.h"
+#include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -105,6 +106,13 @@ ArpeggioList& CPageLocator::Arpeggios()
     if (!m_pArpeggios)
         m_pArpeggios = std::make_unique<ArpeggioList>(this);
     return *m_pArpeggios;
+}
+
+CLocMgrBarline& CPageLocator::Barlines()
+{
+    if (!m_pBarlines)
+        m_pBarlines = std::make_unique<CLocMgrBarline>(this);
+    return *m_pBarlines;
 }
 
 int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
@@ -515,6 +523,8 @@ void CPageLocator::ClearPage()
         m_pLongPedals->Clear();
     if (m_pArpeggios)
         m_pArpeggios->Clear();
+    if (m_pBarlines)
+        m_pBarlines->Clear();
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();

@@ -31,6 +31,7 @@ class Glyphon;
 namespace qv {
 
 class CLocMgrLongPedal;
+class CLocMgrBarline;
 class ArpeggioList;
 class CLocMgrMeasureRepeat;
 class CLocStave;
@@ -220,6 +221,10 @@ public:
     CLocMgrLongPedal& LongPedals();
     // The wavy lines left of chords (made when first asked for).
     ArpeggioList& Arpeggios();
+    // The page's barlines: the systems' own, the line pieces page analysis
+    // found, and the strokes that may be barlines (made when first asked
+    // for).
+    CLocMgrBarline& Barlines();
     // The segno and coda signs above the staves (made when first asked for).
     CLocMgrJumps& Jumps();
     // The chord diagrams read above the staves with their chord records,
@@ -260,6 +265,7 @@ private:
     CLocMgrMultiRests m_multiRests{this};
     CTabReader m_tablature{m_pRuns};
     CArcTracer m_arcs{m_pRuns, this};
+    std::unique_ptr<CLocMgrBarline> m_pBarlines;
     std::unique_ptr<DynamicMarks> m_pDynamics;
     std::unique_ptr<CLocMgrMeasureRepeat> m_pMeasureRepeats;
     std::unique_ptr<CLocMgrJumps> m_pJumps;

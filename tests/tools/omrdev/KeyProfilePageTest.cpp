@@ -6,6 +6,7 @@
 #include "LocatedPage.h"
 
 #include "Recognition/Locators/KeyProfile.h"
+#include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -303,7 +304,7 @@ TEST(KeyProfilePage, TheBuilderChecksAKeyInsideALineAgainstTheKeyInForce)
     const StaffTable& table = *page.ctx.staffTable;
     ASSERT_TRUE(builder.BeginPage(CString(), 1, page.ctx.info.width, page.ctx.info.height, page.ctx.dpi));
     builder.BuildSystems(table);
-    page.ctx.EmitBarlines(builder, 0, page.locator.get());
+    page.locator->Barlines().EmitAll(builder, 0);
     page.locator->Clefs().EmitAll(builder, 0);
     page.ctx.LocateKeys(*page.locator);
     page.locator->Keys().EmitAll(builder, 0);
