@@ -27,12 +27,6 @@ bool OverlapY(const IntRect& a, const IntRect& b)
     return a.top < b.bottom && b.top < a.bottom;
 }
 
-IntRect Union(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 } // namespace
 
 TimeSignatureItem::TimeSignatureItem(int nStaff, const IntRect& r, int nNumerator, int nDenominator, int nOrigin)
@@ -46,7 +40,7 @@ TimeSignatureItem::TimeSignatureItem(int nStaff, const IntRect& r, int nNumerato
 void TimeSignatureItem::AddPart(const TimeSignaturePart& part)
 {
     parts.push_back(part);
-    rect = parts.size() == 1 ? part.rect : Union(rect, part.rect);
+    rect = parts.size() == 1 ? part.rect : IntRectUnion(rect, part.rect);
 }
 
 bool TimeSignatureItem::ReportedAtSystemStart() const

@@ -17,12 +17,6 @@ namespace {
 // holds no more segments in a row than this.
 constexpr int kMaxSegments = 64;
 
-IntRect Union(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 bool Intersect(const IntRect& a, const IntRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -340,7 +334,7 @@ void LongPedalTracer::ExtendEnd(int dir, const EndInfo& end, int depth)
     }
     const int nearEnd = dir > 0 ? continuation.left : continuation.right;
     m_changes.push_back((end.from + nearEnd) / 2);
-    m_line = Union(line, m_line);
+    m_line = IntRectUnion(line, m_line);
 }
 
 bool LongPedalTracer::Trace(const IntRect& rect)
@@ -388,7 +382,7 @@ bool CLocMgrLongPedal::TryLine(const CRunImage& image, const StaffTable& table, 
     for (int i = 0; i < GetCount(); ++i) {
         if (!Intersect(GetAt(i).rect, tracer.Line()))
             continue;
-        const IntRect merged = Union(GetAt(i).rect, tracer.Line());
+        const IntRect merged = IntRectUnion(GetAt(i).rect, tracer.Line());
         std::vector<int> changes = ChangesAt(i);
         for (int x : tracer.Changes())
             if (std::find(changes.begin(), changes.end(), x) == changes.end())

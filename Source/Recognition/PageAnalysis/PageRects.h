@@ -59,4 +59,11 @@ inline int64_t IntRectOverlapArea(const IntRect& a, const IntRect& b)
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+// The bounding rectangle of a and b, empty ones included as they stand.
+inline IntRect IntRectUnion(const IntRect& a, const IntRect& b)
+{
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+            a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 } // namespace qv
