@@ -388,16 +388,20 @@ void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
 {
     if (pDib == nullptr || pDib->biWidth < 1 || pDib->biHeight < 1)
         return;
-    const int nDepth = pDib->biBitCount;
+    std::size_t nColours = pDib->biClrUsed;
+    if (nColours == 0 && pDib->biBitCount <= 8)
+        nColours = std::size_t(1) << pDib->biBitCount;
+    ShearRotateRows(reinterpret_cast<BYTE*>(pDib) + pDib->biSize + 4 * nColours, pDib->biWidth, pDib->biHeight,
+                    pDib->biBitCount, dAngle);
+}
+
+void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
+{
+    if (pBits == nullptr || W < 1 || H < 1)
+        return;
     if (nDepth != 1 && nDepth != 4 && nDepth != 8 && nDepth != 16 && nDepth != 24 && nDepth != 32)
         return;
-    const int W = pDib->biWidth;
-    const int H = pDib->biHeight;
     const std::int64_t nRowBytes = DibRowBytes(W, nDepth);
-    std::size_t nColours = pDib->biClrUsed;
-    if (nColours == 0 && nDepth <= 8)
-        nColours = std::size_t(1) << nDepth;
-    BYTE* pBits = reinterpret_cast<BYTE*>(pDib) + pDib->biSize + 4 * nColours;
     const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
     const ShearTurn turn(dAngle, W, H);

@@ -28,6 +28,9 @@ int RotateImage(ImageDesc* pImage, double dAngle, int nMode);
 // an edge is lost. Vacated pixels are set bits below 8 bits per pixel, zero
 // bytes otherwise.
 void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle);
+// The same on the pixel rows of a DIB (bottom row first, each padded to four
+// bytes) held without their header.
+void ShearRotateRows(BYTE* pBits, int nWidth, int nHeight, int nDepth, double dAngle);
 
 // The whole-pixel moves of ShearRotate on an image W x H: each row moves
 // sideways, then each column along its rows, then each row again by the same

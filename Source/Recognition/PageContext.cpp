@@ -237,22 +237,9 @@ void PageContext::RotatePage(double degrees)
     if (info.width == 0 || bits.size() < info.imageBytes)
         return;
     // The page's rows are laid out as a 1-bit device-independent bitmap's:
-    // bottom row first, padded to 4 bytes, so the bitmap rotation takes them
-    // behind a header and a two-colour palette. Its vacated bits are set,
-    // which is white here.
-    const std::size_t offset = sizeof(BITMAPINFOHEADER) + 2 * sizeof(uint32_t);
-    std::vector<uint8_t> block(offset + info.imageBytes, 0);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = info.width;
-    header.biHeight = info.height;
-    header.biPlanes = 1;
-    header.biBitCount = 1;
-    header.biClrUsed = 2;
-    std::memcpy(block.data(), &header, sizeof header);
-    std::memcpy(block.data() + offset, bits.data(), info.imageBytes);
-    ShearRotate(reinterpret_cast<BITMAPINFOHEADER*>(block.data()), degrees);
-    std::memcpy(bits.data(), block.data() + offset, info.imageBytes);
+    // bottom row first, padded to 4 bytes, so the bitmap rotation turns them
+    // where they are. Its vacated bits are set, which is white here.
+    ShearRotateRows(bits.data(), info.width, info.height, 1, degrees);
 }
 
 bool PageContext::GetBarlines()
