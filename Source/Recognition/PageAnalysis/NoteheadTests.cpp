@@ -21,8 +21,10 @@ int HeadInk(const CRunImage& runs, int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)
         return 0;
+    // A head measured at the page's top or bottom edge reaches past it: the
+    // rows beyond the page hold no ink (and have no run record).
     int total = 0;
-    for (int y = top; y < bottom; ++y)
+    for (int y = std::max(top, 0); y < std::min(bottom, runs.Height()); ++y)
         total += CRunImage::CountBlackInSpan(runs.RowRecord(y), left, right);
     return total;
 }

@@ -29,6 +29,22 @@ TEST(NoteheadTests, SolidHeadsPassAndOthersDoNot)
     EXPECT_FALSE(ScoreSolidNotehead(runs, {50, 20, 51, 31}, true, 11, 40, &score));
 }
 
+// A stem at the page's edge offers head candidates that reach past it (two
+// piano pages whose lowest stems end on their last rows crashed here): the
+// candidate is measured on the rows the page has.
+TEST(NoteheadTests, AHeadCutByThePageEdgeIsMeasuredOnTheRowsThePageHas)
+{
+    TestPage page(100, 40);
+    page.Fill(10, 30, 24, 40); // a head's upper part on the page's last rows
+    page.Fill(50, 0, 64, 6);   // a lower part on its first rows
+    for (const IntRect& c : {IntRect{10, 30, 24, 41}, IntRect{10, 32, 24, 45}, IntRect{50, -5, 64, 6}}) {
+        double score = -1;
+        ScoreSolidNotehead(page.Runs(), c, true, 11, 40, &score);
+        EXPECT_GE(score, 0.0) << c.top;
+        EXPECT_LE(score, 1.0) << c.top;
+    }
+}
+
 TEST(NoteheadTests, HollowHeadsPassAndOthersDoNot)
 {
     // Heads 27 x 21 in a space (code 131) or on a line (132, the stave line
