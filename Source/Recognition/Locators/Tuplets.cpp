@@ -224,11 +224,14 @@ int TupletNumberReader::ReadNumber(const IntRect& search, const StaffEntry& staf
     return n >= 2 && n <= 10 ? n : -1;
 }
 
-int TupletNumberReader::ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, IntRect* pFound)
+int TupletNumberReader::ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, int nExpected,
+                                             IntRect* pFound)
 {
     m_bAcrossLine = true;
+    m_nExpected = nExpected;
     const int n = ReadNumber(search, staff, pFound);
     m_bAcrossLine = false;
+    m_nExpected = -1;
     return n;
 }
 
@@ -302,6 +305,33 @@ bool TupletNumberReader::DigitSized(const IntRect& r, int nSpace, int nCharacter
            r.Width() >= nSpace / 3 && 2 * r.Width() <= 3 * nSpace * std::max(1, nCharacters);
 }
 
+namespace {
+
+// The rows of a digit box between the stave lines along its top and its
+// bottom: cut out with the digit, such a line is one more stroke of it (a
+// 3 hung between two lines, its arms' ends in both, reads as a 5). A line
+// through the digit's middle stays: the box would lose half of it.
+IntRect InsideEdgeLines(const CRunImage& runs, const IntRect& r, const StaffEntry& staff)
+{
+    const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+    const int tolerance = TupletLineTolerance(staff) + 1;
+    const int reach = r.Height() / 4;
+    // A line's row is black across the whole box.
+    const auto lineRow = [&](int y) {
+        return TupletNearLine(lines, y, tolerance) && runs.CountBlackInRow(y, r.left, r.right) == r.Width();
+    };
+    IntRect inside = r;
+    for (int y = r.top; y < r.top + reach; ++y)
+        if (lineRow(y))
+            inside.top = y + 1;
+    for (int y = r.bottom - 1; y >= r.bottom - reach; --y)
+        if (lineRow(y))
+            inside.bottom = y;
+    return 2 * inside.Height() > r.Height() ? inside : r;
+}
+
+} // namespace
+
 int TupletNumberReader::OcrDigitIn(IntRect& r, const StaffEntry& staff) const
 {
     const int nSpace = std::max(1, int(staff.lineSpacing));
@@ -314,7 +344,14 @@ int TupletNumberReader::OcrDigitIn(IntRect& r, const StaffEntry& staff) const
     if (!DigitSized(r, nSpace, 1) || (!m_bAcrossLine && CrossesLine(r, staff)) || !TupletInsidePage(m_runs, r) ||
         !m_ocr)
         return -1;
-    return m_ocr(r);
+    const int digit = m_ocr(r);
+    if (!m_bAcrossLine || m_nExpected < 0 || digit == m_nExpected)
+        return digit;
+    // Only the number expected is taken from between the lines: cut
+    // there, other digits lose strokes (a 3 without its lower arm reads as
+    // a 9).
+    const IntRect inside = InsideEdgeLines(m_runs, r, staff);
+    return !(inside == r) && m_ocr(inside) == m_nExpected ? m_nExpected : digit;
 }
 
 bool TupletNumberReader::RunNear(int x, int y, int from, int to, int* pStart, int* pEnd) const
@@ -796,7 +833,7 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     // either: its bow and dot read as an 8 or a 2.
     IntRect numberBox;
     auto readNumber = [&](const IntRect& box, bool bAcrossLine = false) {
-        const int v = bAcrossLine ? reader.ReadNumberAcrossLine(box, c.staff, &numberBox)
+        const int v = bAcrossLine ? reader.ReadNumberAcrossLine(box, c.staff, stems, &numberBox)
                                   : reader.ReadNumber(box, c.staff, &numberBox);
         for (int i = 0; v >= 0 && i < c.beam.stemCount; ++i)
             if (InsideFermata(c.beam.StemOf(i), numberBox))

@@ -77,8 +77,10 @@ public:
     // The number 2..10 in the search box near the staff, -1 otherwise;
     // *pFound gets where it stands.
     int ReadNumber(const IntRect& search, const StaffEntry& staff, IntRect* pFound);
-    // The same where a stave line may run through the digit.
-    int ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, IntRect* pFound);
+    // The same where a stave line may run through the digit and the number
+    // must be nExpected (the count of a beam's notes): a digit misread with
+    // the lines along its top and bottom is read again between them.
+    int ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, int nExpected, IntRect* pFound);
     // A digit (bOneDigit) or a number of one or two digits, -1 when none.
     int ReadDigit(const IntRect& search, const StaffEntry& staff, bool bOneDigit, IntRect* pFound,
                   std::vector<IntRect>* pTried);
@@ -112,6 +114,7 @@ private:
     DigitOcr m_ocr;
     const std::vector<IntRect>* m_pTimeSignatures;
     bool m_bAcrossLine = false;
+    int m_nExpected = -1;
 };
 
 class CTupletList {

@@ -69,6 +69,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // A system of another: a 3 over three eighths whose beam rises
         // inside the staff, the top line running through the 3.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-on-a-stave-line-lilypond-300dpi-g4.tif", {{3, 1}}, 1},
+        // A line of a generated page: a 3 under a beam on the middle line,
+        // hung between the two lower lines, which run through its top and
+        // its foot (read with them, a 5).
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-between-two-stave-lines-lilypond-300dpi-g4.tif", {{3, 1}}, 1},
         // Four bracketed 3s, one of whose arms reach past the ink grown
         // from its middle column.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-numbers-between-bracket-halves-verovio-300dpi-g4.tif", {{3, 4}}, 4},
