@@ -24,11 +24,7 @@ struct TwoStaffPage {
     TwoStaffPage() : bits(600, 400), table(std::make_unique<StaffTable>())
     {
         bits.Runs();
-        table->staffCount = 2;
-        table->entries[0] = LevelStaffEntry(0, 600, 99, 10);
-        table->entries[1] = LevelStaffEntry(0, 600, 249, 10);
-        table->entries[0].systemFlags = kSystemJoinsBelow;
-        table->entries[1].systemFlags = kSystemJoinsAbove;
+        SetTwoStaffSystem(*table);
         pTable = table.get();
         locator = std::make_unique<CPageLocator>(bits.runs.get(), &pTable);
         for (int i = 0; i < 2; ++i) {

@@ -74,6 +74,17 @@ inline StaffEntry LevelStaffEntry(int left, int right, int top, int space)
     return e;
 }
 
+// The table of one system of two level staves of space 10 from x 0 to 600,
+// the upper one's lines at rows 100 to 140, the lower one's at 250 to 290.
+inline void SetTwoStaffSystem(StaffTable& table)
+{
+    table.staffCount = 2;
+    table.entries[0] = LevelStaffEntry(0, 600, 99, 10);
+    table.entries[1] = LevelStaffEntry(0, 600, 249, 10);
+    table.entries[0].systemFlags = kSystemJoinsBelow;
+    table.entries[1].systemFlags = kSystemJoinsAbove;
+}
+
 // An oval notehead tilted up to the right, inside [left, left + w) x
 // [top, top + h); a hollow one keeps its middle white (hole: the share of
 // the radius squared left white).
