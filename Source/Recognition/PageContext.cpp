@@ -1761,6 +1761,135 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
     LocateWholeNoteAccidentals(locator);
 }
 
+namespace {
+
+// The clef's right edge at a staff's start (the leftmost clef), or the
+// staff's left end where none was read.
+int StartClefRight(const CLocMgrClef& clefs, const StaffEntry& entry, int staff)
+{
+    int left = 0, right = entry.left;
+    for (int c = 0; c < clefs.GetCount(); ++c) {
+        const CLocMgr::TLocMgrData& clef = clefs.GetAt(c);
+        if (clef.staff == staff && (right == entry.left || clef.rect.left < left)) {
+            left = clef.rect.left;
+            right = clef.rect.right;
+        }
+    }
+    return right;
+}
+
+} // namespace
+
+std::vector<std::optional<PageContext::LocatedSymbol>>
+PageContext::VoteStartKeys(const std::vector<LocatedSymbol>& starts, const CLocMgrClef& clefs) const
+{
+    const int staves = int(starts.size());
+    std::vector<std::optional<LocatedSymbol>> votes(static_cast<std::size_t>(staves));
+    // Systems from the links at the staves' left ends; a staff's place is
+    // its index within a system of as many staves.
+    std::vector<std::pair<int, int>> place(static_cast<std::size_t>(staves));
+    for (int s = 0; s < staves;) {
+        int end = s + 1;
+        while (end < staves && (staffTable->entries[end].systemFlags & kSystemJoinsAbove))
+            ++end;
+        for (int k = s; k < end; ++k)
+            place[std::size_t(k)] = {end - s, k - s};
+        s = end;
+    }
+    auto same = [](const LocatedSymbol& a, const LocatedSymbol& b) {
+        return a.count == b.count && (a.count == 0 || a.first == b.first);
+    };
+    for (int s0 = 0; s0 < staves; ++s0) {
+        std::vector<int> group;
+        for (int s = 0; s < staves; ++s)
+            if (place[std::size_t(s)] == place[std::size_t(s0)])
+                group.push_back(s);
+        if (group.front() != s0 || group.size() < 3)
+            continue;
+        // A change read inside a line of this staff may carry a new key to
+        // the next line's start: the starts then differ rightly.
+        if (std::any_of(keySignatures.begin(), keySignatures.end(), [&](const LocatedSymbol& key) {
+                return key.change && std::find(group.begin(), group.end(), key.staff) != group.end();
+            }))
+            continue;
+        std::vector<LocatedSymbol> keys;
+        for (int s : group)
+            keys.push_back(starts[std::size_t(s)]);
+        // From the last line up, so that a line taken over stands for the
+        // key in force below the one before it.
+        for (int i = int(group.size()) - 1; i >= 0; --i) {
+            const LocatedSymbol& own = keys[std::size_t(i)];
+            // Naturals at a line's start print a change.
+            if (!own.naturalBoxes.empty())
+                continue;
+            int best = -1, bestVotes = 0, others = 0;
+            for (int j = 0; j < int(group.size()); ++j) {
+                if (j == i)
+                    continue;
+                ++others;
+                int n = 0;
+                for (int k = 0; k < int(group.size()); ++k)
+                    n += k != i && same(keys[std::size_t(k)], keys[std::size_t(j)]);
+                if (n > bestVotes)
+                    best = j, bestVotes = n;
+            }
+            if (best < 0 || bestVotes < 2 || 3 * bestVotes < 2 * others)
+                continue;
+            const LocatedSymbol held = keys[std::size_t(best)];
+            if (same(own, held))
+                continue;
+            // A key changed at a line's start holds on the lines after it,
+            // and the lines before it read the old one: a misread start lies
+            // between lines that read the key. The last line may only have
+            // lost its signs where three lines or more read the key: on a
+            // page of three lines its start is as likely a change to none
+            // announced at the line's end before.
+            auto reads = [&](auto from, auto to) {
+                return std::any_of(from, to, [&](const LocatedSymbol& k) { return same(k, held); });
+            };
+            const bool before = reads(keys.begin(), keys.begin() + i);
+            const bool later = reads(keys.begin() + i + 1, keys.end());
+            if (!before || (!later && (i + 1 < int(group.size()) || own.count > 0 || bestVotes < 3)))
+                continue;
+            LocatedSymbol key = own;
+            key.first = held.first;
+            key.count = held.count;
+            if (own.count > held.count && own.first == held.first) {
+                key.boxes.resize(std::size_t(held.count));
+            } else {
+                // The signs where a line that reads the key has them, from
+                // the clef and the top line.
+                int donor = -1;
+                for (int j = 0; j < int(group.size()); ++j)
+                    if (j != i && same(starts[std::size_t(group[std::size_t(j)])], held) &&
+                        int(starts[std::size_t(group[std::size_t(j)])].boxes.size()) == held.count &&
+                        (donor < 0 || std::abs(j - i) < std::abs(donor - i)))
+                        donor = j;
+                if (donor < 0)
+                    continue;
+                const int d = group[std::size_t(donor)], s = group[std::size_t(i)];
+                const StaffEntry& from = staffTable->entries[d];
+                const StaffEntry& to = staffTable->entries[s];
+                const int dx = StartClefRight(clefs, to, s) - StartClefRight(clefs, from, d);
+                key.boxes.clear();
+                for (const IntRect& b : starts[std::size_t(d)].boxes) {
+                    const int x = b.left + dx;
+                    const int dy = StaffEntryLinesAt(to, x).lineY[0] - StaffEntryLinesAt(from, b.left).lineY[0];
+                    key.boxes.push_back(IntRect{x, b.top + dy, b.right + dx, b.bottom + dy});
+                }
+            }
+            key.staff = group[std::size_t(i)];
+            key.change = false;
+            key.rect = IntRect{};
+            for (const IntRect& b : key.boxes)
+                UniteRect(key.rect, b);
+            keys[std::size_t(i)] = key;
+            votes[std::size_t(key.staff)] = std::move(key);
+        }
+    }
+    return votes;
+}
+
 void PageContext::LocateKeys(CPageLocator& locator) const
 {
     CLocMgrKeySign& keys = locator.Keys();
@@ -1776,14 +1905,34 @@ void PageContext::LocateKeys(CPageLocator& locator) const
     for (const LocatedSymbol& key : profileKeys)
         if (key.count > startSigns(key.staff))
             taken.push_back(&key);
+    // The key each staff's start reads, then the lines' vote on it: a key in
+    // force does not change at a line's start unannounced, so a start that
+    // reads apart from the other lines of its staff misread its signs.
+    const int staves = staffTable != nullptr ? std::min(staffTable->staffCount, kMaxStaves) : 0;
+    std::vector<LocatedSymbol> starts(std::size_t(std::max(staves, 0)));
+    for (int s = 0; s < staves; ++s)
+        starts[std::size_t(s)].staff = s;
+    for (const LocatedSymbol& key : keySignatures)
+        if (!key.change && key.staff >= 0 && key.staff < staves)
+            starts[std::size_t(key.staff)] = key;
+    for (const LocatedSymbol* p : taken)
+        if (p->staff >= 0 && p->staff < staves)
+            starts[std::size_t(p->staff)] = *p;
+    const std::vector<std::optional<LocatedSymbol>> votes = VoteStartKeys(starts, locator.Clefs());
+    auto voted = [&](int staff) { return staff >= 0 && staff < staves && votes[std::size_t(staff)].has_value(); };
     for (const LocatedSymbol& key : keySignatures) {
-        if (!key.change && std::any_of(taken.begin(), taken.end(),
-                                       [&](const LocatedSymbol* p) { return p->staff == key.staff; }))
+        if (!key.change && (voted(key.staff) || std::any_of(taken.begin(), taken.end(), [&](const LocatedSymbol* p) {
+                                return p->staff == key.staff;
+                            })))
             continue;
         keys.AddPageKey(key.staff, key.change, key.first == kKeySharps ? 0 : 1, key.boxes, key.naturalBoxes);
     }
     for (const LocatedSymbol* p : taken)
-        keys.AddExternal(p->staff, p->first == kKeySharps ? 0 : 1, p->count, p->boxes.data());
+        if (!voted(p->staff))
+            keys.AddExternal(p->staff, p->first == kKeySharps ? 0 : 1, p->count, p->boxes.data());
+    for (const std::optional<LocatedSymbol>& key : votes)
+        if (key.has_value() && key->count > 0)
+            keys.AddExternal(key->staff, key->first == kKeySharps ? 0 : 1, key->count, key->boxes.data());
     keys.Locate();
     keys.DropCourtesyRows();
     keys.DropShortNearStems();

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ class Glyphon;
 namespace qv {
 
 class CLocMgrBarline;
+class CLocMgrClef;
 class CLocStave;
 class CPageLocator;
 class CScoreBuilder;
@@ -188,6 +190,13 @@ public:
     // flats, their signs one by one): LocateKeys takes one where the
     // staff's start reads fewer signs.
     std::vector<LocatedSymbol> profileKeys;
+    // The key each staff's start should read where the other lines of its
+    // staff agree on another (two thirds of them, at least two) and no change
+    // inside a line of it was read; starts holds one key a staff (count 0
+    // for none). A line whose start differs stands where a later line reads
+    // its key too, or where it prints naturals.
+    std::vector<std::optional<LocatedSymbol>> VoteStartKeys(const std::vector<LocatedSymbol>& starts,
+                                                            const CLocMgrClef& clefs) const;
     std::vector<LocatedSymbol> timeSignatures;
     // The courtesy time signatures at the lines' ends, read so that their
     // ink is taken for no notes or rests; the page score gets the next

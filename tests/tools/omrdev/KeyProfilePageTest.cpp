@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -389,4 +390,104 @@ TEST(KeyProfilePage, TheChangeToNoneAfterSevenSharpsReachesTheScore)
         ASSERT_NE(seven + 2, keys.end());
         EXPECT_EQ(*(seven + 2), std::make_pair(0x20, 1));
     }
+}
+
+namespace {
+
+// The key at each staff's start as the key manager holds it: sharps
+// positive, flats negative, none 0 (an item within the first quarter of
+// the staff's width, the leftmost).
+std::vector<int> StartKeys(LocatedPage& page)
+{
+    const StaffTable& table = *page.ctx.staffTable;
+    const CLocMgrKeySign& keys = page.locator->Keys();
+    std::vector<int> starts(std::size_t(table.staffCount), 0);
+    std::vector<int> left(std::size_t(table.staffCount), 1 << 30);
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        const KeySignatureItem& item = keys.ItemAt(i);
+        const StaffEntry& entry = table.entries[item.staff];
+        if (item.rect.left > entry.left + (entry.right - entry.left) / 4 || item.rect.left > left[item.staff])
+            continue;
+        left[std::size_t(item.staff)] = item.rect.left;
+        starts[std::size_t(item.staff)] = item.flat ? -item.accidentalCount : item.accidentalCount;
+    }
+    return starts;
+}
+
+} // namespace
+
+TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
+{
+    // A scan of eight one-staff lines in four sharps throughout: the second
+    // line's start reads a fifth sharp (the rest after the key), the
+    // seventh's one flat (an eighth rest) and the last's none.
+    const std::string scan = std::string(OMRDEV_PAGES_DIR) + "/four-sharps-eight-lines-verovio-300dpi-scan-g4.tif";
+    {
+        LocatedPage page(scan);
+        page.ctx.LocateKeys(*page.locator);
+        EXPECT_EQ(StartKeys(page), std::vector<int>(8, 4));
+        // The emitted key boxes stand on the staff's ink: every sign of the
+        // key of the last line lies right of its clef, on its staff.
+        const CLocMgrKeySign& keys = page.locator->Keys();
+        const StaffEntry& last = page.ctx.staffTable->entries[7];
+        for (int i = 0; i < keys.GetCount(); ++i)
+            if (keys.ItemAt(i).staff == 7 && keys.ItemAt(i).rect.left < last.left + 600)
+                for (int k = 0; k < keys.ItemAt(i).accidentalCount; ++k) {
+                    const IntRect& b = keys.ItemAt(i).accidentals[std::size_t(k)];
+                    EXPECT_GE(b.bottom, last.breakpoints[0].lineY[0]);
+                    EXPECT_LE(b.top, last.breakpoints[0].lineY[4]);
+                }
+    }
+    // The vote itself: the starts of the eight lines as read, then altered.
+    LocatedPage page(scan);
+    auto key = [](int staff, int sharps) {
+        PageContext::LocatedSymbol k;
+        k.staff = staff;
+        k.first = sharps < 0 ? 32 : 128;
+        k.count = std::abs(sharps);
+        for (int n = 0; n < k.count; ++n)
+            k.boxes.push_back(IntRect{300 + 20 * n, 100 + 350 * staff, 318 + 20 * n, 160 + 350 * staff});
+        return k;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> read;     // sharps (negative flats) at each line's start
+        std::vector<int> expected; // the lines the vote changes, -99 where none
+    };
+    const int _ = -99;
+    const Case cases[] = {
+        {"all agree", {4, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}},
+        {"one short, one long", {4, 3, 4, 4, 5, 4, 4, 4}, {_, 4, _, _, 4, _, _, _}},
+        {"the last line lost its key", {4, 4, 4, 4, 4, 4, 4, 0}, {_, _, _, _, _, _, _, 4}},
+        // A change at a line's start holds on the lines after it.
+        {"changed on the last two lines", {4, 4, 4, 4, 4, 4, 5, 5}, {_, _, _, _, _, _, _, _}},
+        {"changed on the last line", {4, 4, 4, 4, 4, 4, 4, -1}, {_, _, _, _, _, _, _, _}},
+        // The lines before a change read the key before it.
+        {"the first line apart", {2, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}},
+        // No clear majority among the others.
+        {"two keys", {4, 4, 4, 4, 2, 2, 2, 2}, {_, _, _, _, _, _, _, _}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PageContext::LocatedSymbol> starts;
+        for (int s = 0; s < 8; ++s)
+            starts.push_back(key(s, c.read[std::size_t(s)]));
+        const auto votes = page.ctx.VoteStartKeys(starts, page.locator->Clefs());
+        ASSERT_EQ(votes.size(), 8u);
+        for (int s = 0; s < 8; ++s) {
+            const auto& v = votes[std::size_t(s)];
+            EXPECT_EQ(v.has_value() ? (v->first == 32 ? -v->count : v->count) : _, c.expected[std::size_t(s)]) << s;
+            if (v.has_value())
+                EXPECT_EQ(int(v->boxes.size()), v->count) << s;
+        }
+    }
+    // A change read inside a line of the staff: its starts stand as read.
+    PageContext::LocatedSymbol change = key(3, 5);
+    change.change = true;
+    page.ctx.keySignatures.push_back(change);
+    std::vector<PageContext::LocatedSymbol> starts;
+    for (int s = 0; s < 8; ++s)
+        starts.push_back(key(s, s == 4 ? 5 : 4));
+    for (const auto& v : page.ctx.VoteStartKeys(starts, page.locator->Clefs()))
+        EXPECT_FALSE(v.has_value());
 }
