@@ -187,7 +187,7 @@ void OttavaLocator::GroupBlobs(int nSpacing, std::vector<std::vector<IntRect>>* 
     // lies a little to its left and not further than a few dash widths.
     for (const IntRect& q : m_blobs) {
         const int wq = RectWidth(q), hq = RectHeight(q);
-        if (wq <= 1 || hq <= 1 || wq * hq <= 4)
+        if (wq <= 1 || (hq <= 1 ? wq < 4 : wq * hq <= 4))
             continue;
         bool bJoined = false;
         for (std::vector<IntRect>& cluster : *pClusters) {
