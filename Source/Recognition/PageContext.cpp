@@ -2106,9 +2106,7 @@ void PageContext::SetUpSystemBarlines(CLocMgrBarline& barlines) const
     for (int first = 0; first < tableCount;) {
         // A system as the score builder makes it: up to the first staff
         // that does not join the one below.
-        int last = first;
-        while (last + 1 < tableCount && (staffTable->entries[last].systemFlags & kSystemJoinsBelow) != 0)
-            ++last;
+        const int last = LastStaffOfSystem(*staffTable, first);
         std::vector<Stroke> strokes;
         int space = 0;
         const int staves = last - first + 1;

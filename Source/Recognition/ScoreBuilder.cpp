@@ -156,11 +156,7 @@ void CScoreBuilder::BuildSystems(const StaffTable& table)
 
 int CScoreBuilder::AddSystem(const StaffTable& table, int nFirst)
 {
-    const int total = std::clamp(table.staffCount, 0, kMaxStaves);
-    // A last staff that still says it joins the one below ends the system.
-    int last = nFirst;
-    while ((table.entries[last].systemFlags & kSystemJoinsBelow) != 0 && last + 1 < total)
-        ++last;
+    const int last = LastStaffOfSystem(table, nFirst);
     const int n = last - nFirst + 1;
     // An ossia is no staff of the system's width: the width is a full
     // staff's.

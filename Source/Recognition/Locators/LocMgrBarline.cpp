@@ -92,17 +92,6 @@ std::vector<RowPart> UncoveredParts(std::vector<SizeRect> pieces, int start, int
     return parts;
 }
 
-// The staves of the system that starts at staff first: up to the first one
-// that does not join the staff below (a last staff of the table ends it).
-int SystemEnd(const StaffTable& table, int first)
-{
-    const int total = std::min(table.staffCount, kMaxStaves);
-    int last = first;
-    while (last + 1 < total && (table.entries[last].systemFlags & kSystemJoinsBelow) != 0)
-        ++last;
-    return last;
-}
-
 } // namespace
 
 bool CLocMgrBarline::BarlineGroup::Add(const SizeRect& piece, int nStaff)
@@ -200,7 +189,7 @@ void CLocMgrBarline::Finalize()
     const int total = std::min({pTable->staffCount, kMaxStaves, m_pOwner->StaveCount()});
     std::vector<int> systemOf(std::size_t(std::max(total, 0)), 0);
     for (int first = 0; first < total;) {
-        const int last = std::min(SystemEnd(*pTable, first), total - 1);
+        const int last = std::min(LastStaffOfSystem(*pTable, first), total - 1);
         for (int s = first; s <= last; ++s)
             systemOf[std::size_t(s)] = first;
         first = last + 1;
@@ -245,7 +234,7 @@ void CLocMgrBarline::Finalize()
     for (const SizeRect& c : aside) {
         auto group = std::find_if(m_groups.begin(), m_groups.end(), [&](const BarlineGroup& g) {
             const int first = systemOf[std::size_t(g.staff)];
-            const int last = SystemEnd(*pTable, first);
+            const int last = LastStaffOfSystem(*pTable, first);
             const int centre = (2 * c.x + c.width - 1) / 2;
             return MeetsColumn(g.box, c) && m_pOwner->GetStave(first)->StaffSpanAt(centre).top < c.y &&
                    c.y + c.height <= m_pOwner->GetStave(std::min(last, total - 1))->StaffSpanAt(centre).bottom + 1;
@@ -258,7 +247,7 @@ void CLocMgrBarline::Finalize()
     std::vector<BarlineGroup> verified;
     for (const BarlineGroup& g : m_groups) {
         const int first = systemOf[std::size_t(g.staff)];
-        const int last = std::min(SystemEnd(*pTable, first), total - 1);
+        const int last = std::min(LastStaffOfSystem(*pTable, first), total - 1);
         // The system is a target when the group's box meets every one of
         // its staves.
         const int n = m_pOwner->StavesOverlapping(g.box, staves);

@@ -330,9 +330,7 @@ int CLongRunStaveFinder::SplitSystems(StaffTable& table)
     const int windowWidth = std::max(4 * sixth_, 1);
     int splits = 0;
     for (int s = 0; s < table.staffCount;) {
-        int last = s;
-        while (last + 1 < table.staffCount && (table.entries[last].systemFlags & kSystemJoinsBelow) != 0)
-            ++last;
+        const int last = LastStaffOfSystem(table, s);
         const int size = last - s + 1;
         const StaffEntry& top = table.entries[s];
         const StaffEntry& bottom = table.entries[last];

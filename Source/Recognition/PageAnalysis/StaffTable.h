@@ -75,6 +75,18 @@ struct StaffTable {
     StaffEntry entries[kMaxStaves];
 };
 
+// The last staff of the system whose first staff is first: the staves up to
+// the first one that does not join the staff below (the table's last staff
+// ends a system, whatever its flags say).
+inline int LastStaffOfSystem(const StaffTable& table, int first)
+{
+    const int total = table.staffCount < kMaxStaves ? table.staffCount : kMaxStaves;
+    int last = first;
+    while (last + 1 < total && (table.entries[last].systemFlags & kSystemJoinsBelow) != 0)
+        ++last;
+    return last;
+}
+
 // One barline: left, top, right, bottom (pixels) and kind (0 = deleted at
 // the next compaction).
 struct BarlineCell {
