@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace qv {
 
@@ -43,6 +45,28 @@ void EndSummaryClearCounts(CLocStem& stem, int e)
     if (end.leftCount != 0 || end.rightCount != 0)
         end.leftCount = end.rightCount = 0;
 }
+
+namespace {
+
+// True where one of the three columns beside the stem, from its edge outward,
+// is ink over two thirds of the line's rows [near, far) (either order): a
+// line of this stem's stack is joined to it. A short beam of the stem beside
+// can end a few pixels off this one, and where a stave line runs through that
+// beam, the window beside the stem holds ink across the line's rows all the
+// same.
+bool BeamLineMeetsStem(const CRunImage& runs, int edge, int outward, int near, int far)
+{
+    const int top = std::min(near, far);
+    const int rows = std::abs(far - near);
+    const int x0 = outward < 0 ? edge - 2 : edge;
+    if (rows <= 0 || x0 < 0 || x0 + 3 > runs.Width() || top < 0 || top + rows > runs.Height())
+        return true;
+    int16_t profile[3] = {};
+    runs.ColumnSums(SizeRect{x0, top, 3, rows}, profile);
+    return std::any_of(std::begin(profile), std::end(profile), [rows](int16_t v) { return 3 * v >= 2 * rows; });
+}
+
+} // namespace
 
 void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
 {
@@ -89,6 +113,8 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
             if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
                 continue;
             if (std::abs(otherEnd - lineFar) < S)
+                continue;
+            if (!BeamLineMeetsStem(runs, edge, side == 0 ? -1 : 1, lineNear, lineFar))
                 continue;
             const int d = count >= 2 ? (inner - count * t - end.stackStartY) / (count - 1) : (t + 1) / 2;
             bool take = std::abs(inner + d - lineNear) <= (3 * std::abs(t) + 3) / 5 &&

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,4 +51,29 @@ TEST(DurationsPage, TwoDigitTimeSignaturesAndBrevesAreRead)
         });
         EXPECT_EQ(chords, stemless);
     }
+}
+
+TEST(DurationsPage, AShortBeamEndingBesideTheNextStemCountsForItsOwnStemOnly)
+{
+    // A line of a generated page: a 64th, 32nd, 16th and eighth under one
+    // beam, set so close that the 64th's short fourth line ends eight pixels
+    // before the 32nd's stem, on a stave line. Counted with the stave line's
+    // rows as reaching it, the 32nd had four lines too, and every onset of
+    // the bar after it came a 64th early.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/short-beam-beside-the-next-stem-verovio-300dpi-g4.tif");
+    PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    std::vector<int> codes;
+    omrdev_test::ForEachPageChunk(*pageScore.pBuilder, [&](CMeasureChunk* pChunk) {
+        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+            if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                codes.push_back(pStem->GetDurationCode());
+    });
+    // Duration codes: 5 an eighth, 6 a 16th, 7 a 32nd, 8 a 64th. The line's
+    // only 64th is the group's first chord.
+    const auto first = std::find(codes.begin(), codes.end(), 8);
+    ASSERT_NE(first, codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 8), 1);
+    ASSERT_GE(codes.end() - first, 4);
+    EXPECT_EQ(std::vector<int>(first, first + 4), (std::vector<int>{8, 7, 6, 5}));
 }
