@@ -306,13 +306,19 @@ int RestRecognizer::CountRestHooks(const IntRect& block) const
 {
     // Rows through a hook hold its ball and the stem; rows between hooks
     // only the slanting stem. Staff lines cross the block and are passed.
+    // A scan turned level shifts bands of rows, so a line climbs or drops a
+    // row somewhere along the block: its edge row is black over part of
+    // the block only and does not reach past both sides. A hook's ball is
+    // half a space tall; a band of wide rows counts as a hook only from a
+    // quarter space on, and a line's step, a row or two, is passed too.
     const int s = m_entry.lineSpacing;
+    const int hookRows = std::max(2, s / 4);
     const auto black = [this](int x, int y) {
         int16_t start = int16_t(x), end = 0;
         return x >= 0 && x < m_pRuns->Width() && m_pRuns->FindRunInRow(start, end, y) == 0;
     };
     int hooks = 0;
-    bool inHook = false;
+    int band = 0;
     for (int y = std::max(0, block.top); y < std::min(block.bottom, m_pRuns->Height()); ++y) {
         if (black(block.left - 2, y) && black(block.right + 1, y))
             continue;
@@ -328,9 +334,9 @@ int RestRecognizer::CountRestHooks(const IntRect& block) const
             x = std::max(int(end), x + 1);
         }
         const bool wide = first >= 0 && last - first + 1 > s / 2;
-        if (wide && !inHook)
+        band = wide ? band + 1 : 0;
+        if (band == hookRows)
             ++hooks;
-        inHook = wide;
     }
     return hooks;
 }

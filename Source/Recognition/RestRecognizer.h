@@ -58,8 +58,9 @@ public:
     // staff or when the zone leaves the page.
     int GapInk(const IntRect& block, bool bAbove);
 
-    // The hooks of a flagged rest: the bands of rows where the ink reaches
-    // more than half a space across (a hook's ball beside the stem).
+    // The hooks of a flagged rest: the bands of rows, a quarter space tall
+    // at least, where the ink reaches more than half a space across (a
+    // hook's ball beside the stem).
     int CountRestHooks(const IntRect& block) const;
 
     // Whether the rest's box holds the ink of its sign of that duration

@@ -204,16 +204,25 @@ TEST(RestRecognizerTest, ATallRestWithFourHooksIsASixtyFourth)
     const IntRect threeHooks = rest(280, top - 6, 3);
     const IntRect bar{400, top - 6, 412, top + 89};
     bits.Fill(bar.left, bar.top, bar.right, bar.bottom);
+    // On a scan turned level the lines climb a row halfway across this
+    // rest, whose hooks hang in the spaces: each line's new top row is black
+    // over the right half of its box and on, never past its left side.
+    const IntRect stepped = rest(470, top + 2, 4);
+    for (int i = 1; i < 5; ++i)
+        bits.Fill(stepped.left + stepped.Width() / 2, top + 20 * i - 1, 500, top + 20 * i);
     const CRunImage& runs = bits.Runs();
     RestRecognizer recognizer(&runs, &table, nullptr);
     ASSERT_TRUE(recognizer.SelectStave(0));
     EXPECT_EQ(recognizer.CountRestHooks(sixtyFourth), 4);
     EXPECT_EQ(recognizer.CountRestHooks(threeHooks), 3);
+    EXPECT_EQ(recognizer.CountRestHooks(stepped), 4) << "a line's step counted as a hook";
 
     int symbol = 0, duration = 0;
-    EXPECT_EQ(recognizer.ClassifyWithNet(sixtyFourth, 0, &symbol, &duration), sixtyFourth);
-    EXPECT_EQ(duration, 8);
-    EXPECT_EQ(symbol, 118);
+    for (const IntRect& hooked : {sixtyFourth, stepped}) {
+        EXPECT_EQ(recognizer.ClassifyWithNet(hooked, 0, &symbol, &duration), hooked);
+        EXPECT_EQ(duration, 8);
+        EXPECT_EQ(symbol, 118);
+    }
     for (const IntRect& other : {threeHooks, bar}) {
         EXPECT_TRUE(recognizer.ClassifyWithNet(other, 0, &symbol, &duration).IsEmpty());
         EXPECT_EQ(duration, kNoRestCode);

@@ -196,3 +196,31 @@ TEST(ScanPages, LeftoverInkOfAScanIsARestOnlyWhereTheCleanLineHasOne)
         }
     }
 }
+
+TEST(ScanPages, ASixtyFourthRestKeepsItsFourHooksWhereTheTurnedLinesStep)
+{
+    // The last system of s01006 by Verovio p3 at 300 dpi (bar 32) and its
+    // scan-like twin, with a sixty-fourth rest on each staff. The scan is
+    // turned level by shifting bands of rows, and each staff line the rest
+    // crosses climbs a row inside the rest's box: that row was black across
+    // the box without reaching past both its sides, so it counted as a
+    // hook, six in all, and the rest was lost. Every sixty-fourth rest the
+    // clean system reads, the scan reads at its place.
+    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/sixty-fourth-rests-verovio-300dpi";
+    LocatedPage clean(base + "-g4.tif");
+    LocatedPage scan(base + "-scan-g4.tif");
+    int sixtyFourths = 0;
+    for (const PageContext::LocatedSymbol& c : clean.ctx.rests) {
+        if (c.first != 8)
+            continue;
+        ++sixtyFourths;
+        const int space = clean.ctx.staffTable->entries[c.staff].lineSpacing;
+        const int x = (c.rect.left + c.rect.right) / 2;
+        const bool read =
+            std::any_of(scan.ctx.rests.begin(), scan.ctx.rests.end(), [&](const PageContext::LocatedSymbol& r) {
+                return r.staff == c.staff && r.first == 8 && std::abs((r.rect.left + r.rect.right) / 2 - x) < space;
+            });
+        EXPECT_TRUE(read) << "the sixty-fourth rest of staff " << c.staff << " at x " << x;
+    }
+    EXPECT_EQ(sixtyFourths, 2);
+}
