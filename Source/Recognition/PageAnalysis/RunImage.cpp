@@ -32,18 +32,33 @@ int32_t ReadIndexEntry(const int16_t* base, int entry)
 
 // Makes room for `needed` more words behind `pos`, growing the block by fixed
 // steps. False after a failed reallocation (message shown, block unchanged).
+// Only the `pos` words written so far move to the grown block, and the rest
+// is left uncleared: every record is written whole before it is read.
+// Clearing the grown block and copying all of the old one touched several
+// times the memory the runs take (3.1 MB for 0.6 MB of column runs on a
+// 300 dpi scan), and on a session's first page each page of it is a fault.
 bool EnsureRoom(HGLOBAL& handle, int16_t*& base, uint32_t& capacity, uint32_t pos, uint32_t needed, uint32_t step)
 {
-    while (capacity / 2 < pos + needed) {
-        HGLOBAL grown = GlobalReAlloc(handle, std::size_t(capacity) + step, GMEM_MOVEABLE | GMEM_ZEROINIT);
-        if (grown == nullptr) {
-            ShowRecognitionMessage(kRleGrowFailed, "ERROR", MB_ICONERROR);
-            return false;
-        }
-        handle = grown;
-        base = static_cast<int16_t*>(GlobalLock(handle));
-        capacity += step;
+    if (capacity / 2 >= pos + needed)
+        return true;
+    uint32_t grownCapacity = capacity;
+    while (grownCapacity / 2 < pos + needed)
+        grownCapacity += step;
+    // A missing block cannot grow, as a reallocation of it would fail.
+    HGLOBAL grown = handle != nullptr && base != nullptr ? GlobalAlloc(GMEM_MOVEABLE, grownCapacity) : nullptr;
+    auto* grownBase = static_cast<int16_t*>(GlobalLock(grown));
+    if (grownBase == nullptr) {
+        GlobalFree(grown);
+        ShowRecognitionMessage(kRleGrowFailed, "ERROR", MB_ICONERROR);
+        return false;
     }
+    // (On a tiny page the first check comes before the index at the block's
+    // start is written, and that index may not fit in the block.)
+    std::memcpy(grownBase, base, std::min<std::size_t>(std::size_t(pos) * 2, GlobalSize(handle)));
+    GlobalFree(handle);
+    handle = grown;
+    base = grownBase;
+    capacity = grownCapacity;
     return true;
 }
 
@@ -475,7 +490,8 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
     // header.
     constexpr int kGroup = 64;
     const std::size_t scratchWords = std::size_t(kRunRecordHeader) + height + 4;
-    HGLOBAL scratchHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kGroup * scratchWords * 2);
+    // Each record is written before it is read, so the block is not cleared.
+    HGLOBAL scratchHandle = GlobalAlloc(GMEM_MOVEABLE, kGroup * scratchWords * 2);
     int16_t* scratchBlock = static_cast<int16_t*>(GlobalLock(scratchHandle));
     if (scratchBlock == nullptr) {
         GlobalFree(scratchHandle);

@@ -21,6 +21,8 @@
 #include <memory>
 #include <random>
 
+#include <sys/resource.h>
+
 using namespace qv;
 
 namespace {
@@ -147,6 +149,15 @@ void BM_TiffPage_EncodeAndFindStaves(benchmark::State& state)
     FindStavesOnPage(state, ctx.info, ctx.bits, ctx.sixthInch, ctx.pageUnit, true);
 }
 
+// The page faults this thread has taken so far. A cold analysis pays one for
+// every page of memory it touches first, which its instructions do not show.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Page analysis of the page as the recogniser runs it, on a fresh context
 // each time (the page's bits are copied in outside the timing).
 void AnalysePage(benchmark::State& state)
@@ -157,10 +168,12 @@ void AnalysePage(benchmark::State& state)
         return;
     }
     int staves = 0, barlines = 0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto ctx = std::make_unique<PageContext>();
         const bool set = ctx->SetPage(tiff->width, tiff->height, tiff->xPixelsPerMetre, tiff->yPixelsPerMetre, tiff->bits);
+        const long faultsBefore = ThreadPageFaults();
         state.ResumeTiming();
         if (set && ctx->FindStavesDeskewed() == PageContext::StaveResult::Found && ctx->GetBarlines()) {
             staves = ctx->staffTable->staffCount;
@@ -169,11 +182,13 @@ void AnalysePage(benchmark::State& state)
                 barlines += std::max(ctx->onStaffBarlines->lists[i].Count() - 1, 0);
         }
         state.PauseTiming();
+        faults += ThreadPageFaults() - faultsBefore;
         ctx.reset();
         state.ResumeTiming();
     }
     state.counters["staves"] = staves;
     state.counters["barlines"] = barlines;
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 // Registered in this order, so the single cold run comes first.
