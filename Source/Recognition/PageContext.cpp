@@ -1498,9 +1498,14 @@ std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator
                 take(signature.rect);
     for (const IntRect& r : NoteGroupParts(i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
         take(r);
-    const StaveBarlineList& list = onStaffBarlines->lists[i];
-    for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
-        take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
+    // The barlines over the staff: its line pieces and its system's barlines.
+    const CLocMgrBarline& barlines = locator.Barlines();
+    for (int n = 0; n < barlines.GetCount(); ++n) {
+        const IntRect& r = barlines.GetAt(n).rect;
+        const StaffSpan span = EntrySpanAt(staffTable->entries[i], (r.left + r.right) / 2);
+        if (r.top <= span.bottom && r.bottom > span.top)
+            take(r);
+    }
     return taken;
 }
 
@@ -1650,7 +1655,7 @@ void PageContext::LocateWholeNotes(CPageLocator& locator)
     if (engine == nullptr || staffTable == nullptr)
         return;
     glyphon::Glyphon* pEngine = engine;
-    CWholeNoteLocator whole(runImage, *staffTable, onStaffBarlines,
+    CWholeNoteLocator whole(runImage, *staffTable, &locator.Barlines(),
                             [pEngine](const IntRect& r, const IntRect& probe, bool onLine) {
                                 const glyphon::SymbolBox square{r.left, r.top, r.Width(), r.Height()};
                                 const int code = onLine ? pEngine->ClassifyWholeNoteOnLine(square).code

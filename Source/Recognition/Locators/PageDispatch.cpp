@@ -4,6 +4,7 @@
 #include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocEraser.h"
+#include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/LocSymbol.h"
@@ -96,20 +97,13 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
             }
     erased = groups;
     erased.insert(erased.end(), marks.begin(), marks.end());
-    for (int i = 0; i < staves; ++i) {
-        for (const BarlineTable* pTable : {page.onStaffBarlines, page.gapBarlines}) {
-            if (pTable == nullptr)
-                continue;
-            const StaveBarlineList& list = pTable->lists[i];
-            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
-                erased.push_back(
-                    IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom + 1});
-        }
-    }
     auto eraseManager = [&](const CLocMgr& mgr) {
         for (int n = 0; n < mgr.GetCount(); ++n)
             erased.push_back(mgr.GetAt(n).rect);
     };
+    // The barlines of the systems and every line piece page analysis found,
+    // on the staves and between them.
+    eraseManager(locator.Barlines());
     eraseManager(locator.Clefs());
     eraseManager(locator.Beams());
     eraseManager(locator.ChordDiagrams());

@@ -1,6 +1,7 @@
 #include "Recognition/Locators/WholeNotes.h"
 
 #include "Recognition/Locators/DarkBands.h"
+#include "Recognition/Locators/LocMgrBarline.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,7 @@ int CoverPerMille(const IntRect& r, const IntRect& o)
 
 } // namespace
 
-CWholeNoteLocator::CWholeNoteLocator(const CRunImage& image, const StaffTable& staves, const BarlineTable* barlines,
+CWholeNoteLocator::CWholeNoteLocator(const CRunImage& image, const StaffTable& staves, const CLocMgrBarline* barlines,
                                      Classifier classify)
     : image_(image), staves_(staves), barlines_(barlines), classify_(std::move(classify))
 {
@@ -81,15 +82,10 @@ bool CWholeNoteLocator::CrossesBarline(const IntRect& a, const IntRect& b) const
     if (barlines_ == nullptr)
         return false;
     const IntRect box = BoundingBox(a, b);
-    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
-    for (int s = 0; s < count; ++s) {
-        const StaveBarlineList& list = barlines_->lists[s];
-        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k) {
-            const BarlineCell& c = list.cells[k];
-            // Cells hold their right and bottom edges.
-            if (c.left >= box.left && c.right < box.right && SpansMeet(c.top, c.bottom + 1, box.top, box.bottom))
-                return true;
-        }
+    for (int n = 0; n < barlines_->GetCount(); ++n) {
+        const IntRect& c = barlines_->GetAt(n).rect;
+        if (c.left >= box.left && c.right <= box.right && SpansMeet(c.top, c.bottom, box.top, box.bottom))
+            return true;
     }
     return false;
 }

@@ -17,6 +17,8 @@
 
 namespace qv {
 
+class CLocMgrBarline;
+
 // The whole-note code of the networks.
 inline constexpr int kWholeNoteCode = 97;
 // Most probes one box offers; a wider box is probed over its first ones.
@@ -34,7 +36,9 @@ public:
     // probe, from the network of notes on a line (onLine) or in a space.
     using Classifier = std::function<int(const IntRect& square, const IntRect& probe, bool onLine)>;
 
-    CWholeNoteLocator(const CRunImage& image, const StaffTable& staves, const BarlineTable* barlines,
+    // The barline manager's items keep two heads with a barline between
+    // them apart (none when null).
+    CWholeNoteLocator(const CRunImage& image, const StaffTable& staves, const CLocMgrBarline* barlines,
                       Classifier classify);
 
     // A box of ink no other symbol explains, clipped to the page.
@@ -77,7 +81,7 @@ private:
 
     const CRunImage& image_;
     const StaffTable& staves_;
-    const BarlineTable* barlines_;
+    const CLocMgrBarline* barlines_;
     Classifier classify_;
     std::vector<IntRect> candidates_;
     std::vector<IntRect> rests_;

@@ -1,10 +1,12 @@
 #include "Recognition/Locators/WholeNotes.h"
 
+#include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,7 +36,7 @@ struct WholePage {
     }
     std::vector<WholeNoteHit> Run(const std::vector<IntRect>& candidates, const std::vector<IntRect>& rests = {})
     {
-        CWholeNoteLocator locator(page.Runs(), *table, nullptr,
+        CWholeNoteLocator locator(page.Runs(), *table, &barlines,
                                   [this](const IntRect&, const IntRect&, bool onLine) {
                                       ++asked;
                                       return kWholeNoteCode;
@@ -50,6 +52,7 @@ struct WholePage {
 
     TestPage page;
     std::unique_ptr<StaffTable> table;
+    CLocMgrBarline barlines;
     int asked = 0;
 };
 
@@ -177,4 +180,27 @@ TEST(WholeNotes, AnotherVoicesWholeNoteIsFoundInTheRowsAChordAboveItLeavesFree)
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].bottom, 175);
     EXPECT_EQ(split[1].top, 225);
+}
+
+TEST(WholeNotes, ABarlineOfThePageKeepsTheNotesEitherSideOfItApart)
+{
+    // The last note of a bar on the middle line and the first of the next
+    // in the space above it, 4 pixels either side of the barline: as one
+    // box the probe finds the second note over the barline, in the bar
+    // before it.
+    for (const bool noEmit : {true, false}) {
+        SCOPED_TRACE(noEmit ? "a line piece that keeps its area" : "the system's barline");
+        WholePage w;
+        const IntRect before = w.Note(400, 241);
+        w.page.Fill(434, 200, 437, 283);
+        const IntRect after = w.Note(441, 231);
+        w.barlines.AddBarline(0, IntRect{434, 200, 438, 283}, noEmit, 1);
+        std::vector<WholeNoteHit> hits = w.Run({before, after});
+        ASSERT_EQ(hits.size(), 2u);
+        std::sort(hits.begin(), hits.end(),
+                  [](const WholeNoteHit& a, const WholeNoteHit& b) { return a.box.left < b.box.left; });
+        EXPECT_EQ(hits[0].notePos, 132);
+        EXPECT_EQ(hits[1].notePos, 133);
+        EXPECT_GE(hits[1].box.left, 438);
+    }
 }
