@@ -621,6 +621,24 @@ IntRect TupletNumberWindow(const CTuplet& t, int a)
 
 void CTupletList::AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth, const NumberBetween& readBetween)
 {
+    // A number between two staves is read over the beams of both, and a
+    // bracket's hooks point to the notes it groups: a number read over a
+    // beam of another staff (or voice) than the bracket's beside it is
+    // not that beam's. Kept, it gave that staff's chords the group's ratio,
+    // left the bracket's own notes at their printed lengths and hid the
+    // bracket. A bracket's half runs on for three digits' widths at least;
+    // the shorter hooked strokes beside a number on scans are noise.
+    const bool hooked = !candidate.leftHook.IsEmpty() || !candidate.rightHook.IsEmpty();
+    if (hooked && candidate.origin != kTupletFromArc)
+        std::erase_if(m_tuplets, [&](const CTuplet& recorded) {
+            const IntRect& number = recorded.numberBox;
+            return recorded.origin == kTupletOverBeam && !number.IsEmpty() &&
+                   (candidate.staff != recorded.staff || candidate.side != recorded.side) &&
+                   candidate.box.Width() >= 3 * number.Width() &&
+                   candidate.box.top <= number.bottom && candidate.box.bottom >= number.top &&
+                   std::max(candidate.box.left, number.left) - std::min(candidate.box.right, number.right) <=
+                       2 * number.Width();
+        });
     for (CTuplet& recorded : m_tuplets) {
         if (recorded.BoxIntersects(candidate.box))
             return;
@@ -696,11 +714,20 @@ bool CTupletList::IsDuplicate(int i) const
             compared = true;
             break;
         }
+        const bool numbers = !t.numberBox.IsEmpty() && !o.numberBox.IsEmpty();
+        // One number read over the beams of two staves (or two voices)
+        // groups the notes of the beam it stands nearer.
+        if (compared && numbers && t.origin == kTupletOverBeam && o.origin == kTupletOverBeam &&
+            (o.staff != t.staff || o.side != t.side)) {
+            const bool nearer = o.beamGap < t.beamGap || (o.beamGap == t.beamGap && j < i);
+            if (nearer && TupletTouches(t.numberBox, o.numberBox))
+                return true;
+            continue;
+        }
         if (!compared || (o.origin == t.origin && j > i))
             continue;
         if (o.staff != t.staff || o.side != t.side)
             continue;
-        const bool numbers = !t.numberBox.IsEmpty() && !o.numberBox.IsEmpty();
         if (numbers ? TupletTouches(t.numberBox, o.numberBox) : TupletTouches(t.box, o.box))
             return true;
     }
@@ -881,6 +908,10 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     t.side = yc < (numberBox.top + numberBox.bottom) / 2 ? 1 : -1;
     t.staff = c.majorityStaff;
     t.origin = kTupletOverBeam;
+    const int xc = (numberBox.left + numberBox.right) / 2;
+    const int beamTop = line.y0 + (line.y1 - line.y0) * (xc - line.x0) / std::max(1, line.x1 - line.x0);
+    const int beamBottom = beamTop + std::abs(line.thickness);
+    t.beamGap = std::max(0, c.lower ? numberBox.top - beamBottom : beamTop - numberBox.bottom);
     t.SetNumber(n);
     return true;
 }

@@ -45,6 +45,8 @@ struct CTuplet {
     int lineLeftRow = -1;
     int lineRightRow = -1;
     int hookLength = 0;
+    // A number read over a beam: the rows between it and the beam.
+    int beamGap = 0;
 
     bool HasBothHooks() const { return !leftHook.IsEmpty() && !rightHook.IsEmpty(); }
     // A hook widens the box to it: the outer edge on its side, the larger
@@ -127,7 +129,8 @@ public:
     // it; joined to a recorded opposite half on its side, level with it
     // within two beam thicknesses and less than three noteheads away, when
     // readBetween reads a number in the window between them (-1 for none);
-    // else recorded as it is.
+    // else recorded as it is. A bracket piece beside a number read over
+    // a beam of another staff or side first removes that reading.
     using NumberBetween = std::function<int(const IntRect& window, IntRect* pNumberBox)>;
     void AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth, const NumberBetween& readBetween);
     bool IsDuplicate(int i) const;

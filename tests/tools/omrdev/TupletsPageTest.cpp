@@ -7,7 +7,9 @@
 
 #include "Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
+#include "Score/Measure.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/Tuplet.h"
 
@@ -158,6 +160,46 @@ TEST(TupletsPage, EachGroupStartsAtTheChordUnderItsBracketsFirstHook)
             whole += int(tuplet.GetMembers().size()) == tuplet.GetActualNotes() ? 1 : 0;
         });
         EXPECT_GE(whole, c.whole) << "of " << groups << " groups";
+    }
+}
+
+// A number between a piano system's staves is read over the beams of both
+// staves; it groups one staff's notes only. A bracket's hooks point to
+// them; without a bracket, the number is the beam's it stands nearer. Given
+// to the other staff, the group took that staff's chords, and its own
+// notes kept their printed lengths.
+TEST(TupletsPage, ANumberBetweenTheStavesGroupsOneStaffsNotes)
+{
+    struct Case {
+        std::string page;
+        int staffWithout; // in the part: 0 upper, 1 lower
+    };
+    const Case cases[] = {
+        // A 5 with its bracket hooked down over the lower staff's sixteenths,
+        // a pixel or two under the upper staff's thirty-seconds' beam,
+        // nearer that beam than its own.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-between-staves-over-both-beams-verovio-300dpi-g4.tif", 0},
+        // A bracketed 3 over the lower staff's eighths read only from the
+        // upper staff's beam: its bracket, hidden by that reading, was never
+        // joined.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-between-staves-over-the-upper-beam-verovio-300dpi-g4.tif", 0},
+        // A 5 with no bracket just under the upper staff's sixteenths' beam,
+        // the lower staff's beam rising a space and more below it.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-between-staves-nearer-the-upper-beam-lilypond-300dpi-g4.tif", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        int groups = 0;
+        ForEachRecognisedTuplet(c.page, [&](const CTupletChunkData& tuplet) {
+            groups += tuplet.GetMembers().empty() ? 0 : 1;
+            for (const CDurationChunk* pMember : tuplet.GetMembers()) {
+                const CMeasure* pMeasure = pMember->GetMeasure();
+                ASSERT_NE(pMeasure, nullptr);
+                EXPECT_NE(pMeasure->GetStaff()->GetIndexInPart(), c.staffWithout)
+                    << "a chord of a " << tuplet.GetActualNotes();
+            }
+        });
+        EXPECT_GE(groups, 1);
     }
 }
 
