@@ -705,8 +705,12 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             continue;
         }
         // Inside a line the strokes taken for stems are the notes' own: a
-        // run holding one is a note, not a sign.
-        if (bChange && RunHoldsStem(pStave, r))
+        // run holding one is a note, not a sign. At a line's start a sign's
+        // upright may pass for a stem, but not one running a space on past
+        // the rows a key's signs keep to: that is the stem of a note high on
+        // ledger lines, whose ledger lines beside it make its run look like
+        // a flat.
+        if (RunHoldsStem(pStave, r, bChange ? 0 : s))
             break;
         bool joined = false;
         if (!piece.IsEmpty()) {
@@ -987,11 +991,12 @@ void PageContext::RemoveStemsWithin(CPageLocator& locator, int i, int left, int 
     }
 }
 
-bool PageContext::RunHoldsStem(CLocStave* pStave, const IntRect& r) const
+bool PageContext::RunHoldsStem(CLocStave* pStave, const IntRect& r, int overhang) const
 {
     for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n) {
         const IntRect& stem = pStave->GetStem(n).StemRect;
-        if (stem.left >= r.left && stem.right <= r.right)
+        if (stem.left >= r.left && stem.right <= r.right &&
+            (overhang <= 0 || stem.top <= r.top - overhang || stem.bottom >= r.bottom + overhang))
             return true;
     }
     return false;

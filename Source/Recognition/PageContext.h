@@ -255,8 +255,10 @@ private:
     // The clef type read for the clef at staff i's start, mended by the ink
     // under it: a treble clef with an 8 under it is the octave-down one.
     int CheckStartClef(int i, const IntRect& clef, int type) const;
-    // Whether a stroke taken for a stem lies within the run r.
-    bool RunHoldsStem(CLocStave* pStave, const IntRect& r) const;
+    // Whether a stroke taken for a stem lies within the columns of the run
+    // r; with overhang > 0, only one that runs that many rows or more past
+    // r's top or bottom.
+    bool RunHoldsStem(CLocStave* pStave, const IntRect& r, int overhang = 0) const;
     // Whether the accidental r stands just before a head of the first note
     // group right of it, level with the head: the note's, not a key's.
     bool AccidentalOfNextNote(CLocStave* pStave, const IntRect& r, int s) const;

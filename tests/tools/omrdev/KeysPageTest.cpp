@@ -95,3 +95,23 @@ TEST(KeysPage, WholeNotesAfterABarlineAreNoKeyOrTimeChange)
         sevenFlats += key.first == 32 && key.count == 7;
     EXPECT_EQ(sevenFlats, 6);
 }
+
+TEST(KeysPage, NotesHighOnLedgerLinesAtALinesStartAreNoKey)
+{
+    // A line of the suite's pitches page whose first bar, just after the
+    // clef, climbs from G6 to C7 on four and five ledger lines, the stems
+    // down into the staff. Above the rows a key keeps to only the ledger
+    // lines and the stem are left, and the first two such runs read as
+    // flats: the line was in two flats and lost the two notes.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                     "/notes-high-on-ledger-lines-at-a-line-start-lilypond-300dpi-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 1);
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        ADD_FAILURE() << "a key of " << key.count << " signs at " << key.rect.left;
+    // The bar's four chords, before its barline at x 492.
+    CLocStave& stave = *page.locator->GetStave(0);
+    int chords = 0;
+    for (int n = 0; n < stave.StemCount(); ++n)
+        chords += stave.GetStem(n).StemRect.left < 492 && stave.GetStem(n).NoteCount > 0;
+    EXPECT_EQ(chords, 4);
+}
