@@ -3,6 +3,7 @@
 // the page score once each, with their kinds.
 #include "Recognition/PageContext.h"
 #include "LocatedPage.h"
+#include "TurnedTruth.h"
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
@@ -135,8 +136,11 @@ void ScorePages(const std::string& dir, std::initializer_list<const char*> names
             const std::string base = dir + "/" + name + variant;
             SCOPED_TRACE(base);
             std::vector<IntRect> repeats;
-            const std::vector<TruthMark> truth = ReadTruthMarks(base + ".json", &repeats);
+            std::vector<TruthMark> truth = ReadTruthMarks(base + ".json", &repeats);
             LocatedPage page(base + "-g4.tif");
+            omrdev_test::TurnTruth(page.ctx, truth, &TruthMark::box);
+            for (IntRect& r : repeats)
+                r = omrdev_test::TurnedBox(page.ctx, r);
             // What the marks took, by kind.
             struct Found {
                 IntRect box;

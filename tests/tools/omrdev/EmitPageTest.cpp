@@ -4,6 +4,7 @@
 // the truth gives their heads, beamed and flagged notes as well as the rest.
 #include "Recognition/PageContext.h"
 #include "LocatedPage.h"
+#include "TurnedTruth.h"
 #include "TiffPage.h"
 
 #include "Quavermill4Doc.h"
@@ -131,6 +132,7 @@ struct Counts {
 using omrdev_test::LocatedPage;
 
 using omrdev_test::PageScore;
+using omrdev_test::TurnTruth;
 
 // What a file read back must keep of a page score: its staves, the measures
 // of each column, and the chords of each beam, in score order.
@@ -498,7 +500,8 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
             LocatedPage page(base + "-g4.tif");
-            const std::vector<TruthClef> truth = ReadStartClefs(base + ".json");
+            std::vector<TruthClef> truth = ReadStartClefs(base + ".json");
+            TurnTruth(page.ctx, truth, &TruthClef::box);
             CLocMgrClef& clefs = page.locator->Clefs();
             std::printf("%s%s clefs:", name, variant);
             for (const TruthClef& t : truth) {
@@ -565,7 +568,8 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
                     }
             }
             // Rests.
-            const std::vector<TruthRest> truthRests = ReadRests(base + ".json");
+            std::vector<TruthRest> truthRests = ReadRests(base + ".json");
+            TurnTruth(page.ctx, truthRests, &TruthRest::box);
             restsTruth += int(truthRests.size());
             for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
                 const auto t = std::find_if(truthRests.begin(), truthRests.end(), [&](const TruthRest& t) {
@@ -601,7 +605,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
     std::printf("clef, key and time changes inside lines %d of %d located, %d stray\n", changesFound, changesTruth,
                 changesStray);
     // Found on this set: clefs 58 of 60, none stray; keys 34 of 36; times
-    // 48 of 52; rests 34 of 44 with 3 that miss their truth box (repeat
+    // 48 of 52; rests 38 of 44 with 1 that misses its truth box (repeat
     // dots taken in); changes inside lines 2 of 2, none stray. The clefs in more than one run (bass clefs with their
     // dots, C clefs), a treble clef whose upright passes for a stem, the
     // keys and times after them and the flats whose stroke stands off the
@@ -745,7 +749,7 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
                     const QJsonObject symbol = v.toObject();
                     if (!symbol.value("class").toString().startsWith("notehead"))
                         continue;
-                    const IntRect box = TruthBox(symbol);
+                    const IntRect box = omrdev_test::TurnedBox(page.ctx, TruthBox(symbol));
                     const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
                     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
                         return symbol.value("ref").toString().section('-', 0, 0);
@@ -796,8 +800,9 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
     }
     std::printf("beamed groups %d of %d; %d beams, %d stray; chords across a barline %d, across staves %d\n", right,
                 truthGroups, emitted, stray, acrossBars, acrossStaves);
-    // Found on this set: 136 of 154, none stray (the deskewed scan of s00101
-    // matches only 3 of its 14: its heads stand where the truth's do not).
+    // Found on this set: 152 of 154, none stray. (The truth's heads are moved
+    // where the page's turn put them: on the turned scan of s00101 they stood
+    // a dozen pixels from the heads read, and 6 of its 14 groups matched.)
     EXPECT_GT(truthGroups, 150);
     EXPECT_GE(10 * right, 8 * truthGroups);
     EXPECT_LE(20 * stray, emitted);
@@ -1023,7 +1028,8 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
             // The page's leftovers as recognition offers them: the head
             // outlines read whole notes there too.
             DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
-            const std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+            std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+            TurnTruth(page.ctx, truth, &TruthWhole::box);
             WholeFigures f;
             ScoreWholeNotes(page.ctx, truth, f);
             // In the score, each is a note of a whole-note chord.
@@ -1064,7 +1070,9 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
                 LocatedPage page(base + "-g4.tif");
                 DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
                 WholeFigures f;
-                ScoreWholeNotes(page.ctx, ReadWholeHeads(base + ".json"), f);
+                std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+                TurnTruth(page.ctx, truth, &TruthWhole::box);
+                ScoreWholeNotes(page.ctx, truth, f);
                 std::printf("%s-%s%s: %d of %d notes, %d twice, %d stray, %zu chords\n", fixture, engraver, variant,
                             f.right, f.truth, f.twice, f.stray, page.ctx.wholeNoteChords.size());
                 sum.truth += f.truth;
@@ -1117,7 +1125,8 @@ TEST(EmitPage, DottedWholeNotesComeOutDotted)
         const std::string base = std::string(OMRDEV_PAGES_DIR) + "/dotted-whole-notes-verovio-300dpi" + variant;
         SCOPED_TRACE(base);
         LocatedPage page(base + "-g4.tif");
-        const std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+        std::vector<TruthWhole> truth = ReadWholeHeads(base + ".json");
+        TurnTruth(page.ctx, truth, &TruthWhole::box);
         PageScore pageScore;
         ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
         int dotted = 0, plain = 0, wrong = 0;
@@ -1197,7 +1206,8 @@ TEST(EmitPage, AccidentalsBeforeNotesComeOutOnTheirNotes)
             PageScore pageScore;
             ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
             const std::vector<EmittedHead> emitted = EmittedHeads(*pageScore.pBuilder);
-            const std::vector<TruthAccidental> signs = ReadNoteAccidentals(base + ".json");
+            std::vector<TruthAccidental> signs = ReadNoteAccidentals(base + ".json");
+            TurnTruth(page.ctx, signs, &TruthAccidental::head);
             int pageRight = 0;
             for (const TruthAccidental& t : signs) {
                 const auto e = std::find_if(emitted.begin(), emitted.end(), [&](const EmittedHead& h) {
@@ -1221,8 +1231,8 @@ TEST(EmitPage, AccidentalsBeforeNotesComeOutOnTheirNotes)
         }
     }
     std::printf("accidentals before notes: %d of %d, %d another sign, %d stray\n", right, truth, wrong, stray);
-    // Found on this set: 38 of 50, none another sign, 3 stray (on the
-    // scan-like s00101, where heads merge with the signs before them). The
+    // Found on this set: 48 of 50, none another sign, none stray (the
+    // truth's heads moved where the turn of the scan-like s00101 put them). The
     // first notes of bars lost theirs (33 of 50) while the search for a
     // sign ran on past the barline.
     EXPECT_EQ(truth, 50);

@@ -1,6 +1,7 @@
 #include "ImageEditor/ImageRotate.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
+#include "TurnedTruth.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +67,6 @@ TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
 
 namespace {
 
-// Where the page recogniser's turn takes a point of the page (x, y from the
-// top-left corner): sideways by its row's shift, up by its column's, sideways
-// again by the row it lands in.
-std::pair<double, double> Turned(const ShearTurn& turn, double x, double y)
-{
-    const int h = turn.nHeight;
-    x += turn.RowShift(h - 1 - int(std::floor(y)));
-    y -= turn.ColumnShift(int(std::floor(x)));
-    x += turn.RowShift(h - 1 - int(std::floor(y)));
-    return {x, y};
-}
-
 // The y at which the turn puts the straight line y(x) = y0 + slope * x in
 // column c: the line's point that lands in that column.
 double TurnedLineY(const ShearTurn& turn, double y0, double slope, int c)
@@ -85,7 +74,7 @@ double TurnedLineY(const ShearTurn& turn, double y0, double slope, int c)
     double x = c + 0.5;
     std::pair<double, double> p;
     for (int k = 0; k < 8; ++k) {
-        p = Turned(turn, x, y0 + slope * x);
+        p = omrdev_test::TurnedPoint(turn, x, y0 + slope * x);
         if (int(std::floor(p.first)) == c)
             break;
         x += c + 0.5 - p.first;
