@@ -1652,6 +1652,44 @@ void PageContext::LocateRests(CPageLocator& locator)
     locator.LongPedals().Clear();
     if (pedalMarks)
         LocateLongPedals(runImage, *staffTable, locator.LongPedals());
+    LocateTimeSignatures(locator);
+}
+
+void PageContext::LocateTimeSignatures(CPageLocator& locator)
+{
+    if (staffTable == nullptr)
+        return;
+    // A time signature belongs to the whole system: the staves' readings at
+    // one place of a system are one item, and the scan of the staves adds
+    // what the readings missed or read otherwise.
+    CLocMgrTimeSign& times = locator.TimeSigns();
+    times.Clear();
+    std::vector<std::pair<int, const LocatedSymbol*>> places;
+    for (const LocatedSymbol& time : timeSignatures) {
+        const int system = time.staff < locator.StaveCount() ? locator.GetStave(time.staff)->SystemIndex() : -1;
+        const int space = staffTable->entries[time.staff].lineSpacing;
+        int place = int(places.size());
+        for (const std::pair<int, const LocatedSymbol*>& p : places)
+            if (p.second->staff < locator.StaveCount() &&
+                locator.GetStave(p.second->staff)->SystemIndex() == system &&
+                std::abs(p.second->rect.left - time.rect.left) < 4 * space)
+                place = std::min(place, p.first);
+        places.emplace_back(place, &time);
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const LocatedSymbol& time = *places[k].second;
+        // A sign is numerator 0 over its beats.
+        times.AddFromSystemStart(k == 0 || places[k - 1].first != places[k].first, time.staff, time.rect,
+                                 uint8_t(time.sign ? 0 : time.first), uint8_t(time.count));
+    }
+    std::vector<IntRect> restAreas;
+    for (const LocatedSymbol& rest : rests)
+        restAreas.push_back(rest.rect);
+    times.SetTakenAreas(std::move(restAreas));
+    times.Locate();
+    times.RemoveStemsInside(locator);
 }
 
 void PageContext::LocateWholeNotes(CPageLocator& locator)
@@ -1978,9 +2016,11 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     std::vector<IntRect> lineSigns;
     for (int n = 0; n < locator.Clefs().GetCount(); ++n)
         lineSigns.push_back(locator.Clefs().GetAt(n).rect);
-    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures, &courtesyTimes})
+    for (const std::vector<LocatedSymbol>* list : {&keySignatures, &courtesyTimes})
         for (const LocatedSymbol& signature : *list)
             lineSigns.push_back(signature.rect);
+    for (const TimeSignatureArea& time : locator.TimeSigns().Areas())
+        lineSigns.push_back(time.rect);
     CLocMgrBarline& barlines = locator.Barlines();
     barlines.DropCandidatesIf([&lineSigns](const SizeRect& c) {
         return std::any_of(lineSigns.begin(), lineSigns.end(), [&c](const IntRect& r) {
@@ -2026,37 +2066,7 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
             builder.EmitKeySignature(0, IntRect{clef.rect.right, clef.rect.top, clef.rect.right + 1, clef.rect.bottom},
                                      0, 0);
     }
-    // A time signature belongs to the whole system: the staves' readings at
-    // one place of a system are one item, and the scan of the staves adds
-    // what the readings missed or read otherwise.
-    CLocMgrTimeSign& times = locator.TimeSigns();
-    std::vector<std::pair<int, const LocatedSymbol*>> places;
-    for (const LocatedSymbol& time : timeSignatures) {
-        const int system = time.staff < locator.StaveCount() ? locator.GetStave(time.staff)->SystemIndex() : -1;
-        const int space = staffTable->entries[time.staff].lineSpacing;
-        int place = int(places.size());
-        for (const std::pair<int, const LocatedSymbol*>& p : places)
-            if (p.second->staff < locator.StaveCount() &&
-                locator.GetStave(p.second->staff)->SystemIndex() == system &&
-                std::abs(p.second->rect.left - time.rect.left) < 4 * space)
-                place = std::min(place, p.first);
-        places.emplace_back(place, &time);
-    }
-    std::stable_sort(places.begin(), places.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t k = 0; k < places.size(); ++k) {
-        const LocatedSymbol& time = *places[k].second;
-        // A sign is numerator 0 over its beats.
-        times.AddFromSystemStart(k == 0 || places[k - 1].first != places[k].first, time.staff, time.rect,
-                                 uint8_t(time.sign ? 0 : time.first), uint8_t(time.count));
-    }
-    std::vector<IntRect> restAreas;
-    for (const LocatedSymbol& rest : rests)
-        restAreas.push_back(rest.rect);
-    times.SetTakenAreas(std::move(restAreas));
-    times.Locate();
-    times.RemoveStemsInside(locator);
-    times.EmitAll(builder, 0);
+    locator.TimeSigns().EmitAll(builder, 0);
     for (const LocatedSymbol& rest : rests) {
         if (Masked(rest.rect))
             continue;

@@ -136,6 +136,13 @@ public:
     // Whole notes among the ink nothing else explains, as chords (after the
     // rests, whose boxes they must not take; LocateRests runs it).
     void LocateWholeNotes(CPageLocator& locator);
+    // The page's time signatures into the locator's time-signature manager:
+    // the staves' readings at their starts and changes, one item a place of
+    // a system, and what the manager's scan of the staves adds or reads
+    // otherwise; the stems found inside one go. The passes after it read
+    // the signatures there (LocateRests runs it last: a rest darkens the
+    // spaces as a signature does).
+    void LocateTimeSignatures(CPageLocator& locator);
 
     // The located page into the score builder as recognition ends a page:
     // the page's systems from the staff table, its barlines as bars, the

@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "Recognition/Locators/JumpSigns.h"
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/Fingerings.h"
 #include "Recognition/Locators/GraceNotes.h"
@@ -147,7 +148,7 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         if (m_bTuplets) {
             pDigits = CreateTextOcr(page.engine, nullptr);
             std::vector<IntRect> times;
-            for (const PageContext::LocatedSymbol& time : page.timeSignatures)
+            for (const TimeSignatureArea& time : locator.TimeSigns().Areas())
                 times.push_back(time.rect);
             pTuplets = std::make_unique<CTupletSteps>(
                 locator, bReadText ? &text.Engine() : nullptr,

@@ -1,5 +1,6 @@
 #include "Recognition/Locators/GraceNotes.h"
 
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -83,13 +84,15 @@ bool Covers(const IntRect& symbol, const IntRect& zone)
 
 // The zone holds a key or a time signature the page's passes read on the
 // staff: a flat's stroke with its bowl at the foot passes the stem test.
-bool CoversPageSymbol(const PageContext& page, int staff, const IntRect& zone)
+bool CoversPageSymbol(const PageContext& page, CPageLocator& locator, int staff, const IntRect& zone)
 {
-    for (const auto* pSymbols : {&page.keySignatures, &page.timeSignatures, &page.courtesyTimes})
+    for (const auto* pSymbols : {&page.keySignatures, &page.courtesyTimes})
         for (const PageContext::LocatedSymbol& symbol : *pSymbols)
             if (symbol.staff == staff && Covers(symbol.rect, zone))
                 return true;
-    return false;
+    const std::vector<TimeSignatureArea> times = locator.TimeSigns().Areas();
+    return std::any_of(times.begin(), times.end(),
+                       [&](const TimeSignatureArea& time) { return time.staff == staff && Covers(time.rect, zone); });
 }
 
 // The middle of values (not empty).
@@ -310,7 +313,7 @@ void LocateGraceNotes(PageContext& page, CPageLocator& locator, CLocMgrGraceNote
                         return '0';
             }
             const char label = classify(zone);
-            if (label == '0' || CoversPageSymbol(page, i, zone))
+            if (label == '0' || CoversPageSymbol(page, locator, i, zone))
                 return '0';
             return label;
         };

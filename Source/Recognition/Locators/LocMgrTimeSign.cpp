@@ -34,7 +34,7 @@ TimeSignatureItem::TimeSignatureItem(int nStaff, const IntRect& r, int nNumerato
 {
     staff = nStaff;
     rect = r;
-    AddPart({r, uint8_t(nOrigin)});
+    AddPart({r, uint8_t(nOrigin), nStaff});
 }
 
 void TimeSignatureItem::AddPart(const TimeSignaturePart& part)
@@ -76,7 +76,7 @@ void CLocMgrTimeSign::AddFromSystemStart(bool bFirst, int nStaff, const IntRect&
     if (!bFirst && !m_items.empty()) {
         auto& last = static_cast<TimeSignatureItem&>(*m_items.back());
         if (last.numerator == nNumerator && last.denominator == nDenominator)
-            last.AddPart({r, 0});
+            last.AddPart({r, 0, nStaff});
         return;
     }
     Append(std::make_unique<TimeSignatureItem>(nStaff, r, nNumerator, nDenominator, 0));
@@ -93,7 +93,7 @@ void CLocMgrTimeSign::AddCandidate(int nNumerator, int nDenominator, const SizeR
         if (pOther == nullptr || pOther->SystemIndex() != system || !OverlapX(c.rect, R) ||
             c.numerator != nNumerator || c.denominator != nDenominator)
             continue;
-        c.AddPart({R, 1});
+        c.AddPart({R, 1, stave.StaffIndex()});
         return;
     }
     list.emplace_back(stave.StaffIndex(), R, nNumerator, nDenominator, 1);
@@ -227,11 +227,19 @@ void CLocMgrTimeSign::EmitItem(int i, CScoreBuilder& builder, int nCursor)
     builder.EmitTimeSignature(nCursor, item.rect, item.numerator, item.denominator);
 }
 
-void CLocMgrTimeSign::MarkAreas(AreaMask& mask) const
+std::vector<TimeSignatureArea> CLocMgrTimeSign::Areas() const
 {
+    std::vector<TimeSignatureArea> areas;
     for (int i = 0; i < GetCount(); ++i)
         for (const TimeSignaturePart& part : ItemAt(i).parts)
-            mask.FillRect(part.rect);
+            areas.push_back({part.staff, part.rect});
+    return areas;
+}
+
+void CLocMgrTimeSign::MarkAreas(AreaMask& mask) const
+{
+    for (const TimeSignatureArea& area : Areas())
+        mask.FillRect(area.rect);
 }
 
 } // namespace qv

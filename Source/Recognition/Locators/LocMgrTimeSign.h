@@ -27,6 +27,13 @@ struct StaveLinesAt;
 struct TimeSignaturePart {
     IntRect rect;
     uint8_t origin = 0;
+    int staff = 0;
+};
+
+// The ink one staff's part of a signature holds.
+struct TimeSignatureArea {
+    int staff = 0;
+    IntRect rect;
 };
 
 struct TimeSignatureItem : CLocMgr::TLocMgrData {
@@ -84,6 +91,10 @@ public:
     bool IsEndOfLine(int i) const;
     // Stems the stem pass found inside a signature are its strokes.
     void RemoveStemsInside(CPageLocator& locator) const;
+
+    // Every part of every item, the courtesy signatures at the lines' ends
+    // among them: the passes after Locate leave this ink to the signatures.
+    std::vector<TimeSignatureArea> Areas() const;
 
     void EmitItem(int i, CScoreBuilder& builder, int nCursor) override;
     void MarkAreas(AreaMask& mask) const override;

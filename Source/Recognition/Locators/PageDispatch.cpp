@@ -5,6 +5,7 @@
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocEraser.h"
 #include "Recognition/Locators/LocMgrBarline.h"
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/LocSymbol.h"
@@ -110,13 +111,15 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
     eraseManager(locator.MeasureRepeats());
     for (int k = 0; k < DynamicMarks::kCount; ++k)
         eraseManager(locator.Dynamics().Mark(k));
-    for (const std::vector<PageContext::LocatedSymbol>* list :
-         {&page.keySignatures, &page.timeSignatures, &page.rests})
+    for (const std::vector<PageContext::LocatedSymbol>* list : {&page.keySignatures, &page.rests})
         for (const PageContext::LocatedSymbol& symbol : *list) {
             erased.push_back(symbol.rect);
             erased.insert(erased.end(), symbol.boxes.begin(), symbol.boxes.end());
             erased.insert(erased.end(), symbol.naturalBoxes.begin(), symbol.naturalBoxes.end());
         }
+    const std::vector<TimeSignatureArea> times = locator.TimeSigns().Areas();
+    for (const TimeSignatureArea& time : times)
+        erased.push_back(time.rect);
     for (const std::vector<WholeNoteHit>& chord : page.wholeNoteChords)
         for (const WholeNoteHit& hit : chord)
             erased.push_back(hit.box);
@@ -238,9 +241,10 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         for (int n = 0; n < locator.Clefs().GetCount(); ++n)
             pFingerings->AddSignature(locator.Clefs().GetAt(n).staff, locator.Clefs().GetAt(n).rect.left,
                                       locator.Clefs().GetAt(n).rect.right);
-        for (const std::vector<PageContext::LocatedSymbol>* list : {&page.keySignatures, &page.timeSignatures})
-            for (const PageContext::LocatedSymbol& symbol : *list)
-                pFingerings->AddSignature(symbol.staff, symbol.rect.left, symbol.rect.right);
+        for (const PageContext::LocatedSymbol& key : page.keySignatures)
+            pFingerings->AddSignature(key.staff, key.rect.left, key.rect.right);
+        for (const TimeSignatureArea& time : times)
+            pFingerings->AddSignature(time.staff, time.rect.left, time.rect.right);
         rec.fingering = [&](const IntRect& a, int staff) {
             if (InsideStaff(a, staff))
                 return false;
