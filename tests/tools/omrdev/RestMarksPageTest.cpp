@@ -22,11 +22,13 @@ TEST(RestMarksPage, AFermataOverARestHoldsTheRest)
 {
     struct Case {
         const char* page;
-        int fermatas; // of the 2 printed, at least
+        int printed; // rests under a fermata on the page
     } cases[] = {
         // Verovio's whole rest hangs from the fourth line, its fermata over
-        // the staff, and its quarter rest's arc is wider than the rest;
-        // LilyPond's quarter rest keeps its fermata close.
+        // the staff, and its quarter rest's arc is wider than the rest.
+        // LilyPond's pages print the whole-bar rest of bar 5 without its
+        // fermata (the conversion from MusicXML drops a fermata on a
+        // whole-bar rest), so only its quarter rest holds one.
         {"whole-notes-and-rests-with-marks-verovio-300dpi", 2},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi", 1},
         {"whole-notes-and-rests-with-marks-lilypond-300dpi-scan", 1},
@@ -46,8 +48,7 @@ TEST(RestMarksPage, AFermataOverARestHoldsTheRest)
             }
         });
         std::printf("%s: %d rests, %d with a fermata, %d dotted\n", c.page, rests, fermatas, dotted);
-        EXPECT_GE(fermatas, c.fermatas);
-        EXPECT_LE(fermatas, 2);
+        EXPECT_EQ(fermatas, c.printed);
         EXPECT_GE(dotted, 2);
     }
 }
