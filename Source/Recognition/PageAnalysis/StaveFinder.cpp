@@ -183,10 +183,11 @@ int LineYOver(const StaveFinderLine& line, int left, int right)
 bool IsLedgerLineStack(const StaveFinderStaff& stack, const StaveFinderStaff& staff)
 {
     const IntRect& r = stack.rect;
-    if (stack.lines.size() < 2 || staff.lines.size() < 4 || &stack == &staff ||
+    if (stack.lines.empty() || staff.lines.size() < 4 || &stack == &staff ||
         2 * r.Width() > staff.rect.Width() || r.left < staff.rect.left || staff.rect.right < r.right)
         return false;
-    const int spacing = StaffMeanGap(stack);
+    // A single ledger line lies a spacing of the staff beyond it.
+    const int spacing = stack.lines.size() >= 2 ? StaffMeanGap(stack) : StaffMeanGap(staff);
     const int below = stack.lines.front()->meanY - LineYOver(*staff.lines.back(), r.left, r.right);
     const int above = LineYOver(*staff.lines.front(), r.left, r.right) - stack.lines.back()->meanY;
     return 4 * std::abs(below - spacing) <= spacing || 4 * std::abs(above - spacing) <= spacing;
@@ -362,6 +363,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
         // lying along it takes the middle, a scan drops a stretch) holds no
         // staff of five lines until the repair joins the halves. Where the
         // page has a staff of five lines the repair comes after the filter.
+        JoinInterleavedStaves();
         RepairStaves();
         if (!FilterStaves())
             return false;
@@ -371,6 +373,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RepairStaves();
     MergeStaves();
     JoinStaffHalves();
+    DropLedgerLineStacks();
     SortByRank();
     AssignGroups();
     ComputePageLineSpacing();
@@ -1521,6 +1524,46 @@ bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
 
 } // namespace
 
+void CStaveFinder::JoinInterleavedStaves()
+{
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff& R = *staves_[i];
+        for (std::size_t j = i + 1; j < staves_.size() && !R.deleted; ++j) {
+            StaveFinderStaff& P = *staves_[j];
+            if (P.deleted || R.lines.size() < 2 || P.lines.size() < 2 || R.lines.size() + P.lines.size() != 5)
+                continue;
+            // Each lies across the other's rows, over most of the shorter
+            // one's columns, and they start together.
+            if (!(R.rect.top < P.rect.bottom && P.rect.top < R.rect.bottom))
+                continue;
+            const int left = std::max(R.rect.left, P.rect.left), right = std::min(R.rect.right, P.rect.right);
+            if (4 * (right - left) < 3 * std::min(R.rect.Width(), P.rect.Width()))
+                continue;
+            const int o = std::max(R.rect.Width(), P.rect.Width()) / 20 + 1;
+            if (std::abs(R.rect.left - P.rect.left) > o)
+                continue;
+            // Together they are five lines a space apart.
+            std::vector<int> ys;
+            for (const StaveFinderStaff* st : {&R, &P})
+                for (const StaveFinderLine* line : st->lines)
+                    ys.push_back(LineYOver(*line, left, right));
+            std::sort(ys.begin(), ys.end());
+            const int space = (ys.back() - ys.front() + 2) / 4;
+            bool even = space > 0;
+            for (std::size_t k = 1; k < ys.size() && even; ++k)
+                even = OneSpace(ys[k] - ys[k - 1], space);
+            if (!even)
+                continue;
+            const std::vector<StaveFinderLine*> moved = P.lines;
+            DeleteStaff(P);
+            for (StaveFinderLine* line : moved)
+                TakeLine(R, *line);
+            SortLinesByMeanY(R);
+        }
+    }
+    RemoveDeleted();
+}
+
 // Staves a page packs closer than two spaces (thirty staves on one page) hold
 // lines of the same length, so the grouping by ends chains them; where a
 // bracket's tip lengthens a line, that line goes to a group of its own and the
@@ -2013,6 +2056,23 @@ void CStaveFinder::JoinStaffHalves()
             if (&small == &R)
                 break;
         }
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::DropLedgerLineStacks()
+{
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() > 5)
+            continue;
+        SortLinesByMeanY(*s);
+        // Ledger lines stand by notes, never before a staff's clef: lines
+        // that start where a staff starts are a staff of a page packing
+        // its staves a space apart.
+        for (auto& t : staves_)
+            if (!t->deleted && !s->deleted && t->lines.size() == 5 &&
+                s->rect.left - t->rect.left > 4 * StaffMeanGap(*t) && IsLedgerLineStack(*s, *t))
+                DeleteStaff(*s);
     }
     RemoveDeleted();
 }

@@ -110,6 +110,12 @@ public:
     // whole staff yet, the repair comes before the filter that would split
     // them, and the lines locked in such a group could not be taken.
     void SplitFarApartLines();
+    // A scan that loses the last stretch of some of a staff's thin lines
+    // leaves them ending apart, and the grouping by ends deals the staff's
+    // lines to two groups lying in each other's gaps (three lines and two):
+    // on a page that holds no staff of five lines yet, two such groups that
+    // share an end and together make five lines a space apart are one staff.
+    void JoinInterleavedStaves();
     // Drops what of the staff's lines lies before column x.
     void CutPiecesBefore(StaveFinderStaff& staff, int x);
     bool FilterStaves();
@@ -123,6 +129,12 @@ public:
     // row of the other on the columns that line leaves free, the halves are
     // joined and the staff is one.
     void JoinStaffHalves();
+    // Ledger lines of neighbouring notes chained into lines and grouped
+    // beside a staff whose outer line the filter did not see yet (a scan
+    // broke it and the repair joined it) are no staff: once the staves are
+    // repaired, a narrow group of lines a spacing beyond a five-line staff's
+    // outer line, within its columns, is dropped, one line or five.
+    void DropLedgerLineStacks();
     void SortByRank();
     void AssignGroups();
     void ComputePageLineSpacing();

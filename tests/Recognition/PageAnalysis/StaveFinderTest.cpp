@@ -395,6 +395,48 @@ TEST(StaveFinder, AStaffOfOneShortMeasureIsFound)
     EXPECT_NEAR(f.table->entries[0].breakpoints[4].lineY[4], y[4], 1);
 }
 
+TEST(StaveFinder, AStaffWhoseLinesAScanCutShortAtDifferentColumnsIsFound)
+{
+    // The page's only staff, its thin lines ending where the scan lost their
+    // last stretch: the first, third and fifth stop 90 columns before the
+    // second and fourth, which reach the closing barline. Grouped by their
+    // ends the lines made two staves lying in each other's gaps (three lines
+    // and two), and the page held no staff at all.
+    TestPage page(2480, 600);
+    std::vector<int> y;
+    for (int j = 0; j < 5; ++j) {
+        const int top = 200 + 17 * j;
+        page.Fill(360, top, j % 2 == 1 ? 990 : 900, top + 2);
+        y.push_back(top);
+    }
+    page.Fill(988, 200, 991, 270); // the closing barline
+    page.Fill(500, 190, 502, 240); // a stem
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(f.table->entries[0].breakpoints[4].lineY[j], y[j], 1) << "line " << j;
+    EXPECT_NEAR(f.table->entries[0].right, 990, 3);
+}
+
+TEST(StaveFinder, LedgerLinesBesideALineTheScanBrokeAreNoStaff)
+{
+    // A staff whose bottom line a scan broke in two, with a run of notes
+    // under it on five ledger lines each: the filter saw four lines there
+    // and kept the stack of ledger lines as a staff of five.
+    TestPage page(1700, 900);
+    DrawStaff(page, 80, 1580, 200, 5, 14, 2);
+    for (int j = 0; j < 4; ++j)
+        page.Fill(80, 500 + 14 * j, 1580, 502 + 14 * j);
+    page.Fill(80, 556, 830, 558);
+    page.Fill(870, 556, 1580, 558);
+    for (int j = 0; j < 5; ++j)
+        page.Fill(1360, 570 + 14 * j, 1545, 572 + 14 * j);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+}
+
 TEST(StaveFinder, SplitSystemPartsAreFlagged)
 {
     TestPage page(1600, 1000);
