@@ -874,7 +874,8 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // are the system's line) beginning within four spaces of the start
         // and before its first stem, two spaces tall at least (the
         // percussion clef). It is taken whole: a treble clef's upright can
-        // itself pass for a stem. Runs that follow it closely within a
+        // itself pass for a stem, one whose left edge is the run's own
+        // (small staves of a scan). Runs that follow it closely within a
         // clef's width (three spaces) are its other parts: the dots of a
         // bass clef, the right half of a C clef.
         IntRect clef, clefArea;
@@ -886,7 +887,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                                    std::max(clefArea.bottom, r.bottom)};
                 continue;
             }
-            if (r.left - entry.left > 4 * s || r.left > right)
+            if (r.left - entry.left > 4 * s || r.left > right + 1)
                 break;
             if (r.Width() >= s / 2) {
                 if (r.Height() < 2 * s)
