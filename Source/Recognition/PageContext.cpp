@@ -1689,6 +1689,11 @@ void PageContext::LocateTimeSignatures(CPageLocator& locator)
     for (const LocatedSymbol& rest : rests)
         restAreas.push_back(rest.rect);
     times.SetTakenAreas(std::move(restAreas));
+    std::vector<IntRect> wholeHeads;
+    for (const std::vector<WholeNoteHit>& chord : wholeNoteChords)
+        for (const WholeNoteHit& hit : chord)
+            wholeHeads.push_back(hit.box);
+    times.SetStemlessHeads(std::move(wholeHeads));
     times.Locate();
     times.RemoveStemsInside(locator);
 }

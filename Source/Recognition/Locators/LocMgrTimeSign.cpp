@@ -105,16 +105,6 @@ void CLocMgrTimeSign::Locate()
     TimeSignatureList list;
     for (int i = 0; i < locator.StaveCount(); ++i)
         ScanStave(*locator.ObtainStave(i), list);
-    // Inside a line the semicircle network takes rests, heads and flags for
-    // common or cut time: a sign the scan reads stands only where a staff's
-    // start or a change read a signature, which it corrects.
-    std::erase_if(list, [&](const TimeSignatureItem& c) {
-        return c.numerator == 0 && std::none_of(m_items.begin(), m_items.end(), [&](const auto& pItem) {
-                   const auto& reading = static_cast<const TimeSignatureItem&>(*pItem);
-                   return reading.ReportedAtSystemStart() && OneSystem(reading.staff, c.staff) &&
-                          OverlapX(reading.rect, c.rect);
-               });
-    });
     TakeCandidates(std::move(list));
 }
 

@@ -64,6 +64,9 @@ public:
     // Symbols found before the scan that darken the spaces as a signature
     // does (the rests): a candidate over one is that symbol.
     void SetTakenAreas(std::vector<IntRect> areas) { m_taken = std::move(areas); }
+    // Heads no stem carries (whole notes): hollow ovals in the middle
+    // spaces, which the semicircle network takes for common time.
+    void SetStemlessHeads(std::vector<IntRect> heads) { m_stemlessHeads = std::move(heads); }
 
     const TimeSignatureItem& ItemAt(int i) const { return static_cast<const TimeSignatureItem&>(GetAt(i)); }
 
@@ -71,9 +74,7 @@ public:
     // (first set for the system's first): a later staff's reading joins the
     // last item when it reads the same, else it is dropped.
     void AddFromSystemStart(bool bFirst, int nStaff, const IntRect& r, uint8_t nNumerator, uint8_t nDenominator);
-    // Scans every staff, takes what it found and resolves the duplicates. A
-    // common-time or cut-time sign the scan reads is kept only where the
-    // readings at the staves' starts and changes found a signature.
+    // Scans every staff, takes what it found and resolves the duplicates.
     void Locate();
     // The scan's candidates become items, in their order, and the
     // duplicates are resolved.
@@ -136,6 +137,7 @@ private:
     Classifier m_numbers;
     Classifier m_semicircle;
     std::vector<IntRect> m_taken;
+    std::vector<IntRect> m_stemlessHeads;
 };
 
 } // namespace qv

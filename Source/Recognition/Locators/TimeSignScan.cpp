@@ -412,22 +412,43 @@ void CLocMgrTimeSign::ScanStave(CLocStave& stave, TimeSignatureList& list, std::
     GroupCommonCandidates(commons, groups);
     CPageLocator& locator = *Owner();
     for (const SizeRect& c : groups) {
-        // A clef's or a key's ink is no time signature; nor are a note's
-        // heads or a rest in the middle spaces, which the semicircle
-        // network takes for common or cut time (a quarter rest, a head
-        // whose stem hangs left of it).
+        // A clef's or a key's ink is no time signature; nor is a rest, a
+        // whole note, a note's heads or its flags in the middle spaces, which
+        // the semicircle network takes for common or cut time (a quarter
+        // rest, a hollow head, a head whose stem hangs left of it).
         const CLocMgr* managers[] = {&locator.Clefs(), &locator.Keys()};
         bool taken = std::any_of(m_taken.begin(), m_taken.end(),
                                  [&](const IntRect& r) { return RectsOverlap(c, r); });
         for (const CLocMgr* pManager : managers)
             for (int k = 0; k < pManager->GetCount() && !taken; ++k)
                 taken = RectsOverlap(c, pManager->GetAt(k).rect);
-        for (int n = 0; n < stave.StemCount() && !taken; ++n)
-            taken = stave.GetStem(n).NoteCount > 0 && RectsOverlap(c, stave.GetStem(n).NotesRect);
+        taken = taken || std::any_of(m_stemlessHeads.begin(), m_stemlessHeads.end(),
+                                     [&](const IntRect& r) { return RectsOverlap(c, r); });
+        // Any staff's groups: a group between two staves may be the other
+        // staff's.
+        for (int i = 0; i < locator.StaveCount() && !taken; ++i) {
+            CLocStave* pOther = locator.GetStave(i);
+            for (int n = 0; pOther != nullptr && n < pOther->StemCount() && !taken; ++n) {
+                const CLocStem& stem = pOther->GetStem(n);
+                taken = stem.NoteCount > 0 && (RectsOverlap(c, stem.NotesRect) || RectsOverlap(c, stem.StemRect) ||
+                                               (stem.FlagCount > 0 && RectsOverlap(c, stem.FlagsRect)));
+            }
+        }
         if (taken)
             continue;
         const StaveLinesAt at(entry, c.x + c.width / 2);
         const int top = at.Y(0), bottom = at.Y(2 * (std::max(at.count, 4) - 1));
+        // An upright stroke from the sign's columns running on a space past
+        // the staff is the stem of a note whose head the note passes
+        // missed: the ink of common or cut time keeps within the staff.
+        bool stem = false;
+        for (int x = c.x - s / 4; x < c.x + c.width + s / 4 && !stem; ++x) {
+            const int reach = s - s / 4;
+            stem = BlackIn(Owner()->Runs(), IntRect{x, bottom + s / 4, x + 1, bottom + s}) == reach ||
+                   BlackIn(Owner()->Runs(), IntRect{x, top - s + 1, x + 1, top - s / 4 + 1}) == reach;
+        }
+        if (stem)
+            continue;
         const int staffH = bottom - top + 1;
         // The network reads a square about the sign: as wide as the staff is
         // high, or as high as the sign is wide.

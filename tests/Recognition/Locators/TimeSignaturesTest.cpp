@@ -195,31 +195,50 @@ TEST(TimeSignScan, NotesStemsClefsAndKeysCancelACandidate)
         page.Manager().SetTakenAreas({IntRect{295, 80, 335, 200}});
         EXPECT_TRUE(page.Scan(0).empty());
     }
-    // A C over a clef, a key, a rest or a note's heads is never asked of
-    // the network: it takes a quarter rest or a head in the middle spaces
-    // for cut time.
-    for (const char* over : {"clef", "key", "rest", "heads"}) {
+    // A C over a clef, a key, a rest, a whole note, a note's heads or a
+    // flag, or with an upright stroke running on past the staff, is never
+    // asked of the network: it takes a quarter rest, a hollow head, a head
+    // in the middle spaces and a flag for cut time.
+    for (const char* over :
+         {"clef", "key", "rest", "whole note", "heads", "heads of the staff below", "flag", "a stem no group holds"}) {
         SCOPED_TRACE(over);
-        TimePage page;
+        const std::string what = over;
+        TimePage page(2);
         DrawCommonTime(page, 500);
+        // A stem whose head the note passes missed: only its ink runs on
+        // a space and more below the staff.
+        if (what == "a stem no group holds")
+            page.bits.Fill(500, 130, 502, 215);
         CLocMgrTimeSign& times = page.Manager();
         const IntRect area{495, 90, 520, 190};
-        const std::string what = over;
         if (what == "clef") {
             page.locator->Clefs().AddValueItem(0, area, 1);
         } else if (what == "key") {
             page.locator->Keys().AddExternal(0, 0, 1, &area);
         } else if (what == "rest") {
             times.SetTakenAreas({area});
-        } else {
+        } else if (what == "whole note") {
+            times.SetStemlessHeads({IntRect{499, 131, 525, 150}});
+        } else if (what == "flag") {
+            // An eighth's flag hanging into the middle spaces from a stem
+            // right of the sign, its head above the staff.
+            CLocStem stem(page.locator.get());
+            stem.StemRect = IntRect{533, 60, 535, 120};
+            stem.AddNote(141, IntRect{515, 55, 533, 68});
+            stem.UpdateNoteRects();
+            stem.FlagCount = 1;
+            stem.FlagsRect = IntRect{500, 115, 520, 150};
+            page.Stave(0).InsertStemAt(0, stem);
+        } else if (what != "a stem no group holds") {
             // A head with its stem down on its left, the stem ending in the
-            // staff: the stem test alone lets it pass.
+            // staff: the stem test alone lets it pass. A group between the
+            // staves may be the lower staff's.
             CLocStem stem(page.locator.get());
             stem.StemRect = IntRect{497, 130, 499, 175};
             stem.AddNote(137, IntRect{499, 125, 520, 138});
             stem.UpdateNoteRects();
             stem.UpdateBounds(true);
-            page.Stave(0).InsertStemAt(0, stem);
+            page.Stave(what == "heads" ? 0 : 1).InsertStemAt(0, stem);
         }
         EXPECT_TRUE(page.Scan(0).empty());
         EXPECT_EQ(page.signReads, 0);
@@ -312,10 +331,10 @@ TEST(TimeSignManager, OneItemAPlaceOfASystemAndTheScanWinsOverTheStart)
     EXPECT_EQ(times.GetCount(), 3);
 }
 
-TEST(TimeSignManager, ACommonTimeSignTheScanReadsStandsOnlyWhereTheStaffsReadingFoundOne)
+TEST(TimeSignManager, ACommonTimeSignTheScanReadsCorrectsTheReadingOrStandsAlone)
 {
     // Read at the line's start as 4/4, the scan reads cut time there; a
-    // sign read inside the line with no reading there is dropped.
+    // sign inside the line no reading found stands on its own.
     for (bool reading : {true, false}) {
         TimePage page;
         DrawCommonTime(page, 500);
@@ -324,11 +343,9 @@ TEST(TimeSignManager, ACommonTimeSignTheScanReadsStandsOnlyWhereTheStaffsReading
         if (reading)
             times.AddFromSystemStart(true, 0, IntRect{498, 110, 528, 170}, 4, 4);
         times.Locate();
-        ASSERT_EQ(times.GetCount(), reading ? 1 : 0);
-        if (reading) {
-            EXPECT_EQ(times.ItemAt(0).numerator, 0);
-            EXPECT_EQ(times.ItemAt(0).denominator, 2);
-        }
+        ASSERT_EQ(times.GetCount(), 1);
+        EXPECT_EQ(times.ItemAt(0).numerator, 0);
+        EXPECT_EQ(times.ItemAt(0).denominator, 2);
     }
 }
 
