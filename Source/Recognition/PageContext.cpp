@@ -768,6 +768,13 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
             AccidentalOfNextNote(pStave, r, s))
             break;
         const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
+        // A key's sign is at most four spaces tall and two and a half wide
+        // (as a note's sign is): ink the network names a sharp or a flat
+        // that is larger, which no blank column parts into signs, is the
+        // line's first notes (a scan's beamed group of chords just after
+        // the clef), and the key has ended.
+        if (kind != 0 && (r.Height() > 4 * s || 2 * r.Width() > 5 * s))
+            break;
         if (kind != 0 && (key.count == 0 || key.first == kind) && key.count < 7) {
             key.first = kind;
             key.rect = key.count == 0 ? r

@@ -115,3 +115,22 @@ TEST(KeysPage, NotesHighOnLedgerLinesAtALinesStartAreNoKey)
         chords += stave.GetStem(n).StemRect.left < 492 && stave.GetStem(n).NoteCount > 0;
     EXPECT_EQ(chords, 4);
 }
+
+TEST(KeysPage, ABeamedGroupJustAfterALinesClefIsNoKey)
+{
+    // A system of s01006 by Verovio p3 at 300 dpi, scan-like (bar 28): the
+    // line has no key, and its first notes, a beamed group of sixteenths
+    // with a chord, stand just after the treble clef. The scan leaves no
+    // blank column in the group, the network named its ink a sharp, and
+    // the staff was read in one sharp while the group was lost.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/beamed-group-at-a-line-start-verovio-300dpi-scan-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 2);
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        ADD_FAILURE() << "a key of " << key.count << " signs on staff " << key.staff << " at " << key.rect.left;
+    // The group's four stems, before the whole note at x 570.
+    CLocStave& stave = *page.locator->GetStave(0);
+    int chords = 0;
+    for (int n = 0; n < stave.StemCount(); ++n)
+        chords += stave.GetStem(n).StemRect.left < 560 && stave.GetStem(n).NoteCount > 0;
+    EXPECT_EQ(chords, 4);
+}
