@@ -126,9 +126,17 @@ void CLocMgrBeam::AddPassedStems()
     // staff line or a speck), so that stem traces nothing while its
     // neighbours trace the beam across it. A stem between the beam's first
     // and last stems whose end lies on the beam, and which traced nothing
-    // there itself, is one of the beam's.
+    // there itself, is one of the beam's. So is a stem the line reaches
+    // beyond the stems that traced it, where the line ends, ending where
+    // the line's outer edge runs, at the end the others traced it at, when
+    // the line is longer than a flag and three quarters of a beam thick at
+    // least (a stem ending on a stave line traces that thinner line): where
+    // a stave line runs along the first stem's end, a beam of two is traced
+    // from the second stem only, and with one stem it was dropped. (A flag
+    // traced as a line reaches the next notes' stems too, but they end
+    // elsewhere.)
     for (CLocBeamPage& beam : m_beams) {
-        if (beam.stemCount < 2)
+        if (beam.stemCount == 0)
             continue;
         try {
             const int staff = beam.refs[0].staff;
@@ -142,16 +150,39 @@ void CLocMgrBeam::AddPassedStems()
                 left = std::min(left, beam.StemOf(i).StemRect.right);
                 right = std::max(right, beam.StemOf(i).StemRect.left);
             }
+            // The stems' outer edges and the end they traced the beam at
+            // (-1 when they differ).
+            int outerLeft = beam.StemOf(0).StemRect.left, outerRight = beam.StemOf(0).StemRect.right;
+            int tracedEnd = beam.refs[0].end;
+            for (int i = 1; i < beam.stemCount; ++i) {
+                outerLeft = std::min(outerLeft, beam.StemOf(i).StemRect.left);
+                outerRight = std::max(outerRight, beam.StemOf(i).StemRect.right);
+                tracedEnd = beam.refs[std::size_t(i)].end == tracedEnd ? tracedEnd : -1;
+            }
             left = std::max(left, beam.line.x0);
             right = std::min(right, beam.line.x1);
             CLocStave& stave = *m_pLocator->GetStave(staff);
             const int s = stave.Params().staff->lineSpacing;
+            const int H = stave.Params().staffHeight;
+            const int length = beam.line.x1 - beam.line.x0;
+            const bool thick = 4 * std::abs(beam.line.thickness) >= 3 * int(stave.Params().beamThickness.mean);
             for (int n = 0; n < stave.StemCount() && beam.stemCount < kMaxBeamStems; ++n) {
                 CLocStem& stem = stave.GetStem(n);
                 const IntRect& r = stem.StemRect;
-                if (r.left <= left || r.right >= right || beam.HasStem(staff, n))
+                const bool between = r.left > left && r.right < right;
+                const bool beyond = (r.right < outerLeft && std::abs(r.left - beam.line.x0) <= 2) ||
+                                    (r.left > outerRight && std::abs(r.right - beam.line.x1) <= 2);
+                if (!(between || beyond) || beam.HasStem(staff, n))
                     continue;
                 const int y = beam.line.YAt((r.left + r.right) / 2);
+                if (!between) {
+                    const int outerEdge = tracedEnd == 0 ? y : y + std::abs(beam.line.thickness);
+                    const int stemEnd = tracedEnd == 0 ? r.top : r.bottom;
+                    if (tracedEnd >= 0 && !stem.EndSegmentRaw(tracedEnd).valid && r.Height() > s &&
+                        std::abs(outerEdge - stemEnd) <= (s + 2) / 4 && length > (H + 1) / 2 && thick)
+                        beam.AddStem(staff, n, tracedEnd);
+                    continue;
+                }
                 for (const int end : {0, 1}) {
                     if (stem.EndSegmentRaw(end).valid)
                         continue;

@@ -77,3 +77,27 @@ TEST(DurationsPage, AShortBeamEndingBesideTheNextStemCountsForItsOwnStemOnly)
     ASSERT_GE(codes.end() - first, 4);
     EXPECT_EQ(std::vector<int>(first, first + 4), (std::vector<int>{8, 7, 6, 5}));
 }
+
+TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
+{
+    // A system of a generated piano page: two eighths under a short beam
+    // that leaves the lower staff's bottom line, slanting a space and more.
+    // Only the second stem traced the line (the first stem's end stands on
+    // the stave line), and a beam with one stem was dropped: both were read
+    // as quarters, and every later onset of the bar came an eighth late.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/beam-traced-from-one-stem-lilypond-300dpi-g4.tif");
+    PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    std::vector<int> codes;
+    omrdev_test::ForEachPageChunk(*pageScore.pBuilder, [&](CMeasureChunk* pChunk) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        auto* pStem = pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
+        if (pStem == nullptr)
+            return;
+        // The pair's heads, 1556 and 1607 pixels in, on the lower staff.
+        const CSubRecord box = pEvent->GetRecogRect();
+        if (box.IsPresent() && box.left >= 1545 && box.left <= 1620 && box.top >= 250)
+            codes.push_back(pStem->GetDurationCode());
+    });
+    EXPECT_EQ(codes, (std::vector<int>{5, 5}));
+}
