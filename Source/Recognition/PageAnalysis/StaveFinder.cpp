@@ -109,6 +109,13 @@ bool GapsOnGrid(const std::vector<int32_t>& gaps)
            });
 }
 
+// A gap of one staff space of the page, within a sixth (a pixel on small
+// staves): the gap between two staves set a space and a third apart is not.
+bool OneSpace(int32_t gap, int32_t space)
+{
+    return std::abs(gap - space) <= std::max(1, space / 6);
+}
+
 // A staff with a line missing, as the repair sees it: one gap more than
 // half as wide again as the smallest.
 bool LacksALine(StaveFinderStaff& staff)
@@ -1159,6 +1166,31 @@ bool BridgedByStaff(const StaveFinderStaff& staff, const StaveFinderLine& a, con
 
 } // namespace
 
+StaveFinderStaff* CStaveFinder::NearestStaffWithEnds(StaveFinderLine& line, StaveFinderStaff& first)
+{
+    if (first.lines.size() != 1)
+        return &first;
+    const IntRect lr = LineRect(line);
+    const int b = lr.Width() / 20 + 1;
+    auto gap = [&lr](const StaveFinderStaff& s) { return std::abs(lr.top - s.rect.bottom); };
+    ComputeMeanY(line);
+    StaveFinderStaff* nearest = &first;
+    for (auto& st : staves_) {
+        const IntRect& sr = st->rect;
+        if (st->deleted || st.get() == &first || st->lines.size() < 2 || st->lines.size() >= 5 ||
+            gap(*st) >= gap(*nearest))
+            continue;
+        const int o = std::min(sr.Width() / 20 + 1, b);
+        if (std::abs(lr.left - sr.left) > o || std::abs(lr.right - sr.right) > o)
+            continue;
+        SortLinesByMeanY(*st);
+        const int space = StaffMeanGap(*st);
+        if (OneSpace(line.meanY - st->lines.back()->meanY, space) && gap(first) > 4 * space)
+            nearest = st.get();
+    }
+    return nearest;
+}
+
 void CStaveFinder::GroupLinesIntoStaves()
 {
     for (auto& line : lines_)
@@ -1191,7 +1223,7 @@ void CStaveFinder::GroupLinesIntoStaves()
             const bool leftMatch = std::abs(lr.left - sr.left) <= o;
             const bool rightMatch = std::abs(lr.right - sr.right) <= o;
             if (leftMatch && rightMatch) {
-                TakeLine(staff, L);
+                TakeLine(*NearestStaffWithEnds(L, staff), L);
                 taken = true;
             } else if (rightMatch || leftMatch) {
                 for (auto& candidate : lines_) {
@@ -1506,13 +1538,6 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
 }
 
 namespace {
-
-// A gap of one staff space of the page, within a sixth (a pixel on small
-// staves): the gap between two staves set a space and a third apart is not.
-bool OneSpace(int32_t gap, int32_t space)
-{
-    return std::abs(gap - space) <= std::max(1, space / 6);
-}
 
 bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
 {
@@ -2539,6 +2564,109 @@ void RestoreLostMiddleLine(StaffEntry& entry, int spacing)
     }
 }
 
+// Which outer line a staff of four even lines lost. A barline starts at a
+// staff's top line and ends at its bottom one, or runs on through the
+// system's other staves at one end: strokes across the staff whose end lies
+// on one of the four outer lines, or a space beyond it, tell the side. +1
+// below, -1 above, 0 where the strokes do not say.
+int LostOuterLineSide(const CRunImage& image, const StaffEntry& four)
+{
+    int topOnFirst = 0, topAbove = 0, bottomOnLast = 0, bottomBelow = 0;
+    for (int x = four.left; x <= four.right; ++x) {
+        StaveBreakpoint at;
+        at.x = x;
+        StaffEntryLinesAtX(at, four);
+        if (at.lineCount != 4)
+            continue;
+        const int y0 = at.lineY[0], y3 = at.lineY[3];
+        const int g = (y3 - y0) / 3, tolerance = std::max(1, g / 6);
+        int16_t top = int16_t((at.lineY[1] + at.lineY[2]) / 2), end = 0;
+        if (g < 4 || image.FindRunInColumn(x, top, end) != 0)
+            continue;
+        const int last = end - 1;
+        // Across the whole staff of four at least.
+        if (top > y0 + tolerance || last < y3 - tolerance)
+            continue;
+        topOnFirst += std::abs(top - y0) <= tolerance;
+        topAbove += std::abs(top - (y0 - g)) <= tolerance;
+        bottomOnLast += std::abs(last - y3) <= tolerance;
+        bottomBelow += std::abs(last - (y3 + g)) <= tolerance;
+    }
+    // A barline is a few columns wide; a stem that happens to end on a line
+    // is one: the side most strokes name, by three to one.
+    const int below = topOnFirst + bottomBelow, above = topAbove + bottomOnLast;
+    if (below >= 2 && below >= 3 * above)
+        return 1;
+    if (above >= 2 && above >= 3 * below)
+        return -1;
+    return 0;
+}
+
+// A staff of three or four lines whose gaps are whole multiples of its
+// smallest one at every breakpoint lost the lines inside the wider gaps:
+// thin lines the engraver set across two rows, each too pale for the
+// threshold, anywhere in the staff. With four spaces in all they are put
+// back on the staff's grid; with three, the outer line the barlines reach
+// is put back too.
+void RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
+{
+    int steps[kMaxStaveLines] = {};
+    const int n = entry.breakpoints[0].lineCount;
+    if (n < 3 || n > 4)
+        return;
+    int total = 0;
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        const StaveBreakpoint& bp = entry.breakpoints[k];
+        if (bp.lineCount != n)
+            return;
+        int g = bp.lineY[1] - bp.lineY[0];
+        for (int j = 1; j + 1 < n; ++j)
+            g = std::min(g, bp.lineY[j + 1] - bp.lineY[j]);
+        if (g < 4 || 2 * std::abs(g - spacing) > spacing)
+            return;
+        total = 0;
+        for (int j = 0; j + 1 < n; ++j) {
+            const int gap = bp.lineY[j + 1] - bp.lineY[j];
+            const int m = (gap + g / 2) / g;
+            if (m < 1 || std::abs(gap - m * g) > std::max(1, g / 6) || (k > 0 && m != steps[j]))
+                return;
+            steps[j] = m;
+            total += m;
+        }
+        if (total != 4 && total != 3)
+            return;
+    }
+    StaffEntry grid = entry;
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        StaveBreakpoint& bp = grid.breakpoints[k];
+        int32_t y[kMaxStaveLines] = {};
+        int out = 0;
+        for (int j = 0; j + 1 < n; ++j)
+            for (int t = 0; t < steps[j]; ++t)
+                y[out++] = bp.lineY[j] + (bp.lineY[j + 1] - bp.lineY[j]) * t / steps[j];
+        y[out++] = bp.lineY[n - 1];
+        std::copy(y, y + out, bp.lineY);
+        bp.lineCount = out;
+    }
+    if (total == 3) {
+        const int side = image != nullptr ? LostOuterLineSide(*image, grid) : 0;
+        if (side == 0)
+            return;
+        for (int k = 0; k < kMaxBreakpoints; ++k) {
+            StaveBreakpoint& bp = grid.breakpoints[k];
+            const int g = (bp.lineY[3] - bp.lineY[0] + 1) / 3;
+            if (side > 0) {
+                bp.lineY[4] = bp.lineY[3] + g;
+            } else {
+                std::copy_backward(bp.lineY, bp.lineY + 4, bp.lineY + 5);
+                bp.lineY[0] = bp.lineY[1] - g;
+            }
+            bp.lineCount = 5;
+        }
+    }
+    entry = grid;
+}
+
 // The median of a non-empty list, which it reorders.
 double Median(std::vector<double>& v)
 {
@@ -2643,6 +2771,9 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);
+    // The lines of a turned page lie off its unturned ink: no barline there
+    // tells a lost outer line.
+    RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_);
     if (n >= 2) {
         const int n = entry.breakpoints[0].lineCount;
         int sum = 0;

@@ -924,3 +924,48 @@ TEST(StaveFinder, TheFeetAndTopsOfALineOfWordsAreNotJoinedIntoLines)
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
 }
+
+TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
+{
+    // A thin line the engraver set across two rows, each too pale for the
+    // threshold, leaves no ink at all over the whole staff. The lost lines
+    // inside a staff lie on its grid; an outer one is put back only on the
+    // side the barlines reach.
+    struct Case {
+        const char* name;
+        std::vector<int> kept;  // of the lines 0-4, 14 px apart
+        int barFrom, barTo;     // the barlines' ends as line numbers, -1 for none
+        std::vector<int> lines; // the lines read
+    };
+    const std::vector<Case> cases = {
+        {"the second lost", {0, 2, 3, 4}, -1, -1, {0, 1, 2, 3, 4}},
+        {"the second and fifth lost, barlines to the foot", {0, 2, 3}, 0, 4, {0, 1, 2, 3, 4}},
+        {"the top lost, barlines from the top", {1, 2, 3, 4}, 0, 4, {0, 1, 2, 3, 4}},
+        {"the top lost, barlines running on through the system below", {1, 2, 3, 4}, 0, 12, {0, 1, 2, 3, 4}},
+        {"the top lost, no barline to tell the side", {1, 2, 3, 4}, -1, -1, {1, 2, 3, 4}},
+        {"a staff of four lines, its barlines ending on them", {0, 1, 2, 3}, 0, 3, {0, 1, 2, 3}},
+    };
+    constexpr int kTop = 400, kSpace = 14;
+    for (const Case& c : cases) {
+        TestPage page(1400, 800, 200);
+        DrawStaff(page, 100, 1300, 100, 5, kSpace, 1);
+        for (int j : c.kept)
+            page.Fill(100, kTop + j * kSpace, 1300, kTop + j * kSpace + 1);
+        if (c.barFrom >= 0)
+            for (int x : {400, 800, 1200})
+                page.Fill(x, kTop + c.barFrom * kSpace, x + 2, kTop + c.barTo * kSpace + 1);
+        Found f = FindStaves(page);
+        EXPECT_TRUE(f.ok && f.table->staffCount == 2) << c.name;
+        if (!f.ok || f.table->staffCount != 2)
+            continue;
+        const StaffEntry& e = f.table->entries[1];
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(e.breakpoints[k].lineCount, int(c.lines.size())) << c.name << ", bp " << k;
+            if (e.breakpoints[k].lineCount != int(c.lines.size()))
+                break;
+            for (std::size_t j = 0; j < c.lines.size(); ++j)
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], kTop + c.lines[j] * kSpace, 1)
+                    << c.name << ", bp " << k << " line " << j;
+        }
+    }
+}
