@@ -109,6 +109,13 @@ bool GapsOnGrid(const std::vector<int32_t>& gaps)
            });
 }
 
+// A gap of one staff space of the page, within a sixth (a pixel on small
+// staves): the gap between two staves set a space and a third apart is not.
+bool OneSpace(int32_t gap, int32_t space)
+{
+    return std::abs(gap - space) <= std::max(1, space / 6);
+}
+
 // A staff with a line missing, as the repair sees it: one gap more than
 // half as wide again as the smallest.
 bool LacksALine(StaveFinderStaff& staff)
@@ -1159,6 +1166,31 @@ bool BridgedByStaff(const StaveFinderStaff& staff, const StaveFinderLine& a, con
 
 } // namespace
 
+StaveFinderStaff* CStaveFinder::NearestStaffWithEnds(StaveFinderLine& line, StaveFinderStaff& first)
+{
+    if (first.lines.size() != 1)
+        return &first;
+    const IntRect lr = LineRect(line);
+    const int b = lr.Width() / 20 + 1;
+    auto gap = [&lr](const StaveFinderStaff& s) { return std::abs(lr.top - s.rect.bottom); };
+    ComputeMeanY(line);
+    StaveFinderStaff* nearest = &first;
+    for (auto& st : staves_) {
+        const IntRect& sr = st->rect;
+        if (st->deleted || st.get() == &first || st->lines.size() < 2 || st->lines.size() >= 5 ||
+            gap(*st) >= gap(*nearest))
+            continue;
+        const int o = std::min(sr.Width() / 20 + 1, b);
+        if (std::abs(lr.left - sr.left) > o || std::abs(lr.right - sr.right) > o)
+            continue;
+        SortLinesByMeanY(*st);
+        const int space = StaffMeanGap(*st);
+        if (OneSpace(line.meanY - st->lines.back()->meanY, space) && gap(first) > 4 * space)
+            nearest = st.get();
+    }
+    return nearest;
+}
+
 void CStaveFinder::GroupLinesIntoStaves()
 {
     for (auto& line : lines_)
@@ -1191,7 +1223,7 @@ void CStaveFinder::GroupLinesIntoStaves()
             const bool leftMatch = std::abs(lr.left - sr.left) <= o;
             const bool rightMatch = std::abs(lr.right - sr.right) <= o;
             if (leftMatch && rightMatch) {
-                TakeLine(staff, L);
+                TakeLine(*NearestStaffWithEnds(L, staff), L);
                 taken = true;
             } else if (rightMatch || leftMatch) {
                 for (auto& candidate : lines_) {
@@ -1506,13 +1538,6 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
 }
 
 namespace {
-
-// A gap of one staff space of the page, within a sixth (a pixel on small
-// staves): the gap between two staves set a space and a third apart is not.
-bool OneSpace(int32_t gap, int32_t space)
-{
-    return std::abs(gap - space) <= std::max(1, space / 6);
-}
 
 bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
 {

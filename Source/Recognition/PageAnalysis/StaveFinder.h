@@ -97,6 +97,13 @@ public:
     bool JoinDashedLines();
     void NormaliseLine(StaveFinderLine& line);
     void GroupLinesIntoStaves();
+    // The staff a line whose ends match those of `first` goes to. A staff of
+    // one line far above (the middle line of a staff whose part name chained
+    // on, starting at the margin as the next staff's lines do) matches the
+    // ends of a whole staff's lines too: a nearer staff of two to four lines
+    // with the same ends, whose last line lies a space above this one, takes
+    // the line instead, and its lines stay together.
+    StaveFinderStaff* NearestStaffWithEnds(StaveFinderLine& line, StaveFinderStaff& first);
     void SplitStaves();
     // A part name set level with a line chains onto it: a staff of one or
     // two lines that ends where the staves end but begins well before them

@@ -243,6 +243,23 @@ TEST(StaveLines, AMiddleLineTheThresholdDroppedWholeIsPutBack)
     EXPECT_EQ(ctx.staffTable->entries[3].lineSpacing, 12);
 }
 
+TEST(StaveLines, ALineReachingToTheStaffBelowLeavesItsLinesTogether)
+{
+    // A clean 200 dpi page of key signatures crowded with sharps and flats
+    // (the top of the extreme keys page by Verovio): the first staff's
+    // middle line has its part name chained on and starts at the margin, as
+    // the second staff's lines do. It began a group of its own that took the
+    // second staff's two lowest lines from the nearer group of its upper
+    // three, and the filter, with only the short last staff whole, dropped
+    // both: the second staff was lost.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("crowded-keys-name-on-a-line-verovio-200dpi-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    const std::vector<double> second{304.46, 318.64, 332.82, 346.99, 361.17};
+    EXPECT_NEAR(ctx.staffTable->entries[1].left, 79, 3);
+    ExpectLinesBetween(ctx.staffTable->entries[1], 78.76, 1575.32, second, second);
+}
+
 TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
 {
     // A choir page scanned thin and slanted a degree (s01002 by Verovio, p3,
