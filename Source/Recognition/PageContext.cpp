@@ -897,6 +897,11 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             if (r.left - entry.left > 4 * s || r.left > right + 1)
                 break;
             if (r.Width() >= s / 2) {
+                // A staff found to begin a little early (its lines read
+                // into the part name before it) holds the name's last
+                // letter within its first space: no clef, nor what ends it.
+                if (r.Height() < 2 * s && r.right <= int(entry.left) + s)
+                    continue;
                 if (r.Height() < 2 * s)
                     break;
                 clef = clefArea = r;

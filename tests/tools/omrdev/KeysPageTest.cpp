@@ -9,6 +9,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace qv;
@@ -133,4 +135,20 @@ TEST(KeysPage, ABeamedGroupJustAfterALinesClefIsNoKey)
     for (int n = 0; n < stave.StemCount(); ++n)
         chords += stave.GetStem(n).StemRect.left < 560 && stave.GetStem(n).NoteCount > 0;
     EXPECT_EQ(chords, 4);
+}
+
+TEST(KeysPage, APartNameTheStaffIsReadToBeginOnLeavesTheStartsClefAndTimeToBeRead)
+{
+    // The first line of the suite's spanners page, the part's name before
+    // it. The staff is found to begin some twenty pixels early, under the
+    // name's last letter, and that letter, short for a clef, ended the
+    // search for one: the line's start read no clef and no 3/4.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/part-name-before-the-staffs-start-verovio-300dpi-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 1);
+    ASSERT_EQ(page.locator->Clefs().GetCount(), 1);
+    EXPECT_EQ(page.locator->Clefs().CodeAt(0), CClefChunk::TYPE_TREBLE);
+    std::vector<std::pair<int, int>> times;
+    for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
+        times.emplace_back(time.first, time.count);
+    EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{3, 4}}));
 }
