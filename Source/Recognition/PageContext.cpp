@@ -2045,6 +2045,15 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
             return c.x < r.right && r.left < c.x + c.width && c.y < r.bottom && r.top < c.y + c.height;
         });
     });
+    // Every staff of a system shows its clefs' uprights and its flats'
+    // stems at one column, and the barline pass may take them for a
+    // barline: one whose middle lies inside such a sign is that sign.
+    barlines.DropSystemBarlinesIf([&lineSigns](const IntRect& b) {
+        const int middle = (b.left + b.right - 1) / 2;
+        return std::any_of(lineSigns.begin(), lineSigns.end(), [&](const IntRect& r) {
+            return r.left <= middle && middle < r.right && b.top < r.bottom && r.top < b.bottom;
+        });
+    });
     barlines.Finalize();
     barlines.RemoveGroupsHitBy(locator.Arpeggios());
     barlines.EmitAll(builder, 0);
@@ -2131,71 +2140,24 @@ bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pa
     return true;
 }
 
-void PageContext::SetUpSystemBarlines(CLocMgrBarline& barlines) const
+void PageContext::SetUpSystemBarlines(CLocMgrBarline& barlines)
 {
     if (staffTable == nullptr || onStaffBarlines == nullptr)
         return;
-    struct Stroke {
-        int left, right, staff;
-        int16_t kind;
-    };
-    int code = 0x80; // a page's first barline that no rule names is a single one
     const int tableCount = std::min(staffTable->staffCount, kMaxStaves);
-    for (int first = 0; first < tableCount;) {
-        // A system as the score builder makes it: up to the first staff
-        // that does not join the one below.
-        const int last = LastStaffOfSystem(*staffTable, first);
-        std::vector<Stroke> strokes;
-        int space = 0;
-        const int staves = last - first + 1;
-        for (int i = first; i <= last; ++i) {
-            space = std::max<int>(space, staffTable->entries[i].lineSpacing);
-            const StaveBarlineList& list = onStaffBarlines->lists[i];
-            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
-                if ((list.cells[k].kind & kBarBracketLine) == 0)
-                    strokes.push_back({list.cells[k].left, list.cells[k].right, i - first, list.cells[k].kind});
-        }
-        std::sort(strokes.begin(), strokes.end(), [](const Stroke& a, const Stroke& b) { return a.left < b.left; });
-        // Strokes a staff space apart or closer are one barline: the two
-        // lines of a double or closing barline, or one barline seen on
-        // several staves.
-        for (std::size_t a = 0; a < strokes.size();) {
-            std::size_t b = a + 1;
-            int right = strokes[a].right;
-            while (b < strokes.size() && strokes[b].left <= right + space) {
-                right = std::max(right, strokes[b].right);
-                ++b;
-            }
-            std::vector<bool> seen(std::size_t(staves), false);
-            int count = 0;
-            for (std::size_t c = a; c < b; ++c)
-                if (!seen[std::size_t(strokes[c].staff)]) {
-                    seen[std::size_t(strokes[c].staff)] = true;
-                    ++count;
-                }
-            if (2 * count >= staves) {
-                // Its type from its lines on the highest staff that shows it.
-                int top = staves;
-                for (std::size_t c = a; c < b; ++c)
-                    top = std::min(top, strokes[c].staff);
-                std::vector<BarlineCell> lines;
-                for (std::size_t c = a; c < b; ++c)
-                    if (strokes[c].staff == top)
-                        lines.push_back({int16_t(strokes[c].left), 0, int16_t(strokes[c].right), 0, strokes[c].kind});
-                code = BarlineCodeOfCells(lines.data(), int(lines.size()), pageUnit, code);
-                const StaveBreakpoint& upper = staffTable->entries[first].breakpoints[0];
-                const StaveBreakpoint& lower = staffTable->entries[last].breakpoints[0];
-                barlines.AddBarline(first,
-                                    IntRect{strokes[a].left, upper.lineY[0], right + 1,
-                                            lower.lineY[std::clamp(lower.lineCount - 1, 0, kMaxStaveLines - 1)] + 1},
-                                    false, BarlineKindOfCode(code));
-            }
-            a = b;
-        }
-        first = last + 1;
+    AlignSystemBarlines(*staffTable, *onStaffBarlines, pageUnit);
+    for (const SystemBarline& bar : GroupSystemBarlines(*staffTable, *onStaffBarlines, pageUnit)) {
+        const StaveBreakpoint& upper = staffTable->entries[bar.firstStaff].breakpoints[0];
+        const StaveBreakpoint& lower =
+            staffTable->entries[LastStaffOfSystem(*staffTable, bar.firstStaff)].breakpoints[0];
+        barlines.AddBarline(bar.firstStaff,
+                            IntRect{bar.left, upper.lineY[0], bar.right + 1,
+                                    lower.lineY[std::clamp(lower.lineCount - 1, 0, kMaxStaveLines - 1)] + 1},
+                            false, BarlineKindOfCode(bar.code));
     }
-    // The line pieces themselves, on the staves and between them, only
-    // keep their area: no symbol is read from a barline's ink.
+    FixStaffStartBarlines(*staffTable, *onStaffBarlines, pageUnit, sixthInch);
+    // The barlines' cells, on the staves and between them, only keep their
+    // area: no symbol is read from a barline's ink.
     for (const BarlineTable* pTable : {onStaffBarlines, gapBarlines})
         for (int i = 0; pTable != nullptr && i < tableCount; ++i) {
             const StaveBarlineList& list = pTable->lists[i];

@@ -157,13 +157,15 @@ public:
                   const CString& imagePath = CString(), CTextOcr* pText = nullptr);
 
     // The barlines found on each system's staves into the barline manager,
-    // so that every printed bar becomes a measure: a barline counts where at
-    // least half of the system's staves show it, and the strokes of a double
-    // or closing barline are one barline, of the kind its lines on the
-    // highest staff showing it give; each is an item on the system's first
-    // staff. Every line piece of both barline tables becomes an item that
-    // only reserves its area. LocateStems runs it first.
-    void SetUpSystemBarlines(CLocMgrBarline& barlines) const;
+    // so that every printed bar becomes a measure: the staves of each system
+    // are made to agree on their cells, neighbouring lines become one
+    // barline of the kind their widths and dots give, each an item on the
+    // system's first staff, and every staff's list is rewritten to one cell
+    // per barline (with a cell at a staff's start where its first bar opens
+    // there), as the later passes read it. Every cell of both barline tables
+    // then becomes an item that only reserves its area. LocateStems runs it
+    // first.
+    void SetUpSystemBarlines(CLocMgrBarline& barlines);
 
     // Measure repeat signs among the ink between the lines that nothing
     // else explains, into the locator's measure repeats, each confirmed by

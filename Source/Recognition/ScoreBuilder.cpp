@@ -4,6 +4,7 @@
 
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/SystemBarlineAlignment.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Measure.h"
@@ -39,18 +40,8 @@ void ApplyGroupTests(int nWord, int nShift, int* pFlags)
 
 ShortRect ShortRectOf(const StaffEntry& entry)
 {
-    const StaveBreakpoint& first = entry.breakpoints[0];
-    const StaveBreakpoint& last = entry.breakpoints[std::max(0, entry.breakpointCount - 1)];
-    const int lines = std::clamp(int(first.lineCount), 0, kMaxStaveLines);
-    int top = lines > 0 ? first.lineY[0] : 0;
-    int bottom = lines > 0 ? first.lineY[lines - 1] : 0;
-    if (lines <= 3) {
-        // A percussion or tablature stave is taken as tall as five lines.
-        const int grow = (5 - lines) * entry.lineSpacing / 2;
-        top -= grow;
-        bottom += grow;
-    }
-    return {int16_t(first.x), int16_t(top), int16_t(last.x), int16_t(bottom)};
+    const IntRect r = StaffRecordBounds(entry);
+    return {int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
 }
 
 } // namespace

@@ -60,6 +60,15 @@ public:
     {
         m_candidates.erase(std::remove_if(m_candidates.begin(), m_candidates.end(), explained), m_candidates.end());
     }
+    // Before EmitAll: the system barlines another sign explains go (the
+    // staves' cells keep their areas).
+    template <typename Predicate>
+    void DropSystemBarlinesIf(Predicate explained)
+    {
+        for (int i = GetCount() - 1; i >= 0; --i)
+            if (ItemAt(i).noEmit == 0 && explained(ItemAt(i).rect))
+                RemoveAt(i);
+    }
     int CandidateCount() const { return int(m_candidates.size()); }
     const std::vector<BarlineGroup>& Groups() const { return m_groups; }
 

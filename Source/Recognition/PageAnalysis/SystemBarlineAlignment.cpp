@@ -143,6 +143,111 @@ void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int
     }
 }
 
+void GroupSystem(const StaffTable& table, BarlineTable& barlines, int s0, int last, int U, int& code,
+                 std::vector<SystemBarline>& found)
+{
+    auto list = [&](int s) -> StaveBarlineList& { return barlines.lists[s]; };
+    const int n = last - s0 + 1;
+    // The alignment left every list of the system equally long.
+    int count = kBarlineCells;
+    for (int s = s0; s <= last; ++s)
+        count = std::min(count, std::max<int>(list(s).Count(), 1));
+
+    // Cells wholly left of a staff's start are a bracket's or a brace's.
+    int d = 1;
+    auto leftOfStaff = [&](int k) {
+        for (int s = s0; s <= last; ++s)
+            if (table.entries[s].left - list(s).cells[k].right > 2 * U)
+                return true;
+        return false;
+    };
+    while (d < count && leftOfStaff(d))
+        ++d;
+    for (int s = s0; s <= last; ++s)
+        list(s).cells[0].right = int16_t(d);
+    // A barline at the staff's start opens the line: it ends no bar. It
+    // keeps its own columns (the first breakpoint may lie left of it): moved
+    // to the staff's left end, the key after it was read a second time, as
+    // a change, on a staff whose clef went unread.
+    if (d < count && list(s0).cells[d].left - table.entries[s0].left < 4 * U)
+        ++d;
+    // Strokes right beside the opening barline are part of it (the thin
+    // line of a thick-thin start), unless most staves show a gap there.
+    while (d > 1 && d < count) {
+        int wide = 0, h = 0;
+        for (int s = s0; s <= last; ++s) {
+            const int v = std::abs(list(s).cells[d].left - list(s).cells[d - 1].right);
+            wide += v >= 3 * U;
+            h = std::max(h, v);
+        }
+        if (h < 3 * U || (h < 5 * U && wide <= (n + 2) / 4))
+            ++d;
+        else
+            break;
+    }
+
+    // Lines less than 8 units apart are one barline. The system's first
+    // staff decides how many cells a barline takes: after the alignment
+    // every staff's cells stand in the same columns, and each staff writes
+    // the barline from its own cells. A cell keeps the columns of its ink:
+    // widened to two units, mostly to its left, a thin barline's cell cut
+    // off the stems of notes just before it at 200 dpi.
+    int f = d, e = d + 1;
+    const StaveBarlineList& top = list(s0);
+    auto close = [&](int a, int b) { return top.cells[b].left - top.cells[a].left < 8 * U; };
+    while (e < count) {
+        const int from = e - 1;
+        int to = from;
+        if (e + 1 < count && close(e - 1, e) && close(e, e + 1))
+            to = e + 1; // three lines: both repeats
+        else if (close(e - 1, e))
+            to = e;
+        code = BarlineCodeOfCells(&top.cells[from], to - from + 1, U, code);
+        found.push_back({s0, top.cells[from].left, top.cells[to].right, code});
+        for (int s = s0; s <= last; ++s) {
+            StaveBarlineList& l = list(s);
+            BarlineCell cell = l.cells[from];
+            cell.right = l.cells[to].right;
+            for (int k = from + 1; k <= to; ++k)
+                cell.kind = int16_t(cell.kind | l.cells[k].kind);
+            l.cells[f] = cell;
+        }
+        ++f;
+        e = to + 2;
+    }
+    // The line's last single line is its end: centred on the staff's right
+    // end where it lies near it. One that lies apart from the end is a
+    // barline inside the line whose line's closing barline the scan lost
+    // (or the line's last before the next line's courtesy signs, which the
+    // barline manager tells apart): it still ends its bar.
+    if (e == count) {
+        const IntRect end = StaffRecordBounds(table.entries[s0]);
+        const BarlineCell& line = top.cells[e - 1];
+        if (std::abs(end.right - line.right) >= ((end.bottom - end.top) >> 3)) {
+            code = BarlineCodeOfCells(&line, 1, U, code);
+            found.push_back({s0, line.left, line.right, code});
+        }
+        for (int s = s0; s <= last; ++s) {
+            StaveBarlineList& l = list(s);
+            BarlineCell cell = l.cells[e - 1];
+            const IntRect r = StaffRecordBounds(table.entries[s]);
+            if (std::abs(r.right - cell.right) < ((r.bottom - r.top) >> 3)) {
+                const int h = (cell.right - cell.left) / 2;
+                cell.left = int16_t(r.right - h);
+                cell.right = int16_t(r.right + h);
+            }
+            l.cells[f] = cell;
+        }
+        ++f;
+    }
+    for (int s = s0; s <= last; ++s) {
+        StaveBarlineList& l = list(s);
+        for (int k = f; k < l.Count(); ++k)
+            l.cells[k] = BarlineCell{};
+        l.cells[0].left = int16_t(f);
+    }
+}
+
 } // namespace
 
 int BarlineCodeOfCells(const BarlineCell* cells, int count, int U, int previousCode)
@@ -212,6 +317,62 @@ void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
         E = std::max(E, U * (o / 4 + o / 2));
         AlignSystem(table, barlines, first, end, E, U);
         first = end;
+    }
+}
+
+IntRect StaffRecordBounds(const StaffEntry& entry)
+{
+    const StaveBreakpoint& first = entry.breakpoints[0];
+    const StaveBreakpoint& last = entry.breakpoints[std::max(0, entry.breakpointCount - 1)];
+    const int lines = std::clamp(int(first.lineCount), 0, kMaxStaveLines);
+    int top = lines > 0 ? first.lineY[0] : 0;
+    int bottom = lines > 0 ? first.lineY[lines - 1] : 0;
+    if (lines <= 3) {
+        const int grow = (5 - lines) * entry.lineSpacing / 2;
+        top -= grow;
+        bottom += grow;
+    }
+    return {first.x, top, last.x, bottom};
+}
+
+std::vector<SystemBarline> GroupSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
+{
+    std::vector<SystemBarline> found;
+    const int total = std::clamp(table.staffCount, 0, kMaxStaves);
+    int code = 0x80; // a page's first barline that no rule names is a single one
+    for (int first = 0; first < total;) {
+        const int last = LastStaffOfSystem(table, first);
+        GroupSystem(table, barlines, first, last, U, code, found);
+        first = last + 1;
+    }
+    return found;
+}
+
+void FixStaffStartBarlines(const StaffTable& table, BarlineTable& barlines, int U, int sixthInch)
+{
+    const int total = std::clamp(table.staffCount, 0, kMaxStaves);
+    for (int s = 0; s < total; ++s) {
+        StaveBarlineList& list = barlines.lists[s];
+        const int x0 = StaffRecordBounds(table.entries[s]).left;
+        if (list.Count() > 1 && list.cells[1].left - x0 > sixthInch) {
+            // Just left of the staff's first column: a cell over the
+            // staff's start would keep the stem search off a clef's upright
+            // there, and the clef would go unread.
+            BarlineCell start = list.cells[1];
+            start.left = int16_t(table.entries[s].left - U);
+            start.right = int16_t(table.entries[s].left - 1);
+            if (InsertCell(list, 1, start))
+                list.cells[0].right = int16_t(list.cells[0].right + 1);
+        }
+    }
+    for (int s = 0; s < total; ++s) {
+        StaveBarlineList& list = barlines.lists[s];
+        const int x0 = StaffRecordBounds(table.entries[s]).left;
+        if (list.Count() > 2 && list.cells[2].left - x0 < 4 * U) {
+            RemoveCell(list, 1);
+            if (list.cells[0].right > 1)
+                list.cells[0].right = int16_t(list.cells[0].right - 1);
+        }
     }
 }
 

@@ -192,3 +192,135 @@ TEST(SystemBarlineAlignment, ABarlinesLinesGiveItsCodeAndItsType)
     EXPECT_EQ(BarlineKindOfCode(0x93), 1);
     EXPECT_EQ(BarlineKindOfCode(0x7F), 1);
 }
+
+namespace {
+
+// Staves as the score builder places them: the lines from x 48 (the
+// staff's start), the first breakpoint at 50 and the last at 1000, five
+// lines 20 apart.
+void PlaceStaves(StaffTable& table)
+{
+    for (int s = 0; s < table.staffCount; ++s) {
+        StaffEntry& e = table.entries[s];
+        e.left = 48;
+        e.right = 1000;
+        e.breakpointCount = 2;
+        for (int b = 0; b < 2; ++b) {
+            e.breakpoints[b].x = b == 0 ? 50 : 1000;
+            e.breakpoints[b].lineCount = 5;
+            for (int l = 0; l < 5; ++l)
+                e.breakpoints[b].lineY[l] = 100 * s + 20 * l;
+        }
+    }
+}
+
+struct WideCell {
+    int left, width, kind;
+};
+
+std::unique_ptr<Lists> PlacedLists(const std::vector<std::vector<WideCell>>& staves, const std::vector<bool>& joins)
+{
+    std::vector<std::vector<Cell>> plain;
+    for (const std::vector<WideCell>& staff : staves) {
+        plain.emplace_back();
+        for (const WideCell& c : staff)
+            plain.back().push_back({c.left, c.kind});
+    }
+    auto lists = std::make_unique<Lists>(plain, joins);
+    for (std::size_t s = 0; s < staves.size(); ++s)
+        for (std::size_t k = 0; k < staves[s].size(); ++k)
+            lists->barlines->lists[s].cells[k + 1].right = int16_t(staves[s][k].left + staves[s][k].width);
+    PlaceStaves(*lists->table);
+    return lists;
+}
+
+std::vector<std::vector<int>> CellColumns(const Lists& lists, int s)
+{
+    std::vector<std::vector<int>> out;
+    const StaveBarlineList& list = lists.barlines->lists[s];
+    for (int k = 1; k < list.Count(); ++k)
+        out.push_back({list.cells[k].left, list.cells[k].right, list.cells[k].kind});
+    return out;
+}
+
+} // namespace
+
+TEST(SystemBarlineAlignment, NeighbouringLinesBecomeOneBarlineOfTheKindTheirLinesGive)
+{
+    // U = 4, a sixth of an inch 50. Kinds: 2 thin, 4 thick, 0x10 dots.
+    // Each result: left, right and type of the system's barlines, then the
+    // first staff's cells (left, right, kind) as the later passes read them.
+    struct Bar {
+        int left, right, type;
+        bool operator==(const Bar&) const = default;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<WideCell>> staves;
+        std::vector<bool> joinsBelow;
+        std::vector<Bar> bars;
+        std::vector<std::vector<int>> cells;
+    } cases[] = {
+        {"lines 8U apart are two barlines, 8U - 1 apart one",
+         {{{300, 4, 2}, {332, 4, 2}, {400, 4, 2}, {431, 4, 2}, {990, 4, 2}}},
+         {false},
+         {{300, 304, 1}, {332, 336, 1}, {400, 435, 1}},
+         // the first bar opens at the staff's start (a cell just left of
+         // it); the line's last line, 6 short of the staff's end, is
+         // centred on it
+         {{44, 47, 2}, {300, 304, 2}, {332, 336, 2}, {400, 435, 2}, {998, 1002, 2}}},
+        {"the line's last line apart from the staff's end still ends a bar",
+         {{{300, 7, 2}, {600, 8, 2}, {900, 4, 2}}},
+         {false},
+         // the last line, 96 short of the staff's end, is a barline
+         // inside the line (its closing one lost)
+         {{300, 307, 1}, {600, 608, 1}, {900, 904, 1}},
+         {{44, 47, 2}, {300, 307, 2}, {600, 608, 2}, {900, 904, 2}}},
+        {"double, final, repeat start, repeat end and both repeats; the pair's cell keeps both lines' bits",
+         {{{200, 4, 2}, {210, 4, 2}, {300, 8, 4}, {312, 4, 2 | 0x10}, {400, 4, 2 | 0x10}, {410, 8, 4},
+           {600, 4, 2}, {610, 8, 4}, {622, 4, 2}, {800, 4, 2}, {810, 8, 4}}},
+         {false},
+         {{200, 214, 2}, {300, 316, 4}, {400, 418, 5}, {600, 626, 6}, {800, 818, 3}},
+         {{44, 47, 2}, {200, 214, 2}, {300, 316, 6 | 0x10}, {400, 418, 6 | 0x10}, {600, 626, 6}, {800, 818, 6}}},
+        {"three lines open the line's first barline too",
+         {{{200, 4, 2}, {210, 8, 4}, {222, 4, 2}, {700, 4, 2}, {900, 4, 2}}},
+         {false},
+         {{200, 226, 6}, {700, 704, 1}, {900, 904, 1}},
+         {{44, 47, 6}, {200, 226, 6}, {700, 704, 2}, {900, 904, 2}}},
+        {"a barline at the staff's start opens the line and ends no bar",
+         {{{52, 4, 2}, {400, 4, 2}, {990, 4, 2}}, {{53, 4, 2}, {401, 4, 2}, {991, 4, 2}}},
+         {true, false},
+         {{400, 404, 1}},
+         {{52, 56, 2}, {400, 404, 2}, {998, 1002, 2}}},
+        {"a bracket's stroke left of the staff stays before it",
+         {{{20, 4, 0x20}, {400, 4, 2}, {700, 4, 2}}},
+         {false},
+         {{400, 404, 1}, {700, 704, 1}},
+         {{20, 24, 0x20}, {400, 404, 2}, {700, 704, 2}}},
+        {"a first barline 51 past the staff's left end gets a start cell just before the staff",
+         {{{101, 8, 2}, {900, 4, 2}}},
+         {false},
+         {{101, 109, 1}, {900, 904, 1}},
+         {{44, 47, 2}, {101, 109, 2}, {900, 904, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Lists> lists = PlacedLists(c.staves, c.joinsBelow);
+        std::vector<Bar> bars;
+        for (const SystemBarline& b : GroupSystemBarlines(*lists->table, *lists->barlines, 4))
+            if (b.firstStaff == 0)
+                bars.push_back({b.left, b.right, BarlineKindOfCode(b.code)});
+        FixStaffStartBarlines(*lists->table, *lists->barlines, 4, 50);
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_EQ(CellColumns(*lists, 0), c.cells);
+        // Every staff of a system holds one cell per barline.
+        for (int s = 1; s < lists->table->staffCount; ++s)
+            if (c.joinsBelow[std::size_t(s - 1)])
+                EXPECT_EQ(lists->barlines->lists[s].Count(), lists->barlines->lists[0].Count()) << "staff " << s;
+    }
+    // One 50 past the staff's left end opens its bar with no start cell.
+    std::unique_ptr<Lists> lists = PlacedLists({{{100, 8, 2}, {900, 4, 2}}}, {false});
+    GroupSystemBarlines(*lists->table, *lists->barlines, 4);
+    FixStaffStartBarlines(*lists->table, *lists->barlines, 4, 50);
+    EXPECT_EQ(CellColumns(*lists, 0), (std::vector<std::vector<int>>{{100, 108, 2}, {900, 904, 2}}));
+}
