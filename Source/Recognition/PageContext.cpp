@@ -199,8 +199,12 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     // vote could not see the slant: the page's runs measure it instead, and
     // a drift of a page unit over the page's width turns the page. (With
     // fewer fragments the turn can cost more than it mends: on thin lines it
-    // takes pixels from the whole staves.)
-    if (skew == 0 && (first == StaveResult::NoStaves || StaffFragmentsMakeAShare(*staffTable, 2))) {
+    // takes pixels from the whole staves.) So also where a quarter are
+    // fragments and a wide staff leans: a page slanted by a few line spacings
+    // chains pieces across neighbouring lines into staves that lie level and
+    // outvote the one that kept the slant.
+    if (skew == 0 && (first == StaveResult::NoStaves || StaffFragmentsMakeAShare(*staffTable, 2) ||
+                      (StaffFragmentsMakeAShare(*staffTable, 4) && SomeWideStaffLeans(*staffTable, sixthInch)))) {
         const int32_t runs = EstimateSkewFromRuns(runImage, sixthInch);
         if (runs != 0 && std::abs(info.width / runs) >= pageUnit)
             skew = runs;

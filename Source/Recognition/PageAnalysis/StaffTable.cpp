@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace qv {
@@ -58,6 +59,15 @@ bool StaffFragmentsMakeAShare(const StaffTable& table, int share)
         return e.breakpointCount >= 1 && e.breakpoints[0].lineCount < 5;
     });
     return count > 0 && share * fragmentCount >= count;
+}
+
+bool SomeWideStaffLeans(const StaffTable& table, int sixthInch)
+{
+    const int count = table.staffCount < 0 ? 0 : table.staffCount > kMaxStaves ? kMaxStaves : table.staffCount;
+    const int32_t slanted = SlantedDrift(sixthInch);
+    return std::any_of(table.entries, table.entries + count, [&](const StaffEntry& e) {
+        return e.right - e.left > 16 * sixthInch && std::abs(e.topLineDrift) >= slanted;
+    });
 }
 
 WholeStaffWidths MeasureWholeStaves(const StaffTable& table)

@@ -141,6 +141,12 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch);
 // for a table of no staves.
 bool StaffFragmentsMakeAShare(const StaffTable& table, int share);
 
+// A staff wider than 16 sixth-inches, whose drift EstimateSkew measured, has
+// its top line drift by SlantedDrift or more either way: on a page the vote
+// left level, a sign that its level staves are lines chained across their
+// neighbours rather than lines lying level.
+bool SomeWideStaffLeans(const StaffTable& table, int sixthInch);
+
 // How much of the page the table's staves of four lines or more (a staff
 // that lost one line to the scan is still read as a staff) cover: the sum of
 // their widths and the widest of them, to tell whether another reading of

@@ -309,6 +309,34 @@ TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
     EXPECT_EQ(staff.lineSpacing, 14);
 }
 
+TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
+{
+    // A scan-like 300 dpi page by Verovio of three systems of two staves,
+    // slanted by 1.1 degrees: its lines fall three line spacings over the
+    // width. Read level, pieces chain across neighbouring lines into staves
+    // of 3, 4 and 9 lines and five-line staves lying level, which outvote the
+    // two that kept the slant, and the page was read as ten staves unturned.
+    // The runs measure the slant; turned level, every staff is read whole.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/three-piano-systems-slanted-a-degree-verovio-300dpi-scan-g4.tif", 0,
+                             tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_GT(ctx.deskewDegrees, 1.0); // the lines rose to the right
+    EXPECT_LT(ctx.deskewDegrees, 1.2);
+    ASSERT_EQ(ctx.staffTable->staffCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        EXPECT_EQ(staff.breakpoints[0].lineCount, 5) << "staff " << i;
+        EXPECT_EQ(staff.lineSpacing, 14) << "staff " << i;
+        EXPECT_GT(staff.right - staff.left, 2100) << "staff " << i;
+    }
+}
+
 TEST(PageContext, AStaffWhoseLinesAreAPixelThickIsReadWholeAndLevel)
 {
     // A 200 dpi suite page (11c by Verovio) whose one staff has lines a pixel
