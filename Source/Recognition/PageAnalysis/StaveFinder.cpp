@@ -2288,14 +2288,66 @@ void CStaveFinder::TrimStaffEnds()
 // ---------------------------------------------------------------------------
 // Table output
 
+// A staff's spacing: the mean gap of its lines over every breakpoint.
+static void SetStaffEntrySpacing(StaffEntry& entry)
+{
+    if (entry.breakpoints[0].lineCount >= 2) {
+        const int n = entry.breakpoints[0].lineCount;
+        int sum = 0;
+        for (int k = 0; k < kMaxBreakpoints; ++k)
+            for (int j = 0; j + 1 < n; ++j)
+                sum += entry.breakpoints[k].lineY[j + 1] - entry.breakpoints[k].lineY[j];
+        entry.lineSpacing = sum / (kMaxBreakpoints * (n - 1));
+    }
+}
+
+// Whether the neighbouring staff holds a line where entry's outer line on
+// side (+1 bottom, -1 top) lies, at entry's middle.
+static bool OuterLineHeldBy(const StaffEntry& entry, int side, const StaffEntry& neighbour)
+{
+    const StaveBreakpoint& middle = entry.breakpoints[kMaxBreakpoints / 2];
+    if (middle.x < neighbour.left || middle.x > neighbour.right)
+        return false;
+    const int y = middle.lineY[side > 0 ? middle.lineCount - 1 : 0];
+    StaveBreakpoint at;
+    at.x = middle.x;
+    StaffEntryLinesAtX(at, neighbour);
+    const int tolerance = std::max(2, int(entry.lineThickness) + 1);
+    for (int j = 0; j < at.lineCount; ++j)
+        if (std::abs(at.lineY[j] - y) <= tolerance)
+            return true;
+    return false;
+}
+
+// Takes entry's outer line on side off again.
+static void DropOuterLine(StaffEntry& entry, int side)
+{
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        StaveBreakpoint& bp = entry.breakpoints[k];
+        if (side < 0)
+            std::copy(bp.lineY + 1, bp.lineY + bp.lineCount, bp.lineY);
+        --bp.lineCount;
+    }
+    SetStaffEntrySpacing(entry);
+}
+
 bool CStaveFinder::WriteStaffTable(StaffTable& table) const
 {
     const int count = std::min<int>(int(staves_.size()), kMaxStaves);
     table.staffCount = count;
     table.previousStaff = table.currentStaff = table.nextStaff = table.skew = 0;
     table.currentEntry = &table.entries[0];
+    int restoredSide[kMaxStaves] = {};
     for (int i = 0; i < count; ++i)
-        WriteStaffEntry(*staves_[std::size_t(i)], table.entries[i]);
+        restoredSide[i] = WriteStaffEntry(*staves_[std::size_t(i)], table.entries[i]);
+    // An outer line put back where the staff beside it holds a line is not
+    // lost: a page packing its staves a space apart gives a line the two
+    // share to one of them, and the other is read with four.
+    for (int i = 0; i < count; ++i) {
+        const int side = restoredSide[i], other = i + side;
+        if (side != 0 && other >= 0 && other < count && OuterLineHeldBy(table.entries[i], side, table.entries[other]))
+            DropOuterLine(table.entries[i], side);
+    }
     return true;
 }
 
@@ -2607,34 +2659,35 @@ int LostOuterLineSide(const CRunImage& image, const StaffEntry& four)
 // thin lines the engraver set across two rows, each too pale for the
 // threshold, anywhere in the staff. With four spaces in all they are put
 // back on the staff's grid; with three, the outer line the barlines reach
-// is put back too.
-void RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
+// is put back too. Returns the side of an outer line put back (+1 below,
+// -1 above), else 0.
+int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
 {
     int steps[kMaxStaveLines] = {};
     const int n = entry.breakpoints[0].lineCount;
     if (n < 3 || n > 4)
-        return;
-    int total = 0;
+        return 0;
+    int total = 0, side = 0;
     for (int k = 0; k < kMaxBreakpoints; ++k) {
         const StaveBreakpoint& bp = entry.breakpoints[k];
         if (bp.lineCount != n)
-            return;
+            return 0;
         int g = bp.lineY[1] - bp.lineY[0];
         for (int j = 1; j + 1 < n; ++j)
             g = std::min(g, bp.lineY[j + 1] - bp.lineY[j]);
         if (g < 4 || 2 * std::abs(g - spacing) > spacing)
-            return;
+            return 0;
         total = 0;
         for (int j = 0; j + 1 < n; ++j) {
             const int gap = bp.lineY[j + 1] - bp.lineY[j];
             const int m = (gap + g / 2) / g;
             if (m < 1 || std::abs(gap - m * g) > std::max(1, g / 6) || (k > 0 && m != steps[j]))
-                return;
+                return 0;
             steps[j] = m;
             total += m;
         }
         if (total != 4 && total != 3)
-            return;
+            return 0;
     }
     StaffEntry grid = entry;
     for (int k = 0; k < kMaxBreakpoints; ++k) {
@@ -2649,9 +2702,9 @@ void RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
         bp.lineCount = out;
     }
     if (total == 3) {
-        const int side = image != nullptr ? LostOuterLineSide(*image, grid) : 0;
+        side = image != nullptr ? LostOuterLineSide(*image, grid) : 0;
         if (side == 0)
-            return;
+            return 0;
         for (int k = 0; k < kMaxBreakpoints; ++k) {
             StaveBreakpoint& bp = grid.breakpoints[k];
             const int g = (bp.lineY[3] - bp.lineY[0] + 1) / 3;
@@ -2665,6 +2718,7 @@ void RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
         }
     }
     entry = grid;
+    return side;
 }
 
 // The median of a non-empty list, which it reorders.
@@ -2742,7 +2796,7 @@ void CStaveFinder::DropPiecesOffTheStaff()
     }
 }
 
-void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const
+int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const
 {
     entry = StaffEntry{};
     int64_t area = 0, widths = 0;
@@ -2773,15 +2827,10 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
         RestoreLostMiddleLine(entry, pageLineSpacing_);
     // The lines of a turned page lie off its unturned ink: no barline there
     // tells a lost outer line.
-    RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_);
-    if (n >= 2) {
-        const int n = entry.breakpoints[0].lineCount;
-        int sum = 0;
-        for (int k = 0; k < kMaxBreakpoints; ++k)
-            for (int j = 0; j + 1 < n; ++j)
-                sum += entry.breakpoints[k].lineY[j + 1] - entry.breakpoints[k].lineY[j];
-        entry.lineSpacing = sum / (kMaxBreakpoints * (n - 1));
-    }
+    const int restoredSide = RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_);
+    SetStaffEntrySpacing(entry);
+    return restoredSide;
 }
+
 
 } // namespace qv

@@ -187,7 +187,8 @@ public:
 private:
     // The steps of Run; joined tells whether any dashed lines were joined.
     bool Search(bool joinDashedLines, bool& joined);
-    void WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const;
+    // Returns the side of an outer line it put back (+1 below, -1 above), else 0.
+    int WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const;
 
     const CRunImage* runImage_;
     const PageBitmapInfo* pageInfo_;
