@@ -86,6 +86,19 @@ int FollowBand(const CRunImage& runs, int c0, int top, int bottom, int dir, int 
         } else if (bottomOk && a < predTop) {
             lastBottom = b;
             lastTop = b - thick;
+        } else if (((bottomOk && a > predTop) || (topOk && b < predBottom)) && 3 * (b - a) >= 2 * thick) {
+            // A beam leaving a staff line it ran along: the line's rows made
+            // the band thicker and held its edge on that side, so the run
+            // is now thinner than the band. On a scan the line is thick
+            // enough to push that edge past the tolerance; the edge the
+            // beam still shares with the band stands.
+            if (bottomOk) {
+                lastBottom = b;
+                lastTop = b - thick;
+            } else {
+                lastTop = a;
+                lastBottom = a + thick;
+            }
         } else if (a < predTop - tol && b > predBottom + tol) {
             // A stem crossing the band.
             if (++bridge > maxBridge)

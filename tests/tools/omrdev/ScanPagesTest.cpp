@@ -93,6 +93,13 @@ TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
         // line: they stopped there, short of their beams, and five of them
         // lost their beams.
         {"beamed-eighths-verovio-300dpi", 8, "stems stepped aside by the turning"},
+        // s01002 by LilyPond p2 at 200 dpi, the top line. A beam rising to
+        // the top line runs along it into the right stem: there the beam
+        // and the line are one band, and on the scan the thickened line
+        // held the band's edge so long that where the beam drops away from
+        // it the band was lost, short of the left stem; neither stem kept
+        // the beam and the pair came out as quarters.
+        {"beam-leaving-a-staff-line-lilypond-200dpi", 6, "a beam leaving the line it runs along"},
     };
     for (const Line& line : lines) {
         SCOPED_TRACE(std::string(line.name) + ": " + line.why);
