@@ -4,7 +4,6 @@
 
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
-#include "Recognition/PageAnalysis/SystemBarlineAlignment.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Measure.h"

@@ -52,6 +52,21 @@ int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record)
     return StaffEntryLinesAtX(record, table->entries[table->currentStaff]);
 }
 
+IntRect StaffRecordBounds(const StaffEntry& entry)
+{
+    const StaveBreakpoint& first = entry.breakpoints[0];
+    const StaveBreakpoint& last = entry.breakpoints[std::max(0, entry.breakpointCount - 1)];
+    const int lines = std::clamp(int(first.lineCount), 0, kMaxStaveLines);
+    int top = lines > 0 ? first.lineY[0] : 0;
+    int bottom = lines > 0 ? first.lineY[lines - 1] : 0;
+    if (lines <= 3) {
+        const int grow = (5 - lines) * entry.lineSpacing / 2;
+        top -= grow;
+        bottom += grow;
+    }
+    return {first.x, top, last.x, bottom};
+}
+
 bool StaffFragmentsMakeAShare(const StaffTable& table, int share)
 {
     const int count = table.staffCount < 0 ? 0 : table.staffCount > kMaxStaves ? kMaxStaves : table.staffCount;

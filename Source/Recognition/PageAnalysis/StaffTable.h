@@ -121,6 +121,12 @@ StaveBreakpoint StaffEntryLinesAt(const StaffEntry& entry, int x);
 // current table.
 int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);
 
+// The box the score builder gives a staff: from its first breakpoint's
+// column to its last one's, from the top line to the bottom line at the
+// first breakpoint; a stave of three lines or fewer (percussion,
+// tablature) is taken as tall as five.
+IntRect StaffRecordBounds(const StaffEntry& entry);
+
 // The smallest top-line drift, in pixels, by which a staff counts as
 // slanted in the skew vote: 16 at 300 dpi and above (sixthInch 50), less in
 // proportion below.

@@ -320,21 +320,6 @@ void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
     }
 }
 
-IntRect StaffRecordBounds(const StaffEntry& entry)
-{
-    const StaveBreakpoint& first = entry.breakpoints[0];
-    const StaveBreakpoint& last = entry.breakpoints[std::max(0, entry.breakpointCount - 1)];
-    const int lines = std::clamp(int(first.lineCount), 0, kMaxStaveLines);
-    int top = lines > 0 ? first.lineY[0] : 0;
-    int bottom = lines > 0 ? first.lineY[lines - 1] : 0;
-    if (lines <= 3) {
-        const int grow = (5 - lines) * entry.lineSpacing / 2;
-        top -= grow;
-        bottom += grow;
-    }
-    return {first.x, top, last.x, bottom};
-}
-
 std::vector<SystemBarline> GroupSystemBarlines(const StaffTable& table, BarlineTable& barlines, int U)
 {
     std::vector<SystemBarline> found;

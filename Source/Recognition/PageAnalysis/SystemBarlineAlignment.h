@@ -12,12 +12,6 @@
 
 namespace qv {
 
-// The box the score builder gives a staff: from its first breakpoint's
-// column to its last one's, from the top line to the bottom line at the
-// first breakpoint; a stave of three lines or fewer (percussion,
-// tablature) is taken as tall as five.
-IntRect StaffRecordBounds(const StaffEntry& entry);
-
 // Systems are runs of consecutive staves, each run ending with the first
 // staff whose systemFlags lack bit 4.
 void AlignSystemBarlines(const StaffTable& table, BarlineTable& barlines, int pageUnit);
@@ -37,8 +31,9 @@ struct SystemBarline {
 // number on each staff. Cells wholly left of a staff's start (a bracket's
 // strokes) stay as they are, and the list's head records where the
 // staff's own cells begin (its right word). A barline at the staff's start
-// opens the line, and strokes right beside it belong to it. Lines less than 8 units apart are one barline
-// (two or three lines), its code from their widths and dots, its cell
+// opens the line, and strokes right beside it belong to it. Lines less than
+// 8 units apart are one barline (two or three lines), its code from their
+// widths and dots, its cell
 // from its first line's left to its last line's right. The line's last
 // cell, where it is a single line near the staff's right end, is the
 // line's end: it is centred on that end, and it is no system barline.
