@@ -58,6 +58,46 @@ bool StandsAlone(const CRunImage& runs, const SizeRect& r)
            !runs.ColumnHasInkWithin(left, top, bottom) && !runs.ColumnHasInkWithin(right, top, bottom);
 }
 
+// Round, and of a dot's size: from one and a half stave lines across to
+// two thirds of a space.
+bool HasDotSize(const SizeRect& blob, const StaveParams& params)
+{
+    const int S = params.staff ? params.staff->lineSpacing : 0;
+    const int shortSide = std::min(blob.width, blob.height), longSide = std::max(blob.width, blob.height);
+    const int least = std::max(4, (3 * LineThicknessOf(params) + 1) / 2), most = (4 * S + 3) / 6;
+    return longSide > 0 && shortSide * 1000 / longSide >= 600 && shortSide >= least && longSide <= most;
+}
+
+// Three quarters of the blob's box or more inked, as a solid dot is.
+bool IsMostlyInk(const CRunImage& runs, const SizeRect& blob)
+{
+    std::vector<int16_t> profile(std::size_t(std::max(blob.width, blob.height)) + 1, 0);
+    const long ink = runs.RectProfile(blob, profile.data());
+    return ink * 1000 / (long(blob.width) * blob.height) > 749;
+}
+
+// A blob over or under a head of another stem of the staff, within a space
+// of it: a staccato of that note, not a dot of this one.
+bool MarksAnotherHead(CPageLocator& locator, const CLocStem& stem, const SizeRect& blob, const StaveParams& params)
+{
+    CLocStave* pStave = locator.FindStaveByParams(&params);
+    if (pStave == nullptr || params.staff == nullptr)
+        return true;
+    const int S = params.staff->lineSpacing;
+    for (int k = 0; k < pStave->StemCount(); ++k) {
+        const CLocStem& other = pStave->GetStem(k);
+        if (&other == &stem)
+            continue;
+        for (int j = 0; j < other.NoteCount; ++j) {
+            const IntRect& h = other.Note(j).HeadRect;
+            if (h.left < blob.x + blob.width && blob.x < h.right && blob.y < h.bottom + S &&
+                h.top - S < blob.y + blob.height)
+                return true;
+        }
+    }
+    return false;
+}
+
 void SetDots(CLocNote& note, int count, const IntRect& r)
 {
     note.DotCount = count;
@@ -127,7 +167,14 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
                         break;
                     r = ToEdges(blob);
                 }
-                if (!IsDotAt(locator, ToSize(r), params.staffHeight))
+                // The network judges a window a staff high around the dot,
+                // and a slur or tie arching just over it can make it refuse
+                // a clean one; a solid round blob with white all around it
+                // is a dot whatever lies beyond.
+                const SizeRect blob = ToSize(r);
+                if (!IsDotAt(locator, blob, params.staffHeight) &&
+                    !(StandsAlone(locator.Runs(), blob) && HasDotSize(blob, params) &&
+                      IsMostlyInk(locator.Runs(), blob) && !MarksAnotherHead(locator, stem, blob, params)))
                     break;
                 UniteRect(all, r);
                 ++count;
@@ -255,19 +302,10 @@ SizeRect TestDotSeed(CPageLocator& locator, int x0, int x1, int y, const SizeRec
     for (int i = 0; i < nObstacles; ++i)
         if (Overlap(blob, pObstacles[i]))
             return SizeRect{};
-    const int S = params.staff ? params.staff->lineSpacing : 0;
-    const int shortSide = std::min(blob.width, blob.height), longSide = std::max(blob.width, blob.height);
-    const int least = std::max(4, (3 * LineThicknessOf(params) + 1) / 2), most = (4 * S + 3) / 6;
-    if (longSide == 0 || shortSide * 1000 / longSide < 600 || shortSide < least || longSide > most)
+    if (!HasDotSize(blob, params) || (!upClosed && !downClosed))
         return SizeRect{};
-    if (!upClosed && !downClosed)
-        return SizeRect{};
-    if (upClosed && downClosed) {
-        std::vector<int16_t> profile(std::size_t(std::max(blob.width, blob.height)) + 1, 0);
-        const long ink = locator.Runs().RectProfile(blob, profile.data());
-        if (ink * 1000 / (long(blob.width) * blob.height) > 749)
-            return blob;
-    }
+    if (upClosed && downClosed && IsMostlyInk(locator.Runs(), blob))
+        return blob;
     const int Hs = params.staffHeight;
     if (Hs > 0 && IsDotAt(locator, blob, Hs))
         return blob;

@@ -22,6 +22,27 @@ using namespace qv;
 using qv::omrdev_test::LocatedPage;
 using qv::omrdev_test::PageScore;
 
+namespace {
+
+// The chords of the page score whose recognised box starts between left and
+// right and no higher than top, left to right.
+std::vector<CStemChunk*> ChordsStartingIn(const CScoreBuilder& builder, int left, int right, int top)
+{
+    std::vector<CStemChunk*> chords;
+    omrdev_test::ForEachPageChunk(builder, [&](CMeasureChunk* pChunk) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        auto* pStem = pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
+        if (pStem == nullptr)
+            return;
+        const CSubRecord box = pEvent->GetRecogRect();
+        if (box.IsPresent() && box.left >= left && box.left <= right && box.top >= top)
+            chords.push_back(pStem);
+    });
+    return chords;
+}
+
+} // namespace
+
 TEST(DurationsPage, TwoDigitTimeSignaturesAndBrevesAreRead)
 {
     // Verovio sets the three signatures at the lines' starts (and as
@@ -89,15 +110,38 @@ TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
     PageScore pageScore;
     ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
     std::vector<int> codes;
-    omrdev_test::ForEachPageChunk(*pageScore.pBuilder, [&](CMeasureChunk* pChunk) {
-        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
-        auto* pStem = pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
-        if (pStem == nullptr)
-            return;
-        // The pair's heads, 1556 and 1607 pixels in, on the lower staff.
-        const CSubRecord box = pEvent->GetRecogRect();
-        if (box.IsPresent() && box.left >= 1545 && box.left <= 1620 && box.top >= 250)
-            codes.push_back(pStem->GetDurationCode());
-    });
+    // The pair's heads, 1556 and 1607 pixels in, on the lower staff.
+    for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, 1545, 1620, 250))
+        codes.push_back(pStem->GetDurationCode());
     EXPECT_EQ(codes, (std::vector<int>{5, 5}));
+}
+
+TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
+{
+    // Two systems of generated pages. A double-dotted eighth on the lower
+    // staff under the slur from its head: the dot network, judging a window
+    // a staff high around each dot, saw the slur with the first dot and
+    // refused it, so neither dot counted and the bar's later onsets came a
+    // dotted sixteenth early. A quintuplet's first eighth whose next note
+    // carries a staccato just right of and below the first head: that dot
+    // is no dot of the first note.
+    struct Case {
+        const char* page;
+        int headLeft, headRight, headTop; // the chord's head box in the crop
+        int dots;
+    };
+    const Case cases[] = {
+        {"double-dot-under-a-slur-lilypond-300dpi-g4.tif", 1060, 1075, 250, 2},
+        {"staccato-beside-the-last-head-verovio-300dpi-g4.tif", 760, 775, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+        PageScore pageScore;
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+        std::vector<int> dots;
+        for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, c.headLeft, c.headRight, c.headTop))
+            dots.push_back(pStem->GetDots());
+        EXPECT_EQ(dots, std::vector<int>{c.dots});
+    }
 }
