@@ -61,8 +61,22 @@ bool BeamSegment::Join(const BeamSegment& other, int tolerance, const StaveParam
     if (std::abs(slope - other.slope) >= 0.9)
         return false;
     const double near = 0.75 * h1 + 1.5;
-    if (std::abs(YAt(other.x0) - other.y0) > near || std::abs(YAt(other.x1) - other.y1) > near ||
-        std::abs(other.YAt(x0) - y0) > near || std::abs(other.YAt(x1) - y1) > near)
+    // A short piece's slope, carried across the length of a longer one,
+    // says little: a stem ending where a beam runs into a stave line traces
+    // a few columns along the line, whose slope is not the beam's. A piece
+    // within the other's columns, at most half its length, is measured
+    // against the other's line alone where that line is of a beam's
+    // thickness (a stave line traced is thinner).
+    const int beam = int(params.beamThickness.mean);
+    const int space = params.staff ? params.staff->lineSpacing : 0;
+    auto inner = [tolerance, beam, space](const BeamSegment& a, const BeamSegment& b) {
+        const int t = std::abs(b.thickness);
+        return a.x0 >= b.x0 - tolerance && a.x1 <= b.x1 + tolerance && 2 * (a.x1 - a.x0) <= b.x1 - b.x0 &&
+               4 * t >= 3 * beam && 3 * t >= space;
+    };
+    const bool otherOffThis = std::abs(YAt(other.x0) - other.y0) > near || std::abs(YAt(other.x1) - other.y1) > near;
+    const bool thisOffOther = std::abs(other.YAt(x0) - y0) > near || std::abs(other.YAt(x1) - y1) > near;
+    if ((otherOffThis && !inner(*this, other)) || (thisOffOther && !inner(other, *this)))
         return false;
     if (other.x0 > x1 || x0 > other.x1) {
         // Across a gap the two pieces must be joined by ink.
@@ -79,7 +93,6 @@ bool BeamSegment::Join(const BeamSegment& other, int tolerance, const StaveParam
         if (right - left > 2 && bottom - top > 2 && !RectIsInked(runs, IntRect{left, top, right, bottom}))
             return false;
     }
-    (void)params;
     const int own = x1 - x0, theirs = other.x1 - other.x0;
     const double b = own + theirs > 0 && own > 0 ? double(own) / double(own + theirs) : 0.0;
     slope = secondSlope = (1 - b) * other.slope + b * slope;

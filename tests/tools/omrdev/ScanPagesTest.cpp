@@ -31,6 +31,7 @@ int StemsWithBeams(LocatedPage& page)
 }
 
 struct StemReading {
+    int staff;
     int x;
     int left;  // beam lines the beamed end leaves on the left
     int right; // and on the right
@@ -48,19 +49,19 @@ std::vector<StemReading> ReadStems(LocatedPage& page)
             const CLocStem& stem = stave.GetStem(n);
             const EndSummary& end = stem.Ends[stem.Ends[0].HasLines() ? 0 : 1];
             stems.push_back(
-                {(stem.StemRect.left + stem.StemRect.right) / 2, end.leftCount, end.rightCount, stem.FlagCount});
+                {i, (stem.StemRect.left + stem.StemRect.right) / 2, end.leftCount, end.rightCount, stem.FlagCount});
         }
     }
     return stems;
 }
 
-// The scan's stem nearest a clean stem's column; it must stand within
-// three columns of it.
-const StemReading* NearestStem(const std::vector<StemReading>& stems, int x)
+// The scan's stem of the same staff nearest a clean stem's column; it must
+// stand within three columns of it.
+const StemReading* NearestStem(const std::vector<StemReading>& stems, int staff, int x)
 {
     const StemReading* pNearest = nullptr;
     for (const StemReading& s : stems)
-        if (pNearest == nullptr || std::abs(s.x - x) < std::abs(pNearest->x - x))
+        if (s.staff == staff && (pNearest == nullptr || std::abs(s.x - x) < std::abs(pNearest->x - x)))
             pNearest = &s;
     EXPECT_TRUE(pNearest != nullptr && std::abs(pNearest->x - x) <= 3) << "no stem near x " << x;
     return pNearest;
@@ -100,21 +101,28 @@ TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
         // it the band was lost, short of the left stem; neither stem kept
         // the beam and the pair came out as quarters.
         {"beam-leaving-a-staff-line-lilypond-200dpi", 6, "a beam leaving the line it runs along"},
+        // s01002 by LilyPond p3 at 200 dpi, the last three staves. A beam
+        // falling to the bottom line runs into it at the right stem, and the
+        // scan's thick line made that stem trace a few columns along the
+        // line only; the piece, tilted as the line is, and the left stem's
+        // whole beam were not joined, and the pair came out as quarters.
+        {"beam-into-a-staff-line-lilypond-200dpi", 19, "a beam ending in the line it falls to"},
     };
     for (const Line& line : lines) {
         SCOPED_TRACE(std::string(line.name) + ": " + line.why);
         const std::string base = std::string(OMRDEV_PAGES_DIR) + "/" + line.name;
         LocatedPage clean(base + "-g4.tif");
         LocatedPage scan(base + "-scan-g4.tif");
+        ASSERT_EQ(scan.locator->StaveCount(), clean.locator->StaveCount());
         const std::vector<StemReading> cleanStems = ReadStems(clean), scanStems = ReadStems(scan);
         int beamed = 0;
         for (const StemReading& c : cleanStems) {
             if (c.left == 0 && c.right == 0)
                 continue;
             ++beamed;
-            const StemReading* pNearest = NearestStem(scanStems, c.x);
+            const StemReading* pNearest = NearestStem(scanStems, c.staff, c.x);
             ASSERT_NE(pNearest, nullptr);
-            EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " lost its beam";
+            EXPECT_TRUE(pNearest->left > 0 || pNearest->right > 0) << "stem at x " << c.x << " of staff " << c.staff << " lost its beam";
             if (c.left == 2 && c.right == 2) {
                 EXPECT_EQ(pNearest->left, 2) << "stem at x " << c.x;
                 EXPECT_EQ(pNearest->right, 2) << "stem at x " << c.x;
@@ -154,7 +162,7 @@ TEST(ScanPages, AFlagPastAStemThatStepsAsideIsCounted)
         if (c.flags == 0)
             continue;
         ++flagged;
-        const StemReading* pNearest = NearestStem(scanStems, c.x);
+        const StemReading* pNearest = NearestStem(scanStems, c.staff, c.x);
         ASSERT_NE(pNearest, nullptr);
         EXPECT_EQ(pNearest->flags, c.flags) << "stem at x " << c.x;
     }
