@@ -129,12 +129,14 @@ void CLocMgrBeam::AddPassedStems()
     // there itself, is one of the beam's. So is a stem the line reaches
     // beyond the stems that traced it, where the line ends, ending where
     // the line's outer edge runs, at the end the others traced it at, when
-    // the line is longer than a flag and three quarters of a beam thick at
-    // least (a stem ending on a stave line traces that thinner line): where
-    // a stave line runs along the first stem's end, a beam of two is traced
-    // from the second stem only, and with one stem it was dropped. (A flag
-    // traced as a line reaches the next notes' stems too, but they end
-    // elsewhere.)
+    // the line is half a staff height long at least (a flag is a space and
+    // a quarter wide; a beam of two whose stems stand as close as they go
+    // is two spaces long) and three quarters of a beam thick at least (a
+    // stem ending on a stave line traces that thinner line): where a stave
+    // line runs along the first stem's end, or other ink touches the beam
+    // there, a beam of two is traced from the second stem only, and with
+    // one stem it was dropped. (A flag traced as a line reaches the
+    // next notes' stems too, but they end elsewhere.)
     for (CLocBeamPage& beam : m_beams) {
         if (beam.stemCount == 0)
             continue;
@@ -179,7 +181,7 @@ void CLocMgrBeam::AddPassedStems()
                     const int outerEdge = tracedEnd == 0 ? y : y + std::abs(beam.line.thickness);
                     const int stemEnd = tracedEnd == 0 ? r.top : r.bottom;
                     if (tracedEnd >= 0 && !stem.EndSegmentRaw(tracedEnd).valid && r.Height() > s &&
-                        std::abs(outerEdge - stemEnd) <= (s + 2) / 4 && length > (H + 1) / 2 && thick)
+                        std::abs(outerEdge - stemEnd) <= (s + 2) / 4 && length >= (H + 1) / 2 && thick)
                         beam.AddStem(staff, n, tracedEnd);
                     continue;
                 }

@@ -101,19 +101,32 @@ TEST(DurationsPage, AShortBeamEndingBesideTheNextStemCountsForItsOwnStemOnly)
 
 TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
 {
-    // A system of a generated piano page: two eighths under a short beam
-    // that leaves the lower staff's bottom line, slanting a space and more.
-    // Only the second stem traced the line (the first stem's end stands on
-    // the stave line), and a beam with one stem was dropped: both were read
-    // as quarters, and every later onset of the bar came an eighth late.
-    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/beam-traced-from-one-stem-lilypond-300dpi-g4.tif");
-    PageScore pageScore;
-    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
-    std::vector<int> codes;
-    // The pair's heads, 1556 and 1607 pixels in, on the lower staff.
-    for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, 1545, 1620, 250))
-        codes.push_back(pStem->GetDurationCode());
-    EXPECT_EQ(codes, (std::vector<int>{5, 5}));
+    // Systems of generated piano pages where only the second stem of a beam
+    // of two traced the beam, and a beam with one stem was dropped: both
+    // notes were read as quarters, and every later onset of the bar came an
+    // eighth late. (1) A short beam leaving the lower staff's bottom line,
+    // slanting a space and more: the first stem's end stands on the stave
+    // line. (2) A chord's eighth and the next eighth at the closest spacing,
+    // their beam two spaces long, half a staff height, under a fermata
+    // whose arc touches it at the chord's stem.
+    struct Case {
+        const char* page;
+        int headLeft, headRight, headTop; // where the pair's chords start in the crop
+    };
+    const Case cases[] = {
+        {"beam-traced-from-one-stem-lilypond-300dpi-g4.tif", 1545, 1620, 250},
+        {"beam-of-two-under-a-fermata-lilypond-300dpi-g4.tif", 848, 895, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+        PageScore pageScore;
+        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+        std::vector<int> codes;
+        for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, c.headLeft, c.headRight, c.headTop))
+            codes.push_back(pStem->GetDurationCode());
+        EXPECT_EQ(codes, (std::vector<int>{5, 5}));
+    }
 }
 
 TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
