@@ -82,6 +82,18 @@ bool CBarlinePass::HasEmptyRow(const ShortRect& r) const
     return !p.valid || p.min == 0;
 }
 
+int CBarlinePass::RowsWithInk(const ShortRect& rect)
+{
+    int16_t* rows = scratch_[2];
+    const Profile p = Rows(rect, rows);
+    if (!p.valid)
+        return 0;
+    int covered = 0;
+    for (int i = 0; i < p.height; ++i)
+        covered += rows[i] > 0;
+    return covered;
+}
+
 void CBarlinePass::SelectStaff(int staff)
 {
     current_ = staff;

@@ -204,6 +204,9 @@ private:
     Profile Measure(ShortRect rect, int16_t* buffer, bool perColumn) const;
     // True when some row of rect holds no black.
     bool HasEmptyRow(const ShortRect& rect) const;
+    // How many rows of rect hold black (0 off the page or taller than a
+    // profile).
+    int RowsWithInk(const ShortRect& rect);
     void SelectStaff(int staff);
     // The staff after the system that starts at first.
     int SystemEnd(int first) const;

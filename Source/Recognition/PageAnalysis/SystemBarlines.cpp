@@ -144,12 +144,14 @@ void CBarlinePass::ScanGap(int staff)
     bool startTaken = false;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         BarSegment seg = segments[k];
+        bool opening = false;
         if (seg.x + seg.width <= lower.left - U / 2)
             continue; // left of the staff: a bracket's stroke
         if (!startTaken && seg.x <= lower.left + U) {
             // The system's opening line, never wider than a thin line,
             // centred on the staff's start.
             startTaken = true;
+            opening = true;
             const int width = std::max(2 * U, 6);
             if (seg.width > width)
                 seg = BarSegment{lower.left - width / 2, width};
@@ -164,7 +166,15 @@ void CBarlinePass::ScanGap(int staff)
         StaffEntryLinesAtX(below, lower);
         ShortRect stroke{int16_t(seg.x - S / 2), int16_t(BottomLine(above) + U), int16_t(seg.x + seg.width + S / 2),
                          int16_t(TopLine(below) - U)};
-        const Profile p = Columns(stroke);
+        Profile p = Columns(stroke);
+        if (opening && p.valid && 4 * (p.height - p.max) >= p.height) {
+            // A thin opening line the scan set slanting steps a column on its
+            // way across the gap, and no one column holds all of it: the rows
+            // its own columns cover cross the gap. (Inside the staves two
+            // stems of the staves' notes can stand so, one above the other.)
+            const ShortRect own{int16_t(seg.x - 1), stroke.top, int16_t(seg.x + seg.width + 1), stroke.bottom};
+            p.max = int16_t(std::max<int>(p.max, RowsWithInk(own)));
+        }
         if (!p.valid || 4 * (p.height - p.max) >= p.height || 2 * p.min > p.max)
             continue;
         // A stroke clear of its neighbouring segments must look like a line
@@ -173,7 +183,13 @@ void CBarlinePass::ScanGap(int staff)
         const int nextStart = k + 1 < segments.size() ? segments[k + 1].x : 32767;
         const ShortRect test{int16_t(std::max(seg.x - S / 2, previousEnd)), stroke.top,
                              int16_t(std::min(seg.x + seg.width + S / 2, nextStart)), stroke.bottom};
-        if (seg.x - previousEnd >= 3 && nextStart - (seg.x + seg.width) >= 3 &&
+        // The thin line of a closing barline stands just before the thick
+        // line that ends the staves: a line, not a stem, even where staves
+        // packed a space apart leave too short a gap for the stroke test.
+        const bool closingThin = k + 1 < segments.size() && nextStart - (seg.x + seg.width) < S &&
+                                 segments[k + 1].width > seg.width &&
+                                 std::abs(segments[k + 1].x + segments[k + 1].width - lower.right) <= 2 * U;
+        if (seg.x - previousEnd >= 3 && nextStart - (seg.x + seg.width) >= 3 && !closingThin &&
             TestGapStroke(lower, test, meanSpace) <= 0)
             continue;
         // A wavy line across the gap is an arpeggio over both staves.

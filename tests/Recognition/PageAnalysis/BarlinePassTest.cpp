@@ -451,6 +451,60 @@ TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 500})) << staff;
 }
 
+TEST(BarlinePass, TheClosingBarlineOfATwoStaffSystemIsFound)
+{
+    // Systems whose gap shows the system's lines to its stroke test only
+    // badly: each staff's own scan refuses a closing line that runs on into
+    // the gap, so the system's barlines must be found across it.
+    struct Case {
+        std::string name;
+        int lowerTop;                 // top line of the lower staff
+        std::function<void(StaffPage&, int bottom)> draw;
+        std::vector<int> lefts;       // each staff's cells after its opening line
+    };
+    const std::vector<Case> cases = {
+        // A scan set the thin opening line slanting: it steps two columns
+        // in the gap, and no one column holds three quarters of the gap. The
+        // system is one bar long, its closing line the only other stroke.
+        {"a one-bar system whose opening line steps in the gap", kTop + 200,
+         [](StaffPage& s, int bottom) {
+             s.page.Fill(kLeft, kTop, kLeft + 2, kTop + 135);
+             s.page.Fill(kLeft + 2, kTop + 135, kLeft + 4, bottom);
+             s.page.Fill(kRight - 3, kTop, kRight, bottom);
+         },
+         {kRight - 3}},
+        // Staves packed a space apart: the final barline's thin line stands
+        // beside its thick one in a gap too short for the stroke test.
+        {"a final barline between staves packed a space apart", kTop + 107,
+         [](StaffPage& s, int bottom) {
+             s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
+             s.page.Fill(kRight - 24, kTop, kRight - 21, bottom);
+             s.page.Fill(kRight - 12, kTop, kRight, bottom);
+         },
+         {kRight - 24, kRight - 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage s(300, 500);
+        s.AddStaff(c.lowerTop);
+        c.draw(s, c.lowerTop + 4 * kSpace + 3);
+        // One system of one group, as the systems step leaves a brace's
+        // pair whose closing line it could not confirm.
+        s.table->entries[0].systemFlags |= kSystemJoinsBelow;
+        s.table->entries[1].systemFlags |= kSystemJoinsAbove;
+        s.table->entries[0].linkFlags |= 0x10 | kSystemJoinsBelow;
+        s.table->entries[1].linkFlags |= 0x10 | kSystemJoinsAbove;
+        s.Run();
+        ASSERT_EQ(s.result, 1);
+        for (int staff = 0; staff < 2; ++staff) {
+            std::vector<int> lefts = s.Lefts(staff);
+            ASSERT_FALSE(lefts.empty()) << staff;
+            EXPECT_NEAR(lefts.front(), kLeft, 2) << staff;
+            EXPECT_EQ(std::vector<int>(lefts.begin() + 1, lefts.end()), c.lefts) << staff;
+        }
+    }
+}
+
 TEST(BarlinePass, StrokePairsRunThroughTheirFallingFlanks)
 {
     // Column profiles of a window starting at x = 200; strokes are found
