@@ -497,15 +497,17 @@ bool WholeNoteRecognizer::TestHead(const Box& box)
         m_.meanHoleWidth = hole.meanWidth;
         m_.holeHeight = hole.height;
         m_.holeSlope = hole.slope;
-        // The ring closes above and below the hollow.
-        for (const int y : {box.t + 1, box.b - 1}) {
-            int s = 0, e = 0;
-            if (RowRun(cx, y, s, e))
-                continue;
-            if (s <= box.l || e - 1 >= box.r || e - s <= 0.4 * w)
-                continue;
-            return false;
-        }
+    }
+    // The ring closes above and below the hollow, on a line too: a letter's
+    // crossbar between its two stems (an fff's) passes for a line through
+    // a head, and under it the paper between the stems runs out of the box.
+    for (const int y : {box.t + 1, box.b - 1}) {
+        int s = 0, e = 0;
+        if (RowRun(cx, y, s, e))
+            continue;
+        if (s <= box.l || e - 1 >= box.r || e - s <= 0.4 * w)
+            continue;
+        return false;
     }
     // 5. Crossings of the ring.
     m_.crossings = Crossings(box, cy);

@@ -1,5 +1,6 @@
 #include "Recognition/Locators/WholeNoteRecognizer.h"
 
+#include "Recognition/Locators/TurnedFff.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,18 @@ TEST(WholeNoteRecognizer, AProbesHitStaysOnlyWhereAHeadsOutlineFitsAboutIt)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].box, probe(300));
     EXPECT_EQ(hits[0].notePos, 133);
+}
+
+TEST(WholeNoteRecognizer, TheHoleBetweenALettersStemsUnderItsCrossbarIsNoHead)
+{
+    // The crossbar runs across the box like a ledger line through a head,
+    // and the stems stand for the ring's sides; but under the bar the paper
+    // between the stems runs on out of the box, where a head's ring closes.
+    // The box is the one the symbol pass left there (the fff and the lyric
+    // under it, which is not drawn here); before, a whole note on the
+    // second ledger line below was read in it.
+    qv::test::TurnedFffPage fff;
+    WholeNoteRecognizer recognizer(fff.page.Runs(), *fff.table, [](const IntRect&) { return 97; });
+    EXPECT_FALSE(recognizer.Locate({117, 940, 180, 1005}, 0));
+    EXPECT_EQ(recognizer.GetCount(), 0);
 }
