@@ -302,6 +302,56 @@ bool DynamicsRecognizer::Recognize(const IntRect& rect, int staff)
     if (IsLocated(r))
         return false;
     m_tried.AddIfFree(staff, r);
+    // A scan's speck beside a mark widens its box past the mark's shape: a
+    // box no mark takes is asked again without it.
+    return Take(r, staff) || (TrimEndSpeck(r, m_table.entries[staff].lineSpacing) && Take(r, staff));
+}
+
+bool DynamicsRecognizer::TrimEndSpeck(IntRect& r, double s) const
+{
+    // The columns holding ink at either end, and the empty ones next in.
+    const int most = std::max(2, int(s / 4));
+    auto inkRun = [&](int from, int step, int& next) {
+        int x = from;
+        while (x >= r.left && x < r.right && ColumnInk(x, r))
+            x += step;
+        const int width = std::abs(x - from);
+        int gap = 0;
+        while (x >= r.left && x < r.right && !ColumnInk(x, r)) {
+            x += step;
+            ++gap;
+        }
+        next = x;
+        return gap > 0 && width <= most && x >= r.left && x < r.right ? width : 0;
+    };
+    auto speckRows = [&](int from, int to) {
+        IntRect part{from, r.top, to, r.bottom};
+        while (part.top < part.bottom && !RowInk(part.top, part))
+            ++part.top;
+        while (part.bottom > part.top && !RowInk(part.bottom - 1, part))
+            --part.bottom;
+        return part.Height() <= most;
+    };
+    int next = 0;
+    IntRect trimmed = r;
+    if (inkRun(r.right - 1, -1, next) > 0 && speckRows(next + 1, r.right))
+        trimmed.right = next + 1;
+    else if (inkRun(r.left, 1, next) > 0 && speckRows(r.left, next))
+        trimmed.left = next;
+    else
+        return false;
+    while (trimmed.top < trimmed.bottom && !RowInk(trimmed.top, trimmed))
+        ++trimmed.top;
+    while (trimmed.bottom > trimmed.top && !RowInk(trimmed.bottom - 1, trimmed))
+        --trimmed.bottom;
+    if (trimmed.IsEmpty())
+        return false;
+    r = trimmed;
+    return true;
+}
+
+bool DynamicsRecognizer::Take(const IntRect& r, int staff)
+{
     const ShapeFeatures features = ComputeShapeFeatures(m_image, r);
 
     int best = kBestLimit, winner = -1;

@@ -75,6 +75,11 @@ private:
     bool RowInk(int y, const IntRect& r) const;
     bool GrowRight(IntRect& r, double s) const;
     bool GrowUp(IntRect& r, double s) const;
+    // The nearest mark within its limits takes r: true when one did.
+    bool Take(const IntRect& r, int staff);
+    // Takes off a speck of at most a quarter space standing apart at r's
+    // right end, else at its left: false when neither end holds one.
+    bool TrimEndSpeck(IntRect& r, double s) const;
 
     const CRunImage& m_image;
     const StaffTable& m_table;

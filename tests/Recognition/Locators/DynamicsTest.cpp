@@ -3,6 +3,7 @@
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/PageLocator.h"
 
+#include "Recognition/Locators/TurnedFff.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,32 @@ TEST(DynamicsRecognizer, AStemReachingIntoTheBandIsNoLetterOfTheMarkBelowIt)
     // A stroke as narrow inside the band is ink of its own.
     p.page.Fill(300, 140, 303, 175);
     EXPECT_EQ(InkBlobGroups(p.page.Runs(), IntRect{50, 130, 350, 200}, 9).size(), 2u);
+}
+
+TEST(DynamicsRecognizer, AScansSpeckBesideAMarkLeavesItTheMark)
+{
+    // The fff of a turned scan with the speck the scan left right of its
+    // crossbar, 4 pixels off: the letters' group takes the speck in, and
+    // the box so widened was no mark's. Then the speck alone left of the
+    // first f's tail.
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left ? "speck on the left" : "speck on the right");
+        qv::test::TurnedFffPage fff(!left);
+        if (left)
+            fff.page.Fill(qv::test::TurnedFffPage::kLeft - 6, 960, qv::test::TurnedFffPage::kLeft - 3, 963);
+        StaffTable* pTable = fff.table.get();
+        const CRunImage& runs = fff.page.Runs();
+        CPageLocator locator(&runs, &pTable);
+        DynamicMarks& marks = locator.Dynamics();
+        DynamicsRecognizer recognizer(runs, *fff.table, marks, false);
+        // The band under the staff, as the page's dynamics pass cuts it.
+        for (const IntRect& group : InkBlobGroups(runs, IntRect{50, 924, 650, 1010}, 8))
+            recognizer.Recognize(group, 0);
+        ASSERT_EQ(marks.Mark(DynamicMarks::FFF).GetCount(), 1);
+        const IntRect& r = marks.Mark(DynamicMarks::FFF).GetAt(0).rect;
+        EXPECT_EQ(r.left, qv::test::TurnedFffPage::kLeft + 1);
+        EXPECT_EQ(r.right, qv::test::TurnedFffPage::kLeft + 64);
+        EXPECT_EQ(marks.ItemCount(), 1);
+        locator.ClearPage();
+    }
 }
