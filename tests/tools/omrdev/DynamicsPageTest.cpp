@@ -121,9 +121,6 @@ Emitted EmittedMarks(const CScoreBuilder& builder)
     return e;
 }
 
-using omrdev_test::PageScore;
-
-
 // The marks of each page (clean and scan-like) against its truth: each
 // mark located reaches the page score once as its kind, no truth mark is
 // taken twice, and every measure repeat sign is found where it stands and
@@ -137,7 +134,7 @@ void ScorePages(const std::string& dir, std::initializer_list<const char*> names
             SCOPED_TRACE(base);
             std::vector<IntRect> repeats;
             std::vector<TruthMark> truth = ReadTruthMarks(base + ".json", &repeats);
-            LocatedPage page(base + "-g4.tif");
+            const LocatedPage& page = omrdev_test::SharedLocatedPage(base + "-g4.tif");
             omrdev_test::TurnTruth(page.ctx, truth, &TruthMark::box);
             for (IntRect& r : repeats)
                 r = omrdev_test::TurnedBox(page.ctx, r);
@@ -186,15 +183,15 @@ void ScorePages(const std::string& dir, std::initializer_list<const char*> names
             std::map<int, int> located;
             for (const Found& m : found)
                 ++located[m.kind];
-            PageScore score;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
-            const Emitted emitted = EmittedMarks(*score.pBuilder);
+            const omrdev_test::EmittedPage& shared = omrdev_test::SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
+            const Emitted emitted = EmittedMarks(*shared.score.pBuilder);
             EXPECT_EQ(emitted.kinds, located);
             EXPECT_EQ(emitted.repeats, repeatsHere);
             // Each sign printed is found where it stands, and none else.
             ASSERT_EQ(repeatsHere, int(repeats.size()));
             for (int i = 0; i < repeatsHere; ++i)
-                EXPECT_TRUE(Overlaps(page.locator->MeasureRepeats().GetAt(i).rect, repeats[std::size_t(i)]));
+                EXPECT_TRUE(Overlaps(shared.page.locator->MeasureRepeats().GetAt(i).rect, repeats[std::size_t(i)]));
             EXPECT_EQ(f.twice, 0);
             std::printf("%s%s: %d of %d marks with their kind, %d of another kind, %d twice, %d stray; "
                         "measure repeats %d of %d\n",
@@ -240,7 +237,7 @@ TEST(DynamicsPage, AnSfIsReadWhateverItsSsSpineAndWhereAScanJoinsItsLetters)
     for (const char* name :
          {"dynamics-and-pedals-lilypond-300dpi", "sforzandi-lilypond-300dpi", "dynamics-and-pedals-verovio-300dpi-scan"}) {
         SCOPED_TRACE(name);
-        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + name + "-g4.tif");
+        const LocatedPage& page = omrdev_test::SharedLocatedPage(std::string(OMRDEV_PAGES_DIR) + "/" + name + "-g4.tif");
         EXPECT_EQ(page.locator->Dynamics().Mark(DynamicMarks::SF).GetCount(), 1);
     }
 }
@@ -266,7 +263,7 @@ void ExpectPedalLines(const std::string& dir, const char* name, const std::vecto
     for (const char* variant : {"", "-scan"}) {
         const std::string base = dir + "/" + name + variant;
         SCOPED_TRACE(base);
-        LocatedPage page(base + "-g4.tif");
+        const LocatedPage& page = omrdev_test::SharedLocatedPage(base + "-g4.tif");
         const CLocMgrLongPedal& lines = page.locator->LongPedals();
         std::vector<int> found;
         // Left to right, as the score holds them.
@@ -282,10 +279,10 @@ void ExpectPedalLines(const std::string& dir, const char* name, const std::vecto
                         found.back());
         }
         EXPECT_EQ(found, changesPerLine);
-        PageScore score;
-        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+        const omrdev_test::EmittedPage& shared = omrdev_test::SharedEmittedPage(base + "-g4.tif");
+        ASSERT_TRUE(shared.emitted);
         std::vector<int> emitted;
-        const CSystemManager* pManager = score.pScore->GetPart(0)->GetSystemManager();
+        const CSystemManager* pManager = shared.score.pScore->GetPart(0)->GetSystemManager();
         for (int k = 0; k < pManager->GetStaffCount(); ++k)
             for (const CLongChunkData* pData : pManager->GetStaff(k)->GetLongChunks())
                 if (const auto* pPedal = dynamic_cast<const CLongPedalChunkData*>(pData))

@@ -129,9 +129,12 @@ struct Counts {
     int found = 0, right = 0;
 };
 
+using omrdev_test::EmittedPage;
 using omrdev_test::LocatedPage;
-
 using omrdev_test::PageScore;
+using omrdev_test::SharedEmittedPage;
+using omrdev_test::SharedLocatedPage;
+using omrdev_test::TakeEmittedPage;
 using omrdev_test::TurnTruth;
 
 // What a file read back must keep of a page score: its staves, the measures
@@ -244,10 +247,10 @@ TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
-            PageScore pageScore;
-            CScoreBuilder& builder = *pageScore.pBuilder;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+            const EmittedPage& shared = SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
+            const LocatedPage& page = shared.page;
+            const CScoreBuilder& builder = *shared.score.pBuilder;
             const std::vector<int> bars = BarsPerSystem(builder);
             const std::vector<TruthSystem> truth = ReadSystems(base + ".json");
             std::printf("%s%s bars per system:", name, variant);
@@ -271,7 +274,7 @@ TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
             }
             std::printf("\n");
             if (std::string(name) == "s00104-verovio-p1-400dpi" && *variant == 0) {
-                KeepArtefact(pageScore, "recognised-s00104.roz");
+                KeepArtefact(TakeEmittedPage(base + "-g4.tif")->score, "recognised-s00104.roz");
             }
         }
     }
@@ -499,7 +502,7 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
+            const LocatedPage& page = SharedLocatedPage(base + "-g4.tif");
             std::vector<TruthClef> truth = ReadStartClefs(base + ".json");
             TurnTruth(page.ctx, truth, &TruthClef::box);
             CLocMgrClef& clefs = page.locator->Clefs();
@@ -586,9 +589,9 @@ TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
             }
             // Each located clef reaches the score, in its staff's first bar.
             located += clefs.GetCount();
-            PageScore pageScore;
-            CScoreBuilder& builder = *pageScore.pBuilder;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+            const EmittedPage& shared = SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
+            const CScoreBuilder& builder = *shared.score.pBuilder;
             for (const CSystem* pColumn : builder.GetPageSystems())
                 for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
                     for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
@@ -735,10 +738,10 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
-            PageScore pageScore;
-            CScoreBuilder& builder = *pageScore.pBuilder;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+            const EmittedPage& shared = SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
+            const LocatedPage& page = shared.page;
+            const CScoreBuilder& builder = *shared.score.pBuilder;
 
             // The truth chord of every emitted note, by the head its
             // recognition rectangle holds.
@@ -794,7 +797,7 @@ TEST(EmitPage, BeamedGroupsBecomeBeamsOfTheirChords)
             truthGroups += int(truth.size());
             right += pageRight;
             if (std::string(name) == "s00101-verovio-p1-300dpi" && *variant == 0) {
-                KeepArtefact(pageScore, "recognised-s00101.roz");
+                KeepArtefact(TakeEmittedPage(base + "-g4.tif")->score, "recognised-s00101.roz");
             }
         }
     }
@@ -899,11 +902,10 @@ TEST(EmitPage, BarlinesComeOutAsTheDoubleFinalAndRepeatBarlinesPrinted)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
-            PageScore pageScore;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+            const EmittedPage& shared = SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
             std::map<int, int> truth = ReadBarlineTypes(base + ".json");
-            std::map<int, int> found = EmittedBarlineTypes(*pageScore.pBuilder);
+            std::map<int, int> found = EmittedBarlineTypes(*shared.score.pBuilder);
             std::printf("%s%s barline types (type: found/truth):", name, variant);
             for (int type = CBarlineChunk::TYPE_DOUBLE; type <= CBarlineChunk::TYPE_FINAL_REPEAT_START; ++type) {
                 if (truth[type] == 0 && found[type] == 0)
@@ -1202,10 +1204,10 @@ TEST(EmitPage, AccidentalsBeforeNotesComeOutOnTheirNotes)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
-            PageScore pageScore;
-            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
-            const std::vector<EmittedHead> emitted = EmittedHeads(*pageScore.pBuilder);
+            const EmittedPage& shared = SharedEmittedPage(base + "-g4.tif");
+            ASSERT_TRUE(shared.emitted);
+            const LocatedPage& page = shared.page;
+            const std::vector<EmittedHead> emitted = EmittedHeads(*shared.score.pBuilder);
             std::vector<TruthAccidental> signs = ReadNoteAccidentals(base + ".json");
             TurnTruth(page.ctx, signs, &TruthAccidental::head);
             int pageRight = 0;

@@ -26,6 +26,7 @@
 
 using namespace qv;
 using qv::omrdev_test::LocatedPage;
+using qv::omrdev_test::SharedLocatedPage;
 
 namespace {
 
@@ -40,7 +41,7 @@ struct StaffKeys {
 };
 
 // The key words of every staff with a clef, as the profiles read them.
-std::vector<StaffKeys> ReadKeys(LocatedPage& page)
+std::vector<StaffKeys> ReadKeys(const LocatedPage& page)
 {
     const StaffTable& table = *page.ctx.staffTable;
     const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
@@ -94,8 +95,7 @@ std::vector<int> Flats(std::vector<int> counts)
 TEST(KeyProfilePage, EveryKeyOfFourClefsIsReadAfterItsClefAndAfterItsBarlines)
 {
     {
-        LocatedPage page(FiveClefPage(1));
-        const std::vector<StaffKeys> keys = ReadKeys(page);
+        const std::vector<StaffKeys> keys = ReadKeys(SharedLocatedPage(FiveClefPage(1)));
         ASSERT_EQ(keys.size(), 10u);
         for (int staff = 0; staff < 4; ++staff) {
             SCOPED_TRACE(staff);
@@ -116,8 +116,7 @@ TEST(KeyProfilePage, EveryKeyOfFourClefsIsReadAfterItsClefAndAfterItsBarlines)
         EXPECT_EQ(keys[4].start, 0);
         EXPECT_EQ(keys[9].start, 0);
     }
-    LocatedPage page(FiveClefPage(2));
-    const std::vector<StaffKeys> keys = ReadKeys(page);
+    const std::vector<StaffKeys> keys = ReadKeys(SharedLocatedPage(FiveClefPage(2)));
     ASSERT_GE(keys.size(), 4u);
     for (int staff = 0; staff < 4; ++staff) {
         SCOPED_TRACE(staff);
@@ -199,7 +198,7 @@ TEST(KeyProfile, PeaksAndRangesOfAProfile)
 
 TEST(KeyProfilePage, NaturalsCancelTheSevenSharpsBeforeThem)
 {
-    LocatedPage page(FiveClefPage(1));
+    const LocatedPage& page = SharedLocatedPage(FiveClefPage(1));
     const StaffTable& table = *page.ctx.staffTable;
     const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
     const CLocMgrClef& clefs = page.locator->Clefs();
@@ -266,7 +265,7 @@ TEST(KeyProfilePage, ASignOfTwoStrokesIsTheSharpOrNaturalItsShapeShows)
     // named the other kind is read as the kind it is; named its own kind
     // it stays. Blank paper beside the staff shows neither shape and keeps
     // the name it was given.
-    LocatedPage page(FiveClefPage(1));
+    const LocatedPage& page = SharedLocatedPage(FiveClefPage(1));
     const StaffTable& table = *page.ctx.staffTable;
     const KeyProfileSearch search(page.ctx.runImage, page.ctx.pageUnit);
     int sharps = 0, naturals = 0;
