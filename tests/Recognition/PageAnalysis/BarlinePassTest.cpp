@@ -141,6 +141,14 @@ TEST(BarlinePass, CandidatesOfOneStaff)
              s.page.Fill(400, kTop + 34, 402, kTop + 83);
          },
          {kBarThin}},
+        // A letter of a word printed just under the staff stands beside
+        // the line's columns, less than a space below it.
+        {"thin barline over a word under the staff", 300,
+         [](StaffPage& s) {
+             s.Bar(400, 3);
+             s.page.Fill(403, kTop + 90, 409, kTop + 115);
+         },
+         {kBarThin}},
         {"thin barline at low resolution", 150, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
         {"stem at low resolution", 150, [&](StaffPage& s) { s.page.Fill(stemLeft, 30, stemLeft + 3, kTop + 70); },
          {}},
