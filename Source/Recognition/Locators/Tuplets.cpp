@@ -538,7 +538,61 @@ int TupletNumberReader::ReadDigit(const IntRect& search, const StaffEntry& staff
                 ++r.right;
             return r;
         };
-        for (IntRect candidate : {a, b, widened(a), widened(b)}) {
+        // A slur or tie starting at the digit's edge widens the box along it
+        // past a digit's width: the columns at either side whose ink lies
+        // only in the box's upper half, or only in its lower half, are that
+        // curve's where the curve runs on a space beyond the box (a digit's
+        // outer columns hold both its arms' ends, or ink down its side; a
+        // letter's hook ends within a few columns), and the box cut to the
+        // rest widens again on the digit's other side. It must still hold
+        // the search's middle column: cut from ink beside the search, it is
+        // a piece of some other sign.
+        auto inkBand = [&](int x, int top, int bottom, const TupletStaffLines& lines, int tolerance) {
+            for (int y = std::max(0, top); y < std::min(bottom, m_runs.Height()); ++y) {
+                int16_t start = int16_t(x);
+                int16_t end = 0;
+                if (x >= 0 && x < m_runs.Width() && !TupletNearLine(lines, y, tolerance) &&
+                    m_runs.FindRunInRow(start, end, y) == 0)
+                    return y;
+            }
+            return -1;
+        };
+        auto trimmed = [&](IntRect r) {
+            const int c = (search.left + search.right) / 2;
+            if (r.IsEmpty() || 2 * r.Width() <= 3 * s || r.left > c || r.right <= c)
+                return IntRect{};
+            const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+            const int tolerance = TupletLineTolerance(staff);
+            const int middle = (r.top + r.bottom) / 2;
+            auto curveOnly = [&](int x) {
+                return (inkBand(x, r.top, middle, lines, tolerance) >= 0) !=
+                       (inkBand(x, middle, r.bottom, lines, tolerance) >= 0);
+            };
+            // The curve followed a space on from column x away from the box.
+            auto runsOn = [&](int x, int dx) {
+                int y = inkBand(x, r.top, r.bottom, lines, tolerance);
+                for (int k = 1; k <= s && y >= 0; ++k)
+                    y = inkBand(x + k * dx, y - 2, y + 3, lines, tolerance);
+                return y >= 0;
+            };
+            const IntRect whole = r;
+            if (curveOnly(r.right - 1) && runsOn(r.right - 1, +1))
+                while (r.Width() > s / 3 && curveOnly(r.right - 1))
+                    --r.right;
+            else if (curveOnly(r.left) && runsOn(r.left, -1))
+                while (r.Width() > s / 3 && curveOnly(r.left))
+                    ++r.left;
+            if (r == whole)
+                return IntRect{};
+            const IntRect cut = r;
+            r = widened(r);
+            if (cut.right < whole.right)
+                r.right = cut.right;
+            else
+                r.left = cut.left;
+            return r.left <= c && r.right > c ? r : IntRect{};
+        };
+        for (IntRect candidate : {a, b, widened(a), widened(b), trimmed(widened(a)), trimmed(widened(b))}) {
             if (candidate.IsEmpty() || std::find(pTried->begin(), pTried->end(), candidate) != pTried->end() ||
                 LetterOver(candidate))
                 continue;

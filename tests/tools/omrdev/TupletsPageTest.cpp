@@ -81,6 +81,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // A 6 between two half brackets whose hooks are a third of a space
         // long, a slur crossing the left one.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-half-brackets-with-short-hooks-lilypond-300dpi-g4.tif", {{6, 1}}, 1},
+        // A system of a generated piano page: two 3s over beamed groups,
+        // the first with a slur leaving its top arm's end (grown along the
+        // slur, its box was wider than a digit and the 3 went unread).
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-a-slur-leaves-lilypond-300dpi-g4.tif", {{3, 2}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
