@@ -36,6 +36,7 @@
 #include "Recognition/PageAnalysis/LongRunStaveFinder.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/ScanDefects.h"
+#include "Recognition/PageAnalysis/SpeckledStaves.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
 #include "Recognition/PageAnalysis/SymbolCandidates.h"
@@ -141,31 +142,72 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         finder.SetPageTurn(ShearTurn(deskewDegrees, info.width, info.height));
     bool tooMany = false;
     bool longRunStaves = false;
-    if (finder.Run()) {
-        tooMany = finder.Staves().size() > std::size_t(kMaxStaves);
-        finder.WriteStaffTable(*staffTable);
-        pageLineSpacing = finder.PageLineSpacing();
+    auto takeStaves = [&](const CStaveFinder& f) {
+        tooMany = f.Staves().size() > std::size_t(kMaxStaves);
+        f.WriteStaffTable(*staffTable);
+        pageLineSpacing = f.PageLineSpacing();
+    };
+    // A scan whose thin lines the threshold broke into specks: the finder
+    // reads a copy of the page with the lines the specks show drawn whole,
+    // and the page itself stays as it was for every later pass. -1 when the
+    // run image could not be built again.
+    auto readSpeckledStaves = [&]() -> int {
+        std::optional<ShearTurn> turn;
+        if (deskewDegrees != 0)
+            turn.emplace(deskewDegrees, info.width, info.height);
+        const ShearTurn* pTurn = turn ? &*turn : nullptr;
+        const std::vector<SpeckledStaff> speckled = FindSpeckledStaves(runImage, dpi, pTurn);
+        if (speckled.empty())
+            return 0;
+        std::vector<uint8_t> drawn = bits;
+        DrawSpeckledStaves(speckled, info, drawn, pTurn);
+        if (runImage.RebuildRunImage(drawn.data()) == 0)
+            return -1;
+        CStaveFinder lines(&runImage, &info);
+        if (pTurn != nullptr)
+            lines.SetPageTurn(*pTurn);
+        const bool read = lines.Run();
+        if (read) {
+            *staffTable = StaffTable{};
+            takeStaves(lines);
+        }
+        return runImage.RebuildRunImage(bits.data()) == 0 ? -1 : int(read);
+    };
+    bool found = finder.Run();
+    if (found) {
+        takeStaves(finder);
+        // Staves whose lines are mostly not there: a beam and a row of text
+        // chained into lines beside the specks of the true ones.
+        if (StavesLackTheirLines(runImage, *staffTable) && readSpeckledStaves() < 0)
+            return StaveResult::Failed;
     } else {
         if (!bLongRuns)
             return StaveResult::NoStaves;
         // Where no staff is chained from line pieces, the long runs through
         // the page's middle may still show five-line staves; a page without
-        // any such run (or with too many) is not music in lines.
+        // any such run (or with too many) is not music in lines, unless its
+        // lines are specks.
         CLongRunStaveFinder longRuns(runImage, dpi);
         const CLongRunStaveFinder::Result result = longRuns.FindLongRunStaves(*staffTable);
-        if (result != CLongRunStaveFinder::Result::Found)
-            return result == CLongRunStaveFinder::Result::Failed ? StaveResult::Failed : StaveResult::NoStaves;
-        tooMany = longRuns.StaffLimitReached();
-        longRunStaves = true;
-        // The page's spacing where the runs gave none (too few staves to
-        // cluster): the staves' mean.
-        int32_t spacing = staffTable->entries[0].breakpoints[0].pageSpacing;
-        if (spacing == 0) {
-            for (int i = 0; i < staffTable->staffCount; ++i)
-                spacing += staffTable->entries[i].lineSpacing;
-            spacing /= staffTable->staffCount;
+        if (result == CLongRunStaveFinder::Result::Failed)
+            return StaveResult::Failed;
+        if (result != CLongRunStaveFinder::Result::Found) {
+            const int speckled = readSpeckledStaves();
+            if (speckled <= 0)
+                return speckled < 0 ? StaveResult::Failed : StaveResult::NoStaves;
+        } else {
+            tooMany = longRuns.StaffLimitReached();
+            longRunStaves = true;
+            // The page's spacing where the runs gave none (too few staves to
+            // cluster): the staves' mean.
+            int32_t spacing = staffTable->entries[0].breakpoints[0].pageSpacing;
+            if (spacing == 0) {
+                for (int i = 0; i < staffTable->staffCount; ++i)
+                    spacing += staffTable->entries[i].lineSpacing;
+                spacing /= staffTable->staffCount;
+            }
+            pageLineSpacing = spacing;
         }
-        pageLineSpacing = spacing;
     }
     // The table holds 36 staves; the user hears once a page that the rest
     // of it is not read (a turned page is searched twice).

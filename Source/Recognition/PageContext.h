@@ -58,8 +58,9 @@ public:
     };
     // Builds the run-length image, allocates the staff table and both barline
     // tables, runs the stave finder (and the long-run finder where it finds
-    // no staff) and estimates the page's skew (the table's skew, 0 for a
-    // level page).
+    // no staff; on a scan whose lines are specks, the finder again on a copy
+    // with the lines the specks show drawn) and estimates the page's skew
+    // (the table's skew, 0 for a level page).
     StaveResult FindStaves();
 
     // FindStaves as the recogniser runs it: when the staves are slanted the

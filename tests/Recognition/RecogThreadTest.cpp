@@ -367,9 +367,9 @@ TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         saved[n] = file.readAll();
-        // The 200 dpi scan-like page of s00102 shows too little of its
-        // staves to be read; it fails in both runs alike.
-        EXPECT_GE(document.GetScore()->GetPart(0)->GetPageImages().GetCount(), int(list.size()) - 1);
+        // Every page is read, the 200 dpi scan-like page of s00102 from the
+        // specks its lines left.
+        EXPECT_EQ(document.GetScore()->GetPart(0)->GetPageImages().GetCount(), int(list.size()));
     }
     EXPECT_LE(m_questions.size(), 2u);
     EXPECT_GT(saved[0].size(), 10000);

@@ -1,0 +1,426 @@
+#include "Recognition/PageAnalysis/SpeckledStaves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <tuple>
+
+namespace qv {
+
+namespace {
+
+// A short black run of a column: its column and middle row.
+struct SpeckRun {
+    int32_t x = 0;
+    float y = 0;
+};
+
+// The part of a row that the turn's whole-row move of column x rounded
+// off, for a pixel at row y (the row pass after the column pass moved it
+// sideways: column x held the column pass's column x - q).
+double TurnRoundOff(const ShearTurn* turn, int height, int x, double y)
+{
+    if (turn == nullptr)
+        return 0;
+    const int row = std::clamp(int(y), 0, height - 1);
+    const int q = turn->RowShift(height - 1 - row);
+    return turn->ColumnShift(x - q) - (turn->nWidth / 2 - (x - q)) * turn->dSin;
+}
+
+// Short column runs of the page; empty when the page holds more of them
+// than an eighth of its area (a photograph or a page of noise).
+std::vector<SpeckRun> ShortColumnRuns(const CRunImage& image, int longest, const ShearTurn* turn)
+{
+    std::vector<SpeckRun> runs;
+    const int height = image.Height();
+    const std::size_t limit = std::size_t(image.Width()) * std::size_t(height) / 8;
+    for (int x = 0; x < image.Width(); ++x) {
+        const int16_t* rec = image.ColumnRecord(x);
+        if (rec == nullptr)
+            continue;
+        const int16_t* b = rec + kRunRecordHeader;
+        const int n = rec[0] - kRunRecordHeader;
+        for (int k = 0; k + 1 < n; k += 2) {
+            const int length = b[k + 1] - b[k];
+            if (length > 0 && length <= longest && b[k + 1] <= height) {
+                const double y = (b[k] + b[k + 1] - 1) / 2.0;
+                runs.push_back({x, float(y + TurnRoundOff(turn, height, x, y))});
+            }
+        }
+        if (runs.size() > limit)
+            return {};
+    }
+    return runs;
+}
+
+// The runs' rows along slope t (rows per column, about the middle column),
+// shifted down by margin so that every run lands inside.
+int SpeckBin(const SpeckRun& r, double t, int middle, int margin)
+{
+    return int(std::lround(double(r.y) - t * double(r.x - middle))) + margin;
+}
+
+// The slope within +-maxSlope along which the runs' rows are sharpest (the
+// sum of squares of the row counts is largest): the lines', text's and
+// notes' rows all fall along the page's slant.
+double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope)
+{
+    const int middle = width / 2;
+    const int margin = int(maxSlope * width) + 2;
+    std::vector<int64_t> rows(static_cast<std::size_t>(height + 2 * margin));
+    auto sharpness = [&](double t) {
+        std::fill(rows.begin(), rows.end(), 0);
+        for (const SpeckRun& r : runs)
+            ++rows[std::size_t(SpeckBin(r, t, middle, margin))];
+        int64_t sum = 0;
+        for (const int64_t v : rows)
+            sum += v * v;
+        return sum;
+    };
+    // A step drifts a row over the page's width; the best is refined in
+    // eighths of that.
+    const double step = 1.0 / std::max(1, width);
+    double best = 0;
+    int64_t bestSharpness = sharpness(0);
+    for (double t = -maxSlope; t <= maxSlope; t += step) {
+        const int64_t s = sharpness(t);
+        if (s > bestSharpness) {
+            bestSharpness = s;
+            best = t;
+        }
+    }
+    const double coarse = best;
+    for (double t = coarse - step; t <= coarse + step; t += step / 8) {
+        const int64_t s = sharpness(t);
+        if (s > bestSharpness) {
+            bestSharpness = s;
+            best = t;
+        }
+    }
+    return best;
+}
+
+// The count a row profile gives a line at row y: its row and the two beside
+// it (a thin line's specks fall on either side of its middle).
+int32_t SpeckRowCount(const int32_t* profile, int rows, double y, int band = 1)
+{
+    const int r = int(std::lround(y));
+    int32_t sum = 0;
+    for (int q = r - band; q <= r + band; ++q)
+        if (q >= 0 && q < rows)
+            sum += profile[q];
+    return sum;
+}
+
+struct SpeckFiveRows {
+    int32_t lines[5] = {};
+    int32_t spaces[4] = {};
+    int32_t LineSum() const { return lines[0] + lines[1] + lines[2] + lines[3] + lines[4]; }
+    int32_t SpaceSum() const { return spaces[0] + spaces[1] + spaces[2] + spaces[3]; }
+    int32_t MinLine() const { return *std::min_element(std::begin(lines), std::end(lines)); }
+    int32_t MaxSpace() const { return *std::max_element(std::begin(spaces), std::end(spaces)); }
+    int LinesWithInk() const
+    {
+        return int(std::count_if(std::begin(lines), std::end(lines), [](int32_t v) { return v > 0; }));
+    }
+    // Every line darker than every space between them, and the lines two
+    // and a half times as dark as the spaces.
+    bool LinesStandOut() const { return MinLine() > MaxSpace() && 2 * LineSum() >= 5 * SpaceSum(); }
+};
+
+SpeckFiveRows ReadSpeckFiveRows(const int32_t* profile, int rows, double top, double spacing)
+{
+    SpeckFiveRows f;
+    for (int i = 0; i < 5; ++i)
+        f.lines[i] = SpeckRowCount(profile, rows, top + i * spacing);
+    for (int j = 0; j < 4; ++j)
+        f.spaces[j] = SpeckRowCount(profile, rows, top + (j + 0.5) * spacing);
+    return f;
+}
+
+struct SpeckStaffCandidate {
+    double top = 0;
+    double spacing = 0;
+    int64_t score = 0;
+};
+
+} // namespace
+
+std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    if (width < 64 || height < 64 || dpi < 50)
+        return {};
+    // A thin line's runs on a scan are a pixel or two tall, three at most
+    // at 300 dpi: stems, heads, beams and most of the letters are taller.
+    const int longest = std::max(2, dpi / 150);
+    const std::vector<SpeckRun> runs = ShortColumnRuns(image, longest, turn);
+    if (runs.empty())
+        return {};
+    // Scans lie within two degrees of level.
+    const double maxSlope = 0.035;
+    const double t = SharpestSlope(runs, width, height, maxSlope);
+    const int middle = width / 2;
+    const int margin = int(maxSlope * width) + 2;
+    const int rows = height + 2 * margin;
+    const int stripWidth = std::max(16, dpi / 3);
+    const int strips = (width + stripWidth - 1) / stripWidth;
+    std::vector<int32_t> stripRows(std::size_t(strips) * std::size_t(rows));
+    for (const SpeckRun& r : runs)
+        ++stripRows[std::size_t(r.x / stripWidth) * std::size_t(rows) + std::size_t(SpeckBin(r, t, middle, margin))];
+    auto strip = [&](int k) { return stripRows.data() + std::size_t(k) * std::size_t(rows); };
+    // Each strip's count at a row is capped: a line's specks are sparse but
+    // reach along the whole staff, where a beam's edges, a line of text or a
+    // stack of ledger lines crowd a few strips.
+    const int32_t cap = std::max(2, stripWidth / 20);
+    auto cappedRows = [&](int first, int last) {
+        std::vector<int32_t> capped(static_cast<std::size_t>(rows));
+        for (int k = first; k <= last; ++k)
+            for (int q = 0; q < rows; ++q)
+                capped[std::size_t(q)] += std::min(cap, SpeckRowCount(strip(k), rows, q, 0));
+        return capped;
+    };
+    const std::vector<int32_t> page = cappedRows(0, strips - 1);
+    // The specks a row of one strip holds on the mean: what a line's three
+    // rows gather by chance from the page's noise and its other ink.
+    int64_t pageSpecks = 0;
+    for (const int32_t v : page)
+        pageSpecks += v;
+    const double chance = double(pageSpecks) / (double(strips) * double(rows));
+
+    // Every five rows a space apart whose lines stand out over the page's
+    // width, the best spacing for each top row, best first.
+    auto search = [&](double minSpacing, double maxSpacing) {
+        std::vector<SpeckStaffCandidate> candidates;
+        for (int top = 1; top < rows; ++top) {
+            SpeckStaffCandidate best;
+            for (double sp = minSpacing; sp <= maxSpacing && top + 4 * sp + 2 < rows; sp += 0.25) {
+                const SpeckFiveRows f = ReadSpeckFiveRows(page.data(), rows, top, sp);
+                if (!f.LinesStandOut())
+                    continue;
+                const int64_t score = int64_t(f.LineSum()) - 2 * int64_t(f.SpaceSum());
+                if (score > best.score)
+                    best = {double(top), sp, score};
+            }
+            if (best.score > 0)
+                candidates.push_back(best);
+        }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const SpeckStaffCandidate& a, const SpeckStaffCandidate& b) { return a.score > b.score; });
+        return candidates;
+    };
+
+    // The candidates, best first, that hold a staff: over a stretch of
+    // strips most of which show its lines, at least twelve spaces long, its
+    // lines still stand out. A candidate a space off a staff's rows (a row
+    // of other ink beside its outer line) moves onto them.
+    auto accept = [&](const std::vector<SpeckStaffCandidate>& candidates) {
+        struct Band {
+            double top, bottom;
+        };
+        std::vector<Band> taken;
+        std::vector<std::pair<SpeckledStaff, double>> found;
+        const std::size_t tries = std::min<std::size_t>(candidates.size(), 4000);
+        for (std::size_t c = 0; c < tries; ++c) {
+            const SpeckStaffCandidate& cand = candidates[c];
+            const double sp = cand.spacing;
+            auto overlaps = [&](double top) {
+                return std::any_of(taken.begin(), taken.end(), [&](const Band& b) {
+                    return top - sp / 2 < b.bottom && b.top < top + 4.5 * sp;
+                });
+            };
+            if (overlaps(cand.top))
+                continue;
+            std::vector<char> on(static_cast<std::size_t>(strips));
+            for (int k = 0; k < strips; ++k) {
+                const SpeckFiveRows f = ReadSpeckFiveRows(strip(k), rows, cand.top, sp);
+                on[std::size_t(k)] = f.LinesWithInk() >= 3 && f.LineSum() >= 2 * f.SpaceSum() + 3;
+            }
+            // The longest stretch of such strips, a single strip without passed.
+            int first = -1, last = -1, most = 0;
+            for (int k = 0; k < strips;) {
+                if (!on[std::size_t(k)]) {
+                    ++k;
+                    continue;
+                }
+                int end = k, count = 1, j = k + 1;
+                while (j < strips) {
+                    if (on[std::size_t(j)]) {
+                        end = j;
+                        ++count;
+                        ++j;
+                    } else if (j + 1 < strips && on[std::size_t(j + 1)]) {
+                        ++j;
+                    } else {
+                        break;
+                    }
+                }
+                if (count > most) {
+                    most = count;
+                    first = k;
+                    last = end;
+                }
+                k = end + 1;
+            }
+            if (most < 2 || double(last - first + 1) * stripWidth < 12 * sp)
+                continue;
+            const std::vector<int32_t> stretch = cappedRows(first, last);
+            // Of the rows a space above the top line and below the bottom
+            // one, the staff takes the one whose specks reach along more of
+            // its strips (a line runs along the staff; a row of notes' or
+            // text's ink beside it comes and goes).
+            auto reach = [&](double y) {
+                int n = 0;
+                for (int k = first; k <= last; ++k)
+                    n += SpeckRowCount(strip(k), rows, y) > 0;
+                return n;
+            };
+            double top = cand.top;
+            const int above = reach(cand.top - sp), below = reach(cand.top + 5 * sp);
+            const int topReach = reach(cand.top), bottomReach = reach(cand.top + 4 * sp);
+            for (const auto& [shifted, gained, lost] :
+                 {std::tuple{cand.top - sp, above, bottomReach}, std::tuple{cand.top + sp, below, topReach}}) {
+                if (gained > lost && top == cand.top && ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut() &&
+                    !overlaps(shifted))
+                    top = shifted;
+            }
+            const SpeckFiveRows f = ReadSpeckFiveRows(stretch.data(), rows, top, sp);
+            // Every line a speck a strip at the least, and twice what its
+            // rows would gather by chance.
+            const int stretchStrips = last - first + 1;
+            if (!f.LinesStandOut() || f.MinLine() < std::max(double(stretchStrips), 6 * chance * stretchStrips) ||
+                top < 1 || top + 4 * sp + 2 >= rows)
+                continue;
+            SpeckledStaff staff;
+            staff.slope = t;
+            for (int i = 0; i < 5; ++i) {
+                // The line's middle: the mean row of its three rows' specks.
+                const int r = int(std::lround(top + i * sp));
+                int64_t sum = 0, weight = 0;
+                for (int q = r - 1; q <= r + 1; ++q) {
+                    sum += int64_t(q) * stretch[std::size_t(q)];
+                    weight += stretch[std::size_t(q)];
+                }
+                const double y = weight > 0 ? double(sum) / double(weight) : double(r);
+                staff.lineY[i] = y - margin - t * middle;
+            }
+            // The ends: the outermost specks on the lines in the end strips.
+            staff.left = std::min(width - 1, (last + 1) * stripWidth);
+            staff.right = first * stripWidth;
+            for (const SpeckRun& r : runs) {
+                const int k = r.x / stripWidth;
+                if (k != first && k != last)
+                    continue;
+                const double y = double(r.y) - t * r.x;
+                const bool onLine = std::any_of(std::begin(staff.lineY), std::end(staff.lineY),
+                                                [&](double ly) { return std::abs(y - ly) <= 1.5; });
+                if (!onLine)
+                    continue;
+                if (k == first)
+                    staff.left = std::min(staff.left, int(r.x));
+                if (k == last)
+                    staff.right = std::max(staff.right, int(r.x));
+            }
+            if (staff.right - staff.left < 12 * sp)
+                continue;
+            // Ledger lines a space or two beyond a staff found before, under
+            // a stretch of its notes, are on its grid too: no staff.
+            const bool ledgers = std::any_of(found.begin(), found.end(), [&](const auto& other) {
+                const SpeckledStaff& o = other.first;
+                const double gapBelow = staff.lineY[0] - o.lineY[4], gapAbove = o.lineY[0] - staff.lineY[4];
+                const bool beside = (gapBelow > 0 && gapBelow <= 3.5 * sp) || (gapAbove > 0 && gapAbove <= 3.5 * sp);
+                return beside && staff.left >= o.left - sp && staff.right <= o.right + sp &&
+                       2 * (staff.right - staff.left) < o.right - o.left;
+            });
+            if (ledgers)
+                continue;
+            taken.push_back({top - sp / 2, top + 4.5 * sp});
+            found.emplace_back(staff, sp);
+        }
+        return found;
+    };
+
+    // Staff spaces are searched from a thirty-sixth of an inch to a ninth;
+    // the page's staves share the spacing of the one that shows best, and
+    // the search is run again within a sixteenth of it, where no other
+    // pattern of rows can outscore them. A best spacing under a
+    // twenty-fifth of an inch (the smallest staves engraved space theirs a
+    // twenty-fourth) is the rows of half a staff's lines and its spaces.
+    const double minSpacing = std::max(5.0, dpi / 36.0);
+    const double maxSpacing = dpi / 9.0;
+    const auto first = accept(search(minSpacing, maxSpacing));
+    if (first.empty())
+        return {};
+    const double spacing = first.front().second;
+    if (spacing < dpi / 25.0)
+        return {};
+    std::vector<SpeckledStaff> staves;
+    for (const auto& [staff, sp] : accept(search(spacing * 15 / 16, spacing * 17 / 16)))
+        staves.push_back(staff);
+    std::sort(staves.begin(), staves.end(),
+              [](const SpeckledStaff& a, const SpeckledStaff& b) { return a.lineY[0] < b.lineY[0]; });
+    return staves;
+}
+
+double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry)
+{
+    const int height = image.Height();
+    int64_t columns = 0, inked = 0;
+    for (int x = std::max(0, entry.left); x <= std::min(image.Width() - 1, entry.right); x += 8) {
+        const int16_t* rec = image.ColumnRecord(x);
+        if (rec == nullptr)
+            continue;
+        const StaveBreakpoint lines = StaffEntryLinesAt(entry, x);
+        for (int i = 0; i < lines.lineCount && i < kMaxStaveLines; ++i) {
+            ++columns;
+            for (int q = lines.lineY[i] - 1; q <= lines.lineY[i] + 1; ++q) {
+                int start = 0, end = 0;
+                if (q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0) {
+                    ++inked;
+                    break;
+                }
+            }
+        }
+    }
+    return columns > 0 ? double(inked) / double(columns) : 0.0;
+}
+
+bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table)
+{
+    std::vector<double> shares;
+    for (int i = 0; i < std::min(table.staffCount, kMaxStaves); ++i) {
+        // Lines a third of a space thick are a stack of beams.
+        const StaffEntry& entry = table.entries[i];
+        const bool beams = 3 * entry.lineThickness >= entry.lineSpacing;
+        shares.push_back(beams ? 0.0 : StaffLineInkShare(image, entry));
+    }
+    if (shares.empty())
+        return false;
+    std::nth_element(shares.begin(), shares.begin() + std::ptrdiff_t(shares.size() / 2), shares.end());
+    return 3 * shares[shares.size() / 2] < 1.0;
+}
+
+void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
+                        std::vector<uint8_t>& bits, const ShearTurn* turn)
+{
+    for (const SpeckledStaff& staff : staves)
+        for (int i = 0; i < 5; ++i)
+            for (int x = std::max(0, staff.left); x <= std::min(int(info.width) - 1, staff.right); ++x) {
+                const double straight = staff.Y(i, x);
+                const int y = int(std::lround(straight - TurnRoundOff(turn, info.height, x, straight)));
+                if (y < 0 || y >= info.height)
+                    continue;
+                const std::size_t at = std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
+                if (at >= bits.size())
+                    continue;
+                const uint8_t mask = uint8_t(0x80 >> (x % 8));
+                if (info.polarity != 0)
+                    bits[at] = uint8_t(bits[at] & ~mask);
+                else
+                    bits[at] = uint8_t(bits[at] | mask);
+            }
+}
+
+} // namespace qv

@@ -1,0 +1,61 @@
+// Staves whose lines a scan's threshold broke into specks. On a scan of thin
+// lines (under a pixel and a half) whose grey stayed near the threshold, the
+// bilevel page keeps a tenth or a fifth of each line's columns as ink, in
+// specks a few pixels long, while notes, stems and text stay whole: no line
+// piece is long enough for the stave finder to chain. The specks still lie in
+// five rows a space apart along the whole staff, which the rows of short
+// vertical runs show once they are read along the page's slant.
+#pragma once
+
+#include "ImageEditor/ImageRotate.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// A staff read from the specks of its lines: five straight lines, all along
+// one slant, from column left to column right (inclusive).
+struct SpeckledStaff {
+    int left = 0;
+    int right = 0;
+    double slope = 0; // rows per column, positive when the lines fall to the right
+    double lineY[5] = {}; // each line's middle row at column 0
+    double Y(int line, int x) const { return lineY[line] + slope * x; }
+};
+
+// The staves of a page whose lines are specks: the page's short black column
+// runs (no taller than a thin line gets on a scan, so no stem, head, beam or
+// letter's stroke) counted row by row along the slant that makes their rows
+// sharpest, in strips a third of an inch wide. A staff is five rows a space
+// apart, each darker than any space between them and than twice what its
+// rows would gather by chance, over a stretch of at least twelve spaces
+// where most strips show it; the page's staves share one spacing, and rows
+// a space or two beyond a staff under a part of it (ledger lines) are none.
+// Top to bottom; empty when none (or when the page holds more short runs
+// than a page of music does).
+// On a page the shears turned level (turn), each column's specks are first
+// moved back by the part of a row its column's whole-row move rounded off,
+// so that the lines are straight again as they were on the page; they are
+// drawn with those steps.
+std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr);
+
+// The share of a staff's line columns that hold ink within a row of the
+// line, over its lines (every eighth column read).
+double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry);
+
+// Whether the page's staves, by the median, hold ink on under a third of
+// their line columns, a staff whose lines are a third of a space thick
+// (beams) holding none: lines a scan left as specks, read as beams or text
+// chained together (a page whose lines a scan thinned keeps half of them).
+bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table);
+
+// Draws the staves' lines, a pixel thick, into a page's bits (a 1-bit
+// bottom-up bitmap as info describes, a 0 bit black): the copy the stave
+// finder reads once the lines are whole again.
+void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
+                        std::vector<uint8_t>& bits, const ShearTurn* turn = nullptr);
+
+} // namespace qv

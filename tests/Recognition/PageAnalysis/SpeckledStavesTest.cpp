@@ -1,0 +1,176 @@
+#include "Recognition/PageAnalysis/SpeckledStaves.h"
+#include "Recognition/PageAnalysis/StaveFinder.h"
+#include "Recognition/PageContext.h"
+
+#include "TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A small generator, so that every run draws the same specks.
+struct SpeckDice {
+    uint32_t state;
+    int Next(int n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    }
+};
+
+struct DrawnStaff {
+    int left, right;
+    double top, space, rise; // rise: rows the lines climb from left to right
+    double Y(int line, int x) const { return top + line * space - rise * (x - left) / (right - left); }
+};
+
+// What a scan's threshold leaves of a staff of lines under a pixel thick:
+// specks of two to five columns on about one column in six, each on the
+// line's own row.
+void DrawSpeckledLines(TestPage& page, SpeckDice& dice, const DrawnStaff& s)
+{
+    for (int j = 0; j < 5; ++j)
+        for (int x = s.left + dice.Next(20); x < s.right;) {
+            const int length = 2 + dice.Next(4);
+            for (int c = x; c < std::min(s.right, x + length); ++c)
+                page.Set(c, int(std::lround(s.Y(j, c))));
+            x += length + 4 + dice.Next(30);
+        }
+}
+
+// Heads with stems across the staff and a barline at each end: whole ink,
+// as the scan keeps it.
+void DrawNotes(TestPage& page, const DrawnStaff& s)
+{
+    const int space = int(s.space);
+    for (int x = s.left + 60, k = 0; x + 40 < s.right; x += 70, ++k) {
+        const int head = int(s.Y(0, x)) + (k % 7) * space / 2 - space / 2;
+        DrawHeadOval(page, x, head, space + 5, space);
+        page.Fill(x + space + 3, head - 3 * space, x + space + 5, head + space / 2);
+    }
+    for (const int x : {s.left, s.right - 2})
+        page.Fill(x, int(s.Y(0, x)), x + 2, int(s.Y(4, x)) + 1);
+}
+
+// The scan's stray specks over the whole page.
+void DrawNoise(TestPage& page, SpeckDice& dice, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const int x = dice.Next(page.info.width - 3), y = dice.Next(page.info.height - 3);
+        page.Fill(x, y, x + 1 + dice.Next(3), y + 1 + dice.Next(2));
+    }
+}
+
+// A page of two speckled staves of a small staff's spacing at 300 dpi,
+// rising 20 rows over their width (a scan turned under a degree), with
+// notes on both and noise around them.
+std::vector<DrawnStaff> DrawTwoSpeckledStaves(TestPage& page)
+{
+    const std::vector<DrawnStaff> staves = {{100, 1700, 140.0, 13.0, 20.0}, {100, 1700, 440.0, 13.0, 20.0}};
+    SpeckDice dice{7};
+    for (const DrawnStaff& s : staves) {
+        DrawSpeckledLines(page, dice, s);
+        DrawNotes(page, s);
+    }
+    DrawNoise(page, dice, 500);
+    return staves;
+}
+
+} // namespace
+
+TEST(SpeckledStaves, StavesWhoseLinesAreSpecksAreFoundAlongTheirSlant)
+{
+    TestPage page(1800, 700);
+    const std::vector<DrawnStaff> drawn = DrawTwoSpeckledStaves(page);
+    const CRunImage& runs = page.Runs();
+    // No line piece is long enough to chain: the page shows no staff.
+    CStaveFinder finder(&runs, &page.info);
+    EXPECT_FALSE(finder.Run());
+
+    const std::vector<SpeckledStaff> staves = FindSpeckledStaves(runs, 300);
+    ASSERT_EQ(staves.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        const DrawnStaff& d = drawn[i];
+        EXPECT_NEAR(staves[i].left, d.left, d.space);
+        EXPECT_NEAR(staves[i].right, d.right, d.space);
+        for (const int x : {d.left + 40, (d.left + d.right) / 2, d.right - 40})
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(staves[i].Y(j, x), d.Y(j, x), 1.0) << "line " << j << " at " << x;
+    }
+}
+
+TEST(SpeckledStaves, NoStaffFromNoiseBeamsOrLedgerLines)
+{
+    struct Case {
+        const char* what;
+        void (*draw)(TestPage&, SpeckDice&);
+        std::size_t staves;
+    };
+    const Case cases[] = {
+        {"the scan's noise alone", [](TestPage& page, SpeckDice& dice) { DrawNoise(page, dice, 3000); }, 0},
+        // Five beams a space apart over the page's width: thick ink, no line.
+        {"a stack of beams",
+         [](TestPage& page, SpeckDice& dice) {
+             for (int j = 0; j < 5; ++j)
+                 page.Fill(100, 200 + 13 * j, 1700, 206 + 13 * j);
+             DrawNoise(page, dice, 500);
+         },
+         0},
+        // Ledger lines two spaces under a staff, a space apart, under a
+        // stretch of its notes: on the staff's grid, but no staff.
+        {"ledger lines under a staff",
+         [](TestPage& page, SpeckDice& dice) {
+             const DrawnStaff staff{100, 1700, 120.0, 13.0, 0.0};
+             DrawSpeckledLines(page, dice, staff);
+             DrawNotes(page, staff);
+             for (int x = 400; x < 800; x += 60)
+                 for (int j = 0; j < 5; ++j)
+                     page.Fill(x, 120 + 13 * (6 + j), x + 30, 121 + 13 * (6 + j));
+             DrawNoise(page, dice, 500);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPage page(1800, 700);
+        SpeckDice dice{11};
+        c.draw(page, dice);
+        EXPECT_EQ(FindSpeckledStaves(page.Runs(), 300).size(), c.staves);
+    }
+}
+
+TEST(SpeckledStaves, ThePageFindsTheStavesItsSpecksShowAndKeepsItsInk)
+{
+    // Through the page analysis: the finder reads the staves from a copy
+    // with their lines drawn; the page the later passes read is untouched.
+    TestPage page(1800, 700);
+    const std::vector<DrawnStaff> drawn = DrawTwoSpeckledStaves(page);
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(page.info.width, page.info.height, 11811, 11811, page.bits));
+    const std::vector<uint8_t> filled = ctx.bits; // as the page's pinholes were filled
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const StaffEntry& e = ctx.staffTable->entries[i];
+        EXPECT_EQ(e.breakpoints[0].lineCount, 5);
+        EXPECT_NEAR(e.lineSpacing, 13, 1);
+        const int x = (drawn[std::size_t(i)].left + drawn[std::size_t(i)].right) / 2;
+        const StaveBreakpoint lines = StaffEntryLinesAt(e, x);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(lines.lineY[j], drawn[std::size_t(i)].Y(j, x), 1.5) << "line " << j;
+    }
+    // The top line's row at the staff's middle keeps its specks alone (the
+    // drawn line would fill it).
+    EXPECT_TRUE(ctx.bits == filled);
+    EXPECT_LT(ctx.runImage.CountBlackInRow(130, 700, 1100), 200);
+}
+
+} // namespace qv::test

@@ -1,0 +1,61 @@
+#include "Recognition/PageContext.h"
+
+#include "TiffPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qv;
+
+TEST(SpeckledStavesPage, StavesWhoseLinesAScanLeftAsSpecksAreReadFromTheSpecks)
+{
+    // The first system of a scan-like 300 dpi page by Verovio (s01012 p1):
+    // two staves of a small staff's spacing whose lines, 0.9 px thick, the
+    // bilevel page kept on a fifth of their columns, in specks. The finder
+    // chained beams and a line of text into one staff of spacing 39, and
+    // the page read no note right. The specks' rows give both staves, each
+    // line where the page's truth has it (a row's middle, r + 0.5, within a
+    // pixel at both ends).
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/two-staves-lines-left-as-specks-verovio-300dpi-scan-g4.tif", 0, tiff,
+                             error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, tiff.bits));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    // The truth's lines at the staves' ends, in the page's rows.
+    struct Truth {
+        double left, right;
+        double atLeft[5], atRight[5];
+        double Y(int j, int x) const { return atLeft[j] + (atRight[j] - atLeft[j]) * (x - left) / (right - left); }
+    };
+    const Truth truth[2] = {
+        {149.65, 2397.43, {76.96, 89.72, 102.46, 115.22, 127.98}, {59.30, 72.06, 84.81, 97.57, 110.33}},
+        {150.86, 2398.65, {231.80, 244.55, 257.31, 270.07, 282.82}, {214.15, 226.90, 239.66, 252.42, 265.17}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        EXPECT_NEAR(staff.left, truth[i].left, 13);
+        EXPECT_NEAR(staff.right, truth[i].right, 13);
+        EXPECT_NEAR(staff.lineSpacing, 13, 1);
+        for (int k = 0; k < staff.breakpointCount; ++k) {
+            const StaveBreakpoint& b = staff.breakpoints[k];
+            ASSERT_EQ(b.lineCount, 5);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(b.lineY[j] + 0.5, truth[i].Y(j, b.x), 1.0) << "line " << j << " at " << b.x;
+        }
+    }
+
+    // As the recogniser reads it, the page is turned level by the staves'
+    // slant (0.45 degrees) and read again, both staves whole.
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_NEAR(ctx.deskewDegrees, 0.45, 0.05);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ctx.staffTable->entries[i].breakpoints[0].lineCount, 5) << i;
+}
