@@ -256,7 +256,12 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
                 const int i = runs.coreLeft;
                 const int cw = runs.coreRight - runs.coreLeft, ow = runs.outerRight - runs.outerLeft;
                 const int width = (ow + cw) / 2;
-                if (2 * (ow - cw) < 3 * U && width < 4 * U) {
+                // Ink spreading on one side only is a notehead at a stem
+                // that spans the staff (its beam on the top line, its head
+                // at its foot); on a small staff the window holds too little
+                // of the head to tell. The general test looks for heads.
+                const int spread = std::abs((runs.coreLeft - runs.outerLeft) - (runs.outerRight - runs.coreRight));
+                if (2 * (ow - cw) < 3 * U && width < 4 * U && spread < U) {
                     const int x = wide.left + i;
                     cell.left = int16_t(x);
                     cell.right = int16_t(x + width);

@@ -162,6 +162,38 @@ TEST(BarlinePass, CandidatesOfOneStaff)
     }
 }
 
+TEST(BarlinePass, AStemAcrossASmallStaffWithItsHeadAtTheFootIsNoBarline)
+{
+    // 200 dpi, staff space 9, lines a pixel thick: the last stem of a
+    // beamed group, from the beam on the top line down to its head in the
+    // bottom space, is as long as the staff is high, and its head beside its
+    // foot spreads its ink to one side only. The barline beside it spreads
+    // to neither.
+    const int top = 100, space = 9;
+    TestPage page(1200, 300, 200);
+    page.pageUnit = 3;
+    for (int j = 0; j < 5; ++j)
+        page.Fill(100, top + j * space, 1100, top + j * space + 1);
+    page.Fill(400, top - 2, 402, top + 4 * space + 3);
+    page.Fill(580, top - 2, 622, top + 3);
+    page.Fill(620, top - 2, 622, top + 4 * space + 3);
+    qv::test::DrawHeadOval(page, 609, top + 3 * space + 1, 13, 10);
+    StaffTable table;
+    table.staffCount = 1;
+    table.entries[0] = qv::test::LevelStaffEntry(100, 1100, top, space);
+    for (StaveBreakpoint& b : table.entries[0].breakpoints)
+        for (int j = 0; j < 5; ++j)
+            b.lineY[j] = int16_t(top + j * space);
+    auto onStaff = std::make_unique<BarlineTable>();
+    auto gaps = std::make_unique<BarlineTable>();
+    CBarlinePass pass(page.Runs(), table, *onStaff, *gaps, 200);
+    ASSERT_EQ(pass.GetBarlines(), 1);
+    std::vector<int> lefts;
+    for (int i = 1; i < onStaff->lists[0].Count(); ++i)
+        lefts.push_back(onStaff->lists[0].cells[i].left);
+    EXPECT_EQ(lefts, std::vector<int>{400});
+}
+
 TEST(BarlinePass, ColumnWeightIsTheBlackOfTheStaveLines)
 {
     StaffPage s;
