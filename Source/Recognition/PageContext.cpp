@@ -259,23 +259,53 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     // A turn of a fraction of a degree can still regroup thin scanned lines
     // worse than the level page did (a staff's lines no longer pair up): the
     // turned reading then loses a staff the first one had whole, and the page
-    // is read level again. Only a page whose turn lost one pays for the
-    // second reading.
+    // keeps its level reading. Its bits and tables stand aside while the
+    // turned one is made; given back, they are what the level bits would
+    // give again, so only the run image is built from them once more (the
+    // stave finder, the page's most costly pass, is not run a third time).
     const WholeStaffWidths level =
         first == StaveResult::Found ? MeasureWholeStaves(*staffTable) : WholeStaffWidths{};
     std::vector<uint8_t> levelBits;
-    if (level.total > 0)
+    struct LevelTables {
+        HGLOBAL staffHandle = nullptr, onStaffHandle = nullptr, gapHandle = nullptr;
+        StaffTable* staffTable = nullptr;
+        BarlineTable* onStaffBarlines = nullptr;
+        BarlineTable* gapBarlines = nullptr;
+        int32_t pageLineSpacing = 0;
+    } kept;
+    if (level.total > 0) {
         levelBits = bits;
+        kept = {staffTableHandle_, onStaffHandle_, gapHandle_, staffTable, onStaffBarlines, gapBarlines, pageLineSpacing};
+        staffTableHandle_ = onStaffHandle_ = gapHandle_ = nullptr;
+        staffTable = nullptr;
+        onStaffBarlines = gapBarlines = nullptr;
+    }
     RotatePage(degrees);
     deskewDegrees = degrees;
     const StaveResult turned = FindStaves();
-    if (level.total == 0 || turned == StaveResult::Failed)
+    const bool keepTurned =
+        level.total == 0 || turned == StaveResult::Failed ||
+        (turned == StaveResult::Found && MeasureWholeStaves(*staffTable).total > level.total - level.widest / 2);
+    if (keepTurned) {
+        for (HGLOBAL handle : {kept.staffHandle, kept.onStaffHandle, kept.gapHandle})
+            GlobalFree(handle);
         return turned;
-    if (turned == StaveResult::Found && MeasureWholeStaves(*staffTable).total > level.total - level.widest / 2)
-        return turned;
+    }
     bits = std::move(levelBits);
     deskewDegrees = 0;
-    return FindStaves(false);
+    FreeTables();
+    staffTableHandle_ = kept.staffHandle;
+    onStaffHandle_ = kept.onStaffHandle;
+    gapHandle_ = kept.gapHandle;
+    staffTable = kept.staffTable;
+    onStaffBarlines = kept.onStaffBarlines;
+    gapBarlines = kept.gapBarlines;
+    pageLineSpacing = kept.pageLineSpacing;
+    if (!runImage.Create(bits.data())) {
+        FreeTables();
+        return StaveResult::Failed;
+    }
+    return StaveResult::Found;
 }
 
 void PageContext::RotatePage(double degrees)
