@@ -109,6 +109,19 @@ bool GapsOnGrid(const std::vector<int32_t>& gaps)
            });
 }
 
+// The spacings of the smallest gap the lines span, where they lie on its
+// grid; 0 where they do not.
+int SpacingsOnGrid(const std::vector<int32_t>& gaps)
+{
+    if (!GapsOnGrid(gaps))
+        return 0;
+    const int small = *std::min_element(gaps.begin(), gaps.end());
+    int spacings = 0;
+    for (int32_t g : gaps)
+        spacings += (g + small / 2) / small;
+    return spacings;
+}
+
 // A gap of one staff space of the page, within a sixth (a pixel on small
 // staves): the gap between two staves set a space and a third apart is not.
 bool OneSpace(int32_t gap, int32_t space)
@@ -380,6 +393,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RepairStaves();
     MergeStaves();
     JoinStaffHalves();
+    JoinStaffSides();
     DropLedgerLineStacks();
     SortByRank();
     AssignGroups();
@@ -1729,8 +1743,13 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
     // the gap's middle height at the other end of the staff.
     const double slope = StaffSlope(staff);
     const int refX = (MeanX(*staff.lines[k]) + MeanX(*staff.lines[k + 1])) / 2;
+    // Four lines on one grid four spacings high lack this line alone. Only
+    // on a page turned level: there a line keeps to its rows along its
+    // length, while on a slanted page read as it lies a short line between
+    // two of the staff's can be pieces of both chained across.
+    const bool onlyLost = turn_.has_value() && staff.lines.size() == 4 && SpacingsOnGrid(gaps) == 4;
     StaveFinderLine* s = FindLineBetween(staff.rect.left, staff.rect.right, (e + h) / 2, staff.rect.Width() / 10,
-                                         (h - e) / 4, e, h, slope, refX);
+                                         (h - e) / 4, e, h, slope, refX, onlyLost);
     if (s == nullptr)
         return false;
     const StaveFinderLine saved = *s;
@@ -1819,7 +1838,7 @@ void CStaveFinder::LeaveFormerOwner(StaveFinderStaff* former, const StaveFinderL
 }
 
 StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e, int f, int g, double slope,
-                                                int refX)
+                                                int refX, bool onlyLost)
 {
     // A line's y carried along the staff's slope to the column refX.
     auto levelY = [slope, refX](const StaveFinderLine& line) {
@@ -1851,7 +1870,11 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
             continue;
         // A line of another length must run on past one of the staff's
         // ends: a name chained on before it, a scan's speck after it.
-        if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a) && !(r.right > b))
+        // A staff's last lost line lies between two of its lines, where no
+        // other staff's line can: it may have lost a stretch at one end too
+        // (a scan dropped it before the final barline).
+        const bool shortAtAnEnd = onlyLost && r.Width() < b - a && b - a - r.Width() < 2 * d;
+        if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a) && !(r.right > b) && !shortAtAnEnd)
             continue;
         const int distance = std::abs(levelY(line) - c);
         if (distance < bestDistance) {
@@ -2080,6 +2103,62 @@ void CStaveFinder::JoinStaffHalves()
             SortLinesByMeanY(big);
             if (&small == &R)
                 break;
+        }
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::JoinStaffSides()
+{
+    for (auto& r : staves_) {
+        StaveFinderStaff& R = *r;
+        if (R.deleted || R.lines.size() < 3)
+            continue;
+        for (auto& p : staves_) {
+            StaveFinderStaff& P = *p;
+            if (&P == &R || P.deleted || P.lines.size() != R.lines.size() || P.rect.left <= R.rect.right)
+                continue;
+            const int s = StaffMeanGap(R);
+            if (s <= 0)
+                continue;
+            SortLinesByMeanY(R);
+            SortLinesByMeanY(P);
+            // Each line's row where R ends, carried along R's slope to where
+            // P starts, at the row of P's line there.
+            const double slope = StaffSlope(R);
+            const int across = P.rect.left - R.rect.right, reach = 4 * s;
+            bool sameRows = true;
+            for (std::size_t k = 0; k < R.lines.size() && sameRows; ++k) {
+                const double end = LineYOver(*R.lines[k], R.rect.right - reach, R.rect.right + 1) + slope * across;
+                const int start = LineYOver(*P.lines[k], P.rect.left, P.rect.left + reach);
+                sameRows = std::abs(end - start) <= std::max(2, s / 4);
+            }
+            if (!sameRows)
+                continue;
+            // The columns between: a quarter of them at least hold ink over
+            // the staff's rows.
+            const int top = std::max(0, std::min(R.rect.top, P.rect.top) - s);
+            const int bottom = std::min(runImage_->Height() - 1, std::max(R.rect.bottom, P.rect.bottom) + s);
+            if (across < 2 || bottom <= top)
+                continue;
+            std::vector<int16_t> columns(std::size_t(across - 1), 0);
+            int16_t lo, hi, mean;
+            runImage_->ColumnProfile(Short(R.rect.right + 1, top, P.rect.left, bottom), lo, hi, mean, columns.data());
+            if (4 * std::count_if(columns.begin(), columns.end(), [](int16_t c) { return c > 0; }) < across - 1)
+                continue;
+            const std::vector<StaveFinderLine*> right = P.lines;
+            DeleteStaff(P);
+            for (std::size_t k = 0; k < right.size(); ++k) {
+                JoinLines(*R.lines[k], *right[k]);
+                R.lines[k]->rect = IntRect{};
+                DeleteLine(*right[k]);
+            }
+            R.rect = IntRect{};
+            for (StaveFinderLine* line : R.lines) {
+                const IntRect& lr = LineRect(*line);
+                R.rect = R.rect.IsEmpty() ? lr : UnionRect(R.rect, lr);
+            }
+            SortLinesByMeanY(R);
         }
     }
     RemoveDeleted();

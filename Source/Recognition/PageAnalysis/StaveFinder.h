@@ -136,6 +136,13 @@ public:
     // row of the other on the columns that line leaves free, the halves are
     // joined and the staff is one.
     void JoinStaffHalves();
+    // A scan can also lose every line of a staff over the same columns,
+    // leaving its left and right sides as two staves side by side at the
+    // same rows, which read as the parts of a split system. Where a quarter
+    // of the columns between them hold ink over the staff's rows (its notes;
+    // a split system's parts stand apart across blank paper), the sides are
+    // joined.
+    void JoinStaffSides();
     // Ledger lines of neighbouring notes chained into lines and grouped
     // beside a staff whose outer line the filter did not see yet (a scan
     // broke it and the repair joined it) are no staff: once the staves are
@@ -164,9 +171,11 @@ public:
     // else a chain of pieces of one line, whose y lies within limit of
     // target. On a slanted page the y of every candidate is first carried
     // along the staff's slope (dy per column) to the column refX, where the
-    // staff's own lines give target, low and high.
+    // staff's own lines give target, low and high. Where the line sought is
+    // the only one the staff lacks (onlyLost), one stopping short of an end
+    // by up to two tolerances will do.
     StaveFinderLine* FindLineBetween(int left, int right, int target, int tolerance, int limit, int low, int high,
-                                     double slope = 0.0, int refX = 0);
+                                     double slope = 0.0, int refX = 0, bool onlyLost = false);
     bool HasInkAbove(const StaveFinderStaff& staff);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);

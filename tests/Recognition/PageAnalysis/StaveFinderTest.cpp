@@ -903,6 +903,40 @@ TEST(StaveFinder, HalvesOfALineLostForLongerThanAJoinGroupAcrossTheStretch)
     }
 }
 
+TEST(StaveFinder, AStaffWhoseLinesAScanLostAtTheSameColumnsUnderItsNotesIsOneStaff)
+{
+    // Two staves of dashed one-pixel lines, every line of each lost over the
+    // same columns 700-1000. Under the upper staff's stretch its notes stand
+    // (heads and stems): one staff, read across the stretch. Across the
+    // lower one's there is blank paper, as between a split system's parts:
+    // two staves side by side.
+    TestPage page(1600, 700);
+    for (int staff = 0; staff < 2; ++staff)
+        for (int j = 0; j < 5; ++j)
+            DrawScannedLine(page, 100, 1500, 150 + 270 * staff + 14 * j, 700, 1000, uint32_t(51 + 7 * staff + j));
+    for (int x = 712; x < 990; x += 36) {
+        page.Fill(x, 171 - 2 * ((x / 36) % 4), x + 13, 181 - 2 * ((x / 36) % 4));
+        page.Fill(x + 11, 130, x + 13, 176);
+    }
+    // Its closing barline: the end trimming keeps the staff up to it.
+    page.Fill(1496, 150, 1500, 207);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+    const StaffEntry& upper = f.table->entries[0];
+    EXPECT_LT(upper.left, 100 + 60);
+    EXPECT_GT(upper.right, 1480);
+    EXPECT_EQ(upper.splitFlags, 0);
+    for (int k = 0; k < 9; ++k)
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(upper.breakpoints[k].lineY[j], 150 + 14 * j, 1) << "bp " << k << " line " << j;
+    for (int s = 1; s < 3; ++s) {
+        const StaffEntry& lower = f.table->entries[s];
+        EXPECT_TRUE(lower.right <= 700 + 30 || lower.left >= 1000 - 30) << "staff " << s;
+        EXPECT_NE(lower.splitFlags, 0) << "staff " << s;
+    }
+}
+
 TEST(StaveFinder, TheFeetAndTopsOfALineOfWordsAreNotJoinedIntoLines)
 {
     // A line of words under the staff, ending where the staff ends: its
