@@ -51,6 +51,17 @@ void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int
     const int o = end - first;
     const int quorum = (o + o / 4) / 2;
     auto list = [&](int s) -> StaveBarlineList& { return barlines.lists[s]; };
+    // Columns are compared in the first staff's frame: on a page slanted a
+    // little and not turned, each staff of a tall system starts and ends some
+    // columns right (or left) of the one above, and its barlines lie as far
+    // over. A staff that only starts elsewhere (its line starts read apart,
+    // a name before it) lies as the first one does.
+    auto shift = [&](int s) {
+        const int l = table.entries[s].left - table.entries[first].left;
+        const int r = table.entries[s].right - table.entries[first].right;
+        return std::abs(l - r) <= U ? (l + r) / 2 : 0;
+    };
+    auto at = [&](int s, int w) { return list(s).cells[w].left - shift(s); };
     auto largestCount = [&] {
         int u = 1;
         for (int s = first; s < end; ++s)
@@ -67,21 +78,21 @@ void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int
             const StaveBarlineList& l = list(s);
             if (l.Count() <= w)
                 continue;
-            B = holders == 0 ? l.cells[w].left : std::min<int>(B, l.cells[w].left);
+            B = holders == 0 ? at(s, w) : std::min(B, at(s, w));
             ++holders;
             if (w > 1) {
-                D = std::min(D, std::abs(B - l.cells[w - 1].left));
+                D = std::min(D, std::abs(B - at(s, w - 1)));
                 gapSum = int16_t(gapSum + (l.cells[w].left - l.cells[w - 1].right));
             }
         }
         const int g = ((gapSum + o + 1) >> 1) / o;
         int agree = 0;
         for (int s = first; s < end; ++s)
-            if (list(s).Count() > w && list(s).cells[w].left - B < E)
+            if (list(s).Count() > w && at(s, w) - B < E)
                 ++agree;
         if (agree < quorum || (o > 1 && agree < 2) || (D < E && g > E / 2)) {
             for (int s = first; s < end; ++s)
-                if (list(s).Count() > w && list(s).cells[w].left - B < E)
+                if (list(s).Count() > w && at(s, w) - B < E)
                     RemoveCell(list(s), w);
             u = std::max(u - 1, largestCount());
             continue;
@@ -92,26 +103,26 @@ void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int
             // where its scan saw none): it takes the cell, instead of every
             // list of the system being cut to its length below.
             if (B > 0) {
-                const BarlineCell* at = nullptr;
-                for (int s = first; s < end && at == nullptr; ++s)
-                    if (list(s).Count() > w && list(s).cells[w].left == B)
-                        at = &list(s).cells[w];
-                const BarlineCell from = at != nullptr ? *at : BarlineCell{};
+                const BarlineCell* leftmost = nullptr;
+                for (int s = first; s < end && leftmost == nullptr; ++s)
+                    if (list(s).Count() > w && at(s, w) == B)
+                        leftmost = &list(s).cells[w];
+                const BarlineCell from = leftmost != nullptr ? *leftmost : BarlineCell{};
                 for (int s = first; s < end; ++s)
                     if (list(s).Count() == w)
-                        InsertCell(list(s), w, CellOnStaff(table.entries[s], from, B, U));
+                        InsertCell(list(s), w, CellOnStaff(table.entries[s], from, B + shift(s), U));
             }
             bool insertion = false;
             for (int s = first; s < end; ++s)
-                if (list(s).Count() > w && B != 0 && list(s).cells[w].left - B > E)
+                if (list(s).Count() > w && B != 0 && at(s, w) - B > E)
                     insertion = true;
             if (insertion) {
                 for (int s = first; s < end; ++s) {
                     StaveBarlineList& l = list(s);
-                    if (l.Count() > w && l.cells[w].left - B > E) {
+                    if (l.Count() > w && at(s, w) - B > E) {
                         BarlineCell cell = l.cells[w];
-                        cell.left = int16_t(B);
-                        cell.right = int16_t(B + U);
+                        cell.left = int16_t(B + shift(s));
+                        cell.right = int16_t(B + shift(s) + U);
                         InsertCell(l, w, cell);
                     }
                 }

@@ -120,6 +120,39 @@ TEST(SystemBarlineAlignment, StavesOfASystemAgreeOnTheirBarlines)
     EXPECT_EQ(closing.bottom, 294);
 }
 
+TEST(SystemBarlineAlignment, TheStavesOfASlantedSystemAgreeWhereTheirBarlinesLieOver)
+{
+    // A page slanted a little and not turned: each staff of a five-staff
+    // system starts and ends 8 pixels right of the one above, and so do its
+    // barlines, the last staff's 32 pixels over (U = 4: tolerance 20). The
+    // middle staff missed its second barline and takes it where its own
+    // staff puts it. A staff that only starts elsewhere (its line starts
+    // read apart) still lies as the first one does.
+    std::vector<std::vector<Cell>> staves;
+    for (int s = 0; s < 5; ++s)
+        staves.push_back({{300 + 8 * s, 2}, {600 + 8 * s, 2}});
+    staves[2].pop_back();
+    Lists lists(staves, {true, true, true, true, false});
+    for (int s = 0; s < 5; ++s) {
+        lists.table->entries[s].left = int16_t(100 + 8 * s);
+        lists.table->entries[s].right = int16_t(1000 + 8 * s);
+    }
+    AlignSystemBarlines(*lists.table, *lists.barlines, 4);
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ(lists.Cells(s), (std::vector<std::pair<int, int>>{{300 + 8 * s, 2}, {600 + 8 * s, 2}}))
+            << "staff " << s;
+
+    Lists apart({{{300, 2}}, {{300, 2}}, {{302, 2}}}, {true, true, false});
+    for (int s = 0; s < 3; ++s) {
+        apart.table->entries[s].left = 100;
+        apart.table->entries[s].right = 1000;
+    }
+    apart.table->entries[1].left = 140;
+    AlignSystemBarlines(*apart.table, *apart.barlines, 4);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(apart.Cells(s).size(), 1u) << "staff " << s;
+}
+
 TEST(SystemBarlineAlignment, AFullListTakesNoInsertionAndARemovalLeavesNoStaleCellBehind)
 {
     // Staff 0 holds 149 cells (a full list of 150 with its head) and lacks
