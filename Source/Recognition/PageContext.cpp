@@ -1572,7 +1572,7 @@ int PageContext::StartEnd(CPageLocator& locator, int i) const
     return start;
 }
 
-std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator, int i) const
+std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator, int i, bool bNoteGroups) const
 {
     // The columns that hold something else: the note groups with their
     // heads, accidentals and flags, the barlines, the clefs and the key and
@@ -1590,7 +1590,8 @@ std::vector<std::pair<int, int>> PageContext::TakenColumns(CPageLocator& locator
         for (const LocatedSymbol& signature : *list)
             if (signature.staff == i)
                 take(signature.rect);
-    for (const IntRect& r : NoteGroupParts(i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
+    for (const IntRect& r :
+         NoteGroupParts(bNoteGroups && i < locator.StaveCount() ? locator.GetStave(i) : nullptr))
         take(r);
     // The barlines over the staff: its line pieces and its system's barlines.
     const CLocMgrBarline& barlines = locator.Barlines();
@@ -1702,9 +1703,36 @@ void PageContext::LocateRests(CPageLocator& locator)
             return std::any_of(taken.begin(), taken.end(),
                                [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; });
         };
+        // A rest just left of a chord can stand in the columns of an
+        // accidental over or under the chord's ledger lines: those columns
+        // hold the rest where the accidental's rows are apart from it, and
+        // no other part of a note group reaches them.
+        const std::vector<std::pair<int, int>> takenBesideNotes = TakenColumns(locator, i, false);
+        CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
+        auto isRestBesideAccidental = [&](const IntRect& r) {
+            if (pStave == nullptr || std::any_of(takenBesideNotes.begin(), takenBesideNotes.end(),
+                                                 [&](const std::pair<int, int>& t) {
+                                                     return r.left < t.second && r.right > t.first;
+                                                 }))
+                return false;
+            auto columnsMeet = [&](const IntRect& part) {
+                return !part.IsEmpty() && r.left < part.right + s / 4 && r.right > part.left - s / 4;
+            };
+            for (int k = 0; k < pStave->StemCount(); ++k) {
+                const CLocStem& stem = pStave->GetStem(k);
+                if (columnsMeet(stem.StemRect) || columnsMeet(stem.NotesRect) || columnsMeet(stem.FlagsRect))
+                    return false;
+                for (int j = 0; j < stem.NoteCount; ++j) {
+                    const IntRect& sign = stem.Note(j).AccidentalRect;
+                    if (columnsMeet(sign) && r.top < sign.bottom && r.bottom > sign.top)
+                        return false;
+                }
+            }
+            return true;
+        };
         const std::vector<IntRect> runs = InkRuns(i, start + 1, entry.right, 0);
         for (std::size_t n = 0; n < runs.size(); ++n) {
-            if (isTaken(runs[n]))
+            if (isTaken(runs[n]) && !isRestBesideAccidental(runs[n]))
                 continue;
             int symbol = 0, duration = kNoRestCode;
             const IntRect rest = recognizer.ClassifyWithNet(runs[n], i, &symbol, &duration);

@@ -297,8 +297,8 @@ private:
     // an empty box.
     IntRect PercussionClefAt(int i, int limit) const;
     // Columns of staff i that located symbols hold, each widened by a
-    // quarter space.
-    std::vector<std::pair<int, int>> TakenColumns(CPageLocator& locator, int i) const;
+    // quarter space (without bNoteGroups, the note groups' are left out).
+    std::vector<std::pair<int, int>> TakenColumns(CPageLocator& locator, int i, bool bNoteGroups = true) const;
     // The right edge of what starts staff i: its clef, key and time.
     int StartEnd(CPageLocator& locator, int i) const;
     // Strokes of staff i within left..right, taken for stems, that a symbol

@@ -100,3 +100,28 @@ TEST(LeftoverRests, ASixtyFourthRestHangingBelowTheStaffIsRead)
         EXPECT_EQ(rest->first, 8); // its value: a sixty-fourth
     }
 }
+
+TEST(LeftoverRests, ASixtyFourthRestUnderAChordsAccidentalIsRead)
+{
+    // The first system of a generated piano page: bar 3 opens with a
+    // sixty-fourth rest just left of a chord whose natural, over its ledger
+    // lines, stands above the rest's top hook. The rest pass skipped every
+    // run in the columns a note group takes, the natural's among them, and
+    // the dispatcher read the rest's pieces as a quarter (LilyPond) or an
+    // eighth rest (Verovio): every onset of the bar after it came late.
+    struct Case {
+        const char* engraver;
+        IntRect truth;
+    };
+    for (const Case& c :
+         {Case{"lilypond", IntRect{1597, 154, 1631, 250}}, Case{"verovio", IntRect{1582, 157, 1624, 254}}}) {
+        SCOPED_TRACE(c.engraver);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sixty-fourth-rest-under-an-accidental-" + c.engraver +
+                         "-300dpi-g4.tif");
+        const auto rest = std::find_if(page.ctx.rests.begin(), page.ctx.rests.end(), [&](const auto& r) {
+            return r.staff == 0 && IntRectOverlapArea(r.rect, c.truth) * 2 > c.truth.Width() * c.truth.Height();
+        });
+        ASSERT_NE(rest, page.ctx.rests.end());
+        EXPECT_EQ(rest->first, 8); // a sixty-fourth
+    }
+}
