@@ -26,6 +26,50 @@ bool BlackRunAt(const CRunImage& runs, int x, int y, int& top, int& bottom)
     return true;
 }
 
+// A band of column x whose edges stand within tol of [top, bottom) and
+// whose rows between them are two thirds ink at least: a beam with a
+// pinhole the scan left in it, where the run through the band's middle
+// stops at the hole. The edges into edgeTop and edgeBottom.
+bool PinholedBandAt(const CRunImage& runs, int x, int top, int bottom, int tol, int& edgeTop, int& edgeBottom)
+{
+    int first = -1, last = -1, ink = 0;
+    for (int y = top - tol; y < bottom + tol;) {
+        int a = 0, b = 0;
+        if (!BlackRunAt(runs, x, y, a, b)) {
+            ++y;
+            continue;
+        }
+        // A run reaching beyond the edges' tolerance is no band's.
+        if (a < top - tol || b > bottom + tol)
+            return false;
+        first = first < 0 ? a : first;
+        last = b;
+        ink += b - a;
+        y = b;
+    }
+    if (first < 0 || std::abs(first - top) > tol || std::abs(last - bottom) > tol)
+        return false;
+    if (3 * ink < 2 * (last - first))
+        return false;
+    edgeTop = first;
+    edgeBottom = last;
+    return true;
+}
+
+// Within the next columns from x in direction dir, one whose run through
+// the band's middle holds both edges of [top, bottom): past a pinhole the
+// band is whole again, where two lines of a stack keep their gap.
+bool WholeBandWithin(const CRunImage& runs, int x, int dir, int columns, int top, int bottom, int tol)
+{
+    for (int k = 1; k <= columns; ++k) {
+        int a = 0, b = 0;
+        if (BlackRunAt(runs, x + k * dir, (top + bottom) / 2, a, b) && std::abs(a - top) <= tol &&
+            std::abs(b - bottom) <= tol)
+            return true;
+    }
+    return false;
+}
+
 struct TraceSample {
     int x;
     int edge; // the reference edge: top going down, bottom going up
@@ -104,6 +148,11 @@ int FollowBand(const CRunImage& runs, int c0, int top, int bottom, int dir, int 
             if (++bridge > maxBridge)
                 break;
             continue;
+        } else if (int edgeTop = 0, edgeBottom = 0;
+                   PinholedBandAt(runs, x, predTop, predBottom, tol, edgeTop, edgeBottom) &&
+                   WholeBandWithin(runs, x, dir, tol + 2, predTop, predBottom, tol)) {
+            lastTop = edgeTop;
+            lastBottom = edgeBottom;
         } else {
             break;
         }

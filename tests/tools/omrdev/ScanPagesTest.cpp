@@ -132,6 +132,29 @@ TEST(ScanPages, EveryStemOfABeamedGroupKeepsItsBeamOnAScan)
     }
 }
 
+TEST(ScanPages, ABeamTracedToAPinholeGoesOnPastIt)
+{
+    // s01002 by LilyPond p4 at 400 dpi scan-like, the fourth staff (bar 9):
+    // the scan left a pinhole in the beam of an eighth pair where the beam
+    // meets the top line. The run through the band's middle stopped at the
+    // hole and the trace ended there, short of the left stem; with one stem
+    // the beam was dropped and the pair came out as quarters. (The staff's
+    // scan loses a sixteenth's stem at x 1509 besides, so it is no line of
+    // the table above.)
+    const std::string base = std::string(OMRDEV_PAGES_DIR) + "/beam-with-a-pinhole-lilypond-400dpi";
+    LocatedPage clean(base + "-g4.tif");
+    LocatedPage scan(base + "-scan-g4.tif");
+    ASSERT_EQ(scan.locator->StaveCount(), 1);
+    const std::vector<StemReading> cleanStems = ReadStems(clean), scanStems = ReadStems(scan);
+    for (const int x : {958, 1169}) {
+        const StemReading* pClean = NearestStem(cleanStems, 0, x);
+        const StemReading* pScan = NearestStem(scanStems, 0, x);
+        ASSERT_TRUE(pClean != nullptr && pScan != nullptr);
+        EXPECT_EQ(pClean->left + pClean->right, 1) << "clean stem at x " << x;
+        EXPECT_EQ(pScan->left + pScan->right, 1) << "scan stem at x " << x;
+    }
+}
+
 TEST(ScanPages, BeamsWithPinholesStillReachTheirStems)
 {
     // The golden Verovio page's scan has pinholes inside its beams; every
