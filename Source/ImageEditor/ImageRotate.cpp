@@ -407,9 +407,9 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
     const ShearTurn turn(dAngle, W, H);
     std::vector<BYTE> scratch;
 
-    auto rowPass = [&] {
+    auto rowPass = [&](bool bLast) {
         for (int i = 0; i < H; ++i)
-            ShiftRow(rows, rows.Row(i), W, turn.RowShift(i), scratch);
+            ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i), scratch);
     };
     // Columns x0 ... x1 - 1 move by nShift rows (positive towards higher
     // memory rows), taken in the order that reads every row before it is
@@ -435,7 +435,7 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
         }
     };
 
-    rowPass();
+    rowPass(false);
     if (nDepth != 32) {
         for (int x0 = 0; x0 < W;) {
             const int nShift = turn.ColumnShift(x0);
@@ -447,7 +447,7 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
             x0 = x1;
         }
     }
-    rowPass();
+    rowPass(true);
 
     // The padding after the last pixel of each row: set below 8 bits per
     // pixel, clear above.

@@ -4,6 +4,8 @@
 
 #include "ImageEditor/ImageDesc.h"
 
+#include <cmath>
+
 namespace qv {
 
 // The 256 bytes with their bit order reversed.
@@ -38,8 +40,15 @@ void ShearRotateRows(BYTE* pBits, int nWidth, int nHeight, int nDepth, double dA
 // pixel came from.
 struct ShearTurn {
     ShearTurn(double dAngle, int nWidth, int nHeight);
-    // Pixels row nMemoryRow (bottom row first) moves, positive to the right.
+    // Pixels row nMemoryRow (bottom row first) moves in the first row pass,
+    // positive to the right.
     int RowShift(int nMemoryRow) const { return int((nHeight / 2 - nMemoryRow) * -dHalfTan + 0.5); }
+    // The same in the last row pass. Its shifts step half a step away from
+    // the first pass's: where both stepped on the same row (the columns near
+    // the middle move by a row or two at most), an upright stroke moved two
+    // pixels sideways at once, and a barline two pixels wide fell apart into
+    // two halves that share no column.
+    int LastRowShift(int nMemoryRow) const { return int(std::floor((nHeight / 2 - nMemoryRow) * -dHalfTan)); }
     // Rows column x moves, positive towards higher memory rows.
     int ColumnShift(int x) const { return int((nWidth / 2 - x) * dSin + 0.5); }
 

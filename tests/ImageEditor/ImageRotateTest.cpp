@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 namespace qv {
@@ -235,9 +236,9 @@ void ShearRotateByPixel(ImageDesc* pImage, double dAngle)
         }
     };
     const double theta = dAngle / 180.0 * 3.14159265359, e = std::tan(theta / 2), s = std::sin(theta);
-    auto rowPass = [&] {
+    auto rowPass = [&](bool bLast) {
         for (int i = 0; i < H; ++i) {
-            const int k = int((H / 2 - i) * -e + 0.5);
+            const int k = bLast ? int(std::floor((H / 2 - i) * -e)) : int((H / 2 - i) * -e + 0.5);
             std::vector<std::uint32_t> old(static_cast<std::size_t>(W));
             for (int x = 0; x < W; ++x)
                 old[std::size_t(x)] = get(i, x);
@@ -245,7 +246,7 @@ void ShearRotateByPixel(ImageDesc* pImage, double dAngle)
                 put(i, x, x - k >= 0 && x - k < W ? old[std::size_t(x - k)] : fill);
         }
     };
-    rowPass();
+    rowPass(false);
     for (int x = 0; x < W && d != 32; ++x) {
         const int k = int((W / 2 - x) * s + 0.5);
         std::vector<std::uint32_t> old(static_cast<std::size_t>(H));
@@ -254,7 +255,7 @@ void ShearRotateByPixel(ImageDesc* pImage, double dAngle)
         for (int i = 0; i < H; ++i)
             put(i, x, i - k >= 0 && i - k < H ? old[std::size_t(i - k)] : fill);
     }
-    rowPass();
+    rowPass(true);
     for (int i = 0; i < H; ++i)
         for (int b = W * d; b < pImage->bytesPerRow * 8; ++b)
             row(i)[b / 8] = BYTE(d < 8 ? row(i)[b / 8] | (0x80 >> (b % 8)) : row(i)[b / 8] & ~(0x80 >> (b % 8)));
@@ -277,6 +278,44 @@ TEST(ImageRotateTest, ShearRotationMovesWhatThePixelRuleMoves)
                 EXPECT_EQ(std::memcmp(pImage->bits, pExpected->bits, std::size_t(pImage->bytesPerRow) * 23), 0)
                     << nType << " " << nWidth << " wide by " << dAngle;
             }
+        }
+    }
+}
+
+TEST(ImageRotateTest, AnUprightStrokeTurnedLessThanADegreeStaysInOnePiece)
+{
+    // A barline two pixels wide turned as a slanted scan is turned level:
+    // it should step a pixel sideways every 1 / tan(angle) rows, each row
+    // sharing a column with the next. Near the middle columns the two row
+    // passes of the shears stepped on the same row, and the stroke moved two
+    // pixels at once there, leaving two halves that share no column.
+    const int nWidth = 401, nHeight = 1501;
+    for (int nStroke : {199, 150, 260}) {
+        for (double dAngle : {0.84, -0.55, 0.3}) {
+            ImagePtr pImage =
+                MakeBilevel(nWidth, nHeight, [&](int x, int y) { return !(x >= nStroke && x < nStroke + 2 && y >= 100 && y < 1400); });
+            ShearRotate(pImage->dib, dAngle);
+            int nPrevLeft = -1, nPrevRight = -1, nRows = 0;
+            for (int y = 0; y < nHeight; ++y) {
+                int nLeft = -1, nRight = -1;
+                for (int x = 0; x < nWidth; ++x)
+                    if (!PixelSet(pImage.get(), x, y)) {
+                        if (nLeft < 0)
+                            nLeft = x;
+                        nRight = x;
+                    }
+                if (nLeft < 0)
+                    continue;
+                ++nRows;
+                EXPECT_EQ(nRight - nLeft, 1) << "row " << y;
+                if (nPrevLeft >= 0)
+                    EXPECT_TRUE(nLeft <= nPrevRight && nRight >= nPrevLeft)
+                        << "column " << nStroke << " by " << dAngle << ": row " << y << " holds " << nLeft << "-"
+                        << nRight << ", the row before " << nPrevLeft << "-" << nPrevRight;
+                nPrevLeft = nLeft;
+                nPrevRight = nRight;
+            }
+            EXPECT_GE(nRows, 1299);
         }
     }
 }

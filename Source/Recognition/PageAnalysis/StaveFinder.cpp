@@ -2540,7 +2540,7 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
         if (turn != nullptr) {
             // The row pass after the column pass moved the run's row sideways:
             // column c held the column pass's column c - q.
-            const int q = turn->RowShift(height - 1 - int(middle));
+            const int q = turn->LastRowShift(height - 1 - int(middle));
             step = turn->ColumnShift(c - q) - turn->ColumnShift(x - q) + turn->dSin * (c - x);
         }
         middles.push_back(middle + step - slope * (c - x));

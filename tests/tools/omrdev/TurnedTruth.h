@@ -23,7 +23,7 @@ inline std::pair<double, double> TurnedPoint(const ShearTurn& turn, double x, do
     const int h = turn.nHeight;
     x += turn.RowShift(h - 1 - int(std::floor(y)));
     y -= turn.ColumnShift(int(std::floor(x)));
-    x += turn.RowShift(h - 1 - int(std::floor(y)));
+    x += turn.LastRowShift(h - 1 - int(std::floor(y)));
     return {x, y};
 }
 

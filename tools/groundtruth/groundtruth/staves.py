@@ -74,10 +74,14 @@ class _Shears:
     def column_lift(self, x: float) -> int:
         return _trunc_round((self.width // 2 - math.floor(x)) * self.s)
 
+    def last_row_shift(self, y: float) -> int:
+        memory_row = self.height - 1 - math.floor(y)
+        return math.floor((self.height // 2 - memory_row) * -self.e)
+
     def point(self, x: float, y: float):
         x += self.row_shift(y)
         y -= self.column_lift(x)
-        x += self.row_shift(y)
+        x += self.last_row_shift(y)
         return x, y
 
 
