@@ -49,6 +49,27 @@ class BarlineScorerTest(unittest.TestCase):
         self.assertAlmostEqual(total["recall"], 0.75)
         self.assertEqual(total["width_agreement"], 1.0)
 
+    def test_a_dotted_barline_is_one_line(self):
+        # A dot in every space, drawn as parts of the barline by one engraver
+        # and as repeat-dot glyphs by the other, beside a repeat sign's two
+        # dots before a thick line, and a double barline whose lines a
+        # slanted page's truth, turned level, sets a column over each other.
+        def dot(x, space_index, cls):
+            y = 100 + 20 * space_index + 7
+            return {"class": cls, "staff": 0, "bbox": [x, y, x + 6, y + 6]}
+
+        others = [bar(0, 600), bar(0, 603), bar(0, 860), bar(0, 875, "barline_thick"),
+                  dot(846, 1, "repeat_dot"), dot(846, 2, "repeat_dot")]
+        found = {"result": "found", "staves": [found_staff(100, [(401, 5, 2), (600, 3, 2), (604, 3, 2), (860, 3, 0x12),
+                                                                 (875, 10, 4)])]}
+        for cls in ("barline_thin", "repeat_dot"):
+            with self.subTest(dots=cls):
+                truth = page([truth_staff(100.0)], [dot(400, k, cls) for k in range(4)] + others,
+                             [{"staves": [0]}])
+                result = evaluate_page(truth, found)
+                self.assertEqual((result["truth_lines"], result["matched"], result["width_agrees"]), (5, 5, 5))
+                self.assertEqual((result["truth_dots"], result["matched_dots"]), (1, 1))
+
     def test_system_brackets_must_match_exactly(self):
         staves = [truth_staff(100.0), truth_staff(300.0)]
         bracket = {"class": "bracket", "staff": 0, "bbox": [80, 98, 90, 382]}

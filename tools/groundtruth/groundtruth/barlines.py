@@ -4,11 +4,12 @@
 Staves are paired as the stave scorer pairs them. On each pair of staves the
 truth barlines (`barline_thin`, `barline_thick`, connector parts between
 staves left out, also where the engraver does not mark them: their middle
-lies outside the staff) and the found barline cells are matched one to one by the
-x of their middles, nearest first, within half a staff space. A line at the
-staff's left end (within half a staff space of it) is the system's opening
-line: those are counted apart ("start lines") on both sides, since a single
-staff has none.
+lies outside the staff; the parts of one barline standing in one column,
+as the dots of a dotted barline, are one line) and the found barline cells
+are matched one to one by the x of their middles, nearest first, within half
+a staff space. A line at the staff's left end (within half a staff space of
+it) is the system's opening line: those are counted apart ("start lines")
+on both sides, since a single staff has none.
 
 - precision: matched found cells / found cells; recall: matched truth lines /
   truth lines (both without start lines); thick agreement: matched pairs whose
@@ -44,10 +45,26 @@ def _middle_x(box):
     return (box[0] + box[2]) / 2.0
 
 
+def _one_column(boxes):
+    """Boxes standing one above another in one column, gathered; each group
+    is (union box, its boxes). Boxes side by side whose rows meet stay apart:
+    the two lines of a double barline, which a slanted page's truth, turned
+    level, can set overlapping by a column."""
+    groups = []
+    for box in sorted(boxes, key=lambda b: (b[1], b[0])):
+        for k, (u, members) in enumerate(groups):
+            if box[0] <= u[2] and u[0] <= box[2] and box[1] >= u[3]:
+                groups[k] = ([min(u[0], box[0]), u[1], max(u[2], box[2]), box[3]], members + [box])
+                break
+        else:
+            groups.append((list(box), [box]))
+    return sorted(groups, key=lambda g: g[0][0])
+
+
 def truth_barlines(truth: dict, staff_index: int):
     staff = truth["staves"][staff_index]
     space = staff_space(staff, truth["staves"], 20.0)
-    lines = []
+    pieces = {cls: [] for cls in BARLINE_CLASSES}
     for s in truth["symbols"]:
         if s["class"] in BARLINE_CLASSES and s.get("staff") == staff_index and not s.get("connector"):
             # A part drawn between two staves (not every engraver marks it
@@ -55,15 +72,27 @@ def truth_barlines(truth: dict, staff_index: int):
             middle_y = (s["bbox"][1] + s["bbox"][3]) / 2.0
             if not staff["line_y"][0] - space <= middle_y <= staff["line_y"][-1] + space:
                 continue
-            x = _middle_x(s["bbox"])
-            lines.append({"x": x, "thick": s["class"] == "barline_thick",
-                          "start": abs(s["bbox"][0] - staff["x_left"]) <= space / 2,
-                          "end": abs(s["bbox"][2] - staff["x_right"]) <= space / 2, "dots": False})
+            pieces[s["class"]].append(s["bbox"])
+    # A dotted barline is one barline printed as a dot in every space: one
+    # engraver draws each dot as a part of the barline, so the parts standing
+    # in one column are one line; the other prints the dots as the dot glyph
+    # of repeat signs, which give two dots a staff, never three in a column.
+    dots = [s["bbox"] for s in truth["symbols"] if s["class"] == "repeat_dot" and s.get("staff") == staff_index]
+    repeat_dots = []
+    for box, members in _one_column(dots):
+        if len(members) >= 3:
+            pieces["barline_thin"].append(box)
+        else:
+            repeat_dots += members
+    lines = []
+    for cls, boxes in pieces.items():
+        for box, _members in _one_column(boxes):
+            lines.append({"x": _middle_x(box), "thick": cls == "barline_thick",
+                          "start": abs(box[0] - staff["x_left"]) <= space / 2,
+                          "end": abs(box[2] - staff["x_right"]) <= space / 2, "dots": False})
     lines.sort(key=lambda b: b["x"])
-    for s in truth["symbols"]:
-        if s["class"] != "repeat_dot" or s.get("staff") != staff_index:
-            continue
-        dot_x = _middle_x(s["bbox"])
+    for box in repeat_dots:
+        dot_x = _middle_x(box)
         near = [b for b in lines if abs(b["x"] - dot_x) <= 2 * space]
         if near:
             min(near, key=lambda b: abs(b["x"] - dot_x))["dots"] = True
