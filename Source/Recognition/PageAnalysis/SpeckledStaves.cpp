@@ -28,30 +28,74 @@ double TurnRoundOff(const ShearTurn* turn, int height, int x, double y)
     return turn->ColumnShift(x - q) - (turn->nWidth / 2 - (x - q)) * turn->dSin;
 }
 
-// Short column runs of the page; empty when the page holds more of them
-// than an eighth of its area (a photograph or a page of noise).
-std::vector<SpeckRun> ShortColumnRuns(const CRunImage& image, int longest, const ShearTurn* turn)
+// A tall black run of a column (a barline's, a stem's): its column and its
+// first and last rows.
+struct SpeckTallRun {
+    int32_t x = 0;
+    int32_t first = 0; // its first and last rows on the page
+    int32_t last = 0;
+    float top = 0; // those rows as the specks' rows are read
+    float bottom = 0;
+};
+
+// Calls visit(start, end) for each black run of column x that lies on the
+// page: its first row and the row after its last.
+template <class Visit>
+void EachSpeckColumnRun(const CRunImage& image, int x, Visit visit)
 {
-    std::vector<SpeckRun> runs;
+    const int16_t* rec = image.ColumnRecord(x);
+    if (rec == nullptr)
+        return;
+    const int16_t* b = rec + kRunRecordHeader;
+    const int n = rec[0] - kRunRecordHeader;
+    for (int k = 0; k + 1 < n; k += 2)
+        if (b[k + 1] > b[k] && b[k + 1] <= image.Height())
+            visit(int(b[k]), int(b[k + 1]));
+}
+
+// Whether a notehead sits at an end of a tall run: a column within a space
+// of it holds a run from half a space to a space and a half tall whose
+// middle lies within half a space of the end (a stem's head; a barline's
+// ends meet only its staff's lines, whose runs are a few rows tall).
+bool SpeckRunEndsAtHead(const CRunImage& image, const SpeckTallRun& r, double sp)
+{
+    const int reach = int(std::lround(sp));
+    bool head = false;
+    for (int x = std::max(0, r.x - reach); x <= std::min(image.Width() - 1, r.x + reach) && !head; ++x)
+        EachSpeckColumnRun(image, x, [&](int start, int end) {
+            const int length = end - start;
+            const double mid = (start + end - 1) / 2.0;
+            if (length >= sp / 2 && length <= 1.5 * sp &&
+                (std::abs(mid - r.first) <= sp / 2 || std::abs(mid - r.last) <= sp / 2))
+                head = true;
+        });
+    return head;
+}
+
+// The page's short column runs, and its runs from shortestTall to
+// tallestTall rows, column by column; false when the page holds more short
+// runs than an eighth of its area (a photograph or a page of noise).
+bool SpeckColumnRuns(const CRunImage& image, int longest, int shortestTall, int tallestTall, const ShearTurn* turn,
+                     std::vector<SpeckRun>& runs, std::vector<SpeckTallRun>& tall)
+{
     const int height = image.Height();
     const std::size_t limit = std::size_t(image.Width()) * std::size_t(height) / 8;
     for (int x = 0; x < image.Width(); ++x) {
-        const int16_t* rec = image.ColumnRecord(x);
-        if (rec == nullptr)
-            continue;
-        const int16_t* b = rec + kRunRecordHeader;
-        const int n = rec[0] - kRunRecordHeader;
-        for (int k = 0; k + 1 < n; k += 2) {
-            const int length = b[k + 1] - b[k];
-            if (length > 0 && length <= longest && b[k + 1] <= height) {
-                const double y = (b[k] + b[k + 1] - 1) / 2.0;
+        EachSpeckColumnRun(image, x, [&](int start, int end) {
+            const int length = end - start;
+            if (length <= longest) {
+                const double y = (start + end - 1) / 2.0;
                 runs.push_back({x, float(y + TurnRoundOff(turn, height, x, y))});
+            } else if (length >= shortestTall && length <= tallestTall) {
+                const double top = start, bottom = end - 1;
+                tall.push_back({x, start, end - 1, float(top + TurnRoundOff(turn, height, x, top)),
+                                float(bottom + TurnRoundOff(turn, height, x, bottom))});
             }
-        }
+        });
         if (runs.size() > limit)
-            return {};
+            return false;
     }
-    return runs;
+    return true;
 }
 
 // The runs' rows along slope t (rows per column, about the middle column),
@@ -156,8 +200,13 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     // A thin line's runs on a scan are a pixel or two tall, three at most
     // at 300 dpi: stems, heads, beams and most of the letters are taller.
     const int longest = std::max(2, dpi / 150);
-    const std::vector<SpeckRun> runs = ShortColumnRuns(image, longest, turn);
-    if (runs.empty())
+    // Staff spaces are searched from a thirty-sixth of an inch to a ninth.
+    const double minSpacing = std::max(5.0, dpi / 36.0);
+    const double maxSpacing = dpi / 9.0;
+    std::vector<SpeckRun> runs;
+    std::vector<SpeckTallRun> tall;
+    if (!SpeckColumnRuns(image, longest, int(3.5 * minSpacing), int(std::ceil(4.5 * maxSpacing)), turn, runs, tall) ||
+        runs.empty())
         return {};
     // Scans lie within two degrees of level.
     const double maxSlope = 0.035;
@@ -210,6 +259,27 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         std::sort(candidates.begin(), candidates.end(),
                   [](const SpeckStaffCandidate& a, const SpeckStaffCandidate& b) { return a.score > b.score; });
         return candidates;
+    };
+
+    // The barlines from x0 to x1 that run from the row of top to four spaces
+    // below it, each end within a quarter of a space: tall runs a space or
+    // more apart, from a staff's top line to its bottom one, with no head at
+    // either end (a stem from a head on a line may be four spaces long).
+    auto barlinesOn = [&](double top, double sp, int x0, int x1) {
+        const double tol = std::max(2.0, sp / 4);
+        int n = 0;
+        auto it = std::lower_bound(tall.begin(), tall.end(), x0,
+                                   [](const SpeckTallRun& r, int x) { return r.x < x; });
+        for (double lastX = -1e9; it != tall.end() && it->x <= x1; ++it) {
+            const double shift = margin - t * double(it->x - middle);
+            if (std::abs(it->top + shift - top) <= tol && std::abs(it->bottom + shift - (top + 4 * sp)) <= tol &&
+                !SpeckRunEndsAtHead(image, *it, sp)) {
+                if (it->x > lastX + sp)
+                    ++n;
+                lastX = it->x;
+            }
+        }
+        return n;
     };
 
     // The candidates, best first, that hold a staff: over a stretch of
@@ -286,11 +356,32 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
                     !overlaps(shifted))
                     top = shifted;
             }
+            // The barlines under the stretch settle where they end one or two
+            // spaces off the candidate's rows: a row of ledger lines (one at
+            // every note under the staff) and a row of text beside it can
+            // outweigh the staff's outer lines.
+            {
+                const int x0 = first * stripWidth, x1 = std::min(width, (last + 1) * stripWidth) - 1;
+                int votes = barlinesOn(top, sp, x0, x1);
+                double settled = top;
+                for (const int s : {-2, -1, 1, 2}) {
+                    const double shifted = top + s * sp;
+                    const int v = barlinesOn(shifted, sp, x0, x1);
+                    if (v > votes && v >= 2 && !overlaps(shifted) &&
+                        ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut()) {
+                        votes = v;
+                        settled = shifted;
+                    }
+                }
+                top = settled;
+            }
             const SpeckFiveRows f = ReadSpeckFiveRows(stretch.data(), rows, top, sp);
-            // Every line a speck a strip at the least, and twice what its
-            // rows would gather by chance.
+            // Every line a speck a strip at the least, twice what its rows
+            // would gather by chance, and six specks: fewer fall on five rows
+            // a space apart by chance somewhere among the page's thousands
+            // of rows and spacings tried.
             const int stretchStrips = last - first + 1;
-            if (!f.LinesStandOut() || f.MinLine() < std::max(double(stretchStrips), 6 * chance * stretchStrips) ||
+            if (!f.LinesStandOut() || f.MinLine() < std::max({double(stretchStrips), 6 * chance * stretchStrips, 6.0}) ||
                 top < 1 || top + 4 * sp + 2 >= rows)
                 continue;
             SpeckledStaff staff;
@@ -342,14 +433,11 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         return found;
     };
 
-    // Staff spaces are searched from a thirty-sixth of an inch to a ninth;
-    // the page's staves share the spacing of the one that shows best, and
+    // The page's staves share the spacing of the one that shows best, and
     // the search is run again within a sixteenth of it, where no other
     // pattern of rows can outscore them. A best spacing under a
     // twenty-fifth of an inch (the smallest staves engraved space theirs a
     // twenty-fourth) is the rows of half a staff's lines and its spaces.
-    const double minSpacing = std::max(5.0, dpi / 36.0);
-    const double maxSpacing = dpi / 9.0;
     const auto first = accept(search(minSpacing, maxSpacing));
     if (first.empty())
         return {};

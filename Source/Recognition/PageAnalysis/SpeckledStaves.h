@@ -30,10 +30,12 @@ struct SpeckledStaff {
 // runs (no taller than a thin line gets on a scan, so no stem, head, beam or
 // letter's stroke) counted row by row along the slant that makes their rows
 // sharpest, in strips a third of an inch wide. A staff is five rows a space
-// apart, each darker than any space between them and than twice what its
-// rows would gather by chance, over a stretch of at least twelve spaces
-// where most strips show it; the page's staves share one spacing, and rows
-// a space or two beyond a staff under a part of it (ledger lines) are none.
+// apart, each darker than any space between them, than twice what its rows
+// would gather by chance and than six specks, over a stretch of at least
+// twelve spaces where most strips show it; the page's staves share one
+// spacing, barlines that end a space or two off a staff's rows move it onto
+// theirs, and rows a space or two beyond a staff under a part of it (ledger
+// lines) are none.
 // Top to bottom; empty when none (or when the page holds more short runs
 // than a page of music does).
 // On a page the shears turned level (turn), each column's specks are first

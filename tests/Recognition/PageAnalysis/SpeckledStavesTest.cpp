@@ -31,16 +31,16 @@ struct DrawnStaff {
 };
 
 // What a scan's threshold leaves of a staff of lines under a pixel thick:
-// specks of two to five columns on about one column in six, each on the
-// line's own row.
-void DrawSpeckledLines(TestPage& page, SpeckDice& dice, const DrawnStaff& s)
+// specks of two to five columns on about one column in six (fewer for a
+// wider gap), each on the line's own row.
+void DrawSpeckledLines(TestPage& page, SpeckDice& dice, const DrawnStaff& s, int gap = 30)
 {
     for (int j = 0; j < 5; ++j)
         for (int x = s.left + dice.Next(20); x < s.right;) {
             const int length = 2 + dice.Next(4);
             for (int c = x; c < std::min(s.right, x + length); ++c)
                 page.Set(c, int(std::lround(s.Y(j, c))));
-            x += length + 4 + dice.Next(30);
+            x += length + 4 + dice.Next(gap);
         }
 }
 
@@ -136,6 +136,17 @@ TEST(SpeckledStaves, NoStaffFromNoiseBeamsOrLedgerLines)
              DrawNoise(page, dice, 500);
          },
          1},
+        // Five rows a space apart with five specks each over two strips:
+        // among the page's thousands of rows and spacings, as many fall on
+        // some five rows by chance (a page of noise at 400 dpi showed one).
+        {"five rows of a few specks",
+         [](TestPage& page, SpeckDice& dice) {
+             for (int j = 0; j < 5; ++j)
+                 for (const int x : {410, 450, 500, 530, 570})
+                     page.Set(x + 7 * j, 300 + 14 * j);
+             DrawNoise(page, dice, 100);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +155,34 @@ TEST(SpeckledStaves, NoStaffFromNoiseBeamsOrLedgerLines)
         c.draw(page, dice);
         EXPECT_EQ(FindSpeckledStaves(page.Runs(), 300).size(), c.staves);
     }
+}
+
+TEST(SpeckledStaves, BarlinesSettleAStaffThatItsLedgerLinesAndTextOutweigh)
+{
+    // Every note hangs under the staff on a ledger line, kept whole, with a
+    // word under it: the ledger lines' row and the text's a space below it
+    // hold more specks than the staff's sparse top lines, two spaces up. The
+    // barlines run from the top line to the bottom one.
+    TestPage page(1800, 500);
+    const DrawnStaff s{100, 1700, 120.0, 17.0, 0.0};
+    SpeckDice dice{5};
+    DrawSpeckledLines(page, dice, s, 200);
+    const int ledger = int(s.Y(4, 0) + s.space), text = int(s.Y(4, 0) + 2 * s.space);
+    for (int x = s.left + 120, k = 0; x + 60 < s.right; x += 90, ++k) {
+        page.Fill(x - 8, ledger, x + 30, ledger + 1);
+        DrawHeadOval(page, x, ledger - 8, 22, 17);
+        page.Fill(x + 19, ledger - 60, x + 21, ledger);
+        for (int c = x - 10; c < x + 40; c += 9)
+            page.Fill(c, text, c + 6, text + 2);
+        if (k % 4 == 3)
+            page.Fill(x + 50, int(s.Y(0, 0)), x + 53, int(s.Y(4, 0)) + 1);
+    }
+    DrawNoise(page, dice, 300);
+
+    const std::vector<SpeckledStaff> staves = FindSpeckledStaves(page.Runs(), 300);
+    ASSERT_EQ(staves.size(), 1u);
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(staves[0].Y(j, 900), s.Y(j, 900), 1.0) << "line " << j;
 }
 
 TEST(SpeckledStaves, ThePageFindsTheStavesItsSpecksShowAndKeepsItsInk)
