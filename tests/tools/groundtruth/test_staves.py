@@ -129,10 +129,13 @@ class StaveScorerTest(unittest.TestCase):
     def test_the_turn_moves_whole_pixels_as_the_shears_do(self):
         # Turned by 1 degree a true rotation would move both points by 1.75
         # rows; the shears move whole rows and cut their rounding toward
-        # zero, so the left point rises 2 rows and the right one falls 1. A
-        # point 400 rows above the middle moves right by two row shifts of 3.
+        # zero, so the left point rises 2 rows and the right one falls 1.
+        # The last row pass floors its shift, half a step from the first's,
+        # so the right point, now a row below the middle, moves a column
+        # left. A point 400 rows above the middle moves right by two row
+        # shifts of 3.
         cases = [((500.5, 499.5), (500.5, 499.5)), ((400.5, 499.5), (400.5, 497.5)),
-                 ((600.5, 499.5), (600.5, 500.5)), ((500.5, 99.5), (506.5, 99.5))]
+                 ((600.5, 499.5), (599.5, 500.5)), ((500.5, 99.5), (506.5, 99.5))]
         for point, turned in cases:
             self.assertEqual(deskew_point(*point, 1.0, 1000, 1000), turned, point)
         # A turned line is read column by column, not between its ends.
