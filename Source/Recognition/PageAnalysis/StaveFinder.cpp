@@ -1789,6 +1789,10 @@ bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
     // right end, as ledger lines do not.
     const bool outerLost = staff.lines.size() == 4 && !LacksALine(staff) && SpacedLikeAFiveLineStaff(staff);
     const int width = staff.rect.Width(), atEnd = width / 10;
+    int stavesLeft = staff.rect.left;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() >= 2)
+            stavesLeft = std::min(stavesLeft, s->rect.left);
     StaveFinderLine* found = nullptr;
     for (auto& linePtr : lines_) {
         StaveFinderLine& line = *linePtr;
@@ -1798,6 +1802,12 @@ bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
         const bool fromAnEnd =
             std::abs(r.left - staff.rect.left) < atEnd || std::abs(r.right - staff.rect.right) < atEnd;
         if (r.Width() < width / 2 && !(outerLost && fromAnEnd && 3 * r.Width() >= width))
+            continue;
+        // The feet of a part name in the margin, chained on into the clef,
+        // start left of every staff and share under half the staff's
+        // columns; a line the staff lost over its first half starts at it.
+        const int shared = std::min(r.right, staff.rect.right) - std::max(r.left, staff.rect.left);
+        if (r.left < std::min(stavesLeft - d, staff.rect.left - width / 2) && shared > 0 && 2 * shared < width)
             continue;
         if (std::abs(line.meanY - below) < g || std::abs(line.meanY - above) < g)
             found = &line;

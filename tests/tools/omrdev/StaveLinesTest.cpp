@@ -260,6 +260,22 @@ TEST(StaveLines, ALineReachingToTheStaffBelowLeavesItsLinesTogether)
     ExpectLinesBetween(ctx.staffTable->entries[1], 78.76, 1575.32, second, second);
 }
 
+TEST(StaveLines, APartNamesFeetBesideAStaffTakeNoPlaceAmongItsLines)
+{
+    // A clean 400 dpi page of eleven short staves, each with its part name
+    // in the margin (the transposing instruments page by LilyPond). On the
+    // seventh staff, "Trumpet in Bb", the name chained onto the second and
+    // middle lines, and the feet of the words, chained on into the clef, lay
+    // within half a spacing of where the staff's lower lines looked for the
+    // middle one: the staff took them and left its top line a staff of one
+    // line (twelve staves, one of spacing 20).
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("eleven-staves-names-on-their-lines-lilypond-400dpi-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 11);
+    const std::vector<double> seventh{1656.1, 1683.77, 1711.45, 1739.12, 1766.79};
+    ExpectLinesBetween(ctx.staffTable->entries[6], 393.69, 1057.85, seventh, seventh);
+}
+
 TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
 {
     // A choir page scanned thin and slanted a degree (s01002 by Verovio, p3,
