@@ -10,6 +10,8 @@ namespace qv {
 void CLocEraser::Clear()
 {
     m_strips.clear();
+    m_rowFirst.clear();
+    m_rowStrips.clear();
     m_chunk = 0xFFFF;
     m_bInitialised = false;
     m_pInfo = nullptr;
@@ -55,6 +57,22 @@ void CLocEraser::Init(const PageBitmapInfo* pInfo, std::vector<uint8_t>* pBits, 
                 }
             }
     }
+    // Each row's strips, in the order they were made: a page has thousands
+    // of strips and a row crosses a few dozen at most, and one strip a pixel
+    // or two wide (breakpoints a column apart on a broken staff) makes every
+    // span be walked pixel by pixel.
+    const int height = pInfo != nullptr ? int(pInfo->height) : 0;
+    m_rowFirst.assign(std::size_t(height) + 1, 0);
+    for (const IntRect& strip : m_strips)
+        for (int y = std::max(strip.top, 0); y <= std::min(strip.bottom, height - 1); ++y)
+            ++m_rowFirst[std::size_t(y) + 1];
+    for (int y = 0; y < height; ++y)
+        m_rowFirst[std::size_t(y) + 1] += m_rowFirst[std::size_t(y)];
+    m_rowStrips.resize(std::size_t(m_rowFirst.back()));
+    std::vector<int> filled(m_rowFirst);
+    for (int i = 0; i < int(m_strips.size()); ++i)
+        for (int y = std::max(m_strips[i].top, 0); y <= std::min(m_strips[i].bottom, height - 1); ++y)
+            m_rowStrips[std::size_t(filled[std::size_t(y)]++)] = i;
     m_bProtectionOff = false;
     m_bInitialised = true;
 }
@@ -79,19 +97,21 @@ void CLocEraser::EraseRowSpan(int y, int a, int b)
         return;
     const int begin = std::max(a, 0);
     const int end = std::min(b, int(m_pInfo->width));
-    const int chunk = std::max(1, std::min(m_chunk, 0xFFFF));
+    const bool strips = !m_bProtectionOff && std::size_t(y) + 1 < m_rowFirst.size();
+    const int first = strips ? m_rowFirst[std::size_t(y)] : 0;
+    const int last = strips ? m_rowFirst[std::size_t(y) + 1] : 0;
+    // With no strip on the row the chunks tile the span whole.
+    const int chunk = first == last ? std::max(1, end - begin) : std::max(1, std::min(m_chunk, 0xFFFF));
     for (int d = begin; d < end; d += chunk) {
         int g = d;
         int f = std::min(end, d + chunk);
-        if (!m_bProtectionOff)
-            for (const IntRect& strip : m_strips) {
-                if (y < strip.top || y > strip.bottom)
-                    continue;
-                if (g >= strip.left && g < strip.right)
-                    g = strip.right;
-                if (strip.left < f && strip.right >= f)
-                    f = strip.left;
-            }
+        for (int n = first; n < last; ++n) {
+            const IntRect& strip = m_strips[std::size_t(m_rowStrips[std::size_t(n)])];
+            if (g >= strip.left && g < strip.right)
+                g = strip.right;
+            if (strip.left < f && strip.right >= f)
+                f = strip.left;
+        }
         for (int x = g; x < f; ++x)
             SetPixel(x, y, false);
     }

@@ -55,6 +55,9 @@ private:
     const PageBitmapInfo* m_pInfo = nullptr;
     std::vector<uint8_t>* m_pBits = nullptr;
     std::vector<IntRect> m_strips; // rows top to bottom both included, columns [left, right)
+    // The strips on row y are m_rowStrips[m_rowFirst[y] .. m_rowFirst[y + 1]).
+    std::vector<int> m_rowFirst;
+    std::vector<int> m_rowStrips;
     int m_chunk = 0xFFFF;
     bool m_bInitialised = false;
     bool m_bProtectionOff = false;
