@@ -358,6 +358,13 @@ int16_t Clamp16(int v, int high)
     return int16_t(std::clamp(v, 0, high));
 }
 
+// Whether r shares a column with any of the taken column ranges [first, second).
+bool OverlapsTakenColumns(const std::vector<std::pair<int, int>>& taken, const IntRect& r)
+{
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; });
+}
+
 } // namespace
 
 bool PageContext::MeasureStretch(int staff, int k, StaffStretch& stretch) const
@@ -1287,8 +1294,7 @@ void PageContext::LocateChanges(CPageLocator& locator)
                                         std::max(1, s / 6))) {
             if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
                 continue;
-            if (std::any_of(taken.begin(), taken.end(),
-                            [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+            if (OverlapsTakenColumns(taken, r))
                 continue;
             const glyphon::SymbolCode code = Classify(r);
             // A clef change is printed smaller, about two thirds of a
@@ -1616,8 +1622,7 @@ std::vector<PageContext::LocatedSymbol> PageContext::UnexplainedBoxes(CPageLocat
             continue;
         const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
         for (const IntRect& r : InkRuns(i, StartEnd(locator, i) + 1, entry.right, 0))
-            if (std::none_of(taken.begin(), taken.end(),
-                             [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+            if (!OverlapsTakenColumns(taken, r))
                 boxes.push_back({i, r, 0, 0});
     }
     return boxes;
@@ -1699,10 +1704,6 @@ void PageContext::LocateRests(CPageLocator& locator)
             continue;
         const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
         const int start = StartEnd(locator, i);
-        auto isTaken = [&](const IntRect& r) {
-            return std::any_of(taken.begin(), taken.end(),
-                               [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; });
-        };
         // A rest just left of a chord can stand in the columns of an
         // accidental over or under the chord's ledger lines: those columns
         // hold the rest where the accidental's rows are apart from it, and
@@ -1710,10 +1711,7 @@ void PageContext::LocateRests(CPageLocator& locator)
         const std::vector<std::pair<int, int>> takenBesideNotes = TakenColumns(locator, i, false);
         CLocStave* pStave = i < locator.StaveCount() ? locator.GetStave(i) : nullptr;
         auto isRestBesideAccidental = [&](const IntRect& r) {
-            if (pStave == nullptr || std::any_of(takenBesideNotes.begin(), takenBesideNotes.end(),
-                                                 [&](const std::pair<int, int>& t) {
-                                                     return r.left < t.second && r.right > t.first;
-                                                 }))
+            if (pStave == nullptr || OverlapsTakenColumns(takenBesideNotes, r))
                 return false;
             auto columnsMeet = [&](const IntRect& part) {
                 return !part.IsEmpty() && r.left < part.right + s / 4 && r.right > part.left - s / 4;
@@ -1732,7 +1730,7 @@ void PageContext::LocateRests(CPageLocator& locator)
         };
         const std::vector<IntRect> runs = InkRuns(i, start + 1, entry.right, 0);
         for (std::size_t n = 0; n < runs.size(); ++n) {
-            if (isTaken(runs[n]) && !isRestBesideAccidental(runs[n]))
+            if (OverlapsTakenColumns(taken, runs[n]) && !isRestBesideAccidental(runs[n]))
                 continue;
             int symbol = 0, duration = kNoRestCode;
             const IntRect rest = recognizer.ClassifyWithNet(runs[n], i, &symbol, &duration);
@@ -1747,8 +1745,8 @@ void PageContext::LocateRests(CPageLocator& locator)
                 if (dot.right <= right)
                     continue;
                 const int middle = (dot.top + dot.bottom) / 2;
-                if (dot.left - right > s || isTaken(dot) || dot.Width() < s / 5 || dot.Height() < s / 5 ||
-                    dot.Width() > 2 * s / 3 || dot.Height() > 2 * s / 3 ||
+                if (dot.left - right > s || OverlapsTakenColumns(taken, dot) || dot.Width() < s / 5 ||
+                    dot.Height() < s / 5 || dot.Width() > 2 * s / 3 || dot.Height() > 2 * s / 3 ||
                     std::abs(dot.Width() - dot.Height()) > std::max(2, s / 4) || middle < rest.top - s / 2 ||
                     middle > rest.bottom + s / 2)
                     break;
