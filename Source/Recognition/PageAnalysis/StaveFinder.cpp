@@ -91,6 +91,15 @@ void SortLinesByMeanY(StaveFinderStaff& staff)
                      [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
 }
 
+// The box of a staff's lines as they stand now.
+IntRect StaffLinesRect(const StaveFinderStaff& staff)
+{
+    IntRect r;
+    for (StaveFinderLine* line : staff.lines)
+        r = UnionRect(r, CStaveFinder::LineRect(*line));
+    return r;
+}
+
 bool Similar(int p, int d)
 {
     return std::abs(d - p) <= 2 || (d < 2 * p && p < 2 * d);
@@ -327,10 +336,7 @@ int64_t WholeStaffWidth(const std::vector<std::unique_ptr<StaveFinderStaff>>& st
     for (const auto& s : staves) {
         if (s->deleted || s->lines.size() < 4)
             continue;
-        IntRect r = CStaveFinder::LineRect(*s->lines.front());
-        for (StaveFinderLine* line : s->lines)
-            r = UnionRect(r, CStaveFinder::LineRect(*line));
-        total += r.Width();
+        total += StaffLinesRect(*s).Width();
     }
     return total;
 }
@@ -2105,11 +2111,7 @@ void CStaveFinder::JoinStaffHalves()
                     DeleteLine(a);
                 }
             }
-            big.rect = IntRect{};
-            for (StaveFinderLine* line : big.lines) {
-                const IntRect& lr = LineRect(*line);
-                big.rect = big.rect.IsEmpty() ? lr : UnionRect(big.rect, lr);
-            }
+            big.rect = StaffLinesRect(big);
             SortLinesByMeanY(big);
             if (&small == &R)
                 break;
@@ -2163,11 +2165,7 @@ void CStaveFinder::JoinStaffSides()
                 R.lines[k]->rect = IntRect{};
                 DeleteLine(*right[k]);
             }
-            R.rect = IntRect{};
-            for (StaveFinderLine* line : R.lines) {
-                const IntRect& lr = LineRect(*line);
-                R.rect = R.rect.IsEmpty() ? lr : UnionRect(R.rect, lr);
-            }
+            R.rect = StaffLinesRect(R);
             SortLinesByMeanY(R);
         }
     }
