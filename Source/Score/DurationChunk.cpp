@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace qv {
 
@@ -172,17 +173,33 @@ void CDurationChunk::SetVoiceUndoable(CTransaction* pTransaction, int nVoice)
 {
     if (nVoice == m_nVoice && nVoice == m_nPermanentVoice)
         return;
-    if (pTransaction == nullptr || !pTransaction->HasHistory())
-        COpDurationChunkVoice::ApplyTo(this, nVoice);
-    else
-        pTransaction->Execute(new COpDurationChunkVoice(this, nVoice));
-    // Notes tied across chords sound on: the tied chords take the voice too
-    // (each passes it on along the chain, which stops at a chord that has it).
-    for (int direction : {0, 1}) {
-        CDurationChunk* pTied = GetTiedChord(direction);
-        if (pTied != nullptr && pTied != this && pTied->GetVoice() != nVoice)
-            pTied->SetVoiceUndoable(pTransaction, nVoice);
-    }
+    const auto move = [pTransaction, nVoice](CDurationChunk* pChord) {
+        if (pTransaction == nullptr || !pTransaction->HasHistory())
+            COpDurationChunkVoice::ApplyTo(pChord, nVoice);
+        else
+            pTransaction->Execute(new COpDurationChunkVoice(pChord, nVoice));
+    };
+    move(this);
+    // Notes tied across chords sound on: the tied chords take the voice too,
+    // along the chain up to a chord that has it. Each column gives the voice
+    // to one chord of the chain: a chord taking a slot pushes the slot's
+    // chord into the one it left, so two chords of one column tied to each
+    // other (a tie read between two voices' heads) would push each other
+    // back and forth without end.
+    std::vector<CDurationChunk*> moved{this};
+    const auto columnTaken = [&moved](const CDurationChunk* pChord) {
+        return std::any_of(moved.begin(), moved.end(), [pChord](const CDurationChunk* p) {
+            return p == pChord || (p->GetVerticalEvent() != nullptr && p->GetVerticalEvent() == pChord->GetVerticalEvent());
+        });
+    };
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        for (int direction : {0, 1}) {
+            CDurationChunk* pTied = moved[i]->GetTiedChord(direction);
+            if (pTied == nullptr || pTied->GetVoice() == nVoice || columnTaken(pTied))
+                continue;
+            move(pTied);
+            moved.push_back(pTied);
+        }
 }
 
 int CDurationChunk::GetEventPosition() const

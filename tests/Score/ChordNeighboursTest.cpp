@@ -122,6 +122,32 @@ TEST_F(ChordNeighboursTest, TiedChordsKeepOneVoice)
     EXPECT_EQ(pThird->GetVoice(), 0);
 }
 
+TEST_F(ChordNeighboursTest, TwoChordsOfOneColumnTiedToEachOtherTakeOneVoiceEach)
+{
+    // A tie read between the heads of two voices in one column: the chord
+    // given voice 1 pushed the chord in that slot into its own, and that
+    // chord, tied, took voice 1 back, and so on until the stack ran out.
+    // The chain gives the voice to one chord of each column.
+    CStemChunk* pBefore = Chord(2000);
+    CStemChunk* pLower = Chord(8000);
+    T()->Begin(kChordNeighboursStep);
+    CStemChunk* pUpper = T()->InsertStem(pLower->GetVerticalEvent(), 1, kChordNeighboursEighth);
+    T()->InsertNote(pUpper, kChordNeighboursMiddleB + 2);
+    T()->End();
+    Tie(NoteAt(pBefore, 0), NoteAt(pLower, 0));
+    Tie(NoteAt(pLower, 0), NoteAt(pUpper, 0));
+    ASSERT_EQ(pLower->GetTiedChord(1), pUpper);
+    ASSERT_EQ(pUpper->GetTiedChord(0), pLower);
+    Step([&] { pBefore->SetVoiceUndoable(T(), 1); });
+    EXPECT_EQ(pBefore->GetVoice(), 1);
+    EXPECT_EQ(pLower->GetVoice(), 1);
+    EXPECT_EQ(pUpper->GetVoice(), 0);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pBefore->GetVoice(), 0);
+    EXPECT_EQ(pLower->GetVoice(), 0);
+    EXPECT_EQ(pUpper->GetVoice(), 1);
+}
+
 TEST_F(ChordNeighboursTest, BeamToolsJoinTheNeighboursBeams)
 {
     CStemChunk* a = Chord(2000);
