@@ -98,11 +98,22 @@ bool SpeckColumnRuns(const CRunImage& image, int longest, int shortestTall, int 
     return true;
 }
 
+// std::lround for the rows and columns of a page (|y| < 2^31), inline: the
+// search rounds some millions of rows a page, and the library's call was a
+// fifth of the page's analysis. y - i is exact, so halves round away from
+// zero as lround rounds them.
+inline int SpeckRound(double y)
+{
+    const int i = int(y);
+    const double f = y - double(i);
+    return i + int(f >= 0.5) - int(f <= -0.5);
+}
+
 // The runs' rows along slope t (rows per column, about the middle column),
 // shifted down by margin so that every run lands inside.
 int SpeckBin(const SpeckRun& r, double t, int middle, int margin)
 {
-    return int(std::lround(double(r.y) - t * double(r.x - middle))) + margin;
+    return SpeckRound(double(r.y) - t * double(r.x - middle)) + margin;
 }
 
 // The slope within +-maxSlope along which the runs' rows are sharpest (the
@@ -112,14 +123,31 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
 {
     const int middle = width / 2;
     const int margin = int(maxSlope * width) + 2;
-    std::vector<int64_t> rows(static_cast<std::size_t>(height + 2 * margin));
+    std::vector<int32_t> rows(static_cast<std::size_t>(height + 2 * margin));
+    // Each slope bins every run (SpeckBin's rows): the runs' rows are read
+    // as doubles once, and a column's runs share its shift.
+    struct Column {
+        std::size_t first;
+        double fromMiddle;
+    };
+    std::vector<double> ys(runs.size());
+    std::vector<Column> columns;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        ys[i] = double(runs[i].y);
+        if (i == 0 || runs[i].x != runs[i - 1].x)
+            columns.push_back({i, double(runs[i].x - middle)});
+    }
+    columns.push_back({runs.size(), 0});
     auto sharpness = [&](double t) {
         std::fill(rows.begin(), rows.end(), 0);
-        for (const SpeckRun& r : runs)
-            ++rows[std::size_t(SpeckBin(r, t, middle, margin))];
+        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+            const double shift = t * columns[c].fromMiddle;
+            for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i)
+                ++rows[std::size_t(SpeckRound(ys[i] - shift) + margin)];
+        }
         int64_t sum = 0;
-        for (const int64_t v : rows)
-            sum += v * v;
+        for (const int32_t v : rows)
+            sum += int64_t(v) * v;
         return sum;
     };
     // A step drifts a row over the page's width; the best is refined in
@@ -149,7 +177,7 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
 // it (a thin line's specks fall on either side of its middle).
 int32_t SpeckRowCount(const int32_t* profile, int rows, double y, int band = 1)
 {
-    const int r = int(std::lround(y));
+    const int r = SpeckRound(y);
     int32_t sum = 0;
     for (int q = r - band; q <= r + band; ++q)
         if (q >= 0 && q < rows)
@@ -180,6 +208,45 @@ SpeckFiveRows ReadSpeckFiveRows(const int32_t* profile, int rows, double top, do
         f.lines[i] = SpeckRowCount(profile, rows, top + i * spacing);
     for (int j = 0; j < 4; ++j)
         f.spaces[j] = SpeckRowCount(profile, rows, top + (j + 0.5) * spacing);
+    return f;
+}
+
+// What SpeckRowCount gives the profile at each of its rows, counted once:
+// the candidate search reads every row some hundreds of times.
+std::vector<int32_t> SpeckRowCounts(const int32_t* profile, int rows)
+{
+    std::vector<int32_t> counts(static_cast<std::size_t>(rows));
+    for (int q = 0; q < rows; ++q)
+        counts[std::size_t(q)] = SpeckRowCount(profile, rows, q);
+    return counts;
+}
+
+// The rows ReadSpeckFiveRows reads for five lines a spacing apart from top
+// (its lines' rows, then its spaces' middles), for reading many profiles at
+// the same rows.
+struct SpeckFiveRowsAt {
+    int rows[9] = {};
+};
+
+SpeckFiveRowsAt SpeckFiveRowsFrom(double top, double spacing)
+{
+    SpeckFiveRowsAt at;
+    for (int i = 0; i < 5; ++i)
+        at.rows[i] = SpeckRound(top + i * spacing);
+    for (int j = 0; j < 4; ++j)
+        at.rows[5 + j] = SpeckRound(top + (j + 0.5) * spacing);
+    return at;
+}
+
+// ReadSpeckFiveRows of a profile whose SpeckRowCounts are counts, at rows
+// inside it.
+SpeckFiveRows ReadSpeckCounts(const int32_t* counts, const SpeckFiveRowsAt& at)
+{
+    SpeckFiveRows f;
+    for (int i = 0; i < 5; ++i)
+        f.lines[i] = counts[at.rows[i]];
+    for (int j = 0; j < 4; ++j)
+        f.spaces[j] = counts[at.rows[5 + j]];
     return f;
 }
 
@@ -228,7 +295,7 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         std::vector<int32_t> capped(static_cast<std::size_t>(rows));
         for (int k = first; k <= last; ++k)
             for (int q = 0; q < rows; ++q)
-                capped[std::size_t(q)] += std::min(cap, SpeckRowCount(strip(k), rows, q, 0));
+                capped[std::size_t(q)] += std::min(cap, strip(k)[q]);
         return capped;
     };
     const std::vector<int32_t> page = cappedRows(0, strips - 1);
@@ -241,21 +308,49 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
 
     // Every five rows a space apart whose lines stand out over the page's
     // width, the best spacing for each top row, best first.
+    const std::vector<int32_t> pageCounts = SpeckRowCounts(page.data(), rows);
+    std::vector<int32_t> stripCounts;
+    stripCounts.reserve(stripRows.size());
+    for (int k = 0; k < strips; ++k) {
+        const std::vector<int32_t> counts = SpeckRowCounts(strip(k), rows);
+        stripCounts.insert(stripCounts.end(), counts.begin(), counts.end());
+    }
     auto search = [&](double minSpacing, double maxSpacing) {
-        std::vector<SpeckStaffCandidate> candidates;
-        for (int top = 1; top < rows; ++top) {
-            SpeckStaffCandidate best;
-            for (double sp = minSpacing; sp <= maxSpacing && top + 4 * sp + 2 < rows; sp += 0.25) {
-                const SpeckFiveRows f = ReadSpeckFiveRows(page.data(), rows, top, sp);
+        // Spacing by spacing, each top row keeping the first spacing that
+        // scores best. A spacing's nine rows lie a whole number of rows below
+        // every top row, unless one of them falls within a hair of a half
+        // row, where the sum's rounding may tip it: those read as rounded.
+        std::vector<SpeckStaffCandidate> best(static_cast<std::size_t>(rows));
+        for (double sp = minSpacing; sp <= maxSpacing; sp += 0.25) {
+            int offsets[9];
+            bool whole = true;
+            for (int i = 0; i < 9; ++i) {
+                const double o = i < 5 ? i * sp : (i - 5 + 0.5) * sp;
+                offsets[i] = SpeckRound(o);
+                whole = whole && std::abs(o - std::floor(o) - 0.5) > 1e-6;
+            }
+            for (int top = 1; top < rows && top + 4 * sp + 2 < rows; ++top) {
+                SpeckFiveRows f;
+                if (whole) {
+                    const int32_t* at = pageCounts.data() + top;
+                    for (int i = 0; i < 5; ++i)
+                        f.lines[i] = at[offsets[i]];
+                    for (int j = 0; j < 4; ++j)
+                        f.spaces[j] = at[offsets[5 + j]];
+                } else {
+                    f = ReadSpeckCounts(pageCounts.data(), SpeckFiveRowsFrom(top, sp));
+                }
                 if (!f.LinesStandOut())
                     continue;
                 const int64_t score = int64_t(f.LineSum()) - 2 * int64_t(f.SpaceSum());
-                if (score > best.score)
-                    best = {double(top), sp, score};
+                if (score > best[std::size_t(top)].score)
+                    best[std::size_t(top)] = {double(top), sp, score};
             }
-            if (best.score > 0)
-                candidates.push_back(best);
         }
+        std::vector<SpeckStaffCandidate> candidates;
+        for (const SpeckStaffCandidate& c : best)
+            if (c.score > 0)
+                candidates.push_back(c);
         std::sort(candidates.begin(), candidates.end(),
                   [](const SpeckStaffCandidate& a, const SpeckStaffCandidate& b) { return a.score > b.score; });
         return candidates;
@@ -304,8 +399,9 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
             if (overlaps(cand.top))
                 continue;
             std::vector<char> on(static_cast<std::size_t>(strips));
+            const SpeckFiveRowsAt at = SpeckFiveRowsFrom(cand.top, sp);
             for (int k = 0; k < strips; ++k) {
-                const SpeckFiveRows f = ReadSpeckFiveRows(strip(k), rows, cand.top, sp);
+                const SpeckFiveRows f = ReadSpeckCounts(stripCounts.data() + std::size_t(k) * std::size_t(rows), at);
                 on[std::size_t(k)] = f.LinesWithInk() >= 3 && f.LineSum() >= 2 * f.SpaceSum() + 3;
             }
             // The longest stretch of such strips, a single strip without passed.
