@@ -497,6 +497,7 @@ void PageContext::LocateStems(CPageLocator& locator)
                 locator.RemoveStem(i, n);
             }
     }
+    locator.Beams().ReleaseLoneStems();
     CheckNoteGroups(locator, BowingsOption());
 }
 

@@ -4,6 +4,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemNotes.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 #include "Recognition/ScoreBuilder.h"
@@ -59,6 +60,32 @@ void CLocMgrBeam::StemInserted(int nStaff, int nStem, bool bKeep)
             if (ref.stem > nStem || !bKeep || ref.end == 1)
                 ++ref.stem;
         }
+}
+
+void CLocMgrBeam::ReleaseLoneStems()
+{
+    // A line traced along a flag's thick top, where a stave line runs on
+    // from it to the previous flag's tail, joins the flag's stem to the two
+    // tails, which passed for stems; they go as stems without heads, and
+    // the stem was still taken for a beamed one, so its flags were never
+    // counted and a sixteenth came out a quarter.
+    for (int b = int(m_beams.size()) - 1; b >= 0; --b) {
+        CLocBeamPage& beam = m_beams[std::size_t(b)];
+        if (beam.stemCount != 1)
+            continue;
+        try {
+            const BeamStemRef ref = beam.Ref(0);
+            CLocStem& stem = beam.StemOf(0);
+            EndSummaryClearCounts(stem, ref.end);
+            if (stem.NoteCount > 0) {
+                CountFlags(stem, m_pLocator->GetStave(ref.staff)->Params());
+                stem.UpdateBounds(true);
+            }
+        } catch (const CLocExc&) {
+            // The beam goes all the same.
+        }
+        m_beams.erase(m_beams.begin() + b);
+    }
 }
 
 int CLocMgrBeam::Reposition(int i)

@@ -30,6 +30,9 @@ public:
     // b itself; with bKeep only b's bottom-end references move (the new
     // record, the lower group split off b, took that end's beams).
     void StemInserted(int nStaff, int nStem, bool bKeep);
+    // After the stems without heads left their tables: a beam left with one
+    // stem goes, and that stem's flags are counted as an unbeamed stem's.
+    void ReleaseLoneStems();
 
     int BeamCount() const { return int(m_beams.size()); }
     const CLocBeamPage& Beam(int i) const { return m_beams.at(std::size_t(i)); }

@@ -129,6 +129,24 @@ TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
     }
 }
 
+TEST(DurationsPage, FlagsOnAStaveLineAreCountedWhereTheirTailsPassedForStems)
+{
+    // A system of a generated piano page: flagged sixteenths whose flags
+    // start on the staff's second line. The second one's thick top, the
+    // stave line on to the first one's flag tail, and its own tail traced
+    // as one line joining its stem to the two tails, which passed for
+    // stems: they left as stems without heads, but the note was still
+    // taken for a beamed one, its flags never counted, and it came out a
+    // quarter, every later onset of the bar three sixteenths late.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sixteenth-flags-on-a-stave-line-verovio-300dpi-g4.tif");
+    PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    std::vector<int> codes;
+    for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, 2120, 2240, 0))
+        codes.push_back(pStem->GetDurationCode());
+    EXPECT_EQ(codes, (std::vector<int>{6, 6, 6, 6}));
+}
+
 TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
 {
     // Two systems of generated pages. A double-dotted eighth on the lower
