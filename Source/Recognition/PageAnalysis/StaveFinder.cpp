@@ -1996,9 +1996,17 @@ void CStaveFinder::MergeStaves()
         StaveFinderStaff& R = *staves_[i];
         if (R.deleted)
             continue;
+        bool grown = false;
         for (std::size_t j = i + 1; j < staves_.size(); ++j) {
             StaveFinderStaff& P = *staves_[j];
             if (P.deleted || R.lines.empty() || P.lines.empty())
+                continue;
+            // A staff that took another's lines goes on looking: a slanted
+            // scan can deal one staff's lines out to three groups (its middle
+            // line, its second and fifth, its first and fourth), and where
+            // the merge stopped at the first staff it took, the third stayed
+            // a staff of its own. It takes no lines beyond five that way.
+            if (grown && R.lines.size() + P.lines.size() > 5)
                 continue;
             if (std::abs(R.rect.right - P.rect.right) > W / 50 + 1)
                 continue;
@@ -2043,7 +2051,8 @@ void CStaveFinder::MergeStaves()
             SortLinesByMeanY(R);
             ClipStaff(R, rect);
             DeleteStaff(P);
-            break;
+            grown = true;
+            j = i; // R's box grew: the staves it passed over are tried again
         }
     }
     RemoveDeleted();

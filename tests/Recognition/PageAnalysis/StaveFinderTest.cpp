@@ -587,6 +587,31 @@ TEST(StaveFinder, LinesOfPackedStavesLeftOnTheirNeighboursAreDealtOutAgain)
     }
 }
 
+TEST(StaveFinder, AStaffsLinesDealtOutToThreeGroupsAreOneStaffAgain)
+{
+    // A slanted scan broke a staff's lines and the grouping dealt them out
+    // as its middle line, its second and fifth, and its first and fourth
+    // (f-41d's last staff). The staff packed a space and a third below,
+    // whose top line went to a group of its own, keeps its lines: the
+    // merged staff takes none beyond five.
+    const std::vector<std::vector<int>> found{{140}, {120, 180}, {100, 160}, {207}, {227, 247, 267, 287}};
+    TestPage page(1200, 500);
+    const CRunImage& runs = page.Runs();
+    CStaveFinder finder(&runs, &page.info);
+    AddStaves(finder, found, 2);
+    finder.MergeStaves();
+    std::vector<std::vector<int>> rows;
+    for (const auto& s : finder.Staves()) {
+        std::vector<int> ys;
+        for (const StaveFinderLine* line : s->lines)
+            ys.push_back(line->meanY);
+        std::sort(ys.begin(), ys.end());
+        rows.push_back(ys);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::vector<int>>{{101, 121, 141, 161, 181}, {208, 228, 248, 268, 288}}));
+}
+
 TEST(StaveFinder, OverlappingPiecesTileTheLine)
 {
     TestPage page(200, 100);
