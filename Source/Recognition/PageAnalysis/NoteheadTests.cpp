@@ -6,6 +6,8 @@
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace qv {
@@ -173,6 +175,133 @@ void TraceHoleBackward(const CRunImage& runs, const IntRect& c, int midRow, Hole
     } else if (length > 0) {
         hole.spans.resize(std::size_t(length));
     }
+}
+
+// The ink of a solid head's candidate box, pixel by pixel, with the
+// pinholes a scan's dropouts leave closed: a white patch of a few pixels
+// with ink all round it inside the box. Such holes cut the rows and
+// columns the head's shape is judged on: a head on a line failed for a hole
+// of five pixels, and its stem and note were lost.
+class PinholedHeadInk {
+public:
+    PinholedHeadInk(const CRunImage& runs, const IntRect& c)
+        : left_(c.left), top_(c.top), width_(c.Width()), height_(c.Height()),
+          ink_(std::size_t(std::max(width_, 0)) * std::size_t(std::max(height_, 0)), 0)
+    {
+        for (int y = std::max(c.top, 0); y < std::min(c.bottom, runs.Height()); ++y)
+            for (int x = c.left; x < c.right;) {
+                int start = 0, end = 0;
+                const bool black = HeadRowRun(runs, x, y, start, end);
+                if (black)
+                    for (int k = std::max(start, c.left); k < std::min(end, c.right); ++k)
+                        ink_[Index(k - left_, y - top_)] = 1;
+                x = std::max(end, x + 1);
+            }
+        CloseHoles();
+    }
+
+    int Closed() const { return closed_; }
+
+    // The white runs of row y within the box.
+    int WhiteRunsInRow(int y) const
+    {
+        int whites = 0;
+        for (int x = 0; x < width_; ++x)
+            whites += !Ink(x, y - top_) && (x == 0 || Ink(x - 1, y - top_));
+        return whites;
+    }
+
+    // Black pixels in [left, right) x [top, bottom), clipped to the box.
+    int Count(int left, int top, int right, int bottom) const
+    {
+        int total = 0;
+        for (int y = std::max(top, top_); y < std::min(bottom, top_ + height_); ++y)
+            for (int x = std::max(left, left_); x < std::min(right, left_ + width_); ++x)
+                total += ink_[Index(x - left_, y - top_)];
+        return total;
+    }
+
+private:
+    std::size_t Index(int i, int j) const { return std::size_t(j) * std::size_t(width_) + std::size_t(i); }
+    bool Ink(int i, int j) const { return j >= 0 && j < height_ && ink_[Index(i, j)] != 0; }
+
+    void CloseHoles()
+    {
+        // A dropout is a speck; a hollow head's hole is a quarter of its box
+        // or more, so a patch of a 24th closes only a dropout's hole.
+        const int most = std::max(4, width_ * height_ / 24);
+        std::vector<uint8_t> seen(ink_.size(), 0);
+        std::vector<int> patch, stack;
+        for (int j = 1; j + 1 < height_; ++j)
+            for (int i = 1; i + 1 < width_; ++i) {
+                if (ink_[Index(i, j)] || seen[Index(i, j)])
+                    continue;
+                patch.clear();
+                stack.assign(1, int(Index(i, j)));
+                seen[Index(i, j)] = 1;
+                bool enclosed = true;
+                while (!stack.empty()) {
+                    const int at = stack.back();
+                    stack.pop_back();
+                    patch.push_back(at);
+                    const int x = at % width_, y = at / width_;
+                    if (x == 0 || y == 0 || x + 1 == width_ || y + 1 == height_) {
+                        enclosed = false;
+                        continue;
+                    }
+                    for (const int next : {at - 1, at + 1, at - width_, at + width_})
+                        if (!ink_[std::size_t(next)] && !seen[std::size_t(next)]) {
+                            seen[std::size_t(next)] = 1;
+                            stack.push_back(next);
+                        }
+                }
+                if (!enclosed || int(patch.size()) > most)
+                    continue;
+                for (const int at : patch)
+                    ink_[std::size_t(at)] = 1;
+                closed_ += int(patch.size());
+            }
+    }
+
+    int left_, top_, width_, height_;
+    std::vector<uint8_t> ink_;
+    int closed_ = 0;
+};
+
+// Rule 5 of the solid test: two marks for each tall stroke rising suddenly
+// inside the candidate, one for each row split in three. The rows are read
+// from pinholed (holes closed) where given.
+int SolidHeadMarks(const CRunImage& runs, const IntRect& c, const PinholedHeadInk* pinholed)
+{
+    const int d = c.Width(), e = c.Height();
+    const int wl = c.left - d / 8, wr = c.right + d / 8, wt = c.top - e / 2, wb = c.bottom + e / 2;
+    const int wh = wb - wt;
+    std::vector<int16_t> window(std::size_t(std::max(wr - wl, 1)) + 1, 0);
+    int16_t lo = 0, hi = 0, mean = 0;
+    runs.ColumnProfile(HeadBox(wl, wt, wr, wb), lo, hi, mean, window.data());
+    int marks = 0;
+    const int first = (d + 2) / 4 + 1, last = (wr - wl) - (d + 2) / 4;
+    for (int i = std::max(first, 2); i < last - 1; ++i) {
+        const bool tall = window[i] >= (7 * wh + 4) / 8;
+        if (!tall || window[i - 1] >= (7 * wh + 4) / 8)
+            continue;
+        if ((window[i - 2] + window[i - 1]) / 2.0 + e / 2 < (window[i] + window[i + 1]) / 2.0)
+            marks += 2;
+    }
+    for (int y = c.top; y < c.bottom; ++y) {
+        int whites = 0;
+        if (pinholed) {
+            whites = pinholed->WhiteRunsInRow(y);
+        } else {
+            for (int x = c.left; x < c.right;) {
+                int start = 0, end = 0;
+                whites += HeadRowRun(runs, x, y, start, end) ? 0 : 1;
+                x = std::max(end, x + 1);
+            }
+        }
+        marks += whites > 2;
+    }
+    return marks;
 }
 
 // Steps of one edge of the hole: those that go the way a tilted oval's edge
@@ -393,7 +522,17 @@ bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftO
     if (d <= 1 || e <= 1 || fw <= 1)
         return false;
     const int m = d - 3;
-    const int core = HeadInk(runs, c.left + 1, c.top, c.left + 1 + std::max(m, 0), c.bottom);
+    // Holes are closed only in a candidate with no other sign against a
+    // head (no stroke rising inside it, no row split in three): a clef's
+    // middle has such holes too. Without a closed hole every measure reads
+    // the runs as it always has.
+    const PinholedHeadInk pinholed(runs, c);
+    const int marks = pinholed.Closed() > 0 ? SolidHeadMarks(runs, c, &pinholed) : 0;
+    const bool closed = pinholed.Closed() > 0 && marks <= 1;
+    auto inkIn = [&](int left, int top, int right, int bottom) {
+        return closed ? pinholed.Count(left, top, right, bottom) : HeadInk(runs, left, top, right, bottom);
+    };
+    const int core = inkIn(c.left + 1, c.top, c.left + 1 + std::max(m, 0), c.bottom);
     if (core > 0.975 * m * e) {
         *pScore = 1;
         return true;
@@ -414,6 +553,9 @@ bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftO
     std::vector<int16_t> columns(std::size_t(d) + 1);
     int16_t lo = 0, hi = 0, mean = 0;
     runs.ColumnProfile(HeadBox(c.left, c.top, c.right, c.bottom), lo, hi, mean, columns.data());
+    if (closed)
+        for (int i = 0; i < d; ++i)
+            columns[std::size_t(i)] = int16_t(pinholed.Count(c.left + i, c.top, c.left + i + 1, c.bottom));
     const int middle = d / 2;
     int inward = 0;
     for (int i = 1; i < middle; ++i)
@@ -430,6 +572,9 @@ bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftO
     if (b1 > t1 + 1) {
         std::vector<int16_t> rows(std::size_t(b1 - t1) + 1);
         runs.RowProfile(HeadBox(c.left, t1, c.right, b1), lo, hi, mean, rows.data());
+        if (closed)
+            for (int y = t1; y < b1; ++y)
+                rows[std::size_t(y - t1)] = int16_t(pinholed.Count(c.left, y, c.right, y + 1));
         for (int y = t1 + 1; y < b1; ++y) {
             const int step = rows[std::size_t(y - t1)] - rows[std::size_t(y - t1 - 1)];
             if (step == 0)
@@ -447,37 +592,13 @@ bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftO
 
     // Rules 3 and 4: the inner part is solid ink.
     const int inLeft = c.left + d / 4, inRight = c.right - d / 4;
-    rules[3].value = inRight > inLeft ? double(HeadInk(runs, inLeft, c.top, inRight, c.bottom)) / ((inRight - inLeft) * e)
-                                      : 0;
+    rules[3].value = inRight > inLeft ? double(inkIn(inLeft, c.top, inRight, c.bottom)) / ((inRight - inLeft) * e) : 0;
     const int boxTop = c.top + 2 * (e / 8), boxBottom = c.bottom - 2 * (e / 8) - 1;
     rules[4].value = inRight > inLeft && boxBottom > boxTop
-                         ? double(HeadInk(runs, inLeft, boxTop, inRight, boxBottom)) / ((inRight - inLeft) * (boxBottom - boxTop))
+                         ? double(inkIn(inLeft, boxTop, inRight, boxBottom)) / ((inRight - inLeft) * (boxBottom - boxTop))
                          : 0;
 
-    // Rule 5: no tall stroke rising suddenly inside, no row split in three.
-    const int wl = c.left - d / 8, wr = c.right + d / 8, wt = c.top - e / 2, wb = c.bottom + e / 2;
-    const int wh = wb - wt;
-    std::vector<int16_t> window(std::size_t(std::max(wr - wl, 1)) + 1, 0);
-    runs.ColumnProfile(HeadBox(wl, wt, wr, wb), lo, hi, mean, window.data());
-    int marks = 0;
-    const int first = (d + 2) / 4 + 1, last = (wr - wl) - (d + 2) / 4;
-    for (int i = std::max(first, 2); i < last - 1; ++i) {
-        const bool tall = window[i] >= (7 * wh + 4) / 8;
-        if (!tall || window[i - 1] >= (7 * wh + 4) / 8)
-            continue;
-        if ((window[i - 2] + window[i - 1]) / 2.0 + e / 2 < (window[i] + window[i + 1]) / 2.0)
-            marks += 2;
-    }
-    for (int y = c.top; y < c.bottom; ++y) {
-        int whites = 0;
-        for (int x = c.left; x < c.right;) {
-            int start = 0, end = 0;
-            whites += HeadRowRun(runs, x, y, start, end) ? 0 : 1;
-            x = std::max(end, x + 1);
-        }
-        marks += whites > 2;
-    }
-    rules[5].value = marks;
+    rules[5].value = closed ? marks : SolidHeadMarks(runs, c, nullptr);
 
     // Rule 6: the ink reaches the stem side.
     int open = 0;
@@ -487,7 +608,8 @@ bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftO
         const bool black = HeadRowRun(runs, probe, y, start, end);
         open += !black || (bHeadLeftOfStem ? end < c.right - 1 : start > c.left + 2);
     }
-    const int windowMiddle = (wt + wb + 1) / 2;
+    // The middle row of rule 5's window, half the candidate's height beyond it.
+    const int windowMiddle = (c.top - e / 2 + c.bottom + e / 2 + 1) / 2;
     const int from = bHeadLeftOfStem ? c.right - d / 4 : c.left;
     const int to = bHeadLeftOfStem ? c.right : c.left + d / 4;
     for (int x = from; x <= to; ++x) {

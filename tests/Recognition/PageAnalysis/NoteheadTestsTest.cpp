@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace qv::test {
 
 TEST(NoteheadTests, SolidHeadsPassAndOthersDoNot)
@@ -43,6 +45,43 @@ TEST(NoteheadTests, AHeadCutByThePageEdgeIsMeasuredOnTheRowsThePageHas)
         EXPECT_GE(score, 0.0) << c.top;
         EXPECT_LE(score, 1.0) << c.top;
     }
+}
+
+// Pixels cut from scans ('#' ink), drawn with their top-left corner at
+// (left, top).
+void DrawNoteheadScanCut(TestPage& page, int left, int top, std::initializer_list<const char*> rows)
+{
+    int y = top;
+    for (const char* row : rows) {
+        for (int x = 0; row[x] != 0; ++x)
+            if (row[x] == '#')
+                page.Set(left + x, y);
+        ++y;
+    }
+}
+
+// A scan's dropouts leave pinholes in solid heads; a head on a line with a
+// five-pixel hole (a 200 dpi scan, staff height 50) failed the test and its
+// group lost the note. The middle of a C clef on a 300 dpi scan (staff
+// height 58) has a hole as small beside its strokes, and stays no head.
+TEST(NoteheadTests, APinholedHeadPassesAndAClefsMiddleDoesNot)
+{
+    TestPage page(200, 100);
+    DrawNoteheadScanCut(page, 20, 10,
+            {"....................###...", "....................###...", "....................###...",
+             "....................###...", "............###########...", "...........############...",
+             "..........#############...", "........###############...", "........#.#############...",
+             ".......#...#############..", "#########.################", "##########################",
+             "......###############.....", "......##############......", "......##############......",
+             ".......###########........", "........#########.........", "..........####............"});
+    DrawNoteheadScanCut(page, 100, 40,
+            {"..###..#####.......", "..###..######....##", "..###.#############", "..###.####...######",
+             "..########....####.", "###################", "###################", "..################.",
+             "..###.#############", "..###..######....##", "..###..#####.......", "..###...###........"});
+    const CRunImage& runs = page.Runs();
+    double score = -1;
+    EXPECT_TRUE(ScoreSolidNotehead(runs, {26, 15, 40, 26}, true, 15, 50, &score)) << score;
+    EXPECT_FALSE(ScoreSolidNotehead(runs, {100, 40, 119, 52}, false, 19, 58, &score)) << score;
 }
 
 TEST(NoteheadTests, HollowHeadsPassAndOthersDoNot)
