@@ -345,6 +345,13 @@ int64_t WholeStaffWidth(const std::vector<std::unique_ptr<StaveFinderStaff>>& st
 
 bool CStaveFinder::Run()
 {
+    FindContentRect();
+    if (contentRect_.IsEmpty())
+        return false;
+    FindPiecesInStrips();
+    // The pieces are the run image's alone: a second reading starts from
+    // them instead of searching the strips again.
+    std::vector<IntRect> stripPieces = pieces_;
     bool joined = false;
     const bool found = Search(true, joined);
     if (!joined)
@@ -355,6 +362,9 @@ bool CStaveFinder::Run()
     // with staves, that reading is kept.
     CStaveFinder plain(runImage_, pageInfo_);
     plain.turn_ = turn_;
+    plain.contentRect_ = contentRect_;
+    plain.stripCount_ = stripCount_;
+    plain.pieces_ = std::move(stripPieces);
     bool unused = false;
     if (!plain.Search(false, unused) || (found && WholeStaffWidth(staves_) >= WholeStaffWidth(plain.staves_)))
         return found;
@@ -370,10 +380,6 @@ bool CStaveFinder::Run()
 
 bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
 {
-    FindContentRect();
-    if (contentRect_.IsEmpty())
-        return false;
-    FindPiecesInStrips();
     joined = BuildLines(joinDashedLines);
     bridgeLostStretches_ = joined;
     for (auto& line : lines_)
