@@ -1291,8 +1291,22 @@ void PageContext::LocateChanges(CPageLocator& locator)
         for (const std::pair<int, int>& barline : barlines)
             taken.emplace_back(barline.first, barline.second + 1);
         // The staff's first four spaces hold its own clef, found or not.
-        for (const IntRect& r : InkRuns(i, std::max(start, int(entry.left) + 4 * s) + 1, entry.right,
-                                        std::max(1, s / 6))) {
+        std::vector<IntRect> pieces =
+            InkRuns(i, std::max(start, int(entry.left) + 4 * s) + 1, entry.right, std::max(1, s / 6));
+        // A C clef's thick upright stands a little apart from its thin one
+        // and the bowls (one engraver leaves a quarter space between them):
+        // a piece narrower than half a space and as tall as the next one,
+        // that close before it, is read with it.
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+            const IntRect& a = pieces[k];
+            const IntRect& b = pieces[k + 1];
+            if (a.Width() < s / 2 && b.left - a.right <= (s + 2) / 4 && std::abs(a.top - b.top) <= s / 4 &&
+                std::abs(a.bottom - b.bottom) <= s / 4) {
+                pieces[k] = IntRect{a.left, std::min(a.top, b.top), b.right, std::max(a.bottom, b.bottom)};
+                pieces.erase(pieces.begin() + std::ptrdiff_t(k + 1));
+            }
+        }
+        for (const IntRect& r : pieces) {
             if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
                 continue;
             if (OverlapsTakenColumns(taken, r))
