@@ -694,6 +694,7 @@ bool CStaveFinder::BuildLines(bool joinDashedLines)
     }
     SortByLeft(pieces_);
     LinkPiecesIntoLines();
+    SplitDoubledLines();
     const bool joined = joinDashedLines && JoinDashedLines();
 
     // A twentieth of the page: a staff of one short measure at a small staff
@@ -841,6 +842,72 @@ void CStaveFinder::LinkPiecesIntoLines()
             line->rect = Q;
             begin(*line);
         }
+    }
+}
+
+void CStaveFinder::SplitDoubledLines()
+{
+    const int thickest = MaxLineThickness();
+    const int minWidth = runImage_->Width() / 20;
+    // Lines appended by a split are looked at in turn: a chain can cross
+    // more than two lines.
+    for (std::size_t li = 0; li < lines_.size(); ++li) {
+        StaveFinderLine& line = *lines_[li];
+        const IntRect r = LineRect(line);
+        if (r.Height() < 2 * thickest || r.Width() < minWidth)
+            continue;
+        // Per column, the topmost bottom and the lowest top of the line's
+        // line-like pieces there: a column where these lie apart by more
+        // than a line's thickness holds two lines, the divider between.
+        const int width = r.Width();
+        std::vector<int32_t> upperBottom(std::size_t(width), std::numeric_limits<int32_t>::max());
+        std::vector<int32_t> lowerTop(std::size_t(width), std::numeric_limits<int32_t>::min());
+        for (const IntRect& q : line.pieces) {
+            if (!CanStartLine(q))
+                continue;
+            for (int x = q.left; x < q.right; ++x) {
+                const std::size_t c = std::size_t(x - r.left);
+                upperBottom[c] = std::min(upperBottom[c], q.bottom);
+                lowerTop[c] = std::max(lowerTop[c], q.top);
+            }
+        }
+        std::vector<int32_t> divider(std::size_t(width), -1);
+        int doubled = 0;
+        for (int c = 0; c < width; ++c)
+            if (lowerTop[std::size_t(c)] > upperBottom[std::size_t(c)] &&
+                lowerTop[std::size_t(c)] - upperBottom[std::size_t(c)] >= thickest) {
+                divider[std::size_t(c)] = (lowerTop[std::size_t(c)] + upperBottom[std::size_t(c)]) / 2;
+                ++doubled;
+            }
+        if (doubled < minWidth || 2 * doubled < width)
+            continue;
+        // Columns holding one line take the divider of the nearest column
+        // holding two, so the split follows a slanted page's rows.
+        int last = -1;
+        for (int c = 0; c < width; ++c) {
+            if (divider[std::size_t(c)] >= 0) {
+                if (last < 0)
+                    std::fill(divider.begin(), divider.begin() + c, divider[std::size_t(c)]);
+                else
+                    for (int k = last + 1; k < c; ++k)
+                        divider[std::size_t(k)] = divider[std::size_t(k - last <= c - k ? last : c)];
+                last = c;
+            }
+        }
+        std::fill(divider.begin() + last + 1, divider.end(), divider[std::size_t(last)]);
+        std::vector<IntRect> upper, lower;
+        for (const IntRect& q : line.pieces) {
+            const int mid = std::clamp((q.left + q.right) / 2, r.left, r.right - 1);
+            (q.top + q.bottom < 2 * divider[std::size_t(mid - r.left)] ? upper : lower).push_back(q);
+        }
+        if (upper.empty() || lower.empty())
+            continue;
+        line.pieces.swap(upper);
+        line.rect = IntRect{};
+        StaveFinderLine* below = NewLine();
+        below->pieces.swap(lower);
+        LineRect(*below);
+        LineRect(*lines_[li]);
     }
 }
 

@@ -95,6 +95,13 @@ public:
     // clean page) and the feet or tops of a line of words are never joined.
     // Returns whether it joined any.
     bool JoinDashedLines();
+    // A stroke that crosses two neighbouring lines (a bracket, a clef, the
+    // letters of a part name level with them) can chain the pieces of both
+    // into one line, which then takes the pieces of either row on along the
+    // page. A line whose line-like pieces lie at two rows more than a line's
+    // thickness apart over at least half its columns (and a twentieth of the
+    // page) is two lines: its pieces go to the row they lie on.
+    void SplitDoubledLines();
     void NormaliseLine(StaveFinderLine& line);
     void GroupLinesIntoStaves();
     // The staff a line whose ends match those of `first` goes to. A staff of

@@ -276,6 +276,22 @@ TEST(StaveLines, APartNamesFeetBesideAStaffTakeNoPlaceAmongItsLines)
     ExpectLinesBetween(ctx.staffTable->entries[6], 393.69, 1057.85, seventh, seventh);
 }
 
+TEST(StaveLines, APartNameLevelWithTwoLinesLeavesThemTwoLines)
+{
+    // A 200 dpi scan slanted a third of a degree, read as it lies (the top
+    // two systems of a choir page by LilyPond): the name "Soprano" in the
+    // margin lies level with the first staff's third and fourth lines, and
+    // its letters and the bracket chained pieces of both rows into one line,
+    // which then took the pieces of either row on across the page. The
+    // staff read as four lines, one of them halfway between the third and
+    // fourth rows (or as three lines and a staff of one line).
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("soprano-name-level-with-two-lines-lilypond-200dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 8);
+    ExpectLinesBetween(ctx.staffTable->entries[0], 233.44, 1570.29, {201.32, 214.47, 227.62, 240.76, 253.91},
+                       {194.13, 207.28, 220.43, 233.57, 246.72});
+}
+
 TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
 {
     // A choir page scanned thin and slanted a degree (s01002 by Verovio, p3,
