@@ -96,7 +96,10 @@ bool MeasureFlag(const CRunImage& runs, const IntRect& stem, int side, int peakY
             if (!RunNear(runs, probes[p], y, x, x + w, start, end))
                 continue;
             const int len = end - start;
-            hit = start >= middle && len <= peakValue + 1 && 2 * len <= 3 * w;
+            // Ink that ends within a column of the stem's right edge is
+            // the stem itself, stepped a column aside where a turned page's
+            // band edge crosses it, not a flag's stroke leaving it.
+            hit = start >= middle && end > stem.right + 1 && len <= peakValue + 1 && 2 * len <= 3 * w;
         }
         if (hit) {
             const int oldMiddle = 2 * x + w;
