@@ -3,6 +3,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -298,12 +299,24 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
         auto isSign = [](const Classified& c) {
             return c.confidence >= 0.5f && c.code >= glyphon::code::Sharp && c.code <= glyphon::code::DoubleSharp;
         };
+        int specks = 0;
         for (int n = 0; n < 3 && rest.width > 0; ++n) {
             glyphon::SymbolBox grown = GrowBoxFromInk(rest);
             // A sign a slur or a tie touches grows into its ink, wider than
             // any sign: it is grown again within a sign's reach.
             const int staff = grown.x >= 0 ? NearestStaff(grown) : -1;
             const int a = staff >= 0 ? m_table.entries[staff].lineSpacing : 0;
+            // A scan's speck, a quarter of a space or less each way, is no
+            // symbol, and as the probe's first ink it hid the sign behind
+            // it: it is wiped from the copy and the probe searched again (a
+            // few times at most).
+            if (grown.x >= 0 && a > 0 && 4 * grown.width <= a && 4 * grown.height <= a && specks < 4) {
+                for (int y = grown.y; y < grown.y + grown.height; ++y)
+                    std::fill_n(m_copy.begin() + std::ptrdiff_t(y) * m_source.width + grown.x, grown.width, uint8_t(255));
+                ++specks;
+                --n;
+                continue;
+            }
             const int least = n == 0 ? 0 : rest.x;
             if (a > 0 && (2 * grown.width > 5 * a || grown.height >= 10 * a)) {
                 const glyphon::SymbolBox sign = GrowSignFromInk(rest, a, least);

@@ -149,6 +149,30 @@ TEST(SymbolCandidates, AccidentalsAcrossTheLinesGrowWholeAndAreGivenToTheHeadRig
     EXPECT_FLOAT_EQ(candidates.UnhandledSymbols()[0].confidence, 0.9f);
 }
 
+// A scan's speck in the probe's top row, just before the sign, was grown
+// first; no symbol's size, it ended the search and the note lost its sign.
+TEST(SymbolCandidates, AScansSpeckBeforeASignLeavesTheSignToItsHead)
+{
+    CandidatePage page;
+    page.table.entries[0].lineThickness = 12;
+    page.Ink(300, 125, 303, 166); // a natural, as above
+    page.Ink(310, 137, 313, 178);
+    page.Ink(300, 137, 313, 146);
+    page.Ink(300, 157, 313, 166);
+    page.Ink(294, 148, 297, 151); // a speck a few pixels before it, in the probe's top row
+    auto classify = [](const glyphon::SymbolBox& box) {
+        return SymbolCandidates::Classified{box, box.x == 300 ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
+    };
+    std::vector<int> accidentals;
+    SymbolCandidates candidates(page.Image(), page.table, classify, false);
+    candidates.SelectCandidateBoxes({{290, 148, 16, 6}});
+    candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
+        accidentals.push_back(accidental);
+        return true;
+    });
+    EXPECT_EQ(accidentals, std::vector<int>{0x08});
+}
+
 TEST(SymbolCandidates, AFlatBesideThinLinesKeepsTheCornersThatJoinItsBowlToItsStroke)
 {
     // Lines one pixel thick: the flat's bowl meets its stroke only in the
