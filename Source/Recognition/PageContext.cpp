@@ -980,6 +980,12 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             }
             if (r.left - entry.left > 4 * s || r.left > right + 1)
                 break;
+            // The system's line runs through the staff's whole band: a
+            // speck of the scan a column or two beside it widens its run to
+            // half a space, but no clef is narrower than a space and taller
+            // than six.
+            if (r.Width() < s && r.Height() > 6 * s)
+                continue;
             if (r.Width() >= s / 2) {
                 // A staff found to begin a little early (its lines read
                 // into the part name before it) holds the name's last

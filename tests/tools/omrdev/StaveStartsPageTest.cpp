@@ -3,11 +3,13 @@
 #include "LocatedPage.h"
 
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageDispatch.h"
 #include "Score/Clef.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qv;
@@ -34,4 +36,38 @@ TEST(StaveStartsPage, AClefWhoseUprightReadsAsAStemFromItsLeftEdgeIsRead)
                 << "staff " << clef.staff << ": a note at " << stave.GetStem(k).StemRect.left;
     }
     EXPECT_EQ(clefs, std::vector<int>(std::size_t(staves), CClefChunk::TYPE_TREBLE));
+}
+
+TEST(StaveStartsPage, ASystemLineASpeckWidensIsNoClef)
+{
+    // Three staves of a scan-like 300 dpi page by Verovio (rows 1500 to 2089
+    // of the golden s00103 scan as the program turned it level). On the
+    // middle one a speck of 3 x 3 pixels stands two columns right of the
+    // system's line; within a sixth of a space it joined the line's run,
+    // which grew half a space wide and was taken for the staff's clef. That
+    // named no clef, so the staff read none, nor its key and time, and the
+    // key's flat was left over and read as a sixteenth rest.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/clefs-beside-a-system-line-with-a-speck-verovio-300dpi-scan-g4.tif");
+    const int staves = page.ctx.staffTable->staffCount;
+    ASSERT_EQ(staves, 3);
+    std::vector<int> clefs(std::size_t(staves), 0);
+    const CLocMgrClef& found = page.locator->Clefs();
+    for (int n = 0; n < found.GetCount(); ++n)
+        clefs[std::size_t(found.GetAt(n).staff)] = found.CodeAt(n);
+    // 7: the tenor's treble clef with an 8 below.
+    EXPECT_EQ(clefs, (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7}));
+    // Each staff's key of one flat (32) and its 2/2.
+    std::vector<std::pair<int, int>> keys(std::size_t(staves), {0, 0}), times(std::size_t(staves), {0, 0});
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        if (!key.change)
+            keys[std::size_t(key.staff)] = {key.first, key.count};
+    for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
+        if (!time.change)
+            times[std::size_t(time.staff)] = {time.first, time.count};
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 1})));
+    EXPECT_EQ(times, (std::vector<std::pair<int, int>>(std::size_t(staves), {2, 2})));
+    // Nothing at the staves' starts is left for the rests.
+    DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
+    for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
+        EXPECT_GT(rest.rect.left, 340) << "staff " << rest.staff << ": a rest at " << rest.rect.left;
 }
