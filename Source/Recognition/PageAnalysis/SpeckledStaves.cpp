@@ -559,9 +559,10 @@ double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry)
         const StaveBreakpoint lines = StaffEntryLinesAt(entry, x);
         for (int i = 0; i < lines.lineCount && i < kMaxStaveLines; ++i) {
             ++columns;
+            // The pixels from the rows' bits, as the column's runs hold them,
+            // without a search through the column's runs for each.
             for (int q = lines.lineY[i] - 1; q <= lines.lineY[i] + 1; ++q) {
-                int start = 0, end = 0;
-                if (q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0) {
+                if (q >= 0 && q < height && image.CountBlackInRow(q, x, x + 1) > 0) {
                     ++inked;
                     break;
                 }
