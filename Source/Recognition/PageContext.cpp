@@ -96,6 +96,7 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
     FreeWorkBuffers();
     pageLineSpacing = 0;
     deskewDegrees = 0;
+    stavesFromSpecks = false;
     staffLimitWarned_ = false;
     engineImage.clear();
     if (!DescribePage(info, width, height) || pageBits.size() < info.imageBytes) {
@@ -121,6 +122,7 @@ PageContext::StaveResult PageContext::FindStaves()
 PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
 {
     FreeTables();
+    stavesFromSpecks = false;
     if (info.width == 0 || !runImage.Create(bits.data()))
         return StaveResult::Failed;
     auto allocate = [](HGLOBAL& handle, std::size_t size) -> void* {
@@ -170,6 +172,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if (read) {
             *staffTable = StaffTable{};
             takeStaves(lines);
+            stavesFromSpecks = true;
         }
         return runImage.RebuildRunImage(bits.data()) == 0 ? -1 : int(read);
     };
@@ -272,10 +275,12 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
         BarlineTable* onStaffBarlines = nullptr;
         BarlineTable* gapBarlines = nullptr;
         int32_t pageLineSpacing = 0;
+        bool stavesFromSpecks = false;
     } kept;
     if (level.total > 0) {
         levelBits = bits;
-        kept = {staffTableHandle_, onStaffHandle_, gapHandle_, staffTable, onStaffBarlines, gapBarlines, pageLineSpacing};
+        kept = {staffTableHandle_, onStaffHandle_, gapHandle_, staffTable,
+                onStaffBarlines,   gapBarlines,    pageLineSpacing, stavesFromSpecks};
         staffTableHandle_ = onStaffHandle_ = gapHandle_ = nullptr;
         staffTable = nullptr;
         onStaffBarlines = gapBarlines = nullptr;
@@ -301,6 +306,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     onStaffBarlines = kept.onStaffBarlines;
     gapBarlines = kept.gapBarlines;
     pageLineSpacing = kept.pageLineSpacing;
+    stavesFromSpecks = kept.stavesFromSpecks;
     if (!runImage.Create(bits.data())) {
         FreeTables();
         return StaveResult::Failed;
@@ -432,6 +438,7 @@ void PageContext::LocateStems(CPageLocator& locator)
     std::vector<int16_t> profile(std::size_t(std::max(info.width, info.height)) + 8);
     std::vector<int16_t> scratch(profile.size());
     locator.SetPageTurned(deskewDegrees != 0);
+    locator.SetBeadedStrokes(stavesFromSpecks);
     SetUpSystemBarlines(locator.Barlines());
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];

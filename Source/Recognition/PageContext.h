@@ -244,6 +244,9 @@ public:
     int32_t pageLineSpacing = 0;
     // The turn FindStavesDeskewed gave the page, in degrees (0 when none).
     double deskewDegrees = 0;
+    // The staves were read from the specks a scan left of their lines
+    // (FindSpeckledStaves): the page's stems are beads as well.
+    bool stavesFromSpecks = false;
 
 private:
     // The stretches of columns from..to of staff i whose ink stands out

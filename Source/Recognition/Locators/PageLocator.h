@@ -135,6 +135,13 @@ public:
         m_firstStrokes.SetPageTurned(bTurned);
         m_secondStrokes.SetPageTurned(bTurned);
     }
+    // The page's staves were read from the specks of their lines: both
+    // stroke finders bridge the gaps between a thin stroke's beads.
+    void SetBeadedStrokes(bool bBeaded)
+    {
+        m_firstStrokes.SetBeadedStrokes(bBeaded);
+        m_secondStrokes.SetBeadedStrokes(bBeaded);
+    }
     // The staff's stems from the two stroke lists; a CLocExc leaves the
     // staff with what it has.
     void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);

@@ -71,6 +71,20 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
     SetGeometry(int(0.4 * s), int(0.3 * s), nWidth == -1 ? DefaultWidthMax(*pStaff) : nWidth);
     for (const ShortRect& band : m_stretch.bands)
         ScanBand(band);
+    if (m_beadedStrokes) {
+        // Stems a scan left as beads, ink where they cross a line and
+        // little between: a second scan bridges gaps as tall as a space,
+        // and keeps only strokes clear of those the first found (bridged,
+        // a whole stem would reach on past its beam to a speck beyond).
+        m_plainStrokes.clear();
+        for (int i = 0; i < m_list.count; ++i)
+            if (2 * Height(m_list.strokes[i]) >= 5 * s)
+                m_plainStrokes.push_back(m_list.strokes[i]);
+        m_gapMax = int16_t(s);
+        for (const ShortRect& band : m_stretch.bands)
+            ScanBand(band);
+        m_plainStrokes.clear();
+    }
     return 1;
 }
 
@@ -315,6 +329,12 @@ int CLocStrokeScan::Add(const ShortRect& stroke)
 {
     if (m_list.count >= kMaxStrokes)
         return 0;
+    const auto near = [&stroke](const ShortRect& plain) {
+        return plain.left <= stroke.right + 1 && stroke.left <= plain.right + 1 && plain.top < stroke.bottom &&
+               stroke.top < plain.bottom;
+    };
+    if (std::any_of(m_plainStrokes.begin(), m_plainStrokes.end(), near))
+        return 1;
     for (int i = m_list.count - 1; i >= 0; --i) {
         if (Merge(i, stroke))
             return 1;

@@ -9,6 +9,7 @@
 #include "Recognition/PageAnalysis/PageRects.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -45,6 +46,10 @@ public:
     void SetCutters(const CLocMgr* pChordDiagrams, const CLocMgr* pClefs);
     // A page turned level: its thin strokes may step aside (CarryOverStep).
     void SetPageTurned(bool bTurned) { m_pageTurned = bTurned; }
+    // The page's staves were read from the specks a scan left of their
+    // lines: its thin strokes are beads too, ink where they cross a line
+    // and little between, and a second scan bridges their gaps.
+    void SetBeadedStrokes(bool bBeaded) { m_beadedStrokes = bBeaded; }
     // Stores the staff entries (above and below may be null), the two
     // profile buffers (as wide as the page) and the stretch, and scans its
     // three bands. nWidth -1: the widest stroke follows from the staff's
@@ -95,6 +100,7 @@ private:
     int16_t m_probeCount = 2;
     int16_t m_widthMax = 0;
     bool m_pageTurned = false;
+    bool m_beadedStrokes = false;
     int16_t* m_pProfile = nullptr;
     int16_t* m_pScratch = nullptr;
     const StaffEntry* m_pAbove = nullptr;
@@ -102,6 +108,8 @@ private:
     const StaffEntry* m_pBelow = nullptr;
     StaffStretch m_stretch;
     StrokeList m_list;
+    // While the beads are scanned: the strokes the plain scan found.
+    std::vector<ShortRect> m_plainStrokes;
 };
 
 } // namespace qv

@@ -1,6 +1,6 @@
 // The vertical-stroke scan on a drawn staff: stems are found across thin
-// gaps and stave lines, clefs cut them, and the list keeps its order and
-// its limit.
+// gaps and stave lines (and across the gaps between the beads a scan left
+// of them), clefs cut them, and the list keeps its order and its limit.
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/TestPage.h"
@@ -37,6 +37,7 @@ struct Scan {
         stretch.bands[1] = {0, 80, kWidth, 160};
         stretch.bands[2] = {0, 140, kWidth, 220};
         CLocStrokeScan& scan = locator->FirstStrokeScan();
+        scan.SetBeadedStrokes(beaded);
         scan.SetUp(nullptr, &entry, nullptr, profile.data(), scratch.data(), stretch, -1);
         scan.RemoveContained();
         return scan.Strokes();
@@ -46,6 +47,7 @@ struct Scan {
     StaffEntry entry;
     std::vector<int16_t> profile, scratch;
     std::vector<IntRect> clefs;
+    bool beaded = false;
     std::unique_ptr<CPageLocator> locator;
 };
 
@@ -79,6 +81,27 @@ TEST(StrokeScan, StemsAreFollowedAcrossThinGapsAndCutByClefs)
                                       {110, 150, 112, 200},
                                   }));
     EXPECT_EQ(scan.locator->FirstStrokeScan().WidthMax(), 6);
+}
+
+TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
+{
+    // A scan that left its lines as specks (here none) and a thin stem as a
+    // bead three rows tall on each line, 7 rows apart. A whole stem ends 7
+    // rows under a speck: bridged, it would reach past its beam or head.
+    for (const bool beaded : {false, true}) {
+        SCOPED_TRACE(beaded);
+        Scan scan;
+        scan.beaded = beaded;
+        scan.bits.Fill(0, 90, kWidth, 150, false);
+        for (int j = 0; j < 5; ++j)
+            scan.bits.Fill(200, 99 + 10 * j, 202, 102 + 10 * j);
+        scan.bits.Fill(300, 100, 302, 140);
+        scan.bits.Fill(300, 90, 302, 93);
+        std::vector<std::vector<int>> expected{{300, 100, 302, 140}};
+        if (beaded)
+            expected.push_back({200, 99, 202, 142});
+        EXPECT_EQ(Listed(scan.Run()), expected);
+    }
 }
 
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
