@@ -94,6 +94,20 @@ int CBarlinePass::RowsWithInk(const ShortRect& rect)
     return covered;
 }
 
+int CBarlinePass::LongestBlankRows(const ShortRect& rect)
+{
+    int16_t* rows = scratch_[2];
+    const Profile p = Rows(rect, rows);
+    if (!p.valid)
+        return 0;
+    int longest = 0, run = 0;
+    for (int i = 0; i < p.height; ++i) {
+        run = rows[i] > 0 ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 void CBarlinePass::SelectStaff(int staff)
 {
     current_ = staff;

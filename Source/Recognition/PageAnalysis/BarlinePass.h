@@ -207,6 +207,9 @@ private:
     // How many rows of rect hold black (0 off the page or taller than a
     // profile).
     int RowsWithInk(const ShortRect& rect);
+    // The tallest run of rows of rect holding no black (0 off the page or
+    // taller than a profile).
+    int LongestBlankRows(const ShortRect& rect);
     void SelectStaff(int staff);
     // The staff after the system that starts at first.
     int SystemEnd(int first) const;

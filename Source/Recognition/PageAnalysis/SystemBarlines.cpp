@@ -177,6 +177,13 @@ void CBarlinePass::ScanGap(int staff)
         }
         if (!p.valid || 4 * (p.height - p.max) >= p.height || 2 * p.min > p.max)
             continue;
+        // Two stems standing in line, one from the upper staff down to a
+        // beam under it and one down from a head over the lower staff, can
+        // cover three quarters of the gap between them; a line joining the
+        // staves leaves no blank a space tall in its columns.
+        if (!opening && LongestBlankRows(ShortRect{int16_t(seg.x - 1), stroke.top, int16_t(seg.x + seg.width + 1),
+                                                   stroke.bottom}) > S)
+            continue;
         // A stroke clear of its neighbouring segments must look like a line
         // joining the staves, not a stem with its notehead in the gap.
         const int previousEnd = k > 0 ? segments[k - 1].x + segments[k - 1].width : -1000;

@@ -91,6 +91,18 @@ struct StaffPage {
     int result = -1;
 };
 
+// A second staff with its top line at lowerTop, joined to the first by the
+// opening line and barlines at 300, 500 and 700; the lower staff's bottom.
+int AddStaffJoinedByThreeBarlines(StaffPage& s, int lowerTop)
+{
+    s.AddStaff(lowerTop);
+    const int bottom = lowerTop + 4 * kSpace + 3;
+    s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
+    for (int x : {300, 500, 700})
+        s.page.Fill(x, kTop, x + 3, bottom);
+    return bottom;
+}
+
 struct BarlineCase {
     std::string name;
     int dpi;
@@ -464,13 +476,28 @@ TEST(BarlinePass, AStemWithItsNoteheadsInTheGapJoinsNoStaves)
     // A stem that runs through the whole system like a barline, with a
     // chord's noteheads beside it in the gap, is no system barline.
     StaffPage s(300, 500);
-    s.AddStaff(kTop + 200);
-    const int bottom = kTop + 283;
-    s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
-    for (int x : {300, 500, 700})
-        s.page.Fill(x, kTop, x + 3, bottom);
+    const int bottom = AddStaffJoinedByThreeBarlines(s, kTop + 200);
     s.page.Fill(900, kTop, 903, bottom);
     s.page.Fill(888, kTop + 125, 900, kTop + 155);
+    ASSERT_TRUE(s.RunWithSystems());
+    for (int staff = 0; staff < 2; ++staff)
+        EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 300, 500, 700})) << staff;
+}
+
+TEST(BarlinePass, TwoStemsInLineAcrossTheGapAreNoSystemBarline)
+{
+    // Piano staves far apart: a stem down from a head in the upper staff's
+    // top space to its beam under the staff, and in the same column a stem
+    // down through the lower staff from a head over it. Between them they
+    // cover three quarters of the gap, but leave two spaces of paper in
+    // their column.
+    StaffPage s(300, 600);
+    const int bottom = AddStaffJoinedByThreeBarlines(s, kTop + 300);
+    s.page.Fill(900, kTop + 24, 914, kTop + 38); // a head in the top space
+    s.page.Fill(900, kTop + 31, 903, kTop + 190);
+    s.page.Fill(860, kTop + 182, 903, kTop + 190); // the beam
+    s.page.Fill(900, kTop + 230, 914, kTop + 244); // the head over the lower staff
+    s.page.Fill(900, kTop + 237, 903, bottom);
     ASSERT_TRUE(s.RunWithSystems());
     for (int staff = 0; staff < 2; ++staff)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 300, 500, 700})) << staff;
