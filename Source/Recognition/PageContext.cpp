@@ -695,19 +695,22 @@ bool IsClefCode(glyphon::SymbolCode code)
     return code == 99 || code == 100 || code == 101;
 }
 
-// A column of r whose ink runs through r's middle row over three quarters
-// of r's height.
-bool HasUprightStroke(const CRunImage& runs, const IntRect& r)
+// The strokes of r, side by side, whose ink runs through r's middle row
+// over three quarters of r's height: adjacent such columns are one.
+int CountUprightStrokes(const CRunImage& runs, const IntRect& r)
 {
     const int middle = (r.top + r.bottom) / 2;
     if (middle < 0 || middle >= runs.Height())
-        return false;
+        return 0;
+    int strokes = 0;
+    bool in = false;
     for (int x = std::max(r.left, 0); x < std::min(r.right, runs.Width()); ++x) {
         int16_t y = int16_t(middle), end = 0;
-        if (runs.FindRunInColumn(x, y, end) == 0 && 4 * (end - y) >= 3 * r.Height())
-            return true;
+        const bool upright = runs.FindRunInColumn(x, y, end) == 0 && 4 * (end - y) >= 3 * r.Height();
+        strokes += upright && !in ? 1 : 0;
+        in = upright;
     }
-    return false;
+    return strokes;
 }
 
 } // namespace
@@ -1290,19 +1293,23 @@ void PageContext::LocateChanges(CPageLocator& locator)
         // A clef inside the line: two spaces tall at least, standing between
         // the note groups (before a barline it is the clef of the next bar,
         // as engravers print it).
-        std::vector<std::pair<int, int>> taken;
-        auto take = [&](const IntRect& r) {
+        std::vector<std::pair<int, int>> taken, signsAndBars;
+        auto take = [](std::vector<std::pair<int, int>>& columns, const IntRect& r) {
             if (!r.IsEmpty())
-                taken.emplace_back(r.left, r.right);
+                columns.emplace_back(r.left, r.right);
         };
         for (const IntRect& r : NoteGroupParts(pStave))
-            take(r);
+            take(taken, r);
         for (const std::vector<LocatedSymbol>* symbols : {&keySignatures, &timeSignatures})
             for (const LocatedSymbol& symbol : *symbols)
-                if (symbol.staff == i)
-                    take(symbol.rect);
-        for (const std::pair<int, int>& barline : barlines)
+                if (symbol.staff == i) {
+                    take(taken, symbol.rect);
+                    take(signsAndBars, symbol.rect);
+                }
+        for (const std::pair<int, int>& barline : barlines) {
             taken.emplace_back(barline.first, barline.second + 1);
+            signsAndBars.emplace_back(barline.first, barline.second + 1);
+        }
         // The staff's first four spaces hold its own clef, found or not.
         std::vector<IntRect> pieces =
             InkRuns(i, std::max(start, int(entry.left) + 4 * s) + 1, entry.right, std::max(1, s / 6));
@@ -1322,9 +1329,15 @@ void PageContext::LocateChanges(CPageLocator& locator)
         for (const IntRect& r : pieces) {
             if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
                 continue;
-            if (OverlapsTakenColumns(taken, r))
+            // A C clef's thin upright passes for a stem, its bowls for the
+            // heads of a chord on it: ink that only note groups take, with
+            // two uprights through it side by side, is read all the same.
+            const bool overGroup = OverlapsTakenColumns(taken, r);
+            if (overGroup && (OverlapsTakenColumns(signsAndBars, r) || CountUprightStrokes(runImage, r) < 2))
                 continue;
             const glyphon::SymbolCode code = Classify(r);
+            if (overGroup && code != 101)
+                continue;
             // A clef change is printed smaller, about two thirds of a
             // clef's size: a treble clef over four spaces tall, a bass clef
             // two and a half, a C clef more than two and a half.
@@ -1335,11 +1348,14 @@ void PageContext::LocateChanges(CPageLocator& locator)
             // A C clef stands on its upright strokes, as tall as the clef:
             // whole notes of a chord over each other, which the network
             // takes for its two bowls, have none.
-            if (code == 101 && !HasUprightStroke(runImage, r))
+            if (code == 101 && CountUprightStrokes(runImage, r) == 0)
                 continue;
             const int type = ClefTypeOfCode(code, entry, r);
-            if (type != 0)
-                locator.Clefs().AddValueItem(i, r, type | kClefPlaced);
+            if (type == 0)
+                continue;
+            if (overGroup)
+                RemoveStemsWithin(locator, i, r.left, r.right);
+            locator.Clefs().AddValueItem(i, r, type | kClefPlaced);
         }
     }
     LocateNoteAccidentals(locator);
