@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -159,12 +160,8 @@ glyphon::SymbolBox SymbolCandidates::GrowWithin(InkPoint seed, const glyphon::Sy
     return grown;
 }
 
-glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least)
+glyphon::SymbolBox SymbolCandidates::SignReach(const glyphon::SymbolBox& box, int a, int least) const
 {
-    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
-    const InkPoint seed = FindFirstInk(copy, box);
-    if (seed.x < 0 || a < 4)
-        return {-1, -1, -1, -1};
     // A sign stands within its probe's columns (the head and stem that end
     // the probe are no sign's), a space left of them at most and right of
     // the signs found before it, and three spaces tall about its note's
@@ -172,7 +169,16 @@ glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& b
     const int left = std::max({0, box.x - a, least}), right = std::min(m_source.width, box.x + box.width);
     const int top = std::max(0, box.y + box.height / 2 - 3 * a),
               bottom = std::min(m_source.height, box.y + box.height / 2 + 3 * a);
-    glyphon::SymbolBox grown = GrowWithin(seed, {left, top, right - left, bottom - top});
+    return {left, top, right - left, bottom - top};
+}
+
+glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least)
+{
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    const InkPoint seed = FindFirstInk(copy, box);
+    if (seed.x < 0 || a < 4)
+        return {-1, -1, -1, -1};
+    glyphon::SymbolBox grown = GrowWithin(seed, SignReach(box, a, least));
     if (grown.width <= 0 || grown.height <= 0)
         return {-1, -1, -1, -1};
     // The slur's thin stroke runs on beside the sign (over a ledger line's
@@ -208,6 +214,39 @@ glyphon::SymbolBox SymbolCandidates::GrowSignFromInk(const glyphon::SymbolBox& b
     if (y0 < 0 || 2 * (y1 - y0 + 1) > 7 * a || x1 - x0 + 1 > 2 * a)
         return {-1, -1, -1, -1};
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+glyphon::SymbolBox SymbolCandidates::GrowBrokenSign(const glyphon::SymbolBox& box, int a, int least) const
+{
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    const InkPoint seed = FindFirstInk(copy, box);
+    if (seed.x < 0 || a < 4)
+        return {-1, -1, -1, -1};
+    const glyphon::SymbolBox reach = SignReach(box, a, least);
+    const int left = reach.x, top = reach.y, w = reach.width, h = reach.height;
+    if (w <= 0 || h <= 0)
+        return {-1, -1, -1, -1};
+    std::vector<uint8_t> bridged(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bridged[std::size_t(y) * std::size_t(w) + std::size_t(x)] = copy.At(left + x, top + y);
+    const int widest = std::max(2, a / 5);
+    for (int x = 0; x < w; ++x) {
+        int lastInk = -1;
+        for (int y = 0; y < h; ++y) {
+            if (bridged[std::size_t(y) * std::size_t(w) + std::size_t(x)] != 0)
+                continue;
+            if (lastInk >= 0 && y - lastInk - 1 <= widest)
+                for (int g = lastInk + 1; g < y; ++g)
+                    bridged[std::size_t(g) * std::size_t(w) + std::size_t(x)] = 0;
+            lastInk = y;
+        }
+    }
+    RegionGrower grower(EngineImage{bridged.data(), w, h});
+    const glyphon::SymbolBox grown = grower.ComponentBox({seed.x - left, seed.y - top});
+    if (grown.width <= 0 || grown.height <= 0)
+        return {-1, -1, -1, -1};
+    return {grown.x + left, grown.y + top, grown.width, grown.height};
 }
 
 bool SymbolCandidates::OfASignsSize(const glyphon::SymbolBox& box, int a)
@@ -354,6 +393,23 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                         grown = within;
                         sign = c;
                         break;
+                    }
+                }
+            }
+            // A sign a scan broke leaves a piece of it, no sign and less than
+            // a sign's height: the pieces are joined across their gaps and
+            // read again, and taken only where the network is sure of the
+            // sign (half a double flat cut off by its probe, joined to the
+            // other ink in its columns, read a sharp at one half).
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign) && grown.height < 2 * a) {
+                const glyphon::SymbolBox whole = GrowBrokenSign(rest, a, least);
+                if (whole.x >= 0 && whole.height > grown.height && OfASignsSize(whole, a) && !InText(whole) &&
+                    OfASymbolsSize(whole)) {
+                    const Classified c = name(whole);
+                    if (isSign(c) && c.confidence >= 0.8f &&
+                        (c.code == glyphon::code::DoubleSharp || whole.height >= 2 * a)) {
+                        grown = whole;
+                        sign = c;
                     }
                 }
             }

@@ -106,10 +106,17 @@ private:
     bool RestoreTouchingLinePieces(const glyphon::SymbolBox& box);
     // The blob from seed within clip, line pieces it touches put back.
     glyphon::SymbolBox GrowWithin(InkPoint seed, const glyphon::SymbolBox& clip);
+    // The box a note's sign may take about its probe box (a space spacing
+    // a), no further left than column least.
+    glyphon::SymbolBox SignReach(const glyphon::SymbolBox& box, int a, int least) const;
     // The blob of a note's sign from its probe box, grown only within a
     // sign's reach (a space spacing a), no further left than column least,
     // and its thin strokes beside it (a slur's that touched it) taken off.
     glyphon::SymbolBox GrowSignFromInk(const glyphon::SymbolBox& box, int a, int least);
+    // The blob GrowSignFromInk's reach holds from the probe's first ink with
+    // the gaps of a fifth of a space or less (two pixels at least) down
+    // each column bridged: a sign whose thin strokes a scan broke, whole.
+    glyphon::SymbolBox GrowBrokenSign(const glyphon::SymbolBox& box, int a, int least) const;
     // The end of probe box nearest its head: half a space (spacing a) up to
     // its last inked column; empty when the probe holds no ink.
     glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a) const;

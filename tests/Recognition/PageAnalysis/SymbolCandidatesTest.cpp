@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv::test {
@@ -35,6 +36,15 @@ struct CandidatePage {
     std::vector<uint8_t> pixels;
     StaffTable table;
 };
+
+// The natural of the accidentals test below, at columns 300 to 312.
+void DrawNaturalAt300(CandidatePage& page)
+{
+    page.Ink(300, 125, 303, 166); // its strokes
+    page.Ink(310, 137, 313, 178);
+    page.Ink(300, 137, 313, 146); // its bars, each across a line
+    page.Ink(300, 157, 313, 166);
+}
 
 struct Named {
     int left;
@@ -155,10 +165,7 @@ TEST(SymbolCandidates, AScansSpeckBeforeASignLeavesTheSignToItsHead)
 {
     CandidatePage page;
     page.table.entries[0].lineThickness = 12;
-    page.Ink(300, 125, 303, 166); // a natural, as above
-    page.Ink(310, 137, 313, 178);
-    page.Ink(300, 137, 313, 146);
-    page.Ink(300, 157, 313, 166);
+    DrawNaturalAt300(page);
     page.Ink(294, 148, 297, 151); // a speck a few pixels before it, in the probe's top row
     auto classify = [](const glyphon::SymbolBox& box) {
         return SymbolCandidates::Classified{box, box.x == 300 ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
@@ -171,6 +178,36 @@ TEST(SymbolCandidates, AScansSpeckBeforeASignLeavesTheSignToItsHead)
         return true;
     });
     EXPECT_EQ(accidentals, std::vector<int>{0x08});
+}
+
+// A scan breaks a sign's thin strokes: the piece the probe meets first is
+// no sign, and was all that was read. Joined across the gap, the sign is,
+// where the network is sure of it.
+TEST(SymbolCandidates, ASignAScanBrokeIsReadWhole)
+{
+    CandidatePage page;
+    page.table.entries[0].lineThickness = 12;
+    DrawNaturalAt300(page);
+    for (int x = 300; x < 313; ++x) // a white row across it, in a space
+        page.pixels[std::size_t(151 * 700 + x)] = 255;
+    for (const float confidence : {0.9f, 0.5f}) {
+        SCOPED_TRACE(confidence);
+        std::vector<glyphon::SymbolBox> named;
+        auto classify = [&](const glyphon::SymbolBox& box) {
+            named.push_back(box);
+            return SymbolCandidates::Classified{box, box.height >= 45 ? glyphon::code::Natural : glyphon::SymbolCode(0),
+                                                box.height >= 45 ? confidence : 0.9f};
+        };
+        std::vector<int> accidentals;
+        SymbolCandidates candidates(page.Image(), page.table, classify, false);
+        candidates.SelectCandidateBoxes({{298, 148, 16, 6}});
+        candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
+            accidentals.push_back(accidental);
+            return true;
+        });
+        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{0x08} : std::vector<int>{});
+        EXPECT_NE(std::find(named.begin(), named.end(), glyphon::SymbolBox{300, 125, 13, 53}), named.end());
+    }
 }
 
 TEST(SymbolCandidates, AFlatBesideThinLinesKeepsTheCornersThatJoinItsBowlToItsStroke)
