@@ -74,11 +74,12 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
     if (m_beadedStrokes) {
         // Stems a scan left as beads, ink where they cross a line and
         // little between: a second scan bridges gaps as tall as a space,
-        // and keeps only strokes clear of those the first found (bridged,
-        // a whole stem would reach on past its beam to a speck beyond).
+        // and keeps only strokes clear of the first scan's strokes as tall
+        // as a stem (bridged, a whole stem would reach on past its beam to
+        // a speck beyond); a stem's piece the first found shorter grows.
         m_plainStrokes.clear();
         for (int i = 0; i < m_list.count; ++i)
-            if (2 * Height(m_list.strokes[i]) >= 5 * s)
+            if (Height(m_list.strokes[i]) >= 3 * s)
                 m_plainStrokes.push_back(m_list.strokes[i]);
         m_gapMax = int16_t(s);
         for (const ShortRect& band : m_stretch.bands)

@@ -87,7 +87,9 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
 {
     // A scan that left its lines as specks (here none) and a thin stem as a
     // bead three rows tall on each line, 7 rows apart. A whole stem ends 7
-    // rows under a speck: bridged, it would reach past its beam or head.
+    // rows under a speck: bridged, it would reach past its beam or head. A
+    // third stem kept its lower two and a half spaces whole and two beads
+    // above: that piece is no stem's length, and grows to the whole stem.
     for (const bool beaded : {false, true}) {
         SCOPED_TRACE(beaded);
         Scan scan;
@@ -97,9 +99,12 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
             scan.bits.Fill(200, 99 + 10 * j, 202, 102 + 10 * j);
         scan.bits.Fill(300, 100, 302, 140);
         scan.bits.Fill(300, 90, 302, 93);
-        std::vector<std::vector<int>> expected{{300, 100, 302, 140}};
-        if (beaded)
-            expected.push_back({200, 99, 202, 142});
+        scan.bits.Fill(100, 99, 102, 102);
+        scan.bits.Fill(100, 109, 102, 112);
+        scan.bits.Fill(100, 116, 102, 141);
+        const std::vector<std::vector<int>> expected =
+            beaded ? std::vector<std::vector<int>>{{300, 100, 302, 140}, {200, 99, 202, 142}, {100, 99, 102, 141}}
+                   : std::vector<std::vector<int>>{{300, 100, 302, 140}, {100, 116, 102, 141}};
         EXPECT_EQ(Listed(scan.Run()), expected);
     }
 }
