@@ -404,6 +404,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
+    DropShortSixthLines();
     JoinStaffHalves();
     JoinStaffSides();
     DropLedgerLineStacks();
@@ -2129,6 +2130,37 @@ void CStaveFinder::MergeStaves()
         }
     }
     RemoveDeleted();
+}
+
+void CStaveFinder::DropShortSixthLines()
+{
+    for (auto& sp : staves_) {
+        StaveFinderStaff& staff = *sp;
+        if (staff.deleted || staff.lines.size() != 6)
+            continue;
+        SortLinesByMeanY(staff);
+        if (SpacingsOnGrid(Gaps(staff)) == 5)
+            continue;
+        const int width = StaffLinesRect(staff).Width();
+        StaveFinderLine* drop = nullptr;
+        for (std::size_t i = 0; i < staff.lines.size(); ++i) {
+            StaveFinderLine* line = staff.lines[i];
+            if (2 * LineRect(*line).Width() >= width ||
+                (drop != nullptr && LineRect(*drop).Width() <= LineRect(*line).Width()))
+                continue;
+            StaveFinderStaff rest;
+            for (StaveFinderLine* other : staff.lines)
+                if (other != line)
+                    rest.lines.push_back(other);
+            if (SpacingsOnGrid(Gaps(rest)) == 4)
+                drop = line;
+        }
+        if (drop == nullptr)
+            continue;
+        std::erase(staff.lines, drop);
+        DeleteLine(*drop);
+        staff.rect = StaffLinesRect(staff);
+    }
 }
 
 void CStaveFinder::JoinStaffHalves()

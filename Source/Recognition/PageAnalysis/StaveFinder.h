@@ -143,6 +143,11 @@ public:
     // row of the other on the columns that line leaves free, the halves are
     // joined and the staff is one.
     void JoinStaffHalves();
+    // A stroke of a part name or a clef chained into a short line a few
+    // rows from one of a staff's lines goes with that line when the staff's
+    // groups merge: a staff of six lines not a space apart, one of them
+    // shorter than half the staff, whose other five are, loses it.
+    void DropShortSixthLines();
     // A scan can also lose every line of a staff over the same columns,
     // leaving its left and right sides as two staves side by side at the
     // same rows, which read as the parts of a split system. Where a quarter

@@ -292,6 +292,19 @@ TEST(StaveLines, APartNameLevelWithTwoLinesLeavesThemTwoLines)
                        {194.13, 207.28, 220.43, 233.57, 246.72});
 }
 
+TEST(StaveLines, AStrokeOfAPartNameBesideAStaffsLineIsNoSixthLine)
+{
+    // The lower systems of the same choir page: strokes of the name "Bass"
+    // and of the clef, chained into a short line four rows above the last
+    // staff's middle line, grouped with that line and went into the staff
+    // with it when its groups merged: six lines, spacing 10 for 13.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("bass-name-beside-the-middle-line-lilypond-200dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 7);
+    ExpectLinesBetween(ctx.staffTable->entries[6], 150.16, 1580.75, {1146.97, 1160.11, 1173.26, 1186.41, 1199.56},
+                       {1139.28, 1152.42, 1165.57, 1178.72, 1191.87});
+}
+
 TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
 {
     // A choir page scanned thin and slanted a degree (s01002 by Verovio, p3,
