@@ -154,6 +154,21 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
                 IntRect r;
                 if (FindDot(locator.Runs(), zone, m, L, m, dot) != 0) {
                     r = IntRect{dot.left, dot.top, dot.right + 1, dot.bottom};
+                    // The outline test wants white beside a dot inside the
+                    // zone: a first dot closer to the head than that was
+                    // passed over for the second, and a double dot counted
+                    // one. A blob of the dot's size on its rows, before it,
+                    // comes first.
+                    if (r.left > left) {
+                        const SizeRect nearer =
+                            FindDotNear(locator, SizeRect{left, top, r.left - left, bottom - top}, nullptr, 0, params);
+                        const int tolerance = std::max(1, S / 8);
+                        if (std::min(nearer.width, nearer.height) >= m &&
+                            std::abs(2 * nearer.y + nearer.height - r.top - r.bottom) <= 2 * tolerance &&
+                            std::abs(nearer.width - r.Width()) <= tolerance &&
+                            std::abs(nearer.height - r.Height()) <= tolerance)
+                            r = ToEdges(nearer);
+                    }
                 } else {
                     // The outline test wants a few rows of width on every
                     // side, so it refuses a small engraved dot whose one-

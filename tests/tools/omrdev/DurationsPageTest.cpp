@@ -41,6 +41,23 @@ std::vector<CStemChunk*> ChordsStartingIn(const CScoreBuilder& builder, int left
     return chords;
 }
 
+// A page of the test pages emitted, and value(chord) of each chord whose
+// box starts in the place ChordsStartingIn takes.
+template <class Value>
+std::vector<int> EmittedChordValues(const char* name, int left, int right, int top, Value value)
+{
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + name);
+    PageScore pageScore;
+    std::vector<int> values;
+    if (!page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1)) {
+        ADD_FAILURE() << name << " was not emitted";
+        return values;
+    }
+    for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, left, right, top))
+        values.push_back(value(*pStem));
+    return values;
+}
+
 } // namespace
 
 TEST(DurationsPage, TwoDigitTimeSignaturesAndBrevesAreRead)
@@ -138,13 +155,22 @@ TEST(DurationsPage, FlagsOnAStaveLineAreCountedWhereTheirTailsPassedForStems)
     // stems: they left as stems without heads, but the note was still
     // taken for a beamed one, its flags never counted, and it came out a
     // quarter, every later onset of the bar three sixteenths late.
-    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sixteenth-flags-on-a-stave-line-verovio-300dpi-g4.tif");
-    PageScore pageScore;
-    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
-    std::vector<int> codes;
-    for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, 2120, 2240, 0))
-        codes.push_back(pStem->GetDurationCode());
-    EXPECT_EQ(codes, (std::vector<int>{6, 6, 6, 6}));
+    EXPECT_EQ(EmittedChordValues("sixteenth-flags-on-a-stave-line-verovio-300dpi-g4.tif", 2120, 2240, 0,
+                                 [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
+              (std::vector<int>{6, 6, 6, 6}));
+}
+
+TEST(DurationsPage, ADoubleDotWhoseFirstDotStandsCloseToTheHeadCountsTwo)
+{
+    // A system of a generated piano page: a double-dotted eighth chord of
+    // two Es an octave apart on the lower staff, tied on above and below.
+    // The upper head's first dot stands nearer the head than the outline
+    // test's margin, which found its second dot first: one dot for that
+    // head, two for the other, the chord took the smaller count and the
+    // bar's later onsets came a thirty-second early.
+    EXPECT_EQ(EmittedChordValues("double-dot-beside-the-head-lilypond-300dpi-g4.tif", 1045, 1060, 240,
+                                 [](const CStemChunk& chord) { return chord.GetDots(); }),
+              std::vector<int>{2});
 }
 
 TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
