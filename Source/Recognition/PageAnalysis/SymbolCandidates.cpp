@@ -249,6 +249,46 @@ glyphon::SymbolBox SymbolCandidates::GrowBrokenSign(const glyphon::SymbolBox& bo
     return {grown.x + left, grown.y + top, grown.width, grown.height};
 }
 
+glyphon::SymbolBox SymbolCandidates::CutAtJoin(const glyphon::SymbolBox& blob, int probeEnd, int a) const
+{
+    if (blob.x < 0 || blob.x + blob.width < probeEnd - 1)
+        return {-1, -1, -1, -1};
+    const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
+    const int end = blob.x + blob.width - 1, first = std::max(blob.x + a / 2, end - (a + 1) / 2);
+    // The stave lines' pixels the blob took back are no part of the join.
+    std::vector<LinePiece> lines;
+    for (const LinePiece& piece : m_erased)
+        if (piece.x >= first && piece.x < end && piece.y1 >= blob.y && piece.y0 < blob.y + blob.height)
+            lines.push_back(piece);
+    auto columnInk = [&](int x) {
+        int n = 0;
+        for (int y = blob.y; y < blob.y + blob.height; ++y)
+            n += copy.At(x, y) == 0 ? 1 : 0;
+        for (const LinePiece& piece : lines)
+            if (piece.x == x)
+                for (int y = std::max(piece.y0, blob.y); y <= std::min(piece.y1, blob.y + blob.height - 1); ++y)
+                    n -= copy.At(x, y) == 0 ? 1 : 0;
+        return n;
+    };
+    int cut = -1, thinnest = 0;
+    for (int x = first; x < end; ++x)
+        if (const int n = columnInk(x); cut < 0 || n < thinnest)
+            cut = x, thinnest = n;
+    if (cut <= blob.x || thinnest > std::max(2, a / 4))
+        return {-1, -1, -1, -1};
+    int y0 = -1, y1 = -1;
+    for (int y = blob.y; y < blob.y + blob.height; ++y)
+        for (int x = blob.x; x < cut; ++x)
+            if (copy.At(x, y) == 0) {
+                y0 = y0 < 0 ? y : y0;
+                y1 = y;
+                break;
+            }
+    if (y0 < 0)
+        return {-1, -1, -1, -1};
+    return {blob.x, y0, cut - blob.x, y1 - y0 + 1};
+}
+
 bool SymbolCandidates::OfASignsSize(const glyphon::SymbolBox& box, int a)
 {
     // A sign is about three spaces tall at most and a double flat, the
@@ -409,6 +449,24 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                     if (isSign(c) && c.confidence >= 0.8f &&
                         (c.code == glyphon::code::DoubleSharp || whole.height >= 2 * a)) {
                         grown = whole;
+                        sign = c;
+                    }
+                }
+            }
+            // A sign the scan's blur joined to its head runs on to the
+            // probe's end, and the head's ink there keeps the thin-column
+            // trim from reaching the join: the blob is cut at its thinnest
+            // column in the last half space (a double flat's two halves
+            // join further left) and read again, and taken where the
+            // network is sure of the sign.
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign)) {
+                const glyphon::SymbolBox joined = GrowSignFromInk(rest, a, least);
+                const glyphon::SymbolBox cut = CutAtJoin(joined, rest.x + rest.width, a);
+                if (cut.x >= 0 && OfASignsSize(cut, a) && OfASymbolsSize(cut) && !InText(cut)) {
+                    const Classified c = name(cut);
+                    if (isSign(c) && c.confidence >= 0.8f &&
+                        (c.code == glyphon::code::DoubleSharp || cut.height >= 2 * a)) {
+                        grown = cut;
                         sign = c;
                     }
                 }

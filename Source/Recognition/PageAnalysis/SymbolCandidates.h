@@ -117,6 +117,11 @@ private:
     // the gaps of a fifth of a space or less (two pixels at least) down
     // each column bridged: a sign whose thin strokes a scan broke, whole.
     glyphon::SymbolBox GrowBrokenSign(const glyphon::SymbolBox& box, int a, int least) const;
+    // A blob that reaches the probe's end (column probeEnd, exclusive), cut
+    // at its thinnest column, of a quarter of a space's ink or less, in its
+    // last half space (spacing a), its rows trimmed to the ink left of the
+    // cut; -1s where it has no such column.
+    glyphon::SymbolBox CutAtJoin(const glyphon::SymbolBox& blob, int probeEnd, int a) const;
     // The end of probe box nearest its head: half a space (spacing a) up to
     // its last inked column; empty when the probe holds no ink.
     glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a) const;

@@ -210,6 +210,30 @@ TEST(SymbolCandidates, ASignAScanBrokeIsReadWhole)
     }
 }
 
+// A scan's blur joins a sign to its head; the head's left part lies in
+// the probe (its box measured narrower than its ink), so the blob was read
+// whole, no sign. Cut where it joins, it is the sign.
+TEST(SymbolCandidates, ASignJoinedToItsHeadIsReadWhereTheyJoin)
+{
+    CandidatePage page;
+    page.table.entries[0].lineThickness = 12;
+    DrawNaturalAt300(page);
+    page.Ink(313, 149, 314, 151); // the join, two pixels high
+    page.Ink(314, 141, 328, 158); // the head
+    auto classify = [](const glyphon::SymbolBox& box) {
+        const bool natural = box == glyphon::SymbolBox{300, 125, 13, 53};
+        return SymbolCandidates::Classified{box, natural ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
+    };
+    std::vector<int> accidentals;
+    SymbolCandidates candidates(page.Image(), page.table, classify, false);
+    candidates.SelectCandidateBoxes({{298, 148, 20, 6}});
+    candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
+        accidentals.push_back(accidental);
+        return true;
+    });
+    EXPECT_EQ(accidentals, std::vector<int>{0x08});
+}
+
 TEST(SymbolCandidates, AFlatBesideThinLinesKeepsTheCornersThatJoinItsBowlToItsStroke)
 {
     // Lines one pixel thick: the flat's bowl meets its stroke only in the
