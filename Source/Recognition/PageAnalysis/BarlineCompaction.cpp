@@ -18,6 +18,17 @@ void CBarlinePass::CompactBarlineLists()
         SelectStaff(s);
         StaveBarlineList& list = onStaff_.lists[s];
         const int used = std::clamp<int>(list.cells[0].left, 1, kBarlineCells);
+        // Between the staff's start and its clef no barline stands: a
+        // stroke past the opening line whose middle lies within three
+        // spaces of the start is the clef's or a bracket's (the clefs of
+        // staves packed a space apart touch and chain through the gaps
+        // like a line).
+        const StaffEntry& e = staves_.entries[s];
+        for (int i = 1; i < used; ++i) {
+            BarlineCell& c = list.cells[i];
+            if (c.left > e.left + 2 * U && c.left + c.right < 2 * e.left + 6 * e.lineSpacing)
+                c.kind = 0;
+        }
         int kept = 1;
         for (int i = 1; i < used; ++i)
             if (list.cells[i].kind != 0)

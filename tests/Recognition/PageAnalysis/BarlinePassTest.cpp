@@ -503,6 +503,19 @@ TEST(BarlinePass, TwoStemsInLineAcrossTheGapAreNoSystemBarline)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 300, 500, 700})) << staff;
 }
 
+TEST(BarlinePass, NoBarlineStandsBetweenTheStaffsStartAndItsClef)
+{
+    // Staves packed so close that their clefs touch: the clefs' uprights
+    // chain through the gap two spaces past the opening line, as straight
+    // as a line through the system. Before the clef no bar can end.
+    StaffPage s(300, 500);
+    const int bottom = AddStaffJoinedByThreeBarlines(s, kTop + 200);
+    s.page.Fill(kLeft + 45, kTop, kLeft + 48, bottom);
+    ASSERT_TRUE(s.RunWithSystems());
+    for (int staff = 0; staff < 2; ++staff)
+        EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 300, 500, 700})) << staff;
+}
+
 TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
 {
     // Only the opening line and one barline run through the gap: too few to
