@@ -109,13 +109,13 @@ QStringList RecentFiles()
     return paths;
 }
 
-void RunPostedTasks()
+void RunPostedTasks(QEventLoop::ProcessEventsFlags flags)
 {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
         // Outside an event loop, objects given up with deleteLater go only so.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(flags);
     }
 }
 

@@ -2,6 +2,7 @@
 // test home folder, and a way to let posted tasks run.
 #pragma once
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -18,8 +19,9 @@ namespace qv::testing {
 
 CQuavermill4App& TheApp();
 QString TestHome();
-// Runs the tasks and events posted so far, and those they post in turn.
-void RunPostedTasks();
+// Runs the tasks and events posted so far, and those they post in turn;
+// with QEventLoop::X11ExcludeTimers no timer fires meanwhile.
+void RunPostedTasks(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 // File > New with the new-score dialog accepted as it opens, and the tasks
 // that follows run: a new score window.
 void NewScoreDocument();

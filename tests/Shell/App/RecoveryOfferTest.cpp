@@ -25,12 +25,20 @@ using namespace qv;
 using qv::testing::ModalBoxDriver;
 using qv::testing::OpenScoreDocuments;
 using qv::testing::RecentFiles;
-using qv::testing::RunPostedTasks;
 using qv::testing::ScorePaneOf;
 using qv::testing::TheApp;
 using qv::testing::WriteTestScore;
 
 namespace {
+
+// A score window ticks its own start-up a second after it opens. These tests
+// tick it themselves; on a loaded machine that second could pass while
+// posted tasks run, and the window would ask its question before the test,
+// with no one there to answer the box. So no timer fires while they run.
+void RunRecoveryTasks()
+{
+    qv::testing::RunPostedTasks(QEventLoop::X11ExcludeTimers);
+}
 
 const char kRetrievedQuestion[] = "This is a retrieved file.\nYou should probably save it with a new name and compare "
                                   "it to the original source ROZ file.\nGo ahead and Save?";
@@ -89,7 +97,7 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
         EXPECT_EQ(box.m_strText, "Quavermill 64 ZR Ballader Edition ended abnormally.\n"
                                  "Would you like to retrieve your latest job?");
     }
-    RunPostedTasks();
+    RunRecoveryTasks();
     // One copy is back; the other waits until the first has been asked about.
     std::vector<CQuavermill4Doc*> retrieved = NewScoreDocuments(before);
     ASSERT_EQ(retrieved.size(), 1u);
@@ -120,7 +128,7 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     // Then the next copy comes back, without the first question again.
     {
         ModalBoxDriver box(QMessageBox::No);
-        RunPostedTasks();
+        RunRecoveryTasks();
         EXPECT_FALSE(box.m_bShown);
     }
     retrieved = NewScoreDocuments(before);
@@ -152,12 +160,12 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     ASSERT_FALSE(RecentFiles().isEmpty());
     EXPECT_EQ(RecentFiles().front(), strSaved);
     EXPECT_FALSE(offersACopy());
-    RunPostedTasks(); // the offer after the last copy finds none
+    RunRecoveryTasks(); // the offer after the last copy finds none
     EXPECT_EQ(NewScoreDocuments(before).size(), 2u);
 
     for (CQuavermill4Doc* pDocument : NewScoreDocuments(before))
         pDocument->OnCloseDocument();
-    RunPostedTasks();
+    RunRecoveryTasks();
 }
 
 // A score opened the ordinary way is no retrieved one: its window asks
@@ -170,10 +178,10 @@ TEST(RecoveryOfferTest, AnOrdinaryScoreAsksNothingOnceShown)
     ASSERT_TRUE(WriteTestScore(strPath, 1));
     auto* pDocument = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(strPath.toUtf8().constData()));
     ASSERT_NE(pDocument, nullptr);
-    RunPostedTasks();
+    RunRecoveryTasks();
     EXPECT_FALSE(pDocument->IsRetrieved());
     ASSERT_NE(ScorePaneOf(pDocument), nullptr);
     EXPECT_EQ(TickStartup(ScorePaneOf(pDocument), QMessageBox::No), QString());
     pDocument->OnCloseDocument();
-    RunPostedTasks();
+    RunRecoveryTasks();
 }
