@@ -153,12 +153,17 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     // reads a copy of the page with the lines the specks show drawn whole,
     // and the page itself stays as it was for every later pass. -1 when the
     // run image could not be built again.
-    auto readSpeckledStaves = [&]() -> int {
+    // Beside the table (besideTable), only the staves the table lacks are
+    // drawn, and the finder's reading is taken where it holds more staves.
+    auto readSpeckledStaves = [&](bool besideTable) -> int {
         std::optional<ShearTurn> turn;
         if (deskewDegrees != 0)
             turn.emplace(deskewDegrees, info.width, info.height);
         const ShearTurn* pTurn = turn ? &*turn : nullptr;
-        const std::vector<SpeckledStaff> speckled = FindSpeckledStaves(runImage, dpi, pTurn);
+        std::vector<SpeckledStaff> speckled =
+            FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
+        if (besideTable)
+            speckled = SpeckledStavesBesideTable(runImage, speckled, *staffTable, pTurn);
         if (speckled.empty())
             return 0;
         std::vector<uint8_t> drawn = bits;
@@ -168,11 +173,12 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         CStaveFinder lines(&runImage, &info);
         if (pTurn != nullptr)
             lines.SetPageTurn(*pTurn);
-        const bool read = lines.Run();
+        const bool read = lines.Run() && (!besideTable || lines.Staves().size() > std::size_t(staffTable->staffCount));
         if (read) {
             *staffTable = StaffTable{};
             takeStaves(lines);
-            stavesFromSpecks = true;
+            // Beside the table the lines were there, only not chained.
+            stavesFromSpecks = !besideTable;
         }
         return runImage.RebuildRunImage(bits.data()) == 0 ? -1 : int(read);
     };
@@ -180,8 +186,13 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     if (found) {
         takeStaves(finder);
         // Staves whose lines are mostly not there: a beam and a row of text
-        // chained into lines beside the specks of the true ones.
-        if (StavesLackTheirLines(runImage, *staffTable) && readSpeckledStaves() < 0)
+        // chained into lines beside the specks of the true ones. Or, on a
+        // slanted page of a few staves, a short or indented staff whose line
+        // pieces did not chain beside the whole ones: the specks' rows show
+        // it.
+        const bool lacking = StavesLackTheirLines(runImage, *staffTable);
+        if ((lacking || StavesMayLackASlantedStaff(*staffTable, deskewDegrees != 0)) &&
+            readSpeckledStaves(!lacking) < 0)
             return StaveResult::Failed;
     } else {
         if (!bLongRuns)
@@ -195,7 +206,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if (result == CLongRunStaveFinder::Result::Failed)
             return StaveResult::Failed;
         if (result != CLongRunStaveFinder::Result::Found) {
-            const int speckled = readSpeckledStaves();
+            const int speckled = readSpeckledStaves(false);
             if (speckled <= 0)
                 return speckled < 0 ? StaveResult::Failed : StaveResult::NoStaves;
         } else {

@@ -258,7 +258,8 @@ struct SpeckStaffCandidate {
 
 } // namespace
 
-std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn)
+std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn,
+                                              double knownSpacing)
 {
     const int width = image.Width();
     const int height = image.Height();
@@ -534,10 +535,14 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     // pattern of rows can outscore them. A best spacing under a
     // twenty-fifth of an inch (the smallest staves engraved space theirs a
     // twenty-fourth) is the rows of half a staff's lines and its spaces.
-    const auto first = accept(search(minSpacing, maxSpacing));
-    if (first.empty())
-        return {};
-    const double spacing = first.front().second;
+    // A page whose staves were found gives the spacing.
+    double spacing = knownSpacing;
+    if (spacing <= 0) {
+        const auto first = accept(search(minSpacing, maxSpacing));
+        if (first.empty())
+            return {};
+        spacing = first.front().second;
+    }
     if (spacing < dpi / 25.0)
         return {};
     std::vector<SpeckledStaff> staves;
@@ -585,6 +590,98 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table)
         return false;
     std::nth_element(shares.begin(), shares.begin() + std::ptrdiff_t(shares.size() / 2), shares.end());
     return 3 * shares[shares.size() / 2] < 1.0;
+}
+
+bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned)
+{
+    const int count = std::min(table.staffCount, kMaxStaves);
+    if (count == 0 || count > 3)
+        return false;
+    if (turned)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = table.entries[i];
+        if (entry.breakpointCount < 2)
+            continue;
+        const StaveBreakpoint& a = entry.breakpoints[0];
+        const StaveBreakpoint& b = entry.breakpoints[std::min(entry.breakpointCount, kMaxBreakpoints) - 1];
+        if (a.lineCount > 0 && b.lineCount > 0 && 3 * std::abs(b.lineY[0] - a.lineY[0]) >= entry.lineSpacing)
+            return true;
+    }
+    return false;
+}
+
+double SharedStaffSpacing(const StaffTable& table)
+{
+    const int count = std::min(table.staffCount, kMaxStaves);
+    if (count == 0)
+        return 0;
+    const auto [low, high] = std::minmax_element(table.entries, table.entries + count,
+                                                 [](const StaffEntry& a, const StaffEntry& b) {
+                                                     return a.lineSpacing < b.lineSpacing;
+                                                 });
+    if (low->lineSpacing <= 0 || 8 * (high->lineSpacing - low->lineSpacing) > low->lineSpacing)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += table.entries[i].lineSpacing;
+    return sum / count;
+}
+
+std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
+                                                     const StaffTable& table, const ShearTurn* turn)
+{
+    // The share of the staff's columns where none of its lines holds ink
+    // within a row of where it is drawn.
+    auto blankShare = [&](const SpeckledStaff& staff) {
+        const int height = image.Height();
+        int columns = 0, blank = 0;
+        for (int x = std::max(0, staff.left); x <= std::min(image.Width() - 1, staff.right); ++x) {
+            const int16_t* rec = image.ColumnRecord(x);
+            if (rec == nullptr)
+                continue;
+            ++columns;
+            bool ink = false;
+            for (int i = 0; i < 5 && !ink; ++i) {
+                const double straight = staff.Y(i, x);
+                const int y = int(std::lround(straight - TurnRoundOff(turn, height, x, straight)));
+                for (int q = y - 1; q <= y + 1 && !ink; ++q) {
+                    int start = 0, end = 0;
+                    ink = q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0;
+                }
+            }
+            blank += !ink;
+        }
+        return columns > 0 ? double(blank) / double(columns) : 1.0;
+    };
+    const int count = std::min(table.staffCount, kMaxStaves);
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, table.entries[i].right - table.entries[i].left);
+    std::vector<SpeckledStaff> beside;
+    for (const SpeckledStaff& staff : staves) {
+        const double sp = (staff.lineY[4] - staff.lineY[0]) / 4;
+        const int length = staff.right - staff.left;
+        const bool spaced = std::any_of(table.entries, table.entries + count, [&](const StaffEntry& entry) {
+            return 8 * std::abs(sp - entry.lineSpacing) <= entry.lineSpacing;
+        });
+        if (!spaced || length < 24 * sp || 3 * length < widest)
+            continue;
+        const bool covered = std::any_of(table.entries, table.entries + count, [&](const StaffEntry& entry) {
+            const int x0 = std::max(staff.left, entry.left), x1 = std::min(staff.right, entry.right);
+            if (x0 > x1)
+                return false;
+            const StaveBreakpoint lines = StaffEntryLinesAt(entry, (x0 + x1) / 2);
+            if (lines.lineCount == 0)
+                return false;
+            const double top = lines.lineY[0], bottom = lines.lineY[std::min(lines.lineCount, kMaxStaveLines) - 1];
+            const int x = (x0 + x1) / 2;
+            return staff.Y(0, x) - sp < bottom && top < staff.Y(4, x) + sp;
+        });
+        if (!covered && 3 * blankShare(staff) < 1)
+            beside.push_back(staff);
+    }
+    return beside;
 }
 
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,

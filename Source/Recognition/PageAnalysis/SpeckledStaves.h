@@ -42,7 +42,10 @@ struct SpeckledStaff {
 // moved back by the part of a row its column's whole-row move rounded off,
 // so that the lines are straight again as they were on the page; they are
 // drawn with those steps.
-std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr);
+// Where the page's spacing is known (knownSpacing, its staves' own), only
+// staves of that spacing are searched.
+std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr,
+                                              double knownSpacing = 0);
 
 // The share of a staff's line columns that hold ink within a row of the
 // line, over its lines (every eighth column read).
@@ -53,6 +56,26 @@ double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry);
 // (beams) holding none: lines a scan left as specks, read as beams or text
 // chained together (a page whose lines a scan thinned keeps half of them).
 bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table);
+
+// Whether a page's staves as read may lack one the specks show: three
+// staves or fewer read along a slant (on a turned page, or a staff whose
+// top line drifts a third of a space over its width), where the line
+// pieces of a short or an indented staff fail to chain beside whole ones.
+bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned);
+
+// The line spacing the table's staves share (their mean, where they lie
+// within an eighth of each other); 0 where they differ.
+double SharedStaffSpacing(const StaffTable& table);
+
+// The speckled staves no staff of the table covers (their rows and columns
+// meet none) that are staves of the page: spaced within an eighth of one
+// of its staves, at least 24 spaces and a third of its widest
+// staff long (a stack of ledger lines or beams between two staves is
+// short), and with ink on one of their lines in two columns of three (a
+// row of chord diagrams' frets, five rows a space apart, is blank between
+// the diagrams).
+std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
+                                                     const StaffTable& table, const ShearTurn* turn = nullptr);
 
 // Draws the staves' lines, a pixel thick, into a page's bits (a 1-bit
 // bottom-up bitmap as info describes, a 0 bit black): the copy the stave

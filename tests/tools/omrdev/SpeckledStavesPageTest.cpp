@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace qv;
 
@@ -58,4 +59,77 @@ TEST(SpeckledStavesPage, StavesWhoseLinesAScanLeftAsSpecksAreReadFromTheSpecks)
     ASSERT_EQ(ctx.staffTable->staffCount, 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ctx.staffTable->entries[i].breakpoints[0].lineCount, 5) << i;
+}
+
+namespace {
+
+PageContext::StaveResult ReadStavesOfSpeckledPage(const std::string& name, PageContext& ctx)
+{
+    TiffPage tiff;
+    std::string error;
+    if (!ReadTiffPage(OMRDEV_PAGES_DIR + "/" + name, 0, tiff, error)) {
+        ADD_FAILURE() << error;
+        return PageContext::StaveResult::Failed;
+    }
+    if (!ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits)))
+        return PageContext::StaveResult::Failed;
+    return ctx.FindStavesDeskewed();
+}
+
+} // namespace
+
+TEST(SpeckledStavesPage, AStaffOfASlantedScanWhoseLinePiecesDidNotChainIsReadFromItsSpecks)
+{
+    // The top of a scan-like 200 dpi page by Verovio (f-23a), slanted a
+    // third of a degree and read level: the line pieces of its second,
+    // short staff (a fifth of the page wide) chained into none, though its
+    // lines are whole; the specks' rows show it, and the copy with them
+    // drawn gives it, each line within a pixel of the page's truth.
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("short-staff-of-a-slanted-scan-verovio-200dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    EXPECT_EQ(ctx.deskewDegrees, 0);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    const double left = 73.97, right = 531.02;
+    const double atLeft[5] = {301.03, 315.21, 329.38, 343.56, 357.74};
+    const double atRight[5] = {298.52, 312.70, 326.87, 341.05, 355.22};
+    const StaffEntry& staff = ctx.staffTable->entries[1];
+    EXPECT_NEAR(staff.left, left, 14);
+    EXPECT_NEAR(staff.right, right, 14);
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& b = staff.breakpoints[k];
+        ASSERT_EQ(b.lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(b.lineY[j] + 0.5, atLeft[j] + (atRight[j] - atLeft[j]) * (b.x - left) / (right - left), 1.0)
+                << "line " << j << " at " << b.x;
+    }
+}
+
+TEST(SpeckledStavesPage, WhatTheSpecksAddBesideTheStavesFoundIsAStaffOfThePage)
+{
+    // Beside the staves the line pieces gave, the specks' rows add only a
+    // staff of the page's: on a turned scan (Verovio, 300 dpi, 0.66
+    // degrees) the two upper staves the pieces missed; over a slanted
+    // LilyPond staff, none for the row of chord diagrams above it, whose
+    // five frets a space apart the specks take for a staff where the
+    // diagrams stand (blank between them).
+    struct Case {
+        const char* page;
+        int staves;
+        bool turned;
+    };
+    for (const Case& c : {Case{"two-staves-missed-on-a-turned-scan-verovio-300dpi-scan-g4.tif", 3, true},
+                          Case{"chord-diagrams-over-a-slanted-staff-lilypond-300dpi-scan-g4.tif", 1, false}}) {
+        SCOPED_TRACE(c.page);
+        PageContext ctx;
+        ASSERT_EQ(ReadStavesOfSpeckledPage(c.page, ctx), PageContext::StaveResult::Found);
+        EXPECT_EQ(ctx.deskewDegrees != 0, c.turned);
+        ASSERT_EQ(ctx.staffTable->staffCount, c.staves);
+        for (int i = 0; i < c.staves; ++i) {
+            const StaffEntry& staff = ctx.staffTable->entries[i];
+            EXPECT_NEAR(staff.lineSpacing, 21, 1) << i;
+            for (int k = 0; k < staff.breakpointCount; ++k)
+                EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << i;
+        }
+    }
 }
