@@ -958,7 +958,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
     // A sign of the profiles' key counts only where the network names its
     // box a sharp, flat or natural: a note's stem with its flag, a clef's
     // or a digit's stroke read as one is none.
-    const KeyProfileSearch profiles(runImage, pageUnit, [this](const IntRect& r, const StaffEntry& entry) {
+    KeyProfileSearch profiles(runImage, pageUnit, [this](const IntRect& r, const StaffEntry& entry) {
         auto accidental = [this](const IntRect& box) {
             const glyphon::SymbolCode code = Classify(box);
             return code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural;
@@ -971,6 +971,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         const bool flat = 3 * r.Height() < 2 * H;
         return accidental(r) || (flat && accidental(IntRect{r.left, r.top - r.Height(), r.right, r.bottom})) ? 0 : 1;
     });
+    profiles.SetBeadedStrokes(stavesFromSpecks);
     const int count = std::min(staffTable->staffCount, kMaxStaves);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& entry = staffTable->entries[i];
@@ -1045,7 +1046,21 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         const int taken = ReadSignatures(i, clefArea.right, limit, pStave, false, type);
         KeyProfileBoxes boxes{};
         boxes[0] = IntRect{clefArea.right, 0, clefArea.right, 0};
-        const int key = profiles.FindKeySignatureByProfile(true, KeyProfileClefCode(type), boxes, entry);
+        int key = profiles.FindKeySignatureByProfile(true, KeyProfileClefCode(type), boxes, entry);
+        // A clef the scan left as specks may go unnamed, but the key after
+        // it is still plainly printed: read it in the treble and the bass
+        // clef's places and keep the longer run.
+        if (type == 0 && stavesFromSpecks) {
+            for (int code : {1, 2}) {
+                KeyProfileBoxes other{};
+                other[0] = IntRect{clefArea.right, 0, clefArea.right, 0};
+                const int found = profiles.FindKeySignatureByProfile(true, code, other, entry);
+                if ((found & 0xff) > (key & 0xff)) {
+                    key = found;
+                    boxes = other;
+                }
+            }
+        }
         if ((key & 0xff) > 0) {
             LocatedSymbol found{i, boxes[0], (key & kProfileSharps) != 0 ? kKeySharps : kKeyFlats, key & 0xff};
             for (int k = 0; k < found.count; ++k) {

@@ -268,6 +268,65 @@ KeyProfileSearch::Profile KeyProfileSearch::Rows(int left, int top, int right, i
     return p;
 }
 
+KeyProfileSearch::Profile KeyProfileSearch::StrokeColumns(int left, int top, int right, int bottom, int H) const
+{
+    if (!m_beaded || left < 0 || top < 0 || right > m_runs.Width() || bottom > m_runs.Height() || right <= left ||
+        bottom <= top)
+        return Columns(left, top, right, bottom);
+    Profile p;
+    p.v.assign(std::size_t(right - left), 0);
+    const int gap = std::max(2, H / 4 + 1);
+    int sum = 0;
+    for (int x = left; x < right; ++x) {
+        int n = 0;
+        for (int y = top; y < bottom;) {
+            int16_t s = int16_t(y), e = 0;
+            const int white = m_runs.FindRunInColumn(x, s, e);
+            const int from = std::max<int>(s, top), to = std::min<int>(e, bottom);
+            // A white run counts only between ink within the rows: the
+            // gap between two beads of one stroke.
+            if (white == 0 || (s > top && e < bottom && e - s <= gap))
+                n += to - from;
+            y = std::max(to, y + 1);
+        }
+        p.v[std::size_t(x - left)] = int16_t(n);
+        sum += n;
+    }
+    p.min = *std::min_element(p.v.begin(), p.v.end());
+    p.max = *std::max_element(p.v.begin(), p.v.end());
+    p.mean = int16_t((sum + p.Size() / 2) / p.Size());
+    return p;
+}
+
+int KeyProfileSearch::BeadedRunThroughRow(int x, int y, int top, int bottom, int H) const
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_runs.Height());
+    if (x < 0 || x >= m_runs.Width() || y < top || y >= bottom)
+        return 0;
+    const int gap = std::max(2, H / 4 + 1);
+    int16_t s = int16_t(y), e = 0;
+    // Row y may fall between two beads.
+    if (m_runs.FindRunInColumn(x, s, e) != 0 && (e - s > gap || s <= top || e >= bottom))
+        return 0;
+    int first = s, last = e;
+    // Up and down, over each white gap of a quarter staff height or less
+    // that ink closes within the rows.
+    while (first > top) {
+        int16_t rs = int16_t(first - 1), re = 0;
+        if (m_runs.FindRunInColumn(x, rs, re) != 0 && (re - rs > gap || rs <= top))
+            break;
+        first = rs;
+    }
+    while (last < bottom) {
+        int16_t rs = int16_t(last), re = 0;
+        if (m_runs.FindRunInColumn(x, rs, re) != 0 && (re - rs > gap || re >= bottom))
+            break;
+        last = re;
+    }
+    return std::min(last, bottom) - std::max(first, top);
+}
+
 bool KeyProfileSearch::PositionRow(const StaffEntry& entry, int x, int p, int& c, int& H, int& top,
                                    int& bottom) const
 {
@@ -348,7 +407,7 @@ int KeyProfileSearch::TestFlatAt(IntRect& box, int p, const StaffEntry& entry) c
             return 0;
         box.right = box.left + j;
     }
-    if (Columns(box.left, c - H / 4, box.right, c + H / 4).max <= H / 4)
+    if (StrokeColumns(box.left, c - H / 4, box.right, c + H / 4, H).max <= H / 4)
         return 0;
     // Little ink of the sign's height below the bowl and well above it.
     const int half = (box.left + box.right) / 2;
@@ -487,7 +546,7 @@ int KeyProfileSearch::ScoreFlat(const IntRect& r, int c, int H) const
     bool stem = false;
     int stemRun = 0;
     {
-        const Profile s = Columns(L, T - H / 4, R - W / 4, T + H / 8);
+        const Profile s = StrokeColumns(L, T - H / 4, R - W / 4, T + H / 8, H);
         const int w = s.Size();
         if (w > 0) {
             const int p = FindPeakColumn(s.v.data(), w, s.max, 3);
@@ -507,6 +566,10 @@ int KeyProfileSearch::ScoreFlat(const IntRect& r, int c, int H) const
                 sum += points;
             }
         }
+        // Off the lines a beaded page keeps no bead of a thin stem: a stem
+        // the scan took wholly away is no sign against the flat there.
+        if (m_beaded && !stem)
+            sum += 4;
     }
     // The bowl: darkest at the left, falling away to the right.
     {
@@ -559,12 +622,20 @@ int KeyProfileSearch::ScoreFlat(const IntRect& r, int c, int H) const
         std::vector<int> runs;
         int Z = 0, least = 0;
         ColumnRunsThroughRow(m_runs, L, R, c, 3, H / 8, runs, Z, least);
+        // A beaded stroke runs on from bead to bead, over the rows a flat's
+        // stem and bowl take.
+        if (m_beaded)
+            for (int x = L; x < R; ++x)
+                Z = std::max(Z, BeadedRunThroughRow(x, c, T - H / 4, B, H));
         if (Z > H / 2 + H / 4) {
             sum += 1;
         } else if (Z >= H / 4) {
             std::vector<int> plain;
             int M = 0, m = 0;
             PlainRunsThroughRow(m_runs, L, R, c, plain, M, m);
+            // The stroke is the whole beaded run, not its bead at the row.
+            if (m_beaded)
+                M = std::max(M, Z);
             bool wide = false, long2 = false;
             for (int x = W / 2; x < W; ++x)
                 wide = wide || plain[std::size_t(x)] >= M / 2 + M / 4;

@@ -123,6 +123,10 @@ public:
 
     const CRunImage& Runs() const { return m_runs; }
     int Unit() const { return m_unit; }
+    // On a page whose staves were read from the specks a scan's threshold
+    // left of their lines, a sign's thin strokes are beads too: a flat's
+    // stem is then measured with the gaps down each column bridged.
+    void SetBeadedStrokes(bool beaded) { m_beaded = beaded; }
 
 private:
     struct Profile {
@@ -133,6 +137,13 @@ private:
     };
     Profile Columns(int left, int top, int right, int bottom) const;
     Profile Rows(int left, int top, int right, int bottom) const;
+    // Columns(), and on a page of beaded strokes each column's white gaps
+    // of a quarter staff height or less between ink counted as ink.
+    Profile StrokeColumns(int left, int top, int right, int bottom, int H) const;
+    // The black run through (x, y) joined to the runs a quarter staff
+    // height or less above and below it, bead to bead, within rows
+    // top..bottom-1: its length, 0 where (x, y) is white.
+    int BeadedRunThroughRow(int x, int y, int top, int bottom, int H) const;
     // The column profiles of a two-stroke sign's box (2m columns) above and
     // below row c; false where its top and bottom thirds or its halves show
     // no strokes, so that no sign stands there.
@@ -150,6 +161,7 @@ private:
     const CRunImage& m_runs;
     int m_unit;
     Rejection m_reject;
+    bool m_beaded = false;
 };
 
 } // namespace qv

@@ -1,9 +1,11 @@
 // Stems a scan left as beads: on a page whose staff lines the threshold broke
 // into specks, the thin stems of its notes kept ink mostly where they cross
-// a line, a bead two or three rows tall a space apart.
+// a line, a bead two or three rows tall a space apart; the thin stems of
+// its key's flats too.
 #include "LocatedPage.h"
 #include "TurnedTruth.h"
 
+#include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/LocStave.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +61,32 @@ TEST(BeadedStemsPage, StemsLeftAsBeadsOnTheLinesAreLocated)
     for (const IntRect& stem : beaded)
         located += BeadedStemLocated(page, omrdev_test::TurnedBox(page.ctx, stem)) ? 1 : 0;
     EXPECT_GE(located, 15) << "of " << beaded.size();
+}
+
+TEST(BeadedStemsPage, AKeyWhoseFlatsAreBeadsIsReadAtEachStaffsStart)
+{
+    // The same system: both staves begin with six flats whose stems the scan
+    // kept only as beads on the lines (above the staff, none at all), and
+    // the upper staff's clef is specks the network names no clef. Measured
+    // as on a clean page each flat held too little ink in its columns, and
+    // the upper staff had no clef to place the key's signs by: neither
+    // staff read a key, and every flat note of the system lost its flat.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/two-staves-lines-left-as-specks-verovio-300dpi-scan-g4.tif");
+    ASSERT_EQ(page.failed, "");
+    ASSERT_TRUE(page.ctx.stavesFromSpecks);
+    page.ctx.LocateKeys(*page.locator);
+    const CLocMgrKeySign& keys = page.locator->Keys();
+    std::vector<int> flats(2, 0), sharps(2, 0);
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        const KeySignatureItem& item = keys.ItemAt(i);
+        if (item.staff < 0 || item.staff > 1 || item.rect.left > 300)
+            continue;
+        (item.flat != 0 ? flats : sharps)[std::size_t(item.staff)] =
+            std::max(item.accidentalCount, (item.flat != 0 ? flats : sharps)[std::size_t(item.staff)]);
+    }
+    // Not yet all six: the upper staff's run still ends at its sixth flat,
+    // the lower staff's at its third.
+    EXPECT_GE(flats[0], 5);
+    EXPECT_GE(flats[1], 2);
+    EXPECT_EQ(sharps[0] + sharps[1], 0);
 }
