@@ -1806,6 +1806,12 @@ void PageContext::LocateRests(CPageLocator& locator)
             const IntRect rest = recognizer.ClassifyWithNet(runs[n], i, &symbol, &duration);
             if (rest.IsEmpty() || duration < 2 || duration > 8)
                 continue;
+            // The network sees only a window as tall as the staff: a scrap
+            // of a slur or tie that dips between the lines (a scan thickens
+            // it) reads as an eighth rest there, though it has not a third
+            // of the sign's height. A rest has its sign's size and ink.
+            if (!HasRestSize(rest, duration, s) || !recognizer.HasRestInk(rest, duration))
+                continue;
             // Its dots: small round blots just after it, a space apart at
             // most, level with the rest (a whole or half rest's dot stands
             // in the space beside its block).
