@@ -631,10 +631,21 @@ double SharedStaffSpacing(const StaffTable& table)
 std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
                                                      const StaffTable& table, const ShearTurn* turn)
 {
+    const int height = image.Height();
+    // Whether line i holds ink in column x within a row of where it is drawn.
+    auto lineInk = [&](const SpeckledStaff& staff, const int16_t* rec, int i, int x) {
+        const double straight = staff.Y(i, x);
+        const int y = int(std::lround(straight - TurnRoundOff(turn, height, x, straight)));
+        for (int q = y - 1; q <= y + 1; ++q) {
+            int start = 0, end = 0;
+            if (q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0)
+                return true;
+        }
+        return false;
+    };
     // The share of the staff's columns where none of its lines holds ink
     // within a row of where it is drawn.
     auto blankShare = [&](const SpeckledStaff& staff) {
-        const int height = image.Height();
         int columns = 0, blank = 0;
         for (int x = std::max(0, staff.left); x <= std::min(image.Width() - 1, staff.right); ++x) {
             const int16_t* rec = image.ColumnRecord(x);
@@ -642,17 +653,43 @@ std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, con
                 continue;
             ++columns;
             bool ink = false;
-            for (int i = 0; i < 5 && !ink; ++i) {
-                const double straight = staff.Y(i, x);
-                const int y = int(std::lround(straight - TurnRoundOff(turn, height, x, straight)));
-                for (int q = y - 1; q <= y + 1 && !ink; ++q) {
-                    int start = 0, end = 0;
-                    ink = q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0;
-                }
-            }
+            for (int i = 0; i < 5 && !ink; ++i)
+                ink = lineInk(staff, rec, i, x);
             blank += !ink;
         }
         return columns > 0 ? double(blank) / double(columns) : 1.0;
+    };
+    // Whether the staff's lines run through the space wide window from x:
+    // four of them hold ink on a third of its columns. The specks that end
+    // a staff may lie on a letter beside it (a part's name before an
+    // indented staff), whose strokes cross the lines' rows in a few columns
+    // only.
+    auto linesRun = [&](const SpeckledStaff& staff, int x, int sp) {
+        int lines = 0;
+        for (int i = 0; i < 5; ++i) {
+            int inked = 0, columns = 0;
+            for (int c = x; c < x + sp; ++c) {
+                const int16_t* rec = c >= 0 && c < image.Width() ? image.ColumnRecord(c) : nullptr;
+                if (rec == nullptr)
+                    continue;
+                ++columns;
+                inked += lineInk(staff, rec, i, c);
+            }
+            lines += columns > 0 && 3 * inked >= columns;
+        }
+        return lines >= 4;
+    };
+    // The staff's ends moved in to where its lines run; as found where they
+    // run nowhere.
+    auto trimmed = [&](SpeckledStaff staff, int sp) {
+        int left = staff.left, right = staff.right;
+        while (left + sp <= right && !linesRun(staff, left, sp))
+            ++left;
+        while (right - sp >= left && !linesRun(staff, right - sp + 1, sp))
+            --right;
+        if (right - left >= sp)
+            staff.left = left, staff.right = right;
+        return staff;
     };
     const int count = std::min(table.staffCount, kMaxStaves);
     int widest = 0;
@@ -679,7 +716,7 @@ std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, con
             return staff.Y(0, x) - sp < bottom && top < staff.Y(4, x) + sp;
         });
         if (!covered && 3 * blankShare(staff) < 1)
-            beside.push_back(staff);
+            beside.push_back(trimmed(staff, std::max(1, int(std::lround(sp)))));
     }
     return beside;
 }

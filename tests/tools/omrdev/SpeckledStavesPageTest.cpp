@@ -133,3 +133,20 @@ TEST(SpeckledStavesPage, WhatTheSpecksAddBesideTheStavesFoundIsAStaffOfThePage)
         }
     }
 }
+
+TEST(SpeckledStavesPage, AStaffTheSpecksAddStartsWhereItsLinesStartNotAtTheNameBesideIt)
+{
+    // The turned Verovio scan whole (its staves only): the specks that end
+    // the indented first staff on the left lie on the strokes of its part's
+    // name, two spaces before its lines begin. Drawn from there, the staff
+    // started left of its lines, and its clef and time signature, looked
+    // for at its start, were not read (and a whole-note chord stood before
+    // the bar's first note). Its lines begin at 474 as on the clean page.
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("indented-staff-beside-a-part-name-verovio-300dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    EXPECT_NEAR(ctx.staffTable->entries[0].left, 474, 4);
+    EXPECT_NEAR(ctx.staffTable->entries[0].right, 2350, 4);
+    EXPECT_NEAR(ctx.staffTable->entries[1].left, 109, 4);
+}
