@@ -31,6 +31,8 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,10 @@ TEST_F(ScanViewWindowTest, ScoreViewShowsTheScoreAroundThePointAtTheScansScale)
     const std::string path = folder.filePath("scan.tif").toStdString();
     {
         ImageDesc* pPage = NewBilevelImage(3508, 2480);
+        ASSERT_NE(pPage, nullptr);
+        // The library leaves a new image's pixels as the allocator gave them:
+        // a page of a megabyte may be memory freed earlier in the run.
+        std::memset(pPage->bits, 0, std::size_t(pPage->bytesPerRow) * 3508);
         CGear maker;
         ASSERT_EQ(maker.SetImage(pPage), 0);
         DeleteImage(pPage);
