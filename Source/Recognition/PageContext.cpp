@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace qv {
 
@@ -173,7 +174,14 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         CStaveFinder lines(&runImage, &info);
         if (pTurn != nullptr)
             lines.SetPageTurn(*pTurn);
-        const bool read = lines.Run() && (!besideTable || lines.Staves().size() > std::size_t(staffTable->staffCount));
+        bool read = lines.Run() && (!besideTable || lines.Staves().size() > std::size_t(staffTable->staffCount));
+        if (read && besideTable) {
+            // The lines drawn beside the staves found may regroup those
+            // staves' own lines: a reading that loses one is not taken.
+            auto reading = std::make_unique<StaffTable>();
+            lines.WriteStaffTable(*reading);
+            read = EveryStaffStillRead(*reading, *staffTable);
+        }
         if (read) {
             *staffTable = StaffTable{};
             takeStaves(lines);

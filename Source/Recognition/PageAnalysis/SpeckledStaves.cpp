@@ -721,6 +721,26 @@ std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, con
     return beside;
 }
 
+bool EveryStaffStillRead(const StaffTable& reading, const StaffTable& table)
+{
+    const StaffEntry* readBegin = reading.entries;
+    const StaffEntry* readEnd = reading.entries + std::min(reading.staffCount, kMaxStaves);
+    return std::all_of(table.entries, table.entries + std::min(table.staffCount, kMaxStaves),
+                       [&](const StaffEntry& had) {
+                           return std::any_of(readBegin, readEnd, [&](const StaffEntry& entry) {
+                               const int x0 = std::max(had.left, entry.left), x1 = std::min(had.right, entry.right);
+                               if (x0 > x1)
+                                   return false;
+                               const StaveBreakpoint a = StaffEntryLinesAt(had, (x0 + x1) / 2);
+                               const StaveBreakpoint b = StaffEntryLinesAt(entry, (x0 + x1) / 2);
+                               if (a.lineCount == 0 || b.lineCount == 0)
+                                   return false;
+                               return a.lineY[0] <= b.lineY[std::min(b.lineCount, kMaxStaveLines) - 1] &&
+                                      b.lineY[0] <= a.lineY[std::min(a.lineCount, kMaxStaveLines) - 1];
+                           });
+                       });
+}
+
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
                         std::vector<uint8_t>& bits, const ShearTurn* turn)
 {

@@ -77,6 +77,11 @@ double SharedStaffSpacing(const StaffTable& table);
 std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
                                                      const StaffTable& table, const ShearTurn* turn = nullptr);
 
+// Whether every staff of the table has a staff of the other reading over
+// its rows and columns: a reading of the page with staves drawn beside the
+// table's must not lose one the table had.
+bool EveryStaffStillRead(const StaffTable& reading, const StaffTable& table);
+
 // Draws the staves' lines, a pixel thick, into a page's bits (a 1-bit
 // bottom-up bitmap as info describes, a 0 bit black): the copy the stave
 // finder reads once the lines are whole again.

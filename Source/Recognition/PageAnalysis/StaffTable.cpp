@@ -116,6 +116,23 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
         if (e.right - e.left > 16 * sixthInch && e.breakpointCount >= 1 && e.breakpointCount <= kMaxBreakpoints)
             e.topLineDrift = e.breakpoints[e.breakpointCount - 1].lineY[0] - e.breakpoints[0].lineY[0];
     }
+    // Each measured staff votes by its slope: its drift carried over the
+    // widest measured staff. A short staff (a last system that stops a third
+    // of the way across) drifts only a third as far on the same slant, and
+    // read by its own pixels it outvoted the page-wide staves as level.
+    int32_t widest = 0;
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& e = table.entries[i];
+        if (e.right - e.left > 16 * sixthInch)
+            widest = std::max<int32_t>(widest, e.right - e.left);
+    }
+    auto slopeDrift = [&](const StaffEntry& e) {
+        const int32_t width = e.right - e.left, d = e.topLineDrift;
+        if (width <= 16 * sixthInch || width >= widest)
+            return d;
+        const int64_t scaled = int64_t(d) * widest;
+        return int32_t(d < 0 ? (scaled - width / 2) / width : (scaled + width / 2) / width);
+    };
     // Drifts of up to 15 pixels count as level; a direction needs a clear
     // majority, so that a page whose staves were bent apart is left alone.
     // The vote's answer when staves lean but level ones outvote them.
@@ -123,7 +140,7 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     auto vote = [&](int slanted) {
         int falling = 0, level = 0, rising = 0;
         for (int i = 0; i < count; ++i) {
-            const int d = table.entries[i].topLineDrift;
+            const int d = slopeDrift(table.entries[i]);
             if (d >= slanted)
                 ++falling;
             else if (d <= -slanted)
@@ -210,7 +227,7 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
         });
     else if (direction != 0)
         skew = meanSkew(direction, [&](const StaffEntry& e) {
-            const int d = e.topLineDrift;
+            const int d = slopeDrift(e);
             return (direction > 0 && d >= slanted) || (direction < 0 && d <= -slanted);
         });
     table.skew = skew;

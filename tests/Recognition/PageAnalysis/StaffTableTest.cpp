@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace qv;
@@ -188,7 +189,47 @@ TEST(StaffTable, AScanAt200DpiWhoseStavesSplitAtTheVotesPixelsIsTurned)
     EXPECT_NEAR(EstimateSkew(*table, page.sixthInch), 1400 / 13, 8);
     EXPECT_GE(table->entries[2].topLineDrift, 16);
     EXPECT_LT(table->entries[0].topLineDrift, 16);
-    EXPECT_EQ(EstimateSkew(*table, 50), 0); // the band of a 300 dpi page
+    // The two shorter staves lie on the wider one's slope, so the band of a
+    // 300 dpi page turns it too.
+    EXPECT_NEAR(EstimateSkew(*table, 50), 1400 / 13, 8);
+}
+
+TEST(StaffTable, AShortStaffVotesByItsSlopeNotByItsPixels)
+{
+    // A 300 dpi page slanted 0.65 degrees whose last system stops a third of
+    // the way across: the page-wide staves drift 25 pixels, the short ones 9
+    // on the same slant. Read by their pixels the short staves were level,
+    // the vote split four against four and the page was not turned.
+    struct Staff {
+        int width, drift;
+    };
+    struct Case {
+        std::vector<Staff> staves;
+        int32_t skew;
+    } cases[] = {
+        {{{2256, 25}, {2256, 23}, {2256, 22}, {2256, 26}, {804, 9}, {804, 9}, {804, 9}, {804, 9}}, 92},
+        {{{2256, -25}, {2256, -25}, {804, -9}, {804, -9}}, -90},
+        // Short staves that are level, or wide ones that are, still hold the page.
+        {{{2256, 25}, {2256, 25}, {804, 0}, {804, 1}}, 0},
+        {{{2256, 0}, {2256, 2}, {804, 9}, {804, 9}}, 0},
+        // On a clean page a short staff's pixel or two stays level.
+        {{{2256, 1}, {804, 2}, {804, -2}}, 0},
+    };
+    for (const Case& c : cases) {
+        auto table = std::make_unique<StaffTable>();
+        table->staffCount = int(c.staves.size());
+        for (std::size_t i = 0; i < c.staves.size(); ++i) {
+            StaffEntry& e = table->entries[i];
+            SetSlantedStaff(e, 5, c.staves[i].drift);
+            e.right = e.left + c.staves[i].width;
+            e.breakpoints[1].x = e.right;
+        }
+        std::string drifts;
+        for (const Staff& s : c.staves)
+            drifts += std::to_string(s.width) + ":" + std::to_string(s.drift) + " ";
+        EXPECT_EQ(EstimateSkew(*table, 50), c.skew) << drifts;
+        EXPECT_EQ(table->entries[c.staves.size() - 1].topLineDrift, c.staves.back().drift);
+    }
 }
 
 TEST(StaffTable, SkewFromTheFiveLineStavesWhenFragmentsSpoilTheVote)

@@ -150,3 +150,24 @@ TEST(SpeckledStavesPage, AStaffTheSpecksAddStartsWhereItsLinesStartNotAtTheNameB
     EXPECT_NEAR(ctx.staffTable->entries[0].right, 2350, 4);
     EXPECT_NEAR(ctx.staffTable->entries[1].left, 109, 4);
 }
+
+TEST(SpeckledStavesPage, LinesDrawnBesideTheStavesFoundDoNotCostAStaffTheyHad)
+{
+    // A 400 dpi scan slanted 0.66 degrees, three staves, the last short:
+    // turned level, the finder chains only the short staff, and the specks
+    // show the two long ones beside it. The copy with those two drawn read
+    // them and lost the short one, and that reading of two staves, taken
+    // for holding more than one, then won over the level page's three.
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("short-staff-lost-when-turned-verovio-400dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    // The staves stay on the level page, slanted: their tops at their left ends.
+    const int tops[] = {208, 561, 909};
+    for (int i = 0; i < 3; ++i) {
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        ASSERT_GT(staff.breakpointCount, 0) << i;
+        EXPECT_EQ(staff.breakpoints[0].lineCount, 5) << i;
+        EXPECT_NEAR(staff.breakpoints[0].lineY[0], tops[i], 14) << i;
+    }
+}
