@@ -81,9 +81,11 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
         for (int i = 0; i < m_list.count; ++i)
             if (Height(m_list.strokes[i]) >= 3 * s)
                 m_plainStrokes.push_back(m_list.strokes[i]);
+        const int16_t gapMax = m_gapMax;
         m_gapMax = int16_t(s);
         for (const ShortRect& band : m_stretch.bands)
             ScanBand(band);
+        m_gapMax = gapMax;
         m_plainStrokes.clear();
     }
     return 1;

@@ -436,22 +436,27 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                     }
                 }
             }
+            // A box the scan's damage made of a sign, read again, is taken
+            // only where the network is sure of the sign and it has a sign's
+            // height (a double sharp is short).
+            auto takeWhereSure = [&](const glyphon::SymbolBox& box) {
+                if (!OfASignsSize(box, a) || InText(box) || !OfASymbolsSize(box))
+                    return;
+                const Classified c = name(box);
+                if (isSign(c) && c.confidence >= 0.8f &&
+                    (c.code == glyphon::code::DoubleSharp || box.height >= 2 * a)) {
+                    grown = box;
+                    sign = c;
+                }
+            };
             // A sign a scan broke leaves a piece of it, no sign and less than
             // a sign's height: the pieces are joined across their gaps and
-            // read again, and taken only where the network is sure of the
-            // sign (half a double flat cut off by its probe, joined to the
-            // other ink in its columns, read a sharp at one half).
+            // read again (half a double flat cut off by its probe, joined to
+            // the other ink in its columns, read a sharp at one half).
             if (grown.x >= 0 && !inText && a > 0 && !isSign(sign) && grown.height < 2 * a) {
                 const glyphon::SymbolBox whole = GrowBrokenSign(rest, a, least);
-                if (whole.x >= 0 && whole.height > grown.height && OfASignsSize(whole, a) && !InText(whole) &&
-                    OfASymbolsSize(whole)) {
-                    const Classified c = name(whole);
-                    if (isSign(c) && c.confidence >= 0.8f &&
-                        (c.code == glyphon::code::DoubleSharp || whole.height >= 2 * a)) {
-                        grown = whole;
-                        sign = c;
-                    }
-                }
+                if (whole.x >= 0 && whole.height > grown.height)
+                    takeWhereSure(whole);
             }
             // A sign the scan's blur joined to its head runs on to the
             // probe's end, and the head's ink there keeps the thin-column
@@ -462,14 +467,8 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
             if (grown.x >= 0 && !inText && a > 0 && !isSign(sign)) {
                 const glyphon::SymbolBox joined = GrowSignFromInk(rest, a, least);
                 const glyphon::SymbolBox cut = CutAtJoin(joined, rest.x + rest.width, a);
-                if (cut.x >= 0 && OfASignsSize(cut, a) && OfASymbolsSize(cut) && !InText(cut)) {
-                    const Classified c = name(cut);
-                    if (isSign(c) && c.confidence >= 0.8f &&
-                        (c.code == glyphon::code::DoubleSharp || cut.height >= 2 * a)) {
-                        grown = cut;
-                        sign = c;
-                    }
-                }
+                if (cut.x >= 0)
+                    takeWhereSure(cut);
             }
             const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
             if (at == m_components.end() || !(*at == grown))
