@@ -997,12 +997,14 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // percussion clef). It is taken whole: a treble clef's upright can
         // itself pass for a stem, one whose left edge is the run's own
         // (small staves of a scan). Runs that follow it closely within a
-        // clef's width (three spaces) are its other parts: the dots of a
-        // bass clef, the right half of a C clef.
+        // clef's width are its other parts: the dots of a bass clef, the
+        // right half of a C clef. A clef is some three spaces wide, and a
+        // scan's blur widens it: a bass clef's dots end up to half a space
+        // further right.
         IntRect clef, clefArea;
         for (const IntRect& r : InkRuns(i, entry.left, int(entry.left) + 8 * s, std::max(1, s / 6))) {
             if (!clefArea.IsEmpty()) {
-                if (r.left - clefArea.right > s / 2 || r.right > clef.left + 3 * s)
+                if (r.left - clefArea.right > s / 2 || 2 * (r.right - clef.left) > 7 * s)
                     break;
                 clefArea = IntRect{clefArea.left, std::min(clefArea.top, r.top), r.right,
                                    std::max(clefArea.bottom, r.bottom)};

@@ -15,6 +15,30 @@
 using namespace qv;
 using qv::omrdev_test::LocatedPage;
 
+namespace {
+
+// Each staff's clef code as its start was read (0 for none).
+std::vector<int> StartClefs(const LocatedPage& page)
+{
+    std::vector<int> clefs(std::size_t(page.ctx.staffTable->staffCount), 0);
+    const CLocMgrClef& found = page.locator->Clefs();
+    for (int n = 0; n < found.GetCount(); ++n)
+        clefs[std::size_t(found.GetAt(n).staff)] = found.CodeAt(n);
+    return clefs;
+}
+
+// Each staff's key at its start: its first sign's byte and the count.
+std::vector<std::pair<int, int>> StartKeys(const LocatedPage& page)
+{
+    std::vector<std::pair<int, int>> keys(std::size_t(page.ctx.staffTable->staffCount), {0, 0});
+    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+        if (!key.change)
+            keys[std::size_t(key.staff)] = {key.first, key.count};
+    return keys;
+}
+
+} // namespace
+
 TEST(StaveStartsPage, AClefWhoseUprightReadsAsAStemFromItsLeftEdgeIsRead)
 {
     // Five lines of a 200 dpi scan (s01001 by LilyPond): on the third and
@@ -50,24 +74,34 @@ TEST(StaveStartsPage, ASystemLineASpeckWidensIsNoClef)
     LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/clefs-beside-a-system-line-with-a-speck-verovio-300dpi-scan-g4.tif");
     const int staves = page.ctx.staffTable->staffCount;
     ASSERT_EQ(staves, 3);
-    std::vector<int> clefs(std::size_t(staves), 0);
-    const CLocMgrClef& found = page.locator->Clefs();
-    for (int n = 0; n < found.GetCount(); ++n)
-        clefs[std::size_t(found.GetAt(n).staff)] = found.CodeAt(n);
     // 7: the tenor's treble clef with an 8 below.
-    EXPECT_EQ(clefs, (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7}));
+    EXPECT_EQ(StartClefs(page), (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7}));
     // Each staff's key of one flat (32) and its 2/2.
-    std::vector<std::pair<int, int>> keys(std::size_t(staves), {0, 0}), times(std::size_t(staves), {0, 0});
-    for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
-        if (!key.change)
-            keys[std::size_t(key.staff)] = {key.first, key.count};
+    EXPECT_EQ(StartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 1})));
+    std::vector<std::pair<int, int>> times(std::size_t(staves), {0, 0});
     for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
         if (!time.change)
             times[std::size_t(time.staff)] = {time.first, time.count};
-    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 1})));
     EXPECT_EQ(times, (std::vector<std::pair<int, int>>(std::size_t(staves), {2, 2})));
     // Nothing at the staves' starts is left for the rests.
     DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
     for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
         EXPECT_GT(rest.rect.left, 340) << "staff " << rest.staff << ": a rest at " << rest.rect.left;
+}
+
+TEST(StaveStartsPage, ABassClefWhoseDotsTheScanWidenedIsRead)
+{
+    // The first system of a choir page by Verovio (s01008, 300 dpi
+    // scan-like, columns 0 to 999 and rows 60 to 829 of the page), four
+    // staves, five flats. The scan's blur left the bass clef's dots three
+    // columns from its bowl and ending three spaces and a column right of
+    // its left edge, past what was joined to it: the bowl alone named no
+    // clef and the lowest staff read none: every note of its first system
+    // came out a thirteenth high, as in the treble clef.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/bass-clef-dots-blurred-past-three-spaces-verovio-300dpi-scan-g4.tif");
+    const int staves = page.ctx.staffTable->staffCount;
+    ASSERT_EQ(staves, 4);
+    EXPECT_EQ(StartClefs(page),
+              (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
+    EXPECT_EQ(StartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 5})));
 }
