@@ -539,6 +539,52 @@ bool PageContext::IsInk(int x, int y) const
     return x >= 0 && y >= 0 && x < info.width && y < info.height && IsBlack(x, y);
 }
 
+IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int s = entry.lineSpacing;
+    StaveBreakpoint lines;
+    lines.x = (r.left + r.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+    const int lineHalf = std::max(1, (s + 4) / 8);
+    auto onLine = [&](int y) {
+        for (int j = 0; j < n; ++j)
+            if (std::abs(y - lines.lineY[j]) <= lineHalf)
+                return true;
+        return false;
+    };
+    auto rowInk = [&](int y) {
+        for (int x = r.left; x < r.right; ++x)
+            if (IsInk(x, y))
+                return true;
+        return false;
+    };
+    IntRect best = r;
+    int bestRows = 0, top = -1, last = -1, white = 0;
+    auto close = [&] {
+        if (top >= 0 && last + 1 - top > bestRows) {
+            bestRows = last + 1 - top;
+            best = IntRect{r.left, top, r.right, last + 1};
+        }
+        top = -1;
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (onLine(y))
+            continue;
+        if (rowInk(y)) {
+            if (top < 0)
+                top = y;
+            last = y;
+            white = 0;
+        } else if (top >= 0 && ++white > s / 2) {
+            close();
+        }
+    }
+    close();
+    return best;
+}
+
 std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, int reach) const
 {
     std::vector<IntRect> runs;
@@ -1362,7 +1408,9 @@ void PageContext::LocateChanges(CPageLocator& locator)
                 pieces.erase(pieces.begin() + std::ptrdiff_t(k + 1));
             }
         }
-        for (const IntRect& r : pieces) {
+        for (const IntRect& piece : pieces) {
+            // Specks over and under a note would raise it to a clef's height.
+            const IntRect r = TallestInkStretch(i, piece);
             if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
                 continue;
             // A C clef's thin upright passes for a stem, its bowls for the

@@ -254,6 +254,11 @@ private:
     // with the rows its ink covers around the staff. A column counts by
     // its ink between the outer lines, or reach rows beyond them.
     std::vector<IntRect> InkRuns(int staff, int from, int to, int gap, int reach = 0) const;
+    // Run r of staff i cut to its tallest stretch of rows with ink in its
+    // columns, over white gaps of up to half a space (the lines' rows pass):
+    // a scan's specks in the run's columns above or below a symbol are no
+    // part of it.
+    IntRect TallestInkStretch(int i, const IntRect& r) const;
     bool IsBlack(int x, int y) const;
     // IsBlack anywhere: paper off the page.
     bool IsInk(int x, int y) const;

@@ -50,5 +50,27 @@ TEST(ClefChangesPage, AnAltoClefChangeIsReadAndNoChordOfItsStrokes)
     }
 }
 
+TEST(ClefChangesPage, ASpeckAboveAndUnderADottedBreveMakesNoClefOfIt)
+{
+    // The scan's page of three staves (all but the staves blanked): the
+    // second staff's dotted breve just after its time signature, with a
+    // speck three rows over it and another a staff space and more under it
+    // in its columns. The breve's ink run reached from speck to speck, as
+    // tall as a bass clef, and the network named the breve with its dot a
+    // bass clef: every note of the line read a sixth low.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                                  "/indented-staff-beside-a-part-name-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 3);
+    std::vector<int> startClefs;
+    for (int n = 0; n < page.locator->Clefs().GetCount(); ++n) {
+        const int code = page.locator->Clefs().CodeAt(n);
+        EXPECT_EQ(code & kClefPlaced, 0) << "a clef change on staff " << page.locator->Clefs().GetAt(n).staff
+                                         << " at x " << page.locator->Clefs().GetAt(n).rect.left;
+        startClefs.push_back(code & ~kClefPlaced);
+    }
+    EXPECT_EQ(startClefs, (std::vector<int>{1, 1, 1}));
+}
+
 } // namespace
 } // namespace qv
