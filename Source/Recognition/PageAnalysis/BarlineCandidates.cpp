@@ -193,6 +193,34 @@ int CBarlinePass::CheckShapeHighResolution(int code, int x, int width, int yT, i
     return QuarterCheck(x, width, yT, yB, lineMax) ? code : 0;
 }
 
+bool CBarlinePass::RunsOnThroughNeighbour(int left, int right, int edge, bool above)
+{
+    const int neighbour = current_ + (above ? -1 : 1);
+    if (neighbour < 0 || neighbour >= std::clamp(staves_.staffCount, 0, kMaxStaves))
+        return false;
+    const StaffEntry& n = staves_.entries[neighbour];
+    if (n.breakpointCount < 1 || right <= n.left || left >= n.right)
+        return false;
+    StaveBreakpoint lines;
+    lines.x = (left + right) / 2;
+    StaffEntryLinesAtX(lines, n);
+    if (lines.lineCount < 1)
+        return false;
+    const int U = unit_;
+    const int nearLine = above ? lines.lineY[lines.lineCount - 1] : lines.lineY[0];
+    const int farLine = above ? lines.lineY[0] : lines.lineY[lines.lineCount - 1];
+    if (above ? nearLine >= edge : nearLine <= edge)
+        return false;
+    // Unbroken from this staff's outer line to the neighbour's far line...
+    const ShortRect between{int16_t(left), int16_t(above ? farLine : edge), int16_t(right),
+                            int16_t(above ? edge : farLine + 1)};
+    if (between.bottom - between.top <= 0 || LongestBlankRows(between) > 0 || RowsWithInk(between) == 0)
+        return false;
+    // ...and ending within 8 x U beyond it.
+    return HasEmptyRow(above ? ShortRect{int16_t(left), int16_t(farLine - 8 * U), int16_t(right), int16_t(farLine + U)}
+                             : ShortRect{int16_t(left), int16_t(farLine - U), int16_t(right), int16_t(farLine + 8 * U)});
+}
+
 int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
                                        const BarlineCell* previous)
 {
@@ -332,15 +360,25 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
     }
     if (M < h / 2 - h / 8 || (x > L + S / 2 && x < L + 2 * S))
         return finish(0);
-    // The line ends within 8 x U above and below the staff.
+    // The line ends within 8 x U above and below the staff, or runs on
+    // through the whole of the staff next to it: staves packed so close
+    // that their outer lines almost touch share one barline stroke, which
+    // the gap scan does not see where the finder did not link them.
     const int endRight = x + width + std::max(U / 2, 2);
-    if (!endAbove && !HasEmptyRow({int16_t(x - U), int16_t(yT - 8 * U), int16_t(endRight), int16_t(yT + U)}))
-        return finish(0);
-    if (!endBelow && !HasEmptyRow({int16_t(x - U), int16_t(yB - U), int16_t(endRight), int16_t(yB + 8 * U)}))
-        return finish(0);
+    bool runsOn = false;
+    if (!endAbove && !HasEmptyRow({int16_t(x - U), int16_t(yT - 8 * U), int16_t(endRight), int16_t(yT + U)})) {
+        if (!RunsOnThroughNeighbour(x - U, endRight, yT, true))
+            return finish(0);
+        runsOn = true;
+    }
+    if (!endBelow && !HasEmptyRow({int16_t(x - U), int16_t(yB - U), int16_t(endRight), int16_t(yB + 8 * U)})) {
+        if (!RunsOnThroughNeighbour(x - U, endRight, yB, false))
+            return finish(0);
+        runsOn = true;
+    }
     if (!HighResolution())
         return finish(code);
-    if (system && (endAbove || endBelow))
+    if (runsOn || (system && (endAbove || endBelow)))
         return finish(QuarterCheck(x, width, yT, yB, M) ? code : 0);
     return finish(CheckShapeHighResolution(code, x, width, yT, yB, R));
 }
