@@ -403,6 +403,18 @@ void CheckNoteGroups(CPageLocator& locator, bool bBowings)
             }
             if (lower.NoteCount == 0 || upper.NoteCount == 0 || stave.StemCount() >= 255)
                 continue;
+            // The whole stroke's flags were sought at the one end its
+            // direction named; each voice's flags hang at its own free end.
+            for (CLocStem* half : {&upper, &lower}) {
+                half->FlagCount = 0;
+                half->FlagsRect = IntRect{};
+                half->HasSolid = 0;
+                for (int k = 0; k < half->NoteCount; ++k)
+                    half->HasSolid = half->HasSolid || half->Note(k).Solid != 0;
+                CountFlags(*half, stave.Params());
+                if (half->FlagCount > 0)
+                    UniteRect(half->Bounds, half->FlagsRect);
+            }
             stem = upper;
             stave.InsertStemAt(n + 1, lower);
             locator.Beams().StemInserted(i, n, true);

@@ -202,3 +202,34 @@ TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
         EXPECT_EQ(dots, std::vector<int>{c.dots});
     }
 }
+
+TEST(DurationsPage, TwoVoicesWhoseStemsMeetInOneLineEachCountTheirOwnFlags)
+{
+    // A system of a generated piano page: an upper voice's C5 eighth, stem
+    // up with its flag at the top, over the lower voice's dotted B4
+    // quarter, stem down, the two stems one stroke. The stroke's flags were
+    // sought only at the end its direction named, the bottom, and once the
+    // stroke was split in two the eighth had no flag: it came out a
+    // quarter and the upper voice's later onsets of the bar came an eighth
+    // late. Each voice's chord, top to bottom: (duration code, dots).
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/two-voices-stems-in-one-line-verovio-300dpi-g4.tif");
+    PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    std::vector<std::pair<int, std::pair<int, int>>> chords; // (top, (code, dots))
+    omrdev_test::ForEachPageChunk(*pageScore.pBuilder, [&](CMeasureChunk* pChunk) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        for (int slot = 0; pEvent != nullptr && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot));
+            CSubRecord box;
+            if (pStem != nullptr)
+                pStem->GetRecogRect(&box);
+            if (pStem != nullptr && box.IsPresent() && box.left >= 1360 && box.left <= 1395 && box.top < 300)
+                chords.push_back({box.top, {pStem->GetDurationCode(), pStem->GetDots()}});
+        }
+    });
+    std::sort(chords.begin(), chords.end());
+    std::vector<std::pair<int, int>> values;
+    for (const auto& chord : chords)
+        values.push_back(chord.second);
+    EXPECT_EQ(values, (std::vector<std::pair<int, int>>{{5, 0}, {4, 1}}));
+}
