@@ -18,7 +18,7 @@ using qv::omrdev_test::LocatedPage;
 namespace {
 
 // Each staff's clef code as its start was read (0 for none).
-std::vector<int> StartClefs(const LocatedPage& page)
+std::vector<int> StaffStartClefs(const LocatedPage& page)
 {
     std::vector<int> clefs(std::size_t(page.ctx.staffTable->staffCount), 0);
     const CLocMgrClef& found = page.locator->Clefs();
@@ -28,7 +28,7 @@ std::vector<int> StartClefs(const LocatedPage& page)
 }
 
 // Each staff's key at its start: its first sign's byte and the count.
-std::vector<std::pair<int, int>> StartKeys(const LocatedPage& page)
+std::vector<std::pair<int, int>> StaffStartKeys(const LocatedPage& page)
 {
     std::vector<std::pair<int, int>> keys(std::size_t(page.ctx.staffTable->staffCount), {0, 0});
     for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
@@ -75,9 +75,9 @@ TEST(StaveStartsPage, ASystemLineASpeckWidensIsNoClef)
     const int staves = page.ctx.staffTable->staffCount;
     ASSERT_EQ(staves, 3);
     // 7: the tenor's treble clef with an 8 below.
-    EXPECT_EQ(StartClefs(page), (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7}));
+    EXPECT_EQ(StaffStartClefs(page), (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7}));
     // Each staff's key of one flat (32) and its 2/2.
-    EXPECT_EQ(StartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 1})));
+    EXPECT_EQ(StaffStartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 1})));
     std::vector<std::pair<int, int>> times(std::size_t(staves), {0, 0});
     for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
         if (!time.change)
@@ -101,7 +101,7 @@ TEST(StaveStartsPage, ABassClefWhoseDotsTheScanWidenedIsRead)
     LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/bass-clef-dots-blurred-past-three-spaces-verovio-300dpi-scan-g4.tif");
     const int staves = page.ctx.staffTable->staffCount;
     ASSERT_EQ(staves, 4);
-    EXPECT_EQ(StartClefs(page),
+    EXPECT_EQ(StaffStartClefs(page),
               (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
-    EXPECT_EQ(StartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 5})));
+    EXPECT_EQ(StaffStartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 5})));
 }
