@@ -448,17 +448,6 @@ namespace {
 // may stand (0 exactly aligned, 1..4 within 1/8, 1/4, 1/2, 3/4 of a head).
 constexpr int PROP_JOIN_OFFSET_VOICES = 525;
 
-// Whether p's voices may join the anchor: both were recognised, p's left
-// edge lies at most the tolerance right of the anchor's right edge, and
-// together they fit one event.
-bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk* pEvent, int nTolerance)
-{
-    if (!pAnchor->GetRecogRect().IsPresent() || !pEvent->GetRecogRect().IsPresent())
-        return false;
-    const long long gap = (long long)pEvent->GetRecogLeft() - pAnchor->GetRecogRight();
-    return gap <= nTolerance && pAnchor->CanMergeWith(pEvent);
-}
-
 // Of a recognised measure's voice: 0 the upper (a stem up, a rest above
 // the middle line), 1 the lower (a stem down, a rest below it), -1 either
 // (a stemless chord, a rest on the middle, nothing recorded).
@@ -473,6 +462,34 @@ int PrintedVoiceSide(const CDurationChunk* pVoice)
         return position > 0x8005 ? 0 : position < 0x8003 ? 1 : -1;
     }
     return -1;
+}
+
+// Whether the event holds a rest on the staff's middle, where a voice alone
+// prints its rests.
+bool HoldsMiddleRest(const CVerticalEventChunk* pEvent)
+{
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice != nullptr && pVoice->GetTag() == TAG_REST && PrintedVoiceSide(pVoice) < 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether p's voices may join the anchor: both were recognised, p's left
+// edge lies at most the tolerance right of the anchor's right edge, and
+// together they fit one event. A rest on the middle that only touches the
+// other event's ink comes before or after it: a second voice's rest sounding
+// with a chord is moved up or down, clear of the chord's heads, and a rest
+// of the same voice may be engraved hard against the head before it.
+bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk* pEvent, int nTolerance)
+{
+    if (!pAnchor->GetRecogRect().IsPresent() || !pEvent->GetRecogRect().IsPresent())
+        return false;
+    const long long gap = (long long)pEvent->GetRecogLeft() - pAnchor->GetRecogRight();
+    if (gap >= 0 && (HoldsMiddleRest(pAnchor) || HoldsMiddleRest(pEvent)))
+        return false;
+    return gap <= nTolerance && pAnchor->CanMergeWith(pEvent);
 }
 
 // Two voices on one staff are engraved with the upper voice's stems up

@@ -472,3 +472,48 @@ TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
     EXPECT_EQ(pNext->CountVoiceChunks(), 2);
     EXPECT_EQ(Measure()->CountEvents(), 2);
 }
+
+// An eighth rest engraved hard against the head before it (a gap of no
+// pixel, inside the default tolerance) follows that note in its voice; a
+// rest printed above the middle beside a chord is another voice's, sounding
+// with it, and a rest on the middle laid over the chord's heads too.
+TEST_F(MeasureTimingTest, ARestOnTheMiddleTouchingTheHeadBeforeItFollowsIt)
+{
+    struct Case {
+        DWORD restPitch;
+        int restLeft;
+        int events;
+    };
+    for (const Case& c : {Case{0x88004, 110, 2}, Case{0x8800A, 110, 1}, Case{0x88004, 104, 1}}) {
+        SCOPED_TRACE(c.restLeft);
+        SCOPED_TRACE(c.restPitch);
+        ScoreGrid grid{1, 1};
+        CTimeSignatureChunk meter(grid.NewId());
+        meter.Set(4, 4, false);
+        grid.System(0)->SetTimeSignature(&meter);
+        CTransaction* pT = grid.Transaction();
+        CMeasure* pMeasure = grid.Measure(0, 0);
+        pT->Begin(44000);
+        CVerticalEventChunk* pNoteEvent = pT->InsertVerticalEvent(pMeasure, 4000);
+        RecognisedNote(pT, pT->InsertStem(pNoteEvent, 0, 5), 0x88002, 100, 110);
+        CVerticalEventChunk* pRestEvent = pT->InsertVerticalEvent(pMeasure, 4400);
+        CRestChunk* pRest = pT->InsertRest(pRestEvent, 0, 5);
+        pRest->SetBasePitch(c.restPitch);
+        CSubRecord rect;
+        rect.Init();
+        rect.left = c.restLeft;
+        rect.right = c.restLeft + 8;
+        rect.top = 100;
+        rect.bottom = 116;
+        rect.marker = 0;
+        pRest->SetRecogRect(rect);
+        pT->End();
+        pT->Begin(44000);
+        pMeasure->JoinOffsetVoices(pT);
+        pT->End();
+        EXPECT_EQ(pMeasure->CountEvents(), c.events);
+        if (c.events == 2)
+            EXPECT_EQ(Times(pMeasure), (std::vector<int>{0, kMeasureTimingEighth}));
+        grid.System(0)->SetTimeSignature(nullptr);
+    }
+}
