@@ -6,6 +6,10 @@
 #include <utility>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -124,30 +128,62 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
     const int middle = width / 2;
     const int margin = int(maxSlope * width) + 2;
     std::vector<int32_t> rows(static_cast<std::size_t>(height + 2 * margin));
-    // Each slope bins every run (SpeckBin's rows): the runs' rows are read
-    // as doubles once, and a column's runs share its shift.
-    struct Column {
-        std::size_t first;
-        double fromMiddle;
-    };
-    std::vector<double> ys(runs.size());
-    std::vector<Column> columns;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
+    // Each slope bins every run (SpeckBin's rows), some two hundred slopes
+    // of some twenty thousand runs on a speckled page: the rows are worked
+    // out for all runs in one pass, two runs an instruction where the
+    // processor has the vector instructions every 64-bit x86 has, and
+    // counted in a second. The vector rounding is SpeckRound's step by step
+    // (the same subtraction, truncation and comparisons of the same
+    // doubles), so every run lands on the row it did.
+    const std::size_t n = runs.size();
+    std::vector<double> ys(n), fromMiddle(n);
+    for (std::size_t i = 0; i < n; ++i) {
         ys[i] = double(runs[i].y);
-        if (i == 0 || runs[i].x != runs[i - 1].x)
-            columns.push_back({i, double(runs[i].x - middle)});
+        fromMiddle[i] = double(runs[i].x - middle);
     }
-    columns.push_back({runs.size(), 0});
+    std::vector<int32_t> bins(n);
+    std::vector<int32_t> otherRows(rows.size());
     auto sharpness = [&](double t) {
-        std::fill(rows.begin(), rows.end(), 0);
-        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-            const double shift = t * columns[c].fromMiddle;
-            for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i)
-                ++rows[std::size_t(SpeckRound(ys[i] - shift) + margin)];
+        const double* y = ys.data();
+        const double* dx = fromMiddle.data();
+        int32_t* bin = bins.data();
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128d slope = _mm_set1_pd(t), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+        for (; i + 2 <= n; i += 2) {
+            const __m128d v = _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(slope, _mm_loadu_pd(dx + i)));
+            const __m128i whole = _mm_cvttpd_epi32(v);
+            const __m128d f = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+            // The comparisons' all-ones lanes are -1: up where f >= 0.5,
+            // down where f <= -0.5, each lane's low word taken.
+            const __m128i up =
+                _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(f, half)), _MM_SHUFFLE(3, 3, 2, 0));
+            const __m128i down =
+                _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(f, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bin + i), _mm_add_epi32(_mm_sub_epi32(whole, up), down));
         }
+#endif
+        for (; i < n; ++i)
+            bin[i] = SpeckRound(y[i] - t * dx[i]);
+        // Runs of neighbouring columns fall on the same rows a few runs
+        // apart: counting them alternately into two halves keeps a count
+        // from waiting on the store of the one before.
+        std::fill(rows.begin(), rows.end(), 0);
+        std::fill(otherRows.begin(), otherRows.end(), 0);
+        int32_t* counts = rows.data() + margin;
+        int32_t* otherCounts = otherRows.data() + margin;
+        i = 0;
+        for (; i + 2 <= n; i += 2) {
+            ++counts[bin[i]];
+            ++otherCounts[bin[i + 1]];
+        }
+        if (i < n)
+            ++counts[bin[i]];
         int64_t sum = 0;
-        for (const int32_t v : rows)
-            sum += int64_t(v) * v;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int64_t v = rows[r] + otherRows[r];
+            sum += v * v;
+        }
         return sum;
     };
     // A step drifts a row over the page's width; the best is refined in
