@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -281,14 +282,37 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
     const int margin = maxDrift / 2 + 2;
     std::vector<int64_t> rows(std::size_t(height + 2 * margin));
     std::vector<int64_t> sharpness(std::size_t(2 * maxDrift + 1));
+    // A piece's row at a drift depends on its column alone: the pieces are
+    // sorted by column, so that a drift works out each column's offset
+    // once and then only adds the weights of the column's pieces.
+    struct Column {
+        int32_t dx;
+        std::size_t first;
+    };
+    std::vector<Column> columns;
+    std::vector<std::pair<int32_t, int32_t>> sorted(pieces.size()); // row + margin, weight
+    {
+        std::vector<std::size_t> starts(std::size_t(width) + 1);
+        for (const Piece& p : pieces)
+            ++starts[std::size_t(p.dx + middle) + 1];
+        for (int x = 0; x < width; ++x) {
+            if (starts[std::size_t(x) + 1] != 0)
+                columns.push_back({x - middle, starts[std::size_t(x)]});
+            starts[std::size_t(x) + 1] += starts[std::size_t(x)];
+        }
+        columns.push_back({0, pieces.size()});
+        for (const Piece& p : pieces)
+            sorted[starts[std::size_t(p.dx + middle)]++] = {p.y + margin, p.weight};
+    }
     for (int drift = -maxDrift; drift <= maxDrift; ++drift) {
         std::fill(rows.begin(), rows.end(), 0);
         // The row each piece's line has at the middle column, in 16-bit
         // fixed point, rounded.
         const int64_t slope = (int64_t(drift) << 16) / width;
-        for (const Piece& p : pieces) {
-            const int offset = int((slope * p.dx + 0x8000) >> 16);
-            rows[std::size_t(p.y - offset + margin)] += p.weight;
+        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+            const int offset = int((slope * columns[c].dx + 0x8000) >> 16);
+            for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i)
+                rows[std::size_t(sorted[i].first - offset)] += sorted[i].second;
         }
         int64_t sum = 0;
         for (const int64_t r : rows)
