@@ -1221,7 +1221,17 @@ bool PageContext::IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode c
     const int s = staffTable->entries[i].lineSpacing;
     if (code == kCommonTimeCode || code == kCutTimeCode)
         return r.Height() >= 3 * s / 2 && WithinStaff(i, r);
-    return glyphon::TimeSignatureFraction(code).first > 0 && r.Height() >= 2 * s && WithinStaff(i, r);
+    if (glyphon::TimeSignatureFraction(code).first <= 0 || r.Height() < 2 * s || !WithinStaff(i, r))
+        return false;
+    // The numbers fill the lines and no more: ink reaching over half a
+    // space past the outer lines is a note's that the network took for a
+    // fraction (a line's first note, its head under the bottom line and
+    // its stem up to a beam over the top one).
+    StaveBreakpoint lines;
+    lines.x = (r.left + r.right) / 2;
+    StaffEntryLinesAtX(lines, staffTable->entries[i]);
+    const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+    return n < 2 || (2 * (lines.lineY[0] - r.top) <= s && 2 * (r.bottom - 1 - lines.lineY[n - 1]) <= s);
 }
 
 std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r, bool bDenominatorOnly) const

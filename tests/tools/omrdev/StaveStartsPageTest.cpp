@@ -105,3 +105,22 @@ TEST(StaveStartsPage, ABassClefWhoseDotsTheScanWidenedIsRead)
               (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
     EXPECT_EQ(StaffStartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 5})));
 }
+
+TEST(StaveStartsPage, ALinesFirstNoteUpToABeamIsNoTimeSignature)
+{
+    // A system of a choir page by Verovio (s01002, 200 dpi, columns 0 to
+    // 799 and rows 660 to 1329 of the page). On the top staff the line's
+    // first note, an E flat on the bottom line whose stem rises to a beam
+    // over the top line, follows the key closely: the network named its
+    // run 3/2, and it was taken for a time signature there, with its stem,
+    // so the bar lost the note and its beam.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/first-note-up-to-a-beam-read-as-a-time-verovio-200dpi-g4.tif");
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 4);
+    for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
+        EXPECT_NE(time.staff, 0) << "a time signature at " << time.rect.left;
+    CLocStave& stave = *page.locator->GetStave(0);
+    bool note = false;
+    for (int n = 0; n < stave.StemCount(); ++n)
+        note = note || (stave.GetStem(n).StemRect.left == 221 && stave.GetStem(n).NoteCount == 1);
+    EXPECT_TRUE(note);
+}
