@@ -96,6 +96,11 @@ std::vector<IntRect> KeySignShapes(const KeySignInkPage& page, const StaffEntry&
         }
     // Fragments of one sign (a stroke parted where the lines were lifted)
     // lie one above the other, sharing most of the narrower one's columns.
+    // A piece a quarter of a space or less each way (a stroke's tip) joins
+    // across a lifted line at most: further off it is a scan's speck, and
+    // taken in by the sign above or below it, it would move the sign off
+    // its place.
+    auto small = [s](const IntRect& r) { return 4 * r.Width() <= s && 4 * r.Height() <= s; };
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t a = 0; a < shapes.size() && !merged; ++a)
@@ -105,7 +110,8 @@ std::vector<IntRect> KeySignShapes(const KeySignInkPage& page, const StaffEntry&
                 const int overlap = std::min(p.right, q.right) - std::max(p.left, q.left);
                 const int narrower = std::min(p.Width(), q.Width());
                 const int gap = std::max(p.top, q.top) - std::min(p.bottom, q.bottom);
-                if (overlap > 0 && 10 * overlap >= 6 * narrower && gap <= s / 2) {
+                const int reach = small(p) || small(q) ? lineRun : s / 2;
+                if (overlap > 0 && 10 * overlap >= 6 * narrower && gap <= reach) {
                     shapes[a] = IntRect{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
                                         std::max(p.bottom, q.bottom)};
                     shapes.erase(shapes.begin() + std::ptrdiff_t(b));

@@ -55,10 +55,11 @@ struct KeyStaff {
     }
     // A stroke and a bowl half a space above its foot, 14 columns wide.
     // With bJoinOnLine the bowl stands one column off the stroke, joined to
-    // it only by a bar as thin as a line, on the line's rows.
-    void Flat(int left, int place, bool bJoinOnLine = false)
+    // it only by a bar as thin as a line, on the line's rows. A flat set
+    // lower rows lower stays at its place within a quarter space.
+    void Flat(int left, int place, bool bJoinOnLine = false, int lower = 0)
     {
-        const int c = RowOf(place);
+        const int c = RowOf(place) + lower;
         const int foot = c + kSpace / 2;
         bits.Fill(left, c - 36, left + 2, foot);
         const int bowl = bJoinOnLine ? left + 3 : left + 2;
@@ -175,6 +176,27 @@ TEST(KeySignInk, AFlatWhoseStrokeMeetsItsBowlOnALineIsOneSign)
     const KeySignInkResult key = staff.Read(CClefChunk::TYPE_TREBLE);
     EXPECT_TRUE(key.flats);
     EXPECT_EQ(key.count, 3);
+}
+
+TEST(KeySignInk, AScansSpeckBeyondTheLineUnderAFlatIsNoPartOfIt)
+{
+    // Three bass flats, the first with its foot three rows above the
+    // bottom line. A speck of 3 x 3 pixels just under the line, in the
+    // flat's columns, lay within half a space of its foot and was taken in
+    // as a fragment of its stroke: the flat then reached a space lower,
+    // was named nothing and stood off its place, and the key read none.
+    for (const bool speck : {false, true}) {
+        SCOPED_TRACE(speck ? "with the speck" : "without");
+        KeyStaff staff;
+        staff.Flat(50, 2, false, 7);
+        staff.Flat(66, 5);
+        staff.Flat(82, 1);
+        if (speck)
+            staff.bits.Fill(55, kTop + 4 * kSpace + 6, 58, kTop + 4 * kSpace + 9);
+        const KeySignInkResult key = staff.Read(CClefChunk::TYPE_BASS);
+        EXPECT_TRUE(key.flats);
+        EXPECT_EQ(key.count, 3);
+    }
 }
 
 TEST(KeySignInk, AChangeMayBeginWithTheNaturalsThatCancelTheOldKey)
