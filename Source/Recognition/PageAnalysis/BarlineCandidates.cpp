@@ -193,32 +193,36 @@ int CBarlinePass::CheckShapeHighResolution(int code, int x, int width, int yT, i
     return QuarterCheck(x, width, yT, yB, lineMax) ? code : 0;
 }
 
-bool CBarlinePass::RunsOnThroughNeighbour(int left, int right, int edge, bool above)
+bool CBarlinePass::RunsOnThroughNeighbours(int left, int right, int edge, bool above)
 {
-    const int neighbour = current_ + (above ? -1 : 1);
-    if (neighbour < 0 || neighbour >= std::clamp(staves_.staffCount, 0, kMaxStaves))
-        return false;
-    const StaffEntry& n = staves_.entries[neighbour];
-    if (n.breakpointCount < 1 || right <= n.left || left >= n.right)
-        return false;
-    StaveBreakpoint lines;
-    lines.x = (left + right) / 2;
-    StaffEntryLinesAtX(lines, n);
-    if (lines.lineCount < 1)
-        return false;
     const int U = unit_;
-    const int nearLine = above ? lines.lineY[lines.lineCount - 1] : lines.lineY[0];
-    const int farLine = above ? lines.lineY[0] : lines.lineY[lines.lineCount - 1];
-    if (above ? nearLine >= edge : nearLine <= edge)
-        return false;
-    // Unbroken from this staff's outer line to the neighbour's far line...
-    const ShortRect between{int16_t(left), int16_t(above ? farLine : edge), int16_t(right),
-                            int16_t(above ? edge : farLine + 1)};
-    if (between.bottom - between.top <= 0 || LongestBlankRows(between) > 0 || RowsWithInk(between) == 0)
-        return false;
-    // ...and ending within 8 x U beyond it.
-    return HasEmptyRow(above ? ShortRect{int16_t(left), int16_t(farLine - 8 * U), int16_t(right), int16_t(farLine + U)}
-                             : ShortRect{int16_t(left), int16_t(farLine - U), int16_t(right), int16_t(farLine + 8 * U)});
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    const int step = above ? -1 : 1;
+    for (int k = current_ + step; k >= 0 && k < count; k += step) {
+        const StaffEntry& n = staves_.entries[k];
+        if (n.breakpointCount < 1 || right <= n.left || left >= n.right)
+            return false;
+        StaveBreakpoint lines;
+        lines.x = (left + right) / 2;
+        StaffEntryLinesAtX(lines, n);
+        if (lines.lineCount < 1)
+            return false;
+        const int nearLine = above ? lines.lineY[lines.lineCount - 1] : lines.lineY[0];
+        const int farLine = above ? lines.lineY[0] : lines.lineY[lines.lineCount - 1];
+        if (above ? nearLine >= edge : nearLine <= edge)
+            return false;
+        // Unbroken from the last staff's outer line to this one's far line...
+        const ShortRect between{int16_t(left), int16_t(above ? farLine : edge), int16_t(right),
+                                int16_t(above ? edge : farLine + 1)};
+        if (between.bottom - between.top <= 0 || LongestBlankRows(between) > 0 || RowsWithInk(between) == 0)
+            return false;
+        // ...and ending within 8 x U beyond it, or running on into the next.
+        if (HasEmptyRow(above ? ShortRect{int16_t(left), int16_t(farLine - 8 * U), int16_t(right), int16_t(farLine + U)}
+                              : ShortRect{int16_t(left), int16_t(farLine - U), int16_t(right), int16_t(farLine + 8 * U)}))
+            return true;
+        edge = farLine;
+    }
+    return false;
 }
 
 int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
@@ -322,6 +326,26 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
     cell.top = int16_t(yT - U);
     cell.bottom = int16_t(g.top + M);
 
+    // A barline ends within 8 x U above and below the staff, or runs on
+    // unbroken through the whole of the staves next to it: staves packed so
+    // close that their outer lines almost touch share one barline stroke,
+    // which the gap scan does not see where the finder did not link them.
+    const int endRight = x + width + std::max(U / 2, 2);
+    const ShortRect aboveRows{int16_t(x - U), int16_t(yT - 8 * U), int16_t(endRight), int16_t(yT + U)};
+    const ShortRect belowRows{int16_t(x - U), int16_t(yB - U), int16_t(endRight), int16_t(yB + 8 * U)};
+    int through = -1; // measured when first asked
+    auto runsOn = [&] {
+        if (through < 0) {
+            const bool above = endAbove || HasEmptyRow(aboveRows);
+            const bool below = endBelow || HasEmptyRow(belowRows);
+            through = (!above || !below) &&
+                      LongestBlankRows({int16_t(x - U), int16_t(yT), int16_t(endRight), int16_t(yB)}) == 0 &&
+                      (above || RunsOnThroughNeighbours(x - U, endRight, yT, true)) &&
+                      (below || RunsOnThroughNeighbours(x - U, endRight, yB, false));
+        }
+        return through == 1;
+    };
+
     if (!system) {
         // A line much shorter than the staff is a stem or an accidental; a
         // barline also reaches both outer lines, where the stem of a half
@@ -335,7 +359,10 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
         if (Clip(trace)) {
             ShortPoint top, bottom;
             TraceVerticalLine(image_, trace, S / 2, top, bottom, S);
-            if (bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4)
+            // (The trace takes no line that reaches further beyond the
+            // staff than into it: one running on through its neighbours
+            // was measured above.)
+            if ((bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4) && !runsOn())
                 code = 0;
         }
         if (x - 2 * U < L && width >= 4 * U)
@@ -360,25 +387,13 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
     }
     if (M < h / 2 - h / 8 || (x > L + S / 2 && x < L + 2 * S))
         return finish(0);
-    // The line ends within 8 x U above and below the staff, or runs on
-    // through the whole of the staff next to it: staves packed so close
-    // that their outer lines almost touch share one barline stroke, which
-    // the gap scan does not see where the finder did not link them.
-    const int endRight = x + width + std::max(U / 2, 2);
-    bool runsOn = false;
-    if (!endAbove && !HasEmptyRow({int16_t(x - U), int16_t(yT - 8 * U), int16_t(endRight), int16_t(yT + U)})) {
-        if (!RunsOnThroughNeighbour(x - U, endRight, yT, true))
-            return finish(0);
-        runsOn = true;
-    }
-    if (!endBelow && !HasEmptyRow({int16_t(x - U), int16_t(yB - U), int16_t(endRight), int16_t(yB + 8 * U)})) {
-        if (!RunsOnThroughNeighbour(x - U, endRight, yB, false))
-            return finish(0);
-        runsOn = true;
-    }
+    if (!endAbove && !HasEmptyRow(aboveRows) && !runsOn())
+        return finish(0);
+    if (!endBelow && !HasEmptyRow(belowRows) && !runsOn())
+        return finish(0);
     if (!HighResolution())
         return finish(code);
-    if (runsOn || (system && (endAbove || endBelow)))
+    if (through == 1 || (system && (endAbove || endBelow)))
         return finish(QuarterCheck(x, width, yT, yB, M) ? code : 0);
     return finish(CheckShapeHighResolution(code, x, width, yT, yB, R));
 }

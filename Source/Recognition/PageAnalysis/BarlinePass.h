@@ -228,8 +228,9 @@ private:
                  bool endAbove, bool endBelow);
     // Whether the stroke over columns [left, right) that leaves the current
     // staff at row edge runs on unbroken through the whole of the staff next
-    // to it (above or below) and ends there as a barline ends.
-    bool RunsOnThroughNeighbour(int left, int right, int edge, bool above);
+    // to it (above or below), or of several in a row, and ends beyond the
+    // last as a barline ends.
+    bool RunsOnThroughNeighbours(int left, int right, int edge, bool above);
     int CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight);
     int QuarterCheck(int x, int width, int yT, int yB, int m5) const;
     // The column profile of rect (page columns), its max (0 when empty).

@@ -587,22 +587,24 @@ TEST(BarlinePass, TheClosingBarlineOfATwoStaffSystemIsFound)
 
 TEST(BarlinePass, StavesWhoseLinesAlmostTouchShareTheirBarlines)
 {
-    // Staves of an orchestral page packed so close that one's bottom line
-    // nearly meets the next one's top line, and that the finder did not
-    // link: each barline is one stroke through both, which runs on far past
-    // either staff. A stroke through the whole of the neighbour is its
-    // barline too; a stem that runs on only half way into it is not.
-    StaffPage s(300, 400);
-    const int lowerTop = kTop + 4 * kSpace + 6;
-    s.AddStaff(lowerTop);
-    const int bottom = lowerTop + 4 * kSpace + 3;
+    // Three staves of an orchestral page packed so close that each one's
+    // bottom line nearly meets the next one's top line, and that the finder
+    // did not link: each barline is one stroke through all three, which
+    // runs on far past any one staff. A stroke through the whole of the
+    // staves next to a staff is its barline too; a stem that runs on only
+    // half way into the next staff is not.
+    StaffPage s(300, 500);
+    const int pitch = 4 * kSpace + 6;
+    s.AddStaff(kTop + pitch);
+    s.AddStaff(kTop + 2 * pitch);
+    const int bottom = kTop + 2 * pitch + 4 * kSpace + 3;
     s.page.Fill(500, kTop, 503, bottom);
     s.page.Fill(kRight - 24, kTop, kRight - 21, bottom);
     s.page.Fill(kRight - 12, kTop, kRight, bottom);
-    s.page.Fill(700, kTop + 40, 703, lowerTop + 2 * kSpace); // a stem into the staff below
+    s.page.Fill(700, kTop + 40, 703, kTop + pitch + 2 * kSpace); // a stem into the staff below
     s.Run();
     ASSERT_EQ(s.result, 1);
-    for (int staff = 0; staff < 2; ++staff)
+    for (int staff = 0; staff < 3; ++staff)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{500, kRight - 24, kRight - 12})) << staff;
 }
 
