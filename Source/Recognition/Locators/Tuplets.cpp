@@ -5,6 +5,7 @@
 #include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/MarkFinders.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
@@ -946,6 +947,22 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
         for (const IntRect& box : {first, second})
             if (n < 0 && TupletInsidePage(runs, box) && readNumber(box, true) == stems)
                 n = stems;
+    }
+    // A fermata over one of the beam's chords takes the number's place;
+    // the number then stands beyond the fermata, on the same side.
+    const int32_t fermataBit = c.lower ? MarkFermataBelow : MarkFermataAbove;
+    for (int i = 0; n < 0 && i < c.beam.stemCount; ++i) {
+        const CLocStem& group = c.beam.StemOf(i);
+        if ((group.MarkFlags & fermataBit) == 0)
+            continue;
+        const IntRect f = group.MarkRects[MarkIndex(fermataBit)];
+        if (f.right <= first.left || f.left >= first.right)
+            continue;
+        IntRect beyond = first;
+        beyond.top = c.lower ? f.bottom + tLine : f.top - 2 * s - tLine;
+        beyond.bottom = beyond.top + 2 * s;
+        if (TupletInsidePage(runs, beyond))
+            n = readNumber(beyond);
     }
     if (n < 0)
         return false;

@@ -85,6 +85,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // the first with a slur leaving its top arm's end (grown along the
         // slur, its box was wider than a digit and the 3 went unread).
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-a-slur-leaves-lilypond-300dpi-g4.tif", {{3, 2}}, 2},
+        // A system of a generated piano page: a 6 over a beamed group of
+        // the lower staff with a fermata over its third chord, the number
+        // beyond the fermata and not in its place by the beam.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-over-a-fermata-lilypond-300dpi-g4.tif", {{6, 1}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
