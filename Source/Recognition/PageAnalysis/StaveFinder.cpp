@@ -1563,8 +1563,56 @@ void CStaveFinder::CutNamesOffLines()
         for (const auto& s : staves_)
             if (!s->deleted && s->lines.size() <= 2 && b - s->rect.left >= d && std::abs(s->rect.right - a) < d)
                 CutPiecesBefore(*s, b - near / 2);
-        return;
+        break;
     }
+    RejoinNamedLinesOfShortStaves();
+}
+
+void CStaveFinder::RejoinNamedLinesOfShortStaves()
+{
+    // A scrap of a slanted page read level is no short staff: the staff is
+    // a third as wide as the widest at least.
+    int widest = 0;
+    for (const auto& t : staves_)
+        if (!t->deleted)
+            widest = std::max(widest, t->rect.Width());
+    for (const auto& t : staves_) {
+        if (t->deleted || t->lines.size() != 4 || 3 * t->rect.Width() < widest)
+            continue;
+        SortLinesByMeanY(*t);
+        const std::vector<int32_t> gaps = Gaps(*t);
+        const int32_t space = *std::min_element(gaps.begin(), gaps.end());
+        const IntRect tr = t->rect;
+        const int o = tr.Width() / 20 + 1;
+        for (const auto& s : staves_) {
+            if (s->deleted || s->lines.size() != 1)
+                continue;
+            const IntRect sr = s->rect;
+            if (std::abs(sr.right - tr.right) > o || tr.left - sr.left <= o)
+                continue;
+            // The line must lie on the staff's grid where a line is lacking:
+            // a space beyond an outer line or in a gap of two spaces.
+            StaveFinderLine* line = s->lines.front();
+            std::vector<int32_t> ys;
+            for (const StaveFinderLine* l : t->lines)
+                ys.push_back(l->meanY);
+            ys.push_back(LineYOver(*line, tr.left, tr.right));
+            std::sort(ys.begin(), ys.end());
+            bool onGrid = true;
+            for (std::size_t k = 1; k < ys.size() && onGrid; ++k)
+                onGrid = OneSpace(ys[k] - ys[k - 1], space);
+            if (!onGrid)
+                continue;
+            CutPiecesBefore(*s, tr.left - std::min(o, 2 * space + 1) / 2);
+            if (s->rect.left < tr.left - o)
+                continue;
+            DeleteStaff(*s);
+            TakeLine(*t, *line);
+            SortLinesByMeanY(*t);
+            break;
+        }
+    }
+    RemoveDeleted();
 }
 
 void CStaveFinder::SplitFarApartLines()

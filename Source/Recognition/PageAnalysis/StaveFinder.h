@@ -117,6 +117,14 @@ public:
     // (a percussion line, or the middle line of the staff above it joined
     // to one) loses what lies before the staves' start.
     void CutNamesOffLines();
+    // A short staff (the last system stopping partway across the page) ends
+    // before the other staves, so that rule misses the name chained onto one
+    // of its lines; the line then begins well before the staff's other lines
+    // and was grouped apart from them. A line that ends where a staff of four
+    // lines ends and lies on that staff's grid where it lacks a line (a space
+    // beyond an outer line, or between two lines two spaces apart) loses what
+    // lies before the staff's start and joins it.
+    void RejoinNamedLinesOfShortStaves();
     // A group of lines whose every gap is more than four times the page's
     // spacing is one line of each of several staves (part names chained on
     // gave them the same ends): its lines go apart, each a staff of its own,

@@ -651,6 +651,31 @@ TEST(StaveFinder, AnIndentedStaffWithAPartNameChainedToItsMiddleLineIsFound)
             EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
 
+TEST(StaveFinder, AShortLastStaffWithAPartNameChainedToAnOuterLineIsFound)
+{
+    // The last system stops partway across the page, and the abbreviated
+    // part name before it is set level with its top line (a letter's bar
+    // joins it), so that line begins far left of the staff's other lines.
+    // Once it is grouped apart from them, neither it nor the four lines
+    // below end where the full-width staff ends.
+    TestPage page(1400, 700);
+    DrawStaff(page, 100, 1300, 100, 5, 20, 2);
+    const auto y = DrawStaff(page, 300, 800, 400, 5, 20, 2);
+    for (int x = 120; x < 290; x += 13)
+        page.Fill(x, 400, x + 10, 402);
+    // A lone rule ending where that staff ends, three spaces over it, stays
+    // no line of the staff.
+    page.Fill(200, 340, 800, 342);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    EXPECT_NEAR(f.table->entries[1].left, 300, 4);
+    EXPECT_NEAR(f.table->entries[1].right, 800, 4);
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[1].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
+
 TEST(StaveFinder, AStaffLackingALineIsKeptWhenTheFiveLineStavesAreShorter)
 {
     // The page's only five-line staff is a short one. The long staff above
