@@ -93,6 +93,7 @@ void PageContext::FreeWorkBuffers()
 bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixelsPerMetre, std::vector<uint8_t> pageBits)
 {
     runImage.Release();
+    drawnRunImage_.Release();
     FreeTables();
     FreeWorkBuffers();
     pageLineSpacing = 0;
@@ -153,7 +154,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     // A scan whose thin lines the threshold broke into specks: the finder
     // reads a copy of the page with the lines the specks show drawn whole,
     // and the page itself stays as it was for every later pass. -1 when the
-    // run image could not be built again.
+    // copy's run image could not be built.
     // Beside the table (besideTable), only the staves the table lacks are
     // drawn, and the finder's reading is taken where it holds more staves.
     auto readSpeckledStaves = [&](bool besideTable) -> int {
@@ -169,9 +170,9 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             return 0;
         std::vector<uint8_t> drawn = bits;
         DrawSpeckledStaves(speckled, info, drawn, pTurn);
-        if (runImage.RebuildRunImage(drawn.data()) == 0)
+        if (!drawnRunImage_.Create(drawn.data()))
             return -1;
-        CStaveFinder lines(&runImage, &info);
+        CStaveFinder lines(&drawnRunImage_, &info);
         if (pTurn != nullptr)
             lines.SetPageTurn(*pTurn);
         bool read = lines.Run() && (!besideTable || lines.Staves().size() > std::size_t(staffTable->staffCount));
@@ -188,7 +189,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             // Beside the table the lines were there, only not chained.
             stavesFromSpecks = !besideTable;
         }
-        return runImage.RebuildRunImage(bits.data()) == 0 ? -1 : int(read);
+        return int(read);
     };
     bool found = finder.Run();
     if (found) {

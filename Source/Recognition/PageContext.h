@@ -320,6 +320,11 @@ private:
     void FreeWorkBuffers();
 
     bool staffLimitWarned_ = false;
+    // The run image of the copy of the page with its speckled staves drawn
+    // whole, which the stave finder reads beside the page's own: the page's
+    // run image stays as it is, and a turned page's second reading reuses
+    // these blocks.
+    CRunImage drawnRunImage_{&info, &sixthInch, &pageUnit};
     HGLOBAL staffTableHandle_ = nullptr;
     HGLOBAL onStaffHandle_ = nullptr;
     HGLOBAL gapHandle_ = nullptr;
