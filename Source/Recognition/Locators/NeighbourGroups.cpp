@@ -240,6 +240,32 @@ int MatchSharedNotes(CLocStem& a, CLocStem& b, const IntRect& zone, int* marksA,
 
 namespace {
 
+// Two voices a step apart, engraved with the lower voice's stem down on
+// the left and the upper voice's stem up on the right: their heads touch
+// side by side between the stems. Each is a head of its own, on its stem's
+// side, not one head read twice; the heads of marks and letters, on
+// strokes shorter than stems, may still look alike.
+bool HeadsOnlyTouchSideBySide(const CLocStem& a, const CLocStem& b, const StaveParams& params)
+{
+    const int least = (3 * params.staffHeight + 2) / 4;
+    if (a.Direction == b.Direction || a.StemRect.Height() < least || b.StemRect.Height() < least)
+        return false;
+    bool touching = false;
+    for (int i = 0; i < a.NoteCount; ++i)
+        for (int j = 0; j < b.NoteCount; ++j) {
+            const CLocNote& na = a.Note(i);
+            const CLocNote& nb = b.Note(j);
+            if (!RectsMeet(na.HeadRect, nb.HeadRect))
+                continue;
+            const int narrower = std::min(na.HeadRect.Width(), nb.HeadRect.Width());
+            if (na.NotePos == nb.NotePos || 2 * OverlapWidth(na.HeadRect, nb.HeadRect) >= narrower ||
+                (na.LeftOfStem != 0) != (a.Direction == 0) || (nb.LeftOfStem != 0) != (b.Direction == 0))
+                return false;
+            touching = true;
+        }
+    return touching;
+}
+
 // The shared heads of two groups with stems of opposite directions and
 // equal shapes. 1 when a group goes.
 int ResolveOppositeEqual(CLocStem& a, CLocStem& b, bool& bAGoes, const StaveParams& params, int* marksA, int* marksB,
@@ -322,7 +348,7 @@ int ResolveOppositeEqual(CLocStem& a, CLocStem& b, bool& bAGoes, const StavePara
 
 int ResolveSharedNotes(CLocStem& a, CLocStem& b, bool& bAGoes, const StaveParams& params)
 {
-    if (!RectsMeet(a.NotesRect, b.NotesRect))
+    if (!RectsMeet(a.NotesRect, b.NotesRect) || HeadsOnlyTouchSideBySide(a, b, params))
         return 0;
     int marksA[kMaxStemNotes], marksB[kMaxStemNotes];
     int matched = 0, overlapping = 0, lo = 255, hi = 0;
