@@ -30,8 +30,10 @@ inline constexpr int16_t kBarBracketLine = 0x20;
 inline constexpr int32_t kJoinsStaffBelow = 4;
 inline constexpr int32_t kJoinsStaffAbove = 8;
 
-// Most segments one scan records.
-inline constexpr int kMaxBarSegments = 99;
+// Most segments one scan records: more strokes than any staff line holds
+// (a line of key signatures or of close stems passes a hundred before its
+// last barlines), only a bound on what a page of noise can make of it.
+inline constexpr int kMaxBarSegments = 999;
 // Columns a candidate test profiles at most.
 inline constexpr int kBarProfileColumns = 2000;
 

@@ -161,6 +161,15 @@ TEST(BarlinePass, CandidatesOfOneStaff)
              s.page.Fill(403, kTop + 90, 409, kTop + 115);
          },
          {kBarThin}},
+        // A line of keys or of close stems: more strokes stand before the
+        // bar's end than a list of a hundred holds.
+        {"barline after a hundred and twenty short strokes", 300,
+         [](StaffPage& s) {
+             for (int k = 0; k < 120; ++k)
+                 s.page.Fill(160 + 4 * k, kTop + 10, 162 + 4 * k, kTop + 55);
+             s.Bar(900, 3);
+         },
+         {kBarThin}},
         {"thin barline at low resolution", 150, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
         {"stem at low resolution", 150, [&](StaffPage& s) { s.page.Fill(stemLeft, 30, stemLeft + 3, kTop + 70); },
          {}},
@@ -290,10 +299,10 @@ TEST(BarlinePass, ManyBarlinesNeverOverflowTheList)
 
 TEST(BarlinePass, SegmentsStopAtTheirLimit)
 {
-    std::vector<int16_t> profile(400, 0);
-    for (int i = 0; i < 400; i += 3)
+    std::vector<int16_t> profile(4000, 0);
+    for (int i = 0; i < 4000; i += 3)
         profile[std::size_t(i)] = 10;
-    const std::vector<BarSegment> segments = FindBarSegments(profile.data(), 400, 50, 5);
+    const std::vector<BarSegment> segments = FindBarSegments(profile.data(), 4000, 50, 5);
     ASSERT_EQ(int(segments.size()), kMaxBarSegments);
     EXPECT_EQ(segments[1].x, 53);
     EXPECT_EQ(segments[1].width, 1);
