@@ -470,6 +470,24 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                 if (cut.x >= 0)
                     takeWhereSure(cut);
             }
+            // A flat's stroke stands off its bowl where the rows that join
+            // them lie next to the lines the bowl touches (a scan's blur
+            // thickens them into the lines) and were taken off with them:
+            // a thin stroke of a sign's height, no sign alone, is read
+            // with the blob just right of it.
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign) && 2 * grown.width < a && grown.height >= 2 * a) {
+                const int next = grown.x + grown.width;
+                const int end = rest.x + rest.width;
+                if (end - next > 0) {
+                    const glyphon::SymbolBox beside = GrowBoxFromInk({next, rest.y, end - next, rest.height});
+                    if (beside.x >= 0 && 4 * (beside.x - next) <= a) {
+                        const int x0 = grown.x, y0 = std::min(grown.y, beside.y);
+                        const int x1 = std::max(next, beside.x + beside.width);
+                        const int y1 = std::max(grown.y + grown.height, beside.y + beside.height);
+                        takeWhereSure({x0, y0, x1 - x0, y1 - y0});
+                    }
+                }
+            }
             const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);
             if (at == m_components.end() || !(*at == grown))
                 m_components.insert(at, grown);

@@ -52,6 +52,21 @@ struct Named {
     float confidence;
 };
 
+// The accidentals the notes take from the signs the probes find, each
+// note taking the sign it is offered.
+std::vector<int> AccidentalsTaken(const CandidatePage& page, const SymbolCandidates::Classifier& classify,
+                                  const std::vector<glyphon::SymbolBox>& probes)
+{
+    SymbolCandidates candidates(page.Image(), page.table, classify, false);
+    candidates.SelectCandidateBoxes(probes);
+    std::vector<int> accidentals;
+    candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
+        accidentals.push_back(accidental);
+        return true;
+    });
+    return accidentals;
+}
+
 } // namespace
 
 TEST(SymbolCandidates, BlobsOfASymbolsSizeAreClassifiedAndRestsAndPedalsTakenByTheirPlace)
@@ -170,13 +185,7 @@ TEST(SymbolCandidates, AScansSpeckBeforeASignLeavesTheSignToItsHead)
     auto classify = [](const glyphon::SymbolBox& box) {
         return SymbolCandidates::Classified{box, box.x == 300 ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
     };
-    std::vector<int> accidentals;
-    SymbolCandidates candidates(page.Image(), page.table, classify, false);
-    candidates.SelectCandidateBoxes({{290, 148, 16, 6}});
-    candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
-        accidentals.push_back(accidental);
-        return true;
-    });
+    const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{290, 148, 16, 6}});
     EXPECT_EQ(accidentals, std::vector<int>{0x08});
 }
 
@@ -198,13 +207,7 @@ TEST(SymbolCandidates, ASignAScanBrokeIsReadWhole)
             return SymbolCandidates::Classified{box, box.height >= 45 ? glyphon::code::Natural : glyphon::SymbolCode(0),
                                                 box.height >= 45 ? confidence : 0.9f};
         };
-        std::vector<int> accidentals;
-        SymbolCandidates candidates(page.Image(), page.table, classify, false);
-        candidates.SelectCandidateBoxes({{298, 148, 16, 6}});
-        candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
-            accidentals.push_back(accidental);
-            return true;
-        });
+        const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{298, 148, 16, 6}});
         EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{0x08} : std::vector<int>{});
         EXPECT_NE(std::find(named.begin(), named.end(), glyphon::SymbolBox{300, 125, 13, 53}), named.end());
     }
@@ -224,14 +227,36 @@ TEST(SymbolCandidates, ASignJoinedToItsHeadIsReadWhereTheyJoin)
         const bool natural = box == glyphon::SymbolBox{300, 125, 13, 53};
         return SymbolCandidates::Classified{box, natural ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
     };
-    std::vector<int> accidentals;
-    SymbolCandidates candidates(page.Image(), page.table, classify, false);
-    candidates.SelectCandidateBoxes({{298, 148, 20, 6}});
-    candidates.DispatchSymbols([&](int, int, int, int accidental, const glyphon::SymbolBox&) {
-        accidentals.push_back(accidental);
-        return true;
-    });
+    const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{298, 148, 20, 6}});
     EXPECT_EQ(accidentals, std::vector<int>{0x08});
+}
+
+// Where a flat's bowl touches the lines, the rows that join it to its
+// stroke lie next to the lines' rows and are taken off with them (a run
+// a fifth of a space tall through a line is the line's): the stroke the
+// probe meets first, no sign alone, was all that was read. Read with the
+// bowl just right of it, it is the flat, where the network is sure of it.
+TEST(SymbolCandidates, AFlatsStrokeStandingOffItsBowlAtTheLinesIsReadWithIt)
+{
+    CandidatePage page;
+    page.Ink(400, 95, 403, 147); // the stroke, from over the staff to under the third line
+    page.Ink(403, 123, 412, 124); // the bowl's top, the row under the second line
+    page.Ink(408, 124, 412, 139); // its round side
+    page.Ink(403, 139, 412, 140); // its bottom, the row over the third line
+    page.Ink(418, 128, 432, 140); // the head
+    for (const float confidence : {0.9f, 0.5f}) {
+        SCOPED_TRACE(confidence);
+        std::vector<glyphon::SymbolBox> named;
+        auto classify = [&](const glyphon::SymbolBox& box) {
+            named.push_back(box);
+            const bool flat = box == glyphon::SymbolBox{400, 95, 12, 52};
+            return SymbolCandidates::Classified{box, flat ? glyphon::code::Flat : glyphon::SymbolCode(0),
+                                                flat ? confidence : 0.9f};
+        };
+        const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{396, 128, 20, 6}});
+        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{0x20} : std::vector<int>{});
+        EXPECT_NE(std::find(named.begin(), named.end(), glyphon::SymbolBox{400, 95, 12, 52}), named.end());
+    }
 }
 
 TEST(SymbolCandidates, AFlatBesideThinLinesKeepsTheCornersThatJoinItsBowlToItsStroke)
