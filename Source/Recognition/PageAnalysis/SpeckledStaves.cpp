@@ -328,10 +328,14 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     // reach along the whole staff, where a beam's edges, a line of text or a
     // stack of ledger lines crowd a few strips.
     const int32_t cap = std::max(2, stripWidth / 20);
-    auto cappedRows = [&](int first, int last) {
+    // Rows from..to - 1 only, where a caller reads no other (the rest stay
+    // 0).
+    auto cappedRows = [&](int first, int last, int from = 0, int to = -1) {
         std::vector<int32_t> capped(static_cast<std::size_t>(rows));
+        from = std::max(from, 0);
+        to = to < 0 ? rows : std::min(to, rows);
         for (int k = first; k <= last; ++k)
-            for (int q = 0; q < rows; ++q)
+            for (int q = from; q < to; ++q)
                 capped[std::size_t(q)] += std::min(cap, strip(k)[q]);
         return capped;
     };
@@ -469,7 +473,12 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
             }
             if (most < 2 || double(last - first + 1) * stripWidth < 12 * sp)
                 continue;
-            const std::vector<int32_t> stretch = cappedRows(first, last);
+            // The stretch's rows are read below at the candidate's five
+            // rows moved by three spaces at the most, and a row beside
+            // each: its counts are summed there alone (a page has some
+            // thousands of rows, a candidate hundreds).
+            const std::vector<int32_t> stretch =
+                cappedRows(first, last, int(std::floor(cand.top - 3 * sp)) - 4, int(std::ceil(cand.top + 7 * sp)) + 5);
             // Of the rows a space above the top line and below the bottom
             // one, the staff takes the one whose specks reach along more of
             // its strips (a line runs along the staff; a row of notes' or
