@@ -2501,6 +2501,13 @@ void CStaveFinder::TrimStaffEnds()
         // staff, and with it every pitch.
         int limit = std::min(s.rect.Height(), Wd - 1);
         if (n >= 3) {
+            // The staff's height at its left end: on a slanted page the
+            // rect is taller by the lines' drift over the page, and a bass
+            // clef's column holds little more than half the staff's height.
+            const int span = LineYOver(*s.lines.back(), left, left + limit + 1) -
+                             LineYOver(*s.lines.front(), left, left + limit + 1);
+            const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
+            const int height = span > 0 ? std::min(s.rect.Height(), span + thickness) : s.rect.Height();
             const int minRun = std::max(2, pageLineSpacing_ / 4);
             int run = 0, runInk = 0;
             for (int i = 0; i <= limit; ++i) {
@@ -2512,7 +2519,7 @@ void CStaveFinder::TrimStaffEnds()
                 }
                 if (c > 0 && run >= minRun && 3 * runInk >= n * run) {
                     int top = i;
-                    while (top <= limit && columns[top] > 0 && 2 * columns[top] < s.rect.Height())
+                    while (top <= limit && columns[top] > 0 && 2 * columns[top] < height)
                         ++top;
                     if (top <= limit && columns[top] > 0) {
                         limit = i - 1;

@@ -417,9 +417,10 @@ std::vector<int> StartKeys(LocatedPage& page)
 
 TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
 {
-    // A scan of eight one-staff lines in four sharps throughout: the second
-    // line's start reads a fifth sharp (the rest after the key), the
-    // seventh's one flat (an eighth rest) and the last's none.
+    // A scan of eight one-staff lines in four sharps throughout, whose
+    // starts all read it; the cases of the vote below alter what they read
+    // (a fifth sharp, the rest after the key; one flat, an eighth rest;
+    // none).
     const std::string scan = std::string(OMRDEV_PAGES_DIR) + "/four-sharps-eight-lines-verovio-300dpi-scan-g4.tif";
     {
         LocatedPage page(scan);

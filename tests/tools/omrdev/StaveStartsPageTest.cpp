@@ -124,3 +124,25 @@ TEST(StaveStartsPage, ALinesFirstNoteUpToABeamIsNoTimeSignature)
         note = note || (stave.GetStem(n).StemRect.left == 221 && stave.GetStem(n).NoteCount == 1);
     EXPECT_TRUE(note);
 }
+
+TEST(StaveStartsPage, ABassClefKeepsTheStartOfLinesAScanBrokeIntoDashes)
+{
+    // A page of eight one-staff lines by Verovio (s01009, 300 dpi
+    // scan-like), slanted half a degree, in four sharps. On the last two
+    // lines the scan broke the staff lines into dashes up to the bass clef.
+    // The end trimming keeps a clef on its staff by its columns' ink, over
+    // half the staff's height; it measured that height by the staff's box,
+    // 18 rows taller than the staff by the slant, and a bass clef holds
+    // little more than half the staff's height: the two staves were cut at
+    // a break of the dashes past the clef (x 364, in the key), and read no
+    // clef, the key's last sign and the eighth rest after it as one flat.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/four-sharps-eight-lines-verovio-300dpi-scan-g4.tif");
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 8);
+    const std::vector<int> clefs = StartClefs(page);
+    const std::vector<std::pair<int, int>> keys = StartKeys(page);
+    for (int i : {6, 7}) {
+        EXPECT_LT(page.ctx.staffTable->entries[i].left, 280) << "staff " << i;
+        EXPECT_EQ(clefs[std::size_t(i)], CClefChunk::TYPE_BASS) << "staff " << i;
+        EXPECT_EQ(keys[std::size_t(i)], (std::pair<int, int>{128, 4})) << "staff " << i;
+    }
+}
