@@ -1419,9 +1419,9 @@ void PageContext::LocateChanges(CPageLocator& locator)
                 pieces.erase(pieces.begin() + std::ptrdiff_t(k + 1));
             }
         }
-        for (const IntRect& piece : pieces) {
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
             // Specks over and under a note would raise it to a clef's height.
-            const IntRect r = TallestInkStretch(i, piece);
+            IntRect r = TallestInkStretch(i, pieces[k]);
             if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
                 continue;
             // A C clef's thin upright passes for a stem, its bowls for the
@@ -1430,7 +1430,23 @@ void PageContext::LocateChanges(CPageLocator& locator)
             const bool overGroup = OverlapsTakenColumns(taken, r);
             if (overGroup && (OverlapsTakenColumns(signsAndBars, r) || CountUprightStrokes(runImage, r) < 2))
                 continue;
-            const glyphon::SymbolCode code = Classify(r);
+            glyphon::SymbolCode code = Classify(r);
+            // A bass clef's dots stand apart from its body, on a scan turned
+            // level further than the runs' gap, and the body alone names no
+            // clef: the body with the piece just after it, within the
+            // clef's rows and width, is named as a whole.
+            if (!overGroup && !IsClefCode(code) && k + 1 < pieces.size()) {
+                const IntRect& next = pieces[k + 1];
+                if (next.left - r.right <= s / 2 && next.right <= r.left + 3 * s && next.top >= r.top &&
+                    next.bottom <= r.bottom && !OverlapsTakenColumns(taken, next)) {
+                    const IntRect whole{r.left, r.top, next.right, r.bottom};
+                    if (const glyphon::SymbolCode named = Classify(whole); named == 100) {
+                        r = whole;
+                        code = named;
+                        ++k;
+                    }
+                }
+            }
             if (overGroup && code != 101)
                 continue;
             // A clef change is printed smaller, about two thirds of a

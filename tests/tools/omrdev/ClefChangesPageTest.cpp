@@ -6,6 +6,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Clef.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,28 @@ TEST(ClefChangesPage, ASpeckAboveAndUnderADottedBreveMakesNoClefOfIt)
         startClefs.push_back(code & ~kClefPlaced);
     }
     EXPECT_EQ(startClefs, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(ClefChangesPage, ABassClefChangeWhoseDotsStandApartFromItsBodyIsRead)
+{
+    // A page of eight one-staff lines by Verovio (s01009, 300 dpi
+    // scan-like), turned level by half a degree: the sixth line turns to
+    // the bass clef before its last barline. Turned, the clef's dots stand
+    // four columns from its body, past the runs' gap; the body alone names
+    // no clef, and the last bar read as in the treble clef.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/four-sharps-eight-lines-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 8);
+    std::vector<std::pair<int, int>> changes; // staff, clef type
+    for (int n = 0; n < page.locator->Clefs().GetCount(); ++n) {
+        const int code = page.locator->Clefs().CodeAt(n);
+        if ((code & kClefPlaced) != 0) {
+            changes.emplace_back(page.locator->Clefs().GetAt(n).staff, code & ~kClefPlaced);
+            // The dots taken in: the clef reaches past its body's 38 columns.
+            EXPECT_GT(page.locator->Clefs().GetAt(n).rect.Width(), 45);
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{5, CClefChunk::TYPE_BASS}}));
 }
 
 } // namespace
