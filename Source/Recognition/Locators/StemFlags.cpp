@@ -3,6 +3,7 @@
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
@@ -325,6 +326,44 @@ int FollowStemOverStep(const CRunImage& runs, const IntRect& stem, int side, con
     return rows;
 }
 
+// The flags' roots: each flag leaves the stem as a stroke of its own, a
+// little apart from the next, so a column just right of the stem crosses
+// one run of ink per flag between the stem's free end and the head. The
+// most runs over the columns up to a third of a space right of the stem,
+// in the rows that many flags could take (three quarters of a space each
+// and a space more); the rows of the staff's lines are left out, as a line
+// would join two roots or stand for one.
+int CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, int flags, const StaveParams& params)
+{
+    const int sp = params.staff->lineSpacing;
+    const int reach = (3 * flags * sp) / 4 + sp;
+    const StaveBreakpoint lines = StaffEntryLinesAt(*params.staff, stem.right);
+    const int lineCount = std::clamp(int(lines.lineCount), 0, kMaxStaveLines);
+    const auto onLine = [&](int y) {
+        for (int i = 0; i < lineCount; ++i)
+            if (std::abs(y - lines.lineY[i]) <= 1)
+                return true;
+        return false;
+    };
+    const int first = side == 1 ? stem.top : stem.bottom - 1;
+    const int step = side == 1 ? 1 : -1;
+    int best = 0;
+    for (int x = stem.right + 2; x < stem.right + std::max(3, sp / 3) && x < runs.Width(); ++x) {
+        int roots = 0;
+        bool inRun = false;
+        for (int k = 0, y = first; k < reach && y >= 0 && y < runs.Height(); ++k, y += step) {
+            if (onLine(y))
+                continue;
+            int16_t a = int16_t(x), b = 0;
+            const bool black = runs.FindRunInRow(a, b, y) == 0;
+            roots += black && !inRun ? 1 : 0;
+            inRun = black;
+        }
+        best = std::max(best, roots);
+    }
+    return best;
+}
+
 } // namespace
 
 void CleanFlagProfile(std::vector<int>& v, int limit)
@@ -397,7 +436,13 @@ int CountStemFlags(CPageLocator& locator, const IntRect& stem, int side, IntRect
     if (code < kCodeFirstFlag || code >= kCodeFirstFlag + kMaxFlags)
         return 0;
     flagBox = box;
-    return code - kCodeFirstFlag + 1;
+    // The network counts the flags on a square a staff high, where a slur
+    // or a chord's other heads crossing it read as more flags; fewer roots
+    // beside the stem bound the count. One root alone says nothing: the
+    // flags of a thin or blurred engraving run together there.
+    const int flags = code - kCodeFirstFlag + 1;
+    const int roots = CountFlagRoots(runs, stem, side, flags, params);
+    return roots >= 2 && roots < flags ? roots : flags;
 }
 
 int CountHymnalFlags(const CRunImage& runs, const IntRect& stem, int side, IntRect& flagBox, const StaveParams& params)

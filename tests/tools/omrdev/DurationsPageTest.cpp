@@ -233,3 +233,30 @@ TEST(DurationsPage, TwoVoicesWhoseStemsMeetInOneLineEachCountTheirOwnFlags)
         values.push_back(chord.second);
     EXPECT_EQ(values, (std::vector<std::pair<int, int>>{{5, 0}, {4, 1}}));
 }
+
+TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
+{
+    // Systems of two generated piano pages: a 32nd chord of two heads on
+    // the lower staff and a sixteenth chord of two heads, their stems down.
+    // The flag network, counting on a square a staff high around the
+    // flags, read one flag more on each (a 64th and a 32nd), and every
+    // later onset of the bar came early; beside the stem each flag leaves
+    // it as a stroke of its own. The codes of the chords whose heads start
+    // in the column (7 a 32nd, 6 a sixteenth; the second page's lower
+    // staff has an eighth there).
+    struct Case {
+        const char* page;
+        int headLeft, headRight, headTop;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"thirty-second-chord-flags-verovio-300dpi-g4.tif", 800, 810, 300, {7}},
+        {"chord-sixteenth-flags-verovio-300dpi-g4.tif", 385, 395, 30, {6, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(EmittedChordValues(c.page, c.headLeft, c.headRight, c.headTop,
+                                     [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
+                  c.codes);
+    }
+}
