@@ -1428,21 +1428,39 @@ bool CStaveFinder::FilterStaves()
             if (!t->deleted && !s->deleted && IsLedgerLineStack(*s, *t))
                 DeleteStaff(*s);
     }
+    // On a slanted page the staves' ends move along the slant from one
+    // staff to the next (on a page of eleven short staves turned a degree,
+    // those at its foot end a space and a half further over than those at
+    // its head): the five-line staves' ends are carried along it to the rows
+    // of each staff they are compared with. The columns the staves' ends
+    // move per row: the lines' slope (rows per column) turned a right angle.
+    double slopes = 0, widths = 0;
+    for (auto& s : staves_)
+        if (!s->deleted && s->lines.size() >= 5) {
+            slopes += s->rect.Width() * StaffSlope(*s);
+            widths += s->rect.Width();
+        }
+    const double drift = widths > 0 ? -slopes / widths : 0.0;
+    auto carried = [drift](int x, int fromRow, int toRow) { return x + int(std::lround(drift * (toRow - fromRow))); };
+    auto rowOf = [](const StaveFinderStaff& s) { return (s.rect.top + s.rect.bottom) / 2; };
     int b = std::numeric_limits<int>::max(), a = std::numeric_limits<int>::min();
     bool anyFive = false;
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() < 5)
             continue;
         anyFive = true;
-        b = std::min(b, s->rect.left);
-        a = std::max(a, s->rect.right);
+        b = std::min(b, carried(s->rect.left, rowOf(*s), 0));
+        a = std::max(a, carried(s->rect.right, rowOf(*s), 0));
     }
     if (staves_.empty() || !anyFive)
         return false;
     const int d = (a - b) / 20 + 1;
+    const int b0 = b, a0 = a;
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() >= 5)
             continue;
+        b = carried(b0, 0, rowOf(*s));
+        a = carried(a0, 0, rowOf(*s));
         // The five-line staves next to it, above and below.
         const int middle = (s->rect.top + s->rect.bottom) / 2;
         const StaveFinderStaff *above = nullptr, *below = nullptr;
@@ -1481,8 +1499,11 @@ bool CStaveFinder::FilterStaves()
         // staff's lines); lyrics under the last staff can begin where the
         // indented first staff begins.
         auto sameEnds = [&](const StaveFinderStaff* f) {
-            return f != nullptr && s->rect.left - f->rect.left < startTolerance && f->rect.left - s->rect.left < d &&
-                   std::abs(f->rect.right - s->rect.right) < d;
+            if (f == nullptr)
+                return false;
+            const int left = carried(f->rect.left, rowOf(*f), rowOf(*s));
+            const int right = carried(f->rect.right, rowOf(*f), rowOf(*s));
+            return s->rect.left - left < startTolerance && left - s->rect.left < d && std::abs(right - s->rect.right) < d;
         };
         if (!sameEnds(above) && !sameEnds(below))
             DeleteStaff(*s);

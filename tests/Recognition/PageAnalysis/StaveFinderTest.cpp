@@ -724,6 +724,32 @@ void DrawSlantedStaff(TestPage& page, const std::vector<std::vector<std::pair<in
 
 } // namespace
 
+TEST(StaveFinder, AStaffLackingALineIsComparedWithTheStavesEndsAlongTheSlant)
+{
+    // A page of short staves slanted so that its lines rise 12 rows over
+    // their 500 columns: the staves' ends step right down the page, and the
+    // staff at the head of the page ends 31 columns left of the one at its
+    // foot, more than the twentieth of the staves' width the filter allows.
+    // The scan lost that staff's bottom line; its four lines still end
+    // where the slant carries the five-line staff's ends.
+    TestPage page(1000, 1600);
+    for (int j = 0; j < 4; ++j)
+        DrawSlantedLine(page, 299, 799, 100 + 20 * j, -12, 299, 799);
+    for (int j = 0; j < 5; ++j)
+        DrawSlantedLine(page, 330, 830, 1400 + 20 * j, -12, 330, 830);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 2);
+    const StaffEntry& e = f.table->entries[0];
+    EXPECT_NEAR(e.left, 299, 4);
+    EXPECT_NEAR(e.right, 799, 4);
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 4; ++j) {
+            const double y = 100 + 20 * j - 12.0 * (e.breakpoints[k].x - 299) / 500 + 0.5;
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1) << "bp " << k << " line " << j;
+        }
+}
+
 TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
 {
     // A scan kept the outer lines whole but broke the second and third lines
