@@ -364,13 +364,66 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         std::vector<SpeckStaffCandidate> best(static_cast<std::size_t>(rows));
         for (double sp = minSpacing; sp <= maxSpacing; sp += 0.25) {
             int offsets[9];
+            bool fixed[9];
             bool whole = true;
             for (int i = 0; i < 9; ++i) {
                 const double o = i < 5 ? i * sp : (i - 5 + 0.5) * sp;
                 offsets[i] = SpeckRound(o);
-                whole = whole && std::abs(o - std::floor(o) - 0.5) > 1e-6;
+                fixed[i] = std::abs(o - std::floor(o) - 0.5) > 1e-6;
+                whole = whole && fixed[i];
             }
-            for (int top = 1; top < rows && top + 4 * sp + 2 < rows; ++top) {
+            int top = 1;
+#if defined(__SSE2__)
+            // Four top rows at a time while the fourth is still searched, by
+            // the same whole-number sums and comparisons the loop below makes
+            // row by row (the counts are far below the 32-bit limits); the
+            // few rows whose lines stand out out-score their best one by one.
+            // A row within a hair of a half row below the top is rounded for
+            // each top as the loop below rounds it.
+            {
+                alignas(16) int32_t scores[4];
+                for (; top + 3 < rows && top + 3 + 4 * sp + 2 < rows; top += 4) {
+                    const int32_t* at = pageCounts.data() + top;
+                    auto row = [&](int i) {
+                        if (fixed[i])
+                            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offsets[i]));
+                        const double o = i < 5 ? i * sp : (i - 5 + 0.5) * sp;
+                        int32_t v[4];
+                        for (int k = 0; k < 4; ++k)
+                            v[k] = pageCounts[std::size_t(SpeckRound(top + k + o))];
+                        return _mm_setr_epi32(v[0], v[1], v[2], v[3]);
+                    };
+                    auto lower = [](__m128i a, __m128i b) {
+                        const __m128i less = _mm_cmplt_epi32(a, b);
+                        return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
+                    };
+                    auto higher = [](__m128i a, __m128i b) {
+                        const __m128i more = _mm_cmpgt_epi32(a, b);
+                        return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+                    };
+                    const __m128i l0 = row(0), l1 = row(1), l2 = row(2), l3 = row(3), l4 = row(4);
+                    const __m128i s0 = row(5), s1 = row(6), s2 = row(7), s3 = row(8);
+                    const __m128i minLine = lower(lower(lower(l0, l1), lower(l2, l3)), l4);
+                    const __m128i maxSpace = higher(higher(s0, s1), higher(s2, s3));
+                    const __m128i lineSum =
+                        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(l0, l1), _mm_add_epi32(l2, l3)), l4);
+                    const __m128i spaceSum = _mm_add_epi32(_mm_add_epi32(s0, s1), _mm_add_epi32(s2, s3));
+                    // 2 * lineSum >= 5 * spaceSum, as "not 5 * spaceSum > 2 * lineSum".
+                    const __m128i fiveSpaces = _mm_add_epi32(_mm_slli_epi32(spaceSum, 2), spaceSum);
+                    const __m128i tooFaint = _mm_cmpgt_epi32(fiveSpaces, _mm_add_epi32(lineSum, lineSum));
+                    const __m128i standOut = _mm_andnot_si128(tooFaint, _mm_cmpgt_epi32(minLine, maxSpace));
+                    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(standOut));
+                    if (lanes == 0)
+                        continue;
+                    _mm_store_si128(reinterpret_cast<__m128i*>(scores),
+                                    _mm_sub_epi32(lineSum, _mm_add_epi32(spaceSum, spaceSum)));
+                    for (int k = 0; k < 4; ++k)
+                        if ((lanes >> k) & 1 && scores[k] > best[std::size_t(top + k)].score)
+                            best[std::size_t(top + k)] = {double(top + k), sp, scores[k]};
+                }
+            }
+#endif
+            for (; top < rows && top + 4 * sp + 2 < rows; ++top) {
                 SpeckFiveRows f;
                 if (whole) {
                     const int32_t* at = pageCounts.data() + top;
