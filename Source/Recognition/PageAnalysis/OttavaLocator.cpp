@@ -204,7 +204,10 @@ void OttavaLocator::GroupBlobs(int nSpacing, std::vector<std::vector<IntRect>>* 
         if (!bJoined)
             pClusters->push_back({q});
     }
-    std::erase_if(*pClusters, [](const std::vector<IntRect>& cluster) { return cluster.size() < 2; });
+    // Two blobs alike side by side are everywhere on a scan (two specks,
+    // the pieces of a letter by a word read as a g): a mark's dashed line
+    // has three dashes at least.
+    std::erase_if(*pClusters, [](const std::vector<IntRect>& cluster) { return cluster.size() < 3; });
 }
 
 void OttavaLocator::ReadClusters(int nStaff, const std::vector<std::vector<IntRect>>& clusters)

@@ -95,6 +95,8 @@ TEST(OttavaLocator, WhatIsNoMark)
     };
     const Case cases[] = {
         {"one dash", 170, 1, "8", false, false},
+        // A scan's two specks beside a letter read as a g.
+        {"two dashes", 170, 2, "g", false, false},
         {"text that is no 8", 170, 8, "x", false, false},
         // The band above the first staff starts two staff heights up.
         {"dashes on the band's top row", 121, 8, "8va", false, false},
