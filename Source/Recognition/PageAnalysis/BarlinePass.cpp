@@ -177,6 +177,7 @@ int CBarlinePass::GetBarlines()
         return 0;
     }
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    ExtendStavesToTheMargin();
     for (int i = 0; i < count; ++i)
         MeasureColumnWeight(i);
     for (int i = 0; i < count; ++i)
@@ -219,6 +220,86 @@ int CBarlinePass::GetBarlines()
     GlobalFree(handle);
     block_ = nullptr;
     return 1;
+}
+
+namespace {
+
+// Makes room in a full staff entry: drops the inner breakpoint whose top
+// line lies nearest the straight line between its neighbours, so that the
+// staff's lines move least.
+void DropStraightestBreakpoint(StaffEntry& e)
+{
+    const int n = e.breakpointCount;
+    int drop = 1;
+    long best = -1;
+    for (int k = 1; k + 1 < n; ++k) {
+        const StaveBreakpoint& a = e.breakpoints[k - 1];
+        const StaveBreakpoint& b = e.breakpoints[k];
+        const StaveBreakpoint& c = e.breakpoints[k + 1];
+        if (c.x == a.x)
+            continue;
+        const long off = std::labs(long(b.lineY[0] - a.lineY[0]) * (c.x - a.x) - long(c.lineY[0] - a.lineY[0]) * (b.x - a.x)) /
+                         (c.x - a.x);
+        if (best < 0 || off < best) {
+            best = off;
+            drop = k;
+        }
+    }
+    for (int k = drop; k + 1 < n; ++k)
+        e.breakpoints[k] = e.breakpoints[k + 1];
+    --e.breakpointCount;
+}
+
+} // namespace
+
+int CBarlinePass::ExtendStavesToTheMargin()
+{
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    int margin = 0;
+    for (int i = 0; i < count; ++i)
+        margin = std::max<int>(margin, staves_.entries[i].right);
+    const int U = unit_;
+    int extended = 0;
+    for (int i = 0; i < count; ++i) {
+        StaffEntry& e = staves_.entries[i];
+        const int S = e.lineSpacing;
+        if (S <= 0 || e.breakpointCount < 2 || e.breakpointCount > kMaxBreakpoints || e.right >= margin - 4 * S)
+            continue;
+        // The margin is the one at least two other staves share.
+        int sharing = 0;
+        for (int k = 0; k < count; ++k)
+            sharing += k != i && staves_.entries[k].right >= margin - S;
+        const StaveBreakpoint& last = e.breakpoints[e.breakpointCount - 1];
+        if (sharing < 2 || last.lineCount < 4 || last.lineCount > kMaxStaveLines)
+            continue;
+        // Rows a unit inside the outer lines, so that a staff a little off
+        // its lines' slope there still shows the stroke whole.
+        const int top = last.lineY[0] + U, bottom = last.lineY[last.lineCount - 1] - U;
+        ShortRect window{int16_t(margin - 2 * S), int16_t(top), int16_t(margin + S), int16_t(bottom)};
+        if (!Clip(window) || window.bottom - window.top < 2 * S || window.right - window.left > kBarProfileColumns)
+            continue;
+        int16_t* p = scratch_[0];
+        const Profile columns = Columns(window, p);
+        if (!columns.valid)
+            continue;
+        // The rightmost stroke inked over every row, narrower than 4 x U.
+        int right = columns.width;
+        while (right > 0 && p[right - 1] < columns.height)
+            --right;
+        int left = right;
+        while (left > 0 && p[left - 1] >= columns.height)
+            --left;
+        if (right == 0 || right - left >= 4 * U)
+            continue;
+        StaveBreakpoint end = last;
+        end.x = window.left + right - 1; // the staff's last column, as the finder gives it
+        if (e.breakpointCount == kMaxBreakpoints)
+            DropStraightestBreakpoint(e);
+        e.breakpoints[e.breakpointCount++] = end;
+        e.right = end.x;
+        ++extended;
+    }
+    return extended;
 }
 
 int CBarlinePass::MeasureColumnWeight(int staff)

@@ -79,6 +79,12 @@ public:
     int GetBarlines();
 
     // ---- The steps, public for the tests -----------------------------------
+    // Staves whose lines a scan left as specks may be found only as far as
+    // their lines could be followed, though they run on to the page's right
+    // margin, where the other staves end: a staff whose own stroke stands
+    // its full height at that margin is carried on to it (a breakpoint
+    // added there). The number of staves carried on.
+    int ExtendStavesToTheMargin();
     // The staff's column weight W, stored in its lineThickness.
     int MeasureColumnWeight(int staff);
     // Scans one staff for barline candidates and fills its on-staff list;

@@ -617,6 +617,37 @@ TEST(BarlinePass, StavesWhoseLinesAlmostTouchShareTheirBarlines)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{500, kRight - 24, kRight - 12})) << staff;
 }
 
+TEST(BarlinePass, AStaffFoundShortRunsOnToItsClosingLineAtTheMargin)
+{
+    // A scan left the lines of the second and fourth staves only as specks
+    // past x = 600, so the finder ended them there; the other staves run on
+    // to the margin at 1100. The second shows its barline at 800 and its
+    // closing line at the margin the whole staff high: it runs on to them.
+    // The fourth shows nothing there and keeps its end.
+    StaffPage s(300, 900);
+    for (int k = 1; k < 4; ++k)
+        s.AddStaff(kTop + 200 * k);
+    for (int k = 0; k < 4; ++k) {
+        const int top = kTop + 200 * k;
+        if (k % 2 == 1) {
+            s.page.Fill(600, top, kRight, top + 4 * kSpace + 3, false);
+            StaffEntry& e = s.table->entries[k];
+            e.right = 600;
+            e.breakpoints[e.breakpointCount - 1].x = 600;
+        }
+        if (k < 3) {
+            s.page.Fill(800, top, 803, top + 4 * kSpace + 3);
+            s.page.Fill(kRight - 3, top, kRight, top + 4 * kSpace + 3);
+        }
+    }
+    s.Run();
+    ASSERT_EQ(s.result, 1);
+    EXPECT_EQ(s.table->entries[1].right, kRight - 1);
+    EXPECT_EQ(s.Lefts(1), (std::vector<int>{800, kRight - 3}));
+    EXPECT_EQ(s.table->entries[3].right, 600);
+    EXPECT_EQ(s.Lefts(3), std::vector<int>{});
+}
+
 TEST(BarlinePass, StrokePairsRunThroughTheirFallingFlanks)
 {
     // Column profiles of a window starting at x = 200; strokes are found
