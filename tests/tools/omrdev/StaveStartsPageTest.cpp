@@ -138,8 +138,8 @@ TEST(StaveStartsPage, ABassClefKeepsTheStartOfLinesAScanBrokeIntoDashes)
     // clef, the key's last sign and the eighth rest after it as one flat.
     LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/four-sharps-eight-lines-verovio-300dpi-scan-g4.tif");
     ASSERT_EQ(page.ctx.staffTable->staffCount, 8);
-    const std::vector<int> clefs = StartClefs(page);
-    const std::vector<std::pair<int, int>> keys = StartKeys(page);
+    const std::vector<int> clefs = StaffStartClefs(page);
+    const std::vector<std::pair<int, int>> keys = StaffStartKeys(page);
     for (int i : {6, 7}) {
         EXPECT_LT(page.ctx.staffTable->entries[i].left, 280) << "staff " << i;
         EXPECT_EQ(clefs[std::size_t(i)], CClefChunk::TYPE_BASS) << "staff " << i;
