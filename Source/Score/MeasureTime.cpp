@@ -501,17 +501,34 @@ bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk
 // voice's notes in time.
 void SeparatePrintedVoices(const std::vector<CVerticalEventChunk*>& events, CTransaction* pTransaction)
 {
-    const auto holdsBoth = [](const CVerticalEventChunk* pEvent) {
-        bool sides[2] = {false, false};
+    // How many chords of the event have their stems up and how many down.
+    const auto sides = [](const CVerticalEventChunk* pEvent) {
+        std::array<int, 2> count{0, 0};
         for (int slot = 0; slot < kSlots; ++slot) {
             const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
             if (pVoice != nullptr && pVoice->GetTag() != TAG_REST && PrintedVoiceSide(pVoice) >= 0)
-                sides[PrintedVoiceSide(pVoice)] = true;
+                ++count[size_t(PrintedVoiceSide(pVoice))];
         }
-        return sides[0] && sides[1];
+        return count;
     };
-    if (std::none_of(events.begin(), events.end(), holdsBoth))
+    const auto holdsBoth = [&sides](const CVerticalEventChunk* pEvent) {
+        const std::array<int, 2> count = sides(pEvent);
+        return count[0] > 0 && count[1] > 0;
+    };
+    const auto sideTwice = [&sides](const CVerticalEventChunk* pEvent) {
+        const std::array<int, 2> count = sides(pEvent);
+        return count[0] > 1 || count[1] > 1;
+    };
+    const auto both = std::count_if(events.begin(), events.end(), holdsBoth);
+    if (both == 0)
         return;
+    // Where the two voices meet in more than one event, and no event holds
+    // two chords stemmed alike (a third voice, or a head read twice), each
+    // chord's printed voice is kept as its own: the later sorting of the
+    // voices goes by the voices still sounding, and a lower voice's chord
+    // standing alone just after the upper voice's, the lower voice's note
+    // before it just ended, was sorted into the upper voice.
+    const bool keepPrinted = both >= 2 && std::none_of(events.begin(), events.end(), sideTwice);
     for (CVerticalEventChunk* pEvent : events) {
         std::array<int, kSlots> order{};
         std::array<bool, kSlots> placed{};
@@ -548,12 +565,15 @@ void SeparatePrintedVoices(const std::vector<CVerticalEventChunk*>& events, CTra
                     }
         std::array<int, kSlots> identity{};
         std::iota(identity.begin(), identity.end(), 0);
-        if (order == identity)
-            continue;
-        pEvent->ReorderVoicesUndoable(pTransaction, order);
+        if (order != identity)
+            pEvent->ReorderVoicesUndoable(pTransaction, order);
         for (int slot = 0; slot < kSlots; ++slot) {
             CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
-            if (pVoice != nullptr && pVoice->GetPermanentVoice() != -1 && pVoice->GetPermanentVoice() != slot)
+            if (pVoice == nullptr)
+                continue;
+            const bool printed =
+                keepPrinted && slot < 2 && pVoice->GetTag() != TAG_REST && PrintedVoiceSide(pVoice) == slot;
+            if ((printed || pVoice->GetPermanentVoice() != -1) && pVoice->GetPermanentVoice() != slot)
                 pVoice->SetPermanentVoiceUndoable(pTransaction, slot);
         }
     }

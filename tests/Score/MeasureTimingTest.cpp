@@ -445,6 +445,68 @@ TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
     grid.System(0)->SetTimeSignature(nullptr);
 }
 
+// Two voices engraved on one staff, both in more than one event: each
+// chord keeps its printed voice when the voices are sorted afterwards. A
+// lower voice's eighth standing alone just after the upper voice's eighth,
+// the lower voice's note before it just ended, was sorted into the upper
+// voice, the only one still sounding there, and ran on after its notes.
+// Where an event holds two chords stemmed alike (a third voice, or a head
+// read twice) the sorting still decides.
+TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted)
+{
+    T()->Begin(44000);
+    auto chord = [this](int nPosition, int nCode, bool bUp, int nLeft) {
+        CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), nPosition);
+        CStemChunk* pChord = T()->InsertStem(pEvent, 0, nCode);
+        RecognisedNote(T(), pChord, bUp ? 0x88008 : 0x88000, nLeft, nLeft + 10);
+        pChord->SetStemHeight(bUp ? 1792 : -1792);
+        return pChord;
+    };
+    // Upper voice: quarter, eighth, eighth. Lower voice: eighth, eighth,
+    // eighth (the lone one at x 190), eighth.
+    CStemChunk* pFirst = chord(4000, 4, true, 100);
+    chord(4100, 5, false, 100);
+    chord(8000, 5, false, 130);
+    CStemChunk* pUpper = chord(12000, 5, true, 160);
+    CStemChunk* pLone = chord(16000, 5, false, 190);
+    chord(20000, 5, true, 220);
+    chord(20100, 5, false, 220);
+    T()->End();
+    T()->Begin(44000);
+    Measure()->JoinOffsetVoices(T());
+    Measure()->NormalizeVoicesUndoable(T(), false, true);
+    T()->End();
+    EXPECT_EQ(Measure()->CountEvents(), 5);
+    EXPECT_EQ(pFirst->GetVoice(), 0);
+    EXPECT_EQ(pUpper->GetVoice(), 0);
+    EXPECT_EQ(pLone->GetVoice(), 1);
+    EXPECT_EQ(pLone->GetPermanentVoice(), 1);
+
+    // One event holding two chords stemmed down: nothing is fixed.
+    ScoreGrid grid{1, 1};
+    CTransaction* pT = grid.Transaction();
+    pT->Begin(44000);
+    CStemChunk* pDown[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        CVerticalEventChunk* pEvent = pT->InsertVerticalEvent(grid.Measure(0, 0), 4000 + 8000 * i);
+        CStemChunk* pUp = pT->InsertStem(pEvent, 0, 4);
+        RecognisedNote(pT, pUp, 0x88008, 100 + 30 * i, 110 + 30 * i);
+        pUp->SetStemHeight(1792);
+        pDown[i] = pT->InsertStem(pEvent, 1, 4);
+        RecognisedNote(pT, pDown[i], 0x88000, 100 + 30 * i, 110 + 30 * i);
+        pDown[i]->SetStemHeight(-1792);
+    }
+    CStemChunk* pThird = pT->InsertStem(pDown[0]->GetVerticalEvent(), 2, 4);
+    RecognisedNote(pT, pThird, 0x87FFC, 100, 110);
+    pThird->SetStemHeight(-1792);
+    pT->End();
+    pT->Begin(44000);
+    grid.Measure(0, 0)->JoinOffsetVoices(pT);
+    pT->End();
+    for (const CStemChunk* pChord : pDown)
+        EXPECT_EQ(pChord->GetPermanentVoice(), -1);
+}
+
 TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
 {
     T()->Begin(44000);
