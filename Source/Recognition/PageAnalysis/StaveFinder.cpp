@@ -349,9 +349,17 @@ bool CStaveFinder::Run()
     if (contentRect_.IsEmpty())
         return false;
     FindPiecesInStrips();
-    // The pieces are the run image's alone: a second reading starts from
-    // them instead of searching the strips again.
-    std::vector<IntRect> stripPieces = pieces_;
+    // The pieces and the lines they chain into are the run image's alone: a
+    // second reading starts from those lines instead of searching the strips
+    // and chaining the pieces again.
+    ChainPieces();
+    std::vector<IntRect> chainedPieces = pieces_;
+    std::vector<std::unique_ptr<StaveFinderLine>> chainedLines;
+    chainedLines.reserve(lines_.size());
+    for (const auto& line : lines_)
+        chainedLines.push_back(std::make_unique<StaveFinderLine>(*line));
+    const double chainedThickness = meanPieceThickness_;
+    piecesChained_ = true;
     bool joined = false;
     const bool found = Search(true, joined);
     if (!joined)
@@ -364,7 +372,10 @@ bool CStaveFinder::Run()
     plain.turn_ = turn_;
     plain.contentRect_ = contentRect_;
     plain.stripCount_ = stripCount_;
-    plain.pieces_ = std::move(stripPieces);
+    plain.pieces_ = std::move(chainedPieces);
+    plain.lines_ = std::move(chainedLines);
+    plain.meanPieceThickness_ = chainedThickness;
+    plain.piecesChained_ = true;
     bool unused = false;
     if (!plain.Search(false, unused) || (found && WholeStaffWidth(staves_) >= WholeStaffWidth(plain.staves_)))
         return found;
@@ -637,6 +648,25 @@ bool CStaveFinder::IsLineBand(const IntRect& band)
 
 bool CStaveFinder::BuildLines(bool joinDashedLines)
 {
+    if (!piecesChained_)
+        ChainPieces();
+    piecesChained_ = false;
+    const bool joined = joinDashedLines && JoinDashedLines();
+
+    // A twentieth of the page: a staff of one short measure at a small staff
+    // size (a page of a single chord) is narrower than a tenth. Shorter lines
+    // than a staff needs still come and go (ledger lines, beams, underlines):
+    // only lines that five of the same ends and spacing join make a staff.
+    const int minWidth = runImage_->Width() / 20;
+    for (auto& line : lines_)
+        if (LineRect(*line).Width() < minWidth)
+            DeleteLine(*line);
+    RemoveDeleted();
+    return joined;
+}
+
+void CStaveFinder::ChainPieces()
+{
     SortByLeft(pieces_);
     // The strips overlap: the same piece seen twice becomes one. A piece
     // takes in the pieces of its rows that begin before it ends, left to
@@ -696,18 +726,6 @@ bool CStaveFinder::BuildLines(bool joinDashedLines)
     SortByLeft(pieces_);
     LinkPiecesIntoLines();
     SplitDoubledLines();
-    const bool joined = joinDashedLines && JoinDashedLines();
-
-    // A twentieth of the page: a staff of one short measure at a small staff
-    // size (a page of a single chord) is narrower than a tenth. Shorter lines
-    // than a staff needs still come and go (ledger lines, beams, underlines):
-    // only lines that five of the same ends and spacing join make a staff.
-    const int minWidth = runImage_->Width() / 20;
-    for (auto& line : lines_)
-        if (LineRect(*line).Width() < minWidth)
-            DeleteLine(*line);
-    RemoveDeleted();
-    return joined;
 }
 
 int CStaveFinder::MaxLineThickness() const

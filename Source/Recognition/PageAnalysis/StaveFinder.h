@@ -84,6 +84,9 @@ public:
     // Joins dashed lines across lost stretches unless told not to; returns
     // whether it joined any.
     bool BuildLines(bool joinDashedLines = true);
+    // BuildLines up to the joining of dashed lines: the pieces (each seen
+    // once, thick ones sliced) chained into lines, doubled lines split.
+    void ChainPieces();
     void LinkPiecesIntoLines();
     // A scan can lose a thin line for a stretch (where the paper's grey
     // lifts it above the threshold) and leave it in dashes around the loss:
@@ -237,6 +240,10 @@ private:
     bool bridgeLostStretches_ = false;
     int32_t pageLineSpacing_ = -1;
     std::optional<ShearTurn> turn_;
+    // Set where the lines were chained from the pieces already (a second
+    // search starting from the lines the first one chained): BuildLines
+    // goes on from them.
+    bool piecesChained_ = false;
 };
 
 // Gaps of a staff: differences of the mean y of neighbouring lines in the
