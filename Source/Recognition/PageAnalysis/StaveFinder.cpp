@@ -401,6 +401,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     SplitStaves();
     CutNamesOffLines();
     SplitFarApartLines();
+    JoinInterleavedStaves(true);
     if (!FilterStaves()) {
         // A page whose only staff has a line broken in two (a tie or slur
         // lying along it takes the middle, a scan drops a stretch) holds no
@@ -1730,7 +1731,7 @@ bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
 
 } // namespace
 
-void CStaveFinder::JoinInterleavedStaves()
+void CStaveFinder::JoinInterleavedStaves(bool endingApart)
 {
     for (std::size_t i = 0; i < staves_.size(); ++i) {
         StaveFinderStaff& R = *staves_[i];
@@ -1747,6 +1748,10 @@ void CStaveFinder::JoinInterleavedStaves()
                 continue;
             const int o = std::max(R.rect.Width(), P.rect.Width()) / 20 + 1;
             if (std::abs(R.rect.left - P.rect.left) > o)
+                continue;
+            if (endingApart && (std::abs(R.rect.right - P.rect.right) <= o ||
+                                4 * std::min(R.rect.Width(), P.rect.Width()) <
+                                    3 * std::max(R.rect.Width(), P.rect.Width())))
                 continue;
             // Together they are five lines a space apart.
             std::vector<int> ys;

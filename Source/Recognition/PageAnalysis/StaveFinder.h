@@ -140,7 +140,12 @@ public:
     // lines to two groups lying in each other's gaps (three lines and two):
     // on a page that holds no staff of five lines yet, two such groups that
     // share an end and together make five lines a space apart are one staff.
-    void JoinInterleavedStaves();
+    // Beside whole staves (endingApart) only groups of about one width
+    // whose other ends lie apart are joined, before the filter, which would
+    // drop both for stopping short of the staves' end (on a slanted scan, an
+    // indented first staff whose lines' last stretch chained no further);
+    // groups ending together are left to the repair after it.
+    void JoinInterleavedStaves(bool endingApart = false);
     // Drops what of the staff's lines lies before column x.
     void CutPiecesBefore(StaveFinderStaff& staff, int x);
     bool FilterStaves();

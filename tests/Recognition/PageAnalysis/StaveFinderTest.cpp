@@ -676,6 +676,25 @@ TEST(StaveFinder, AShortLastStaffWithAPartNameChainedToAnOuterLineIsFound)
             EXPECT_NEAR(f.table->entries[1].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
 
+TEST(StaveFinder, AnIndentedStaffWhoseLinesStopAtTwoColumnsIsFoundBesideAWholeStaff)
+{
+    // A scan lost the last stretch of the indented first staff's lines, of
+    // the first, third and fifth at one column and of the other two at
+    // another, so the grouping by ends deals them to a group of three and
+    // one of two. Neither reaches the whole staff's end below.
+    TestPage page(1500, 700);
+    for (int j = 0; j < 5; ++j)
+        page.Fill(400, 100 + 20 * j, j % 2 == 0 ? 1150 : 1300, 102 + 20 * j);
+    DrawStaff(page, 100, 1400, 400, 5, 20, 2);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    EXPECT_NEAR(f.table->entries[0].left, 400, 4);
+    for (int k : {0, 4})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], 100 + 20 * j, 1) << "bp " << k << " line " << j;
+}
+
 TEST(StaveFinder, AStaffLackingALineIsKeptWhenTheFiveLineStavesAreShorter)
 {
     // The page's only five-line staff is a short one. The long staff above
