@@ -833,6 +833,11 @@ int CTupletList::EmitAll(CScoreBuilder& builder, int nCursor, const StaffTable& 
                 r.bottom -= h;
             else
                 r.bottom += h;
+            // A bracket over stems going up may set its first hook over the
+            // first stem, a head's width right of where that chord stands:
+            // half a space more than the builder's reach.
+            if (t.origin == kTupletFromBracket && t.side < 0)
+                r.left -= table.entries[t.staff].lineSpacing / 2;
             if (CTupletChunkData* pTuplet = builder.EmitTuplet(nCursor, r, t.number, t.side)) {
                 ++emitted;
                 made.push_back({pTuplet, t.staff, t.side, t.box.left, t.box.right});
@@ -1076,6 +1081,12 @@ private:
     // Steps along a thin line from column x (row *pRow) by dx while the
     // next column is black at the row or one beside it and no thick stroke.
     int Follow(int x, int* pRow, int dx, std::vector<int>* pPath = nullptr) const;
+    // Follow, and on where another stroke runs along the line (a slur
+    // leaving a bracket's arm near its end): the ink there is thicker than
+    // the line but one of its edges keeps to the line's row, and the line
+    // ends where that edge leaves the row, or on the first column whose
+    // ink from it is half a space long (its hook).
+    int FollowAlongMergedInk(int x, int* pRow, int dx) const;
     // The line from e to f (exclusive), its rows at its ends, examined for
     // hooks and a number; nLength is what the line must reach for a
     // bracket with hooks at both ends.
@@ -1150,6 +1161,38 @@ int TupletBracketScan::Follow(int x, int* pRow, int dx, std::vector<int>* pPath)
         *pRow = next;
         if (pPath != nullptr)
             pPath->push_back(next);
+    }
+}
+
+int TupletBracketScan::FollowAlongMergedInk(int x, int* pRow, int dx) const
+{
+    x = Follow(x, pRow, dx);
+    // The edge of the merged ink that keeps to the line: -1 its top, 1 its
+    // bottom, 0 not chosen yet.
+    int edge = 0;
+    for (;;) {
+        const int nx = x + dx;
+        int top = 0;
+        int bottom = 0;
+        int length = 0;
+        for (const int row : {*pRow, *pRow - 1, *pRow + 1})
+            if ((length = VerticalRun(nx, row, &top, &bottom)) > 0)
+                break;
+        if (length == 0)
+            return x;
+        const bool topKept = std::abs(top - *pRow) <= 1;
+        const bool bottomKept = std::abs(bottom - 1 - *pRow) <= 1;
+        if (edge == 0 && topKept != bottomKept)
+            edge = topKept ? -1 : 1;
+        const bool kept = edge < 0 ? topKept : edge > 0 ? bottomKept : topKept && bottomKept;
+        if (!kept)
+            return x;
+        x = nx;
+        // Ink of half a space or more from the line's edge is the hook (or
+        // a stem, which the hook's length turns away): the arm ends on it.
+        if (2 * length >= m_s)
+            return x;
+        *pRow = edge < 0 ? top : edge > 0 ? bottom - 1 : *pRow;
     }
 }
 
@@ -1335,7 +1378,27 @@ void TupletBracketScan::BesideDigit(const IntRect& digit, int value, int side)
             if (std::max(leftRow, rightRow) + 1 > TopAt(cx) - m_s / 4 &&
                 std::min(leftRow, rightRow) < BottomAt(cx) + m_s / 4)
                 continue;
-            const TupletHook hook = side < 0 ? MeasureHook(e, e + k, leftRow) : MeasureHook(f - k, f, rightRow);
+            TupletHook hook = side < 0 ? MeasureHook(e, e + k, leftRow) : MeasureHook(f - k, f, rightRow);
+            // A slur leaving the arm near its end runs along it in one
+            // stroke, where the line was lost and the slur's edge passed for
+            // a short hook: the arm goes on along that ink to its real hook.
+            const int outer = side < 0 ? e - 1 : f;
+            if (2 * hook.length < m_s && Black(outer, side < 0 ? leftRow : rightRow)) {
+                int row = side < 0 ? leftRow : rightRow;
+                const int end = FollowAlongMergedInk(side < 0 ? e : f - 1, &row, side);
+                const TupletHook further =
+                    side < 0 ? MeasureHook(end, end + k, row) : MeasureHook(end + 1 - k, end + 1, row);
+                if (std::abs(end - outer) >= m_s / 2 && further.length > hook.length && 2 * further.length <= 3 * m_s) {
+                    hook = further;
+                    if (side < 0) {
+                        e = end;
+                        leftRow = row;
+                    } else {
+                        f = end + 1;
+                        rightRow = row;
+                    }
+                }
+            }
             // Beside a digit a short hook is enough (one engraver's are a
             // third of a space); a longer one is a stem.
             if (hook.length < 3 || 2 * hook.length > 3 * m_s)

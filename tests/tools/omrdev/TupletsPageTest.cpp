@@ -158,6 +158,13 @@ TEST(TupletsPage, EachGroupStartsAtTheChordUnderItsBracketsFirstHook)
         // The LilyPond page above: triplets and sextuplets whose hooks stand
         // over the middle of their first heads (bars 12, 14, 15, 17, 18).
         {std::string(OMRDEV_PAGES_DIR) + "/two-voices-sharing-tuplets-lilypond-300dpi-g4.tif", 9},
+        // A system of a generated piano page: a sextuplet of sixteenths on
+        // the lower staff, stems up, whose bracket's left hook stands at the
+        // first stem, and a slur from the bar before runs along the bracket's
+        // arm for two spaces, up to that hook. The arm was taken to end where
+        // the slur joins it, the slur's edge passing for a short hook, and
+        // the group began a chord late.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-a-slur-runs-along-lilypond-300dpi-g4.tif", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
