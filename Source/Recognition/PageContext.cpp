@@ -2178,7 +2178,14 @@ PageContext::VoteStartKeys(const std::vector<LocatedSymbol>& starts, const CLocM
             };
             const bool before = reads(keys.begin(), keys.begin() + i);
             const bool later = reads(keys.begin() + i + 1, keys.end());
-            if (!before || (!later && (i + 1 < int(group.size()) || own.count > 0 || bestVotes < 3)))
+            // The page's first line has no line before it. On a page whose
+            // staves were read from specks its key's signs are beads as well,
+            // and a sign is far likelier lost than the key changed: the
+            // first line lost signs where it reads fewer of the key's kind
+            // than two lines after it read.
+            const bool firstLost = stavesFromSpecks && i == 0 && later && bestVotes >= 2 && own.count < held.count &&
+                                   (own.count == 0 || own.first == held.first);
+            if ((!before && !firstLost) || (!later && (i + 1 < int(group.size()) || own.count > 0 || bestVotes < 3)))
                 continue;
             LocatedSymbol key = own;
             key.first = held.first;

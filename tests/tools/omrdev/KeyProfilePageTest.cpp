@@ -453,6 +453,7 @@ TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
         const char* what;
         std::vector<int> read;     // sharps (negative flats) at each line's start
         std::vector<int> expected; // the lines the vote changes, -99 where none
+        bool speckled = false;     // the page's staves read from specks
     };
     const int _ = -99;
     const Case cases[] = {
@@ -466,9 +467,16 @@ TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
         {"the first line apart", {2, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}},
         // No clear majority among the others.
         {"two keys", {4, 4, 4, 4, 2, 2, 2, 2}, {_, _, _, _, _, _, _, _}},
+        // Where the staves were read from specks, the signs are beads too:
+        // a first line that reads fewer of the key's signs lost them.
+        {"speckled, the first line short", {2, 4, 4, 4, 4, 4, 4, 4}, {4, _, _, _, _, _, _, _}, true},
+        {"speckled, the first line without a key", {0, 4, 4, 4, 4, 4, 4, 4}, {4, _, _, _, _, _, _, _}, true},
+        {"speckled, the first line in flats", {-2, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}, true},
+        {"speckled, the first line long", {5, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        page.ctx.stavesFromSpecks = c.speckled;
         std::vector<PageContext::LocatedSymbol> starts;
         for (int s = 0; s < 8; ++s)
             starts.push_back(key(s, c.read[std::size_t(s)]));
@@ -481,6 +489,7 @@ TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
                 EXPECT_EQ(int(v->boxes.size()), v->count) << s;
         }
     }
+    page.ctx.stavesFromSpecks = false;
     // A change read inside a line of the staff: its starts stand as read.
     PageContext::LocatedSymbol change = key(3, 5);
     change.change = true;
