@@ -476,12 +476,40 @@ bool HoldsMiddleRest(const CVerticalEventChunk* pEvent)
     return false;
 }
 
+// Whether a head of one event stands within a step of a head of the other
+// on their own staff (or either holds no head there).
+bool HeadsWithinAStep(const CVerticalEventChunk* pA, const CVerticalEventChunk* pB)
+{
+    const auto positions = [](const CVerticalEventChunk* pEvent) {
+        std::vector<int> out;
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot)))
+                for (const CNoteChunk* pNote : pChord->GetNotes())
+                    if (PitchWordStaff(pNote->GetPitchWord()) == PITCH_WORD_OWN_STAFF)
+                        out.push_back(int(pNote->GetPitchWord() & 0xFFFF));
+        return out;
+    };
+    const std::vector<int> a = positions(pA);
+    const std::vector<int> b = positions(pB);
+    // A rest, or heads on another staff only, say nothing of it.
+    if (a.empty() || b.empty())
+        return true;
+    for (const int p : a)
+        for (const int q : b)
+            if (std::abs(p - q) <= 1)
+                return true;
+    return false;
+}
+
 // Whether p's voices may join the anchor: both were recognised, p's left
 // edge lies at most the tolerance right of the anchor's right edge, and
 // together they fit one event. A rest on the middle that only touches the
 // other event's ink comes before or after it: a second voice's rest sounding
 // with a chord is moved up or down, clear of the chord's heads, and a rest
-// of the same voice may be engraved hard against the head before it.
+// of the same voice may be engraved hard against the head before it. Heads
+// that only touch side by side join within a step of each other: two voices
+// of one time point are set so for a second or a unison between them, heads
+// further apart stand so only one after the other.
 bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk* pEvent, int nTolerance)
 {
     if (!pAnchor->GetRecogRect().IsPresent() || !pEvent->GetRecogRect().IsPresent())
@@ -489,7 +517,9 @@ bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk
     const long long gap = (long long)pEvent->GetRecogLeft() - pAnchor->GetRecogRight();
     if (gap >= 0 && (HoldsMiddleRest(pAnchor) || HoldsMiddleRest(pEvent)))
         return false;
-    return gap <= nTolerance && pAnchor->CanMergeWith(pEvent);
+    if (gap > nTolerance || !pAnchor->CanMergeWith(pEvent))
+        return false;
+    return gap < -nTolerance || HeadsWithinAStep(pAnchor, pEvent);
 }
 
 // Two voices on one staff are engraved with the upper voice's stems up

@@ -507,6 +507,30 @@ TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted
         EXPECT_EQ(pChord->GetPermanentVoice(), -1);
 }
 
+// Heads set side by side on the page, touching but not over one another:
+// two voices of one time point a step apart, which engravers set so, are
+// one event; heads further apart stand so only one after the other (a
+// lower voice's eighth under the upper voice's next note), and joining
+// them moved the earlier note to the later one's time.
+TEST_F(MeasureTimingTest, TouchingHeadsJoinOnlyWithinAStep)
+{
+    const auto events = [](CTransaction* pT, CMeasure* pMeasure, DWORD nSecondPitch) {
+        pT->Begin(44000);
+        CVerticalEventChunk* pFirst = pT->InsertVerticalEvent(pMeasure, 4000);
+        RecognisedNote(pT, pT->InsertStem(pFirst, 0, 5), 0x88000, 100, 110);
+        CVerticalEventChunk* pSecond = pT->InsertVerticalEvent(pMeasure, 4300);
+        RecognisedNote(pT, pT->InsertStem(pSecond, 0, 5), nSecondPitch, 110, 120);
+        pT->End();
+        pT->Begin(44000);
+        pMeasure->JoinOffsetVoices(pT);
+        pT->End();
+        return pMeasure->CountEvents();
+    };
+    EXPECT_EQ(events(T(), Measure(), 0x88001), 1);
+    ScoreGrid grid{1, 1};
+    EXPECT_EQ(events(grid.Transaction(), grid.Measure(0, 0), 0x88009), 2);
+}
+
 TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
 {
     T()->Begin(44000);
