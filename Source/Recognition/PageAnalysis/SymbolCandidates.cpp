@@ -109,6 +109,7 @@ void SymbolCandidates::EraseStaveLines()
                 m_copy[std::size_t(r) * std::size_t(m_source.width) + std::size_t(run.x)] = 255;
         }
     }
+    m_bare = m_copy;
 }
 
 bool SymbolCandidates::RestoreTouchingLinePieces(const glyphon::SymbolBox& box)
@@ -486,6 +487,24 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                         const int y1 = std::max(grown.y + grown.height, beside.y + beside.height);
                         takeWhereSure({x0, y0, x1 - x0, y1 - y0});
                     }
+                }
+            }
+            // A chord's signs a scan's blur brought up to each other meet
+            // on a line, and the line's pieces put back for one sign join
+            // it to the next: the blob is grown again on the copy with no
+            // line put back, within a sign's reach, and taken where the
+            // network is sure of it. A blob the reach cuts off above or
+            // below is a longer stroke's (an arpeggio's), no sign.
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign) && !m_bare.empty()) {
+                const EngineImage bare{m_bare.data(), m_source.width, m_source.height};
+                const InkPoint seed = FindFirstInk(bare, rest);
+                const glyphon::SymbolBox reach = SignReach(rest, a, least);
+                if (seed.x >= 0) {
+                    RegionGrower grower(bare);
+                    const glyphon::SymbolBox alone = grower.ComponentBox(seed, reach);
+                    if (alone.width > 0 && !(alone == grown) && alone.y > reach.y &&
+                        alone.y + alone.height < reach.y + reach.height)
+                        takeWhereSure(alone);
                 }
             }
             const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);

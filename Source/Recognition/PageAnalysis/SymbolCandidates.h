@@ -138,6 +138,7 @@ private:
         int x, y0, y1; // a column's run of line pixels, both rows inclusive
     };
     std::vector<LinePiece> m_erased;
+    std::vector<uint8_t> m_bare; // the copy as the lines left it, no piece put back
     std::vector<IntRect> m_textLines;
     std::vector<glyphon::SymbolBox> m_inputInText;
     std::vector<glyphon::SymbolBox> m_componentsInText;

@@ -191,5 +191,22 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
     }
 }
 
+TEST(NoteAccidentalsPage, AChordsSignsTheScanBroughtTogetherOnALineAreEachRead)
+{
+    // The top of a piano page by Verovio (s01006 p2, 300 dpi scan-like, rows
+    // 0 to 699). In bar 13 a chord of G sharp and E sharp stands with its
+    // two sharps side by side, the lower one first; the scan's blur left a
+    // single blank column between them, crossed by the lines. The line's
+    // pieces put back for the upper sharp joined the lower one to it and to
+    // the heads, and the E sharp read as E.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/chord-sharps-joined-on-a-line-verovio-300dpi-scan-g4.tif");
+    const std::vector<std::pair<IntRect, int>> signs = SignsWithTextLines(page, {});
+    std::vector<int> chord;
+    for (const auto& [head, sign] : signs)
+        if (head.left > 2085 && head.left < 2105 && head.top > 240 && head.bottom < 300)
+            chord.push_back(sign);
+    EXPECT_EQ(chord, (std::vector<int>{0x80, 0x80}));
+}
+
 } // namespace
 } // namespace qv
