@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 
@@ -120,6 +123,34 @@ int SpeckBin(const SpeckRun& r, double t, int middle, int margin)
     return SpeckRound(double(r.y) - t * double(r.x - middle)) + margin;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// bin[i] = SpeckRound(y[i] - t * dx[i]) four runs at a time, by the same
+// operations on the same doubles, where the processor has the 256-bit
+// vector instructions (most since 2013; the build may not assume them).
+// Returns how many runs it did: all but the last n % 4.
+[[gnu::target("avx2")]] std::size_t SpeckRowsFourAtATime(const double* y, const double* dx, std::size_t n, double t,
+                                                         int32_t* bin)
+{
+    const __m256d slope = _mm256_set1_pd(t), half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
+    // The low word of each 64-bit comparison lane, four of them.
+    const __m256i lowWords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_sub_pd(_mm256_loadu_pd(y + i), _mm256_mul_pd(slope, _mm256_loadu_pd(dx + i)));
+        const __m128i whole = _mm256_cvttpd_epi32(v);
+        const __m256d f = _mm256_sub_pd(v, _mm256_cvtepi32_pd(whole));
+        const __m256i upMask = _mm256_castpd_si256(_mm256_cmp_pd(f, half, _CMP_GE_OQ));
+        const __m256i downMask = _mm256_castpd_si256(_mm256_cmp_pd(f, minusHalf, _CMP_LE_OQ));
+        const __m128i up = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(upMask, lowWords));
+        const __m128i down = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(downMask, lowWords));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bin + i), _mm_add_epi32(_mm_sub_epi32(whole, up), down));
+    }
+    return i;
+}
+
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+#endif
+
 // The slope within +-maxSlope along which the runs' rows are sharpest (the
 // sum of squares of the row counts is largest): the lines', text's and
 // notes' rows all fall along the page's slant.
@@ -148,6 +179,10 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
         const double* dx = fromMiddle.data();
         int32_t* bin = bins.data();
         std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kHasAvx2)
+            i = SpeckRowsFourAtATime(y, dx, n, t, bin);
+#endif
 #if defined(__SSE2__)
         const __m128d slope = _mm_set1_pd(t), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
         for (; i + 2 <= n; i += 2) {
