@@ -157,13 +157,16 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     // copy's run image could not be built.
     // Beside the table (besideTable), only the staves the table lacks are
     // drawn, and the finder's reading is taken where it holds more staves.
-    auto readSpeckledStaves = [&](bool besideTable) -> int {
+    // From barlines (fromBarlines), the lines drawn are the ones the
+    // barlines' ends show, where the specks show none.
+    auto readSpeckledStaves = [&](bool besideTable, bool fromBarlines = false) -> int {
         std::optional<ShearTurn> turn;
         if (deskewDegrees != 0)
             turn.emplace(deskewDegrees, info.width, info.height);
         const ShearTurn* pTurn = turn ? &*turn : nullptr;
         std::vector<SpeckledStaff> speckled =
-            FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
+            fromBarlines ? FindBarlineStaves(runImage, dpi, pTurn)
+                         : FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
         if (besideTable)
             speckled = SpeckledStavesBesideTable(runImage, speckled, *staffTable, pTurn);
         if (speckled.empty())
@@ -215,7 +218,10 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if (result == CLongRunStaveFinder::Result::Failed)
             return StaveResult::Failed;
         if (result != CLongRunStaveFinder::Result::Found) {
-            const int speckled = readSpeckledStaves(false);
+            int speckled = readSpeckledStaves(false);
+            // Lines a scan took away altogether: the barlines still stand.
+            if (speckled == 0)
+                speckled = readSpeckledStaves(false, true);
             if (speckled <= 0)
                 return speckled < 0 ? StaveResult::Failed : StaveResult::NoStaves;
         } else {

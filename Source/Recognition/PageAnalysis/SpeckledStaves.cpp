@@ -874,6 +874,236 @@ bool EveryStaffStillRead(const StaffTable& reading, const StaffTable& table)
                        });
 }
 
+namespace {
+
+// A barline-like stroke: a few neighbouring columns' tall runs that start
+// and end on the same rows (within two), read as the specks' rows are.
+struct BarStroke {
+    int x0 = 0, x1 = 0; // its first and last columns
+    double top = 0, bottom = 0; // its mean first and last rows
+    double Height() const { return bottom - top; }
+    double X() const { return (x0 + x1) / 2.0; }
+};
+
+// Black pixels of columns [from, to] in rows [top, bottom).
+int BlackBesideStroke(const CRunImage& image, int from, int to, int top, int bottom)
+{
+    int black = 0;
+    for (int x = std::max(0, from); x <= std::min(image.Width() - 1, to); ++x)
+        if (const int16_t* rec = image.ColumnRecord(x))
+            black += CRunImage::CountBlackInSpan(rec, std::max(0, top), std::min(image.Height(), bottom));
+    return black;
+}
+
+} // namespace
+
+std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, const ShearTurn* turn)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    if (width < 64 || height < 64 || dpi < 50)
+        return {};
+    // Staff spaces from a thirty-sixth of an inch to a ninth, as the specks
+    // are searched: a barline is four of them tall.
+    const double minSpacing = std::max(5.0, dpi / 36.0);
+    const double maxSpacing = dpi / 9.0;
+    const int widest = std::max(3, dpi / 40);
+    std::vector<SpeckTallRun> tall;
+    for (int x = 0; x < width; ++x)
+        EachSpeckColumnRun(image, x, [&](int start, int end) {
+            const int length = end - start;
+            if (length >= 4 * minSpacing - 2 && length <= 4 * maxSpacing + 2) {
+                const double top = start, bottom = end - 1;
+                tall.push_back({x, start, end - 1, float(top + TurnRoundOff(turn, height, x, top)),
+                                float(bottom + TurnRoundOff(turn, height, x, bottom))});
+            }
+        });
+    // Neighbouring columns' runs of the same rows make one stroke; a wide
+    // one is a beam's or a letter's, not a barline.
+    std::vector<BarStroke> strokes;
+    {
+        struct Open {
+            BarStroke stroke;
+            int first = 0, last = 0, columns = 0;
+            double topSum = 0, bottomSum = 0;
+        };
+        std::vector<Open> open, next;
+        auto close = [&](const Open& o) {
+            if (o.stroke.x1 - o.stroke.x0 + 1 > widest)
+                return;
+            BarStroke s = o.stroke;
+            s.top = o.topSum / o.columns;
+            s.bottom = o.bottomSum / o.columns;
+            strokes.push_back(s);
+        };
+        std::size_t i = 0;
+        for (int x = 0; x < width; ++x) {
+            next.clear();
+            for (; i < tall.size() && tall[i].x == x; ++i) {
+                const SpeckTallRun& r = tall[i];
+                auto joined = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+                    return o.stroke.x1 == x - 1 && std::abs(o.first - r.first) <= 2 && std::abs(o.last - r.last) <= 2;
+                });
+                Open o;
+                if (joined != open.end()) {
+                    o = *joined;
+                    joined->columns = 0; // taken
+                } else {
+                    o.stroke.x0 = x;
+                }
+                o.stroke.x1 = x;
+                o.first = r.first;
+                o.last = r.last;
+                ++o.columns;
+                o.topSum += r.top;
+                o.bottomSum += r.bottom;
+                next.push_back(o);
+            }
+            for (const Open& o : open)
+                if (o.columns > 0)
+                    close(o);
+            std::swap(open, next);
+        }
+        for (const Open& o : open)
+            close(o);
+    }
+    // A barline stands alone between its staff's lines: no head at its ends
+    // (a stem's) and little ink in the columns just beside it.
+    std::vector<BarStroke> bars;
+    for (const BarStroke& s : strokes) {
+        const double sp = s.Height() / 4;
+        const int inner = int(std::lround(sp / 2));
+        const int from = int(s.top) + inner, to = int(s.bottom) + 1 - inner;
+        const int beside = BlackBesideStroke(image, s.x0 - 4, s.x0 - 2, from, to) +
+                           BlackBesideStroke(image, s.x1 + 2, s.x1 + 4, from, to);
+        if (beside > (to - from) / 2)
+            continue;
+        SpeckTallRun middle{int32_t(std::lround(s.X())), int32_t(std::lround(s.top)), int32_t(std::lround(s.bottom)),
+                            0, 0};
+        if (!SpeckRunEndsAtHead(image, middle, sp))
+            bars.push_back(s);
+    }
+    // A page of this kind holds some dozens of barlines; hundreds of lone
+    // strokes are hatching or text, not staves.
+    if (bars.size() < 3 || bars.size() > 400)
+        return {};
+    std::vector<SpeckledStaff> staves;
+    std::vector<bool> used(bars.size());
+    for (;;) {
+        // The largest set of strokes of one height whose tops and bottoms
+        // lie on one slant: a staff's barlines, spread over its width.
+        std::vector<std::size_t> best;
+        for (std::size_t a = 0; a < bars.size(); ++a)
+            for (std::size_t b = 0; b < bars.size(); ++b) {
+                if (used[a] || used[b] || bars[b].X() - bars[a].X() < 4 * bars[a].Height())
+                    continue;
+                const double h = bars[a].Height();
+                const double tol = std::max(2.0, h / 30);
+                if (std::abs(bars[b].Height() - h) > tol)
+                    continue;
+                const double slope = (bars[b].top - bars[a].top) / (bars[b].X() - bars[a].X());
+                if (std::abs(slope) > 0.035)
+                    continue;
+                std::vector<std::size_t> set;
+                for (std::size_t k = 0; k < bars.size(); ++k) {
+                    const double top = bars[a].top + slope * (bars[k].X() - bars[a].X());
+                    if (!used[k] && std::abs(bars[k].top - top) <= 1.5 && std::abs(bars[k].Height() - h) <= tol)
+                        set.push_back(k);
+                }
+                if (set.size() > best.size())
+                    best = std::move(set);
+            }
+        if (best.size() < 3)
+            break;
+        // One slope through the strokes' middles; the top and bottom lines
+        // through their ends.
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t k : best) {
+            const double x = bars[k].X(), y = (bars[k].top + bars[k].bottom) / 2;
+            sx += x, sy += y, sxx += x * x, sxy += x * y;
+        }
+        const double n = double(best.size());
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        double top = 0, bottom = 0;
+        for (std::size_t k : best) {
+            top += bars[k].top - slope * bars[k].X();
+            bottom += bars[k].bottom - slope * bars[k].X();
+        }
+        top /= n;
+        bottom /= n;
+        const double sp = (bottom - top) / 4;
+        if (sp < minSpacing || sp > maxSpacing)
+            break;
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            const double t = top + slope * bars[k].X();
+            if (bars[k].bottom >= t - sp && bars[k].top <= t + 5 * sp)
+                used[k] = true;
+        }
+        // The staff reaches from its clef to its last barline and beyond,
+        // as far as its band holds columns of ink (a head's, a stem's, a
+        // clef's: a noise speck is a few rows tall) with no gap of more than
+        // four spaces.
+        int left = int(std::lround(bars[best.front()].X())), right = int(std::lround(bars[best.back()].X()));
+        for (std::size_t k : best)
+            left = std::min(left, bars[k].x0), right = std::max(right, bars[k].x1);
+        const int gap = int(std::lround(4 * sp));
+        auto inkAt = [&](int x) {
+            const double t = top + slope * x;
+            return BlackBesideStroke(image, x, x, int(std::floor(t - sp)), int(std::ceil(t + 5 * sp))) >=
+                   std::max(3.0, sp / 2);
+        };
+        for (int x = left - 1, blank = 0; x >= 0 && blank <= gap; --x)
+            if (inkAt(x))
+                left = x, blank = 0;
+            else
+                ++blank;
+        for (int x = right + 1, blank = 0; x < width && blank <= gap; ++x)
+            if (inkAt(x))
+                right = x, blank = 0;
+            else
+                ++blank;
+        // Lines a scan took away leave a few specks on their rows, far more
+        // than in the spaces between (a page's noise falls on both alike);
+        // a clean page's row of tall letters leaves none.
+        const int longest = std::max(2, dpi / 150);
+        int onLines = 0, inSpaces = 0;
+        for (int x = left; x <= right; ++x)
+            EachSpeckColumnRun(image, x, [&](int start, int end) {
+                if (end - start > longest)
+                    return;
+                // A speck alone (counted at its first column): no ink two
+                // rows over or under it, where a letter's bar or serif
+                // meets its strokes.
+                int16_t a = int16_t(x), b = 0;
+                if (image.FindRunInRow(a, b, (start + end - 1) / 2) != 0 || a != x || b - a > sp)
+                    return;
+                const int from = std::max(0, a - 2), to = std::min(width, b + 2);
+                if ((start >= 2 && image.CountBlackInRow(start - 2, from, to) > 0) ||
+                    (end + 1 < height && image.CountBlackInRow(end + 1, from, to) > 0))
+                    return;
+                const double y = (start + end - 1) / 2.0;
+                const double u = (y + TurnRoundOff(turn, height, x, y) - top - slope * x) / sp;
+                if (u < -0.5 || u > 4.5)
+                    return;
+                const double off = std::abs(u - std::round(u));
+                onLines += off <= 0.08;
+                inSpaces += off >= 0.42;
+            });
+        if (onLines < 3 || onLines < 3 * inSpaces)
+            continue;
+        SpeckledStaff staff;
+        staff.left = left;
+        staff.right = right;
+        staff.slope = slope;
+        for (int i = 0; i < 5; ++i)
+            staff.lineY[i] = top + i * sp;
+        staves.push_back(staff);
+    }
+    std::sort(staves.begin(), staves.end(),
+              [](const SpeckledStaff& a, const SpeckledStaff& b) { return a.Y(0, 0) < b.Y(0, 0); });
+    return staves;
+}
+
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
                         std::vector<uint8_t>& bits, const ShearTurn* turn)
 {

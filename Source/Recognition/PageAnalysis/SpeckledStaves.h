@@ -47,6 +47,18 @@ struct SpeckledStaff {
 std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr,
                                               double knownSpacing = 0);
 
+// The staves of a page whose lines a scan left as too few specks for their
+// rows to show: their barlines, strokes of one height (four spaces) standing
+// alone with no head at their ends, whose tops and bottoms lie on one slant,
+// at least three of them and the outer two four staff heights apart or more.
+// The five lines run evenly from the strokes' tops to their bottoms, from the
+// staff's clef to its last ink, and their rows must hold lone specks, three
+// times as many as the spaces' middles (a clean row of tall letters holds
+// none). Top to bottom; empty when none.
+// On a page the shears turned level (turn), rows are read as
+// FindSpeckledStaves reads them.
+std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr);
+
 // The share of a staff's line columns that hold ink within a row of the
 // line, over its lines (every eighth column read).
 double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry);

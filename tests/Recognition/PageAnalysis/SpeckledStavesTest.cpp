@@ -213,3 +213,78 @@ TEST(SpeckledStaves, ThePageFindsTheStavesItsSpecksShowAndKeepsItsInk)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A 400 dpi staff whose lines a scan took away but for lone specks on
+// their rows (specksPerLine of them): its four barlines, falling along the
+// slant, the last at its end, heads with stems between them, a clef-like
+// stroke at its start.
+DrawnStaff DrawStaffOfBarlinesOnly(TestPage& page, int specksPerLine)
+{
+    const DrawnStaff s{120, 1500, 200.0, 17.0, -18.0};
+    SpeckDice dice{11};
+    for (int x = s.left + 300; x <= s.right; x += 360)
+        page.Fill(x - 2, int(std::lround(s.Y(0, x))), x + 1, int(std::lround(s.Y(4, x))) + 1);
+    page.Fill(s.left, int(s.Y(0, s.left)) - 20, s.left + 30, int(s.Y(4, s.left)) + 20);
+    for (int x = s.left + 70, k = 0; x + 40 < s.right; x += 70, ++k) {
+        if (std::abs((x - s.left) % 360 - 300) < 30)
+            continue; // clear of the barlines
+        const int head = int(s.Y(0, x)) + (k % 7) * 8;
+        DrawHeadOval(page, x, head, 22, 17);
+        page.Fill(x + 19, head - 50, x + 21, head + 8);
+    }
+    for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < specksPerLine; ++k) {
+            const int x = s.left + 40 + dice.Next(s.right - s.left - 80);
+            page.Fill(x, int(std::lround(s.Y(j, x))), x + 3, int(std::lround(s.Y(j, x))) + 1);
+        }
+    DrawNoise(page, dice, 200);
+    return s;
+}
+
+} // namespace
+
+TEST(BarlineStaves, AStaffWhoseLinesAreGoneStandsOnItsBarlines)
+{
+    TestPage page(1800, 500);
+    const DrawnStaff s = DrawStaffOfBarlinesOnly(page, 3);
+    // Too few specks for their rows to show the staff.
+    EXPECT_TRUE(FindSpeckledStaves(page.Runs(), 400).empty());
+
+    const std::vector<SpeckledStaff> staves = FindBarlineStaves(page.Runs(), 400);
+    ASSERT_EQ(staves.size(), 1u);
+    EXPECT_NEAR(staves[0].left, s.left, s.space);
+    EXPECT_NEAR(staves[0].right, s.right, s.space);
+    for (const int x : {s.left + 40, 840, s.right - 40})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(staves[0].Y(j, x), s.Y(j, x), 1.0) << "line " << j << " at " << x;
+
+    // Through the page analysis, which finds no staff from its line pieces.
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(page.info.width, page.info.height, 15748, 15748, page.bits));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    EXPECT_EQ(ctx.staffTable->staffCount, 1);
+}
+
+TEST(BarlineStaves, NoStaffFromStrokesWithoutTheLinesSpecks)
+{
+    // The same barlines with no speck left of the lines, and a clean row of
+    // tall letters (strokes of one height on one level, with serifs and
+    // bars beside them): neither is a staff.
+    TestPage bare(1800, 500);
+    DrawStaffOfBarlinesOnly(bare, 0);
+    EXPECT_TRUE(FindBarlineStaves(bare.Runs(), 400).empty());
+
+    TestPage text(1800, 300);
+    for (int x = 100; x < 1700; x += 140) {
+        text.Fill(x, 100, x + 8, 164);       // the letter's stroke
+        text.Fill(x - 6, 162, x + 14, 164);  // its foot's serif
+        text.Fill(x + 30, 130, x + 70, 133); // a neighbour's bar
+        DrawHeadOval(text, x + 50, 140, 30, 24);
+    }
+    EXPECT_TRUE(FindBarlineStaves(text.Runs(), 400).empty());
+}
+
+} // namespace qv::test
