@@ -1854,9 +1854,37 @@ void CStaveFinder::RegroupPackedStaves()
         }
         if (!kept)
             continue;
+        // One or two lines dealt away from a group of more that lie a space
+        // under a staff's lines and begin well after them (the tops and feet
+        // of a line of words under the staff, spaced like its lines and
+        // starting at its first note) are no staff of their own: they are
+        // left to the repair, which takes any a staff lacks.
+        auto starts = [](const std::vector<StaveFinderLine*>& group) {
+            int left = std::numeric_limits<int>::max();
+            for (StaveFinderLine* line : group)
+                left = std::min(left, LineRect(*line).left);
+            return left;
+        };
+        auto leftOver = [&](std::size_t g) {
+            const std::vector<StaveFinderLine*>& group = groups[g];
+            if (group.size() > 2)
+                return false;
+            const StaveFinderStaff* former = group.front()->owner;
+            if (former == nullptr || former->lines.size() <= group.size() + 2 ||
+                std::any_of(group.begin(), group.end(),
+                            [former](const StaveFinderLine* line) { return line->owner != former; }))
+                return false;
+            return g > 0 && groups[g - 1].size() == 5 && starts(group) > starts(groups[g - 1]) + 2 * space;
+        };
+        std::vector<bool> dropped;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            dropped.push_back(leftOver(g));
         for (StaveFinderStaff* staff : run)
             DeleteStaff(*staff);
-        for (const auto& group : groups) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (dropped[g])
+                continue;
+            const auto& group = groups[g];
             StaveFinderStaff* staff = NewStaff();
             for (StaveFinderLine* line : group)
                 TakeLine(*staff, *line);

@@ -530,6 +530,29 @@ TEST(StaveFinder, StavesSetCloserThanTwoSpacesStayApart)
                 << "staff " << s << " line " << j;
 }
 
+TEST(StaveFinder, TheTopsAndFeetOfWordsUnderAStaffDealtOutFromItsLinesAreNoStaff)
+{
+    // The middle staff's part name chains onto its top two lines, so they
+    // group apart from its other three, which group with the tops and feet
+    // of a line of chord names two spaces under the staff (starting at the
+    // first note, and a space apart like the staff's lines): five lines.
+    // Dealing the lines out again by the page's spacing gives the staff
+    // back its five lines and leaves the words' two.
+    TestPage page(1500, 1000);
+    DrawStaff(page, 100, 1400, 100, 5, 20, 2);
+    DrawStaff(page, 100, 1400, 300, 5, 20, 2);
+    for (int row : {300, 320})
+        for (int x = 20; x < 100; x += 13)
+            page.Fill(x, row, x + 10, row + 2);
+    for (int row : {428, 448})
+        for (int x = 160; x < 1400; x += 13)
+            page.Fill(x, row, x + 10, row + 2);
+    DrawStaff(page, 100, 1400, 700, 5, 20, 2);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+}
+
 TEST(StaveFinder, AFiveLineStaffWithTheNextStaffsLineIsSplit)
 {
     // Five lines 20 apart and a sixth 27 below them, the top line of a staff
