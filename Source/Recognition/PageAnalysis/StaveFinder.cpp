@@ -413,6 +413,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
             return false;
     }
     FilterStaves();
+    RegroupLinesSharingAnEnd();
     RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
@@ -1730,6 +1731,114 @@ bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
 }
 
 } // namespace
+
+void CStaveFinder::RegroupLinesSharingAnEnd()
+{
+    // The page's spacing and the staves' ends: those of its whole staves.
+    // With fewer than two, a page of a few staves whose lines are specks,
+    // the specks' reading of the page gives the staves whole.
+    std::vector<int32_t> spaces;
+    std::vector<double> slopes;
+    std::vector<const StaveFinderStaff*> whole;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 5) {
+            SortLinesByMeanY(*staff);
+            const int32_t g = StaffMeanGap(*staff);
+            if (EvenFiveLines(*staff, g)) {
+                spaces.push_back(g);
+                slopes.push_back(StaffSlope(*staff));
+                whole.push_back(staff.get());
+            }
+        }
+    if (spaces.size() < 2)
+        return;
+    std::sort(spaces.begin(), spaces.end());
+    const int32_t space = spaces[spaces.size() / 2];
+    // On a slanted page read as it lies a line steps from row to row and its
+    // pieces chain apart; the page turned level is read again, and the lines
+    // of its staves keep to their rows.
+    std::sort(slopes.begin(), slopes.end());
+    if (2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space)
+        return;
+    // The lines no staff kept: the filter dropped the groups they were in.
+    std::vector<StaveFinderLine*> loose;
+    for (const auto& line : lines_)
+        if (!line->deleted && line->owner == nullptr && !line->pieces.empty()) {
+            ComputeMeanY(*line);
+            loose.push_back(line.get());
+        }
+    std::stable_sort(loose.begin(), loose.end(),
+                     [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
+    // The ends of one staff's lines lie within half a space of each other:
+    // where the scan's loss begins varies by a space and more.
+    const int tolerance = std::max(2, space / 2);
+    std::vector<bool> taken(loose.size(), false);
+    for (const bool left : {true, false}) {
+        auto end = [left](StaveFinderLine& line) { return left ? LineRect(line).left : LineRect(line).right; };
+        for (std::size_t i = 0; i < loose.size(); ++i) {
+            if (taken[i])
+                continue;
+            std::vector<std::size_t> chain{i};
+            // The next line of the chain: the first below the last one a
+            // space away at the columns they share, with the same end.
+            auto next = [&](std::size_t k) -> std::size_t {
+                StaveFinderLine& last = *loose[k];
+                const IntRect lr = LineRect(last);
+                for (std::size_t j = k + 1; j < loose.size() && loose[j]->meanY - last.meanY <= 2 * space; ++j) {
+                    StaveFinderLine& line = *loose[j];
+                    if (taken[j] || std::abs(end(line) - end(last)) > tolerance)
+                        continue;
+                    const IntRect r = LineRect(line);
+                    const int from = std::max(lr.left, r.left), to = std::min(lr.right, r.right);
+                    if (to <= from)
+                        continue;
+                    if (OneSpace(LineYOver(line, from, to) - LineYOver(last, from, to), space))
+                        return j;
+                }
+                return loose.size();
+            };
+            for (std::size_t j = next(i); j < loose.size() && chain.size() <= 5; j = next(j))
+                chain.push_back(j);
+            // Six or more lines a space apart are no single staff. Five of
+            // which four end together at their other end too were a staff
+            // to the grouping by ends already, and the steps after it
+            // dropped it for reasons of their own.
+            if (chain.size() != 5)
+                continue;
+            auto farEnd = [left](StaveFinderLine& line) { return left ? LineRect(line).right : LineRect(line).left; };
+            std::size_t together = 0;
+            for (std::size_t a : chain) {
+                const auto alike = std::count_if(chain.begin(), chain.end(), [&](std::size_t b) {
+                    return std::abs(farEnd(*loose[a]) - farEnd(*loose[b])) <= tolerance;
+                });
+                together = std::max(together, std::size_t(alike));
+            }
+            if (together >= 4)
+                continue;
+            // The staff starts or ends where a whole staff does.
+            IntRect span;
+            for (std::size_t k : chain)
+                span = UnionRect(span, LineRect(*loose[k]));
+            if (std::none_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
+                    return std::abs(w->rect.left - span.left) <= tolerance ||
+                           std::abs(w->rect.right - span.right) <= tolerance;
+                }))
+                continue;
+            // Only where no staff was kept: the other side of a staff found
+            // by its one side is no staff of its own.
+            const int top = loose[chain.front()]->meanY, bottom = loose[chain.back()]->meanY;
+            if (std::any_of(staves_.begin(), staves_.end(), [&](const auto& kept) {
+                    return !kept->deleted && kept->rect.top <= bottom && top <= kept->rect.bottom;
+                }))
+                continue;
+            StaveFinderStaff* staff = NewStaff();
+            for (std::size_t k : chain) {
+                taken[k] = true;
+                TakeLine(*staff, *loose[k]);
+            }
+        }
+    }
+}
 
 void CStaveFinder::JoinInterleavedStaves(bool endingApart)
 {

@@ -149,6 +149,18 @@ public:
     // Drops what of the staff's lines lies before column x.
     void CutPiecesBefore(StaveFinderStaff& staff, int x);
     bool FilterStaves();
+    // A scan that loses every line of a system over the same stretch leaves
+    // each line ending where its loss began, a space or more apart from line
+    // to line: the grouping by both ends deals one staff's lines to several
+    // groups, and lines of neighbouring staves whose loss began alike to one,
+    // and the filter drops them all. Of the lines it dropped, five that start
+    // at one column (or end at one), each a page's spacing below the last,
+    // are a staff where the staff starts or ends where the page's whole
+    // staves do and no staff was kept at its rows; a run of six or more, or
+    // five of which four also end together at the other end (a group the
+    // grouping made and a later step dropped), is left as it was. Only on a
+    // page of two whole staves or more, read level (turned or not slanted).
+    void RegroupLinesSharingAnEnd();
     void RegroupPackedStaves();
     void RepairStaves();
     void MergeStaves();

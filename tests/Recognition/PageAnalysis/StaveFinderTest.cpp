@@ -419,6 +419,53 @@ TEST(StaveFinder, AStaffWhoseLinesAScanCutShortAtDifferentColumnsIsFound)
     EXPECT_NEAR(f.table->entries[0].right, 990, 3);
 }
 
+TEST(StaveFinder, AStaffWhoseLinesAScanLostBeyondDifferentColumnsOnEveryStaffOfASystemIsFound)
+{
+    // Two whole staves, then a system of three whose every line the scan
+    // lost from some column on, each where its own loss began (the columns
+    // of a generated choir page's last system, at 400 dpi): lines of one
+    // staff end up to 280 columns apart, and lines of neighbouring staves a
+    // few columns apart, so the grouping by ends dealt them out across the
+    // staves, the filter dropped them, and only the two whole staves were
+    // found.
+    TestPage page(2480, 1100);
+    for (int top : {150, 300})
+        DrawStaff(page, 150, 2300, top, 5, 17, 2);
+    const int ends[3][5] = {{1100, 990, 1040, 1105, 965}, {1045, 920, 1013, 1041, 971}, {857, 745, 1024, 983, 755}};
+    for (int s = 0; s < 3; ++s)
+        for (int j = 0; j < 5; ++j)
+            page.Fill(150, 500 + 140 * s + 17 * j, ends[s][j], 502 + 140 * s + 17 * j);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5, 5, 5}));
+    for (int s = 0; s < 3; ++s) {
+        const StaffEntry& entry = f.table->entries[2 + s];
+        EXPECT_NEAR(entry.left, 150, 3) << "staff " << s;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(entry.breakpoints[0].lineY[j], 500 + 140 * s + 17 * j, 1) << "staff " << s << " line " << j;
+    }
+}
+
+TEST(StaveFinder, TheOtherSideOfAStaffFoundByItsOneSideIsNoStaffOfItsOwn)
+{
+    // The third staff's left sides end together and are found as a staff;
+    // its right sides, which the scan lost from different columns on, share
+    // only the end at the staves' right edge, across blank paper: the staff
+    // is found once, not again as a second part beside itself.
+    TestPage page(2480, 800);
+    for (int top : {150, 300})
+        DrawStaff(page, 150, 2300, top, 5, 17, 2);
+    const int starts[5] = {1700, 1500, 1620, 1560, 1800};
+    for (int j = 0; j < 5; ++j) {
+        page.Fill(150, 500 + 17 * j, 1100, 502 + 17 * j);
+        page.Fill(starts[j], 500 + 17 * j, 2300, 502 + 17 * j);
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+    EXPECT_NEAR(f.table->entries[2].left, 150, 3);
+}
+
 TEST(StaveFinder, LedgerLinesBesideALineTheScanBrokeAreNoStaff)
 {
     // A staff whose bottom line a scan broke in two, with a run of notes
