@@ -425,7 +425,97 @@ int KeyProfileSearch::TestFlatAt(IntRect& box, int p, const StaffEntry& entry) c
     return score;
 }
 
+bool KeyProfileSearch::TallInkBesideSign(int left, int right, int top, int bottom, int lineTop, int lineBottom,
+                                         int H) const
+{
+    for (const auto& [from, to] : {std::pair{bottom, lineBottom}, std::pair{lineTop, top}}) {
+        const int h = to - from;
+        if (h < H / 8 || h <= 0)
+            continue;
+        if (Columns(left, from, right, to).max >= h / 2 + h / 4)
+            return true;
+    }
+    return false;
+}
+
 int KeyProfileSearch::TestSharpAt(IntRect& box, int p, const StaffEntry& entry) const
+{
+    if (m_beaded) {
+        IntRect plain = box;
+        const int score = TestPlainSharpAt(plain, p, entry);
+        if (score > 0) {
+            box = plain;
+            return score;
+        }
+        return TestBeadedSharpAt(box, p, entry);
+    }
+    return TestPlainSharpAt(box, p, entry);
+}
+
+int KeyProfileSearch::TestBeadedSharpAt(IntRect& box, int p, const StaffEntry& entry) const
+{
+    int c = 0, H = 0, lineTop = 0, lineBottom = 0;
+    if (!PositionRow(entry, (box.left + box.right) / 2, p, c, H, lineTop, lineBottom))
+        return 0;
+    const int q = 2 * H / 5;
+    if (box.left < 0 || box.right <= box.left || box.right > m_runs.Width() || q <= 0 || c - q < 0 ||
+        c + q > m_runs.Height())
+        return 0;
+    // The sign's columns: from the first that holds ink about row c (the
+    // staff's lines, gone as specks, no longer join it to the clef or to
+    // the sign before) to the first empty one after it.
+    const Profile band = Columns(box.left, c - H / 4, box.right, c + H / 4);
+    int first = 0;
+    while (first < band.Size() && band.v[std::size_t(first)] == 0)
+        ++first;
+    int last = first;
+    while (last < band.Size() && band.v[std::size_t(last)] > 0)
+        ++last;
+    const int L = box.left + first, R = box.left + last, w = R - L;
+    if (8 * w < H || 8 * w > 3 * H)
+        return 0;
+    // Down the sign's rows: two bars, each a run of rows that ink crosses
+    // over five eighths of the width, and about them only beads of the
+    // lost strokes (two beads side by side take half the width).
+    const Profile rows = Rows(L, c - q, R, c + q);
+    std::vector<std::pair<int, int>> bars;
+    for (int y = 0; y < rows.Size();) {
+        if (8 * rows.v[std::size_t(y)] <= 5 * w) {
+            ++y;
+            continue;
+        }
+        const int from = y;
+        while (y < rows.Size() && 8 * rows.v[std::size_t(y)] > 5 * w)
+            ++y;
+        bars.emplace_back(from, y);
+    }
+    if (bars.size() != 2)
+        return 0;
+    const auto [a0, a1] = bars[0];
+    const auto [b0, b1] = bars[1];
+    // Each bar as thick as a sharp's (some half a space or less), a space
+    // or so apart, about row c.
+    for (int t : {a1 - a0, b1 - b0})
+        if (20 * t < H || 6 * t > H)
+            return 0;
+    const int apart = (b0 + b1) / 2 - (a0 + a1) / 2, middle = (a0 + a1 + b0 + b1) / 4;
+    if (6 * apart < H || 3 * apart > H || 8 * std::abs(middle - q) > H)
+        return 0;
+    // Paper between the bars, beads of the strokes aside.
+    int least = w;
+    for (int y = a1; y < b0; ++y)
+        least = std::min<int>(least, rows.v[std::size_t(y)]);
+    if (4 * least > w)
+        return 0;
+    // Nothing of the sign's height below or above it.
+    if (TallInkBesideSign(L, R, c - q, c + q, lineTop, lineBottom, H))
+        return 0;
+    // Read by its bars alone, the sign is no surer than halfway.
+    box = IntRect{L, c - q, R, c + q};
+    return 500;
+}
+
+int KeyProfileSearch::TestPlainSharpAt(IntRect& box, int p, const StaffEntry& entry) const
 {
     int c = 0, H = 0, lineTop = 0, lineBottom = 0;
     if (!PositionRow(entry, (box.left + box.right) / 2, p, c, H, lineTop, lineBottom))
@@ -489,13 +579,8 @@ int KeyProfileSearch::TestSharpAt(IntRect& box, int p, const StaffEntry& entry) 
     if (O - E < q / 16 + q / 8 + q / 4 || O - E > 2 * q || (O + E) / 2 < box.left)
         return 0;
     // Nothing of the sign's height below or above it.
-    for (const auto& [from, to] : {std::pair{c + q, lineBottom}, std::pair{lineTop, c - q}}) {
-        const int h = to - from;
-        if (h < H / 8 || h <= 0)
-            continue;
-        if (Columns(E, from, O, to).max >= h / 2 + h / 4)
-            return 0;
-    }
+    if (TallInkBesideSign(E, O, c - q, c + q, lineTop, lineBottom, H))
+        return 0;
     // Two upright strokes: the counts fall twice from left to right.
     {
         const Profile strokes = Columns(E, c - q, O, c + q);

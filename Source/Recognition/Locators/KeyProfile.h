@@ -144,6 +144,16 @@ private:
     // height or less above and below it, bead to bead, within rows
     // top..bottom-1: its length, 0 where (x, y) is white.
     int BeadedRunThroughRow(int x, int y, int top, int bottom, int H) const;
+    // TestSharpAt() on a plain page. On a beaded one a sharp may have lost
+    // its upright strokes but for beads, its two thick bars left:
+    // TestBeadedSharpAt() finds it by the bars.
+    int TestPlainSharpAt(IntRect& box, int p, const StaffEntry& entry) const;
+    int TestBeadedSharpAt(IntRect& box, int p, const StaffEntry& entry) const;
+    // Whether a column between left and right holds ink over three
+    // quarters of the rows from the sign's bottom to the bottom line, or
+    // from the top line to the sign's top: a stroke of the sign's height,
+    // which no sharp has there.
+    bool TallInkBesideSign(int left, int right, int top, int bottom, int lineTop, int lineBottom, int H) const;
     // The column profiles of a two-stroke sign's box (2m columns) above and
     // below row c; false where its top and bottom thirds or its halves show
     // no strokes, so that no sign stands there.

@@ -37,6 +37,27 @@ bool BeadedStemLocated(LocatedPage& page, const IntRect& truth)
     return false;
 }
 
+// The most flats and sharps of a key item at each staff's start (its box
+// left of column maxLeft), once the page's keys are located.
+struct StaffStartKeySigns {
+    std::vector<int> flats, sharps;
+};
+
+StaffStartKeySigns SignsOfStaffStartKeys(LocatedPage& page, int staves, int maxLeft)
+{
+    page.ctx.LocateKeys(*page.locator);
+    const CLocMgrKeySign& keys = page.locator->Keys();
+    StaffStartKeySigns signs{std::vector<int>(std::size_t(staves), 0), std::vector<int>(std::size_t(staves), 0)};
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        const KeySignatureItem& item = keys.ItemAt(i);
+        if (item.staff < 0 || item.staff >= staves || item.rect.left > maxLeft)
+            continue;
+        int& n = (item.flat != 0 ? signs.flats : signs.sharps)[std::size_t(item.staff)];
+        n = std::max(n, int(item.accidentalCount));
+    }
+    return signs;
+}
+
 } // namespace
 
 TEST(BeadedStemsPage, StemsLeftAsBeadsOnTheLinesAreLocated)
@@ -74,19 +95,31 @@ TEST(BeadedStemsPage, AKeyWhoseFlatsAreBeadsIsReadAtEachStaffsStart)
     LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/two-staves-lines-left-as-specks-verovio-300dpi-scan-g4.tif");
     ASSERT_EQ(page.failed, "");
     ASSERT_TRUE(page.ctx.stavesFromSpecks);
-    page.ctx.LocateKeys(*page.locator);
-    const CLocMgrKeySign& keys = page.locator->Keys();
-    std::vector<int> flats(2, 0), sharps(2, 0);
-    for (int i = 0; i < keys.GetCount(); ++i) {
-        const KeySignatureItem& item = keys.ItemAt(i);
-        if (item.staff < 0 || item.staff > 1 || item.rect.left > 300)
-            continue;
-        (item.flat != 0 ? flats : sharps)[std::size_t(item.staff)] =
-            std::max(item.accidentalCount, (item.flat != 0 ? flats : sharps)[std::size_t(item.staff)]);
-    }
+    const StaffStartKeySigns signs = SignsOfStaffStartKeys(page, 2, 300);
+    const std::vector<int>& flats = signs.flats;
+    const std::vector<int>& sharps = signs.sharps;
     // Not yet all six: the upper staff's run still ends at its sixth flat,
     // the lower staff's at its third.
     EXPECT_GE(flats[0], 5);
     EXPECT_GE(flats[1], 2);
     EXPECT_EQ(sharps[0] + sharps[1], 0);
+}
+
+TEST(BeadedStemsPage, AKeyWhoseSharpsKeptOnlyTheirBarsIsReadAtEachStaffsStart)
+{
+    // s01003 by Verovio p3, 400 dpi scan-like, staves read from specks: every
+    // staff begins with five sharps. On the second system's upper three
+    // staves the scan kept of each sharp only its two thick bars and a bead
+    // or two of its upright strokes; the network names none of them and the
+    // shape test asked for the strokes, so those staves read no key and
+    // lost the sharps of bars 16-18.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sharps-left-as-their-bars-verovio-400dpi-scan-g4.tif");
+    ASSERT_EQ(page.failed, "");
+    ASSERT_TRUE(page.ctx.stavesFromSpecks);
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 8);
+    const StaffStartKeySigns signs = SignsOfStaffStartKeys(page, 8, 500);
+    for (int staff = 0; staff < 8; ++staff) {
+        EXPECT_EQ(signs.sharps[std::size_t(staff)], 5) << "staff " << staff;
+        EXPECT_EQ(signs.flats[std::size_t(staff)], 0) << "staff " << staff;
+    }
 }
