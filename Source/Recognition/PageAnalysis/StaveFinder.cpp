@@ -2610,9 +2610,30 @@ void CStaveFinder::DropMarginLines()
                                      std::abs(s->rect.bottom - contentRect_.bottom) < 5))
             DeleteStaff(*s);
     for (auto& s : staves_)
-        if (!s->deleted && s->lines.size() == 1 && !HasInkAbove(*s))
+        if (!s->deleted && s->lines.size() == 1 && (!HasInkAbove(*s) || !InkedAlong(*s)))
             DeleteStaff(*s);
     RemoveDeleted();
+}
+
+bool CStaveFinder::InkedAlong(const StaveFinderStaff& staff)
+{
+    // A scan's broken lines were joined across their gaps: a line of its
+    // own may then hold ink on few of its columns.
+    if (bridgeLostStretches_)
+        return true;
+    StaveFinderLine& line = *staff.lines.front();
+    const IntRect r = LineRect(line);
+    ShortRect clipped;
+    if (ClipRectToPage(*pageInfo_, clipped, Short(r.left, r.top, r.right, r.bottom)) == 0)
+        return true;
+    const int w = clipped.right - clipped.left;
+    int16_t* columns = GetScratch(kSlotInkAbove, w);
+    int16_t lo, hi, mean;
+    runImage_->ColumnProfile(clipped, lo, hi, mean, columns);
+    int inked = 0;
+    for (int x = 0; x < w; ++x)
+        inked += columns[x] > 0 ? 1 : 0;
+    return 2 * inked >= w;
 }
 
 bool CStaveFinder::HasInkAbove(const StaveFinderStaff& staff)

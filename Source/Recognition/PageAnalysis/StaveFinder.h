@@ -217,6 +217,11 @@ public:
     StaveFinderLine* FindLineBetween(int left, int right, int target, int tolerance, int limit, int low, int high,
                                      double slope = 0.0, int refX = 0, bool onlyLost = false);
     bool HasInkAbove(const StaveFinderStaff& staff);
+    // Whether a one-line staff's line holds ink on half its columns at
+    // least. The feet of a line of words under a staff chain into a line
+    // as long as the staff, with ink above it, but paper lies between the
+    // letters and the words.
+    bool InkedAlong(const StaveFinderStaff& staff);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);
     // After staff took the line `taken` from the staff `former`.

@@ -225,19 +225,41 @@ TEST(TiffPage, RefusesWhatIsNotABilevelPage)
     EXPECT_FALSE(ReadTiffPage(damaged, 0, page, error));
 }
 
+namespace {
+
+// Gives the page context a page of the committed test pages.
+void SetCommittedPage(PageContext& ctx, const std::string& file)
+{
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/" + file, 0, tiff, error)) << error;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+}
+
+} // namespace
+
+TEST(PageContext, TheFeetOfALineOfWordsUnderAStaffAreNoOneLineStaff)
+{
+    // An engraved page's only staff at 200 dpi and the line of words under
+    // it ("1. empty M inval.M M=0 M=5"): the letters' feet chain into a line
+    // as long as the staff, with ink above it (the letters), and were read
+    // as a percussion line; paper lies on half its columns.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, "words-feet-under-a-staff-lilypond-200dpi-g4.tif"));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 1);
+    EXPECT_EQ(ctx.staffTable->entries[0].breakpoints[0].lineCount, 5);
+}
+
 TEST(PageContext, ABassStaffWithItsNameOnTheMiddleLineIsOneStaff)
 {
     // Four choir staves of an engraved page at 400 dpi, most notes taken out.
     // "Bass" stands on the last staff's middle line and the bracket's lower
     // tip touches it, so that line's pieces lie mostly below it; the staff was
     // found as a staff of two lines above one of three.
-    TiffPage tiff;
-    std::string error;
-    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/choir-bass-name-at-middle-line-400dpi-g4.tif", 0, tiff, error))
-        << error;
     PageContext ctx;
-    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
-                            std::move(tiff.bits)));
+    ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, "choir-bass-name-at-middle-line-400dpi-g4.tif"));
     ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
     ASSERT_EQ(ctx.staffTable->staffCount, 4);
     const StaffEntry& bass = ctx.staffTable->entries[3];
