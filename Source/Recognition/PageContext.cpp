@@ -1426,9 +1426,15 @@ void PageContext::LocateChanges(CPageLocator& locator)
             }
         }
         for (std::size_t k = 0; k < pieces.size(); ++k) {
+            // The tallest stretch keeps the piece's columns and some of its
+            // rows, so a piece too small or too wide as it stands is no clef
+            // and its rows need not be read.
+            const IntRect& piece = pieces[k];
+            if (piece.Height() < 2 * s || piece.Width() < s / 2 || piece.Width() > 3 * s)
+                continue;
             // Specks over and under a note would raise it to a clef's height.
-            IntRect r = TallestInkStretch(i, pieces[k]);
-            if (r.Height() < 2 * s || r.Width() < s / 2 || r.Width() > 3 * s)
+            IntRect r = TallestInkStretch(i, piece);
+            if (r.Height() < 2 * s)
                 continue;
             // A C clef's thin upright passes for a stem, its bowls for the
             // heads of a chord on it: ink that only note groups take, with
