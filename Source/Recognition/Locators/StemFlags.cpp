@@ -326,6 +326,15 @@ int FollowStemOverStep(const CRunImage& runs, const IntRect& stem, int side, con
     return rows;
 }
 
+struct FlagRoots {
+    // The most runs of ink a column just right of the stem crosses.
+    int runs = 0;
+    // The most of those that leave the stem itself, short of the head.
+    int joined = 0;
+    // A stroke there that does not leave the stem: something crossing it.
+    bool crossed = false;
+};
+
 // The flags' roots: each flag leaves the stem as a stroke of its own, a
 // little apart from the next, so a column just right of the stem crosses
 // one run of ink per flag between the stem's free end and the head. The
@@ -333,10 +342,17 @@ int FollowStemOverStep(const CRunImage& runs, const IntRect& stem, int side, con
 // in the rows that many flags could take (three quarters of a space each
 // and a space more); the rows of the staff's lines are left out, as a line
 // would join two roots or stand for one.
-int CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, int flags, const StaveParams& params)
+// A flag's edge towards the free end runs from the stem outwards, so where
+// the column first meets a root, coming from the free end, its row's ink
+// reaches back to the stem. A slur crossing the flags meets the column
+// away from the stem; such a stroke, half a space long or more, is told
+// apart, and the roots that leave the stem are counted on their own, short
+// of the head's rows at the stem's other end.
+FlagRoots CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, int flags, const StaveParams& params)
 {
     const int sp = params.staff->lineSpacing;
     const int reach = (3 * flags * sp) / 4 + sp;
+    const int beforeHead = std::min(reach, stem.Height() - (3 * sp) / 4);
     const StaveBreakpoint lines = StaffEntryLinesAt(*params.staff, stem.right);
     const int lineCount = std::clamp(int(lines.lineCount), 0, kMaxStaveLines);
     const auto onLine = [&](int y) {
@@ -347,19 +363,27 @@ int CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, int fla
     };
     const int first = side == 1 ? stem.top : stem.bottom - 1;
     const int step = side == 1 ? 1 : -1;
-    int best = 0;
+    FlagRoots best;
     for (int x = stem.right + 2; x < stem.right + std::max(3, sp / 3) && x < runs.Width(); ++x) {
-        int roots = 0;
-        bool inRun = false;
+        int roots = 0, joined = 0, strayRows = 0;
+        bool inRun = false, stray = false;
         for (int k = 0, y = first; k < reach && y >= 0 && y < runs.Height(); ++k, y += step) {
             if (onLine(y))
                 continue;
             int16_t a = int16_t(x), b = 0;
             const bool black = runs.FindRunInRow(a, b, y) == 0;
-            roots += black && !inRun ? 1 : 0;
+            if (black && !inRun) {
+                ++roots;
+                stray = a > stem.right;
+                strayRows = 0;
+                joined += !stray && k < beforeHead ? 1 : 0;
+            }
+            if (black && stray && k < beforeHead && 2 * ++strayRows >= sp)
+                best.crossed = true;
             inRun = black;
         }
-        best = std::max(best, roots);
+        best.runs = std::max(best.runs, roots);
+        best.joined = std::max(best.joined, joined);
     }
     return best;
 }
@@ -439,10 +463,13 @@ int CountStemFlags(CPageLocator& locator, const IntRect& stem, int side, IntRect
     // The network counts the flags on a square a staff high, where a slur
     // or a chord's other heads crossing it read as more flags; fewer roots
     // beside the stem bound the count. One root alone says nothing: the
-    // flags of a thin or blurred engraving run together there.
+    // flags of a thin or blurred engraving run together there; but where
+    // a stroke crosses the column without leaving the stem, it is what the
+    // network took for flags, and the roots that leave the stem count.
     const int flags = code - kCodeFirstFlag + 1;
-    const int roots = CountFlagRoots(runs, stem, side, flags, params);
-    return roots >= 2 && roots < flags ? roots : flags;
+    const FlagRoots found = CountFlagRoots(runs, stem, side, flags, params);
+    const int roots = found.crossed && found.joined >= 1 ? found.joined : found.runs >= 2 ? found.runs : flags;
+    return std::min(roots, flags);
 }
 
 int CountHymnalFlags(const CRunImage& runs, const IntRect& stem, int side, IntRect& flagBox, const StaveParams& params)

@@ -241,9 +241,13 @@ TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
     // The flag network, counting on a square a staff high around the
     // flags, read one flag more on each (a 64th and a 32nd), and every
     // later onset of the bar came early; beside the stem each flag leaves
-    // it as a stroke of its own. The codes of the chords whose heads start
-    // in the column (7 a 32nd, 6 a sixteenth; the second page's lower
-    // staff has an eighth there).
+    // it as a stroke of its own. On the third, a slur from the upper left
+    // crosses an eighth's stem and runs down past its flag: the network
+    // read four flags, and the slur, meeting the columns beside the stem
+    // away from it, passed for two more roots. The codes of the chords
+    // whose heads start in the column (7 a 32nd, 6 a sixteenth, 5 an
+    // eighth; the second page's lower staff has an eighth there, the
+    // third's a quarter).
     struct Case {
         const char* page;
         int headLeft, headRight, headTop;
@@ -252,6 +256,7 @@ TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
     const Case cases[] = {
         {"thirty-second-chord-flags-verovio-300dpi-g4.tif", 800, 810, 300, {7}},
         {"chord-sixteenth-flags-verovio-300dpi-g4.tif", 385, 395, 30, {6, 5}},
+        {"eighth-flag-a-slur-crosses-verovio-300dpi-g4.tif", 345, 360, 100, {5, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
