@@ -501,15 +501,35 @@ bool HeadsWithinAStep(const CVerticalEventChunk* pA, const CVerticalEventChunk* 
     return false;
 }
 
+// The width of the narrowest head of the two events (0 where neither
+// holds a recognised head).
+int NarrowestHead(const CVerticalEventChunk* pA, const CVerticalEventChunk* pB)
+{
+    int narrowest = 0;
+    for (const CVerticalEventChunk* pEvent : {pA, pB})
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot)))
+                for (const CNoteChunk* pNote : pChord->GetNotes()) {
+                    const CSubRecord& rect = pNote->GetRecogRect();
+                    const int width = rect.right - rect.left;
+                    if (rect.IsPresent() && width > 0 && (narrowest == 0 || width < narrowest))
+                        narrowest = width;
+                }
+    return narrowest;
+}
+
 // Whether p's voices may join the anchor: both were recognised, p's left
 // edge lies at most the tolerance right of the anchor's right edge, and
 // together they fit one event. A rest on the middle that only touches the
 // other event's ink comes before or after it: a second voice's rest sounding
 // with a chord is moved up or down, clear of the chord's heads, and a rest
 // of the same voice may be engraved hard against the head before it. Heads
-// that only touch side by side join within a step of each other: two voices
-// of one time point are set so for a second or a unison between them, heads
-// further apart stand so only one after the other.
+// that only touch side by side, or stand over one another by less than half
+// a head, join within a step of each other: two voices of one time point
+// are set one over the other, or side by side for a second or a unison
+// between them; heads further apart stand so only one after the other (a
+// voice's note in the middle of the other voice's, in a dense bar or
+// against a triplet, is set that close).
 bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk* pEvent, int nTolerance)
 {
     if (!pAnchor->GetRecogRect().IsPresent() || !pEvent->GetRecogRect().IsPresent())
@@ -519,7 +539,7 @@ bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk
         return false;
     if (gap > nTolerance || !pAnchor->CanMergeWith(pEvent))
         return false;
-    return gap < -nTolerance || HeadsWithinAStep(pAnchor, pEvent);
+    return gap < -std::max(nTolerance, NarrowestHead(pAnchor, pEvent) / 2) || HeadsWithinAStep(pAnchor, pEvent);
 }
 
 // Two voices on one staff are engraved with the upper voice's stems up

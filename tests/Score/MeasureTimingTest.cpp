@@ -507,28 +507,37 @@ TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted
         EXPECT_EQ(pChord->GetPermanentVoice(), -1);
 }
 
-// Heads set side by side on the page, touching but not over one another:
-// two voices of one time point a step apart, which engravers set so, are
-// one event; heads further apart stand so only one after the other (a
-// lower voice's eighth under the upper voice's next note), and joining
-// them moved the earlier note to the later one's time.
-TEST_F(MeasureTimingTest, TouchingHeadsJoinOnlyWithinAStep)
+// Heads set side by side on the page, touching or over one another by
+// less than half a head: two voices of one time point a step apart, which
+// engravers set so, are one event; heads further apart stand so only one
+// after the other (a lower voice's eighth under the upper voice's next
+// note, a triplet's chord against the other voice's eighth), and joining
+// them moved the earlier note to the later one's time. Heads over one
+// another by half a head or more are one time point however far apart.
+TEST_F(MeasureTimingTest, HeadsSideBySideJoinOnlyWithinAStep)
 {
-    const auto events = [](CTransaction* pT, CMeasure* pMeasure, DWORD nSecondPitch) {
+    struct Case {
+        int left;
+        DWORD pitch;
+        int events;
+    };
+    // The first head spans x 100-110 at the staff's bottom line.
+    for (const Case& c : {Case{110, 0x88001, 1}, Case{110, 0x88009, 2}, Case{107, 0x88001, 1},
+                          Case{107, 0x88009, 2}, Case{104, 0x88009, 1}, Case{101, 0x88009, 1}}) {
+        ScoreGrid grid{1, 1};
+        CTransaction* pT = grid.Transaction();
+        CMeasure* pMeasure = grid.Measure(0, 0);
         pT->Begin(44000);
         CVerticalEventChunk* pFirst = pT->InsertVerticalEvent(pMeasure, 4000);
         RecognisedNote(pT, pT->InsertStem(pFirst, 0, 5), 0x88000, 100, 110);
         CVerticalEventChunk* pSecond = pT->InsertVerticalEvent(pMeasure, 4300);
-        RecognisedNote(pT, pT->InsertStem(pSecond, 0, 5), nSecondPitch, 110, 120);
+        RecognisedNote(pT, pT->InsertStem(pSecond, 0, 5), c.pitch, c.left, c.left + 10);
         pT->End();
         pT->Begin(44000);
         pMeasure->JoinOffsetVoices(pT);
         pT->End();
-        return pMeasure->CountEvents();
-    };
-    EXPECT_EQ(events(T(), Measure(), 0x88001), 1);
-    ScoreGrid grid{1, 1};
-    EXPECT_EQ(events(grid.Transaction(), grid.Measure(0, 0), 0x88009), 2);
+        EXPECT_EQ(pMeasure->CountEvents(), c.events) << "second head at x " << c.left << ", pitch " << std::hex << c.pitch;
+    }
 }
 
 TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
