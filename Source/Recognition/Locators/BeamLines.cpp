@@ -66,6 +66,25 @@ bool BeamLineMeetsStem(const CRunImage& runs, int edge, int outward, int near, i
     return std::any_of(std::begin(profile), std::end(profile), [rows](int16_t v) { return 3 * v >= 2 * rows; });
 }
 
+// True where a row of the window beside the stem, slanted as the stack,
+// between rows from and to (either order), is mostly white.
+bool WhiteRowBetween(const CRunImage& runs, int edge, int limit, int from, int to, double slope)
+{
+    const int x0 = std::min(edge, limit), x1 = std::max(edge, limit);
+    const int step = to > from ? 1 : -1;
+    for (int y = from; y != to; y += step) {
+        int black = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const int yy = y + int(std::lround(slope * (x - edge)));
+            int16_t a = int16_t(x), b = 0;
+            black += yy >= 0 && yy < runs.Height() && runs.FindRunInRow(a, b, yy) == 0 ? 1 : 0;
+        }
+        if (4 * black < x1 - x0 + 1)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
@@ -112,7 +131,12 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
             int lineNear = near, lineFar = far + inward * ((std::abs(t) + 1) / 2), third = 0;
             if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
                 continue;
-            if (std::abs(otherEnd - lineFar) < S)
+            // Within a space of the other end a line is mostly the head
+            // there; but a 64th's short fourth beam, its stack reaching down
+            // to the head, stands apart from the head by a white row and
+            // half a space from the end.
+            const int toEnd = std::abs(otherEnd - lineFar);
+            if (toEnd < S && (2 * toEnd < S || !WhiteRowBetween(runs, edge, limit, lineFar, otherEnd, end.slope)))
                 continue;
             if (!BeamLineMeetsStem(runs, edge, side == 0 ? -1 : 1, lineNear, lineFar))
                 continue;

@@ -265,3 +265,17 @@ TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
                   c.codes);
     }
 }
+
+TEST(DurationsPage, ASixtyFourthsShortFourthBeamNearItsHeadIsCounted)
+{
+    // A generated piano page's last system: on the lower staff a 64th rest,
+    // then a 64th, a 32nd and a sixteenth beamed steeply up to the right.
+    // The 64th's stack reaches down to its head, and its fourth beam, a
+    // short beamlet with a stave line through it, ends less than a space
+    // above the stem's end: taken for the head, the 64th read a 32nd and
+    // every later onset of the bar came a 64th late. The codes of the
+    // chords whose heads start in the 64th's column (8 a 64th).
+    EXPECT_EQ(EmittedChordValues("sixty-fourth-short-fourth-beam-verovio-300dpi-g4.tif", 560, 590, 300,
+                                 [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
+              std::vector<int>{8});
+}
