@@ -3079,9 +3079,9 @@ void RestoreLostMiddleLine(StaffEntry& entry, int spacing)
 // system's other staves at one end: strokes across the staff whose end lies
 // on one of the four outer lines, or a space beyond it, tell the side. +1
 // below, -1 above, 0 where the strokes do not say.
-int LostOuterLineSide(const CRunImage& image, const StaffEntry& four)
+int LostOuterLineSide(const CRunImage& image, const StaffEntry& four, bool& endsOnBoth)
 {
-    int topOnFirst = 0, topAbove = 0, bottomOnLast = 0, bottomBelow = 0;
+    int topOnFirst = 0, topAbove = 0, bottomOnLast = 0, bottomBelow = 0, onBoth = 0;
     for (int x = four.left; x <= four.right; ++x) {
         StaveBreakpoint at;
         at.x = x;
@@ -3101,7 +3101,10 @@ int LostOuterLineSide(const CRunImage& image, const StaffEntry& four)
         topAbove += std::abs(top - (y0 - g)) <= tolerance;
         bottomOnLast += std::abs(last - y3) <= tolerance;
         bottomBelow += std::abs(last - (y3 + g)) <= tolerance;
+        onBoth += std::abs(top - y0) <= tolerance && std::abs(last - y3) <= tolerance;
     }
+    // Barlines from its top line to its foot: a staff of four lines drawn so.
+    endsOnBoth = onBoth >= 2;
     // A barline is a few columns wide; a stem that happens to end on a line
     // is one: the side most strokes name, by three to one.
     const int below = topOnFirst + bottomBelow, above = topAbove + bottomOnLast;
@@ -3109,6 +3112,110 @@ int LostOuterLineSide(const CRunImage& image, const StaffEntry& four)
         return 1;
     if (above >= 2 && above >= 3 * below)
         return -1;
+    return 0;
+}
+
+// Which outer line a staff of four even lines lost, told by the clef at its
+// start where the barlines do not tell (they run on through the system at
+// both ends). Each clef reaches a set height over and under the lines of
+// its staff, in spaces from the top line: a treble clef from about -1.4
+// (-1.8 in some fonts) to 5.6, its octave-lower form to 6.6, a bass clef
+// from the top line to 3.1-3.4, a C clef from line to line. The ink at
+// the start is measured from the four lines out, over gaps of up to a third
+// of a space, and set on the staff of five either way: +1 below, -1 above, 0
+// where neither side or both fit a clef.
+int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
+{
+    // A staff that falls or climbs across the page lies on a slanted page
+    // read as it lies, whose turned reading finds its lines (and a level
+    // reading that mends its staves can keep the page from being turned).
+    int highest = std::numeric_limits<int>::max(), lowest = std::numeric_limits<int>::min();
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        highest = std::min<int>(highest, four.breakpoints[k].lineY[0]);
+        lowest = std::max<int>(lowest, four.breakpoints[k].lineY[0]);
+    }
+    if (lowest - highest > 1)
+        return 0;
+    StaveBreakpoint at;
+    at.x = four.left;
+    StaffEntryLinesAtX(at, four);
+    if (at.lineCount != 4)
+        return 0;
+    const int y0 = at.lineY[0], y3 = at.lineY[3];
+    const int g = (y3 - y0 + 1) / 3;
+    if (g < 4)
+        return 0;
+    // The clef is the first sign inside the staff after its start (a part's
+    // bracket and the system's barline may stand there, strokes across the
+    // whole staff, left out; a bracket's hook and a bar number stand over
+    // it), about two spaces and three quarters wide; the key follows it half
+    // a space or more on.
+    const int reach = 4 * g, gap = std::max(1, g / 3);
+    const int top = std::max(0, y0 - reach), bottom = std::min(image.Height() - 1, y3 + reach);
+    auto throughStroke = [&](int x) {
+        int16_t y = int16_t((y0 + y3) / 2), end = 0;
+        return image.FindRunInColumn(x, y, end) == 0 && y <= y0 + 1 && end >= y3;
+    };
+    // Calls ink(start, end) for the column's ink runs meeting rows a..b.
+    auto inkRuns = [&image](int x, int a, int b, auto&& ink) {
+        for (int16_t r = int16_t(a); r <= b;) {
+            int16_t e = 0;
+            const int white = image.FindRunInColumn(x, r, e);
+            if (e <= r)
+                return;
+            if (white == 0)
+                ink(int(r), int(e));
+            r = e;
+        }
+    };
+    auto tallRun = [&](int x) {
+        bool tall = false;
+        inkRuns(x, y0 + 1, y3 - 1, [&](int a, int e) { tall = tall || e - a > std::max(3, g / 4); });
+        return tall;
+    };
+    int from = -1;
+    for (int x = four.left; x <= std::min(four.right, four.left + 5 * g) && from < 0; ++x)
+        if (!throughStroke(x) && tallRun(x))
+            from = x;
+    if (from < 0)
+        return 0;
+    const int to = std::min(four.right, from + 29 * g / 10);
+    std::vector<char> inked(std::size_t(bottom - top + 1), 0);
+    for (int x = from; x <= to; ++x)
+        if (!throughStroke(x))
+            inkRuns(x, top, bottom, [&](int a, int e) {
+                for (int k = std::max(a, top); k < std::min(e, bottom + 1); ++k)
+                    inked[std::size_t(k - top)] = 1;
+            });
+    auto outermost = [&](int start, int step) {
+        int y = start, last = start, blank = 0;
+        while (y >= top && y <= bottom && blank <= gap) {
+            if (inked[std::size_t(y - top)]) {
+                last = y;
+                blank = 0;
+            } else {
+                ++blank;
+            }
+            y += step;
+        }
+        return last;
+    };
+    const int inkTop = outermost(y0, -1), inkBottom = outermost(y3, 1);
+    if (inkTop <= top || inkBottom >= bottom)
+        return 0;
+    struct Reach {
+        double top, bottom;
+    };
+    static constexpr Reach kClefs[] = {{-1.4, 5.65}, {-1.8, 5.6}, {-1.4, 6.6}, {-1.8, 6.55}, {0, 3.35}, {-0.1, 3.1}, {0, 4}};
+    auto fits = [&](int staffTop) {
+        const double top = double(inkTop - staffTop) / g, bottom = double(inkBottom - staffTop) / g;
+        return std::any_of(std::begin(kClefs), std::end(kClefs), [&](const Reach& c) {
+            return std::abs(top - c.top) <= 0.3 && std::abs(bottom - c.bottom) <= 0.3;
+        });
+    };
+    const bool below = fits(y0), above = fits(y0 - g);
+    if (below != above)
+        return below ? 1 : -1;
     return 0;
 }
 
@@ -3160,7 +3267,10 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
         bp.lineCount = out;
     }
     if (total == 3) {
-        side = image != nullptr ? LostOuterLineSide(*image, grid) : 0;
+        bool endsOnBoth = false;
+        side = image != nullptr ? LostOuterLineSide(*image, grid, endsOnBoth) : 0;
+        if (side == 0 && image != nullptr && !endsOnBoth)
+            side = LostOuterLineSideByClef(*image, grid);
         if (side == 0)
             return 0;
         for (int k = 0; k < kMaxBreakpoints; ++k) {

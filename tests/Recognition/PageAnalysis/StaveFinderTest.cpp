@@ -1129,12 +1129,14 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
     // A thin line the engraver set across two rows, each too pale for the
     // threshold, leaves no ink at all over the whole staff. The lost lines
     // inside a staff lie on its grid; an outer one is put back only on the
-    // side the barlines reach.
+    // side the barlines reach or, where they run on through the system both
+    // ways, the side on which the clef at the start reaches its height.
     struct Case {
         const char* name;
         std::vector<int> kept;  // of the lines 0-4, 14 px apart
         int barFrom, barTo;     // the barlines' ends as line numbers, -1 for none
         std::vector<int> lines; // the lines read
+        int clefTop = 0, clefBottom = 0; // in tenths of a space from line 0; none where equal
     };
     const std::vector<Case> cases = {
         {"the second lost", {0, 2, 3, 4}, -1, -1, {0, 1, 2, 3, 4}},
@@ -1143,6 +1145,11 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         {"the top lost, barlines running on through the system below", {1, 2, 3, 4}, 0, 12, {0, 1, 2, 3, 4}},
         {"the top lost, no barline to tell the side", {1, 2, 3, 4}, -1, -1, {1, 2, 3, 4}},
         {"a staff of four lines, its barlines ending on them", {0, 1, 2, 3}, 0, 3, {0, 1, 2, 3}},
+        {"the top lost inside a system, a treble clef's reach", {1, 2, 3, 4}, -3, 12, {0, 1, 2, 3, 4}, -14, 56},
+        {"the foot lost inside a system, a bass clef's reach", {0, 1, 2, 3}, -3, 12, {0, 1, 2, 3, 4}, 0, 34},
+        {"the top and middle lost inside a system, a treble clef an octave down",
+         {1, 3, 4}, -3, 12, {0, 1, 2, 3, 4}, -14, 66},
+        {"the top lost inside a system, a sign at the start no clef's height", {1, 2, 3, 4}, -3, 12, {1, 2, 3, 4}, -5, 40},
     };
     constexpr int kTop = 400, kSpace = 14;
     for (const Case& c : cases) {
@@ -1153,6 +1160,14 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         if (c.barFrom >= 0)
             for (int x : {400, 800, 1200})
                 page.Fill(x, kTop + c.barFrom * kSpace, x + 2, kTop + c.barTo * kSpace + 1);
+        if (c.clefTop != c.clefBottom) {
+            // Two strokes a few columns apart, each across part of the staff
+            // (no single stroke crosses it, as a barline does).
+            const int top = kTop + c.clefTop * kSpace / 10, bottom = kTop + c.clefBottom * kSpace / 10;
+            const int middle = (top + bottom) / 2;
+            page.Fill(108, top, 112, middle + 2);
+            page.Fill(118, middle - 2, 122, bottom + 1);
+        }
         Found f = FindStaves(page);
         EXPECT_TRUE(f.ok && f.table->staffCount == 2) << c.name;
         if (!f.ok || f.table->staffCount != 2)
