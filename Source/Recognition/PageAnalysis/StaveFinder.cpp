@@ -138,6 +138,15 @@ bool OneSpace(int32_t gap, int32_t space)
     return std::abs(gap - space) <= std::max(1, space / 6);
 }
 
+// Five lines a space apart, each gap within a sixth of the space.
+bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
+{
+    if (staff.lines.size() != 5)
+        return false;
+    const std::vector<int32_t> gaps = Gaps(staff);
+    return std::all_of(gaps.begin(), gaps.end(), [space](int32_t g) { return OneSpace(g, space); });
+}
+
 // A staff with a line missing, as the repair sees it: one gap more than
 // half as wide again as the smallest.
 bool LacksALine(StaveFinderStaff& staff)
@@ -413,6 +422,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
             return false;
     }
     FilterStaves();
+    TakeChangedLines();
     RegroupLinesSharingAnEnd();
     RegroupPackedStaves();
     RepairStaves();
@@ -1438,6 +1448,71 @@ void CStaveFinder::SplitStaves()
     RemoveDeleted();
 }
 
+std::vector<StaveFinderStaff*> CStaveFinder::ChangedLineParts(const StaveFinderStaff& staff) const
+{
+    std::vector<StaveFinderStaff*> parts;
+    if (staff.deleted || staff.lines.size() != 5)
+        return parts;
+    const int32_t g = StaffMeanGap(staff);
+    if (g <= 0 || !EvenFiveLines(staff, g))
+        return parts;
+    // The rows are compared where the change comes, just before and after
+    // the column x: a slanted page's lines move between one's middle and
+    // the other's.
+    auto changed = [&](const StaveFinderStaff& t, int x) {
+        int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+        std::vector<int> rows;
+        for (const StaveFinderLine* own : staff.lines) {
+            rows.push_back(LineYOver(*own, x - 2 * g, x));
+            top = std::min(top, rows.back());
+            bottom = std::max(bottom, rows.back());
+        }
+        for (const StaveFinderLine* line : t.lines) {
+            const int y = LineYOver(*line, x, x + 2 * g);
+            if (2 * (top - y) > g || 2 * (y - bottom) > g)
+                return false;
+            for (int row : rows)
+                if (4 * std::abs(y - row) <= g)
+                    return false;
+        }
+        return true;
+    };
+    // The change ends all five lines at one column (within a few spaces:
+    // a scan loses their last stretches unevenly), and the lines that begin
+    // there run on beyond it.
+    std::vector<int> ends;
+    for (StaveFinderLine* line : staff.lines)
+        ends.push_back(LineRect(*line).right);
+    for (const auto& t : staves_) {
+        if (t->deleted || t.get() == &staff || t->lines.empty() || t->lines.size() >= 5)
+            continue;
+        const int x = t->rect.left;
+        if (t->rect.right <= staff.rect.right + 2 * g ||
+            std::any_of(ends.begin(), ends.end(), [x, g](int end) { return std::abs(x - end) > 3 * g; }) ||
+            !changed(*t, x))
+            continue;
+        parts.push_back(t.get());
+    }
+    return parts;
+}
+
+void CStaveFinder::TakeChangedLines()
+{
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() < 5)
+            continue;
+        SortLinesByMeanY(*s);
+        for (StaveFinderStaff* part : ChangedLineParts(*s)) {
+            const std::vector<StaveFinderLine*> lines = part->lines;
+            DeleteStaff(*part);
+            for (StaveFinderLine* line : lines)
+                TakeLine(*s, *line);
+        }
+        SortLinesByMeanY(*s);
+    }
+    RemoveDeleted();
+}
+
 bool CStaveFinder::FilterStaves()
 {
     for (auto& s : staves_) {
@@ -1461,6 +1536,25 @@ bool CStaveFinder::FilterStaves()
             widths += s->rect.Width();
         }
     const double drift = widths > 0 ? -slopes / widths : 0.0;
+    // A staff whose line count changes ends where its last changed lines
+    // end; those lines' staves are kept.
+    std::vector<std::pair<const StaveFinderStaff*, int>> reaches;
+    std::vector<const StaveFinderStaff*> changedParts;
+    for (auto& s : staves_) {
+        int right = s->rect.right;
+        for (const StaveFinderStaff* part : ChangedLineParts(*s)) {
+            right = std::max(right, part->rect.right);
+            changedParts.push_back(part);
+        }
+        if (right != s->rect.right)
+            reaches.emplace_back(s.get(), right);
+    }
+    auto rightOf = [&reaches](const StaveFinderStaff& s) {
+        for (const auto& [staff, right] : reaches)
+            if (staff == &s)
+                return right;
+        return s.rect.right;
+    };
     auto carried = [drift](int x, int fromRow, int toRow) { return x + int(std::lround(drift * (toRow - fromRow))); };
     auto rowOf = [](const StaveFinderStaff& s) { return (s.rect.top + s.rect.bottom) / 2; };
     int b = std::numeric_limits<int>::max(), a = std::numeric_limits<int>::min();
@@ -1470,14 +1564,15 @@ bool CStaveFinder::FilterStaves()
             continue;
         anyFive = true;
         b = std::min(b, carried(s->rect.left, rowOf(*s), 0));
-        a = std::max(a, carried(s->rect.right, rowOf(*s), 0));
+        a = std::max(a, carried(rightOf(*s), rowOf(*s), 0));
     }
     if (staves_.empty() || !anyFive)
         return false;
     const int d = (a - b) / 20 + 1;
     const int b0 = b, a0 = a;
     for (auto& s : staves_) {
-        if (s->deleted || s->lines.size() >= 5)
+        if (s->deleted || s->lines.size() >= 5 ||
+            std::find(changedParts.begin(), changedParts.end(), s.get()) != changedParts.end())
             continue;
         b = carried(b0, 0, rowOf(*s));
         a = carried(a0, 0, rowOf(*s));
@@ -1501,6 +1596,11 @@ bool CStaveFinder::FilterStaves()
         // first note. One or two lines must not begin later than the staves
         // (a part name chained onto a line makes it begin earlier).
         const int startTolerance = s->lines.size() <= 2 ? near : d;
+        // A name chained onto a line of a staff whose line count changes
+        // (the cut of names before the filter saw that staff's lines end
+        // where the change comes) is cut off here.
+        if (!reaches.empty() && s->lines.size() <= 2 && b - s->rect.left >= d && std::abs(s->rect.right - a) < d)
+            CutPiecesBefore(*s, b - near / 2);
         if (s->rect.left - b < startTolerance && b - s->rect.left < d && std::abs(s->rect.right - a) < d)
             continue;
         // The first staff of a score is indented for the part names: with a
@@ -1522,7 +1622,7 @@ bool CStaveFinder::FilterStaves()
             if (f == nullptr)
                 return false;
             const int left = carried(f->rect.left, rowOf(*f), rowOf(*s));
-            const int right = carried(f->rect.right, rowOf(*f), rowOf(*s));
+            const int right = carried(rightOf(*f), rowOf(*f), rowOf(*s));
             return s->rect.left - left < startTolerance && left - s->rect.left < d && std::abs(right - s->rect.right) < d;
         };
         if (!sameEnds(above) && !sameEnds(below))
@@ -1593,6 +1693,9 @@ void CStaveFinder::CutNamesOffLines()
                 continue;
             b = std::min(b, s->rect.left);
             a = std::max(a, s->rect.right);
+            SortLinesByMeanY(*s);
+            for (const StaveFinderStaff* part : ChangedLineParts(*s))
+                a = std::max(a, part->rect.right);
             spacings.push_back(StaffMeanGap(*s));
         }
         if (spacings.empty())
@@ -1719,18 +1822,6 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
         return spacing > 0 && 8 * std::abs(g - spacing) <= spacing;
     });
 }
-
-namespace {
-
-bool EvenFiveLines(const StaveFinderStaff& staff, int32_t space)
-{
-    if (staff.lines.size() != 5)
-        return false;
-    const std::vector<int32_t> gaps = Gaps(staff);
-    return std::all_of(gaps.begin(), gaps.end(), [space](int32_t g) { return OneSpace(g, space); });
-}
-
-} // namespace
 
 void CStaveFinder::RegroupLinesSharingAnEnd()
 {

@@ -149,6 +149,14 @@ public:
     // Drops what of the staff's lines lies before column x.
     void CutPiecesBefore(StaveFinderStaff& staff, int x);
     bool FilterStaves();
+    // A staff whose line count changes from bar to bar (five lines, then
+    // four at the rows between them, then two) ends its five lines where
+    // the change comes; the lines drawn from there on begin at that column,
+    // lie within the staff's band and off its rows, and run on beyond it:
+    // the staves of fewer lines they were grouped into.
+    std::vector<StaveFinderStaff*> ChangedLineParts(const StaveFinderStaff& staff) const;
+    // Those staves' lines join the staff they carry on.
+    void TakeChangedLines();
     // A scan that loses every line of a system over the same stretch leaves
     // each line ending where its loss began, a space or more apart from line
     // to line: the grouping by both ends deals one staff's lines to several

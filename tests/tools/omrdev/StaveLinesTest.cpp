@@ -333,3 +333,38 @@ TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
             EXPECT_FALSE(onB) << "staff " << a << " lies on staff " << b;
         }
 }
+
+TEST(StaveLines, AStaffWhoseLineCountChangesGoesOnToItsEnd)
+{
+    // A part whose staff has five lines in its first bar, four at the rows
+    // between them in the next, two of those in the last (LilyPond's line
+    // changes), under a one-line staff that spans all three bars. The five
+    // lines end where the change comes: they made the only five-line staff
+    // and the lines beyond went, with the one-line staff, whose end matched
+    // no five-line staff's (or no staff was found where a part name chained
+    // onto that line). The staff goes on with the lines that begin there:
+    // nine rows half a space apart, to the closing barline.
+    struct Case {
+        const char* page;
+        bool turned;
+    };
+    for (const Case& c : {Case{"line-count-changing-from-bar-to-bar-lilypond-400dpi-g4.tif", false},
+                          Case{"line-count-changing-from-bar-to-bar-lilypond-300dpi-scan-g4.tif", true}}) {
+        SCOPED_TRACE(c.page);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(ReadPage(c.page, ctx));
+        ASSERT_EQ(c.turned ? ctx.FindStavesDeskewed() : ctx.FindStaves(), PageContext::StaveResult::Found);
+        const StaffTable& t = *ctx.staffTable;
+        ASSERT_EQ(t.staffCount, 2);
+        EXPECT_EQ(t.entries[0].breakpoints[0].lineCount, 1);
+        EXPECT_EQ(t.entries[1].breakpoints[0].lineCount, 9);
+        // Both staves run on to the closing barline.
+        const int closing = c.turned ? 1018 : 1358;
+        for (int s = 0; s < 2; ++s)
+            EXPECT_NEAR(t.entries[s].right, closing, 8) << "staff " << s;
+        if (!c.turned)
+            ExpectLinesBetween(t.entries[1], 393.69, 1358.98,
+                               {404.7, 418.54, 432.37, 446.21, 460.04, 473.88, 487.72, 501.55, 515.39},
+                               {404.7, 418.54, 432.37, 446.21, 460.04, 473.88, 487.72, 501.55, 515.39});
+    }
+}
