@@ -297,17 +297,32 @@ bool SymbolCandidates::OfASignsSize(const glyphon::SymbolBox& box, int a)
     return box.height <= 4 * a && 2 * box.width <= 5 * a;
 }
 
-glyphon::SymbolBox SymbolCandidates::NearHeadEnd(const glyphon::SymbolBox& box, int a) const
+glyphon::SymbolBox SymbolCandidates::NearHeadEnd(const glyphon::SymbolBox& box, int a, bool bPastHeadInk) const
 {
     // The probe's last inked column, and half a space left of it: a sign
     // standing before its head ends there.
     const EngineImage copy{m_copy.data(), m_source.width, m_source.height};
-    for (int x = box.x + box.width - 1; x >= box.x; --x)
+    auto inked = [&](int x) {
         for (int y = box.y; y < box.y + box.height; ++y)
-            if (copy.At(x, y) == 0) {
-                const int left = std::max(box.x, x + 1 - std::max(2, a / 2));
-                return {left, box.y, x + 1 - left, box.height};
-            }
+            if (copy.At(x, y) == 0)
+                return true;
+        return false;
+    };
+    int x = box.x + box.width - 1;
+    // Ink the probe's end touches is the head's own: its edge, where the
+    // head found is narrower than its ink, or the ledger line it sits on
+    // run on left of it. The sign stands before the gap left of that ink.
+    if (bPastHeadInk) {
+        if (x < box.x || !inked(x))
+            return {box.x, box.y, 0, 0};
+        while (x >= box.x && inked(x))
+            --x;
+    }
+    for (; x >= box.x; --x)
+        if (inked(x)) {
+            const int left = std::max(box.x, x + 1 - std::max(2, a / 2));
+            return {left, box.y, x + 1 - left, box.height};
+        }
     return {box.x, box.y, 0, 0};
 }
 
@@ -505,6 +520,19 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
                     if (alone.width > 0 && !(alone == grown) && alone.y > reach.y &&
                         alone.y + alone.height < reach.y + reach.height)
                         takeWhereSure(alone);
+                }
+            }
+            // The ink nearest the head may be the head's own, touching the
+            // probe's end (its edge, where the head found is narrower than
+            // its ink, or its ledger line run on left of it), apart from the
+            // sign: where nothing else read a sign, the ink before the gap
+            // left of it is read, and taken where the network is sure.
+            if (grown.x >= 0 && !inText && a > 0 && !isSign(sign)) {
+                const glyphon::SymbolBox from = NearHeadEnd(rest, a, true);
+                if (from.width > 0) {
+                    const glyphon::SymbolBox within = GrowSignFromInk(from, a, std::max(least, from.x - a));
+                    if (within.x >= 0)
+                        takeWhereSure(within);
                 }
             }
             const auto at = std::lower_bound(m_components.begin(), m_components.end(), grown, ByXThenY);

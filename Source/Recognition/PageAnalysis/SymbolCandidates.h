@@ -123,8 +123,11 @@ private:
     // cut; -1s where it has no such column.
     glyphon::SymbolBox CutAtJoin(const glyphon::SymbolBox& blob, int probeEnd, int a) const;
     // The end of probe box nearest its head: half a space (spacing a) up to
-    // its last inked column; empty when the probe holds no ink.
-    glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a) const;
+    // its last inked column; empty when the probe holds no ink. With
+    // bPastHeadInk, the ink touching the probe's end (the head's own edge
+    // or its ledger line) is passed over to the ink before the gap left of
+    // it; empty when no such ink or gap is there.
+    glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a, bool bPastHeadInk = false) const;
     // Whether box (spacing a) is no larger than a sign before a note.
     static bool OfASignsSize(const glyphon::SymbolBox& box, int a);
     void ResolveGroupedSymbols(const NoteheadSearch& search);

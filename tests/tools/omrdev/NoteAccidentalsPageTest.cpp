@@ -172,6 +172,14 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
         // s01006 by LilyPond p2, scan-like): its two strokes' shapes make
         // it a natural.
         {"piano-natural-on-ledger-lines-lilypond-300dpi-scan-g4.tif", {555, 120, 576, 134}, 0x08},
+        // The first system of s01004 by LilyPond p2, bar 23: the flat
+        // before the B flat 5 on a ledger line, after a thirty-second's
+        // flags. The probe's first ink is the flags, and the ink nearest
+        // the head is the head's own left edge (the head found is narrower
+        // than its ink) with its ledger line, apart from the flat: the
+        // earlier double flat of the bar went on and the note read B double
+        // flat.
+        {"flat-after-a-thirty-second-before-a-ledger-head-lilypond-300dpi-g4.tif", {1280, 178, 1301, 196}, 0x20},
     };
     std::string loaded;
     std::unique_ptr<LocatedPage> page;
