@@ -4,6 +4,7 @@
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BeamTracing.h"
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
@@ -140,9 +141,58 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
                 continue;
             if (!BeamLineMeetsStem(runs, edge, side == 0 ? -1 : 1, lineNear, lineFar))
                 continue;
-            const int d = count >= 2 ? (inner - count * t - end.stackStartY) / (count - 1) : (t + 1) / 2;
-            bool take = std::abs(inner + d - lineNear) <= (3 * std::abs(t) + 3) / 5 &&
-                        std::abs(inner + t + d - third) < (4 * std::abs(t) + 3) / 5;
+            // Whether a row of the window lies on a stave line. The band is
+            // read along the beam's slope, so over the window a level line
+            // covers a row or so more. By now the staff's line weight is
+            // the column weight of all its lines together.
+            const StaveBreakpoint lines = StaffEntryLinesAt(*params.staff, edge);
+            const int lean = int(std::lround(std::abs(end.slope) * g));
+            const int lineRows = std::max(1, int(params.staff->lineThickness) / std::max(1, lines.lineCount));
+            auto onLine = [&](int row) {
+                for (int i = 0; i < lines.lineCount; ++i)
+                    if (row >= lines.lineY[i] - lean && row < lines.lineY[i] + lineRows + lean)
+                        return true;
+                return false;
+            };
+            // The band's rows are [near, third) going down, [third, near)
+            // going up.
+            auto firstRow = [inward](int bandNear) { return inward > 0 ? bandNear : bandNear - 1; };
+            auto lastRow = [inward](int bandThird) { return inward > 0 ? bandThird - 1 : bandThird; };
+            // A band no thicker than a stave line, on one, is that line.
+            if (std::abs(third - lineNear) <= lineRows + 1 && (onLine(firstRow(lineNear)) || onLine(lastRow(third))))
+                continue;
+            // The band where the stack's next line belongs: its gap after the
+            // line before, then its own thickness.
+            auto fits = [&](int lineT, int innerY, int bandNear, int bandThird) {
+                const int d = count >= 2 ? (inner - count * t - end.stackStartY) / (count - 1) : (lineT + 1) / 2;
+                return std::abs(innerY + d - bandNear) <= (3 * std::abs(lineT) + 3) / 5 &&
+                       std::abs(innerY + lineT + d - bandThird) < (4 * std::abs(lineT) + 3) / 5;
+            };
+            bool take = fits(t, inner, lineNear, third);
+            if (!take) {
+                // At low resolutions a pixel decides: the page's estimate of
+                // the thickness can fall a row short of the first line as
+                // drawn beside the stem, and a stave line along the band's
+                // edge makes it a row thicker than it is (the short beam of a
+                // sixteenth after a dotted eighth, at 200 dpi).
+                int lineT = t, innerY = inner, bandNear = lineNear, bandThird = third;
+                const int x = side == 0 ? edge - 1 : edge + 1;
+                int16_t a = int16_t(std::clamp(end.stackStartY + t / 2, 0, runs.Height() - 1)), b = 0;
+                if (count == 1 && x >= 0 && x < runs.Width() && runs.FindRunInColumn(x, a, b) == 0 &&
+                    b - a == std::abs(t) + 1) {
+                    lineT = t + inward;
+                    innerY = end.stackStartY + lineT;
+                }
+                for (int k = 0; k < 2 && std::abs(bandThird - bandNear) > std::abs(lineT); ++k) {
+                    if (onLine(lastRow(bandThird)))
+                        bandThird -= inward;
+                    else if (onLine(firstRow(bandNear)))
+                        bandNear += inward;
+                    else
+                        break;
+                }
+                take = fits(lineT, innerY, bandNear, bandThird);
+            }
             if (!take) {
                 // Follow the line outward from the stem along its slope.
                 const int dir = side == 0 ? -1 : 1;

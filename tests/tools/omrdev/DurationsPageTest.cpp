@@ -116,6 +116,30 @@ TEST(DurationsPage, AShortBeamEndingBesideTheNextStemCountsForItsOwnStemOnly)
     EXPECT_EQ(std::vector<int>(first, first + 4), (std::vector<int>{8, 7, 6, 5}));
 }
 
+TEST(DurationsPage, ASixteenthsShortBeamAfterADottedEighthCountsAt200Dpi)
+{
+    // Two lines of a generated page at 200 dpi, beams four rows thick: a
+    // sixteenth after a dotted eighth under one beam, its short second line
+    // pointing back. Where the page's estimate of the thickness was a row
+    // short of the first line as drawn (a stave line running along its
+    // edge), and where a stave line along the short line's edge made it a
+    // row thicker, the short line was refused and the sixteenth came out an
+    // eighth, every later onset of its bar a sixteenth late.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sixteenths-after-dotted-eighths-lilypond-200dpi-g4.tif");
+    PageScore pageScore;
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *pageScore.pBuilder, 1));
+    struct Case {
+        int headLeft, headRight, headTop; // where the sixteenth's chord starts in the crop
+    };
+    for (const Case& c : {Case{640, 652, 90}, Case{1318, 1330, 230}, Case{240, 250, 230}}) {
+        SCOPED_TRACE(c.headLeft);
+        std::vector<int> codes;
+        for (const CStemChunk* pStem : ChordsStartingIn(*pageScore.pBuilder, c.headLeft, c.headRight, c.headTop))
+            codes.push_back(pStem->GetDurationCode());
+        EXPECT_EQ(codes, (std::vector<int>{6}));
+    }
+}
+
 TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
 {
     // Systems of generated piano pages where only the second stem of a beam
