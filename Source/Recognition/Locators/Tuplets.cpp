@@ -236,6 +236,15 @@ int TupletNumberReader::ReadNumberAcrossLine(const IntRect& search, const StaffE
     return n;
 }
 
+int TupletNumberReader::ReadNumberOfNotes(const IntRect& search, const StaffEntry& staff, int nExpected,
+                                          IntRect* pFound)
+{
+    m_nExpected = nExpected;
+    const int n = ReadNumber(search, staff, pFound);
+    m_nExpected = -1;
+    return n;
+}
+
 int TupletNumberReader::PageSymbolDigit(const IntRect& r, const StaffEntry& staff, IntRect* pFound) const
 {
     if (m_pPageText == nullptr)
@@ -317,9 +326,10 @@ IntRect InsideEdgeLines(const CRunImage& runs, const IntRect& r, const StaffEntr
     const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
     const int tolerance = TupletLineTolerance(staff) + 1;
     const int reach = r.Height() / 4;
-    // A line's row is black across the whole box.
+    // A line's row is black across the box: wholly, or over two thirds at
+    // a scan's ragged edge of the line.
     const auto lineRow = [&](int y) {
-        return TupletNearLine(lines, y, tolerance) && runs.CountBlackInRow(y, r.left, r.right) == r.Width();
+        return TupletNearLine(lines, y, tolerance) && 3 * runs.CountBlackInRow(y, r.left, r.right) >= 2 * r.Width();
     };
     IntRect inside = r;
     for (int y = r.top; y < r.top + reach; ++y)
@@ -346,11 +356,12 @@ int TupletNumberReader::OcrDigitIn(IntRect& r, const StaffEntry& staff) const
         !m_ocr)
         return -1;
     const int digit = m_ocr(r);
-    if (!m_bAcrossLine || m_nExpected < 0 || digit == m_nExpected)
+    if (m_nExpected < 0 || digit == m_nExpected)
         return digit;
     // Only the number expected is taken from between the lines: cut
     // there, other digits lose strokes (a 3 without its lower arm reads as
-    // a 9).
+    // a 9). A digit off the staff touching its outer line on a scan is cut
+    // from that line alike (a 3 with the line along its top reads as a 5).
     const IntRect inside = InsideEdgeLines(m_runs, r, staff);
     return !(inside == r) && m_ocr(inside) == m_nExpected ? m_nExpected : digit;
 }
@@ -921,7 +932,7 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     IntRect numberBox;
     auto readNumber = [&](const IntRect& box, bool bAcrossLine = false) {
         const int v = bAcrossLine ? reader.ReadNumberAcrossLine(box, c.staff, stems, &numberBox)
-                                  : reader.ReadNumber(box, c.staff, &numberBox);
+                                  : reader.ReadNumberOfNotes(box, c.staff, stems, &numberBox);
         for (int i = 0; v >= 0 && i < c.beam.stemCount; ++i)
             if (InsideFermata(c.beam.StemOf(i), numberBox))
                 return -1;

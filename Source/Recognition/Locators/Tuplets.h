@@ -83,6 +83,10 @@ public:
     // must be nExpected (the count of a beam's notes): a digit misread with
     // the lines along its top and bottom is read again between them.
     int ReadNumberAcrossLine(const IntRect& search, const StaffEntry& staff, int nExpected, IntRect* pFound);
+    // The number over or under a beam of nExpected notes: a digit off the
+    // lines whose edge a scan joined to a line misreads with it, and is read
+    // again without the line, taken where it then reads nExpected.
+    int ReadNumberOfNotes(const IntRect& search, const StaffEntry& staff, int nExpected, IntRect* pFound);
     // A digit (bOneDigit) or a number of one or two digits, -1 when none.
     int ReadDigit(const IntRect& search, const StaffEntry& staff, bool bOneDigit, IntRect* pFound,
                   std::vector<IntRect>* pTried);

@@ -111,6 +111,33 @@ TEST(TupletNumbers, ABoxOnTheTopLineIsReadAboveItAndTheDigitBoxLeavesTheLinesOut
     EXPECT_EQ(grown.top, 170);
 }
 
+TEST(TupletNumbers, ABeamsNumberTheScanJoinedToTheBottomLineIsReadWithoutTheLine)
+{
+    // A 3 under the staff whose top arm (rows 283-285) a scan joined to the
+    // bottom line (rows 280-281), the line's ragged lower edge (row 282)
+    // black over most of the digit's columns. Read with the line's rows
+    // along its top the digit is a 5, as the classifier below answers for
+    // any box reaching up into them, and a 3 without them.
+    DigitPage page({{{500, 286, 518, 310}, 3}});
+    page.bits.Fill(500, 282, 514, 283);
+    page.bits.Fill(508, 283, 518, 286);
+    page.bits.Runs();
+    const auto ocr = [&page](const IntRect& r) {
+        const int digit = page.Ocr()(r);
+        return digit == 3 && r.top <= 282 ? 5 : digit;
+    };
+    TupletNumberReader reader(*page.bits.runs, nullptr, ocr);
+    IntRect found;
+    // Under a beam of three notes the number is read again without the
+    // line's rows; with no count to hold it to, the misreading stands.
+    EXPECT_EQ(reader.ReadNumberOfNotes({488, 276, 530, 316}, page.staff, 3, &found), 3);
+    EXPECT_EQ(reader.ReadNumber({488, 276, 530, 316}, page.staff, &found), 5);
+    // A 5 under a beam of three notes stays a 5.
+    DigitPage five({{{500, 290, 518, 317}, 5}});
+    TupletNumberReader fiveReader(*five.bits.runs, nullptr, five.Ocr());
+    EXPECT_EQ(fiveReader.ReadNumberOfNotes({488, 283, 530, 323}, five.staff, 3, &found), 5);
+}
+
 TEST(TupletNumbers, ABracketTheTextEngineReadAsAWordHidesNoDigitAndAWordStillDoes)
 {
     // A 5 under a word the page's text engine read across it: a bracket
