@@ -153,6 +153,17 @@ int FollowBand(const CRunImage& runs, int c0, int top, int bottom, int dir, int 
                    WholeBandWithin(runs, x, dir, tol + 2, predTop, predBottom, tol)) {
             lastTop = edgeTop;
             lastBottom = edgeBottom;
+        } else if ((topOk || bottomOk) && WholeBandWithin(runs, x, dir, tol + 2, predTop, predBottom, tol)) {
+            // A notch a scan bit into one edge of the band, half its
+            // thickness deep: the other edge stands, and the band is whole
+            // again within a few columns.
+            if (topOk) {
+                lastTop = a;
+                lastBottom = a + thick;
+            } else {
+                lastBottom = b;
+                lastTop = b - thick;
+            }
         } else {
             break;
         }
