@@ -3206,46 +3206,49 @@ int LostOuterLineSide(const CRunImage& image, const StaffEntry& four, bool& ends
     return 0;
 }
 
-// Which outer line a staff of four even lines lost, told by the clef at its
-// start where the barlines do not tell (they run on through the system at
-// both ends). Each clef reaches a set height over and under the lines of
-// its staff, in spaces from the top line: a treble clef from about -1.4
-// (-1.8 in some fonts) to 5.6, its octave-lower form to 6.6, a bass clef
-// from the top line to 3.1-3.4, a C clef from line to line. The ink at
-// the start is measured from the four lines out, over gaps of up to a third
-// of a space, and set on the staff of five either way: +1 below, -1 above, 0
-// where neither side or both fit a clef.
-int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
+// How many of the lines a staff lost whole lie over its top line found, told
+// by the clef at its start where the barlines do not tell (they run on
+// through the system at both ends, or too few lines are left to show where
+// they end). The staff's lines found lie on its grid, lost lines short of
+// five. Each clef reaches a set height over and under the lines of its
+// staff, in spaces from the top line: a treble clef from about -1.4 (-1.8 in
+// some fonts) to 5.6, its octave-lower form to 6.6, a bass clef from the top
+// line to 3.1-3.4, a C clef from line to line. The ink at the start is
+// measured from the lines found out, over gaps of up to a third of a space,
+// and set on the staff of five at each place the lines found can take in
+// it: the one place at which it fits a clef, else -1.
+int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
 {
     // A staff that falls or climbs across the page lies on a slanted page
     // read as it lies, whose turned reading finds its lines (and a level
     // reading that mends its staves can keep the page from being turned).
     int highest = std::numeric_limits<int>::max(), lowest = std::numeric_limits<int>::min();
     for (int k = 0; k < kMaxBreakpoints; ++k) {
-        highest = std::min<int>(highest, four.breakpoints[k].lineY[0]);
-        lowest = std::max<int>(lowest, four.breakpoints[k].lineY[0]);
+        highest = std::min<int>(highest, grid.breakpoints[k].lineY[0]);
+        lowest = std::max<int>(lowest, grid.breakpoints[k].lineY[0]);
     }
-    if (lowest - highest > 1)
-        return 0;
+    const int spaces = 4 - lost;
+    if (lowest - highest > 1 || spaces < 1)
+        return -1;
     StaveBreakpoint at;
-    at.x = four.left;
-    StaffEntryLinesAtX(at, four);
-    if (at.lineCount != 4)
-        return 0;
-    const int y0 = at.lineY[0], y3 = at.lineY[3];
-    const int g = (y3 - y0 + 1) / 3;
+    at.x = grid.left;
+    StaffEntryLinesAtX(at, grid);
+    if (at.lineCount != spaces + 1)
+        return -1;
+    const int y0 = at.lineY[0], y3 = at.lineY[spaces];
+    const int g = (y3 - y0 + spaces / 2) / spaces;
     if (g < 4)
-        return 0;
+        return -1;
     // The clef is the first sign inside the staff after its start (a part's
     // bracket and the system's barline may stand there, strokes across the
     // whole staff, left out; a bracket's hook and a bar number stand over
     // it), about two spaces and three quarters wide; the key follows it half
     // a space or more on.
-    const int reach = 4 * g, gap = std::max(1, g / 3);
+    const int reach = (lost + 3) * g, gap = std::max(1, g / 3);
     const int top = std::max(0, y0 - reach), bottom = std::min(image.Height() - 1, y3 + reach);
     auto throughStroke = [&](int x) {
         int16_t y = int16_t((y0 + y3) / 2), end = 0;
-        return image.FindRunInColumn(x, y, end) == 0 && y <= y0 + 1 && end >= y3;
+        return image.FindRunInColumn(x, y, end) == 0 && y <= y0 + 1 && end >= y3 && end - y >= 4 * g - 1;
     };
     // Calls ink(start, end) for the column's ink runs meeting rows a..b.
     auto inkRuns = [&image](int x, int a, int b, auto&& ink) {
@@ -3265,23 +3268,46 @@ int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
         return tall;
     };
     int from = -1;
-    for (int x = four.left; x <= std::min(four.right, four.left + 5 * g) && from < 0; ++x)
+    for (int x = grid.left; x <= std::min(grid.right, grid.left + 5 * g) && from < 0; ++x)
         if (!throughStroke(x) && tallRun(x))
             from = x;
     if (from < 0)
-        return 0;
-    const int to = std::min(four.right, from + 29 * g / 10);
-    std::vector<char> inked(std::size_t(bottom - top + 1), 0);
+        return -1;
+    const int to = std::min(image.Width() - 1, from + 29 * g / 10), columns = to - from + 1;
+    std::vector<char> inked(std::size_t((bottom - top + 1) * columns), 0);
     for (int x = from; x <= to; ++x)
         if (!throughStroke(x))
             inkRuns(x, top, bottom, [&](int a, int e) {
                 for (int k = std::max(a, top); k < std::min(e, bottom + 1); ++k)
-                    inked[std::size_t(k - top)] = 1;
+                    inked[std::size_t((k - top) * columns + x - from)] = 1;
             });
+    // The clef's ink is followed row by row from the line out, through
+    // columns touching the last row inked and along each row's ink: a bar
+    // number or a word just over the clef, set beside its top rather than on
+    // it, is not taken into it.
     auto outermost = [&](int start, int step) {
-        int y = start, last = start, blank = 0;
+        std::vector<char> reach(inked.begin() + std::ptrdiff_t((start - top) * columns),
+                                inked.begin() + std::ptrdiff_t((start - top + 1) * columns));
+        std::vector<char> next(std::size_t(columns), 0);
+        int y = start + step, last = start, blank = 0;
         while (y >= top && y <= bottom && blank <= gap) {
-            if (inked[std::size_t(y - top)]) {
+            bool any = false;
+            for (int c = 0; c < columns; ++c) {
+                const bool near = reach[std::size_t(c)] || (c > 0 && reach[std::size_t(c - 1)]) ||
+                                  (c + 1 < columns && reach[std::size_t(c + 1)]);
+                next[std::size_t(c)] = char(near && inked[std::size_t((y - top) * columns + c)]);
+                any = any || next[std::size_t(c)];
+            }
+            // Along the row's ink both ways from the columns reached.
+            const char* row = &inked[std::size_t((y - top) * columns)];
+            for (int c = 1; c < columns; ++c)
+                if (next[std::size_t(c - 1)] && row[c])
+                    next[std::size_t(c)] = 1;
+            for (int c = columns - 2; c >= 0; --c)
+                if (next[std::size_t(c + 1)] && row[c])
+                    next[std::size_t(c)] = 1;
+            if (any) {
+                reach.swap(next);
                 last = y;
                 blank = 0;
             } else {
@@ -3293,7 +3319,7 @@ int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
     };
     const int inkTop = outermost(y0, -1), inkBottom = outermost(y3, 1);
     if (inkTop <= top || inkBottom >= bottom)
-        return 0;
+        return -1;
     struct Reach {
         double top, bottom;
     };
@@ -3304,10 +3330,14 @@ int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
             return std::abs(top - c.top) <= 0.3 && std::abs(bottom - c.bottom) <= 0.3;
         });
     };
-    const bool below = fits(y0), above = fits(y0 - g);
-    if (below != above)
-        return below ? 1 : -1;
-    return 0;
+    int place = -1;
+    for (int above = 0; above <= lost; ++above)
+        if (fits(y0 - above * g)) {
+            if (place >= 0)
+                return -1;
+            place = above;
+        }
+    return place;
 }
 
 // A staff of three or four lines whose gaps are whole multiples of its
@@ -3315,13 +3345,16 @@ int LostOuterLineSideByClef(const CRunImage& image, const StaffEntry& four)
 // thin lines the engraver set across two rows, each too pale for the
 // threshold, anywhere in the staff. With four spaces in all they are put
 // back on the staff's grid; with three, the outer line the barlines reach
-// is put back too. Returns the side of an outer line put back (+1 below,
-// -1 above), else 0.
-int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
+// (or the clef's height names) is put back too; with fewer, the lines the
+// clef's height names. A staff of two lines whose gap is whole spacings of
+// the page's five-line staves lost the others alike: with four between
+// them the three inside are put back, with fewer the lines the clef names. Returns the side of the one outer line put back (+1
+// below, -1 above), else 0.
+int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing, int wholeSpacing)
 {
     int steps[kMaxStaveLines] = {};
     const int n = entry.breakpoints[0].lineCount;
-    if (n < 3 || n > 4)
+    if (n < 2 || n > 4 || spacing < 4)
         return 0;
     int total = 0, side = 0;
     for (int k = 0; k < kMaxBreakpoints; ++k) {
@@ -3331,6 +3364,15 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
         int g = bp.lineY[1] - bp.lineY[0];
         for (int j = 1; j + 1 < n; ++j)
             g = std::min(g, bp.lineY[j + 1] - bp.lineY[j]);
+        if (n == 2) {
+            // One gap: its spacings are those of the page's whole staves
+            // (the page's mean spacing counts this staff's wide gap too).
+            const int w = wholeSpacing;
+            const int m = w >= 4 ? (g + w / 2) / w : 0;
+            if (m < 1 || m > 4 || std::abs(g - m * w) > std::max(1, m * w / 6))
+                return 0;
+            g /= m;
+        }
         if (g < 4 || 2 * std::abs(g - spacing) > spacing)
             return 0;
         total = 0;
@@ -3342,7 +3384,7 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
             steps[j] = m;
             total += m;
         }
-        if (total != 4 && total != 3)
+        if (total > 4 || (total < 3 && image == nullptr))
             return 0;
     }
     StaffEntry grid = entry;
@@ -3357,22 +3399,32 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing)
         std::copy(y, y + out, bp.lineY);
         bp.lineCount = out;
     }
-    if (total == 3) {
-        bool endsOnBoth = false;
-        side = image != nullptr ? LostOuterLineSide(*image, grid, endsOnBoth) : 0;
-        if (side == 0 && image != nullptr && !endsOnBoth)
-            side = LostOuterLineSideByClef(*image, grid);
-        if (side == 0)
+    if (total < 4) {
+        const int lost = 4 - total;
+        int above = -1;
+        if (lost == 1) {
+            bool endsOnBoth = false;
+            side = image != nullptr ? LostOuterLineSide(*image, grid, endsOnBoth) : 0;
+            if (side != 0)
+                above = side < 0 ? 1 : 0;
+            else if (image != nullptr && !endsOnBoth)
+                above = ClefLinesLostAbove(*image, grid, lost);
+            side = above < 0 ? 0 : above > 0 ? -1 : 1;
+        } else {
+            above = ClefLinesLostAbove(*image, grid, lost);
+        }
+        if (above < 0)
             return 0;
         for (int k = 0; k < kMaxBreakpoints; ++k) {
             StaveBreakpoint& bp = grid.breakpoints[k];
-            const int g = (bp.lineY[3] - bp.lineY[0] + 1) / 3;
-            if (side > 0) {
-                bp.lineY[4] = bp.lineY[3] + g;
-            } else {
-                std::copy_backward(bp.lineY, bp.lineY + 4, bp.lineY + 5);
-                bp.lineY[0] = bp.lineY[1] - g;
-            }
+            const int found = total + 1;
+            const int g = (bp.lineY[total] - bp.lineY[0] + total / 2) / total;
+            int32_t y[kMaxStaveLines] = {};
+            for (int j = 0; j < 5; ++j)
+                y[j] = j < above ? bp.lineY[0] - (above - j) * g
+                       : j < above + found ? bp.lineY[j - above]
+                                            : bp.lineY[total] + (j - above - total) * g;
+            std::copy(y, y + 5, bp.lineY);
             bp.lineCount = 5;
         }
     }
@@ -3486,7 +3538,14 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
         RestoreLostMiddleLine(entry, pageLineSpacing_);
     // The lines of a turned page lie off its unturned ink: no barline there
     // tells a lost outer line.
-    const int restoredSide = RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_);
+    // The spacing of the page's five-line staves, their median.
+    std::vector<int32_t> whole;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() == 5)
+            whole.push_back(StaffMeanGap(*s));
+    std::nth_element(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+    const int wholeSpacing = whole.empty() ? 0 : whole[whole.size() / 2];
+    const int restoredSide = RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_, wholeSpacing);
     SetStaffEntrySpacing(entry);
     return restoredSide;
 }

@@ -1137,6 +1137,7 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         int barFrom, barTo;     // the barlines' ends as line numbers, -1 for none
         std::vector<int> lines; // the lines read
         int clefTop = 0, clefBottom = 0; // in tenths of a space from line 0; none where equal
+        bool barNumber = false;          // a bar number just over the clef, beside its top
     };
     const std::vector<Case> cases = {
         {"the second lost", {0, 2, 3, 4}, -1, -1, {0, 1, 2, 3, 4}},
@@ -1150,6 +1151,9 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         {"the top and middle lost inside a system, a treble clef an octave down",
          {1, 3, 4}, -3, 12, {0, 1, 2, 3, 4}, -14, 66},
         {"the top lost inside a system, a sign at the start no clef's height", {1, 2, 3, 4}, -3, 12, {1, 2, 3, 4}, -5, 40},
+        {"the top lost, no barline, a bar number beside the treble clef's top", {1, 2, 3, 4}, -1, -1, {0, 1, 2, 3, 4}, -14, 56, true},
+        {"the three lowest lost, no barline, a treble clef's reach", {0, 1}, -1, -1, {0, 1, 2, 3, 4}, -14, 56},
+        {"the three inner lost", {0, 4}, -1, -1, {0, 1, 2, 3, 4}},
     };
     constexpr int kTop = 400, kSpace = 14;
     for (const Case& c : cases) {
@@ -1162,11 +1166,14 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
                 page.Fill(x, kTop + c.barFrom * kSpace, x + 2, kTop + c.barTo * kSpace + 1);
         if (c.clefTop != c.clefBottom) {
             // Two strokes a few columns apart, each across part of the staff
-            // (no single stroke crosses it, as a barline does).
+            // (no single stroke crosses it, as a barline does), joined.
             const int top = kTop + c.clefTop * kSpace / 10, bottom = kTop + c.clefBottom * kSpace / 10;
             const int middle = (top + bottom) / 2;
             page.Fill(108, top, 112, middle + 2);
+            page.Fill(108, middle - 2, 122, middle + 2);
             page.Fill(118, middle - 2, 122, bottom + 1);
+            if (c.barNumber)
+                page.Fill(114, top - 12, 119, top);
         }
         Found f = FindStaves(page);
         EXPECT_TRUE(f.ok && f.table->staffCount == 2) << c.name;
