@@ -104,6 +104,30 @@ void SetDots(CLocNote& note, int count, const IntRect& r)
     note.DotRect = r;
 }
 
+// The right edge of the heads' ink. A ledger line through a head runs on
+// past it and widens its box; the columns at the box's right that hold ink
+// only in rows as wide as a line across the head are the line's.
+int HeadsInkRight(const CRunImage& runs, const CLocStem& stem)
+{
+    int right = 0;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        const IntRect& h = stem.Note(i).HeadRect;
+        int x = h.right - 1;
+        for (; x > (h.left + h.right) / 2; --x) {
+            bool lineOnly = true;
+            for (int y = std::max(h.top, 0); y < std::min<int>(h.bottom, runs.Height()) && lineOnly; ++y) {
+                int16_t a = int16_t(x), b = 0;
+                if (runs.FindRunInRow(a, b, y) == 0)
+                    lineOnly = b - a > h.Width();
+            }
+            if (!lineOnly)
+                break;
+        }
+        right = std::max(right, x + 1);
+    }
+    return right;
+}
+
 } // namespace
 
 bool IsDotAt(CPageLocator& locator, const SizeRect& r, int a)
@@ -176,8 +200,15 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
                     // row is a pixel off centre. Such a dot is still a
                     // compact blob on its own, which the blob test finds;
                     // one narrower than the outline test's rows is a speck.
+                    // A first dot may stand closer to the head than the
+                    // margin the zone leaves: a pixel closer in a small
+                    // engraving, or beside a head whose box a ledger line
+                    // widened; white all round it keeps it apart from the
+                    // head.
+                    const int headsRight = std::min<int>(stem.NotesRect.right, HeadsInkRight(locator.Runs(), stem));
+                    const int from = count == 0 ? headsRight + std::max(1, m - 1) : left;
                     const SizeRect blob =
-                        FindDotNear(locator, SizeRect{left, top, w, bottom - top}, nullptr, 0, params);
+                        FindDotNear(locator, SizeRect{from, top, left + w - from, bottom - top}, nullptr, 0, params);
                     if (std::min(blob.width, blob.height) < m || !StandsAlone(locator.Runs(), blob))
                         break;
                     r = ToEdges(blob);

@@ -205,7 +205,11 @@ TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
     // refused it, so neither dot counted and the bar's later onsets came a
     // dotted sixteenth early. A quintuplet's first eighth whose next note
     // carries a staccato just right of and below the first head: that dot
-    // is no dot of the first note.
+    // is no dot of the first note. On a small engraving's systems, a dotted
+    // half chord whose top head a ledger line crosses, the line widening
+    // the heads' box to the dots, and a dotted quarter whose dot stands two
+    // pixels nearer the head than the search's margin: both dots were cut
+    // by the search's edge and lost, and the bars' later onsets came early.
     struct Case {
         const char* page;
         int headLeft, headRight, headTop; // the chord's head box in the crop
@@ -214,6 +218,8 @@ TEST(DurationsPage, ADotUnderASlurCountsAndTheNextNotesStaccatoDoesNot)
     const Case cases[] = {
         {"double-dot-under-a-slur-lilypond-300dpi-g4.tif", 1060, 1075, 250, 2},
         {"staccato-beside-the-last-head-verovio-300dpi-g4.tif", 760, 775, 150, 0},
+        {"dots-beside-heads-a-ledger-line-widened-verovio-300dpi-g4.tif", 1930, 1945, 180, 1},
+        {"dots-close-to-the-head-verovio-300dpi-g4.tif", 620, 635, 200, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
