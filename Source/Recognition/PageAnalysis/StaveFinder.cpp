@@ -1847,10 +1847,13 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
     const int32_t space = spaces[spaces.size() / 2];
     // On a slanted page read as it lies a line steps from row to row and its
     // pieces chain apart; the page turned level is read again, and the lines
-    // of its staves keep to their rows.
+    // of its staves keep to their rows. Only an indented first staff is
+    // taken there (where the page is kept as it lies, a scan that cut its
+    // lines short at columns a space and more apart left it to no group):
+    // its lines start together at the indent, over half as wide as the
+    // whole staves below it.
     std::sort(slopes.begin(), slopes.end());
-    if (2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space)
-        return;
+    const bool slanted = 2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space;
     // The lines no staff kept: the filter dropped the groups they were in.
     std::vector<StaveFinderLine*> loose;
     for (const auto& line : lines_)
@@ -1910,10 +1913,13 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
             IntRect span;
             for (std::size_t k : chain)
                 span = UnionRect(span, LineRect(*loose[k]));
-            if (std::none_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
+            const bool indentedFirst = slanted && left && std::all_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
+                return span.bottom < w->rect.top && span.left > w->rect.left && 2 * span.Width() > w->rect.Width();
+            });
+            if (!indentedFirst && (slanted || std::none_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
                     return std::abs(w->rect.left - span.left) <= tolerance ||
                            std::abs(w->rect.right - span.right) <= tolerance;
-                }))
+                })))
                 continue;
             // Only where no staff was kept: the other side of a staff found
             // by its one side is no staff of its own.

@@ -368,3 +368,33 @@ TEST(StaveLines, AStaffWhoseLineCountChangesGoesOnToItsEnd)
                                {404.7, 418.54, 432.37, 446.21, 460.04, 473.88, 487.72, 501.55, 515.39});
     }
 }
+
+TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
+{
+    // A 400 dpi scan-like page slanted two thirds of a degree, kept as it
+    // lies: the scan cut the lines of the first staff, indented for the part
+    // name, short at columns from 1,418 to 2,668, so they share only their
+    // start, and the page read the four whole staves below it alone.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(ReadPage("indented-staff-lines-cut-short-verovio-400dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    const StaffTable& t = *ctx.staffTable;
+    ASSERT_EQ(t.staffCount, 5);
+    const StaffEntry& first = t.entries[0];
+    EXPECT_NEAR(first.left, 655, 8);
+    // Its lines where the engraving put them, over the columns all of them
+    // reach (the table holds each line level beyond its last piece).
+    const double left[] = {299.93, 328.28, 356.62, 384.97, 413.31}, right[] = {329.15, 357.5, 385.84, 414.18, 442.52};
+    int checked = 0;
+    for (int k = 0; k < first.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = first.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 5);
+        if (bp.x > 1418)
+            continue;
+        ++checked;
+        const double s = (bp.x + 0.5 - 655.49) / (3173.89 - 655.49);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + s * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
+    }
+    EXPECT_GE(checked, 3);
+}
