@@ -193,7 +193,10 @@ void CLocMgrBeam::AddPassedStems()
             CLocStave& stave = *m_pLocator->GetStave(staff);
             const int s = stave.Params().staff->lineSpacing;
             const int H = stave.Params().staffHeight;
-            const int length = beam.line.x1 - beam.line.x0;
+            // The line with the stems that traced it: it stops at their
+            // inner edge, and at 200 dpi a stem's width is a tenth of the
+            // shortest beam of two.
+            const int length = std::max(beam.line.x1, outerRight) - std::min(beam.line.x0, outerLeft);
             const bool thick = 4 * std::abs(beam.line.thickness) >= 3 * int(stave.Params().beamThickness.mean);
             for (int n = 0; n < stave.StemCount() && beam.stemCount < kMaxBeamStems; ++n) {
                 CLocStem& stem = stave.GetStem(n);

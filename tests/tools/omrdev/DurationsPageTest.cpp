@@ -149,7 +149,9 @@ TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
     // slanting a space and more: the first stem's end stands on the stave
     // line. (2) A chord's eighth and the next eighth at the closest spacing,
     // their beam two spaces long, half a staff height, under a fermata
-    // whose arc touches it at the chord's stem.
+    // whose arc touches it at the chord's stem; (3) the same at 200 dpi,
+    // where the line, stopping at the inner edge of the stem that traced
+    // it, came out a pixel short of half a staff height.
     struct Case {
         const char* page;
         int headLeft, headRight, headTop; // where the pair's chords start in the crop
@@ -157,6 +159,7 @@ TEST(DurationsPage, ABeamOfTwoTracedFromOneStemBeamsBoth)
     const Case cases[] = {
         {"beam-traced-from-one-stem-lilypond-300dpi-g4.tif", 1545, 1620, 250},
         {"beam-of-two-under-a-fermata-lilypond-300dpi-g4.tif", 848, 895, 0},
+        {"beam-of-two-under-a-fermata-lilypond-200dpi-g4.tif", 566, 600, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
