@@ -561,6 +561,30 @@ void SymbolCandidates::SelectCandidateBoxes(const std::vector<glyphon::SymbolBox
         const Classified result = known != named.end() ? *known : m_classify(box);
         (result.confidence >= 0.5f ? m_accepted : m_rejected).push_back(result);
     }
+    // A sign read inside another sign's box, of a sign's size, is that
+    // sign's part (a double flat's half, which reads as a flat alone, grown
+    // from one head of a chord where another head's search grew the whole
+    // sign): the whole sign stands. A larger blob read as a sign is none.
+    const auto isAccidental = [](const Classified& c) {
+        return c.code >= glyphon::code::Sharp && c.code <= glyphon::code::DoubleSharp;
+    };
+    const auto isWholeSign = [&](const Classified& c) {
+        const int staff = NearestStaff(c.box);
+        return isAccidental(c) && staff >= 0 && OfASignsSize(c.box, m_table.entries[staff].lineSpacing);
+    };
+    const auto within = [](const glyphon::SymbolBox& inner, const glyphon::SymbolBox& outer) {
+        return !(inner == outer) && inner.x >= outer.x && inner.y >= outer.y &&
+               inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+    };
+    const std::vector<Classified> accepted = m_accepted;
+    m_accepted.erase(std::remove_if(m_accepted.begin(), m_accepted.end(),
+                                    [&](const Classified& c) {
+                                        return isAccidental(c) &&
+                                               std::any_of(accepted.begin(), accepted.end(), [&](const Classified& o) {
+                                                   return isWholeSign(o) && within(c.box, o.box);
+                                               });
+                                    }),
+                     m_accepted.end());
 }
 
 bool SymbolCandidates::OfASymbolsSize(const glyphon::SymbolBox& box) const

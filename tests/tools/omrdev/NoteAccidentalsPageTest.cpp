@@ -180,6 +180,9 @@ TEST(NoteAccidentalsPage, ASignIsReadThoughItTouchesALedgerLineOrAnotherNotesInk
         // earlier double flat of the bar went on and the note read B double
         // flat.
         {"flat-after-a-thirty-second-before-a-ledger-head-lilypond-300dpi-g4.tif", {1280, 178, 1301, 196}, 0x20},
+        // Bar 24 there: the double flat before a chord's A flat 5, its
+        // right half touching the head's ledger line, is no flat.
+        {"flat-after-a-thirty-second-before-a-ledger-head-lilypond-300dpi-g4.tif", {1467, 188, 1490, 206}, 0x30},
     };
     std::string loaded;
     std::unique_ptr<LocatedPage> page;
