@@ -431,6 +431,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     JoinStaffHalves();
     JoinStaffSides();
     DropLedgerLineStacks();
+    JoinPartsOfAStaffLostBetween();
     SortByRank();
     AssignGroups();
     ComputePageLineSpacing();
@@ -2625,6 +2626,61 @@ void CStaveFinder::DropLedgerLineStacks()
             if (!t->deleted && !s->deleted && t->lines.size() == 5 &&
                 s->rect.left - t->rect.left > 4 * StaffMeanGap(*t) && IsLedgerLineStack(*s, *t))
                 DeleteStaff(*s);
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::JoinPartsOfAStaffLostBetween()
+{
+    std::vector<int32_t> whole;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() == 5)
+            whole.push_back(StaffMeanGap(*s));
+    if (whole.empty())
+        return;
+    std::nth_element(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+    const int32_t w = whole[whole.size() / 2];
+    if (w < 4)
+        return;
+    const int slack = std::max(1, w / 6);
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        if (s.deleted || s.lines.empty() || s.lines.size() >= 5)
+            continue;
+        SortLinesByMeanY(s);
+        // The nearest group below it.
+        StaveFinderStaff* below = nullptr;
+        for (auto& tp : staves_) {
+            StaveFinderStaff& t = *tp;
+            if (&t == &s || t.deleted || t.lines.empty())
+                continue;
+            SortLinesByMeanY(t);
+            if (t.lines.front()->meanY > s.lines.back()->meanY &&
+                (below == nullptr || t.lines.front()->meanY < below->lines.front()->meanY))
+                below = &t;
+        }
+        if (below == nullptr || below->lines.size() >= 5 || s.lines.size() + below->lines.size() > 5 ||
+            std::abs(s.rect.left - below->rect.left) > w || std::abs(s.rect.right - below->rect.right) > w)
+            continue;
+        std::vector<int32_t> ys;
+        for (const StaveFinderStaff* part : {&s, below})
+            for (const StaveFinderLine* line : part->lines)
+                ys.push_back(line->meanY);
+        int spacings = 0;
+        bool onGrid = true;
+        for (std::size_t j = 1; j < ys.size() && onGrid; ++j) {
+            const int gap = ys[j] - ys[j - 1];
+            const int m = (gap + w / 2) / w;
+            onGrid = m >= 1 && std::abs(gap - m * w) <= slack;
+            spacings += m;
+        }
+        if (!onGrid || spacings > 4)
+            continue;
+        const std::vector<StaveFinderLine*> lines = below->lines;
+        DeleteStaff(*below);
+        for (StaveFinderLine* line : lines)
+            TakeLine(s, *line);
+        SortLinesByMeanY(s);
     }
     RemoveDeleted();
 }

@@ -197,6 +197,12 @@ public:
     // repaired, a narrow group of lines a spacing beyond a five-line staff's
     // outer line, within its columns, is dropped, one line or five.
     void DropLedgerLineStacks();
+    // Lines a bilevel page lost whole can leave the lines of one staff in
+    // two groups, a space or more apart (a staff of two lines over one of
+    // one): two groups of under five lines that span the same columns and
+    // lie on one grid of the page's five-line staves, four spacings high at
+    // the most, are one staff.
+    void JoinPartsOfAStaffLostBetween();
     void SortByRank();
     void AssignGroups();
     void ComputePageLineSpacing();

@@ -1154,6 +1154,8 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         {"the top lost, no barline, a bar number beside the treble clef's top", {1, 2, 3, 4}, -1, -1, {0, 1, 2, 3, 4}, -14, 56, true},
         {"the three lowest lost, no barline, a treble clef's reach", {0, 1}, -1, -1, {0, 1, 2, 3, 4}, -14, 56},
         {"the three inner lost", {0, 4}, -1, -1, {0, 1, 2, 3, 4}},
+        {"lines 2 and 3 lost, the foot three spaces under the others", {0, 1, 4}, -1, -1, {0, 1, 2, 3, 4}},
+        {"lines 1 and 2 lost, the top three spaces over the others", {0, 3, 4}, -1, -1, {0, 1, 2, 3, 4}},
     };
     constexpr int kTop = 400, kSpace = 14;
     for (const Case& c : cases) {
