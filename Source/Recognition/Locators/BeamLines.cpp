@@ -132,6 +132,22 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
             int lineNear = near, lineFar = far + inward * ((std::abs(t) + 1) / 2), third = 0;
             if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
                 continue;
+            // Where the stack was taken to start before the stem's end (a
+            // stave line just over it), the first line's last rows can fill
+            // the window from its first row on, the row before it ink too,
+            // a band thinner than a line: their far edge is that line's
+            // inner edge, and the next line lies beyond.
+            int lineInner = inner;
+            const int before = top ? near - 1 : near; // the row just outside the window
+            const bool startsBeforeStem = top ? end.stackStartY < r.top : end.stackStartY > r.bottom;
+            if (count == 1 && startsBeforeStem && lineNear == near && std::abs(third - lineNear) < std::abs(t) &&
+                !WhiteRowBetween(runs, edge, limit, before, before + 1, end.slope)) {
+                lineInner = lineFar;
+                lineNear = lineFar + 2 * inward;
+                lineFar = lineNear + t + inward * ((std::abs(t) + 1) / 2);
+                if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
+                    continue;
+            }
             // Within a space of the other end a line is mostly the head
             // there; but a 64th's short fourth beam, its stack reaching down
             // to the head, stands apart from the head by a white row and
@@ -168,7 +184,7 @@ void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
                 return std::abs(innerY + d - bandNear) <= (3 * std::abs(lineT) + 3) / 5 &&
                        std::abs(innerY + lineT + d - bandThird) < (4 * std::abs(lineT) + 3) / 5;
             };
-            bool take = fits(t, inner, lineNear, third);
+            bool take = fits(t, lineInner, lineNear, third);
             if (!take) {
                 // At low resolutions a pixel decides: the page's estimate of
                 // the thickness can fall a row short of the first line as

@@ -312,3 +312,17 @@ TEST(DurationsPage, ASixtyFourthsShortFourthBeamNearItsHeadIsCounted)
                                  [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
               std::vector<int>{8});
 }
+
+TEST(DurationsPage, ASecondBeamPastTheRestOfTheFirstIsCounted)
+{
+    // A generated piano page's last system: six sixteenths beamed under the
+    // upper staff's top line, which runs just over the third stem's end.
+    // The stack was taken to start at that line, so the first beam's last
+    // rows at the stem passed for the next line, spaced too close to be one,
+    // and the second beam went uncounted: the third sixteenth read an
+    // eighth and every later onset of the bar came a sixteenth late. The
+    // codes of the chords whose heads start in its column (6 a sixteenth).
+    EXPECT_EQ(EmittedChordValues("second-beam-a-stave-line-over-the-stem-lilypond-300dpi-g4.tif", 1310, 1320, 0,
+                                 [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
+              std::vector<int>{6});
+}
