@@ -1589,14 +1589,21 @@ void PageContext::ReadNoteSigns(CPageLocator& locator, const std::vector<glyphon
         false);
     // A line the text engine read through note heads is the notes and
     // their signs (a run of sharps beside notes on ledger lines reads as
-    // a line of characters), no words: it hides no sign from its note.
+    // a line of characters), no words: it hides no sign from its note. Nor
+    // does a line no larger than one sign: the sign alone, read as a
+    // letter (a sharp before a head on a ledger line over the staff).
     std::vector<IntRect> words;
-    for (const IntRect& line : textLines)
+    for (const IntRect& line : textLines) {
+        const glyphon::SymbolBox box{line.left, line.top, line.Width(), line.Height()};
+        const StaffEntry* pEntry = NearestEntryOf(table, box);
+        if (pEntry != nullptr && pEntry->lineSpacing >= 4 && SymbolCandidates::OfASignsSize(box, pEntry->lineSpacing))
+            continue;
         if (std::none_of(heads.begin(), heads.end(), [&](const IntRect& head) {
                 return head.left < line.right && head.right > line.left && head.top < line.bottom &&
                        head.bottom > line.top;
             }))
             words.push_back(line);
+    }
     candidates.SetTextLines(std::move(words));
     candidates.SelectCandidateBoxes(probes);
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {

@@ -91,6 +91,8 @@ public:
     // until it stops changing. It reaches at most a staff height across and
     // twice that down from its first ink.
     glyphon::SymbolBox GrowBoxFromInk(const glyphon::SymbolBox& box);
+    // Whether box (spacing a) is no larger than a sign before a note.
+    static bool OfASignsSize(const glyphon::SymbolBox& box, int a);
 
 private:
     int NearestStaff(const glyphon::SymbolBox& box) const;
@@ -128,8 +130,6 @@ private:
     // or its ledger line) is passed over to the ink before the gap left of
     // it; empty when no such ink or gap is there.
     glyphon::SymbolBox NearHeadEnd(const glyphon::SymbolBox& box, int a, bool bPastHeadInk = false) const;
-    // Whether box (spacing a) is no larger than a sign before a note.
-    static bool OfASignsSize(const glyphon::SymbolBox& box, int a);
     void ResolveGroupedSymbols(const NoteheadSearch& search);
 
     EngineImage m_source;

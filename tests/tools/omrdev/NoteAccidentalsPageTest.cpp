@@ -79,9 +79,9 @@ TEST(NoteAccidentalsPage, ALineTheTextEngineReadThroughNotesHidesNoSignAndALineO
     }
     EXPECT_EQ(nLedger, 6);
     EXPECT_GE(read.size() + 1, alone.size());
-    // A line of words over the first of those sharps alone, short of its
+    // A line of words running on over the first of those sharps, short of its
     // note's head, is text there: that note gets no sign.
-    const std::vector<std::pair<IntRect, int>> words = SignsWithTextLines(page, {{1250, 780, 1272, 842}});
+    const std::vector<std::pair<IntRect, int>> words = SignsWithTextLines(page, {{1190, 780, 1272, 842}});
     EXPECT_EQ(words.size() + 1, alone.size());
 }
 
@@ -136,6 +136,14 @@ TEST(NoteAccidentalsPage, EachSignBeforeAChordIsReadThoughASlurTouchesOne)
             heads += head.left > 765 && head.left < 785 && head.top < 300 && head.bottom > 270;
         }
     EXPECT_EQ(heads, 2);
+    EXPECT_EQ(signs, (std::vector<int>{0x80, 0x80}));
+    // The page's text engine reads the left sharp alone as a line of its
+    // own (728,279-746,328), a letter: a line no larger than one sign is
+    // the sign, no words, and hides it from neither head.
+    signs.clear();
+    for (const auto& [head, sign] : SignsWithTextLines(page, {{728, 279, 746, 328}}))
+        if (head.left > 765 && head.left < 785 && head.top < 300 && head.bottom > 270)
+            signs.push_back(sign);
     EXPECT_EQ(signs, (std::vector<int>{0x80, 0x80}));
 }
 
