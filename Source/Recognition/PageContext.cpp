@@ -146,6 +146,8 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         finder.SetPageTurn(ShearTurn(deskewDegrees, info.width, info.height));
     bool tooMany = false;
     bool longRunStaves = false;
+    // The slant of the specks' rows, where the staves were read from them.
+    double speckSlope = 0;
     auto takeStaves = [&](const CStaveFinder& f) {
         tooMany = f.Staves().size() > std::size_t(kMaxStaves);
         f.WriteStaffTable(*staffTable);
@@ -191,6 +193,8 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             takeStaves(lines);
             // Beside the table the lines were there, only not chained.
             stavesFromSpecks = !besideTable;
+            if (stavesFromSpecks)
+                speckSlope = speckled.front().slope;
         }
         return int(read);
     };
@@ -247,6 +251,17 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         ShowRecognitionMessage(text, "WARNING", MB_ICONEXCLAMATION);
     }
     EstimateSkew(*staffTable, sixthInch);
+    // Staves read from specks that lean: by how much is what the specks'
+    // rows show over the whole page, where the lines drawn from them step
+    // from row to row and the finder's pieces of them drift by a few rows
+    // either way (a choir page voted one row in 66 columns where its specks
+    // show one in 49, and turned by three quarters of its slant it read no
+    // staff whole). Within a tenth of the specks' slant the vote stands.
+    if (stavesFromSpecks && deskewDegrees == 0 && staffTable->skew != 0 && std::abs(speckSlope) * info.width >= 16) {
+        const double specks = 1.0 / speckSlope;
+        if (std::abs(double(staffTable->skew) - specks) * 10 > std::abs(specks))
+            staffTable->skew = int32_t(std::lround(specks));
+    }
     staffTable->currentEntry = &staffTable->entries[0];
     if (!GetSystems(runImage, *staffTable, pageUnit, dpi))
         return StaveResult::Failed;

@@ -327,6 +327,64 @@ struct SpeckStaffCandidate {
     int64_t score = 0;
 };
 
+// A staff whose specks thinned out over part of its width: its music goes
+// on beyond them, strokes down across its lines (stems, barlines, a clef,
+// the signs of its key; a letter of a part name or of the words under it
+// crosses less), where a short last line of music or an indented first one
+// leaves paper. Such a staff takes the ends the page's whole staves (nine
+// tenths of the widest or more) share on the side where its music goes on:
+// its notes beyond the stretch its specks showed are then read on it.
+// tall: the page's tall column runs, by column.
+void StretchWhereTheirMusicGoesOn(std::vector<SpeckledStaff>& staves, const std::vector<SpeckTallRun>& tall)
+{
+    int widest = 0;
+    for (const SpeckledStaff& staff : staves)
+        widest = std::max(widest, staff.right - staff.left);
+    auto whole = [&](const SpeckledStaff& staff) { return 10 * (staff.right - staff.left) >= 9 * widest; };
+    std::vector<int> lefts, rights;
+    for (const SpeckledStaff& staff : staves)
+        if (whole(staff)) {
+            lefts.push_back(staff.left);
+            rights.push_back(staff.right);
+        }
+    if (lefts.empty())
+        return;
+    std::nth_element(lefts.begin(), lefts.begin() + std::ptrdiff_t(lefts.size() / 2), lefts.end());
+    std::nth_element(rights.begin(), rights.begin() + std::ptrdiff_t(rights.size() / 2), rights.end());
+    const int left = lefts[lefts.size() / 2], right = rights[rights.size() / 2];
+    // The strokes between columns x0 and x1 that cross two spaces of the
+    // staff's lines, a space apart or more.
+    auto strokes = [&](const SpeckledStaff& staff, int x0, int x1) {
+        const double sp = (staff.lineY[4] - staff.lineY[0]) / 4;
+        int n = 0;
+        auto it = std::lower_bound(tall.begin(), tall.end(), x0,
+                                   [](const SpeckTallRun& r, int x) { return r.x < x; });
+        for (double lastX = -1e9; it != tall.end() && it->x <= x1; ++it) {
+            const double crossed =
+                std::min<double>(it->bottom, staff.Y(4, it->x)) - std::max<double>(it->top, staff.Y(0, it->x));
+            if (crossed >= 2 * sp && it->x > lastX + sp) {
+                ++n;
+                lastX = it->x;
+            }
+        }
+        return n;
+    };
+    for (SpeckledStaff& staff : staves) {
+        if (whole(staff))
+            continue;
+        const double sp = (staff.lineY[4] - staff.lineY[0]) / 4;
+        // A stroke every twenty spaces on the mean, three at the least.
+        auto goesOn = [&](int x0, int x1) {
+            return x1 - x0 > 2 * sp && strokes(staff, x0, x1) >= std::max(3.0, (x1 - x0) / (20 * sp));
+        };
+        const int from = staff.left, to = staff.right;
+        if (goesOn(left, int(from - sp)))
+            staff.left = std::min(from, left);
+        if (goesOn(int(to + sp), right))
+            staff.right = std::max(to, right);
+    }
+}
+
 } // namespace
 
 std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn,
@@ -683,6 +741,7 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         staves.push_back(staff);
     std::sort(staves.begin(), staves.end(),
               [](const SpeckledStaff& a, const SpeckledStaff& b) { return a.lineY[0] < b.lineY[0]; });
+    StretchWhereTheirMusicGoesOn(staves, tall);
     return staves;
 }
 

@@ -37,7 +37,10 @@ struct SpeckledStaff {
 // theirs, and rows a space or two beyond a staff under a part of it (ledger
 // lines) are none.
 // Top to bottom; empty when none (or when the page holds more short runs
-// than a page of music does).
+// than a page of music does). A staff whose specks show over part of its
+// width only takes the ends the page's whole staves share on each side
+// where strokes across its lines (stems, barlines, its clef and key) show
+// that its music goes on.
 // On a page the shears turned level (turn), each column's specks are first
 // moved back by the part of a row its column's whole-row move rounded off,
 // so that the lines are straight again as they were on the page; they are

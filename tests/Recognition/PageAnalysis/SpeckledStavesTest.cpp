@@ -106,6 +106,45 @@ TEST(SpeckledStaves, StavesWhoseLinesAreSpecksAreFoundAlongTheirSlant)
     }
 }
 
+TEST(SpeckledStaves, AStaffWhoseSpecksThinnedOutOverPartOfItsWidthRunsAsTheStavesBesideIt)
+{
+    // Staves of one width with notes and barlines along all of them, where
+    // the specks of some staves' lines reach over part of it only (a choir's
+    // voices on a scan that lost their lines there): the first staff's two
+    // thirds of the way, the third's the right third, the fifth's the left
+    // third. The first staff is indented and the last one is a short last
+    // line of music: no music goes on beyond them, and they keep those
+    // ends.
+    TestPage page(1800, 1500);
+    std::vector<DrawnStaff> staves;
+    for (int i = 0; i < 7; ++i)
+        staves.push_back({i == 0 ? 300 : 100, i < 6 ? 1700 : 900, 100.0 + 200 * i, 13.0, i < 6 ? 20.0 : 10.0});
+    const int speckedFrom[] = {300, 100, 1150, 100, 100, 100, 100};
+    const int speckedTo[] = {1150, 1700, 1700, 1700, 650, 1700, 900};
+    SpeckDice dice{11};
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        DrawnStaff specked = staves[i];
+        specked.left = speckedFrom[i];
+        specked.right = speckedTo[i];
+        specked.top = staves[i].Y(0, specked.left);
+        specked.rise = staves[i].rise * (specked.right - specked.left) / (staves[i].right - staves[i].left);
+        DrawSpeckledLines(page, dice, specked, 14);
+        DrawNotes(page, staves[i]);
+        for (int x = staves[i].left + 400; x < staves[i].right - 100; x += 400)
+            page.Fill(x, int(staves[i].Y(0, x)), x + 2, int(staves[i].Y(4, x)) + 1);
+    }
+    DrawNoise(page, dice, 700);
+
+    const std::vector<SpeckledStaff> found = FindSpeckledStaves(page.Runs(), 300);
+    ASSERT_EQ(found.size(), staves.size());
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(found[i].left, staves[i].left, 2 * staves[i].space);
+        EXPECT_NEAR(found[i].right, staves[i].right, 2 * staves[i].space);
+        EXPECT_NEAR(found[i].Y(0, 400), staves[i].Y(0, 400), 1.0);
+    }
+}
+
 TEST(SpeckledStaves, NoStaffFromNoiseBeamsOrLedgerLines)
 {
     struct Case {

@@ -171,3 +171,25 @@ TEST(SpeckledStavesPage, LinesDrawnBesideTheStavesFoundDoNotCostAStaffTheyHad)
         EXPECT_NEAR(staff.breakpoints[0].lineY[0], tops[i], 14) << i;
     }
 }
+
+TEST(SpeckledStavesPage, AChoirPageReadFromItsSpecksIsTurnedByTheSlantTheSpecksShow)
+{
+    // A scan-like 300 dpi choir page by Verovio (s01003 p3), slanted 1.18
+    // degrees, two systems of four staves whose lines are specks. Read level
+    // from the copy with the specks' lines drawn, the finder's staves voted
+    // a slant of one row in 59 to 66 columns, where the specks' rows show
+    // one in 49, and the page turned short of its slant (0.87 to 0.97
+    // degrees) read its notes off their lines. It is turned by the specks'
+    // slant, its eight staves whole.
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("choir-lines-left-as-specks-verovio-300dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    EXPECT_NEAR(ctx.deskewDegrees, -1.18, 0.03);
+    ASSERT_EQ(ctx.staffTable->staffCount, 8);
+    for (int i = 0; i < 8; ++i) {
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        EXPECT_NEAR(staff.lineSpacing, 18, 1) << i;
+        for (int k = 0; k < staff.breakpointCount; ++k)
+            EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << i;
+    }
+}
