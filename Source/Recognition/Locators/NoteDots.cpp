@@ -218,6 +218,12 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
                 // a clean one; a solid round blob with white all around it
                 // is a dot whatever lies beyond.
                 const SizeRect blob = ToSize(r);
+                // A dot is printed near half a space across, a third at the
+                // least: a scan's speck a fifth of a space across by the
+                // head, which the network takes for a dot too, is under a
+                // quarter.
+                if (4 * std::min(blob.width, blob.height) < S)
+                    break;
                 if (!IsDotAt(locator, blob, params.staffHeight) &&
                     !(StandsAlone(locator.Runs(), blob) && HasDotSize(blob, params) &&
                       IsMostlyInk(locator.Runs(), blob) && !MarksAnotherHead(locator, stem, blob, params)))

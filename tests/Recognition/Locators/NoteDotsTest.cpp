@@ -1,6 +1,6 @@
 // Augmentation dots beside a head on a drawn staff, read with the real dot
 // network: the dot shapes engravers print, and marks right of a head that
-// are not dots.
+// are not dots (a slur's end, a scan's speck).
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Glyphon/PageImage.h"
 #include "Recognition/Locators/LocStave.h"
@@ -40,7 +40,8 @@ struct DotPage {
         for (std::size_t k = 0; k < rows.size(); ++k)
             bits.Fill(x + rows[k].first, top + int(k), x + rows[k].second, top + int(k) + 1);
     }
-    int DotsOfTheHead()
+    // headWidth: the staff's head width as the page measured it.
+    int DotsOfTheHead(int headWidth = 25)
     {
         bits.Runs();
         grey = std::make_shared<glyphon::Image>(std::uint32_t(bits.info.width), std::uint32_t(bits.info.height),
@@ -52,7 +53,7 @@ struct DotPage {
         locator = std::make_unique<CPageLocator>(bits.runs.get(), nullptr);
         locator->SetEngine(&engine);
         CLocStave* stave = locator->ObtainStave(0);
-        SetUpStaveParams(stave->Params(), &entry, &bits.info, 23, 25, 0);
+        SetUpStaveParams(stave->Params(), &entry, &bits.info, headWidth - 2, headWidth, 0);
         stave->Params().workBuffers = buffers.table.data();
         CLocStem stem(locator.get());
         stem.StemRect = stem.Bounds = {kHeadLeft, 140, kHeadLeft + 2, 210};
@@ -79,24 +80,32 @@ TEST(NoteDots, ADotInTheSpaceAboveALineNoteIsFoundWhateverItsOutline)
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> rows;
+        int top;
         int dots;
+        int headWidth = 25;
     };
     const Case cases[] = {
         // Full rows from top to bottom: the outline test alone takes it.
-        {"round", {{2, 7}, {1, 8}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {1, 8}, {2, 7}}, 1},
+        {"round", {{2, 7}, {1, 8}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {1, 8}, {2, 7}}, 126, 1},
         // One- and two-pixel caps, as one engraver prints its dots: the
         // outline stops short of them and finds the dot wider than tall.
-        {"thin caps", {{3, 5}, {1, 7}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {1, 7}, {3, 5}}, 1},
+        {"thin caps", {{3, 5}, {1, 7}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {1, 7}, {3, 5}}, 126, 1},
+        // A small dot, a third of a space across.
+        {"small", {{1, 6}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {1, 6}}, 126, 1},
+        // A scan's speck a fifth of a space across in the dot's place,
+        // which the network takes for a dot, is none: on a page whose
+        // heads are narrow the dot search takes blobs that small.
+        {"speck", {{0, 4}, {0, 4}, {0, 4}, {0, 4}}, 128, 0, 17},
         // A slur's end hanging into the dot's place is no dot.
         {"slur end",
          {{6, 9}, {6, 9}, {5, 8}, {5, 8}, {4, 7}, {4, 7}, {3, 7}, {2, 7}, {1, 6}, {0, 6}, {0, 5}, {0, 4}, {1, 3}},
-         0},
+         120, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DotPage page;
-        page.Draw(DotPage::kHeadRight + 7, c.dots ? 126 : 120, c.rows);
-        EXPECT_EQ(page.DotsOfTheHead(), c.dots);
+        page.Draw(DotPage::kHeadRight + 7, c.top, c.rows);
+        EXPECT_EQ(page.DotsOfTheHead(c.headWidth), c.dots);
     }
 }
 
