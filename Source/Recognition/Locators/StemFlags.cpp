@@ -327,9 +327,10 @@ int FollowStemOverStep(const CRunImage& runs, const IntRect& stem, int side, con
 }
 
 struct FlagRoots {
-    // The most runs of ink a column just right of the stem crosses.
+    // The most runs of ink a column just right of the stem crosses, short
+    // of the head.
     int runs = 0;
-    // The most of those that leave the stem itself, short of the head.
+    // The most of those that leave the stem itself.
     int joined = 0;
     // A stroke there that does not leave the stem: something crossing it.
     bool crossed = false;
@@ -340,14 +341,15 @@ struct FlagRoots {
 // one run of ink per flag between the stem's free end and the head. The
 // most runs over the columns up to a third of a space right of the stem,
 // in the rows that many flags could take (three quarters of a space each
-// and a space more); the rows of the staff's lines are left out, as a line
-// would join two roots or stand for one.
+// and a space more), short of the head's rows at the stem's other end,
+// where a stem no longer than its flags and head would meet the head; the
+// rows of the staff's lines are left out, as a line would join two roots
+// or stand for one.
 // A flag's edge towards the free end runs from the stem outwards, so where
 // the column first meets a root, coming from the free end, its row's ink
 // reaches back to the stem. A slur crossing the flags meets the column
 // away from the stem; such a stroke, half a space long or more, is told
-// apart, and the roots that leave the stem are counted on their own, short
-// of the head's rows at the stem's other end.
+// apart, and the roots that leave the stem are counted on their own.
 FlagRoots CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, int flags, const StaveParams& params)
 {
     const int sp = params.staff->lineSpacing;
@@ -373,7 +375,7 @@ FlagRoots CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, i
             int16_t a = int16_t(x), b = 0;
             const bool black = runs.FindRunInRow(a, b, y) == 0;
             if (black && !inRun) {
-                ++roots;
+                roots += k < beforeHead ? 1 : 0;
                 stray = a > stem.right;
                 strayRows = 0;
                 joined += !stray && k < beforeHead ? 1 : 0;

@@ -280,7 +280,10 @@ TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
     // away from it, passed for two more roots. The codes of the chords
     // whose heads start in the column (7 a 32nd, 6 a sixteenth, 5 an
     // eighth; the second page's lower staff has an eighth there, the
-    // third's a quarter).
+    // third's a quarter). On the fourth, a sixteenth's stem is no longer
+    // than its two flags and its head: the column beside it met the head
+    // too, a third root, beside the network's three flags; the rows of the
+    // head's end of the stem hold no root.
     struct Case {
         const char* page;
         int headLeft, headRight, headTop;
@@ -290,6 +293,7 @@ TEST(DurationsPage, AChordsFlagsAreCountedByTheirRootsBesideTheStem)
         {"thirty-second-chord-flags-verovio-300dpi-g4.tif", 800, 810, 300, {7}},
         {"chord-sixteenth-flags-verovio-300dpi-g4.tif", 385, 395, 30, {6, 5}},
         {"eighth-flag-a-slur-crosses-verovio-300dpi-g4.tif", 345, 360, 100, {5, 4}},
+        {"sixteenth-flags-under-the-head-lilypond-300dpi-g4.tif", 2135, 2150, 0, {6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
