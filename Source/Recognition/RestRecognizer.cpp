@@ -302,6 +302,19 @@ bool RestRecognizer::HasRestInk(const IntRect& rest, int duration) const
     return duration == 2 || duration == 3 ? 20 * black >= 17 * area : 5 * black >= area;
 }
 
+bool RestRecognizer::InkRunsDown(const IntRect& rest) const
+{
+    const int gap = std::max(2, 3 * m_entry.lineSpacing / 4);
+    const int margin = m_entry.lineSpacing / 4;
+    int empty = 0;
+    for (int y = rest.top; y < rest.bottom; ++y) {
+        empty = BlackCount(rest.left - margin, y, rest.right + margin, y + 1) == 0 ? empty + 1 : 0;
+        if (empty >= gap)
+            return false;
+    }
+    return true;
+}
+
 int RestRecognizer::CountRestHooks(const IntRect& block) const
 {
     // Rows through a hook hold its ball and the stem; rows between hooks

@@ -70,6 +70,12 @@ public:
     // beyond 2 to 7 pass.
     bool HasRestInk(const IntRect& rest, int duration) const;
 
+    // Whether the ink of the box runs down it unbroken: no band of empty
+    // rows three quarters of a space tall across it, read a quarter space
+    // wider on either side (a slanting stroke's edge may stand beyond the
+    // box).
+    bool InkRunsDown(const IntRect& rest) const;
+
 private:
     void LinesAt(int x, StaveBreakpoint* pLines) const;
     int BlackCount(int left, int top, int right, int bottom) const;

@@ -229,4 +229,32 @@ TEST(RestRecognizerTest, ATallRestWithFourHooksIsASixtyFourth)
     }
 }
 
+TEST(RestRecognizerTest, PiecesReadTogetherAreOneRestOnlyWhereTheirInkRunsOnFromOneToTheOther)
+{
+    // A staff of space 20. In each box: an upper piece (rows 100-109) and a
+    // lower one below a band of empty rows.
+    const struct {
+        const char* name;
+        int lowerTop;
+        int lowerLeft; // a slanting stroke's edge may stand just beside the box
+        bool oneRest;
+    } cases[] = {
+        {"a tie's scrap and a speck a space below it", 128, 104, false},
+        {"a rest whose middle a pass erased, 8 rows", 118, 104, true},
+        {"a stroke running on just right of the box", 110, 121, true},
+    };
+    for (const auto& c : cases) {
+        TestPage page(300, 300);
+        page.Fill(100, 100, 120, 110);
+        page.Fill(c.lowerLeft, c.lowerTop, c.lowerLeft + 3, 140);
+        page.Runs();
+        StaffTable table;
+        table.staffCount = 1;
+        table.entries[0] = LevelStaffEntry(0, 300, 60, 20);
+        RestRecognizer recognizer(page.runs.get(), &table, nullptr);
+        ASSERT_TRUE(recognizer.SelectStave(0));
+        EXPECT_EQ(recognizer.InkRunsDown({100, 100, 120, 140}), c.oneRest) << c.name;
+    }
+}
+
 } // namespace qv::test

@@ -200,6 +200,12 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         // and ink, and a tie's or slur's arc is no whole or half rest's block.
         if (!HasRestSize(rest, duration, s) || !restRecognizer.HasRestInk(rest, duration))
             return false;
+        // Pieces tried together are one rest only where its stroke runs on
+        // from one to the other: a tie's scrap between two lines and a
+        // speck on the line below, a space of paper between them, read as
+        // an eighth rest.
+        if (duration >= 4 && !restRecognizer.InkRunsDown(rest))
+            return false;
         // An accidental no note took reads as a quarter rest to the rest
         // network; the symbol network tells them apart.
         const std::shared_ptr<glyphon::SymbolData> sign =
