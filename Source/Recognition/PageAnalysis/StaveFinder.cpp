@@ -1615,6 +1615,29 @@ bool CStaveFinder::FilterStaves()
             (std::abs(s->rect.right - a) < d ||
              (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAFiveLineStaff(*s))))
             continue;
+        // A short last system whose every staff lost lines whole (thin lines
+        // a bilevel page dropped) ends where no five-line staff ends: a
+        // staff of three or four lines on one grid at the five-line staves'
+        // spacing, three or four spacings high, is kept where another such
+        // staff shares its ends. Only where every line keeps to its rows:
+        // lines lost whole lie level, while a slanted scan's lines step from
+        // row to row and come in pieces that group in threes and fours.
+        auto lostLines = [this](StaveFinderStaff& f) {
+            if (f.deleted || f.lines.size() < 3 || f.lines.size() > 4)
+                return false;
+            const int rows = std::max(3, 2 * int(std::lround(meanPieceThickness_)));
+            for (StaveFinderLine* line : f.lines)
+                if (LineRect(*line).Height() > rows)
+                    return false;
+            SortLinesByMeanY(f);
+            const int spacings = SpacingsOnGrid(Gaps(f));
+            return (spacings == 3 || spacings == 4) && SpacedLikeAFiveLineStaff(f);
+        };
+        if (lostLines(*s) && std::any_of(staves_.begin(), staves_.end(), [&](const auto& t) {
+                return t.get() != s.get() && std::abs(t->rect.left - s->rect.left) < d &&
+                       std::abs(t->rect.right - s->rect.right) < d && lostLines(*t);
+            }))
+            continue;
         // Otherwise it must end where a five-line staff next to it ends (a
         // one-line percussion staff in its system, a scan's fragments of a
         // staff's lines); lyrics under the last staff can begin where the

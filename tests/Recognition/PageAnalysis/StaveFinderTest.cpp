@@ -1124,6 +1124,21 @@ TEST(StaveFinder, TheFeetAndTopsOfALineOfWordsAreNotJoinedIntoLines)
     EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
 }
 
+TEST(StaveFinder, AShortLastSystemWhoseStavesLostLinesWholeIsKept)
+{
+    // Its staves end where no five-line staff ends and none keeps five
+    // lines; each lost a line inside (a thin line set across two rows), so
+    // their lines lie on the page's grid.
+    TestPage page(1400, 800, 200);
+    DrawStaff(page, 100, 1300, 100, 5, 14, 1);
+    for (const auto& [top, kept] : {std::pair{400, std::vector<int>{0, 2, 3, 4}}, {550, {0, 1, 3, 4}}})
+        for (int j : kept)
+            page.Fill(100, top + j * 14, 700, top + j * 14 + 1);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+}
+
 TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
 {
     // A thin line the engraver set across two rows, each too pale for the
