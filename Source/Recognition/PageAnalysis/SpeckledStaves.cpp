@@ -321,6 +321,12 @@ SpeckFiveRows ReadSpeckCounts(const int32_t* counts, const SpeckFiveRowsAt& at)
     return f;
 }
 
+// A stretch of strips along which five rows show lines: its first and last
+// strip and how many of its strips show them.
+struct SpeckStretch {
+    int first = -1, last = -1, most = 0;
+};
+
 struct SpeckStaffCandidate {
     double top = 0;
     double spacing = 0;
@@ -564,6 +570,40 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         return n;
     };
 
+    // The longest stretch of strips whose counts at the five rows a spacing
+    // apart from top show lines, a single strip without passed.
+    auto longestStretch = [&](double top, double sp) {
+        std::vector<char> on(static_cast<std::size_t>(strips));
+        const SpeckFiveRowsAt at = SpeckFiveRowsFrom(top, sp);
+        for (int k = 0; k < strips; ++k) {
+            const SpeckFiveRows f = ReadSpeckCounts(stripCounts.data() + std::size_t(k) * std::size_t(rows), at);
+            on[std::size_t(k)] = f.LinesWithInk() >= 3 && f.LineSum() >= 2 * f.SpaceSum() + 3;
+        }
+        SpeckStretch best;
+        for (int k = 0; k < strips;) {
+            if (!on[std::size_t(k)]) {
+                ++k;
+                continue;
+            }
+            int end = k, count = 1, j = k + 1;
+            while (j < strips) {
+                if (on[std::size_t(j)]) {
+                    end = j;
+                    ++count;
+                    ++j;
+                } else if (j + 1 < strips && on[std::size_t(j + 1)]) {
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            if (count > best.most)
+                best = {k, end, count};
+            k = end + 1;
+        }
+        return best;
+    };
+
     // The candidates, best first, that hold a staff: over a stretch of
     // strips most of which show its lines, at least twelve spaces long, its
     // lines still stand out. A candidate a space off a staff's rows (a row
@@ -577,54 +617,64 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         const std::size_t tries = std::min<std::size_t>(candidates.size(), 4000);
         for (std::size_t c = 0; c < tries; ++c) {
             const SpeckStaffCandidate& cand = candidates[c];
-            const double sp = cand.spacing;
-            auto overlaps = [&](double top) {
+            double sp = cand.spacing;
+            auto overlapsAt = [&](double top, double spacing) {
                 return std::any_of(taken.begin(), taken.end(), [&](const Band& b) {
-                    return top - sp / 2 < b.bottom && b.top < top + 4.5 * sp;
+                    return top - spacing / 2 < b.bottom && b.top < top + 4.5 * spacing;
                 });
             };
+            auto overlaps = [&](double top) { return overlapsAt(top, sp); };
             if (overlaps(cand.top))
                 continue;
-            std::vector<char> on(static_cast<std::size_t>(strips));
-            const SpeckFiveRowsAt at = SpeckFiveRowsFrom(cand.top, sp);
-            for (int k = 0; k < strips; ++k) {
-                const SpeckFiveRows f = ReadSpeckCounts(stripCounts.data() + std::size_t(k) * std::size_t(rows), at);
-                on[std::size_t(k)] = f.LinesWithInk() >= 3 && f.LineSum() >= 2 * f.SpaceSum() + 3;
-            }
-            // The longest stretch of such strips, a single strip without passed.
-            int first = -1, last = -1, most = 0;
-            for (int k = 0; k < strips;) {
-                if (!on[std::size_t(k)]) {
-                    ++k;
-                    continue;
-                }
-                int end = k, count = 1, j = k + 1;
-                while (j < strips) {
-                    if (on[std::size_t(j)]) {
-                        end = j;
-                        ++count;
-                        ++j;
-                    } else if (j + 1 < strips && on[std::size_t(j + 1)]) {
-                        ++j;
-                    } else {
-                        break;
-                    }
-                }
-                if (count > most) {
-                    most = count;
-                    first = k;
-                    last = end;
-                }
-                k = end + 1;
-            }
-            if (most < 2 || double(last - first + 1) * stripWidth < 12 * sp)
+            SpeckStretch along = longestStretch(cand.top, sp);
+            if (along.most < 2 || double(along.last - along.first + 1) * stripWidth < 12 * sp)
                 continue;
+            // A row of other ink a space beyond a faint outer line can stand
+            // in for it where that row is inked, at a spacing the search
+            // squeezed or stretched to reach it: such five rows show lines
+            // only there. The staff's own rows lie a space over, at a row and
+            // a spacing within a few of the search's steps, and show lines
+            // along much more of the page (a staff's lines run its whole
+            // width), where the outer line they gain reaches along more of it
+            // than the row they give up.
+            double candTop = cand.top;
+            if (along.most + 3 <= strips) {
+                const double was = sp;
+                SpeckStretch longest = along;
+                for (const int side : {-1, 1})
+                    for (const int row : {-1, 0, 1})
+                        for (const double step : {-0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75}) {
+                            const double shifted = cand.top + side * was + row, spacing = was + step;
+                            const SpeckStretch moved = longestStretch(shifted, spacing);
+                            if (moved.most < along.most + 3 || moved.most <= longest.most)
+                                continue;
+                            const double gainedRow = side > 0 ? shifted + 4 * spacing : shifted;
+                            const double givenUpRow = side > 0 ? cand.top : cand.top + 4 * was;
+                            int gained = 0, givenUp = 0;
+                            for (int k = moved.first; k <= moved.last; ++k) {
+                                gained += SpeckRowCount(strip(k), rows, gainedRow) > 0;
+                                givenUp += SpeckRowCount(strip(k), rows, givenUpRow) > 0;
+                            }
+                            if (gained <= givenUp || overlapsAt(shifted, spacing))
+                                continue;
+                            const std::vector<int32_t> there =
+                                cappedRows(moved.first, moved.last, int(std::floor(shifted)) - 2,
+                                           int(std::ceil(shifted + 4 * spacing)) + 3);
+                            if (ReadSpeckFiveRows(there.data(), rows, shifted, spacing).LinesStandOut()) {
+                                longest = moved;
+                                candTop = shifted;
+                                sp = spacing;
+                            }
+                        }
+                along = longest;
+            }
+            const int first = along.first, last = along.last;
             // The stretch's rows are read below at the candidate's five
             // rows moved by three spaces at the most, and a row beside
             // each: its counts are summed there alone (a page has some
             // thousands of rows, a candidate hundreds).
             const std::vector<int32_t> stretch =
-                cappedRows(first, last, int(std::floor(cand.top - 3 * sp)) - 4, int(std::ceil(cand.top + 7 * sp)) + 5);
+                cappedRows(first, last, int(std::floor(candTop - 3 * sp)) - 4, int(std::ceil(candTop + 7 * sp)) + 5);
             // Of the rows a space above the top line and below the bottom
             // one, the staff takes the one whose specks reach along more of
             // its strips (a line runs along the staff; a row of notes' or
@@ -635,12 +685,12 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
                     n += SpeckRowCount(strip(k), rows, y) > 0;
                 return n;
             };
-            double top = cand.top;
-            const int above = reach(cand.top - sp), below = reach(cand.top + 5 * sp);
-            const int topReach = reach(cand.top), bottomReach = reach(cand.top + 4 * sp);
+            double top = candTop;
+            const int above = reach(candTop - sp), below = reach(candTop + 5 * sp);
+            const int topReach = reach(candTop), bottomReach = reach(candTop + 4 * sp);
             for (const auto& [shifted, gained, lost] :
-                 {std::tuple{cand.top - sp, above, bottomReach}, std::tuple{cand.top + sp, below, topReach}}) {
-                if (gained > lost && top == cand.top && ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut() &&
+                 {std::tuple{candTop - sp, above, bottomReach}, std::tuple{candTop + sp, below, topReach}}) {
+                if (gained > lost && top == candTop && ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut() &&
                     !overlaps(shifted))
                     top = shifted;
             }

@@ -1,11 +1,14 @@
 #include "Recognition/PageContext.h"
 
+#include "ImageEditor/ImageRotate.h"
 #include "TiffPage.h"
+#include "TurnedTruth.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -191,5 +194,78 @@ TEST(SpeckledStavesPage, AChoirPageReadFromItsSpecksIsTurnedByTheSlantTheSpecksS
         EXPECT_NEAR(staff.lineSpacing, 18, 1) << i;
         for (int k = 0; k < staff.breakpointCount; ++k)
             EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << i;
+    }
+}
+
+TEST(SpeckledStavesPage, AStaffIsReadOnItsOwnLinesNotOnARowOfInkASpaceBeyondThem)
+{
+    // Scan-like 300 dpi pages by Verovio, slanted, whose lines the bilevel
+    // page kept as specks. Beside a staff's faint outer line, a row of other
+    // ink a space beyond it showed as many specks: ledger lines over the
+    // upper staff of a piano system (s01012 p1, read as the recogniser reads
+    // it, at the image library's 11,700 pixels per metre), chord names and
+    // a tempo mark over a voice's first staff (s01007 p1). The specks' rows
+    // took the staff a line off, over a stretch of the page where that row
+    // is inked: the piano system's upper staff was then lost and its lower
+    // one read as a system of its own; the voice's staff was read a line
+    // high. Every staff is read on its own lines, each within a pixel of
+    // the page's truth (moved where the page's turn put it).
+    struct TruthStaff {
+        double left, right;
+        double atLeft[5], atRight[5];
+    };
+    struct Case {
+        const char* page;
+        int pixelsPerMetre; // 0: the file's own
+        std::vector<TruthStaff> staves;
+        int systems;
+    };
+    const Case cases[] = {
+        {"speckled-piano-staff-under-ledger-lines-verovio-300dpi-scan-g4.tif",
+         11700,
+         {{138.93, 2400.39, {116.78, 129.54, 142.29, 155.05, 167.80}, {99.02, 111.78, 124.53, 137.29, 150.04}},
+          {140.04, 2401.50, {257.10, 269.86, 282.61, 295.37, 308.11}, {239.34, 252.10, 264.85, 277.61, 290.36}},
+          {142.03, 2403.57, {511.65, 524.41, 537.16, 549.92, 562.68}, {493.89, 506.65, 519.40, 532.16, 544.92}},
+          {143.14, 2404.67, {651.96, 664.72, 677.47, 690.23, 702.99}, {634.20, 646.96, 659.71, 672.47, 685.23}}},
+         2},
+        {"speckled-staff-under-chord-names-verovio-300dpi-scan-g4.tif",
+         0,
+         {{190.43, 2436.36, {73.31, 86.06, 98.82, 111.57, 124.32}, {112.34, 125.09, 137.85, 150.61, 163.35}},
+          {145.68, 2432.44, {307.14, 319.90, 332.65, 345.40, 358.16}, {346.88, 359.64, 372.39, 385.14, 397.90}}},
+         2},
+    };
+    auto check = [](const Case& c) {
+        TiffPage tiff;
+        std::string error;
+        ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/" + c.page, 0, tiff, error)) << error;
+        const int xPerMetre = c.pixelsPerMetre != 0 ? c.pixelsPerMetre : tiff.xPixelsPerMetre;
+        const int yPerMetre = c.pixelsPerMetre != 0 ? c.pixelsPerMetre : tiff.yPixelsPerMetre;
+        PageContext ctx;
+        ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, xPerMetre, yPerMetre, std::move(tiff.bits)));
+        ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+        ASSERT_NE(ctx.deskewDegrees, 0);
+        ASSERT_EQ(ctx.staffTable->staffCount, int(c.staves.size()));
+        int systems = 0;
+        for (int first = 0; first < ctx.staffTable->staffCount; first = LastStaffOfSystem(*ctx.staffTable, first) + 1)
+            ++systems;
+        EXPECT_EQ(systems, c.systems);
+        const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+        for (std::size_t i = 0; i < c.staves.size(); ++i) {
+            const TruthStaff& t = c.staves[i];
+            const StaffEntry& staff = ctx.staffTable->entries[i];
+            for (int k = 0; k < staff.breakpointCount; ++k) {
+                const StaveBreakpoint& b = staff.breakpoints[k];
+                ASSERT_EQ(b.lineCount, 5) << "staff " << i;
+                for (int j = 0; j < 5; ++j) {
+                    const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
+                    const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, b.x);
+                    EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.0) << "staff " << i << " line " << j << " at " << b.x;
+                }
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        check(c);
     }
 }

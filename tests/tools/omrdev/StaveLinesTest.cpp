@@ -65,25 +65,6 @@ TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
                        {168.27, 195.94, 223.61, 251.28, 278.95});
 }
 
-namespace {
-
-// The y at which the turn puts the straight line y(x) = y0 + slope * x in
-// column c: the line's point that lands in that column.
-double TurnedLineY(const ShearTurn& turn, double y0, double slope, int c)
-{
-    double x = c + 0.5;
-    std::pair<double, double> p;
-    for (int k = 0; k < 8; ++k) {
-        p = omrdev_test::TurnedPoint(turn, x, y0 + slope * x);
-        if (int(std::floor(p.first)) == c)
-            break;
-        x += c + 0.5 - p.first;
-    }
-    return p.second;
-}
-
-} // namespace
-
 TEST(StaveLines, TheLinesOfAPageTurnedLevelLieWhereTheTurnPutThem)
 {
     // Two staves of lines three rows thick falling 1.1 degrees, drawn from
@@ -120,7 +101,7 @@ TEST(StaveLines, TheLinesOfAPageTurnedLevelLieWhereTheTurnPutThem)
             const StaveBreakpoint& bp = staff.breakpoints[k];
             ASSERT_EQ(bp.lineCount, 5);
             for (int j = 0; j < 5; ++j) {
-                const double truth = TurnedLineY(turn, tops[i] + 21.6 * j, slope, bp.x);
+                const double truth = omrdev_test::TurnedLineY(turn, tops[i] + 21.6 * j, slope, bp.x);
                 EXPECT_NEAR(bp.lineY[j] + 0.5, truth, 0.75) << "staff " << i << " bp " << k << " line " << j;
             }
         }

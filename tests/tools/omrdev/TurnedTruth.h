@@ -27,6 +27,21 @@ inline std::pair<double, double> TurnedPoint(const ShearTurn& turn, double x, do
     return {x, y};
 }
 
+// The y at which the turn puts the straight line y(x) = y0 + slope * x in
+// column c: the line's point that lands in that column.
+inline double TurnedLineY(const ShearTurn& turn, double y0, double slope, int c)
+{
+    double x = c + 0.5;
+    std::pair<double, double> p;
+    for (int k = 0; k < 8; ++k) {
+        p = TurnedPoint(turn, x, y0 + slope * x);
+        if (int(std::floor(p.first)) == c)
+            break;
+        x += c + 0.5 - p.first;
+    }
+    return p.second;
+}
+
 // A truth box where it lies on the page as the recogniser read it: moved as
 // its middle moved (a turn of a degree changes the size of a box no more
 // than by a pixel).
