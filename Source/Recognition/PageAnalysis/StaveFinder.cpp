@@ -1833,6 +1833,20 @@ void CStaveFinder::CutPiecesBefore(StaveFinderStaff& staff, int x)
     }
 }
 
+// The median spacing of the page's five-line staves (0 without one): the
+// page's mean gap also counts the wide gaps of staves that lost lines.
+int32_t CStaveFinder::FiveLineStavesSpacing() const
+{
+    std::vector<int32_t> whole;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() == 5)
+            whole.push_back(StaffMeanGap(*s));
+    if (whole.empty())
+        return 0;
+    std::nth_element(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+    return whole[whole.size() / 2];
+}
+
 // The smallest gap of a staff's lines within an eighth of some five-line
 // staff's spacing.
 bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
@@ -2129,12 +2143,7 @@ void CStaveFinder::RepairStaves()
     // every gap is half as wide again lost a line in each (a thin line the
     // bilevel page dropped, another chained into a line of other staves),
     // though its gaps agree with each other.
-    std::vector<int32_t> whole;
-    for (const auto& staff : staves_)
-        if (!staff->deleted && staff->lines.size() == 5)
-            whole.push_back(StaffMeanGap(*staff));
-    std::sort(whole.begin(), whole.end());
-    const int32_t pageGap = whole.empty() ? 0 : whole[whole.size() / 2];
+    const int32_t pageGap = FiveLineStavesSpacing();
     auto widelySpaced = [pageGap](StaveFinderStaff& staff) {
         // Two lines that far apart may as well be two staves' lines.
         if (pageGap <= 0 || staff.lines.size() < 3)
@@ -2655,14 +2664,7 @@ void CStaveFinder::DropLedgerLineStacks()
 
 void CStaveFinder::JoinPartsOfAStaffLostBetween()
 {
-    std::vector<int32_t> whole;
-    for (const auto& s : staves_)
-        if (!s->deleted && s->lines.size() == 5)
-            whole.push_back(StaffMeanGap(*s));
-    if (whole.empty())
-        return;
-    std::nth_element(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
-    const int32_t w = whole[whole.size() / 2];
+    const int32_t w = FiveLineStavesSpacing();
     if (w < 4)
         return;
     const int slack = std::max(1, w / 6);
@@ -3623,13 +3625,7 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
         RestoreLostMiddleLine(entry, pageLineSpacing_);
     // The lines of a turned page lie off its unturned ink: no barline there
     // tells a lost outer line.
-    // The spacing of the page's five-line staves, their median.
-    std::vector<int32_t> whole;
-    for (const auto& s : staves_)
-        if (!s->deleted && s->lines.size() == 5)
-            whole.push_back(StaffMeanGap(*s));
-    std::nth_element(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
-    const int wholeSpacing = whole.empty() ? 0 : whole[whole.size() / 2];
+    const int wholeSpacing = FiveLineStavesSpacing();
     const int restoredSide = RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_, wholeSpacing);
     SetStaffEntrySpacing(entry);
     return restoredSide;

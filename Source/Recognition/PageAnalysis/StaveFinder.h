@@ -241,6 +241,7 @@ public:
     // After staff took the line `taken` from the staff `former`.
     void LeaveFormerOwner(StaveFinderStaff* former, const StaveFinderLine& taken, const StaveFinderStaff& staff);
     bool SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const;
+    int32_t FiveLineStavesSpacing() const;
 
     // Line and staff helpers.
     static const IntRect& LineRect(StaveFinderLine& line);
