@@ -181,43 +181,55 @@ KeySignInkResult ReadKeySignatureInk(const KeySignInkPage& page, const StaffEntr
         edge = signs[first++].right;
     }
     const int start = edge;
+    // A scan can break a sign's thin strokes until the network names it
+    // nothing (a 200 dpi page's sharps reduced to their two bars): such a
+    // shape, as large as a sign, still counts at its sign's place where
+    // the network names two of the key's other signs. A note's head is
+    // smaller, its stem taller.
+    auto signSized = [s](const IntRect& r) {
+        return 2 * r.Width() >= s && 4 * r.Width() <= 5 * s && 2 * r.Height() >= 3 * s && 2 * r.Height() <= 7 * s;
+    };
     for (const bool flats : {false, true}) {
-        const std::array<int, 7> places = ClefKeySignaturePositions(clefType, flats);
-        KeySignInkResult key;
-        key.flats = flats;
-        edge = start;
-        for (std::size_t k = first; k < signs.size(); ++k) {
-            const IntRect& r = signs[k];
-            // The first sign may stand off the clef; the others follow
-            // each other closely, and ink a space or more after the last
-            // one is the first note's sign or a rest.
-            if (key.count == 7 || r.left >= to || r.left - edge > (key.count == 0 ? 3 * s : s))
-                break;
-            const int code = codeOf(k);
-            if (code != int(flats ? glyphon::code::Flat : glyphon::code::Sharp))
-                break;
-            if (!KeyStaffLinesAt(entry, (r.left + r.right) / 2, lines))
-                break;
-            // Half spaces above the bottom line: a sharp's middle, a flat's
-            // bowl, half a space above its foot.
-            const int space4 = lines.lineY[4] - lines.lineY[0];
-            const int y = flats ? r.bottom - space4 / 8 : (r.top + r.bottom) / 2;
-            const int want = places[std::size_t(key.count)] - 32768;
-            auto near = [&](int p) { return std::abs(8 * (lines.lineY[4] - y) - p * space4) < space4; };
-            // Engravers set a C clef's high signs an octave lower, or its low
-            // ones higher, now and then.
-            const int octave = want <= 2 ? want + 7 : want >= 6 ? want - 7 : want;
-            if (!near(want) && !(cClef && near(octave)))
-                break;
-            key.boxes.push_back(r);
-            key.rect = key.count == 0 ? r
-                                      : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
-                                                std::max(key.rect.bottom, r.bottom)};
-            ++key.count;
-            edge = r.right;
+        for (const bool unnamed : {false, true}) {
+            const std::array<int, 7> places = ClefKeySignaturePositions(clefType, flats);
+            KeySignInkResult key;
+            key.flats = flats;
+            int named = 0;
+            edge = start;
+            for (std::size_t k = first; k < signs.size(); ++k) {
+                const IntRect& r = signs[k];
+                // The first sign may stand off the clef; the others follow
+                // each other closely, and ink a space or more after the last
+                // one is the first note's sign or a rest.
+                if (key.count == 7 || r.left >= to || r.left - edge > (key.count == 0 ? 3 * s : s))
+                    break;
+                const bool isNamed = codeOf(k) == int(flats ? glyphon::code::Flat : glyphon::code::Sharp);
+                if (!isNamed && !(unnamed && signSized(r)))
+                    break;
+                if (!KeyStaffLinesAt(entry, (r.left + r.right) / 2, lines))
+                    break;
+                // Half spaces above the bottom line: a sharp's middle, a flat's
+                // bowl, half a space above its foot.
+                const int space4 = lines.lineY[4] - lines.lineY[0];
+                const int y = flats ? r.bottom - space4 / 8 : (r.top + r.bottom) / 2;
+                const int want = places[std::size_t(key.count)] - 32768;
+                auto near = [&](int p) { return std::abs(8 * (lines.lineY[4] - y) - p * space4) < space4; };
+                // Engravers set a C clef's high signs an octave lower, or its low
+                // ones higher, now and then.
+                const int octave = want <= 2 ? want + 7 : want >= 6 ? want - 7 : want;
+                if (!near(want) && !(cClef && near(octave)))
+                    break;
+                key.boxes.push_back(r);
+                key.rect = key.count == 0 ? r
+                                          : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
+                                                    std::max(key.rect.bottom, r.bottom)};
+                ++key.count;
+                named += isNamed ? 1 : 0;
+                edge = r.right;
+            }
+            if (key.count > best.count && (!unnamed || named >= 2))
+                best = key;
         }
-        if (key.count > best.count)
-            best = key;
     }
     best.naturals = naturals;
     if (!naturals.empty()) {

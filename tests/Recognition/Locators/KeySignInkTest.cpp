@@ -34,15 +34,18 @@ struct KeyStaff {
     // line.
     static int RowOf(int place) { return kTop + 4 * kSpace + 1 - place * kSpace / 2; }
 
-    // Two strokes three spaces tall and two bars, 18 columns wide.
-    void Sharp(int left, int place)
+    // Two strokes three spaces tall and two bars, 18 columns wide. With
+    // bBroken, as a scan leaves it: the bars and the middles of the strokes,
+    // two spaces tall, which the engine names nothing.
+    void Sharp(int left, int place, bool bBroken = false)
     {
-        const int c = RowOf(place);
-        bits.Fill(left + 4, c - 30, left + 6, c + 30);
-        bits.Fill(left + 12, c - 30, left + 14, c + 30);
+        const int c = RowOf(place), half = bBroken ? 20 : 30;
+        bits.Fill(left + 4, c - half, left + 6, c + half);
+        bits.Fill(left + 12, c - half, left + 14, c + half);
         bits.Fill(left, c - 9, left + 18, c - 4);
         bits.Fill(left, c + 4, left + 18, c + 9);
-        signs[{left, c - 30, left + 18, c + 30}] = kSharp;
+        if (!bBroken)
+            signs[{left, c - 30, left + 18, c + 30}] = kSharp;
     }
     void Natural(int left, int place)
     {
@@ -161,6 +164,40 @@ TEST(KeySignInk, ASignASpaceOrMoreAfterTheKeysLastIsNotTheKeys)
             staff.Sharp(50 + k * 18, places[k]);
         staff.Sharp(left, 3);
         EXPECT_EQ(staff.Read(CClefChunk::TYPE_TREBLE).count, count) << "fifth sharp at " << left;
+    }
+}
+
+TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideTwoItNames)
+{
+    // Treble sharps 18 columns apart; 's' a sharp the engine names, 'b' one
+    // the scan broke, 'h' a note's head (a space and a quarter wide, under
+    // a space tall) at the next sharp's place.
+    struct Case {
+        const char* what;
+        std::vector<int> places;
+        const char* kinds;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"five, the first, second and last broken", {8, 5, 9, 6, 3}, "bbssb", 5},
+        {"one named", {8, 5, 9}, "sbb", 1},
+        {"a broken sign off its place", {8, 5, 2}, "ssb", 2},
+        {"a head at the third sharp's place", {8, 5, 9}, "ssh", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyStaff staff;
+        for (std::size_t k = 0; k < c.places.size(); ++k) {
+            const int left = 50 + int(k) * 18;
+            const int row = KeyStaff::RowOf(c.places[k]);
+            if (c.kinds[k] != 'h')
+                staff.Sharp(left, c.places[k], c.kinds[k] == 'b');
+            else
+                staff.bits.Fill(left, row - 8, left + 24, row + 8);
+        }
+        const KeySignInkResult key = staff.Read(CClefChunk::TYPE_TREBLE);
+        EXPECT_FALSE(key.flats);
+        EXPECT_EQ(key.count, c.count);
     }
 }
 
