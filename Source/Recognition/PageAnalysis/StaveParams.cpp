@@ -77,6 +77,12 @@ namespace {
 
 void AddWidth(RunningWidth& w, int32_t width)
 {
+    // A width far off the staff's heads read so far is no head's: the pieces
+    // of a clef or a sign taken for a chord's heads. Learnt, the narrow
+    // width would make every real head after it too wide to be taken, and
+    // the mean would never come back.
+    if (w.count > 0 && (3 * width < 2 * w.mean || 2 * width > 3 * w.mean))
+        return;
     w.sum += width;
     w.count += 1;
     w.mean = (w.count / 2 + w.sum) / w.count;

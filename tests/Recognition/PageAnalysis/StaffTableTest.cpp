@@ -391,6 +391,14 @@ TEST(StaveParams, SetUpFromTheStaff)
     EXPECT_EQ(p.flaggedHeadWidth.count, 2);
     EXPECT_EQ(p.flaggedHeadWidth.sum, 23);
     EXPECT_EQ(p.flaggedHeadWidth.mean, 12);
+    // A width over half as much again as the mean, or a third under it, is
+    // no head's.
+    AddFlaggedHeadWidth(p, 7);
+    AddFlaggedHeadWidth(p, 19);
+    EXPECT_EQ(p.flaggedHeadWidth.count, 2);
+    EXPECT_EQ(p.flaggedHeadWidth.mean, 12);
+    AddFlaggedHeadWidth(p, 8);
+    EXPECT_EQ(p.flaggedHeadWidth.count, 3);
 
     AddBeamSample(p, 8, 3); // weight 1
     EXPECT_EQ(p.beamThickness.weight, 2);

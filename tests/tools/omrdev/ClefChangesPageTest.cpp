@@ -95,5 +95,28 @@ TEST(ClefChangesPage, ABassClefChangeWhoseDotsStandApartFromItsBodyIsRead)
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{5, CClefChunk::TYPE_BASS}}));
 }
 
+TEST(ClefChangesPage, TheHeadsBeforeAClefChangeReadAsAChordAreAllFound)
+{
+    // A system of a generated piano page by LilyPond (300 dpi scan-like)
+    // whose staves turn to the alto clef before the closing barline. The
+    // stems are read right to left, and the scan's clef passed for a stem
+    // with a chord of three heads 12 columns wide: learnt as the staff's
+    // head width (21 columns before), it made every real head too wide to
+    // be taken, and the lower staff lost all its notes but that chord.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                                  "/heads-before-a-clef-change-read-as-a-chord-lilypond-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 2);
+    for (int staff = 0; staff < 2; ++staff) {
+        SCOPED_TRACE(staff);
+        CLocStave& stave = *page.locator->GetStave(staff);
+        int groups = 0; // with heads, left of the clef
+        for (int n = 0; n < stave.StemCount(); ++n)
+            if (stave.GetStem(n).NoteCount > 0 && stave.GetStem(n).StemRect.right < 2290)
+                ++groups;
+        EXPECT_GE(groups, 16);
+    }
+}
+
 } // namespace
 } // namespace qv
