@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <tuple>
 
@@ -79,11 +80,12 @@ bool SpeckRunEndsAtHead(const CRunImage& image, const SpeckTallRun& r, double sp
     return head;
 }
 
-// The page's short column runs, and its runs from shortestTall to
-// tallestTall rows, column by column; false when the page holds more short
-// runs than an eighth of its area (a photograph or a page of noise).
+// The page's short column runs, its runs from shortestTall to tallestTall
+// rows and its longer ones (barlines through two staves, a system's opening
+// line), column by column; false when the page holds more short runs than
+// an eighth of its area (a photograph or a page of noise).
 bool SpeckColumnRuns(const CRunImage& image, int longest, int shortestTall, int tallestTall, const ShearTurn* turn,
-                     std::vector<SpeckRun>& runs, std::vector<SpeckTallRun>& tall)
+                     std::vector<SpeckRun>& runs, std::vector<SpeckTallRun>& tall, std::vector<SpeckTallRun>& taller)
 {
     const int height = image.Height();
     const std::size_t limit = std::size_t(image.Width()) * std::size_t(height) / 8;
@@ -93,10 +95,11 @@ bool SpeckColumnRuns(const CRunImage& image, int longest, int shortestTall, int 
             if (length <= longest) {
                 const double y = (start + end - 1) / 2.0;
                 runs.push_back({x, float(y + TurnRoundOff(turn, height, x, y))});
-            } else if (length >= shortestTall && length <= tallestTall) {
+            } else if (length >= shortestTall) {
                 const double top = start, bottom = end - 1;
-                tall.push_back({x, start, end - 1, float(top + TurnRoundOff(turn, height, x, top)),
-                                float(bottom + TurnRoundOff(turn, height, x, bottom))});
+                std::vector<SpeckTallRun>& to = length <= tallestTall ? tall : taller;
+                to.push_back({x, start, end - 1, float(top + TurnRoundOff(turn, height, x, top)),
+                              float(bottom + TurnRoundOff(turn, height, x, bottom))});
             }
         });
         if (runs.size() > limit)
@@ -391,6 +394,71 @@ void StretchWhereTheirMusicGoesOn(std::vector<SpeckledStaff>& staves, const std:
     }
 }
 
+// A staff whose specks thinned out short of a barline that joins it to the
+// staff beside it, where that staff reaches on (a grand staff's opening
+// line, its closing barline): the two are one system's staves and end
+// together, though the stretch holds too few strokes for the page's ends to
+// be taken (a line's clef and key before its first notes, a short last
+// line). The stroke runs down through both staves' lines, in one column or
+// in neighbouring ones where a turn stepped it sideways, with no gap over a
+// quarter of a space (a stem ends at its head, a row of text's letters are
+// short). The staff takes the barline's column, and the other staff's end
+// where the barline stands within it.
+// strokes: the page's column runs from a barline's length up, by column.
+void EndWhereTheirSystemEnds(const CRunImage& image, std::vector<SpeckledStaff>& staves,
+                             const std::vector<SpeckTallRun>& strokes)
+{
+    // Whether ink runs down column x or one beside it from row y0 to row
+    // y1 with no gap over the given rows.
+    std::vector<std::pair<int, int>> spans;
+    auto inkDown = [&](int x, double y0, double y1, double gap) {
+        spans.clear();
+        for (int c = std::max(0, x - 1); c <= std::min(image.Width() - 1, x + 1); ++c)
+            EachSpeckColumnRun(image, c, [&](int start, int end) {
+                if (end > y0 && start < y1)
+                    spans.emplace_back(start, end);
+            });
+        std::sort(spans.begin(), spans.end());
+        if (spans.empty() || spans.front().first > y0 + gap)
+            return false;
+        double reach = y0;
+        for (const auto& [start, end] : spans) {
+            if (start > reach + gap)
+                break;
+            reach = std::max<double>(reach, end);
+        }
+        return reach >= y1;
+    };
+    const std::vector<SpeckledStaff> found = staves;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const SpeckledStaff& staff = found[i];
+        const double sp = (staff.lineY[4] - staff.lineY[0]) / 4;
+        for (const std::size_t j : {i - 1, i + 1}) {
+            if (j >= found.size())
+                continue;
+            const SpeckledStaff& beside = found[j];
+            const SpeckledStaff& upper = j < i ? beside : staff;
+            const SpeckledStaff& lower = j < i ? staff : beside;
+            // The strokes beyond the staff's ends, within the other's.
+            for (const auto& [x0, x1] : {std::pair{beside.left - 2 * sp, staff.left - 2 * sp},
+                                         std::pair{staff.right + 2 * sp, beside.right + 2 * sp}}) {
+                auto it = std::lower_bound(strokes.begin(), strokes.end(), x0,
+                                           [](const SpeckTallRun& r, double x) { return r.x < x; });
+                for (; it != strokes.end() && it->x <= x1; ++it) {
+                    if (it->top > staff.Y(0, it->x) + sp / 2 || it->bottom < staff.Y(4, it->x) - sp / 2 ||
+                        !inkDown(it->x, upper.Y(0, it->x) + sp / 2, lower.Y(4, it->x) - sp / 2, sp / 4))
+                        continue;
+                    const bool within = it->x >= beside.left - sp && it->x <= beside.right + sp;
+                    if (it->x < staff.left)
+                        staves[i].left = std::min(staves[i].left, within ? std::min(beside.left, it->x) : it->x);
+                    else
+                        staves[i].right = std::max(staves[i].right, within ? std::max(beside.right, it->x) : it->x);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn,
@@ -407,8 +475,9 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     const double minSpacing = std::max(5.0, dpi / 36.0);
     const double maxSpacing = dpi / 9.0;
     std::vector<SpeckRun> runs;
-    std::vector<SpeckTallRun> tall;
-    if (!SpeckColumnRuns(image, longest, int(3.5 * minSpacing), int(std::ceil(4.5 * maxSpacing)), turn, runs, tall) ||
+    std::vector<SpeckTallRun> tall, taller;
+    if (!SpeckColumnRuns(image, longest, int(3.5 * minSpacing), int(std::ceil(4.5 * maxSpacing)), turn, runs, tall,
+                         taller) ||
         runs.empty())
         return {};
     // Scans lie within two degrees of level.
@@ -792,6 +861,12 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     std::sort(staves.begin(), staves.end(),
               [](const SpeckledStaff& a, const SpeckledStaff& b) { return a.lineY[0] < b.lineY[0]; });
     StretchWhereTheirMusicGoesOn(staves, tall);
+    // A barline may be longer than a staff's tall runs (through two
+    // staves) or, on a turned page, stepped into pieces of them.
+    std::vector<SpeckTallRun> strokes;
+    std::merge(tall.begin(), tall.end(), taller.begin(), taller.end(), std::back_inserter(strokes),
+               [](const SpeckTallRun& a, const SpeckTallRun& b) { return a.x < b.x; });
+    EndWhereTheirSystemEnds(image, staves, strokes);
     return staves;
 }
 

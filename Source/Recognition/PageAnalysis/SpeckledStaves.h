@@ -40,7 +40,8 @@ struct SpeckledStaff {
 // than a page of music does). A staff whose specks show over part of its
 // width only takes the ends the page's whole staves share on each side
 // where strokes across its lines (stems, barlines, its clef and key) show
-// that its music goes on.
+// that its music goes on, and the end of the staff beside it where a
+// barline beyond its specks runs down through both (its system's).
 // On a page the shears turned level (turn), each column's specks are first
 // moved back by the part of a row its column's whole-row move rounded off,
 // so that the lines are straight again as they were on the page; they are

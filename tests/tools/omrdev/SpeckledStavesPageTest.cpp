@@ -269,3 +269,46 @@ TEST(SpeckledStavesPage, AStaffIsReadOnItsOwnLinesNotOnARowOfInkASpaceBeyondThem
         check(c);
     }
 }
+
+TEST(SpeckledStavesPage, AStaffEndsWithTheStaffItsSystemBarlineJoinsItTo)
+{
+    // Three piano systems of a scan-like 300 dpi page by Verovio (s01012
+    // p1), slanted 0.45 degrees, read as the recogniser reads it: the
+    // specks of the first system's upper staff thinned out under its clef
+    // and key, and those of the last, short system's lower staff before its
+    // last two bars. Too few strokes cross either stretch for the page's
+    // ends to be taken: the upper staff was read from its first notes and
+    // stood as a system of its own, the lower staff lost two bars. The line
+    // that opens the system and the closing barline run down through both
+    // staves, and each staff ends where its system does.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/speckled-staves-ending-at-their-system-barlines-verovio-300dpi-scan-g4.tif",
+                             0, tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, 11700, 11700, std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_NE(ctx.deskewDegrees, 0);
+    // The truth's middle line at each staff's ends.
+    struct Ends {
+        double left, yLeft, right, yRight;
+    };
+    const Ends truth[] = {
+        {138.93, 142.29, 2400.39, 124.53}, {140.04, 282.61, 2401.50, 264.85},  {142.03, 537.16, 2403.57, 519.40},
+        {143.14, 677.47, 2404.67, 659.71}, {144.86, 897.31, 1025.93, 890.39}, {145.97, 1037.62, 1027.03, 1030.71},
+    };
+    ASSERT_EQ(ctx.staffTable->staffCount, 6);
+    int systems = 0;
+    for (int first = 0; first < ctx.staffTable->staffCount; first = LastStaffOfSystem(*ctx.staffTable, first) + 1)
+        ++systems;
+    EXPECT_EQ(systems, 3);
+    const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+    for (int i = 0; i < 6; ++i) {
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        const double left = omrdev_test::TurnedPoint(turn, truth[i].left, truth[i].yLeft).first;
+        const double right = omrdev_test::TurnedPoint(turn, truth[i].right, truth[i].yRight).first;
+        EXPECT_NEAR(staff.left, left, 13) << "staff " << i;
+        EXPECT_NEAR(staff.right, right, 13) << "staff " << i;
+    }
+}
