@@ -2854,6 +2854,22 @@ void CStaveFinder::TrimStaffEnds()
     for (auto& sp : staves_) {
         StaveFinderStaff& s = *sp;
         const int n = int(s.lines.size());
+        // The staff begins where most of its lines begin: where three of
+        // five begin within a space of each other and the others run on over
+        // two spaces before them (a part name's letters chained onto two
+        // lines), the staff does not begin in the name. The search below
+        // looks only a staff's height in from the left end, and a start left
+        // in the name lay out of reach of the system's start line.
+        const int32_t space = StaffMeanGap(s);
+        if (EvenFiveLines(s, space)) {
+            std::vector<int> starts;
+            for (StaveFinderLine* line : s.lines)
+                starts.push_back(LineRect(*line).left);
+            std::sort(starts.begin(), starts.end());
+            const int begin = starts[2];
+            if (begin - s.rect.left > 2 * space && starts.back() - begin <= space)
+                CutPiecesBefore(s, begin);
+        }
         const int Wd = s.rect.Width();
         if (Wd <= 1 || s.rect.Height() <= 0)
             continue;

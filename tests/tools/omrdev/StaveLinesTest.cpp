@@ -257,6 +257,23 @@ TEST(StaveLines, APartNamesFeetBesideAStaffTakeNoPlaceAmongItsLines)
     ExpectLinesBetween(ctx.staffTable->entries[6], 393.69, 1057.85, seventh, seventh);
 }
 
+TEST(StaveLines, LinesRunningOnIntoAPartNameLeaveTheStaffAtItsStartLine)
+{
+    // The top five staves of the transposing instruments page by LilyPond,
+    // 300 dpi scan-like, slanted 7 rows over their width and read as they
+    // lie. The letters of "Clarinet in Eb" chained onto the first staff's
+    // third and fourth lines, 3 and 9 spaces before the others begin: the
+    // staff started in the name, out of reach of the system's start line,
+    // and stood as a system of its own.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("part-names-run-on-from-two-lines-lilypond-300dpi-scan-g4.tif", ctx));
+    const StaffTable& t = *ctx.staffTable;
+    ASSERT_EQ(t.staffCount, 5);
+    EXPECT_NEAR(t.entries[0].left, 263, 3);
+    for (int s = 0; s + 1 < t.staffCount; ++s)
+        EXPECT_NE(t.entries[s].systemFlags & kSystemJoinsBelow, 0) << "staff " << s;
+}
+
 TEST(StaveLines, APartNameLevelWithTwoLinesLeavesThemTwoLines)
 {
     // A 200 dpi scan slanted a third of a degree, read as it lies (the top
