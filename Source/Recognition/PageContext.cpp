@@ -1109,6 +1109,20 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                 if (type != 0)
                     clef = clefArea;
             }
+            // A scan can part a treble clef's tail from its loop by a blank
+            // row or two, and leave the tail itself as beads: the run then
+            // ends at the loop, and the network, shown a clef without its
+            // tail, names it a rest. The tail (and a tenor's 8 under it) is
+            // the ink under the clef, in its columns, past gaps of up to
+            // half a space.
+            if (type == 0) {
+                const IntRect whole = ClefWithPartedEnds(i, clefArea);
+                if (whole.top < clefArea.top || whole.bottom > clefArea.bottom) {
+                    type = ClefTypeOfCode(Classify(whole), entry, whole);
+                    if (type != 0)
+                        clef = clefArea = whole;
+                }
+            }
             type = CheckStartClef(i, clef, type);
         } else if (entry.breakpoints[0].lineCount == 5) {
             // The percussion clef's two bars are each narrower than half a
@@ -1153,6 +1167,41 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
         // are no note groups.
         RemoveStemsWithin(locator, i, clefArea.left, taken + 1);
     }
+}
+
+IntRect PageContext::ClefWithPartedEnds(int i, const IntRect& clef) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int s = entry.lineSpacing;
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    const int x = (clef.left + clef.right) / 2;
+    const StaffSpan span = EntrySpanAt(entry, x);
+    // Within the staff's window: three spaces beyond its outer lines, and
+    // no more than halfway to the staves beside it.
+    int top = std::max(0, span.top - 3 * s), bottom = std::min(int(info.height), span.bottom + 3 * s);
+    if (i > 0)
+        top = std::max(top, (EntrySpanAt(staffTable->entries[i - 1], x).bottom + span.top) / 2);
+    if (i + 1 < count)
+        bottom = std::min(bottom, (EntrySpanAt(staffTable->entries[i + 1], x).top + span.bottom) / 2);
+    const int gap = std::max(2, s / 2);
+    auto rowInk = [&](int y) {
+        for (int c = clef.left; c < clef.right; ++c)
+            if (IsBlack(c, y))
+                return true;
+        return false;
+    };
+    IntRect whole = clef;
+    for (int y = clef.bottom, empty = 0; y < bottom && empty <= gap; ++y) {
+        empty = rowInk(y) ? 0 : empty + 1;
+        if (empty == 0)
+            whole.bottom = y + 1;
+    }
+    for (int y = clef.top - 1, empty = 0; y >= top && empty <= gap; --y) {
+        empty = rowInk(y) ? 0 : empty + 1;
+        if (empty == 0)
+            whole.top = y;
+    }
+    return whole;
 }
 
 int PageContext::CheckStartClef(int i, const IntRect& clef, int type) const

@@ -270,6 +270,10 @@ private:
     // With the clef's type (0 unknown) the key is read sign by sign at the
     // places the clef's order of keys gives.
     int ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange, int clefType = 0);
+    // The clef box at staff i's start with the ink above and below it in
+    // its columns, past blank gaps of up to half a space, within the
+    // staff's window: the ends of a clef a scan parted from it.
+    IntRect ClefWithPartedEnds(int i, const IntRect& clef) const;
     // The clef type read for the clef at staff i's start, mended by the ink
     // under it: a treble clef with an 8 under it is the octave-down one.
     int CheckStartClef(int i, const IntRect& clef, int type) const;

@@ -106,6 +106,20 @@ TEST(StaveStartsPage, ABassClefWhoseDotsTheScanWidenedIsRead)
     EXPECT_EQ(StaffStartKeys(page), (std::vector<std::pair<int, int>>(std::size_t(staves), {32, 5})));
 }
 
+TEST(StaveStartsPage, AClefWhoseTailAScanPartedFromItsLoopIsRead)
+{
+    // The second system of a choir page by Verovio (s01003 p3, 200 dpi
+    // scan-like, rows 590 to 1129 of the page), four staves whose lines the
+    // scan left as specks. The treble clefs' thin tails broke off their
+    // loops by a blank row or two, and the tenor's 8 hangs under a tail of
+    // beads: the run that ended at the loop was named a rest, and the
+    // soprano and tenor staves read no clef (nor then their key).
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/choir-clefs-tails-parted-verovio-200dpi-scan-g4.tif");
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 4);
+    EXPECT_EQ(StaffStartClefs(page),
+              (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
+}
+
 TEST(StaveStartsPage, ALinesFirstNoteUpToABeamIsNoTimeSignature)
 {
     // A system of a choir page by Verovio (s01002, 200 dpi, columns 0 to
