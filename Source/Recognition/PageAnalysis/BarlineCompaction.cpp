@@ -327,6 +327,8 @@ void CBarlinePass::FindStaffBrackets()
         return b.lineY[std::max(b.lineCount - 1, 0)] - b.lineY[0];
     };
     std::vector<std::vector<Stroke>> gapStrokes(static_cast<std::size_t>(count));
+    // The gap's strokes before the brace search took the one it passed.
+    std::vector<std::vector<Stroke>> allGapStrokes(static_cast<std::size_t>(count));
     std::vector<char> staffCurve(std::size_t(count), 0), gapCurve(std::size_t(count), 0);
     int16_t* p = scratch_[2];
     for (int s = 0; s < count; ++s) {
@@ -365,18 +367,38 @@ void CBarlinePass::FindStaffBrackets()
         strokes = FindStrokePairs(p, gap, gh - (gh + 4) / 8, gap.right - 1);
         if (!strokes.empty() && strokes.back().touchesLeftEdge)
             strokes.pop_back();
+        std::vector<Stroke>& all = allGapStrokes[std::size_t(s)];
+        all = strokes;
         gapCurve[std::size_t(s)] =
             FindBraceEnd(gap, p, strokes, true, staffCurve[std::size_t(s - 1)] && staffCurve[std::size_t(s)]);
+        // Where no brace is made, the stroke the search took for a brace's
+        // middle may be a bracket's still: only where ink runs through the
+        // whole gap in one of its columns (a brace's tip reaching into the
+        // gap above its staff does not).
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (k < strokes.size() && strokes[k].left == all[k].left)
+                continue;
+            const int16_t* first = p + (all[k].left - gap.left);
+            const int16_t* last = p + (all[k].right - gap.left);
+            if (std::find_if(first, last, [gh](int16_t c) { return c >= gh; }) == last)
+                all = strokes;
+            break;
+        }
     }
 
     for (int s = 1; s < count; ++s) {
         StaffEntry& upper = staves_.entries[s - 1];
         StaffEntry& lower = staves_.entries[s];
-        if (staffCurve[std::size_t(s - 1)] && staffCurve[std::size_t(s)] && gapCurve[std::size_t(s)]) {
+        const bool brace = staffCurve[std::size_t(s - 1)] && staffCurve[std::size_t(s)] && gapCurve[std::size_t(s)];
+        if (brace) {
             upper.braceFlags |= kJoinsStaffBelow;
             lower.braceFlags |= kJoinsStaffAbove;
         }
-        const std::vector<Stroke>& strokes = gapStrokes[std::size_t(s)];
+        // The stroke that passed for a brace's middle is no bracket where
+        // the brace was made: a bracket's stroke, its edges ragged on a scan,
+        // can thin out with the height as a brace's does, and beside staves
+        // that show no brace end it is the bracket still.
+        const std::vector<Stroke>& strokes = (brace ? gapStrokes : allGapStrokes)[std::size_t(s)];
         if ((lower.systemFlags & kSystemJoinsAbove) == 0 || strokes.empty())
             continue;
         // A thin stroke left of both staves' starts is a bracket; the

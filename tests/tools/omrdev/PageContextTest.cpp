@@ -305,6 +305,26 @@ TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
     ExpectOneBracedPianoSystem("piano-brace-narrow-gap-400dpi-g4.tif");
 }
 
+TEST(PageContext, ABracketsStrokeThinningOutLikeABracesIsABracketWhereNoBraceStands)
+{
+    // Three staves of an orchestral page by Verovio, 400 dpi scan-like: a
+    // bracket joins the first two, and an outer one, ending at the third,
+    // runs past them all. In the gap above the third staff the scan's ragged
+    // edges made the outer bracket's stroke thin out with the height as a
+    // brace's middle does: the stroke was taken for the brace's, and with no
+    // brace end beside the staves the two were joined by nothing.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, "nested-brackets-ragged-outer-end-verovio-400dpi-scan-g4.tif"));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_TRUE(ctx.GetBarlines());
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    const int joined[3] = {kJoinsStaffBelow, kJoinsStaffAbove | kJoinsStaffBelow, kJoinsStaffAbove};
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(ctx.staffTable->entries[s].bracketFlags, joined[s]) << "staff " << s;
+        EXPECT_EQ(ctx.staffTable->entries[s].braceFlags, 0) << "staff " << s;
+    }
+}
+
 TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
 {
     // A scan-like 200 dpi page (a suite file by Verovio) of one short staff,
