@@ -67,26 +67,31 @@ void DetectStemEnds(CLocStem& stem, StaveParams& params)
     topSegment.Reset();
     bottomSegment.Reset();
 
-    bool topFound = TraceEnd(stem, topSegment, top, top + m, left, right, params);
-    int first = -1, last = -1;
-    if (!topFound && FindStemGap(stem, true, top, bottom, r.left, r.right, first, last)) {
-        // A stub above a gap: the beam may start below it.
-        const int piece = last - top;
-        if (piece > 3 && piece < height / 3) {
-            topFound = TraceEnd(stem, topSegment, last + 1, last + 1 + m, left, right, params);
-            if (topFound)
-                r.top = last + 1;
+    // A stub beyond a gap: the beam may start inside it. The stroke may
+    // have run on over more than one gap (on a scan, through a word under
+    // the beam, whose letters leave gaps of their own): each gap within a
+    // third of the stem from the end is tried, the nearest first.
+    const auto traceInside = [&](bool atTop, BeamSegment& segment) {
+        const int end = atTop ? top : bottom - 1;
+        const int inward = atTop ? 1 : -1;
+        int from = end, first = -1, last = -1;
+        while (FindStemGap(stem, true, from, atTop ? bottom : top, r.left, r.right, first, last)) {
+            const int piece = std::abs(last - end);
+            if (piece >= height / 3)
+                return false;
+            const int startY = last + inward;
+            if (piece > 3 && TraceEnd(stem, segment, startY, startY + inward * m, left, right, params)) {
+                (atTop ? r.top : r.bottom) = atTop ? startY : last;
+                return true;
+            }
+            from = last;
         }
-    }
-    bool bottomFound = TraceEnd(stem, bottomSegment, bottom - 1, bottom - 1 - m, left, right, params);
-    if (!bottomFound && FindStemGap(stem, true, bottom - 1, top, r.left, r.right, first, last)) {
-        const int piece = bottom - 1 - last;
-        if (piece > 3 && piece < height / 3) {
-            bottomFound = TraceEnd(stem, bottomSegment, last - 1, last - 1 - m, left, right, params);
-            if (bottomFound)
-                r.bottom = last;
-        }
-    }
+        return false;
+    };
+    const bool topFound =
+        TraceEnd(stem, topSegment, top, top + m, left, right, params) || traceInside(true, topSegment);
+    const bool bottomFound = TraceEnd(stem, bottomSegment, bottom - 1, bottom - 1 - m, left, right, params) ||
+                             traceInside(false, bottomSegment);
     if (topFound || bottomFound) {
         if (topSegment.valid)
             topSegment.Normalize();

@@ -5,6 +5,8 @@
 // whole notes nor stemmed ones.
 #include "LocatedPage.h"
 
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Score/Clef.h"
 #include "Score/MeasureChunk.h"
@@ -329,4 +331,30 @@ TEST(DurationsPage, ASecondBeamPastTheRestOfTheFirstIsCounted)
     EXPECT_EQ(EmittedChordValues("second-beam-a-stave-line-over-the-stem-lilypond-300dpi-g4.tif", 1310, 1320, 0,
                                  [](const CStemChunk& chord) { return chord.GetDurationCode(); }),
               std::vector<int>{6});
+}
+
+TEST(DurationsPage, ABeamedStemThatRanOnIntoAWordBelowEndsAtItsBeams)
+{
+    // A generated piano page by Verovio (300 dpi scan-like, two systems
+    // kept, the page turned as scanned): the 64th after the first rest has
+    // four beams, and the scan leaves five white rows between them and the
+    // dynamic mark below, less than the stem's bridged gap. The stem ran on
+    // into the mark's first letter; its end was sought past the letter's own
+    // hole only, so the beams went unfound, three heads were read in their
+    // ink and the 64th became a chord of four quarters.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                     "/sixty-fourth-stem-run-on-into-a-dynamic-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    CLocStave& stave = *page.locator->GetStave(0);
+    int found = 0;
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const CLocStem& stem = stave.GetStem(n);
+        if (stem.StemRect.left < 550 || stem.StemRect.left > 570 || stem.StemRect.top > 330)
+            continue;
+        ++found;
+        EXPECT_EQ(stem.NoteCount, 1);
+        EXPECT_LE(stem.StemRect.bottom, 446);
+        EXPECT_EQ(stem.Ends[1].rightCount, 4);
+    }
+    EXPECT_EQ(found, 1);
 }
