@@ -328,6 +328,31 @@ bool CLocStrokeScan::TrimBy(const CLocMgr* pManager, ShortRect& stroke) const
     return Height(stroke) > m_pStaff->lineSpacing;
 }
 
+bool CLocStrokeScan::EndsInABeam(const ShortRect& stroke, bool top, bool thick) const
+{
+    // Black along two spaces through one of the stroke's columns: a beam,
+    // where a head is narrower. Thick: in two rows a third of a space apart
+    // inside the end (a staff line or a tie is thinner); else in a row
+    // within half a space of it.
+    const int s = m_pStaff->lineSpacing;
+    auto wideAt = [&](int y) {
+        for (int x = stroke.left; x <= stroke.right; ++x) {
+            int16_t start = int16_t(x), end = 0;
+            if (m_pRuns->FindRunInRow(start, end, y) == 0 && end - start >= 2 * s)
+                return true;
+        }
+        return false;
+    };
+    const int first = top ? stroke.top + 1 : stroke.bottom - 2;
+    const int inward = top ? 1 : -1;
+    if (thick)
+        return wideAt(first) && wideAt(first + inward * (s / 3));
+    for (int k = 0; k <= s / 2; ++k)
+        if (wideAt(first + inward * k))
+            return true;
+    return false;
+}
+
 int CLocStrokeScan::Add(const ShortRect& stroke)
 {
     if (m_list.count >= kMaxStrokes)
@@ -336,7 +361,20 @@ int CLocStrokeScan::Add(const ShortRect& stroke)
         return plain.left <= stroke.right + 1 && stroke.left <= plain.right + 1 && plain.top < stroke.bottom &&
                stroke.top < plain.bottom;
     };
-    if (std::any_of(m_plainStrokes.begin(), m_plainStrokes.end(), near))
+    // A beaded stroke beside a plain one grows it only where it runs on to
+    // a beam the plain one stopped short of (a bead's gap wider than the
+    // plain scan bridges, between a stem's piece and its beam); from a
+    // plain stroke that ends in its beam, it would run on to the next
+    // beam a space beyond (another group's).
+    const auto grows = [&](const ShortRect& plain) {
+        const int s = m_pStaff->lineSpacing;
+        return (stroke.top < plain.top - s / 2 && EndsInABeam(stroke, true, true) &&
+                !EndsInABeam(plain, true, false)) ||
+               (stroke.bottom > plain.bottom + s / 2 && EndsInABeam(stroke, false, true) &&
+                !EndsInABeam(plain, false, false));
+    };
+    const auto it = std::find_if(m_plainStrokes.begin(), m_plainStrokes.end(), near);
+    if (it != m_plainStrokes.end() && !grows(*it))
         return 1;
     for (int i = m_list.count - 1; i >= 0; --i) {
         if (Merge(i, stroke))

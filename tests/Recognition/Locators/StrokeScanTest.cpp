@@ -89,7 +89,10 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
     // bead three rows tall on each line, 7 rows apart. A whole stem ends 7
     // rows under a speck: bridged, it would reach past its beam or head. A
     // third stem kept its lower two and a half spaces whole and two beads
-    // above: that piece is no stem's length, and grows to the whole stem.
+    // above: that piece is no stem's length, and grows to the whole stem. A
+    // fourth kept its lower four and a half spaces and a bead between them
+    // and its beam: it grows to the beam. A fifth ends in its own beam, with
+    // another group's beam two thirds of a space above: it keeps its end.
     for (const bool beaded : {false, true}) {
         SCOPED_TRACE(beaded);
         Scan scan;
@@ -102,9 +105,17 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
         scan.bits.Fill(100, 99, 102, 102);
         scan.bits.Fill(100, 109, 102, 112);
         scan.bits.Fill(100, 116, 102, 141);
+        scan.bits.Fill(330, 76, 352, 82);
+        scan.bits.Fill(350, 88, 352, 91);
+        scan.bits.Fill(350, 97, 352, 141);
+        scan.bits.Fill(250, 97, 252, 141);
+        scan.bits.Fill(228, 97, 252, 103);
+        scan.bits.Fill(240, 84, 264, 90);
         const std::vector<std::vector<int>> expected =
-            beaded ? std::vector<std::vector<int>>{{300, 100, 302, 140}, {200, 99, 202, 142}, {100, 99, 102, 141}}
-                   : std::vector<std::vector<int>>{{300, 100, 302, 140}, {100, 116, 102, 141}};
+            beaded ? std::vector<std::vector<int>>{{350, 76, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
+                                                   {200, 99, 202, 142}, {100, 99, 102, 141}}
+                   : std::vector<std::vector<int>>{{350, 97, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
+                                                   {100, 116, 102, 141}};
         EXPECT_EQ(Listed(scan.Run()), expected);
     }
 }
