@@ -6,8 +6,9 @@
 // of a treble key on the top line, the second in the third space, and so
 // on. A sign off its place, or of the other kind, ends the key. A shape
 // the engine names nothing, as large as a sign, counts at its sign's place
-// where the engine names two of the key's other signs: a scan can break a
-// sharp's thin strokes until only its bars are left.
+// where the engine names two of the key's other signs (one in a key of
+// four signs or more): a scan can break a sharp's thin strokes until only
+// its bars are left.
 #pragma once
 
 #include "Recognition/PageAnalysis/PageRects.h"

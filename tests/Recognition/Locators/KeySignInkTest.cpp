@@ -167,7 +167,7 @@ TEST(KeySignInk, ASignASpaceOrMoreAfterTheKeysLastIsNotTheKeys)
     }
 }
 
-TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideTwoItNames)
+TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideSignsItNames)
 {
     // Treble sharps 18 columns apart; 's' a sharp the engine names, 'b' one
     // the scan broke, 'h' a note's head (a space and a quarter wide, under
@@ -180,7 +180,8 @@ TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideTwoItNames)
     };
     const std::vector<Case> cases = {
         {"five, the first, second and last broken", {8, 5, 9, 6, 3}, "bbssb", 5},
-        {"one named", {8, 5, 9}, "sbb", 1},
+        {"four broken beside one named", {8, 5, 9, 6, 3}, "bbsbb", 5},
+        {"two broken beside one named", {8, 5, 9}, "sbb", 1},
         {"a broken sign off its place", {8, 5, 2}, "ssb", 2},
         {"a head at the third sharp's place", {8, 5, 9}, "ssh", 2},
     };
