@@ -135,6 +135,7 @@ using omrdev_test::PageScore;
 using omrdev_test::SharedEmittedPage;
 using omrdev_test::SharedLocatedPage;
 using omrdev_test::TakeEmittedPage;
+using omrdev_test::TakeLocatedPage;
 using omrdev_test::TurnTruth;
 
 // What a file read back must keep of a page score: its staves, the measures
@@ -1026,7 +1027,9 @@ TEST(EmitPage, WholeNotesComeOutOnceAsWholeNoteChords)
         for (const char* variant : {"", "-scan"}) {
             const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
             SCOPED_TRACE(base);
-            LocatedPage page(base + "-g4.tif");
+            // The page as located: the tests before only looked at it.
+            const std::unique_ptr<LocatedPage> taken = TakeLocatedPage(base + "-g4.tif");
+            LocatedPage& page = *taken;
             // The page's leftovers as recognition offers them: the head
             // outlines read whole notes there too.
             DispatchPageLeftovers(page.ctx, *page.locator, nullptr);

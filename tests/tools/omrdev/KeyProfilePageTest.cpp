@@ -235,27 +235,26 @@ TEST(KeyProfilePage, ARestReadFromAKeysSignIsNoRest)
 {
     // The rests the page score holds, with a rest read where a sign of the
     // second line's change to seven sharps stands (treble staff), or none
-    // added.
-    auto restsEmitted = [](bool onSign) {
-        LocatedPage page(FiveClefPage(1));
-        if (onSign) {
-            const auto key = std::find_if(page.ctx.keySignatures.begin(), page.ctx.keySignatures.end(),
-                                          [](const PageContext::LocatedSymbol& k) { return k.staff == 5 && k.change; });
-            EXPECT_NE(key, page.ctx.keySignatures.end());
-            if (key == page.ctx.keySignatures.end() || key->boxes.size() < 2)
-                return -1;
-            page.ctx.rests.push_back({5, key->boxes[1], 4, 0});
-        }
-        omrdev_test::PageScore score;
-        EXPECT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+    // added (the page as emitted, shared).
+    const auto restsIn = [](CScore& score) {
         CScoreObjectList objects;
-        score.pScore->CollectObjects(&objects);
+        score.CollectObjects(&objects);
         int rests = 0;
         for (const CScoreObject* pObject : objects)
             rests += dynamic_cast<const CRestChunk*>(pObject) != nullptr ? 1 : 0;
         return rests;
     };
-    EXPECT_EQ(restsEmitted(true), restsEmitted(false));
+    LocatedPage page(FiveClefPage(1));
+    const auto key = std::find_if(page.ctx.keySignatures.begin(), page.ctx.keySignatures.end(),
+                                  [](const PageContext::LocatedSymbol& k) { return k.staff == 5 && k.change; });
+    ASSERT_NE(key, page.ctx.keySignatures.end());
+    ASSERT_GE(key->boxes.size(), 2u);
+    page.ctx.rests.push_back({5, key->boxes[1], 4, 0});
+    omrdev_test::PageScore score;
+    EXPECT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+    const omrdev_test::EmittedPage& plain = omrdev_test::SharedEmittedPage(FiveClefPage(1));
+    ASSERT_TRUE(plain.emitted);
+    EXPECT_EQ(restsIn(*score.pScore), restsIn(*plain.score.pScore));
 }
 
 TEST(KeyProfilePage, ASignOfTwoStrokesIsTheSharpOrNaturalItsShapeShows)
@@ -370,9 +369,9 @@ TEST(KeyProfilePage, TheChangeToNoneAfterSevenSharpsReachesTheScore)
     // On the page's path the builder checks the row of naturals after the
     // bar of seven sharps against them: it cancels all seven, and the flats
     // that follow come in after it.
-    LocatedPage page(FiveClefPage(1));
-    omrdev_test::PageScore score;
-    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, *score.pBuilder, 1));
+    const omrdev_test::EmittedPage& page = omrdev_test::SharedEmittedPage(FiveClefPage(1));
+    ASSERT_TRUE(page.emitted);
+    const omrdev_test::PageScore& score = page.score;
     for (int staff = 0; staff < 4; ++staff) {
         SCOPED_TRACE(staff);
         std::vector<std::pair<int, int>> keys;

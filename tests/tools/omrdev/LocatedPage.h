@@ -151,6 +151,16 @@ inline const LocatedPage& SharedLocatedPage(const std::string& tifPath)
     return page;
 }
 
+// The page for a test that changes what was located (runs a pass again,
+// emits it): the shared one where another test located it and no test has
+// taken it since, otherwise one read for it.
+inline std::unique_ptr<LocatedPage> TakeLocatedPage(const std::string& tifPath)
+{
+    std::unique_ptr<LocatedPage> page = SharedPages<LocatedPage>::Take(tifPath);
+    EXPECT_EQ(page->failed, "") << tifPath;
+    return page;
+}
+
 inline const EmittedPage& SharedEmittedPage(const std::string& tifPath)
 {
     const EmittedPage& page = SharedPages<EmittedPage>::Get(tifPath);

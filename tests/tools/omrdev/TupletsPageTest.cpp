@@ -3,6 +3,7 @@
 // the page prints over its notes, and what else stands by a beam (a
 // fermata, a slur, a tie, the next notes' sharps and ledger lines) makes no
 // tuplet of the notes under it.
+#include "LocatedPage.h"
 #include "RecognisedPage.h"
 
 #include "Quavermill4Doc.h"
@@ -22,12 +23,23 @@
 namespace qv {
 namespace {
 
-// Each tuplet of the page's recognised score, while the score stands.
+// A page recognised with tuplets on. Recognising a page is most of what
+// these tests cost, and tests read the same page: each is recognised once a
+// run, and only looked at.
+struct TupletsOnPage {
+    CQuavermill4Doc document;
+
+    explicit TupletsOnPage(const std::string& path)
+    {
+        omrdev_test::RecognisePage(document, path,
+                                   [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
+    }
+};
+
+// Each tuplet of the page's recognised score.
 void ForEachRecognisedTuplet(const std::string& path, const std::function<void(const CTupletChunkData&)>& visit)
 {
-    CQuavermill4Doc document;
-    omrdev_test::RecognisePage(document, path,
-                               [](CPageRecognizer& recognizer) { recognizer.SetRecognizeTuplets(true); });
+    const CQuavermill4Doc& document = omrdev_test::SharedPages<TupletsOnPage>::Get(path).document;
     CScoreObjectList objects;
     document.GetScore()->CollectObjects(&objects);
     for (const CScoreObject* pObject : objects)
