@@ -55,11 +55,17 @@ void AlignSystem(const StaffTable& table, BarlineTable& barlines, int first, int
     // little and not turned, each staff of a tall system starts and ends some
     // columns right (or left) of the one above, and its barlines lie as far
     // over. A staff that only starts elsewhere (its line starts read apart,
-    // a name before it) lies as the first one does.
+    // a name before it) lies as the first one does. One whose both ends lie
+    // over to one side, by different amounts (an end read a space long on
+    // a scan's specks beside it), lies as far over as the nearer end does.
     auto shift = [&](int s) {
         const int l = table.entries[s].left - table.entries[first].left;
         const int r = table.entries[s].right - table.entries[first].right;
-        return std::abs(l - r) <= U ? (l + r) / 2 : 0;
+        if (std::abs(l - r) <= U)
+            return (l + r) / 2;
+        if (std::min(std::abs(l), std::abs(r)) > U && (l > 0) == (r > 0))
+            return std::abs(l) < std::abs(r) ? l : r;
+        return 0;
     };
     auto at = [&](int s, int w) { return list(s).cells[w].left - shift(s); };
     auto largestCount = [&] {

@@ -237,6 +237,16 @@ void SetCommittedPage(PageContext& ctx, const std::string& file)
                             std::move(tiff.bits)));
 }
 
+// Reads a committed test page as the recognition does, turned where it
+// leans, through the barline pass; it must hold the given staves.
+void FindBarlinesOnCommittedPage(PageContext& ctx, const std::string& file, int staves)
+{
+    ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, file));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_TRUE(ctx.GetBarlines());
+    ASSERT_EQ(ctx.staffTable->staffCount, staves);
+}
+
 } // namespace
 
 TEST(PageContext, TheFeetOfALineOfWordsUnderAStaffAreNoOneLineStaff)
@@ -314,15 +324,34 @@ TEST(PageContext, ABracketsStrokeThinningOutLikeABracesIsABracketWhereNoBraceSta
     // brace's middle does: the stroke was taken for the brace's, and with no
     // brace end beside the staves the two were joined by nothing.
     PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, "nested-brackets-ragged-outer-end-verovio-400dpi-scan-g4.tif"));
-    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-    ASSERT_TRUE(ctx.GetBarlines());
-    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "nested-brackets-ragged-outer-end-verovio-400dpi-scan-g4.tif", 3));
     const int joined[3] = {kJoinsStaffBelow, kJoinsStaffAbove | kJoinsStaffBelow, kJoinsStaffAbove};
     for (int s = 0; s < 3; ++s) {
         EXPECT_EQ(ctx.staffTable->entries[s].bracketFlags, joined[s]) << "staff " << s;
         EXPECT_EQ(ctx.staffTable->entries[s].braceFlags, 0) << "staff " << s;
     }
+}
+
+TEST(PageContext, TheLastStaffOfATallSlantedSystemKeepsItsOwnBarlines)
+{
+    // The eleven staves of the transposing instruments page by Verovio, one
+    // system, 400 dpi scan-like, slanted 1.2 degrees and read as it lies:
+    // each staff starts and ends some columns right of the one above, and
+    // its barlines lie as far over. The last staff's right end was read 20
+    // columns long, on specks beside its lines, so its two ends lay over by
+    // different amounts and it was compared with the others as if it lay as
+    // the first staff does: its opening and closing lines were taken for
+    // strays and the first staff's columns put in their place, 55 to 60
+    // columns left of its own.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "tall-system-last-staff-end-read-long-verovio-400dpi-scan-g4.tif", 11));
+    const StaveBarlineList& last = ctx.onStaffBarlines->lists[10];
+    ASSERT_EQ(last.Count(), 4); // the opening line, the closing thin and thick lines
+    const int printed[3] = {788, 1471, 1486};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(last.cells[k + 1].left, printed[k], 3) << "cell " << k + 1;
 }
 
 TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
