@@ -440,6 +440,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     TrimStaffEnds();
     RemoveDeleted();
     DropPiecesOffTheStaff();
+    RunStavesOnOverLostStarts();
     return true;
 }
 
@@ -3547,6 +3548,91 @@ double Median(std::vector<double>& v)
 }
 
 } // namespace
+
+bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const
+{
+    const int space = StaffMeanGap(staff);
+    const int n = int(staff.lines.size());
+    if (space <= 0 || n < 2 || to - from < 2 * space)
+        return false;
+    const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
+    const int start = staff.rect.left, step = 4 * space;
+    std::vector<int> rows;
+    for (const StaveFinderLine* line : staff.lines)
+        rows.push_back(LineYOver(*line, start, start + step));
+    auto inked = [&](int x0, int x1, int y) {
+        return runImage_->CountColumnsWithBlack(x0, x1, y - 1, y + thickness + 1, 0, 0);
+    };
+    // Stretch by stretch away from the staff's start, the lines are looked
+    // for within a row of where the last stretch had them: a page turned
+    // level to within a fraction of a degree still drifts a few rows.
+    std::vector<int64_t> onLine(std::size_t(n), 0);
+    int64_t onLines = 0, between = 0, columns = 0;
+    int shift = 0;
+    for (int x1 = to; x1 > from; x1 -= step) {
+        const int x0 = std::max(from, x1 - step);
+        int best = shift, bestInk = -1;
+        for (const int d : {shift, shift - 1, shift + 1}) {
+            int ink = 0;
+            for (int k = 0; k < n; ++k)
+                ink += inked(x0, x1, rows[std::size_t(k)] + d);
+            if (ink > bestInk) {
+                best = d;
+                bestInk = ink;
+            }
+        }
+        shift = best;
+        for (int k = 0; k < n; ++k) {
+            const int c = inked(x0, x1, rows[std::size_t(k)] + shift);
+            onLine[std::size_t(k)] += c;
+            onLines += c;
+            if (k + 1 < n)
+                between += inked(x0, x1, (rows[std::size_t(k)] + rows[std::size_t(k) + 1]) / 2 + shift);
+        }
+        columns += x1 - x0;
+    }
+    // Three lines in five keep dashes on a fifth of the columns or more, and
+    // the lines' rows hold ink half as often again as the rows between them
+    // do: a clef or a line of words inks both alike, paper neither.
+    const auto dashed = std::count_if(onLine.begin(), onLine.end(), [&](int64_t c) { return 5 * c >= columns; });
+    return 5 * dashed >= 3 * n && 5 * onLines * (n - 1) >= 8 * between * n;
+}
+
+void CStaveFinder::RunStavesOnOverLostStarts()
+{
+    int widest = 0;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() >= 4)
+            widest = std::max(widest, s->rect.Width());
+    std::vector<int> lefts;
+    std::vector<double> slopes;
+    for (const auto& s : staves_)
+        if (!s->deleted && s->lines.size() == 5 && 10 * s->rect.Width() >= 9 * widest) {
+            lefts.push_back(s->rect.left);
+            slopes.push_back(StaffSlope(*s));
+        }
+    if (lefts.size() < 2)
+        return;
+    // On a slanted page read as it lies the lines step from row to row and
+    // no row holds them over the columns before a staff; the page turned
+    // level is read again.
+    std::sort(slopes.begin(), slopes.end());
+    if (2 * std::abs(slopes[slopes.size() / 2]) * widest > pageLineSpacing_)
+        return;
+    std::sort(lefts.begin(), lefts.end());
+    const int left = lefts[lefts.size() / 2];
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        // Parts of a split system start where they start.
+        if (s.deleted || s.lines.size() != 5 || s.flags != 0)
+            continue;
+        SortLinesByMeanY(s);
+        const int space = StaffMeanGap(s);
+        if (space > 0 && EvenFiveLines(s, space) && s.rect.left > left + 2 * space &&
+            LinesRunOnBefore(s, left, s.rect.left - space))
+            s.rect.left = left;
+    }
+}
 
 void CStaveFinder::DropPiecesOffTheStaff()
 {

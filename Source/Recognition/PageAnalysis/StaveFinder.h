@@ -217,6 +217,14 @@ public:
     // leaves the line no piece; the line then runs straight across the gap,
     // level beyond its ends.
     void DropPiecesOffTheStaff();
+    // A staff of five even lines that starts well after the page's whole
+    // staves do, where its lines' rows hold ink on the columns before it
+    // and the rows between them far less (a scan lost the lines' first
+    // stretch and left dashes of them), starts where those staves start.
+    // Only on a level page.
+    void RunStavesOnOverLostStarts();
+    // Whether the columns [from, to) before the staff hold its lines' dashes.
+    bool LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const;
 
     // Shared operations.
     void JoinLines(StaveFinderLine& a, StaveFinderLine& b);

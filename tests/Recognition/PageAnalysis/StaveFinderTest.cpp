@@ -1207,3 +1207,47 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
         }
     }
 }
+
+TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWithTheWholeStaves)
+{
+    // Two whole staves and a third whose thin lines a scan kept whole only
+    // from column 560 on (the foot of a choir page, where the paper's grey
+    // lifted their first stretch above the threshold): before that column
+    // each line is short runs of dashes, around the clef. The staff was
+    // read from 560, without its clef, and as a system of its own. A staff
+    // that does begin there, with paper or a line of words before it,
+    // still begins there.
+    enum class Before { Dashes, Paper, Words };
+    const struct {
+        Before before;
+        int left;
+    } cases[] = {{Before::Dashes, 150}, {Before::Paper, 560}, {Before::Words, 560}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.before));
+        TestPage page(2480, 800);
+        for (int top : {150, 300})
+            DrawStaff(page, 150, 2300, top, 5, 17, 2);
+        const int top = 500;
+        DrawStaff(page, 560, 2300, top, 5, 17, 2);
+        if (c.before == Before::Dashes) {
+            // Runs of dashes 70 columns long, 44 apart: each too short to
+            // be taken for a line.
+            for (int j = 0; j < 5; ++j)
+                for (int run = 150 + 9 * j; run < 545; run += 114)
+                    for (int x = run, k = j; x < std::min(run + 70, 545); x += 14 + 2 * (k % 3), ++k)
+                        page.Fill(x, top + 17 * j, x + 6, top + 17 * j + 2);
+            page.Fill(180, top - 12, 186, top + 80); // the clef
+        } else if (c.before == Before::Words) {
+            // Letters over the staff's three middle lines.
+            for (int x = 160; x < 540; x += 24)
+                page.Fill(x, top + 5, x + 14, top + 63);
+        }
+        Found f = FindStaves(page);
+        ASSERT_TRUE(f.ok);
+        ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+        const StaffEntry& staff = f.table->entries[2];
+        EXPECT_NEAR(staff.left, c.left, 3);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(staff.breakpoints[0].lineY[j], top + 17 * j, 1) << "line " << j;
+    }
+}
