@@ -463,14 +463,23 @@ int KeyProfileSearch::TestBeadedSharpAt(IntRect& box, int p, const StaffEntry& e
         return 0;
     // The sign's columns: from the first that holds ink about row c (the
     // staff's lines, gone as specks, no longer join it to the clef or to
-    // the sign before) to the first empty one after it.
+    // the sign before) to the first empty one after it. A box that starts
+    // on the last columns of the clef (a scan's blur widens it past the edge
+    // it was read with) holds a sliver of them at its left edge, too narrow
+    // for a sign: the sign is the ink after it.
     const Profile band = Columns(box.left, c - H / 4, box.right, c + H / 4);
-    int first = 0;
-    while (first < band.Size() && band.v[std::size_t(first)] == 0)
-        ++first;
-    int last = first;
-    while (last < band.Size() && band.v[std::size_t(last)] > 0)
-        ++last;
+    int first = 0, last = 0;
+    auto inkFrom = [&](int from) {
+        first = from;
+        while (first < band.Size() && band.v[std::size_t(first)] == 0)
+            ++first;
+        last = first;
+        while (last < band.Size() && band.v[std::size_t(last)] > 0)
+            ++last;
+    };
+    inkFrom(0);
+    if (first == 0 && 8 * last < H)
+        inkFrom(last);
     const int L = box.left + first, R = box.left + last, w = R - L;
     if (8 * w < H || 8 * w > 3 * H)
         return 0;

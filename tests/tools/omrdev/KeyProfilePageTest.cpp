@@ -499,3 +499,20 @@ TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
     for (const auto& v : page.ctx.VoteStartKeys(starts, page.locator->Clefs()))
         EXPECT_FALSE(v.has_value());
 }
+
+TEST(KeyProfilePage, BeadedSharpsJustAfterABlurredClefAreRead)
+{
+    // The second and third lines of a scan-like 300 dpi page by Verovio
+    // (s01007 p1, rows 300-800), three sharps and then two, whose lines and
+    // the sharps' upright strokes the scan left as beads. Each line's first
+    // sign begins a few columns after the edge its clef was read with, and
+    // its box began on the clef's blurred last column: that sliver, too
+    // narrow for a sign, was taken for it, and the lines read one flat and
+    // one sharp.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/beaded-sharps-after-blurred-clefs-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_TRUE(page.ctx.stavesFromSpecks);
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 2);
+    page.ctx.LocateKeys(*page.locator);
+    EXPECT_EQ(StartKeys(page), (std::vector<int>{3, 2}));
+}
