@@ -185,8 +185,10 @@ KeySignInkResult ReadKeySignatureInk(const KeySignInkPage& page, const StaffEntr
     // nothing (a 200 dpi page's sharps reduced to their two bars): such a
     // shape, as large as a sign, still counts at its sign's place where
     // the network names two of the key's other signs, or one in a key of
-    // four signs or more (four shapes at four places of one key's order
-    // are that key). A note's head is smaller, its stem taller.
+    // four signs or more, or none in a key of five or more: so many shapes
+    // at successive places of one key's order, a place apart (where no
+    // two notes stand), are that key. A note's head is smaller, its stem
+    // taller.
     auto signSized = [s](const IntRect& r) {
         return 2 * r.Width() >= s && 4 * r.Width() <= 5 * s && 2 * r.Height() >= 3 * s && 2 * r.Height() <= 7 * s;
     };
@@ -228,7 +230,7 @@ KeySignInkResult ReadKeySignatureInk(const KeySignInkPage& page, const StaffEntr
                 named += isNamed ? 1 : 0;
                 edge = r.right;
             }
-            if (key.count > best.count && (!unnamed || named >= 2 || (named == 1 && key.count >= 4)))
+            if (key.count > best.count && (!unnamed || named >= 2 || key.count + named >= 5))
                 best = key;
         }
     }

@@ -7,8 +7,8 @@
 // on. A sign off its place, or of the other kind, ends the key. A shape
 // the engine names nothing, as large as a sign, counts at its sign's place
 // where the engine names two of the key's other signs (one in a key of
-// four signs or more): a scan can break a sharp's thin strokes until only
-// its bars are left.
+// four signs or more, none in a key of five or more): a scan can break a
+// sharp's thin strokes until only its bars are left.
 #pragma once
 
 #include "Recognition/PageAnalysis/PageRects.h"

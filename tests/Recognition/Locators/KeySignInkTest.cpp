@@ -182,6 +182,8 @@ TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideSignsItNames)
         {"five, the first, second and last broken", {8, 5, 9, 6, 3}, "bbssb", 5},
         {"four broken beside one named", {8, 5, 9, 6, 3}, "bbsbb", 5},
         {"two broken beside one named", {8, 5, 9}, "sbb", 1},
+        {"five broken", {8, 5, 9, 6, 3}, "bbbbb", 5},
+        {"four broken", {8, 5, 9, 6}, "bbbb", 0},
         {"a broken sign off its place", {8, 5, 2}, "ssb", 2},
         {"a head at the third sharp's place", {8, 5, 9}, "ssh", 2},
     };
