@@ -70,20 +70,30 @@ int TupletDigitOfText(const CString& text)
 }
 
 // A word of digits and two dashes or more, beside a letter or two at most.
+// A scan's number can read as a letter ("L_--a-"): a word of three dashes or
+// more whose letters, but for its first and last (the hooks), stand each
+// between two dashes is a bracket all the same.
 bool TupletBracketWord(const CString& text)
 {
+    const std::string word(text.GetString());
+    const auto dash = [](char c) { return c == '-' || c == '_'; };
     int digits = 0;
     int dashes = 0;
     int others = 0;
-    for (const char c : std::string(text.GetString())) {
+    bool lettersInLine = true;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
         if (c >= '0' && c <= '9')
             ++digits;
-        else if (c == '-' || c == '_')
+        else if (dash(c))
             ++dashes;
-        else
+        else {
             ++others;
+            if (i > 0 && i + 1 < word.size() && !(dash(word[i - 1]) && dash(word[i + 1])))
+                lettersInLine = false;
+        }
     }
-    return digits > 0 && dashes >= 2 && others <= 2;
+    return others <= 2 && (digits > 0 ? dashes >= 2 : dashes >= 3 && lettersInLine);
 }
 
 bool TupletInsidePage(const CRunImage& runs, const IntRect& r)
@@ -423,6 +433,16 @@ IntRect TupletNumberReader::GrowDigitBox(const IntRect& search, const StaffEntry
         int b = 0;
         return RunNear(c, y, search.left, search.right, &a, &b) && g.Offer(a, b, y);
     };
+    // A scan can part a digit's stroke from the rest by one white row (a
+    // 5's flag from its bowl): the growth steps over one such row to a run
+    // within the columns grown so far. A beam, a bracket's line or a stave
+    // line beyond the row runs on past them.
+    auto offerPastGap = [&](DigitBoxGrowth& g, int y) {
+        int a = 0;
+        int b = 0;
+        return g.left >= 0 && RunNear(c, y, search.left, search.right, &a, &b) && a >= g.left && b <= g.right &&
+               g.Offer(a, b, y);
+    };
     DigitBoxGrowth lowGrowth = grower();
     IntRect low{0, m, 0, search.bottom};
     for (int y = m; y < search.bottom; ++y) {
@@ -430,6 +450,10 @@ IntRect TupletNumberReader::GrowDigitBox(const IntRect& search, const StaffEntry
             continue;
         if (y == low.top) {
             low.top = y + 1;
+            continue;
+        }
+        if (y + 1 < search.bottom && offerPastGap(lowGrowth, y + 1)) {
+            ++y;
             continue;
         }
         low.bottom = y;
@@ -442,6 +466,10 @@ IntRect TupletNumberReader::GrowDigitBox(const IntRect& search, const StaffEntry
             continue;
         if (y == high.bottom - 1) {
             high.bottom = y;
+            continue;
+        }
+        if (y - 1 >= search.top && offerPastGap(highGrowth, y - 1)) {
+            --y;
             continue;
         }
         high.top = y + 1;

@@ -101,6 +101,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // the lower staff with a fermata over its third chord, the number
         // beyond the fermata and not in its place by the beam.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-over-a-fermata-lilypond-300dpi-g4.tif", {{6, 1}}, 1},
+        // A system of a generated piano page (scan-like): two bracketed 5s,
+        // the lower one's flag parted from its bowl by a white row and the
+        // bracket with its number read as a word, "L_--a-".
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-a-scan-broke-verovio-300dpi-scan-g4.tif", {{5, 2}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
