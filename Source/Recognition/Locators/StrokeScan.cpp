@@ -330,27 +330,32 @@ bool CLocStrokeScan::TrimBy(const CLocMgr* pManager, ShortRect& stroke) const
 
 bool CLocStrokeScan::EndsInABeam(const ShortRect& stroke, bool top, bool thick) const
 {
-    // Black along two spaces through one of the stroke's columns: a beam,
-    // where a head is narrower. Thick: in two rows a third of a space apart
-    // inside the end (a staff line or a tie is thinner); else in a row
-    // within half a space of it.
+    // Black along two spaces through the stroke or beside it: a beam, where
+    // a head is narrower. Thick: in a third of a space of rows (three at
+    // the least) within half a space of the end either way, a beam's
+    // corner at the stem it ends at included (a staff line or a tie is
+    // thinner); else in a row within half a space inside the end.
     const int s = m_pStaff->lineSpacing;
     auto wideAt = [&](int y) {
-        for (int x = stroke.left; x <= stroke.right; ++x) {
-            int16_t start = int16_t(x), end = 0;
+        for (int x = stroke.left - 1; x <= stroke.right; ++x) {
+            int16_t start = int16_t(std::max(x, 0)), end = 0;
             if (m_pRuns->FindRunInRow(start, end, y) == 0 && end - start >= 2 * s)
                 return true;
         }
         return false;
     };
-    const int first = top ? stroke.top + 1 : stroke.bottom - 2;
+    const int end = top ? stroke.top : stroke.bottom - 1;
     const int inward = top ? 1 : -1;
-    if (thick)
-        return wideAt(first) && wideAt(first + inward * (s / 3));
-    for (int k = 0; k <= s / 2; ++k)
-        if (wideAt(first + inward * k))
-            return true;
-    return false;
+    if (!thick) {
+        for (int k = 0; k <= s / 2; ++k)
+            if (wideAt(end + inward * k))
+                return true;
+        return false;
+    }
+    int rows = 0;
+    for (int k = -s / 2; k <= s / 2; ++k)
+        rows += wideAt(end + k);
+    return rows >= std::max(3, s / 3);
 }
 
 int CLocStrokeScan::Add(const ShortRect& stroke)

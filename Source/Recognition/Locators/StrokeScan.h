@@ -78,8 +78,9 @@ public:
     bool CheckWidth(ShortRect& stroke) const;
     bool CheckStaff(const ShortRect& stroke) const;
     bool TrimBy(const CLocMgr* pManager, ShortRect& stroke) const;
-    // Whether the stroke's top (bottom) end lies in a beam: thick, one
-    // thicker than a line; else any row within half a space of the end.
+    // Whether the stroke's top (bottom) end lies in a beam: thick, rows of
+    // a beam's thickness about the end (a line is thinner); else any row
+    // within half a space inside it.
     bool EndsInABeam(const ShortRect& stroke, bool top, bool thick) const;
     // 0 when the list is full.
     int Add(const ShortRect& stroke);

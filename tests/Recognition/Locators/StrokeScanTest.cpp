@@ -91,7 +91,8 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
     // third stem kept its lower two and a half spaces whole and two beads
     // above: that piece is no stem's length, and grows to the whole stem. A
     // fourth kept its lower four and a half spaces and a bead between them
-    // and its beam: it grows to the beam. A fifth ends in its own beam, with
+    // and its beam: it grows to the beam, and so does a fifth whose beam
+    // slants down to it and ends there. A sixth ends in its own beam, with
     // another group's beam two thirds of a space above: it keeps its end.
     for (const bool beaded : {false, true}) {
         SCOPED_TRACE(beaded);
@@ -111,11 +112,17 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
         scan.bits.Fill(250, 97, 252, 141);
         scan.bits.Fill(228, 97, 252, 103);
         scan.bits.Fill(240, 84, 264, 90);
+        for (int x = 120; x < 162; ++x) {
+            const int top = 70 + (x - 120) * 12 / 100;
+            scan.bits.Fill(x, top, x + 1, top + 6);
+        }
+        scan.bits.Fill(160, 86, 162, 89);
+        scan.bits.Fill(160, 95, 162, 141);
         const std::vector<std::vector<int>> expected =
             beaded ? std::vector<std::vector<int>>{{350, 76, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
-                                                   {200, 99, 202, 142}, {100, 99, 102, 141}}
+                                                   {200, 99, 202, 142}, {160, 74, 162, 141}, {100, 99, 102, 141}}
                    : std::vector<std::vector<int>>{{350, 97, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
-                                                   {100, 116, 102, 141}};
+                                                   {160, 95, 162, 141}, {100, 116, 102, 141}};
         EXPECT_EQ(Listed(scan.Run()), expected);
     }
 }
