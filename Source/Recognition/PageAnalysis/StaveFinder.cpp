@@ -100,6 +100,29 @@ IntRect StaffLinesRect(const StaveFinderStaff& staff)
     return r;
 }
 
+// The column where a staff's lines begin together, within a space of each
+// other, but for the first runOn of them, which begin more than two spaces
+// before it (a part name's letters chained onto them); -1 where they do not.
+int LinesBeginTogetherAfter(const StaveFinderStaff& staff, std::size_t runOn, int space)
+{
+    std::vector<int> starts;
+    for (StaveFinderLine* line : staff.lines)
+        starts.push_back(CStaveFinder::LineRect(*line).left);
+    if (starts.size() <= runOn + 1)
+        return -1;
+    std::sort(starts.begin(), starts.end());
+    const int begin = starts[runOn];
+    return begin - staff.rect.left > 2 * space && starts.back() - begin <= space ? begin : -1;
+}
+
+// Where a staff's lines begin: a part name chained onto one line starts
+// that line in the margin, and the staff's box with it.
+int LinesCommonLeft(const StaveFinderStaff& staff)
+{
+    const int begin = LinesBeginTogetherAfter(staff, 1, StaffMeanGap(staff));
+    return begin >= 0 ? begin : staff.rect.left;
+}
+
 bool Similar(int p, int d)
 {
     return std::abs(d - p) <= 2 || (d < 2 * p && p < 2 * d);
@@ -1565,7 +1588,7 @@ bool CStaveFinder::FilterStaves()
         if (s->deleted || s->lines.size() < 5)
             continue;
         anyFive = true;
-        b = std::min(b, carried(s->rect.left, rowOf(*s), 0));
+        b = std::min(b, carried(LinesCommonLeft(*s), rowOf(*s), 0));
         a = std::max(a, carried(rightOf(*s), rowOf(*s), 0));
     }
     if (staves_.empty() || !anyFive)
@@ -1646,7 +1669,7 @@ bool CStaveFinder::FilterStaves()
         auto sameEnds = [&](const StaveFinderStaff* f) {
             if (f == nullptr)
                 return false;
-            const int left = carried(f->rect.left, rowOf(*f), rowOf(*s));
+            const int left = carried(LinesCommonLeft(*f), rowOf(*f), rowOf(*s));
             const int right = carried(rightOf(*f), rowOf(*f), rowOf(*s));
             return s->rect.left - left < startTolerance && left - s->rect.left < d && std::abs(right - s->rect.right) < d;
         };
@@ -2863,12 +2886,8 @@ void CStaveFinder::TrimStaffEnds()
         // in the name lay out of reach of the system's start line.
         const int32_t space = StaffMeanGap(s);
         if (EvenFiveLines(s, space)) {
-            std::vector<int> starts;
-            for (StaveFinderLine* line : s.lines)
-                starts.push_back(LineRect(*line).left);
-            std::sort(starts.begin(), starts.end());
-            const int begin = starts[2];
-            if (begin - s.rect.left > 2 * space && starts.back() - begin <= space)
+            const int begin = LinesBeginTogetherAfter(s, 2, space);
+            if (begin >= 0)
                 CutPiecesBefore(s, begin);
         }
         const int Wd = s.rect.Width();

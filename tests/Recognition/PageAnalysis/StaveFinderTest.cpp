@@ -1251,3 +1251,30 @@ TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWithTheWholeStaves)
             EXPECT_NEAR(staff.breakpoints[0].lineY[j], top + 17 * j, 1) << "line " << j;
     }
 }
+
+TEST(StaveFinder, AStaffLeftWithTwoLinesIsComparedWithWhereItsNeighboursLinesBegin)
+{
+    // The upper staff's middle line ran into a part name set level with it
+    // and begins in the margin; the lower staff kept only its second and
+    // fourth lines whole, its others from the middle of the page on. Its
+    // two lines begin where the upper staff's lines do.
+    TestPage page(1600, 700, 200);
+    DrawStaff(page, 110, 1500, 100, 5, 12, 1);
+    page.Fill(66, 124, 110, 125);
+    for (int x = 66; x < 104; x += 9)
+        page.Fill(x, 116, x + 2, 124);
+    for (int j = 0; j < 5; ++j)
+        page.Fill(j == 1 || j == 3 ? 110 : 800, 400 + 12 * j, 1500, 401 + 12 * j);
+    // The closing barlines, which the end trimming keeps the staves up to.
+    for (int top : {100, 400})
+        page.Fill(1497, top, 1500, top + 49);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 2);
+    const StaffEntry& e = f.table->entries[1];
+    EXPECT_GT(e.right, 1490);
+    const StaveBreakpoint& last = e.breakpoints[e.breakpointCount - 1];
+    for (int y : {412, 436})
+        EXPECT_TRUE(std::any_of(last.lineY, last.lineY + last.lineCount, [y](int l) { return std::abs(l - y) <= 1; }))
+            << "line " << y;
+}
