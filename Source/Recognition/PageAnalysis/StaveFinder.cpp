@@ -1106,9 +1106,20 @@ bool CStaveFinder::JoinDashedLines()
         if (gap <= 0 || gap > maxGap || gap > std::max(a.rect.Width(), b.rect.Width()) ||
             gap > 4 * std::min(a.rect.Width(), b.rect.Width()))
             return -1;
-        if ((!a.isLong && !b.isLong) || (a.isLong && !a.broken) || (b.isLong && !b.broken) || !a.clear || !b.clear)
-            return -1;
         if (!a.right.thin || !b.left.thin || !a.right.fitted || !b.left.fitted)
+            return -1;
+        // A thin line on a page read as it lies, slanted by a fraction of a
+        // degree, steps a row every few hundred columns; where it steps, its
+        // ink shares two rows, neither dark enough for the threshold, and the
+        // scan loses a stretch of it there. Its dashes run whole up to the
+        // loss, level, and the next lies a row on: those join however whole
+        // they are. The parts of a split system, or a line cut at a chord,
+        // lie at one row.
+        const double step = std::fabs(a.right.y - b.left.y);
+        const bool stepped = !turn_ && step >= 0.5 && step <= 1.5 && std::fabs(a.right.slope) * longLine < 0.5 &&
+                             std::fabs(b.left.slope) * longLine < 0.5;
+        if ((!a.isLong && !b.isLong) || (!stepped && ((a.isLong && !a.broken) || (b.isLong && !b.broken))) ||
+            !a.clear || !b.clear)
             return -1;
         const double slopeA = a.right.sloped ? a.right.slope : b.left.slope;
         const double slopeB = b.left.sloped ? b.left.slope : a.right.slope;

@@ -1252,6 +1252,53 @@ TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWithTheWholeStaves)
     }
 }
 
+namespace {
+
+// A line under a pixel thick, falling `drop` rows over [x0, x1) from row
+// y0 (fractional), as a bilevel page keeps it: whole on each row, lost over
+// `lost` columns around every column where it steps to the next row.
+void DrawLineLostWhereItSteps(TestPage& page, int x0, int x1, double y0, double drop, int lost)
+{
+    auto rowAt = [&](int x) { return int(std::floor(y0 + drop * (x - x0) / (x1 - x0))); };
+    std::vector<int> steps;
+    for (int x = x0 + 1; x < x1; ++x)
+        if (rowAt(x) != rowAt(x - 1))
+            steps.push_back(x);
+    for (int x = x0; x < x1; ++x) {
+        const bool kept = std::none_of(steps.begin(), steps.end(), [&](int s) { return std::abs(x - s) < lost / 2; });
+        if (kept)
+            page.Set(x, rowAt(x));
+    }
+}
+
+} // namespace
+
+TEST(StaveFinder, ThinLinesASlantedScanLostWhereTheyStepARowAreJoinedAcrossTheLoss)
+{
+    // Three staves of a page read as it lies, slanted 6 rows over their
+    // width at 200 dpi, their lines 11.34 rows apart: every line is whole on
+    // each of its rows and lost over 50 columns where it steps to the next,
+    // each line at its own columns. Each dash runs whole up to the loss, so
+    // none is broken as a speckled line is; the dashes of the staff's lines
+    // end apart, and the grouping by ends dealt them to separate groups.
+    TestPage page(1654, 800, 200);
+    const double tops[3] = {142.8, 400.3, 620.6};
+    for (double top : tops)
+        for (int j = 0; j < 5; ++j)
+            DrawLineLostWhereItSteps(page, 170, 1590, top + 11.34 * j, 6, 50);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+    for (int s = 0; s < 3; ++s) {
+        const StaffEntry& e = f.table->entries[s];
+        for (int k : {0, 4, 8})
+            for (int j = 0; j < 5; ++j) {
+                const double y = tops[s] + 11.34 * j + 6.0 * (e.breakpoints[k].x - 170) / 1420;
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1.5) << "staff " << s << " bp " << k << " line " << j;
+            }
+    }
+}
+
 TEST(StaveFinder, AStaffLeftWithTwoLinesIsComparedWithWhereItsNeighboursLinesBegin)
 {
     // The upper staff's middle line ran into a part name set level with it
