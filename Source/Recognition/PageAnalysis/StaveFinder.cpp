@@ -2356,8 +2356,9 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
         // ends: a name chained on before it, a scan's speck after it.
         // A staff's last lost line lies between two of its lines, where no
         // other staff's line can: it may have lost a stretch at one end too
-        // (a scan dropped it before the final barline).
-        const bool shortAtAnEnd = onlyLost && r.Width() < b - a && b - a - r.Width() < 2 * d;
+        // (a scan dropped it before the final barline, or a third of it to
+        // the line beside it), as long as it still runs over half the staff.
+        const bool shortAtAnEnd = onlyLost && r.Width() < b - a && 2 * r.Width() > b - a;
         if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a) && !(r.right > b) && !shortAtAnEnd)
             continue;
         const int distance = std::abs(levelY(line) - c);

@@ -32,6 +32,15 @@ void FindStavesOn(const std::string& file, PageContext& ctx)
     ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
 }
 
+// Reads the test page `file` into ctx and finds its staves, turned level
+// where it leans, as the recognition reads a page: as many as given.
+void FindStavesTurnedOn(const std::string& file, PageContext& ctx, int staves)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadPage(file, ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, staves);
+}
+
 // Every line of the staff at every breakpoint within a pixel of where the
 // engraving put it: running straight from left[j] at x0 to right[j] at x1
 // (their middles, on the scale where row r spans r to r + 1).
@@ -367,6 +376,27 @@ TEST(StaveLines, AStaffWhoseLineCountChangesGoesOnToItsEnd)
     }
 }
 
+TEST(StaveLines, ALostLineKeptOverPartOfTheStaffIsPutBackBetweenTheOthers)
+{
+    // The last two systems of a 200 dpi scan-like page by LilyPond, slanted
+    // 0.73 degrees and turned level. The last staff's fourth line came out
+    // of the turn in two: its left two thirds a line of its own, its right
+    // third chained onto the third line. The staff was read with four lines
+    // (the gap of two spacings left open: the line between was refused for
+    // missing more than a fifth of the staff's width) and its clef and first
+    // notes with it. A line at the lost one's place that runs over half the
+    // staff is that line.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("lost-fourth-line-half-kept-lilypond-200dpi-scan-g4.tif", ctx, 4));
+    const StaffEntry& last = ctx.staffTable->entries[3];
+    for (int k = 0; k < last.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = last.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 5) << "bp " << k;
+        for (int j = 0; j + 1 < 5; ++j)
+            EXPECT_NEAR(bp.lineY[j + 1] - bp.lineY[j], 14, 2) << "bp " << k << " gap " << j;
+    }
+}
+
 TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
 {
     // A 400 dpi scan-like page slanted two thirds of a degree, kept as it
@@ -374,10 +404,8 @@ TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
     // name, short at columns from 1,418 to 2,668, so they share only their
     // start, and the page read the four whole staves below it alone.
     PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(ReadPage("indented-staff-lines-cut-short-verovio-400dpi-scan-g4.tif", ctx));
-    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("indented-staff-lines-cut-short-verovio-400dpi-scan-g4.tif", ctx, 5));
     const StaffTable& t = *ctx.staffTable;
-    ASSERT_EQ(t.staffCount, 5);
     const StaffEntry& first = t.entries[0];
     EXPECT_NEAR(first.left, 655, 8);
     // Its lines where the engraving put them, over the columns all of them
