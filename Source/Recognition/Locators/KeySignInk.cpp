@@ -95,7 +95,9 @@ std::vector<IntRect> KeySignShapes(const KeySignInkPage& page, const StaffEntry&
             shapes.push_back(r);
         }
     // Fragments of one sign (a stroke parted where the lines were lifted)
-    // lie one above the other, sharing most of the narrower one's columns.
+    // lie one above the other, sharing most of the narrower one's columns,
+    // half a space apart at most, rounded up: a sharp whose strokes a scan
+    // lost keeps its two bars six rows apart on a staff of 11-row spaces.
     // A piece a quarter of a space or less each way (a stroke's tip) joins
     // across a lifted line at most: further off it is a scan's speck, and
     // taken in by the sign above or below it, it would move the sign off
@@ -110,7 +112,7 @@ std::vector<IntRect> KeySignShapes(const KeySignInkPage& page, const StaffEntry&
                 const int overlap = std::min(p.right, q.right) - std::max(p.left, q.left);
                 const int narrower = std::min(p.Width(), q.Width());
                 const int gap = std::max(p.top, q.top) - std::min(p.bottom, q.bottom);
-                const int reach = small(p) || small(q) ? lineRun : s / 2;
+                const int reach = small(p) || small(q) ? lineRun : (s + 1) / 2;
                 if (overlap > 0 && 10 * overlap >= 6 * narrower && gap <= reach) {
                     shapes[a] = IntRect{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
                                         std::max(p.bottom, q.bottom)};

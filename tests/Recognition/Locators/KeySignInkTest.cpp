@@ -204,6 +204,26 @@ TEST(KeySignInk, ASignTheEngineNamesNothingCountsAtItsPlaceBesideSignsItNames)
     }
 }
 
+TEST(KeySignInk, TheBarsOfASharpWhoseStrokesAScanLostAreOneShape)
+{
+    // A staff 11 rows a space apart (a 200 dpi page), lines two rows thick,
+    // and a sharp of which only its two bars are left, parted by six rows
+    // with a line between them: half a space, rounded up. Taken as two
+    // shapes, each too small for a sign, the key ended before it.
+    constexpr int space = 11, top = 60;
+    TestPage bits(200, 160);
+    for (int j = 0; j < 5; ++j)
+        bits.Fill(0, top + j * space, 200, top + j * space + 2);
+    bits.Fill(50, top + 14, 60, top + 20);
+    bits.Fill(50, top + 26, 60, top + 32);
+    const KeySignInkPage page{[&bits](int x, int y) { return bits.Get(x, y); }, [](const IntRect&) { return 0; },
+                              bits.info.width, bits.info.height};
+    const std::vector<IntRect> shapes = KeySignShapes(page, LevelStaffEntry(0, 200, top, space), {40, 30, 120, 140});
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].top, top + 14);
+    EXPECT_EQ(shapes[0].bottom, top + 32);
+}
+
 TEST(KeySignInk, AFlatWhoseStrokeMeetsItsBowlOnALineIsOneSign)
 {
     // Lifting the line off parts the stroke from the bowl; the reader puts
