@@ -561,6 +561,14 @@ bool PageContext::IsInk(int x, int y) const
     return x >= 0 && y >= 0 && x < info.width && y < info.height && IsBlack(x, y);
 }
 
+bool PageContext::RowHasInk(int y, int left, int right) const
+{
+    for (int x = left; x < right; ++x)
+        if (IsInk(x, y))
+            return true;
+    return false;
+}
+
 IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
 {
     const StaffEntry& entry = staffTable->entries[i];
@@ -576,12 +584,7 @@ IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
                 return true;
         return false;
     };
-    auto rowInk = [&](int y) {
-        for (int x = r.left; x < r.right; ++x)
-            if (IsInk(x, y))
-                return true;
-        return false;
-    };
+    auto rowInk = [&](int y) { return RowHasInk(y, r.left, r.right); };
     IntRect best = r;
     int bestRows = 0, top = -1, last = -1, white = 0;
     auto close = [&] {
@@ -668,12 +671,7 @@ std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, 
         // Rows: the ink off the lines inside the staff, grown outwards
         // while the rows beyond hold ink in the run's columns.
         const Column c = columnAt((runLeft + runRight) / 2);
-        auto rowInk = [&](int y) {
-            for (int x = runLeft; x <= runRight; ++x)
-                if (IsBlack(x, y))
-                    return true;
-            return false;
-        };
+        auto rowInk = [&](int y) { return RowHasInk(y, runLeft, runRight + 1); };
         int yTop = -1, yBottom = -1;
         for (int y = c.staffTop; y <= c.staffBottom; ++y)
             if (!c.OnLine(y, lineHalf) && rowInk(y)) {
@@ -1184,12 +1182,7 @@ IntRect PageContext::ClefWithPartedEnds(int i, const IntRect& clef) const
     if (i + 1 < count)
         bottom = std::min(bottom, (EntrySpanAt(staffTable->entries[i + 1], x).top + span.bottom) / 2);
     const int gap = std::max(2, s / 2);
-    auto rowInk = [&](int y) {
-        for (int c = clef.left; c < clef.right; ++c)
-            if (IsBlack(c, y))
-                return true;
-        return false;
-    };
+    auto rowInk = [&](int y) { return RowHasInk(y, clef.left, clef.right); };
     IntRect whole = clef;
     for (int y = clef.bottom, empty = 0; y < bottom && empty <= gap; ++y) {
         empty = rowInk(y) ? 0 : empty + 1;

@@ -262,6 +262,8 @@ private:
     bool IsBlack(int x, int y) const;
     // IsBlack anywhere: paper off the page.
     bool IsInk(int x, int y) const;
+    // Whether row y holds ink in columns [left, right).
+    bool RowHasInk(int y, int left, int right) const;
     glyphon::SymbolCode Classify(const IntRect& r) const;
     // The key and time signature of staff i from column from on, up to the
     // first stem none of them takes in (and before limit), into
