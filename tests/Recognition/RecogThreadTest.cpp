@@ -40,6 +40,9 @@ namespace {
 
 const std::string kGoldenPage = std::string(GOLDEN_PAGES_DIR) + "/s00103-verovio-p1-300dpi-g4.tif";
 const std::string kSecondPage = std::string(GOLDEN_PAGES_DIR) + "/s00104-verovio-p1-400dpi-g4.tif";
+// For tests where any page that reads will do: a 200 dpi page, read in
+// about a seventh of kGoldenPage's time under the sanitisers.
+const std::string kQuickPage = std::string(GOLDEN_PAGES_DIR) + "/s00106-lilypond-p1-200dpi-g4.tif";
 
 int ChordCount(const CPart* pPart)
 {
@@ -52,6 +55,98 @@ int ChordCount(const CPart* pPart)
                     nChords += dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) != nullptr;
     return nChords;
 }
+
+// Eight golden pages of both engravers, 200 and 300 dpi, clean and
+// scan-like, each 300 dpi page after a 200 dpi one, recognised into one
+// document as the program runs them: a part item, then the pages.
+const std::vector<std::string>& WorkerTestPages()
+{
+    static const std::vector<std::string> pages = [] {
+        std::vector<std::string> paths;
+        for (const char* pszName :
+             {"s00102-verovio-p1-200dpi-g4.tif", "s00101-verovio-p1-300dpi-g4.tif", "s00106-lilypond-p1-200dpi-g4.tif",
+              "s00105-lilypond-p1-300dpi-g4.tif", "s00102-verovio-p1-200dpi-scan-g4.tif",
+              "s00103-verovio-p1-300dpi-g4.tif", "s00106-lilypond-p1-200dpi-scan-g4.tif",
+              "s00101-verovio-p1-300dpi-scan-g4.tif"})
+            paths.push_back(std::string(GOLDEN_PAGES_DIR) + "/" + pszName);
+        return paths;
+    }();
+    return pages;
+}
+
+// One recognition run over the eight pages, and what it left behind.
+struct GoldenPagesRun {
+    explicit GoldenPagesRun(int nWorkers)
+    {
+        document.SetScore(new CScore);
+        list->AddTail(new CRecogPage("Sonata", 0, new CRecogList));
+        for (const std::string& path : WorkerTestPages())
+            list->AddTail(new CRecogPage(CString(path.c_str()), 1));
+        if (!folder.isValid() || !PreloadPages(&document, list.get(), nullptr))
+            return;
+        CRecognitionJob job(document.GetScore(), list.get(), nullptr);
+        job.SetQuestion([this](const CString& strText, const CString&, UINT) {
+            questions.push_back(strText.GetString());
+            return IDOK;
+        });
+        CMultithreadProgressDlg dialog(nWorkers, int(WorkerTestPages().size()), nullptr, nullptr);
+        recognized = job.StartRecognitionThreads(&dialog);
+        summary = job.PageStatistics();
+        doneAfterFinishing = dialog.m_nDone.load();
+        for (size_t i = 1; i <= WorkerTestPages().size(); ++i)
+            stillLoaded += list->GetAt(int(i))->IsLoaded();
+        if (!recognized)
+            return;
+        savedPath = folder.filePath(QString("workers-%1.roz").arg(nWorkers)).toStdString();
+        QFile file(QString::fromStdString(savedPath));
+        if (document.OnSaveDocument(savedPath.c_str()) && file.open(QIODevice::ReadOnly))
+            saved = file.readAll();
+    }
+
+    QTemporaryDir folder;
+    CQuavermill4Doc document;
+    std::unique_ptr<CRecogList> list = std::make_unique<CRecogList>();
+    std::vector<std::string> questions;
+    bool recognized = false;
+    RecognitionSummary summary;
+    int doneAfterFinishing = -1;
+    int stillLoaded = 0; // pages whose images the run did not give back
+    std::string savedPath;
+    QByteArray saved; // the score as saved
+};
+
+// The eight pages with a worker each, so that no page follows another in
+// its worker. Recognising them is most of what these tests cost (some
+// seconds a page under the sanitisers), so the run is made once a program
+// run for every test that only looks at it.
+class SharedGoldenPagesRun : public ::testing::Environment {
+public:
+    static const GoldenPagesRun& Get()
+    {
+        static_cast<void>(registered_);
+        if (Run() == nullptr)
+            Run() = std::make_unique<GoldenPagesRun>(int(WorkerTestPages().size()));
+        return *Run();
+    }
+
+    // The document goes with the last test, while the program's
+    // application still stands.
+    void TearDown() override { Run().reset(); }
+
+private:
+    static std::unique_ptr<GoldenPagesRun>& Run()
+    {
+        // Never destroyed at exit: the run is gone by then, or the program
+        // broke off and its application with it.
+        static auto* pRun = new std::unique_ptr<GoldenPagesRun>;
+        return *pRun;
+    }
+
+    static ::testing::Environment* const registered_;
+};
+
+::testing::Environment* const SharedGoldenPagesRun::registered_ =
+    ::testing::AddGlobalTestEnvironment(new SharedGoldenPagesRun);
 
 class RecogThreadTest : public ::testing::Test {
 protected:
@@ -109,25 +204,27 @@ protected:
 
 TEST_F(RecogThreadTest, EngravedPagesBecomeOnePartWithTheirSystemsAndChordsInListOrder)
 {
-    List({{kGoldenPage, 1}, {kSecondPage, 1}});
-    CMultithreadProgressDlg dialog(2, 2, nullptr, nullptr);
-    ASSERT_TRUE(Run(dialog));
-    EXPECT_TRUE(m_questions.empty());
-    CScore* pScore = m_document.GetScore();
-    // Both pages of the part item's part joined one score part.
+    const GoldenPagesRun& run = SharedGoldenPagesRun::Get();
+    ASSERT_TRUE(run.recognized);
+    EXPECT_TRUE(run.questions.empty());
+    CScore* pScore = run.document.GetScore();
+    // The part item's pages joined one score part, whichever worker was
+    // faster.
     ASSERT_EQ(pScore->GetPartCount(), 1);
     const CPart* pPart = pScore->GetPart(0);
-    EXPECT_EQ(pPart->GetPageImages().GetCount(), 2);
-    EXPECT_STREQ(pPart->GetPageImages().GetEntry(0)->path.GetString(), kGoldenPage.c_str());
+    const CPageImageList& images = pPart->GetPageImages();
+    ASSERT_EQ(images.GetCount(), int(WorkerTestPages().size()));
+    for (int i = 0; i < images.GetCount(); ++i)
+        EXPECT_STREQ(images.GetEntry(i)->path.GetString(), WorkerTestPages()[i].c_str());
     // Every system found gives at least one measure column.
-    EXPECT_GE(pPart->GetSystemManager()->GetSystemCount(), m_summary.systems);
-    EXPECT_EQ(m_summary.pages, 2);
-    EXPECT_GE(m_summary.systems, 4);
-    EXPECT_GT(ChordCount(pPart), 40);
+    EXPECT_GE(pPart->GetSystemManager()->GetSystemCount(), run.summary.systems);
+    EXPECT_EQ(run.summary.pages, int(WorkerTestPages().size()));
+    EXPECT_GE(run.summary.systems, 12);
+    EXPECT_GT(ChordCount(pPart), 300);
     // The finishing pass is the dialog's last phase: one unit, none done.
-    EXPECT_EQ(dialog.m_nDone.load(), 0);
+    EXPECT_EQ(run.doneAfterFinishing, 0);
     // Recognised pages give their images back.
-    EXPECT_FALSE(m_pList->GetAt(1)->IsLoaded());
+    EXPECT_EQ(run.stillLoaded, 0);
 }
 
 TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInScoreOrder)
@@ -185,23 +282,29 @@ TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesBarsA
 {
     // The guitar page's two staves: a staff the file names under a part
     // that does not list it would be dropped as the file is read. The
-    // other page's beamed groups: a beam whose chords the file does not
-    // name again would be dropped as empty.
-    const std::string kBeamedPage = std::string(GOLDEN_PAGES_DIR) + "/s00101-verovio-p1-300dpi-g4.tif";
+    // golden pages' beamed groups (the shared run's score): a beam whose
+    // chords the file does not name again would be dropped as empty.
     struct Case {
-        const std::string& page;
+        bool sharedRun;
         size_t staves;
         size_t beams;
     };
-    for (const Case& c : {Case{kSecondPage, 2, 0}, Case{kBeamedPage, 1, 10}}) {
-        SCOPED_TRACE(c.page);
-        m_document.SetScore(new CScore);
-        m_pList = std::make_unique<CRecogList>();
-        List({{c.page, 1}});
-        CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
-        ASSERT_TRUE(Run(dialog));
-        const std::string path = m_folder.filePath("recognised.roz").toStdString();
-        ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
+    for (const Case& c : {Case{false, 2, 0}, Case{true, 7, 100}}) {
+        SCOPED_TRACE(c.sharedRun ? "the golden pages" : kSecondPage);
+        const CQuavermill4Doc* pRecognised = &m_document;
+        std::string path = m_folder.filePath("recognised.roz").toStdString();
+        if (c.sharedRun) {
+            const GoldenPagesRun& run = SharedGoldenPagesRun::Get();
+            ASSERT_TRUE(run.recognized);
+            ASSERT_FALSE(run.saved.isEmpty());
+            pRecognised = &run.document;
+            path = run.savedPath;
+        } else {
+            List({{kSecondPage, 1}});
+            CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
+            ASSERT_TRUE(Run(dialog));
+            ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
+        }
         CQuavermill4Doc opened;
         ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
 
@@ -234,9 +337,9 @@ TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesBarsA
             shape.chords = ChordCount(pPart);
             return shape;
         };
-        ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
+        ASSERT_EQ(pRecognised->GetScore()->GetPartCount(), 1);
         ASSERT_EQ(opened.GetScore()->GetPartCount(), 1);
-        const Shape recognised = shapeOf(m_document.GetScore());
+        const Shape recognised = shapeOf(pRecognised->GetScore());
         const Shape reopened = shapeOf(opened.GetScore());
         ASSERT_EQ(recognised.staves.size(), c.staves);
         EXPECT_GE(recognised.beamedChords.size(), c.beams);
@@ -256,7 +359,7 @@ TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
         m_nAnswer = nAnswer;
         m_document.SetScore(new CScore);
         m_pList = std::make_unique<CRecogList>();
-        List({{blank.toStdString(), 1}, {kGoldenPage, 1}});
+        List({{blank.toStdString(), 1}, {kQuickPage, 1}});
         CMultithreadProgressDlg dialog(1, 2, nullptr, nullptr);
         const bool bResult = Run(dialog);
         ASSERT_EQ(m_questions.size(), 1u);
@@ -281,9 +384,9 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
     const std::map<std::string, std::function<void()>> throwers = {
         {kSecondPage, [] { throw CLocExc_BadNumStem(256); }},
         {pages + "s00105-lilypond-p1-300dpi-g4.tif", [] { throw std::bad_alloc(); }},
-        {pages + "s00106-lilypond-p1-200dpi-g4.tif", [] { throw 1; }},
+        {pages + "s00102-verovio-p1-200dpi-g4.tif", [] { throw 1; }},
     };
-    std::vector<std::pair<std::string, int>> list = {{kGoldenPage, 1}};
+    std::vector<std::pair<std::string, int>> list = {{kQuickPage, 1}};
     for (const auto& [path, thrower] : throwers)
         list.emplace_back(path, 1);
     list.emplace_back(kBeamedPage, 1);
@@ -299,13 +402,13 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
     ASSERT_TRUE(Run(dialog));
     std::sort(m_questions.begin(), m_questions.end());
     EXPECT_EQ(m_questions, (std::vector<std::string>{
+                               "Recognition failed for page s00102-verovio-p1-200dpi-g4.tif, p. 1 | WARNING",
                                "Recognition failed for page s00104-verovio-p1-400dpi-g4.tif, p. 1 | WARNING",
-                               "Recognition failed for page s00105-lilypond-p1-300dpi-g4.tif, p. 1 | WARNING",
-                               "Recognition failed for page s00106-lilypond-p1-200dpi-g4.tif, p. 1 | WARNING"}));
+                               "Recognition failed for page s00105-lilypond-p1-300dpi-g4.tif, p. 1 | WARNING"}));
     ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
     const CPageImageList& images = m_document.GetScore()->GetPart(0)->GetPageImages();
     ASSERT_EQ(images.GetCount(), 2);
-    EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kGoldenPage.c_str());
+    EXPECT_STREQ(images.GetEntry(0)->path.GetString(), kQuickPage.c_str());
     EXPECT_STREQ(images.GetEntry(1)->path.GetString(), kBeamedPage.c_str());
 }
 
@@ -313,7 +416,7 @@ TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
 {
     // Cancel pressed while the only page is recognised: the page stops
     // part way instead of running to its end and being merged.
-    List({{kGoldenPage, 1}});
+    List({{kQuickPage, 1}});
     CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
     double dMoved = -1;
     m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
@@ -337,43 +440,17 @@ TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)
     // One worker recognises every page in turn; eight take one each. What
     // a page leaves in its worker (the thin stems of a 200 dpi page) must
     // not reach the next page, so both runs save the same score.
-    const std::string pages = std::string(GOLDEN_PAGES_DIR) + "/";
-    const std::vector<std::pair<std::string, int>> list = {
-        {pages + "s00102-verovio-p1-200dpi-g4.tif", 1},      {pages + "s00101-verovio-p1-300dpi-g4.tif", 1},
-        {pages + "s00106-lilypond-p1-200dpi-g4.tif", 1},     {pages + "s00105-lilypond-p1-300dpi-g4.tif", 1},
-        {pages + "s00102-verovio-p1-200dpi-scan-g4.tif", 1}, {pages + "s00103-verovio-p1-300dpi-g4.tif", 1},
-        {pages + "s00106-lilypond-p1-200dpi-scan-g4.tif", 1}, {pages + "s00101-verovio-p1-300dpi-scan-g4.tif", 1},
-    };
-    QByteArray saved[2];
-    const int workers[2] = {1, 8};
-    for (int n = 0; n < 2; ++n) {
-        SCOPED_TRACE(workers[n]);
-        CQuavermill4Doc document;
-        document.SetScore(new CScore);
-        m_pList = std::make_unique<CRecogList>();
-        m_pList->AddTail(new CRecogPage("Sonata", 0, new CRecogList));
-        for (const auto& [path, page] : list)
-            m_pList->AddTail(new CRecogPage(CString(path.c_str()), page));
-        ASSERT_TRUE(PreloadPages(&document, m_pList.get(), nullptr));
-        CRecognitionJob job(document.GetScore(), m_pList.get(), nullptr);
-        job.SetQuestion([this](const CString& strText, const CString&, UINT) {
-            m_questions.push_back(strText.GetString());
-            return IDOK;
-        });
-        CMultithreadProgressDlg dialog(workers[n], int(list.size()), nullptr, nullptr);
-        ASSERT_TRUE(job.StartRecognitionThreads(&dialog));
-        const QString path = m_folder.filePath(QString("workers-%1.roz").arg(workers[n]));
-        ASSERT_TRUE(document.OnSaveDocument(path.toUtf8().constData()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        saved[n] = file.readAll();
+    const GoldenPagesRun& eight = SharedGoldenPagesRun::Get();
+    const GoldenPagesRun one(1);
+    for (const GoldenPagesRun* pRun : {&one, &eight}) {
+        ASSERT_TRUE(pRun->recognized);
+        EXPECT_TRUE(pRun->questions.empty());
         // Every page is read, the 200 dpi scan-like page of s00102 from the
         // specks its lines left.
-        EXPECT_EQ(document.GetScore()->GetPart(0)->GetPageImages().GetCount(), int(list.size()));
+        EXPECT_EQ(pRun->document.GetScore()->GetPart(0)->GetPageImages().GetCount(), int(WorkerTestPages().size()));
     }
-    EXPECT_LE(m_questions.size(), 2u);
-    EXPECT_GT(saved[0].size(), 10000);
-    EXPECT_TRUE(saved[0] == saved[1]) << saved[0].size() << " bytes against " << saved[1].size();
+    EXPECT_GT(one.saved.size(), 10000);
+    EXPECT_TRUE(one.saved == eight.saved) << one.saved.size() << " bytes against " << eight.saved.size();
 }
 
 TEST_F(RecogThreadTest, NoScoreWithoutARecognisedPage)
