@@ -1182,20 +1182,44 @@ private:
 int TupletBracketScan::Follow(int x, int* pRow, int dx, std::vector<int>* pPath) const
 {
     const int thick = 2 * m_lw / 5 + 2;
-    for (;;) {
-        const int nx = x + dx;
-        int next = -1;
+    // The row beside *pRow where column c holds ink along the line of a
+    // length in [1, limit); -1 where none does.
+    auto inkOnLine = [&](int c, int limit) {
         for (const int row : {*pRow, *pRow - 1, *pRow + 1}) {
             int top = 0;
             int bottom = 0;
-            const int length = VerticalRun(nx, row, &top, &bottom);
-            if (length > 0 && length < thick) {
-                next = row;
-                break;
-            }
+            const int length = VerticalRun(c, row, &top, &bottom);
+            if (length > 0 && length < limit)
+                return row;
         }
+        return -1;
+    };
+    // A scan's speck on the line thickens it over a few columns: the line
+    // goes on past it where thin ink on its row comes back that soon and
+    // the ink over the speck stays far shorter than a hook or a stem.
+    // Stopped there, a bracket's arm ended short of its number and was
+    // never joined to its other half.
+    const int speck = std::max(2, m_s / 6);
+    for (;;) {
+        int nx = x + dx;
+        int next = inkOnLine(nx, thick);
+        int over = 0;
+        if (next < 0)
+            for (int k = 1; k <= speck; ++k) {
+                if (inkOnLine(x + k * dx, (m_s + 1) / 2) < 0)
+                    break;
+                const int beyond = inkOnLine(x + (k + 1) * dx, thick);
+                if (beyond >= 0) {
+                    over = k;
+                    next = beyond;
+                    nx = x + (k + 1) * dx;
+                    break;
+                }
+            }
         if (next < 0)
             return x;
+        if (pPath != nullptr)
+            pPath->insert(pPath->end(), std::size_t(over), *pRow);
         x = nx;
         *pRow = next;
         if (pPath != nullptr)

@@ -105,6 +105,13 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // the lower one's flag parted from its bowl by a white row and the
         // bracket with its number read as a word, "L_--a-".
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-a-scan-broke-verovio-300dpi-scan-g4.tif", {{5, 2}}, 2},
+        // Part of a system of a generated piano page (scan-like, 400 dpi):
+        // a 3 over the upper voice and a bracketed 5 under the lower one,
+        // a speck on the 5's left arm thickening it two thirds of the way
+        // to the number.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-arm-a-speck-thickened-lilypond-400dpi-scan-g4.tif",
+         {{3, 1}, {5, 1}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
