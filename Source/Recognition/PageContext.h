@@ -134,6 +134,8 @@ public:
     // staff's start holds, classified by the rest recognizer (after
     // LocateStaveStarts).
     void LocateRests(CPageLocator& locator);
+    // The right edge of what starts staff i: its clef, key and time.
+    int StartEnd(CPageLocator& locator, int i) const;
     // Whole notes among the ink nothing else explains, as chords (after the
     // rests, whose boxes they must not take; LocateRests runs it).
     void LocateWholeNotes(CPageLocator& locator);
@@ -313,8 +315,6 @@ private:
     // Columns of staff i that located symbols hold, each widened by a
     // quarter space (without bNoteGroups, the note groups' are left out).
     std::vector<std::pair<int, int>> TakenColumns(CPageLocator& locator, int i, bool bNoteGroups = true) const;
-    // The right edge of what starts staff i: its clef, key and time.
-    int StartEnd(CPageLocator& locator, int i) const;
     // Strokes of staff i within left..right, taken for stems, that a symbol
     // there holds: they are no note groups.
     void RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const;

@@ -167,6 +167,24 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
     eraser.RebuildRunImage();
 
     RestRecognizer restRecognizer(&page.runImage, page.staffTable, page.engine);
+    // What opens a staff (its clef, key and time signature) holds no rest:
+    // the rest pass reads only right of it, and a scan that wore a flat's
+    // stem away leaves its bowl there, a rest's size and shape to the
+    // network. A time signature the system's scan found opens the staff
+    // where no note group stands before it.
+    std::vector<int> starts(std::size_t(staves), 0);
+    for (int i = 0; i < staves; ++i)
+        starts[std::size_t(i)] = page.StartEnd(locator, i);
+    for (const TimeSignatureArea& time : times) {
+        if (time.staff < 0 || time.staff >= std::min(locator.StaveCount(), staves))
+            continue;
+        CLocStave& stave = *locator.GetStave(time.staff);
+        bool opening = true;
+        for (int n = 0; n < stave.StemCount() && opening; ++n)
+            opening = stave.GetStem(n).StemRect.left >= time.rect.left;
+        if (opening)
+            starts[std::size_t(time.staff)] = std::max(starts[std::size_t(time.staff)], time.rect.right);
+    }
     DispatchRecognizers rec;
     rec.rest = [&](const IntRect& a, int staff, IntRect* pRest, int* pValue, int* pCode) {
         const StaffEntry& entry = table.entries[staff];
@@ -183,7 +201,8 @@ PageDispatchResult DispatchPageLeftovers(PageContext& page, CPageLocator& locato
         const bool tall = a.Height() > 3 * s;
         const bool near = tall ? a.bottom >= span.top - s && a.top <= span.bottom + s
                                : middle >= span.top - 2 * s && middle <= span.bottom + 2 * s;
-        if (centre < entry.left + s || centre > entry.right - s || !near || a.Height() > 5 * s || a.Width() > 3 * s)
+        if (centre < entry.left + s || centre <= starts[std::size_t(staff)] || centre > entry.right - s || !near ||
+            a.Height() > 5 * s || a.Width() > 3 * s)
             return false;
         int symbol = 0, duration = kNoRestCode;
         const IntRect rest = restRecognizer.ClassifyWithNet(a, staff, &symbol, &duration);

@@ -6,7 +6,9 @@
 #include "TurnedTruth.h"
 
 #include "Recognition/Locators/LocMgrKeySign.h"
+#include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,18 @@ TEST(BeadedStemsPage, AKeyWhoseFlatsAreBeadsIsReadAtEachStaffsStart)
     EXPECT_GE(flats[0], 5);
     EXPECT_GE(flats[1], 2);
     EXPECT_EQ(sharps[0] + sharps[1], 0);
+
+    // The flats the key's reading left are a bowl and a bead each, the size
+    // and shape of a quarter rest: one of the lower staff's read as one to
+    // the leftovers' pass, and bar 1's bass began a quarter late. Before the
+    // 6/8 that opens both staves no rest stands.
+    const std::vector<TimeSignatureArea> times = page.locator->TimeSigns().Areas();
+    ASSERT_GE(times.size(), 2u);
+    DispatchPageLeftovers(page.ctx, *page.locator, nullptr);
+    for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
+        for (const TimeSignatureArea& time : times)
+            EXPECT_FALSE(rest.staff == time.staff && rest.rect.left < time.rect.left)
+                << "a rest of value " << rest.first << " at " << rest.rect.left << "," << rest.rect.top;
 }
 
 TEST(BeadedStemsPage, AKeyWhoseSharpsKeptOnlyTheirBarsIsReadAtEachStaffsStart)
