@@ -425,7 +425,11 @@ void CLocMgrKeySign::EmitItem(int i, CScoreBuilder& builder, int nCursor)
                                           std::max(u.bottom, boxes[std::size_t(k)].bottom)};
             return u;
         };
-        const KeyProfileSearch profiles(Owner()->Runs(), builder.GetDpi() / 64);
+        // A change inside a line of a page read from specks has its
+        // signs in beads as the line's start has: the network names the
+        // first and the profiles must read on from it by the bars alone.
+        KeyProfileSearch profiles(Owner()->Runs(), builder.GetDpi() / 64);
+        profiles.SetBeadedStrokes(Owner()->BeadedStrokes());
         if (!builder.CheckKeySignature(nCursor, profiles, pTable->entries[item.staff],
                                        united(item.naturals, item.naturalCount),
                                        item.recognised ? united(item.accidentals, item.accidentalCount) : IntRect{},

@@ -136,12 +136,15 @@ public:
         m_secondStrokes.SetPageTurned(bTurned);
     }
     // The page's staves were read from the specks of their lines: both
-    // stroke finders bridge the gaps between a thin stroke's beads.
+    // stroke finders bridge the gaps between a thin stroke's beads, and the
+    // signs of a key read later are beads as well.
     void SetBeadedStrokes(bool bBeaded)
     {
+        m_beadedStrokes = bBeaded;
         m_firstStrokes.SetBeadedStrokes(bBeaded);
         m_secondStrokes.SetBeadedStrokes(bBeaded);
     }
+    bool BeadedStrokes() const { return m_beadedStrokes; }
     // The staff's stems from the two stroke lists; a CLocExc leaves the
     // staff with what it has.
     void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);
@@ -258,6 +261,7 @@ private:
     std::array<std::unique_ptr<CLocStave>, kMaxLocStaves> m_staves;
     uint8_t m_thinStems = 0;
     uint8_t m_hymnalFlags = 0;
+    bool m_beadedStrokes = false;
     CLocStrokeScan m_firstStrokes;
     CLocStrokeScan m_secondStrokes;
     CLocMgrTrash m_trash;

@@ -28,29 +28,46 @@
 using namespace qv;
 using qv::omrdev_test::LocatedPage;
 
+namespace {
+
+// The located page emitted into a score: the keys its first staff's
+// measures hold as their own, as (measure, kind, count), and the number of
+// measures.
+std::vector<std::tuple<int, int, int>> KeysOfColumns(LocatedPage& page, int& columns)
+{
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    CScoreBuilder builder(pScore);
+    builder.StartPart();
+    columns = 0;
+    std::vector<std::tuple<int, int, int>> keys;
+    if (!page.ctx.EmitPage(*page.locator, builder, 1)) {
+        ADD_FAILURE() << "the page was not emitted";
+        return keys;
+    }
+    for (const CSystem* pColumn : pScore->GetPart(0)->GetSystemManager()->GetSystems()) {
+        const CMeasure* pMeasure = pColumn->GetMeasure(0);
+        const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
+        if (pKey != nullptr && pKey->GetOwner() == pMeasure)
+            keys.emplace_back(columns, pKey->GetAccidentalKind(), pKey->GetAccidentalCount());
+        ++columns;
+    }
+    return keys;
+}
+
+} // namespace
+
 TEST(KeysPage, AStaffShowingItsClefAndNoKeyAtALinesStartIsInAKeyOfNone)
 {
     for (const char* variant : {"", "-scan"}) {
         SCOPED_TRACE(variant);
         LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/key-to-none-at-a-line-start-verovio-300dpi" + variant +
                          "-g4.tif");
-        CQuavermill4Doc document;
-        auto* pScore = new CScore;
-        document.SetScore(pScore);
-        CScoreBuilder builder(pScore);
-        builder.StartPart();
-        ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
         // The keys the measures hold, by measure: two flats in the first,
         // none from the seventh (the second line's first) on.
-        std::vector<std::tuple<int, int, int>> keys;
         int column = 0;
-        for (const CSystem* pColumn : pScore->GetPart(0)->GetSystemManager()->GetSystems()) {
-            const CMeasure* pMeasure = pColumn->GetMeasure(0);
-            const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
-            if (pKey != nullptr && pKey->GetOwner() == pMeasure)
-                keys.emplace_back(column, pKey->GetAccidentalKind(), pKey->GetAccidentalCount());
-            ++column;
-        }
+        const std::vector<std::tuple<int, int, int>> keys = KeysOfColumns(page, column);
         ASSERT_EQ(column, 8);
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0], std::make_tuple(0, 0x20, 2));
@@ -151,4 +168,23 @@ TEST(KeysPage, APartNameTheStaffIsReadToBeginOnLeavesTheStartsClefAndTimeToBeRea
     for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
         times.emplace_back(time.first, time.count);
     EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{3, 4}}));
+}
+
+TEST(KeysPage, AChangeToBeadedSharpsInsideALineIsReadWithAllItsSigns)
+{
+    // Two lines of a scan-like 300 dpi page by Verovio (s01007 p1, rows
+    // 300-800) whose staves were read from specks: three sharps, then after
+    // the double barline of the line's second bar a change to two, both
+    // left as beads with their bars. The network names the first sign
+    // alone; the profiles that read on from it tested the second as a
+    // plain sharp, found no upright strokes, and the key changed to one.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/beaded-sharps-after-blurred-clefs-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_TRUE(page.ctx.stavesFromSpecks);
+    int columns = 0;
+    const std::vector<std::tuple<int, int, int>> keys = KeysOfColumns(page, columns);
+    ASSERT_GE(columns, 2);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[0], std::make_tuple(0, int(CKeySignatureChunk::KIND_SHARPS), 3));
+    EXPECT_EQ(keys[1], std::make_tuple(1, int(CKeySignatureChunk::KIND_SHARPS), 2));
 }
