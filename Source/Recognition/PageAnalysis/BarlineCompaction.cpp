@@ -408,8 +408,20 @@ void CBarlinePass::FindStaffBrackets()
         auto nearStart = [&](int v) { return std::abs(v - L1) <= U || std::abs(v - L2) <= U; };
         const Stroke& rightmost = strokes[0];
         const int t = rightmost.left, f = rightmost.right - 1;
+        // Where the staves' lines were read from a little left of their
+        // opening line, a bracket just before it lies within a unit of their
+        // start too; it is the bracket where both staves hold their opening
+        // line as a barline right of it, apart from it.
+        auto openingLineRightOf = [&](int staff) {
+            const StaveBarlineList& list = onStaff_.lists[staff];
+            if (list.Count() < 2)
+                return false;
+            const BarlineCell& first = list.cells[1];
+            return std::abs(first.left - staves_.entries[staff].left) <= q && first.left > f + 1;
+        };
         std::size_t used = 0; // strokes[0] is the rightmost
-        if (nearStart(t) || nearStart(f)) {
+        const bool beforeOpeningLine = f < L1 && f < L2 && openingLineRightOf(s - 1) && openingLineRightOf(s);
+        if (!beforeOpeningLine && (nearStart(t) || nearStart(f))) {
             if (strokes.size() < 2)
                 continue;
             used = 1;

@@ -333,6 +333,27 @@ TEST(PageContext, ABracketsStrokeThinningOutLikeABracesIsABracketWhereNoBraceSta
     }
 }
 
+TEST(PageContext, ABracketJustBeforeTheOpeningLineIsABracketWhereTheLinesAreReadFromIt)
+{
+    // A choir page by Verovio, 300 dpi scan-like, turned 0.6 degrees: two
+    // systems of four staves, each joined by a bracket. Turned level, every
+    // staff's lines are read from four columns left of the opening line, so
+    // the bracket's right edge lay within a unit of the staves' start; in
+    // the gap under the soprano, where the scan broke the opening line, the
+    // bracket's stroke was the only one and was taken for the opening line,
+    // and the soprano and alto were joined by nothing.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "choir-bracket-beside-lines-read-from-it-verovio-300dpi-scan-g4.tif", 8));
+    for (int system = 0; system < 2; ++system)
+        for (int k = 0; k < 4; ++k) {
+            const int s = 4 * system + k;
+            const int joined = (k > 0 ? kJoinsStaffAbove : 0) | (k < 3 ? kJoinsStaffBelow : 0);
+            EXPECT_EQ(ctx.staffTable->entries[s].bracketFlags, joined) << "staff " << s;
+            EXPECT_EQ(ctx.staffTable->entries[s].braceFlags, 0) << "staff " << s;
+        }
+}
+
 TEST(PageContext, TheLastStaffOfATallSlantedSystemKeepsItsOwnBarlines)
 {
     // The eleven staves of the transposing instruments page by Verovio, one
