@@ -1,6 +1,7 @@
 #include "Recognition/PageAnalysis/BeamTracing.h"
 
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
@@ -24,6 +25,22 @@ bool BlackRunAt(const CRunImage& runs, int x, int y, int& top, int& bottom)
     top = start;
     bottom = end;
     return true;
+}
+
+// True where the run [top, bottom) of column x is no thicker than a line of
+// the staff and lies on one: that line. At a low resolution a thin line
+// drawn over two rows is as thick as the thinnest run a beam may start
+// with, and a stem ending on a line would take the line for its beam.
+bool RunIsStaveLine(const StaffEntry& staff, int x, int top, int bottom)
+{
+    const StaveBreakpoint lines = StaffEntryLinesAt(staff, x);
+    const int lineRows = std::max(1, int(staff.lineThickness) / std::max(1, int(lines.lineCount)));
+    if (bottom - top > lineRows + 1)
+        return false;
+    for (int i = 0; i < lines.lineCount; ++i)
+        if (top <= lines.lineY[i] + lineRows && bottom >= lines.lineY[i])
+            return true;
+    return false;
 }
 
 // A band of column x whose edges stand within tol of [top, bottom) and
@@ -209,7 +226,7 @@ int TraceBeamFromStem(BeamSegment& segment, const CRunImage& runs, int sideX, in
             continue;
         }
         const int height = b - a;
-        if (height >= minRun && height <= maxRun) {
+        if (height >= minRun && height <= maxRun && !RunIsStaveLine(*params.staff, c0, a, b)) {
             int thickness = 0;
             const int last = FollowBand(runs, c0, a, b, dir, maxBridge, samples, thickness, down);
             if (std::abs(last - c0) + 3 >= minLength && samples.size() >= 4) {

@@ -7,6 +7,7 @@
 // should count its flags, and no other stem any. The figures of each page
 // are printed; the networks' answers on the windows the passes cut are
 // measured against the truth too.
+#include "LocatedPage.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -391,4 +393,45 @@ TEST(LocateStems, FlagsOnStemsWithoutBeamsAreCounted)
             EXPECT_GE(100 * all.flaggedRight[k][up], minimum[k][up] * all.flagged[k][up]);
         }
     EXPECT_EQ(all.unflaggedWithFlags, 0);
+}
+
+TEST(LocateStems, AStemEndingOnAThinStaveLineTakesNoBeamThere)
+{
+    // s01001 by LilyPond p1 at 200 dpi, the third staff (bars 13-20). Its
+    // lines lie over two rows, and once the staff's first beams taught it
+    // beams four rows thick, a run of two rows could start one: a stem
+    // whose head touches a line took the line for a beam at that end, then
+    // looked for its head only past that beam and found none. Each such
+    // stem taught the staff a beam two rows thick, so the stems after it
+    // went the same way: eight of the staff's 29 stems were lost with their
+    // notes, and the beams of bar 16 with them.
+    using qv::omrdev_test::LocatedPage;
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/stems-ending-on-thin-lines-lilypond-200dpi-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 1);
+    CLocStave& stave = *page.locator->GetStave(0);
+    // The truth's stems by their middle column; the beamed ones with the
+    // end their beam leaves (0 the top, 1 the bottom).
+    struct Stem {
+        int x;
+        int beamEnd; // -1 for a stem with no beam
+    };
+    const Stem stems[] = {
+        {213, 1},   {275, 1},   {332, 1},   {392, 0},   {423, 0},   {455, 0},   {490, -1},  {539, -1},
+        {595, -1},  {649, -1},  {698, 1},   {752, 1},   {804, 1},   {856, -1},  {891, -1},  {944, -1},
+        {984, -1},  {1025, -1}, {1069, 1},  {1112, 1},  {1160, 1},  {1189, 1},  {1232, 1},  {1281, 1},
+        {1331, -1}, {1417, -1}, {1461, 1},  {1501, 1},  {1543, 1},
+    };
+    for (const Stem& truth : stems) {
+        SCOPED_TRACE("stem at x " + std::to_string(truth.x));
+        const CLocStem* pFound = nullptr;
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            const CLocStem& stem = stave.GetStem(n);
+            if (std::abs((stem.StemRect.left + stem.StemRect.right) / 2 - truth.x) <= 3)
+                pFound = &stem;
+        }
+        ASSERT_NE(pFound, nullptr);
+        EXPECT_GE(pFound->NoteCount, 1);
+        EXPECT_EQ(pFound->Ends[0].HasLines(), truth.beamEnd == 0);
+        EXPECT_EQ(pFound->Ends[1].HasLines(), truth.beamEnd == 1);
+    }
 }
