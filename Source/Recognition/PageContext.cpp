@@ -516,6 +516,7 @@ void PageContext::LocateStems(CPageLocator& locator)
     locator.Beams().Finalize();
     locator.MarkThinStemPage();
     locator.AnalyseNotes();
+    DropHeadsInsideBeamStacks(locator);
     // A stroke with no head on it was a barline, a letter or part of a clef.
     // One clear of every head and accidental may be a piece of a barline
     // the barline pass missed: the barline manager keeps it where such

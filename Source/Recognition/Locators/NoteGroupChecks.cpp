@@ -383,6 +383,70 @@ int ValidateNoteGroup(CLocStem& stem, const StaveParams& params, bool bMarks, bo
     return 0;
 }
 
+namespace {
+
+// The rows [top, bottom] a beam stack between the stems left and right
+// covers at column x, from the lines each stem holds towards the other at
+// end e; false where either holds none.
+bool BeamRowsBetween(const CLocStem& left, const CLocStem& right, int e, int x, int* pTop, int* pBottom)
+{
+    const EndSummary& a = left.Ends[e];
+    const EndSummary& b = right.Ends[e];
+    if (a.rightCount == 0 || b.leftCount == 0)
+        return false;
+    const int xa = (left.StemRect.left + left.StemRect.right) / 2;
+    const int xb = (right.StemRect.left + right.StemRect.right) / 2;
+    if (xb <= xa)
+        return false;
+    auto at = [&](int ya, int yb) { return ya + (yb - ya) * (x - xa) / (xb - xa); };
+    const int outer = at(a.stackStartY, b.stackStartY);
+    const int inner = at(a.rightInnerY, b.leftInnerY);
+    *pTop = std::min(outer, inner);
+    *pBottom = std::max(outer, inner);
+    return true;
+}
+
+} // namespace
+
+void DropHeadsInsideBeamStacks(CPageLocator& locator)
+{
+    for (int i = 0; i < locator.StaveCount(); ++i) {
+        CLocStave& stave = *locator.GetStave(i);
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            CLocStem& stem = stave.GetStem(n);
+            if (stem.NoteCount == 0 || stem.Ends[0].HasLines() || stem.Ends[1].HasLines())
+                continue;
+            const int x = (stem.StemRect.left + stem.StemRect.right) / 2;
+            for (int e = 0; e < 2; ++e) {
+                // The nearest stems on either side with beam lines at this
+                // end; their lines must run towards the stroke.
+                const CLocStem* pLeft = nullptr;
+                const CLocStem* pRight = nullptr;
+                for (int k = 0; k < stave.StemCount(); ++k) {
+                    const CLocStem& other = stave.GetStem(k);
+                    const int ox = (other.StemRect.left + other.StemRect.right) / 2;
+                    if (ox == x || !other.Ends[e].HasLines())
+                        continue;
+                    const CLocStem*& nearest = ox < x ? pLeft : pRight;
+                    if (nearest == nullptr ||
+                        std::abs(ox - x) < std::abs((nearest->StemRect.left + nearest->StemRect.right) / 2 - x))
+                        nearest = &other;
+                }
+                int top = 0;
+                int bottom = 0;
+                if (pLeft == nullptr || pRight == nullptr || !BeamRowsBetween(*pLeft, *pRight, e, x, &top, &bottom))
+                    continue;
+                for (int k = stem.NoteCount - 1; k >= 0; --k) {
+                    const IntRect& head = stem.Note(k).HeadRect;
+                    const int centre = (head.top + head.bottom) / 2;
+                    if (centre >= top && centre <= bottom)
+                        RemoveNote(stem, k, true);
+                }
+            }
+        }
+    }
+}
+
 void CheckNoteGroups(CPageLocator& locator, bool bBowings)
 {
     // Of two copies of a stem shared by neighbouring staves, read alike,

@@ -40,6 +40,10 @@ int DropTenutoOnLedger(CLocStem& stem, const IntRect& r, const StaveParams& para
 // both sides with the stem reaching on past them at both ends.
 int IsTwoVoiceStem(const CLocStem& stem, const StaveParams& params);
 
+// A head read inside the beams that join the stems on either side of its
+// stroke is that stack's ink: a stroke with no beam line of its own loses
+// every such head.
+void DropHeadsInsideBeamStacks(CPageLocator& locator);
 // Every stem of every staff carrying two voices is split, the lower group
 // inserted after it; groups that overlap their neighbours are resolved;
 // then every group is validated (discarded stems leave their table and

@@ -262,3 +262,33 @@ TEST(ScanPages, ASixtyFourthRestKeepsItsFourHooksWhereTheTurnedLinesStep)
     }
     EXPECT_EQ(sixtyFourths, 2);
 }
+
+TEST(ScanPages, ASharpJoinedToTheBeamsOfAGroupMakesNoNoteInside)
+{
+    // s01006 by Verovio p1, bar 9 of the upper staff: the scan joins the
+    // left upright of a sharp to the top beam of a 64th group, so the
+    // stroke reaches down through the beams, and their ink under it read
+    // as a head. The stroke came out as a quarter note inside the group,
+    // and every note after it in the bar a quarter late.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/sharp-joined-to-a-beam-stack-verovio-300dpi-scan-g4.tif");
+    ASSERT_GE(page.locator->StaveCount(), 1);
+    CLocStave& stave = *page.locator->GetStave(0);
+    int beamed = 0;
+    int first = 1 << 30;
+    int last = -1;
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const CLocStem& stem = stave.GetStem(n);
+        if (stem.Ends[0].HasLines() || stem.Ends[1].HasLines()) {
+            ++beamed;
+            first = std::min(first, stem.StemRect.left);
+            last = std::max(last, stem.StemRect.right);
+        }
+    }
+    EXPECT_GE(beamed, 6);
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const CLocStem& stem = stave.GetStem(n);
+        if (stem.NoteCount > 0 && stem.StemRect.left > first && stem.StemRect.right < last)
+            EXPECT_TRUE(stem.Ends[0].HasLines() || stem.Ends[1].HasLines())
+                << "an unbeamed note at x " << stem.StemRect.left << " inside the beamed group";
+    }
+}
