@@ -221,8 +221,11 @@ void FindNoteDots(CLocStem& stem, const StaveParams& params)
                 // A dot is printed near half a space across, a third at the
                 // least: a scan's speck a fifth of a space across by the
                 // head, which the network takes for a dot too, is under a
-                // quarter.
-                if (4 * std::min(blob.width, blob.height) < S)
+                // quarter. On five lines the space is the staff's height
+                // over four: the whole spacing rounds it down, and on a
+                // staff 12.75 apart a speck 3 across passed.
+                const int fourSpaces = LineCountOf(params) == 5 && params.staffHeight > 0 ? params.staffHeight : 4 * S;
+                if (16 * std::min(blob.width, blob.height) < fourSpaces)
                     break;
                 if (!IsDotAt(locator, blob, params.staffHeight) &&
                     !(StandsAlone(locator.Runs(), blob) && HasDotSize(blob, params) &&

@@ -22,15 +22,21 @@ namespace qv::test {
 namespace {
 
 // A five-line staff of space 20 (lines at rows 99-101, 119-121, ... 179-181)
-// with a hollow head on the middle line, its stem down on its left.
+// with a hollow head on the middle line, its stem down on its left. Lines
+// further apart than a whole number of rows keep the spacing the stave
+// finder gives, rounded down.
 struct DotPage {
     static constexpr int kHeadLeft = 175, kHeadRight = 200, kHeadTop = 130, kHeadBottom = 151;
 
-    DotPage() : bits(400, 260)
+    explicit DotPage(double space = 20) : bits(400, 260)
     {
-        for (int j = 0; j < 5; ++j)
-            bits.Fill(0, 99 + 20 * j, 400, 102 + 20 * j);
-        entry = LevelStaffEntry(0, 400, 99, 20);
+        entry = LevelStaffEntry(0, 400, 99, int(space));
+        for (int j = 0; j < 5; ++j) {
+            const int top = 99 + int(space * j + 0.5);
+            bits.Fill(0, top, 400, top + 3);
+            for (int k = 0; k < 2; ++k)
+                entry.breakpoints[k].lineY[j] = top + 1;
+        }
         DrawHeadOval(bits, kHeadLeft, kHeadTop, kHeadRight - kHeadLeft, kHeadBottom - kHeadTop, true);
         bits.Fill(kHeadLeft, 140, kHeadLeft + 2, 210);
     }
@@ -83,6 +89,7 @@ TEST(NoteDots, ADotInTheSpaceAboveALineNoteIsFoundWhateverItsOutline)
         int top;
         int dots;
         int headWidth = 25;
+        double space = 20;
     };
     const Case cases[] = {
         // Full rows from top to bottom: the outline test alone takes it.
@@ -96,6 +103,9 @@ TEST(NoteDots, ADotInTheSpaceAboveALineNoteIsFoundWhateverItsOutline)
         // which the network takes for a dot, is none: on a page whose
         // heads are narrow the dot search takes blobs that small.
         {"speck", {{0, 4}, {0, 4}, {0, 4}, {0, 4}}, 128, 0, 17},
+        // A speck under a quarter of a space, though as wide as a quarter
+        // of the spacing rounded down (lines 20.75 apart, spacing 20).
+        {"speck on a wider staff", {{0, 5}, {0, 5}, {0, 5}, {0, 5}, {0, 5}}, 128, 0, 17, 20.75},
         // A slur's end hanging into the dot's place is no dot.
         {"slur end",
          {{6, 9}, {6, 9}, {5, 8}, {5, 8}, {4, 7}, {4, 7}, {3, 7}, {2, 7}, {1, 6}, {0, 6}, {0, 5}, {0, 4}, {1, 3}},
@@ -103,7 +113,7 @@ TEST(NoteDots, ADotInTheSpaceAboveALineNoteIsFoundWhateverItsOutline)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DotPage page;
+        DotPage page(c.space);
         page.Draw(DotPage::kHeadRight + 7, c.top, c.rows);
         EXPECT_EQ(page.DotsOfTheHead(c.headWidth), c.dots);
     }
