@@ -3578,6 +3578,49 @@ double Median(std::vector<double>& v)
     return (*std::max_element(v.begin(), middle) + *middle) / 2;
 }
 
+// The places of a staff's lines on its grid of spacings, from the lines'
+// courses over the staff's columns: 0, 1, 2, ... for lines a spacing apart.
+// Where the lines run level, the gaps between neighbours (each the median
+// over the breakpoint columns) are whole multiples of the smallest and the
+// staff spans at most the four spacings of five lines, a gap of two or more
+// spacings moves the lines beyond it on by as many places: the line inside
+// it was lost. The lines of a slanted page read as it lies are left to the
+// reading after its turn: there the page's slant is measured from their
+// pieces, which are kept as they were.
+std::vector<int> GridPlaces(const std::vector<std::vector<int>>& course, int columns)
+{
+    const int n = int(course.size());
+    std::vector<int> place(static_cast<std::size_t>(n));
+    std::iota(place.begin(), place.end(), 0);
+    if (n < 2 || std::any_of(course.begin(), course.end(), [columns](const std::vector<int>& line) {
+            return std::abs(line[std::size_t(columns - 1)] - line[0]) > 2;
+        }))
+        return place;
+    std::vector<double> gaps(std::size_t(n - 1)), at;
+    for (int j = 0; j + 1 < n; ++j) {
+        at.clear();
+        for (int b = 0; b < kMaxBreakpoints; ++b) {
+            const std::size_t c = std::size_t(b * (columns - 1) / (kMaxBreakpoints - 1));
+            at.push_back(double(course[std::size_t(j + 1)][c] - course[std::size_t(j)][c]));
+        }
+        gaps[std::size_t(j)] = Median(at);
+    }
+    const double g = *std::min_element(gaps.begin(), gaps.end());
+    if (g < 4)
+        return place;
+    std::vector<int> grid(std::size_t(n), 0);
+    for (int j = 0; j + 1 < n; ++j) {
+        const double gap = gaps[std::size_t(j)];
+        const int steps = int(std::lround(gap / g));
+        if (std::abs(gap - steps * g) > std::max(1.0, g / 6))
+            return place;
+        grid[std::size_t(j + 1)] = grid[std::size_t(j)] + steps;
+    }
+    if (grid.back() > 4)
+        return place;
+    return grid;
+}
+
 } // namespace
 
 bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const
@@ -3680,6 +3723,10 @@ void CStaveFinder::DropPiecesOffTheStaff()
         std::vector<std::vector<int>> course(std::size_t(n), std::vector<int>(std::size_t(columns), 0));
         for (int j = 0; j < n; ++j)
             CourseAt(LineCourse(*s.lines[std::size_t(j)]), xs.data(), columns, course[std::size_t(j)].data());
+        // Each line's place on the staff's grid: a staff that lost a thin
+        // line whole (drawn over two pale rows) has a gap of two spacings
+        // where it was, and the lines beyond stand a place further on.
+        const std::vector<int> place = GridPlaces(course, columns);
         // The staff's spacing: the median over the breakpoint columns of the
         // spacing any two lines show, which one line gone astray cannot move.
         spans.clear();
@@ -3687,7 +3734,8 @@ void CStaveFinder::DropPiecesOffTheStaff()
             const std::size_t c = std::size_t(b * (columns - 1) / (kMaxBreakpoints - 1));
             for (int k = 0; k < n; ++k)
                 for (int m = k + 1; m < n; ++m)
-                    spans.push_back(double(course[std::size_t(m)][c] - course[std::size_t(k)][c]) / (m - k));
+                    spans.push_back(double(course[std::size_t(m)][c] - course[std::size_t(k)][c]) /
+                                    (place[std::size_t(m)] - place[std::size_t(k)]));
         }
         const double gap = Median(spans);
         // The line thickness the table will give the staff.
@@ -3710,7 +3758,8 @@ void CStaveFinder::DropPiecesOffTheStaff()
                 predicted.clear();
                 for (int k = 0; k < n; ++k)
                     if (k != j)
-                        predicted.push_back(course[std::size_t(k)][c] + (j - k) * gap);
+                        predicted.push_back(course[std::size_t(k)][c] +
+                                            (place[std::size_t(j)] - place[std::size_t(k)]) * gap);
                 const double y = Median(predicted);
                 // Taller than a line can be (the bound a piece that starts
                 // a line has, here from the staff's own thickness): the line

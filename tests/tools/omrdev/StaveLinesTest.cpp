@@ -233,6 +233,23 @@ TEST(StaveLines, AMiddleLineTheThresholdDroppedWholeIsPutBack)
     EXPECT_EQ(ctx.staffTable->entries[3].lineSpacing, 12);
 }
 
+TEST(StaveLines, AStaffThatLostAMiddleLineKeepsItsTopLineOnTheGrid)
+{
+    // The first system of s01002 by Verovio p2 at 200 dpi, clean: the
+    // engraver set the lines across two rows of grey, and the tenor staff
+    // (the third) lost its middle line whole. Its top line had a sixteenth
+    // beam's run three rows above it chained on. Taken as a spacing apart
+    // each, the other lines put the top line on the beam's run, so the
+    // line's own pieces were dropped as lying off the staff and the run
+    // kept: four lines, the staff's spacing 16 rows for 11, and its notes
+    // read a step or two off. The lines beyond a gap of two spacings now
+    // stand a place further on the staff's grid.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("choir-middle-line-lost-beam-on-top-line-verovio-200dpi-g4.tif", ctx, 3));
+    const std::vector<double> tenor{329.31, 340.65, 351.99, 363.33, 374.67};
+    ExpectLinesBetween(ctx.staffTable->entries[2], 109.76, 1591.05, tenor, tenor);
+}
+
 TEST(StaveLines, ALineReachingToTheStaffBelowLeavesItsLinesTogether)
 {
     // A clean 200 dpi page of key signatures crowded with sharps and flats
