@@ -98,6 +98,37 @@ inline int BitsSet(uint64_t v)
     return int((v * 0x0101010101010101ull) >> 56);
 }
 
+// The black words of a page's rows (BlackWord's form, row 0 the top row):
+// read from the bitmap, or from the run image's copy of them, which a
+// rebuild makes first so that neither builder converts the bitmap again.
+struct BitmapWords {
+    const uint8_t* bits;
+    int height;
+    int bytesPerRow;
+    int polarity;
+    uint64_t operator()(int y, int k) const
+    {
+        return BlackWord(bits + std::size_t(height - 1 - y) * bytesPerRow, k, bytesPerRow, polarity);
+    }
+};
+
+struct CopiedWords {
+    const uint64_t* words;
+    int wordsPerRow;
+    uint64_t operator()(int y, int k) const { return words[std::size_t(y) * wordsPerRow + k]; }
+};
+
+BitmapWords WordsOf(const PageBitmapInfo& info, const uint8_t* bits)
+{
+    return BitmapWords{bits, info.height, info.bytesPerRow, info.polarity};
+}
+
+template <class Words>
+int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity);
+template <class Words>
+int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base,
+                     uint32_t& capacity);
+
 } // namespace
 
 bool DescribePage(PageBitmapInfo& info, int width, int height)
@@ -189,12 +220,15 @@ int CRunImage::RebuildRunImage(const uint8_t* bits)
     // build; growing from the nominal size keeps what they hold.
     rowCapacity = std::max<uint32_t>(rowCapacity, GlobalSize(rowsHandle_));
     columnCapacity = std::max<uint32_t>(columnCapacity, GlobalSize(columnsHandle_));
-    if (BuildRowRuns(*info_, bits, rowsHandle_, rows_, rowCapacity) == 0)
-        return 0;
-    if (BuildColumnRuns(*info_, bits, columnsHandle_, columns_, columnCapacity) == 0)
-        return 0;
-    IndexRecords();
     CopyRowBits(bits);
+    const CopiedWords words{rowBits_.data(), wordsPerRow_};
+    if (BuildRows(*info_, words, rowsHandle_, rows_, rowCapacity) == 0 ||
+        BuildColumns(*info_, words, columnsHandle_, columns_, columnCapacity) == 0) {
+        rowBits_.clear();
+        wordsPerRow_ = 0;
+        return 0;
+    }
+    IndexRecords();
     return 1;
 }
 
@@ -219,7 +253,8 @@ void CRunImage::CopyRowBits(const uint8_t* bits)
     const int height = info_->height;
     const int bytesPerRow = info_->bytesPerRow;
     wordsPerRow_ = (bytesPerRow + 7) / 8;
-    rowBits_.assign(std::size_t(wordsPerRow_) * height, 0);
+    // Every word is written below.
+    rowBits_.resize(std::size_t(wordsPerRow_) * height);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
         uint64_t* out = rowBits_.data() + std::size_t(y) * wordsPerRow_;
@@ -313,6 +348,20 @@ int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int 
         total += BitsSet(any);
     }
     return total;
+}
+
+void CRunImage::MarkColumnsWithBlack(int from, int to, int top, int bottom, int16_t* marks) const
+{
+    if (from >= to)
+        return;
+    for (int k = from / 64; k <= (to - 1) / 64; ++k) {
+        uint64_t any = 0;
+        for (int y = top; y < bottom; ++y)
+            any |= rowBits_[std::size_t(y) * wordsPerRow_ + k];
+        const int x1 = std::min(to, 64 * k + 64);
+        for (int x = std::max(from, 64 * k); x < x1; ++x)
+            marks[x - from] = int16_t((any >> (63 - x % 64)) & 1);
+    }
 }
 
 void CRunImage::CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const
@@ -429,6 +478,20 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
 int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits, HGLOBAL& handle, int16_t*& base,
                                 uint32_t& capacity)
 {
+    return BuildRows(info, WordsOf(info, bits), handle, base, capacity);
+}
+
+int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bits, HGLOBAL& handle,
+                                   int16_t*& base, uint32_t& capacity)
+{
+    return BuildColumns(info, WordsOf(info, bits), handle, base, capacity);
+}
+
+namespace {
+
+template <class Words>
+int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity)
+{
     const int height = info.height;
     const int bytesPerRow = info.bytesPerRow;
     const int length = bytesPerRow * 8;
@@ -448,11 +511,10 @@ int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits,
         // A boundary is every pixel whose colour differs from the one before
         // it (white before the row): a word's changes are its bits against
         // the bits shifted in from the left, one step per boundary.
-        const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
         uint64_t before = 0; // the pixel left of the current word, in bit 63
         int black = 0;
         for (int k = 0, x = 0; x < length; ++k, x += 64) {
-            const uint64_t word = BlackWord(row, k, bytesPerRow, info.polarity);
+            const uint64_t word = words(y, k);
             uint64_t changes = word ^ ((word >> 1) | before);
             if (x + 64 > length)
                 changes &= ~uint64_t(0) << (x + 64 - length);
@@ -477,8 +539,9 @@ int32_t CRunImage::BuildRowRuns(const PageBitmapInfo& info, const uint8_t* bits,
     return int32_t(pos);
 }
 
-int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bits, HGLOBAL& handle,
-                                   int16_t*& base, uint32_t& capacity)
+template <class Words>
+int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base,
+                     uint32_t& capacity)
 {
     const int height = info.height;
     const int width = info.width;
@@ -520,8 +583,7 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
         // boundaries, so a group costs one word read per row plus its runs.
         uint64_t previous = 0; // black mask of the row above, bit 63 = column 64g
         for (int y = 0; y < height; ++y) {
-            const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
-            const uint64_t word = BlackWord(row, g, bytesPerRow, info.polarity);
+            const uint64_t word = words(y, g);
             uint64_t changed = word ^ previous;
             while (changed != 0) {
                 const int j = __builtin_clzll(changed); // column 64g + j has bit 63 - j
@@ -556,6 +618,8 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
     GlobalFree(scratchHandle);
     return int32_t(pos);
 }
+
+} // namespace
 
 const int16_t* CRunImage::RowRecord(int y) const
 {

@@ -106,6 +106,10 @@ public:
     // or in rows [top2, bottom2), from the same bits; a span that is empty or
     // leaves the page adds none, as its column profile would be all zero.
     int CountColumnsWithBlack(int from, int to, int top, int bottom, int top2, int bottom2) const;
+    // marks[x - from] = 1 where column x, from <= x < to, has a black pixel
+    // in rows [top, bottom), else 0: whether a column profile is non-zero,
+    // without counting. The span must lie on the page.
+    void MarkColumnsWithBlack(int from, int to, int top, int bottom, int16_t* marks) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run

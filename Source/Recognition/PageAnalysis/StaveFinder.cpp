@@ -15,10 +15,8 @@ namespace {
 // Scratch slots.
 enum : int {
     kSlotContent = 0,
-    kSlotLineBand = 1,
     kSlotSpanRows = 2,
     kSlotSpanColumns = 3,
-    kSlotPieceRows = 4,
     kSlotStripRows = 5,
     kSlotBandColumns = 6,
     kSlotInkAbove = 7,
@@ -573,8 +571,9 @@ void CStaveFinder::FindPiecesInStrips()
             if (band.IsEmpty())
                 continue;
             const int columnsCount = band.Width();
+            // Only whether a column holds ink in the band matters here.
             int16_t* columns = GetScratch(kSlotBandColumns, columnsCount);
-            runImage_->ColumnProfile(Short(band.left, band.top, band.right, band.bottom), lo, hi, mean, columns);
+            runImage_->MarkColumnsWithBlack(band.left, band.right, band.top, band.bottom, columns);
             for (int x = 0; x < columnsCount;) {
                 if (columns[x] == 0) {
                     ++x;
@@ -621,12 +620,19 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
             ++y;
         const int bandHeight = y - bandTop;
         const IntRect band{span.left, span.top + bandTop, span.right, span.top + y};
-        if (bandHeight >= Wd || !IsLineBand(band))
+        if (bandHeight >= Wd)
             continue;
+        // The columns' ink over the band and three rows on each side; the
+        // line test adds the rows around those to the same counts.
         IntRect grown{band.left, std::max(band.top - 3, 0), band.right, std::min(band.bottom + 3, height)};
         grown.right = std::min(grown.right, width);
+        bandCounts_.assign(std::size_t(Wd), 0);
+        runImage_->AddBlackColumns(grown.top, grown.bottom, grown.left, grown.right, bandCounts_.data());
         int16_t* d = GetScratch(kSlotSpanColumns, Wd);
-        runImage_->ColumnProfile(Short(grown.left, grown.top, grown.right, grown.bottom), lo, hi, mean, d);
+        for (int j = 0; j < Wd; ++j)
+            d[j] = int16_t(bandCounts_[std::size_t(j)]);
+        if (!IsLineBand(band, grown, bandCounts_.data()))
+            continue;
         int u = -1;
         for (int j = 0; j <= Wd; ++j) {
             if (u >= 0) {
@@ -640,26 +646,17 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
                     goesOn = 2 * d[j] >= bandHeight;
                 if (goesOn)
                     continue;
+                // The piece keeps the rows from its first to its last with
+                // ink in its columns: only the rows at its ends are counted.
                 IntRect piece{span.left + u, band.top, span.left + j, band.bottom};
-                int16_t* pr = GetScratch(kSlotPieceRows, piece.Height());
-                int16_t plo, phi, pmean;
-                runImage_->RowProfile(Short(piece.left, piece.top, piece.right, piece.bottom), plo, phi, pmean, pr);
-                int first = -1, last = -1;
-                for (int k = 0; k < piece.Height(); ++k)
-                    if (pr[k] != 0) {
-                        if (first < 0)
-                            first = k;
-                        last = k;
-                    }
-                if (first >= 0) {
-                    piece.bottom = piece.top + last + 1;
-                    piece.top = piece.top + first;
-                    if (!piece.IsEmpty())
-                        pieces_.push_back(piece);
-                }
+                while (piece.top < piece.bottom && runImage_->CountBlackInRow(piece.top, piece.left, piece.right) == 0)
+                    ++piece.top;
+                while (piece.bottom > piece.top &&
+                       runImage_->CountBlackInRow(piece.bottom - 1, piece.left, piece.right) == 0)
+                    --piece.bottom;
+                if (!piece.IsEmpty())
+                    pieces_.push_back(piece);
                 u = -1;
-                // The profile buffer may have been reused by the piece's rows.
-                d = GetScratch(kSlotSpanColumns, Wd);
             }
             if (u < 0 && j < Wd && d[j] != 0)
                 u = j;
@@ -667,18 +664,16 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
     }
 }
 
-bool CStaveFinder::IsLineBand(const IntRect& band)
+bool CStaveFinder::IsLineBand(const IntRect& band, const IntRect& grown, int32_t* counts) const
 {
     const int h = band.Height(), w = band.Width();
     const int reach = 2 * h + 5;
-    const IntRect area{band.left, std::max(band.top - reach, 0), band.right,
-                       std::min(band.bottom + reach, runImage_->Height())};
-    int16_t* columns = GetScratch(kSlotLineBand, w);
-    int16_t lo, hi, mean;
-    runImage_->ColumnProfile(Short(area.left, area.top, area.right, area.bottom), lo, hi, mean, columns);
+    const int top = std::max(band.top - reach, 0), bottom = std::min(band.bottom + reach, runImage_->Height());
+    runImage_->AddBlackColumns(top, grown.top, band.left, band.right, counts);
+    runImage_->AddBlackColumns(grown.bottom, bottom, band.left, band.right, counts);
     int n = 0;
     for (int x = 0; x < w; ++x)
-        if (columns[x] > 3 * h)
+        if (counts[x] > 3 * h)
             ++n;
     return n < std::min(w - 1, 9 * w / 10);
 }

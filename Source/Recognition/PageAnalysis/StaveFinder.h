@@ -80,7 +80,12 @@ public:
     void FindContentRect();
     void FindPiecesInStrips();
     void FindPiecesInSpan(const IntRect& span);
-    bool IsLineBand(const IntRect& band);
+    // A band of a span's rows is a line's unless nearly all its columns
+    // carry ink far above and below it (a stroke, a head or a beam crossing
+    // the rows). counts holds the columns' black pixels over grown (the band
+    // and a few rows on each side, clipped to the page); the rows the test
+    // looks at beyond grown are added to them.
+    bool IsLineBand(const IntRect& band, const IntRect& grown, int32_t* counts) const;
     // Joins dashed lines across lost stretches unless told not to; returns
     // whether it joined any.
     bool BuildLines(bool joinDashedLines = true);
@@ -274,6 +279,8 @@ private:
         int32_t capacity = 0;
     };
     std::array<Scratch, 9> scratch_;
+    // A span band's column counts (FindPiecesInSpan).
+    std::vector<int32_t> bandCounts_;
     IntRect contentRect_;
     int32_t stripCount_ = 0;
     std::vector<IntRect> pieces_;
