@@ -1445,9 +1445,18 @@ void TupletBracketScan::BesideDigit(const IntRect& digit, int value, int side)
             // A slur leaving the arm near its end runs along it in one
             // stroke, where the line was lost and the slur's edge passed for
             // a short hook: the arm goes on along that ink to its real hook.
+            // On a scan the slur's thickened stroke can meet the arm's end a
+            // row beside the line's: the arm goes on along it from that row.
             const int outer = side < 0 ? e - 1 : f;
-            if (2 * hook.length < m_s && Black(outer, side < 0 ? leftRow : rightRow)) {
-                int row = side < 0 ? leftRow : rightRow;
+            int mergedRow = side < 0 ? leftRow : rightRow;
+            bool merged = false;
+            for (const int d : {0, 1, -1})
+                if (!merged && Black(outer, mergedRow + d)) {
+                    mergedRow += d;
+                    merged = true;
+                }
+            if (2 * hook.length < m_s && merged) {
+                int row = mergedRow;
                 const int end = FollowAlongMergedInk(side < 0 ? e : f - 1, &row, side);
                 const TupletHook further =
                     side < 0 ? MeasureHook(end, end + k, row) : MeasureHook(end + 1 - k, end + 1, row);

@@ -112,6 +112,12 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-arm-a-speck-thickened-lilypond-400dpi-scan-g4.tif",
          {{3, 1}, {5, 1}},
          2},
+        // The last system of a generated piano page (scan-like), the rest
+        // of the page left white so that it is turned as scanned: a
+        // bracketed 6 under the lower staff whose left arm a slur crosses
+        // near its hook, the scan's thickened strokes one band a row below
+        // the arm's.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-arm-a-slur-merges-into-lilypond-300dpi-scan-g4.tif", {{6, 1}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
