@@ -159,16 +159,21 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     // copy's run image could not be built.
     // Beside the table (besideTable), only the staves the table lacks are
     // drawn, and the finder's reading is taken where it holds more staves.
-    // From barlines (fromBarlines), the lines drawn are the ones the
-    // barlines' ends show, where the specks show none.
-    auto readSpeckledStaves = [&](bool besideTable, bool fromBarlines = false) -> int {
+    // From barlines (LinesFrom::Barlines), the lines drawn are the ones the
+    // barlines' ends show, where the specks show none; from the marks lost
+    // lines left on barlines and stems (LinesFrom::Marks), where too few
+    // barlines stand for that.
+    enum class LinesFrom { Specks, Barlines, Marks };
+    auto readSpeckledStaves = [&](bool besideTable, LinesFrom from = LinesFrom::Specks) -> int {
         std::optional<ShearTurn> turn;
         if (deskewDegrees != 0)
             turn.emplace(deskewDegrees, info.width, info.height);
         const ShearTurn* pTurn = turn ? &*turn : nullptr;
         std::vector<SpeckledStaff> speckled =
-            fromBarlines ? FindBarlineStaves(runImage, dpi, pTurn)
-                         : FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
+            from == LinesFrom::Barlines ? FindBarlineStaves(runImage, dpi, pTurn)
+            : from == LinesFrom::Marks
+                ? FindBumpStaves(runImage, dpi, pTurn)
+                : FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
         if (besideTable)
             speckled = SpeckledStavesBesideTable(runImage, speckled, *staffTable, pTurn);
         if (speckled.empty())
@@ -223,9 +228,12 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             return StaveResult::Failed;
         if (result != CLongRunStaveFinder::Result::Found) {
             int speckled = readSpeckledStaves(false);
-            // Lines a scan took away altogether: the barlines still stand.
+            // Lines a scan took away altogether: the barlines still stand,
+            // and the strokes across the lines still show where they crossed.
             if (speckled == 0)
-                speckled = readSpeckledStaves(false, true);
+                speckled = readSpeckledStaves(false, LinesFrom::Barlines);
+            if (speckled == 0)
+                speckled = readSpeckledStaves(false, LinesFrom::Marks);
             if (speckled <= 0)
                 return speckled < 0 ? StaveResult::Failed : StaveResult::NoStaves;
         } else {

@@ -1,6 +1,7 @@
 #include "Recognition/PageAnalysis/SpeckledStaves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -34,6 +35,18 @@ double TurnRoundOff(const ShearTurn* turn, int height, int x, double y)
     const int row = std::clamp(int(y), 0, height - 1);
     const int q = turn->RowShift(height - 1 - row);
     return turn->ColumnShift(x - q) - (turn->nWidth / 2 - (x - q)) * turn->dSin;
+}
+
+// The staff spaces a page's staves are searched at, from a thirty-sixth of
+// an inch to a ninth; false where the page is too small or its resolution
+// too low to hold staves.
+bool SearchedSpacings(const CRunImage& image, int dpi, double& minSpacing, double& maxSpacing)
+{
+    if (image.Width() < 64 || image.Height() < 64 || dpi < 50)
+        return false;
+    minSpacing = std::max(5.0, dpi / 36.0);
+    maxSpacing = dpi / 9.0;
+    return true;
 }
 
 // A tall black run of a column (a barline's, a stem's): its column and its
@@ -1079,18 +1092,41 @@ int BlackBesideStroke(const CRunImage& image, int from, int to, int top, int bot
     return black;
 }
 
+// Moves a staff's ends out from [left, right] as far as its band (a space
+// above its top line to a space below its bottom line, the top line at row
+// top + slope x) holds columns of ink (a head's, a stem's, a clef's: a noise
+// speck is a few rows tall) with no gap of more than four spaces.
+void ReachAlongStaffBand(const CRunImage& image, double top, double slope, double sp, int& left, int& right)
+{
+    const int gap = int(std::lround(4 * sp));
+    auto inkAt = [&](int x) {
+        const double t = top + slope * x;
+        return BlackBesideStroke(image, x, x, int(std::floor(t - sp)), int(std::ceil(t + 5 * sp))) >=
+               std::max(3.0, sp / 2);
+    };
+    for (int x = left - 1, blank = 0; x >= 0 && blank <= gap; --x)
+        if (inkAt(x))
+            left = x, blank = 0;
+        else
+            ++blank;
+    for (int x = right + 1, blank = 0; x < image.Width() && blank <= gap; ++x)
+        if (inkAt(x))
+            right = x, blank = 0;
+        else
+            ++blank;
+}
+
 } // namespace
 
 std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, const ShearTurn* turn)
 {
     const int width = image.Width();
     const int height = image.Height();
-    if (width < 64 || height < 64 || dpi < 50)
+    // Staff spaces as the specks are searched: a barline is four of them
+    // tall.
+    double minSpacing = 0, maxSpacing = 0;
+    if (!SearchedSpacings(image, dpi, minSpacing, maxSpacing))
         return {};
-    // Staff spaces from a thirty-sixth of an inch to a ninth, as the specks
-    // are searched: a barline is four of them tall.
-    const double minSpacing = std::max(5.0, dpi / 36.0);
-    const double maxSpacing = dpi / 9.0;
     const int widest = std::max(3, dpi / 40);
     std::vector<SpeckTallRun> tall;
     for (int x = 0; x < width; ++x)
@@ -1223,29 +1259,11 @@ std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, co
             if (bars[k].bottom >= t - sp && bars[k].top <= t + 5 * sp)
                 used[k] = true;
         }
-        // The staff reaches from its clef to its last barline and beyond,
-        // as far as its band holds columns of ink (a head's, a stem's, a
-        // clef's: a noise speck is a few rows tall) with no gap of more than
-        // four spaces.
+        // The staff reaches from its clef to its last barline and beyond.
         int left = int(std::lround(bars[best.front()].X())), right = int(std::lround(bars[best.back()].X()));
         for (std::size_t k : best)
             left = std::min(left, bars[k].x0), right = std::max(right, bars[k].x1);
-        const int gap = int(std::lround(4 * sp));
-        auto inkAt = [&](int x) {
-            const double t = top + slope * x;
-            return BlackBesideStroke(image, x, x, int(std::floor(t - sp)), int(std::ceil(t + 5 * sp))) >=
-                   std::max(3.0, sp / 2);
-        };
-        for (int x = left - 1, blank = 0; x >= 0 && blank <= gap; --x)
-            if (inkAt(x))
-                left = x, blank = 0;
-            else
-                ++blank;
-        for (int x = right + 1, blank = 0; x < width && blank <= gap; ++x)
-            if (inkAt(x))
-                right = x, blank = 0;
-            else
-                ++blank;
+        ReachAlongStaffBand(image, top, slope, sp, left, right);
         // Lines a scan took away leave a few specks on their rows, far more
         // than in the spaces between (a page's noise falls on both alike);
         // a clean page's row of tall letters leaves none.
@@ -1281,6 +1299,245 @@ std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, co
         staff.slope = slope;
         for (int i = 0; i < 5; ++i)
             staff.lineY[i] = top + i * sp;
+        staves.push_back(staff);
+    }
+    std::sort(staves.begin(), staves.end(),
+              [](const SpeckledStaff& a, const SpeckledStaff& b) { return a.Y(0, 0) < b.Y(0, 0); });
+    return staves;
+}
+
+std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const ShearTurn* turn)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    // Staff spaces as the specks are searched; a stroke that shows three
+    // lines is two spaces tall or more.
+    double minSpacing = 0, maxSpacing = 0;
+    if (!SearchedSpacings(image, dpi, minSpacing, maxSpacing))
+        return {};
+    const int shortest = int(std::ceil(2 * minSpacing));
+    const int tallest = int(6 * maxSpacing);
+    // A barline's or a stem's usual width, and the rows a line's mark on it
+    // covers at the most (the line, a scan's blur on either side).
+    const int widest = std::max(3, dpi / 50);
+    const int tallestBump = std::max(3, dpi / 80);
+    struct Bump {
+        int x = 0;
+        double y = 0; // as the specks' rows are read
+        int stroke = 0;
+        bool end = false; // the stroke's first or last row
+    };
+    std::vector<Bump> bumps;
+    std::vector<int> widths;
+    int strokes = 0;
+    // The tall runs of the column before: a stroke is read once, at its
+    // first column that holds one (a scan's ragged edge may hold none).
+    std::vector<std::pair<int, int>> before, here;
+    std::vector<std::pair<int, int>> column;
+    for (int x = 0; x < width; ++x, std::swap(before, here)) {
+        here.clear();
+        // The column's runs, those a gap of two rows or less parts taken as
+        // one: a scan breaks a thin stroke into beads, and the turn's steps
+        // part a barline's columns.
+        column.clear();
+        EachSpeckColumnRun(image, x, [&](int start, int end) {
+            if (!column.empty() && start - column.back().second <= 2)
+                column.back().second = end;
+            else
+                column.emplace_back(start, end);
+        });
+        for (const auto& [start, end] : column) {
+            if (end - start < shortest || end - start > tallest)
+                continue;
+            here.emplace_back(start, end);
+            const bool read = std::any_of(before.begin(), before.end(), [&](const std::pair<int, int>& r) {
+                return 2 * (std::min(r.second, end) - std::max(r.first, start)) > end - start;
+            });
+            if (read)
+                continue;
+            widths.assign(std::size_t(end - start), 0);
+            for (int y = start; y < end; ++y) {
+                int16_t from = int16_t(x), to = 0;
+                if (image.FindRunInRow(from, to, y) == 0)
+                    widths[std::size_t(y - start)] = to - from;
+            }
+            std::vector<int> sorted = widths;
+            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+            const int usual = sorted[sorted.size() / 2];
+            if (usual > widest)
+                continue;
+            // The rows where the stroke widens by two pixels or more, in
+            // groups no taller than a line's mark (a head or a beam at a
+            // stem's end is taller).
+            const int stroke = strokes++;
+            for (int y = start; y < end;) {
+                if (widths[std::size_t(y - start)] < usual + 2) {
+                    ++y;
+                    continue;
+                }
+                int last = y;
+                while (last + 1 < end && widths[std::size_t(last + 1 - start)] >= usual + 2)
+                    ++last;
+                if (last - y < tallestBump && y > start && last + 1 < end) {
+                    const double mid = (y + last) / 2.0;
+                    bumps.push_back({x, mid + TurnRoundOff(turn, height, x, mid), stroke, false});
+                }
+                y = last + 1;
+            }
+            // A barline ends on its staff's outer lines.
+            for (const double row : {double(start) + 1, double(end) - 2})
+                bumps.push_back({x, row + TurnRoundOff(turn, height, x, row), stroke, true});
+        }
+    }
+    // A page of music with its lines lost holds some hundreds of such marks;
+    // many thousands are hatching or a picture.
+    if (bumps.size() < 4 || bumps.size() > 4000)
+        return {};
+    std::vector<SpeckledStaff> staves;
+    std::vector<bool> used(bumps.size());
+    // The marks that lie on five rows a space apart, the top one at row top
+    // + slope x, within forty spaces of column x: each with its line.
+    struct Comb {
+        double top = 0, slope = 0, sp = 0;
+        int x = 0;
+    };
+    struct Match {
+        std::vector<std::pair<std::size_t, int>> marks;
+        int lines = 0, strokes = 0, inner = 0;
+    };
+    auto match = [&](const Comb& c) {
+        Match m;
+        const double tol = std::max(1.5, c.sp / 6);
+        int lineMask = 0;
+        std::vector<int> seen;
+        for (std::size_t k = 0; k < bumps.size(); ++k) {
+            if (used[k] || std::abs(bumps[k].x - c.x) > 40 * c.sp)
+                continue;
+            const double off = bumps[k].y - c.top - c.slope * bumps[k].x;
+            const int line = int(std::lround(off / c.sp));
+            if (line < 0 || line > 4 || std::abs(off - line * c.sp) > tol)
+                continue;
+            m.marks.emplace_back(k, line);
+            lineMask |= 1 << line;
+            m.inner += !bumps[k].end;
+            if (std::find(seen.begin(), seen.end(), bumps[k].stroke) == seen.end())
+                seen.push_back(bumps[k].stroke);
+        }
+        m.lines = std::popcount(unsigned(lineMask));
+        m.strokes = int(seen.size());
+        return m;
+    };
+    for (;;) {
+        // Five rows a space apart through the marks: the space from two
+        // marks of one stroke (a barline's two ends four spaces apart, or
+        // two marks a space apart, each of the upper four lines tried for
+        // the upper one); the rows most marks of the strokes beside it lie
+        // on.
+        Comb best;
+        Match bestMatch;
+        // A comb that four lines or more lie on before one that more marks
+        // lie on: the ends of stems and barlines fall on many rows alike.
+        auto rank = [](const Match& m) { return std::make_tuple(m.lines >= 4, m.marks.size(), m.lines); };
+        auto consider = [&](const Comb& c) {
+            Match m = match(c);
+            if (rank(m) > rank(bestMatch))
+                best = c, bestMatch = std::move(m);
+        };
+        for (std::size_t i = 0; i < bumps.size(); ++i) {
+            if (used[i])
+                continue;
+            for (std::size_t j = i + 1; j < bumps.size() && bumps[j].stroke == bumps[i].stroke; ++j) {
+                if (used[j])
+                    continue;
+                const double upper = std::min(bumps[i].y, bumps[j].y);
+                const double apart = std::abs(bumps[j].y - bumps[i].y);
+                if (bumps[i].end && bumps[j].end) {
+                    if (apart >= 4 * minSpacing && apart <= 4 * maxSpacing)
+                        consider({upper, 0, apart / 4, bumps[i].x});
+                    continue;
+                }
+                if (apart < minSpacing || apart > maxSpacing)
+                    continue;
+                for (int k0 = 0; k0 < 4; ++k0)
+                    consider({upper - k0 * apart, 0, apart, bumps[i].x});
+            }
+        }
+        // The rows fitted to the marks found (least squares over the top,
+        // the slant where the marks spread over four spaces, and the
+        // space), then the marks on them found again.
+        for (int pass = 0; pass < 2 && !bestMatch.marks.empty(); ++pass) {
+            int left = width, right = 0;
+            for (const auto& [k, line] : bestMatch.marks)
+                left = std::min(left, bumps[k].x), right = std::max(right, bumps[k].x);
+            const bool slanted = right - left >= 4 * best.sp;
+            // Normal equations of y = top + slope x + line sp, over the
+            // marks inside the strokes where they show two lines or more:
+            // a stroke's end lies a row or two off its line's middle.
+            int innerLines = 0;
+            for (const auto& [k, line] : bestMatch.marks)
+                innerLines |= bumps[k].end ? 0 : 1 << line;
+            const bool innerOnly = std::popcount(unsigned(innerLines)) >= 2;
+            double m[3][4] = {};
+            for (const auto& [k, line] : bestMatch.marks) {
+                if (innerOnly && bumps[k].end)
+                    continue;
+                const double v[3] = {1.0, slanted ? double(bumps[k].x) : 0.0, double(line)};
+                for (int r = 0; r < 3; ++r) {
+                    for (int c = 0; c < 3; ++c)
+                        m[r][c] += v[r] * v[c];
+                    m[r][3] += v[r] * bumps[k].y;
+                }
+            }
+            if (!slanted)
+                m[1][1] = 1; // slope 0
+            bool solved = true;
+            for (int c = 0; c < 3 && solved; ++c) {
+                int pivot = c;
+                for (int r = c + 1; r < 3; ++r)
+                    if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
+                        pivot = r;
+                if (std::abs(m[pivot][c]) < 1e-9) {
+                    solved = false;
+                    break;
+                }
+                std::swap(m[c], m[pivot]);
+                for (int r = 0; r < 3; ++r)
+                    if (r != c) {
+                        const double f = m[r][c] / m[c][c];
+                        for (int q = c; q < 4; ++q)
+                            m[r][q] -= f * m[c][q];
+                    }
+            }
+            if (!solved)
+                break;
+            const Comb fitted{m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2], best.x};
+            if (fitted.sp < minSpacing || fitted.sp > maxSpacing || std::abs(fitted.slope) > 0.035)
+                break;
+            Match again = match(fitted);
+            if (rank(again) < rank(bestMatch))
+                break;
+            best = fitted, bestMatch = std::move(again);
+        }
+        if (bestMatch.marks.size() < 6 || bestMatch.inner < 2 || bestMatch.lines < 5 || bestMatch.strokes < 2)
+            break;
+        int left = width, right = 0;
+        for (const auto& [k, line] : bestMatch.marks)
+            left = std::min(left, bumps[k].x), right = std::max(right, bumps[k].x);
+        const double top = best.top, slope = best.slope;
+        // Marks of the strokes across the staff's band are its own.
+        for (std::size_t k = 0; k < bumps.size(); ++k) {
+            const double t = top + slope * bumps[k].x;
+            if (bumps[k].y >= t - best.sp && bumps[k].y <= t + 5 * best.sp &&
+                std::abs(bumps[k].x - best.x) <= 40 * best.sp)
+                used[k] = true;
+        }
+        ReachAlongStaffBand(image, top, slope, best.sp, left, right);
+        SpeckledStaff staff;
+        staff.left = left;
+        staff.right = right;
+        staff.slope = slope;
+        for (int i = 0; i < 5; ++i)
+            staff.lineY[i] = top + i * best.sp;
         staves.push_back(staff);
     }
     std::sort(staves.begin(), staves.end(),

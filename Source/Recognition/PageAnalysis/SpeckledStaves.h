@@ -63,6 +63,20 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
 // FindSpeckledStaves reads them.
 std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr);
 
+// The staves of a page whose lines a scan took away altogether, leaving
+// neither specks nor enough barlines: the marks the lines leave where they
+// crossed thin upright strokes (barlines, stems), which widen by two pixels
+// or more over a line's rows, and the ends of barlines on the outer lines.
+// A staff is five rows a space apart (the space read between two marks of
+// one stroke), fitted to the marks on them along one slant, on which six
+// marks or more of two strokes or more lie, on each of its lines and two of
+// them inside a stroke at least; it reaches as far as its band holds ink.
+// Top to bottom; empty when none (or when the page holds thousands of
+// such marks).
+// On a page the shears turned level (turn), rows are read as
+// FindSpeckledStaves reads them.
+std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const ShearTurn* turn = nullptr);
+
 // The share of a staff's line columns that hold ink within a row of the
 // line, over its lines (every eighth column read).
 double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry);

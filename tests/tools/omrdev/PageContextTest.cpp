@@ -401,6 +401,36 @@ TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
     EXPECT_EQ(staff.lineSpacing, 14);
 }
 
+TEST(PageContext, AStaffWhoseLinesAScanTookAwayIsReadFromTheMarksTheyLeftOnItsStrokes)
+{
+    // Two scan-like 400 dpi pages (suite files by Verovio at a small staff
+    // size) of one short staff whose thin lines the bilevel page lost
+    // altogether, not even specks left: a bar of clef changes with four
+    // barlines, and a bar of three beamed eighths before a double barline.
+    // Too few barlines stand for a staff read from their ends, and no staff
+    // was found. Where the lines crossed the barlines and stems, those
+    // widen by a few pixels: five rows a space apart.
+    struct Case {
+        const char* file;
+        int barlines;
+    } cases[] = {
+        {"one-staff-lines-lost-clef-changes-verovio-400dpi-scan-g4.tif", 5},
+        {"one-staff-lines-lost-three-eighths-verovio-400dpi-scan-g4.tif", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(SetCommittedPage(ctx, c.file));
+        ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+        ASSERT_EQ(ctx.staffTable->staffCount, 1);
+        const StaffEntry& staff = ctx.staffTable->entries[0];
+        EXPECT_EQ(staff.breakpoints[0].lineCount, 5);
+        EXPECT_NEAR(staff.lineSpacing, 17, 1); // the truth's 17.0
+        ASSERT_TRUE(ctx.GetBarlines());
+        EXPECT_EQ(ctx.onStaffBarlines->lists[0].Count() - 1, c.barlines);
+    }
+}
+
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
 {
     // A scan-like 300 dpi page by Verovio of three systems of two staves,
