@@ -3347,11 +3347,13 @@ int LostOuterLineSide(const CRunImage& image, const StaffEntry& four, bool& ends
 // measured from the lines found out, over gaps of up to a third of a space,
 // and set on the staff of five at each place the lines found can take in
 // it: the one place at which it fits a clef, else -1.
-int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
+// The top and bottom line of a staff left with 5 - lost lines on its grid,
+// at its left end, and its spacing. False where the staff falls or climbs
+// across the page: it lies on a slanted page read as it lies, whose turned
+// reading finds its lines (and a level reading that mends its staves can
+// keep the page from being turned).
+bool LevelStaffLines(const StaffEntry& grid, int lost, int& y0, int& y3, int& g)
 {
-    // A staff that falls or climbs across the page lies on a slanted page
-    // read as it lies, whose turned reading finds its lines (and a level
-    // reading that mends its staves can keep the page from being turned).
     int highest = std::numeric_limits<int>::max(), lowest = std::numeric_limits<int>::min();
     for (int k = 0; k < kMaxBreakpoints; ++k) {
         highest = std::min<int>(highest, grid.breakpoints[k].lineY[0]);
@@ -3359,15 +3361,22 @@ int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
     }
     const int spaces = 4 - lost;
     if (lowest - highest > 1 || spaces < 1)
-        return -1;
+        return false;
     StaveBreakpoint at;
     at.x = grid.left;
     StaffEntryLinesAtX(at, grid);
     if (at.lineCount != spaces + 1)
-        return -1;
-    const int y0 = at.lineY[0], y3 = at.lineY[spaces];
-    const int g = (y3 - y0 + spaces / 2) / spaces;
-    if (g < 4)
+        return false;
+    y0 = at.lineY[0];
+    y3 = at.lineY[spaces];
+    g = (y3 - y0 + spaces / 2) / spaces;
+    return g >= 4;
+}
+
+int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
+{
+    int y0 = 0, y3 = 0, g = 0;
+    if (!LevelStaffLines(grid, lost, y0, y3, g))
         return -1;
     // The clef is the first sign inside the staff after its start (a part's
     // bracket and the system's barline may stand there, strokes across the
@@ -3470,6 +3479,41 @@ int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
     return place;
 }
 
+// How many of a level staff's `lost` outer lines lie above it, where the ink
+// tells: a lost line that the grouping left out (a sign on it broke it in
+// two, and each half stood as a line of its own, too short for a staff)
+// still runs along its row of the staff's grid, while a line lost whole
+// leaves its row blank. Of the ways to put the lines back above and below,
+// the one with a row that holds a line (three quarters black across the
+// staff, within a row) is taken; -1 where none or more than one has.
+int InkedLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
+{
+    const int width = grid.right - grid.left;
+    int y0 = 0, y3 = 0, g = 0;
+    if (width <= 0 || !LevelStaffLines(grid, lost, y0, y3, g))
+        return -1;
+    const auto lineAt = [&](int y) {
+        int most = 0;
+        for (int row = std::max(0, y - 1); row <= std::min(image.Height() - 1, y + 1); ++row)
+            most = std::max(most, image.CountBlackInRow(row, grid.left, grid.right));
+        return 4 * most >= 3 * width;
+    };
+    int place = -1;
+    for (int above = 0; above <= lost; ++above) {
+        bool inked = false;
+        for (int k = 1; k <= above && !inked; ++k)
+            inked = lineAt(y0 - k * g);
+        for (int k = 1; k <= lost - above && !inked; ++k)
+            inked = lineAt(y3 + k * g);
+        if (inked) {
+            if (place >= 0)
+                return -1;
+            place = above;
+        }
+    }
+    return place;
+}
+
 // A staff of three or four lines whose gaps are whole multiples of its
 // smallest one at every breakpoint lost the lines inside the wider gaps:
 // thin lines the engraver set across two rows, each too pale for the
@@ -3542,6 +3586,8 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing, int
             side = above < 0 ? 0 : above > 0 ? -1 : 1;
         } else {
             above = ClefLinesLostAbove(*image, grid, lost);
+            if (above < 0)
+                above = InkedLinesLostAbove(*image, grid, lost);
         }
         if (above < 0)
             return 0;

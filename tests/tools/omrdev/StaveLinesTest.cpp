@@ -250,6 +250,31 @@ TEST(StaveLines, AStaffThatLostAMiddleLineKeepsItsTopLineOnTheGrid)
     ExpectLinesBetween(ctx.staffTable->entries[2], 109.76, 1591.05, tenor, tenor);
 }
 
+TEST(StaveLines, AStaffThatLostTwoLinesTakesThemWhereOneStillRuns)
+{
+    // The last system's alto and tenor staves of s01002 by Verovio p2 at
+    // 200 dpi, clean. The tenor lost its second line whole (two pale rows of
+    // grey), and where a beam slants down to two rows over its top line the
+    // line's stretch went with the beam; each of the two parts left stood
+    // as a line of its own and was dropped. The staff kept its lower three
+    // lines, its clef's reach did not tell on which side the other two were
+    // lost, and it was read with three lines, its notes on the wrong ones. The
+    // top line still runs along its row of the grid: the two lines are put
+    // back above.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("choir-two-top-lines-lost-one-broken-verovio-200dpi-g4.tif", ctx, 2));
+    const std::vector<double> tenor{155.73, 167.07, 178.41, 189.75, 201.09};
+    const StaffEntry& staff = ctx.staffTable->entries[1];
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = staff.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 5) << "bp " << k;
+        // The lines put back stand on the grid of the staff's whole spacing,
+        // a row and a bit above the drawn top line.
+        for (std::size_t j = 0; j < tenor.size(); ++j)
+            EXPECT_NEAR(bp.lineY[j] + 0.5, tenor[j], 1.5) << "bp " << k << " line " << j;
+    }
+}
+
 TEST(StaveLines, ALineReachingToTheStaffBelowLeavesItsLinesTogether)
 {
     // A clean 200 dpi page of key signatures crowded with sharps and flats
