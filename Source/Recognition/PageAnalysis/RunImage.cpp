@@ -352,6 +352,14 @@ int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int 
 
 void CRunImage::MarkColumnsWithBlack(int from, int to, int top, int bottom, int16_t* marks) const
 {
+    // The marks of a byte's eight columns, leftmost first.
+    static const std::array<std::array<int16_t, 8>, 256> byteMarks = [] {
+        std::array<std::array<int16_t, 8>, 256> table{};
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 8; ++i)
+                table[std::size_t(v)][std::size_t(i)] = int16_t((v >> (7 - i)) & 1);
+        return table;
+    }();
     if (from >= to)
         return;
     for (int k = from / 64; k <= (to - 1) / 64; ++k) {
@@ -359,8 +367,16 @@ void CRunImage::MarkColumnsWithBlack(int from, int to, int top, int bottom, int1
         for (int y = top; y < bottom; ++y)
             any |= rowBits_[std::size_t(y) * wordsPerRow_ + k];
         const int x1 = std::min(to, 64 * k + 64);
-        for (int x = std::max(from, 64 * k); x < x1; ++x)
-            marks[x - from] = int16_t((any >> (63 - x % 64)) & 1);
+        for (int x = std::max(from, 64 * k); x < x1;) {
+            if (x % 8 == 0 && x + 8 <= x1) {
+                std::memcpy(marks + (x - from), byteMarks[std::size_t((any >> (56 - x % 64)) & 0xFF)].data(),
+                            8 * sizeof(int16_t));
+                x += 8;
+            } else {
+                marks[x - from] = int16_t((any >> (63 - x % 64)) & 1);
+                ++x;
+            }
+        }
     }
 }
 
@@ -567,32 +583,26 @@ int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& ha
         std::max<uint32_t>(kColumnHeadroomWords, uint32_t(kGroup * (kRunRecordHeader + height + 2)));
     uint32_t pos = 2 * (width / 16) + 8;
     int16_t previousLength = 0;
-    std::array<int, kGroup> runStart{};
-    std::array<int, kGroup> count{};
-    std::array<int, kGroup> black{};
+    // Where each column's next boundary goes in its scratch record.
+    std::array<int16_t*, kGroup> next{};
     for (int g = 0; g * kGroup < length; ++g) {
         if (!EnsureRoom(handle, base, capacity, pos, headroom, kColumnGrowBytes)) {
             GlobalFree(scratchHandle);
             return 0;
         }
         const int columns = std::min(kGroup, length - g * kGroup);
-        runStart.fill(0);
-        count.fill(0);
-        black.fill(0);
+        for (int j = 0; j < kGroup; ++j)
+            next[std::size_t(j)] = scratch(j) + kRunRecordHeader;
         // Only the bits that change from one row to the next produce
-        // boundaries, so a group costs one word read per row plus its runs.
+        // boundaries, so a group costs one word read per row plus its runs
+        // (a column's boundaries come in row order, whichever column of a
+        // row is taken first).
         uint64_t previous = 0; // black mask of the row above, bit 63 = column 64g
         for (int y = 0; y < height; ++y) {
             const uint64_t word = words(y, g);
-            uint64_t changed = word ^ previous;
-            while (changed != 0) {
-                const int j = __builtin_clzll(changed); // column 64g + j has bit 63 - j
-                changed &= ~(uint64_t(1) << (63 - j));
-                int16_t* out = scratch(j) + kRunRecordHeader;
-                out[count[j]++] = int16_t(y);
-                if ((previous >> (63 - j)) & 1)
-                    black[j] += y - runStart[j];
-                runStart[j] = y;
+            for (uint64_t changed = word ^ previous; changed != 0; changed &= changed - 1) {
+                const int j = 63 - __builtin_ctzll(changed); // column 64g + j has bit 63 - j
+                *next[std::size_t(j)]++ = int16_t(y);
             }
             previous = word;
         }
@@ -601,14 +611,17 @@ int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& ha
                 WriteIndexEntry(base, (g * kGroup + j) / 16, int32_t(pos));
             int16_t* rec = scratch(j);
             int16_t* out = rec + kRunRecordHeader;
-            out[count[j]++] = int16_t(height);
-            if ((previous >> (63 - j)) & 1)
-                black[j] += height - runStart[j];
-            else
-                out[count[j]++] = int16_t(height);
-            rec[0] = int16_t(kRunRecordHeader + count[j]);
+            int16_t* end = next[std::size_t(j)];
+            *end++ = int16_t(height);
+            if (((previous >> (63 - j)) & 1) == 0)
+                *end++ = int16_t(height);
+            // The black runs are the boundary pairs.
+            int black = 0;
+            for (const int16_t* b = out; b < end; b += 2)
+                black += b[1] - b[0];
+            rec[0] = int16_t(end - rec);
             rec[1] = previousLength;
-            rec[2] = int16_t(black[j]);
+            rec[2] = int16_t(black);
             std::fill(rec + 3, rec + kRunRecordHeader, int16_t(0));
             std::memcpy(base + pos, rec, std::size_t(rec[0]) * 2);
             pos += uint32_t(rec[0]);
