@@ -184,7 +184,15 @@ bool CLocStrokeScan::Widen(ShortRect& stroke) const
     int top = 0, bottom = 0;
     if (!FollowColumn(stroke.left, (stroke.top + stroke.bottom) / 2, top, bottom))
         return false;
-    for (int x = stroke.left; x <= stroke.left + m_probeCount; ++x) {
+    // While the beads are scanned, the columns next to a plain stroke are
+    // that stroke's: its beads on the lines, wider than the stem, would
+    // carry a short stroke just left of it (a natural's upright) down the
+    // stem's rows.
+    int last = stroke.left + m_probeCount;
+    for (const ShortRect& plain : m_plainStrokes)
+        if (plain.left > stroke.left && plain.top < bottom && top < plain.bottom)
+            last = std::min(last, plain.left - 2);
+    for (int x = stroke.left; x <= last; ++x) {
         int t = 0, b = 0;
         if (FollowColumn(x, (top + bottom) / 2, t, b)) {
             top = std::min(top, t);

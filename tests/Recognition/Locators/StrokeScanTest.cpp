@@ -127,6 +127,32 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
     }
 }
 
+TEST(StrokeScan, AnUprightJustLeftOfABeadedStemKeepsItsOwnRows)
+{
+    // A whole stem down from its head, whose beads on the lines (here the
+    // only ink of the lines) reach a column left of it as the head does, and
+    // a natural's right upright beside the head, four columns left of the
+    // stem. Read with the columns beside it, the upright crossed the head
+    // into the beads and ran down the stem's rows, a stroke as long that
+    // took the head from the stem.
+    for (const bool beaded : {false, true}) {
+        SCOPED_TRACE(beaded);
+        Scan scan;
+        scan.beaded = beaded;
+        scan.bits.Fill(0, 90, kWidth, 150, false);
+        scan.bits.Fill(281, 86, 283, 141);
+        for (int j = 0; j < 5; ++j)
+            scan.bits.Fill(279, 99 + 10 * j, 284, 102 + 10 * j);
+        scan.bits.Fill(279, 86, 297, 95);
+        scan.bits.Fill(275, 80, 277, 104);
+        const StrokeList& strokes = scan.Run();
+        ASSERT_GE(strokes.count, 1);
+        for (int i = 0; i < strokes.count; ++i)
+            if (strokes.strokes[i].left < 279)
+                EXPECT_LE(strokes.strokes[i].bottom, 106) << "a stroke at " << strokes.strokes[i].left;
+    }
+}
+
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
 {
     Scan scan;
