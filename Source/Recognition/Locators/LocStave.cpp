@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -73,9 +74,41 @@ void CLocStave::SetUpStems(int16_t** ppWorkBuffers, const StrokeList& first, con
         if (width > 0 && height > 0 && m_extraCount < kMaxExtraStrokes)
             m_extra[m_extraCount++] = SizeRect{r.left, r.top, width, height};
     }
-    for (int i = 0; i < first.count && i < kMaxStrokes; ++i) {
+    const int count = std::min(int(first.count), kMaxStrokes);
+    const auto usable = [&first](int i) {
         const ShortRect& r = first.strokes[i];
-        if (r.right - r.left <= 0 || r.bottom - r.top <= 0)
+        return r.right - r.left > 0 && r.bottom - r.top > 0;
+    };
+    // A staff with lyrics under it and chord names over it can hold more
+    // strokes than it has room for stems, the letters' upright strokes among
+    // them; the room filled in the scan's order left out the strokes found
+    // last, a bar's stems with them. There the strokes that reach to within
+    // a space of the staff's lines, as a stem of a head on or near the staff
+    // does, take the room first, and the others fill what is left.
+    std::vector<bool> taken(std::size_t(std::max(count, 0)), true);
+    int strokes = 0;
+    for (int i = 0; i < count; ++i)
+        strokes += usable(i) ? 1 : 0;
+    if (strokes >= kMaxStaveStems - 1 && m_params.staff != nullptr) {
+        const int s = m_params.staff->lineSpacing;
+        const auto nearStaff = [&](const ShortRect& r) {
+            const StaffSpan span = EntrySpanAt(*m_params.staff, (r.left + r.right) / 2);
+            return r.top <= span.bottom + s && r.bottom >= span.top - s;
+        };
+        int room = kMaxStaveStems - 1;
+        for (int i = 0; i < count; ++i) {
+            taken[std::size_t(i)] = usable(i) && nearStaff(first.strokes[i]) && room > 0;
+            room -= taken[std::size_t(i)] ? 1 : 0;
+        }
+        for (int i = 0; i < count; ++i)
+            if (!taken[std::size_t(i)] && usable(i) && !nearStaff(first.strokes[i]) && room > 0) {
+                taken[std::size_t(i)] = true;
+                --room;
+            }
+    }
+    for (int i = 0; i < count; ++i) {
+        const ShortRect& r = first.strokes[i];
+        if (!usable(i) || !taken[std::size_t(i)])
             continue;
         if (m_stemCount >= kMaxStaveStems - 1)
             throw CLocExc_NoEmptyStem();

@@ -435,3 +435,28 @@ TEST(LocateStems, AStemEndingOnAThinStaveLineTakesNoBeamThere)
         EXPECT_EQ(pFound->Ends[1].HasLines(), truth.beamEnd == 1);
     }
 }
+
+TEST(LocateStems, AStaffWithMoreStrokesThanRoomForStemsKeepsTheStemsOfItsNotes)
+{
+    // s01001 by LilyPond p1 at 200 dpi, scan-like: the last staff (bars
+    // 49-52) with the lyrics of the staff above over its chord names, and
+    // its own under it. The letters' upright strokes and the stems came to
+    // more strokes than the staff has room for stems, and the room was
+    // filled in the scan's order: the strokes found last, the first bar's
+    // five stems among them, were left out, and the bar's notes with them.
+    using qv::omrdev_test::LocatedPage;
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/stems-among-lyrics-strokes-lilypond-200dpi-scan-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 1);
+    CLocStave& stave = *page.locator->GetStave(0);
+    // The truth's stems by their middle column.
+    const int stems[] = {212, 276, 325, 358, 403, 444, 495, 548, 583, 622, 657, 683, 714, 764, 809, 856,
+                         897, 929, 985, 1027, 1074, 1137, 1190, 1219, 1236, 1291, 1365, 1410, 1437, 1464, 1494, 1544};
+    for (const int x : stems) {
+        bool found = false;
+        for (int n = 0; n < stave.StemCount() && !found; ++n) {
+            const CLocStem& stem = stave.GetStem(n);
+            found = std::abs((stem.StemRect.left + stem.StemRect.right) / 2 - x) <= 3 && stem.NoteCount >= 1;
+        }
+        EXPECT_TRUE(found) << "no stem with a head at x " << x;
+    }
+}
