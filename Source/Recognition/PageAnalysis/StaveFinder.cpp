@@ -1922,18 +1922,40 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
     // whole staves below it.
     std::sort(slopes.begin(), slopes.end());
     const bool slanted = 2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space;
+    // The ends of one staff's lines lie within half a space of each other:
+    // where the scan's loss begins varies by a space and more.
+    const int tolerance = std::max(2, space / 2);
+    // A staff of fewer lines kept over part of the width the whole staves
+    // span, or whose every line is shorter than half that width: a scan's
+    // fragment of a staff, whose other lines (or other lines' stretches) it
+    // lost there. One whose line runs over most of the width lost lines
+    // whole; its lines stay its own.
+    std::vector<int> lefts, rights;
+    for (const StaveFinderStaff* w : whole) {
+        lefts.push_back(w->rect.left);
+        rights.push_back(w->rect.right);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    std::sort(rights.begin(), rights.end());
+    const int wholeLeft = lefts[lefts.size() / 2], wholeRight = rights[rights.size() / 2];
+    auto fragment = [&](const StaveFinderStaff& staff) {
+        return staff.lines.size() < 5 &&
+               (staff.rect.left > wholeLeft + 2 * space || staff.rect.right < wholeRight - 2 * space ||
+                std::all_of(staff.lines.begin(), staff.lines.end(), [&](StaveFinderLine* line) {
+                    return 2 * LineRect(*line).Width() < wholeRight - wholeLeft;
+                }));
+    };
     // The lines no staff kept: the filter dropped the groups they were in.
+    // And the lines of the fragments the filter kept for ending where the
+    // staves end: a chain takes a fragment's lines all together or none.
     std::vector<StaveFinderLine*> loose;
     for (const auto& line : lines_)
-        if (!line->deleted && line->owner == nullptr && !line->pieces.empty()) {
+        if (!line->deleted && !line->pieces.empty() && (line->owner == nullptr || fragment(*line->owner))) {
             ComputeMeanY(*line);
             loose.push_back(line.get());
         }
     std::stable_sort(loose.begin(), loose.end(),
                      [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
-    // The ends of one staff's lines lie within half a space of each other:
-    // where the scan's loss begins varies by a space and more.
-    const int tolerance = std::max(2, space / 2);
     std::vector<bool> taken(loose.size(), false);
     for (const bool left : {true, false}) {
         auto end = [left](StaveFinderLine& line) { return left ? LineRect(line).left : LineRect(line).right; };
@@ -1989,13 +2011,23 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
                            std::abs(w->rect.right - span.right) <= tolerance;
                 })))
                 continue;
-            // Only where no staff was kept: the other side of a staff found
-            // by its one side is no staff of its own.
+            // The fragments the chain takes lines of: they give way to the
+            // staff, their other lines to the lines no staff kept.
+            std::vector<StaveFinderStaff*> fragments;
+            for (std::size_t k : chain)
+                if (StaveFinderStaff* owner = loose[k]->owner;
+                    owner != nullptr && std::find(fragments.begin(), fragments.end(), owner) == fragments.end())
+                    fragments.push_back(owner);
+            // Only where no other staff was kept: the other side of a staff
+            // found by its one side is no staff of its own.
             const int top = loose[chain.front()]->meanY, bottom = loose[chain.back()]->meanY;
             if (std::any_of(staves_.begin(), staves_.end(), [&](const auto& kept) {
-                    return !kept->deleted && kept->rect.top <= bottom && top <= kept->rect.bottom;
+                    return !kept->deleted && kept->rect.top <= bottom && top <= kept->rect.bottom &&
+                           std::find(fragments.begin(), fragments.end(), kept.get()) == fragments.end();
                 }))
                 continue;
+            for (StaveFinderStaff* f : fragments)
+                DeleteStaff(*f);
             StaveFinderStaff* staff = NewStaff();
             for (std::size_t k : chain) {
                 taken[k] = true;
@@ -3678,11 +3710,14 @@ bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int
     auto inked = [&](int x0, int x1, int y) {
         return runImage_->CountColumnsWithBlack(x0, x1, y - 1, y + thickness + 1, 0, 0);
     };
+    // Per line, the columns whose rows halfway to the next line are paper,
+    // and those of them that hold ink on the line's own rows: a dash. A
+    // clef's or a note's or a letter's strokes ink the rows between too.
+    std::vector<int64_t> clear(std::size_t(n), 0), dashes(std::size_t(n), 0);
+    int64_t columns = 0;
     // Stretch by stretch away from the staff's start, the lines are looked
     // for within a row of where the last stretch had them: a page turned
     // level to within a fraction of a degree still drifts a few rows.
-    std::vector<int64_t> onLine(std::size_t(n), 0);
-    int64_t onLines = 0, between = 0, columns = 0;
     int shift = 0;
     for (int x1 = to; x1 > from; x1 -= step) {
         const int x0 = std::max(from, x1 - step);
@@ -3698,19 +3733,24 @@ bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int
         }
         shift = best;
         for (int k = 0; k < n; ++k) {
-            const int c = inked(x0, x1, rows[std::size_t(k)] + shift);
-            onLine[std::size_t(k)] += c;
-            onLines += c;
-            if (k + 1 < n)
-                between += inked(x0, x1, (rows[std::size_t(k)] + rows[std::size_t(k) + 1]) / 2 + shift);
+            const int y = rows[std::size_t(k)] + shift;
+            const int other = k + 1 < n ? rows[std::size_t(k) + 1] : rows[std::size_t(k) - 1];
+            const int m = (rows[std::size_t(k)] + other) / 2 + shift;
+            const int between = inked(x0, x1, m);
+            const int either =
+                runImage_->CountColumnsWithBlack(x0, x1, y - 1, y + thickness + 1, m - 1, m + thickness + 1);
+            clear[std::size_t(k)] += (x1 - x0) - between;
+            dashes[std::size_t(k)] += either - between;
         }
         columns += x1 - x0;
     }
-    // Three lines in five keep dashes on a fifth of the columns or more, and
-    // the lines' rows hold ink half as often again as the rows between them
-    // do: a clef or a line of words inks both alike, paper neither.
-    const auto dashed = std::count_if(onLine.begin(), onLine.end(), [&](int64_t c) { return 5 * c >= columns; });
-    return 5 * dashed >= 3 * n && 5 * onLines * (n - 1) >= 8 * between * n;
+    // Three lines in five show dashes on an eighth of their clear columns,
+    // where those are half the columns or more.
+    int dashed = 0;
+    for (int k = 0; k < n; ++k)
+        if (2 * clear[std::size_t(k)] >= columns && 8 * dashes[std::size_t(k)] >= clear[std::size_t(k)])
+            ++dashed;
+    return 5 * dashed >= 3 * n;
 }
 
 void CStaveFinder::RunStavesOnOverLostStarts()

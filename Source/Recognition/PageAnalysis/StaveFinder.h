@@ -166,13 +166,17 @@ public:
     // each line ending where its loss began, a space or more apart from line
     // to line: the grouping by both ends deals one staff's lines to several
     // groups, and lines of neighbouring staves whose loss began alike to one,
-    // and the filter drops them all. Of the lines it dropped, five that start
-    // at one column (or end at one), each a page's spacing below the last,
-    // are a staff where the staff starts or ends where the page's whole
-    // staves do and no staff was kept at its rows; a run of six or more, or
-    // five of which four also end together at the other end (a group the
-    // grouping made and a later step dropped), is left as it was. Only on a
-    // page of two whole staves or more, read level (turned or not slanted).
+    // and the filter drops them all or keeps some as staves of fewer lines
+    // over part of the width, or of short lines only. Of the lines it
+    // dropped and those of such fragments, five that start at one column
+    // (or end at one), each a page's spacing below the last, are a staff
+    // where the staff starts or ends where the page's whole staves do and
+    // no staff but the fragments was kept at its rows (the fragments give
+    // way, their other lines left to no staff); a run of six or
+    // more, or five of which four also end together at the other end (a
+    // group the grouping made and a later step dropped), is left as it was.
+    // Only on a page of two whole staves or more, read level (turned or not
+    // slanted).
     void RegroupLinesSharingAnEnd();
     void RegroupPackedStaves();
     void RepairStaves();
@@ -223,10 +227,10 @@ public:
     // level beyond its ends.
     void DropPiecesOffTheStaff();
     // A staff of five even lines that starts well after the page's whole
-    // staves do, where its lines' rows hold ink on the columns before it
-    // and the rows between them far less (a scan lost the lines' first
-    // stretch and left dashes of them), starts where those staves start.
-    // Only on a level page.
+    // staves do, where its lines' rows show dashes on the columns before it
+    // (a scan lost the lines' first stretch and left dashes of them: ink on
+    // a line's rows with paper halfway to the next line), starts where
+    // those staves start. Only on a level page.
     void RunStavesOnOverLostStarts();
     // Whether the columns [from, to) before the staff hold its lines' dashes.
     bool LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const;

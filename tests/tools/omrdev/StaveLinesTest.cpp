@@ -361,11 +361,23 @@ TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
     // over the middle third of the page, each at its own columns. The left
     // and right halves grouped as two staves over the same columns, each with
     // halves of both sides, and a left half alone as a staff of one line on
-    // the staff's top line: one staff read twice or thrice.
+    // the staff's top line: one staff read twice or thrice. The third
+    // system's bass kept each line's first and last stretches; every other
+    // line went with a line of words into staves of three and four lines,
+    // read as a staff of four lines and one of six beside it.
     PageContext ctx;
     ASSERT_NO_FATAL_FAILURE(ReadPage("choir-lines-lost-across-the-middle-verovio-400dpi-scan-g4.tif", ctx));
     ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
     const StaffTable& t = *ctx.staffTable;
+    ASSERT_EQ(t.staffCount, 16);
+    for (int i : {10, 11, 12}) {
+        const StaffEntry& staff = t.entries[i];
+        EXPECT_LT(staff.left, 235) << "staff " << i;
+        EXPECT_GT(staff.right, 3170) << "staff " << i;
+        for (int k = 0; k < staff.breakpointCount; ++k)
+            EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << "staff " << i << " bp " << k;
+        EXPECT_NEAR(staff.lineSpacing, 22, 1) << "staff " << i;
+    }
     for (int a = 0; a < t.staffCount; ++a)
         for (int b = 0; b < t.staffCount; ++b) {
             const StaffEntry& A = t.entries[a];
@@ -465,4 +477,31 @@ TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
             EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + s * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
     }
     EXPECT_GE(checked, 3);
+}
+
+TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWhole)
+{
+    // A scan-like 300 dpi choir page, slanted about a degree, whose paper
+    // greys towards its middle and its foot: the threshold took the thin
+    // lines away over long stretches, each line over its own columns. The
+    // second system's tenor and bass kept their right halves as lines the
+    // filter left alone and as staves of one and three lines kept for
+    // ending where the staves end (the tenor was read with six lines, the
+    // bass with one); the last system's lines begin after their clefs,
+    // where the scan left them as dashes. Those staves are read with five
+    // lines over the whole width, as the staves above them are. Crops of
+    // the page are turned and read otherwise, hence the whole page.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(ReadPage("choir-lines-lost-across-the-middle-verovio-300dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_GE(ctx.staffTable->staffCount, 15);
+    const int count = ctx.staffTable->staffCount;
+    for (int i : {4, 5, 6, 7, count - 4, count - 3, count - 2, count - 1}) {
+        const StaffEntry& staff = ctx.staffTable->entries[i];
+        EXPECT_LT(staff.left, 175) << "staff " << i;
+        EXPECT_GT(staff.right, 2375) << "staff " << i;
+        for (int k = 0; k < staff.breakpointCount; ++k)
+            EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << "staff " << i << " bp " << k;
+        EXPECT_NEAR(staff.lineSpacing, 17, 1) << "staff " << i;
+    }
 }
