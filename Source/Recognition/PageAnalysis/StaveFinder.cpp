@@ -3554,9 +3554,11 @@ int InkedLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost
 // (or the clef's height names) is put back too; with fewer, the lines the
 // clef's height names. A staff of two lines whose gap is whole spacings of
 // the page's five-line staves lost the others alike: with four between
-// them the three inside are put back, with fewer the lines the clef names. Returns the side of the one outer line put back (+1
-// below, -1 above), else 0.
-int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing, int wholeSpacing)
+// them the three inside are put back, with fewer the lines the clef names.
+// On a page turned level (turned) only the clef names outer lines: the
+// barlines' ends lie off the lines by the turn's rounding. Returns the side
+// of the one outer line put back (+1 below, -1 above), else 0.
+int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing, int wholeSpacing, bool turned)
 {
     int steps[kMaxStaveLines] = {};
     const int n = entry.breakpoints[0].lineCount;
@@ -3610,7 +3612,7 @@ int RestoreLostLines(const CRunImage* image, StaffEntry& entry, int spacing, int
         int above = -1;
         if (lost == 1) {
             bool endsOnBoth = false;
-            side = image != nullptr ? LostOuterLineSide(*image, grid, endsOnBoth) : 0;
+            side = image != nullptr && !turned ? LostOuterLineSide(*image, grid, endsOnBoth) : 0;
             if (side != 0)
                 above = side < 0 ? 1 : 0;
             else if (image != nullptr && !endsOnBoth)
@@ -3886,10 +3888,12 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);
-    // The lines of a turned page lie off its unturned ink: no barline there
-    // tells a lost outer line.
+    // The lines of a turned page lie off its unturned ink by the part of a
+    // row each column's move rounded off: no barline's end there tells a
+    // lost outer line, but the clef's height over and under the lines does.
     const int wholeSpacing = FiveLineStavesSpacing();
-    const int restoredSide = RestoreLostLines(turn_ ? nullptr : runImage_, entry, pageLineSpacing_, wholeSpacing);
+    const int restoredSide =
+        RestoreLostLines(runImage_, entry, pageLineSpacing_, wholeSpacing, turn_.has_value());
     SetStaffEntrySpacing(entry);
     return restoredSide;
 }

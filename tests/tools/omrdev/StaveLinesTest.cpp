@@ -451,6 +451,28 @@ TEST(StaveLines, ALostLineKeptOverPartOfTheStaffIsPutBackBetweenTheOthers)
     }
 }
 
+TEST(StaveLines, AStaffOfATurnedPageThatLostItsLowerLinesGetsThemBackWhereItsClefReaches)
+{
+    // The last piano system of a 200 dpi scan-like page by Verovio, slanted
+    // 0.22 degrees and turned level. The bass staff's two lower lines, under
+    // beams and chords, came out of the threshold too pale to chain, and it
+    // was read with three lines: its brace end was not seen, and the staves
+    // were read as joined by a bracket. On a page read as it lies the bass
+    // clef's height names the lost lines' side; on a turned page the clef
+    // was not asked.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("piano-bass-lines-lost-below-turned-verovio-200dpi-scan-g4.tif", ctx, 2));
+    EXPECT_GT(ctx.deskewDegrees, 0.1);
+    const StaffEntry& bass = ctx.staffTable->entries[1];
+    for (int k = 0; k < bass.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = bass.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 5) << "bp " << k;
+        EXPECT_NEAR(bp.lineY[0], 206, 2) << "bp " << k; // the top line, as read before
+        for (int j = 0; j + 1 < 5; ++j)
+            EXPECT_NEAR(bp.lineY[j + 1] - bp.lineY[j], 14.3, 1.5) << "bp " << k << " gap " << j;
+    }
+}
+
 TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
 {
     // A 400 dpi scan-like page slanted two thirds of a degree, kept as it
