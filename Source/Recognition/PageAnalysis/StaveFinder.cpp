@@ -3135,21 +3135,21 @@ bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double&
     return true;
 }
 
-// The middles of the black runs across a line's course in columns from
-// `from` to `to`, each carried to column x along `slope`, for the columns
-// where the run is no thicker than the line (stems, noteheads, barlines,
-// beams and slurs touching the line make it thicker). `fitted` is the
-// course's y at column x. On a page the shears turned, a column's run is
-// first moved back by the rows its column moved less or more than column
-// x's, beyond the turn's mean slope: the line is straight there, as it was
-// on the page, and the mean of its runs lands where the turn put the line at
-// column x (a row off, either way, where a step falls between them).
+// Appends to `middles` the middles of the black runs across a line's
+// course in columns from `from` to `to`, each carried to column x along
+// `slope`, for the columns where the run is no thicker than the line
+// (stems, noteheads, barlines, beams and slurs touching the line make it
+// thicker). `fitted` is the course's y at column x. On a page the shears
+// turned, a column's run is first moved back by the rows its column moved
+// less or more than column x's, beyond the turn's mean slope: the line is
+// straight there, as it was on the page, and the mean of its runs lands
+// where the turn put the line at column x (a row off, either way, where a
+// step falls between them).
 void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitted, double slope, int thickness,
                     const ShearTurn* turn, std::vector<double>& middles)
 {
     const int height = image.Height();
     const int longest = thickness + std::max(1, thickness / 2);
-    middles.clear();
     for (int c = std::max(0, from); c <= std::min(image.Width() - 1, to); ++c) {
         const int16_t* rec = image.ColumnRecord(c);
         if (rec == nullptr)
@@ -3193,8 +3193,12 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
 {
     std::vector<double> middles;
     const std::size_t enough = std::size_t(std::max(3, reach));
-    for (int r = reach; r <= 4 * reach && middles.size() < enough; r *= 2)
-        LineRunMiddles(image, x, x - r, x + r, fitted, slope, thickness, turn, middles);
+    LineRunMiddles(image, x, x - reach, x + reach, fitted, slope, thickness, turn, middles);
+    // A window twice as wide adds the columns beyond the last one's ends.
+    for (int r = reach; r < 4 * reach && middles.size() < enough; r *= 2) {
+        LineRunMiddles(image, x, x - 2 * r, x - r - 1, fitted, slope, thickness, turn, middles);
+        LineRunMiddles(image, x, x + r + 1, x + 2 * r, fitted, slope, thickness, turn, middles);
+    }
     if (middles.size() < enough)
         return false;
     std::sort(middles.begin(), middles.end());
