@@ -1008,6 +1008,13 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
         if (TupletInsidePage(runs, beyond))
             n = readNumber(beyond);
     }
+    // Printed without a bracket, a tuplet's number counts the notes under
+    // its beam (a rest the beam spans adds one). An 8 or a 9 over fewer
+    // notes is the ink of another mark, whose loops and wedges the digit
+    // classifier reads as those (a marcato under a beam read as an 8); a
+    // smaller digit over too few notes may be a scan's broken 3 and stays.
+    if (n >= 8 && n > stems + 1)
+        return false;
     if (n < 0)
         return false;
     const int w = std::max(1, int(c.params.plainHeadWidth.mean));

@@ -112,6 +112,10 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-arm-a-speck-thickened-lilypond-400dpi-scan-g4.tif",
          {{3, 1}, {5, 1}},
          2},
+        // A bar of a generated piano page (scan-like): a marcato under a
+        // beam of five sixteenths, its wedge two white rows from the beam
+        // (read as an 8, the group's notes took a ratio of 8).
+        {std::string(OMRDEV_PAGES_DIR) + "/marcato-under-a-beam-lilypond-300dpi-scan-g4.tif", {}, 0},
         // The last system of a generated piano page (scan-like), the rest
         // of the page left white so that it is turned as scanned: a
         // bracketed 6 under the lower staff whose left arm a slur crosses
