@@ -77,16 +77,30 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
         // and keeps only strokes clear of the first scan's strokes as tall
         // as a stem (bridged, a whole stem would reach on past its beam to
         // a speck beyond); a stem's piece the first found shorter grows.
+        // A shorter stroke with one end in a beam (a beamed stem beside
+        // heads off the staff, shortened to its beam) keeps that end:
+        // bridged, it would run on past the beam to a tuplet's bracket or a
+        // word. A piece whose both ends seem to lie in a beam is too short
+        // to tell which its beam is, and may grow either way.
         m_plainStrokes.clear();
-        for (int i = 0; i < m_list.count; ++i)
-            if (Height(m_list.strokes[i]) >= 3 * s)
-                m_plainStrokes.push_back(m_list.strokes[i]);
+        m_beamedStrokes.clear();
+        for (int i = 0; i < m_list.count; ++i) {
+            const ShortRect& stroke = m_list.strokes[i];
+            if (Height(stroke) >= 3 * s) {
+                m_plainStrokes.push_back(stroke);
+                continue;
+            }
+            const bool top = EndsInABeam(stroke, true, true), bottom = EndsInABeam(stroke, false, true);
+            if (top != bottom)
+                m_beamedStrokes.push_back({stroke, top, bottom});
+        }
         const int16_t gapMax = m_gapMax;
         m_gapMax = int16_t(s);
         for (const ShortRect& band : m_stretch.bands)
             ScanBand(band);
         m_gapMax = gapMax;
         m_plainStrokes.clear();
+        m_beamedStrokes.clear();
     }
     return 1;
 }
@@ -366,10 +380,11 @@ bool CLocStrokeScan::EndsInABeam(const ShortRect& stroke, bool top, bool thick) 
     return rows >= std::max(3, s / 3);
 }
 
-int CLocStrokeScan::Add(const ShortRect& stroke)
+int CLocStrokeScan::Add(const ShortRect& found)
 {
     if (m_list.count >= kMaxStrokes)
         return 0;
+    ShortRect stroke = found;
     const auto near = [&stroke](const ShortRect& plain) {
         return plain.left <= stroke.right + 1 && stroke.left <= plain.right + 1 && plain.top < stroke.bottom &&
                stroke.top < plain.bottom;
@@ -386,6 +401,29 @@ int CLocStrokeScan::Add(const ShortRect& stroke)
                (stroke.bottom > plain.bottom + s / 2 && EndsInABeam(stroke, false, true) &&
                 !EndsInABeam(plain, false, false));
     };
+    // What the bridged stroke adds beyond such an end: within a space and
+    // a half and white but for a sixth of its rows, a thin line beyond a
+    // gap (a bracket's); longer, the stem's own beads past a beam that the
+    // plain stroke crossed into a word below (the beam is then the stem's
+    // other end); more inked, a slur or a sign that may be the stem's.
+    const auto passesBeyond = [&](int from, int to) {
+        const int s = m_pStaff->lineSpacing;
+        if (to - from <= s / 2 || 2 * (to - from) > 3 * s)
+            return false;
+        int inked = 0;
+        for (int y = from; y < to; ++y)
+            inked += m_pRuns->CountBlackInRow(y, stroke.left, stroke.right) > 0;
+        return 6 * inked <= to - from;
+    };
+    for (const BeamedStroke& beamed : m_beamedStrokes) {
+        if (!near(beamed.stroke))
+            continue;
+        if (beamed.top && passesBeyond(stroke.top, beamed.stroke.top))
+            stroke.top = beamed.stroke.top;
+        if (beamed.bottom && passesBeyond(beamed.stroke.bottom, stroke.bottom))
+            stroke.bottom = beamed.stroke.bottom;
+        break;
+    }
     const auto it = std::find_if(m_plainStrokes.begin(), m_plainStrokes.end(), near);
     if (it != m_plainStrokes.end() && !grows(*it))
         return 1;

@@ -112,8 +112,15 @@ private:
     const StaffEntry* m_pBelow = nullptr;
     StaffStretch m_stretch;
     StrokeList m_list;
-    // While the beads are scanned: the strokes the plain scan found.
+    // While the beads are scanned: the strokes the plain scan found as tall
+    // as a stem.
     std::vector<ShortRect> m_plainStrokes;
+    // And its shorter strokes that end in a beam, with the ends that do.
+    struct BeamedStroke {
+        ShortRect stroke;
+        bool top, bottom;
+    };
+    std::vector<BeamedStroke> m_beamedStrokes;
 };
 
 } // namespace qv

@@ -94,6 +94,10 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
     // and its beam: it grows to the beam, and so does a fifth whose beam
     // slants down to it and ends there. A sixth ends in its own beam, with
     // another group's beam two thirds of a space above: it keeps its end.
+    // A seventh, a beamed stem shorter than three spaces above the staff,
+    // keeps its end in its beam under a thin tuplet bracket 9 rows above;
+    // an eighth, a stem down in beads to its beam whose plain piece runs on
+    // from the beam into a word below, keeps its beads.
     for (const bool beaded : {false, true}) {
         SCOPED_TRACE(beaded);
         Scan scan;
@@ -118,11 +122,20 @@ TEST(StrokeScan, AStemLeftAsBeadsOnTheLinesIsOneStrokeWhereThePageAsks)
         }
         scan.bits.Fill(160, 86, 162, 89);
         scan.bits.Fill(160, 95, 162, 141);
+        scan.bits.Fill(60, 60, 62, 88);
+        scan.bits.Fill(40, 60, 62, 66);
+        scan.bits.Fill(30, 50, 70, 51);
+        for (int y = 100; y < 140; y += 10)
+            scan.bits.Fill(20, y, 22, y + 3);
+        scan.bits.Fill(2, 140, 24, 146);
+        scan.bits.Fill(20, 146, 22, 160);
         const std::vector<std::vector<int>> expected =
             beaded ? std::vector<std::vector<int>>{{350, 76, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
-                                                   {200, 99, 202, 142}, {160, 74, 162, 141}, {100, 99, 102, 141}}
+                                                   {200, 99, 202, 142}, {160, 74, 162, 141}, {100, 99, 102, 141},
+                                                   {60, 60, 62, 88}, {20, 100, 22, 160}}
                    : std::vector<std::vector<int>>{{350, 97, 352, 141}, {300, 100, 302, 140}, {250, 97, 252, 141},
-                                                   {160, 95, 162, 141}, {100, 116, 102, 141}};
+                                                   {160, 95, 162, 141}, {100, 116, 102, 141}, {60, 60, 62, 88},
+                                                   {20, 140, 22, 160}};
         EXPECT_EQ(Listed(scan.Run()), expected);
     }
 }
