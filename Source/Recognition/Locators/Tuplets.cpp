@@ -643,6 +643,40 @@ int TupletNumberReader::ReadDigit(const IntRect& search, const StaffEntry& staff
                 break;
             }
         }
+        // A scan can part a stroke of the digit from the rest by a white
+        // column (a 3's lower arm) and leave a dash of a bracket's line a
+        // few columns beside it, where the growth from the search's middle
+        // ran on: the box over the ink about the grown box's middle column,
+        // across single white columns, to two white ones on each side. So
+        // cut, the digit counts only where it is the count of the notes:
+        // the classifier finds a digit in nearly any ink.
+        auto spliced = [&](const IntRect& r) {
+            if (r.IsEmpty())
+                return IntRect{};
+            const TupletStaffLines lines = TupletLinesAt(staff, (r.left + r.right) / 2);
+            const int tolerance = TupletLineTolerance(staff);
+            auto ink = [&](int x) { return inkBand(x, r.top, r.bottom, lines, tolerance) >= 0; };
+            const int c = (r.left + r.right) / 2;
+            if (!ink(c))
+                return IntRect{};
+            IntRect cut{c, r.top, c + 1, r.bottom};
+            while (cut.Width() < limit && (ink(cut.left - 1) || (cut.Width() + 1 < limit && ink(cut.left - 2))))
+                cut.left -= ink(cut.left - 1) ? 1 : 2;
+            while (cut.Width() < limit && (ink(cut.right) || (cut.Width() + 1 < limit && ink(cut.right + 1))))
+                cut.right += ink(cut.right) ? 1 : 2;
+            return cut;
+        };
+        if (digit < 0 && m_nExpected >= 0) {
+            IntRect joined = spliced(a);
+            if (!joined.IsEmpty() && std::find(pTried->begin(), pTried->end(), joined) == pTried->end() &&
+                !LetterOver(joined)) {
+                pTried->push_back(joined);
+                if (OcrDigitIn(joined, staff) == m_nExpected) {
+                    digit = m_nExpected;
+                    found = joined;
+                }
+            }
+        }
     }
     if (digit < 0) {
         if (bOneDigit)

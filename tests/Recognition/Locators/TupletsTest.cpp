@@ -138,6 +138,29 @@ TEST(TupletNumbers, ABeamsNumberTheScanJoinedToTheBottomLineIsReadWithoutTheLine
     EXPECT_EQ(fiveReader.ReadNumberOfNotes({488, 283, 530, 323}, five.staff, 3, &found), 5);
 }
 
+TEST(TupletNumbers, ADigitAScanPartedByAWhiteColumnIsReadWhereItIsTheCountOfTheNotes)
+{
+    // A 3 over a beam whose lower arm (columns 494-499) a scan parted from
+    // the rest (501-512) by one white column, and a dash of the bracket's
+    // line two white columns to its right. The classifier reads a 3 only in
+    // a box holding both pieces and not the dash.
+    DigitPage page({});
+    page.bits.Fill(501, 150, 513, 180);
+    page.bits.Fill(494, 168, 500, 180);
+    page.bits.Fill(515, 160, 519, 162);
+    page.bits.Runs();
+    const auto ocr = [](const IntRect& r) { return r.left <= 494 && r.right <= 515 && r.right >= 512 ? 3 : -1; };
+    TupletNumberReader reader(*page.bits.runs, nullptr, ocr);
+    const IntRect search{480, 140, 534, 190};
+    IntRect found;
+    EXPECT_EQ(reader.ReadNumberOfNotes(search, page.staff, 3, &found), 3);
+    EXPECT_EQ(found.left, 494);
+    EXPECT_EQ(found.right, 513);
+    // Not where the beam holds another count of notes, nor with no count.
+    EXPECT_EQ(reader.ReadNumberOfNotes(search, page.staff, 5, &found), -1);
+    EXPECT_EQ(reader.ReadNumber(search, page.staff, &found), -1);
+}
+
 TEST(TupletNumbers, ABracketTheTextEngineReadAsAWordHidesNoDigitAndAWordStillDoes)
 {
     // A 5 under a word the page's text engine read across it: a bracket
