@@ -164,6 +164,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     // lines left on barlines and stems (LinesFrom::Marks), where too few
     // barlines stand for that.
     enum class LinesFrom { Specks, Barlines, Marks };
+    std::vector<SpeckledStaff> drawnStaves;
     auto readSpeckledStaves = [&](bool besideTable, LinesFrom from = LinesFrom::Specks) -> int {
         std::optional<ShearTurn> turn;
         if (deskewDegrees != 0)
@@ -175,9 +176,13 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
                 ? FindBumpStaves(runImage, dpi, pTurn)
                 : FindSpeckledStaves(runImage, dpi, pTurn, besideTable ? SharedStaffSpacing(*staffTable) : 0.0);
         if (besideTable)
-            speckled = SpeckledStavesBesideTable(runImage, speckled, *staffTable, pTurn);
+            speckled = SpeckledStavesBesideTable(runImage, speckled, *staffTable, pTurn, from == LinesFrom::Barlines);
         if (speckled.empty())
             return 0;
+        // Beside a table read from specks, the lines drawn for it are
+        // drawn again under the new ones.
+        if (besideTable && stavesFromSpecks)
+            speckled.insert(speckled.begin(), drawnStaves.begin(), drawnStaves.end());
         std::vector<uint8_t> drawn = bits;
         DrawSpeckledStaves(speckled, info, drawn, pTurn);
         if (!drawnRunImage_.Create(drawn.data()))
@@ -200,6 +205,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             stavesFromSpecks = !besideTable;
             if (stavesFromSpecks)
                 speckSlope = speckled.front().slope;
+            drawnStaves = std::move(speckled);
         }
         return int(read);
     };
@@ -236,6 +242,14 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
                 speckled = readSpeckledStaves(false, LinesFrom::Marks);
             if (speckled <= 0)
                 return speckled < 0 ? StaveResult::Failed : StaveResult::NoStaves;
+            // A staff a scan left no line of between two read from their
+            // specks leaves a gap as wide as two: its barlines still show it.
+            if (StavesLeaveAStaffOut(*staffTable)) {
+                const bool specks = stavesFromSpecks;
+                if (readSpeckledStaves(true, LinesFrom::Barlines) < 0)
+                    return StaveResult::Failed;
+                stavesFromSpecks = specks;
+            }
         } else {
             tooMany = longRuns.StaffLimitReached();
             longRunStaves = true;

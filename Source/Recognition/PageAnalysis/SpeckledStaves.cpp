@@ -1,6 +1,7 @@
 #include "Recognition/PageAnalysis/SpeckledStaves.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -78,19 +79,49 @@ void EachSpeckColumnRun(const CRunImage& image, int x, Visit visit)
 // of it holds a run from half a space to a space and a half tall whose
 // middle lies within half a space of the end (a stem's head; a barline's
 // ends meet only its staff's lines, whose runs are a few rows tall).
-bool SpeckRunEndsAtHead(const CRunImage& image, const SpeckTallRun& r, double sp)
+// Where the barlines alone give a staff (touching), the head must also
+// stand a third of a space or more beside the run and be joined to it by
+// the end's ink in every column between, as a stem's head is: the head of
+// a note beside a barline stands clear of it, and a tuplet bracket's hook
+// or a piece of the barline's own stroke beside it is no wider than a
+// stroke.
+bool SpeckRunEndsAtHead(const CRunImage& image, const SpeckTallRun& r, double sp, bool touching = false)
 {
     const int reach = int(std::lround(sp));
-    bool head = false;
-    for (int x = std::max(0, r.x - reach); x <= std::min(image.Width() - 1, r.x + reach) && !head; ++x)
-        EachSpeckColumnRun(image, x, [&](int start, int end) {
-            const int length = end - start;
-            const double mid = (start + end - 1) / 2.0;
-            if (length >= sp / 2 && length <= 1.5 * sp &&
-                (std::abs(mid - r.first) <= sp / 2 || std::abs(mid - r.last) <= sp / 2))
-                head = true;
-        });
-    return head;
+    const std::array<int, 2> ends{r.first, r.last};
+    auto headAt = [&](int start, int stop, int end) {
+        return stop - start >= sp / 2 && stop - start <= 1.5 * sp && std::abs((start + stop - 1) / 2.0 - end) <= sp / 2;
+    };
+    if (!touching) {
+        bool head = false;
+        for (int x = std::max(0, r.x - reach); x <= std::min(image.Width() - 1, r.x + reach) && !head; ++x)
+            EachSpeckColumnRun(image, x, [&](int start, int stop) {
+                head = head || headAt(start, stop, r.first) || headAt(start, stop, r.last);
+            });
+        return head;
+    }
+    for (const int side : {-1, 1}) {
+        // Each end's ink still joined to the run in the columns read so far.
+        std::array<bool, 2> joined{true, true};
+        for (int d = 1; d <= reach && (joined[0] || joined[1]); ++d) {
+            const int x = r.x + side * d;
+            if (x < 0 || x >= image.Width())
+                break;
+            std::array<bool, 2> inked{}, head{};
+            EachSpeckColumnRun(image, x, [&](int start, int stop) {
+                for (std::size_t k = 0; k < 2; ++k) {
+                    inked[k] = inked[k] || (start <= ends[k] + sp / 2 && stop > ends[k] - sp / 2);
+                    head[k] = head[k] || headAt(start, stop, ends[k]);
+                }
+            });
+            for (std::size_t k = 0; k < 2; ++k) {
+                if (joined[k] && head[k] && 3 * d >= sp)
+                    return true;
+                joined[k] = joined[k] && inked[k];
+            }
+        }
+    }
+    return false;
 }
 
 // The page's short column runs, its runs from shortestTall to tallestTall
@@ -941,6 +972,35 @@ bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned)
     return false;
 }
 
+bool StavesLeaveAStaffOut(const StaffTable& table)
+{
+    const int count = std::min(table.staffCount, kMaxStaves);
+    if (count < 4)
+        return false;
+    // Top line to top line at each staff's start: the page is level by now.
+    std::vector<int> steps;
+    for (int i = 0; i + 1 < count; ++i) {
+        const StaveBreakpoint& a = table.entries[i].breakpoints[0];
+        const StaveBreakpoint& b = table.entries[i + 1].breakpoints[0];
+        if (a.lineCount == 0 || b.lineCount == 0)
+            return false;
+        steps.push_back(b.lineY[0] - a.lineY[0]);
+    }
+    std::vector<int> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    if (median <= 0)
+        return false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const bool wide = 4 * steps[i] >= 7 * median;
+        const bool before = i == 0 || 4 * steps[i - 1] <= 5 * median;
+        const bool after = i + 1 == steps.size() || 4 * steps[i + 1] <= 5 * median;
+        if (wide && before && after)
+            return true;
+    }
+    return false;
+}
+
 double SharedStaffSpacing(const StaffTable& table)
 {
     const int count = std::min(table.staffCount, kMaxStaves);
@@ -959,7 +1019,7 @@ double SharedStaffSpacing(const StaffTable& table)
 }
 
 std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
-                                                     const StaffTable& table, const ShearTurn* turn)
+                                                     const StaffTable& table, const ShearTurn* turn, bool fromBarlines)
 {
     const int height = image.Height();
     // Whether line i holds ink in column x within a row of where it is drawn.
@@ -1045,7 +1105,11 @@ std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, con
             const int x = (x0 + x1) / 2;
             return staff.Y(0, x) - sp < bottom && top < staff.Y(4, x) + sp;
         });
-        if (!covered && 3 * blankShare(staff) < 1)
+        if (covered)
+            continue;
+        if (fromBarlines)
+            beside.push_back(staff);
+        else if (3 * blankShare(staff) < 1)
             beside.push_back(trimmed(staff, std::max(1, int(std::lround(sp)))));
     }
     return beside;
@@ -1200,7 +1264,7 @@ std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, co
             continue;
         SpeckTallRun middle{int32_t(std::lround(s.X())), int32_t(std::lround(s.top)), int32_t(std::lround(s.bottom)),
                             0, 0};
-        if (!SpeckRunEndsAtHead(image, middle, sp))
+        if (!SpeckRunEndsAtHead(image, middle, sp, true))
             bars.push_back(s);
     }
     // A page of this kind holds some dozens of barlines; hundreds of lone

@@ -93,6 +93,13 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table);
 // pieces of a short or an indented staff fail to chain beside whole ones.
 bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned);
 
+// Whether the table's staves, four or more, leave a gap where one is
+// missing: between two staves a step from top line to top line of seven
+// quarters of the page's median step or more, with the steps beside it
+// no longer than five quarters of it (a lead sheet's staff whose lines a
+// scan took away altogether between two read from their specks).
+bool StavesLeaveAStaffOut(const StaffTable& table);
+
 // The line spacing the table's staves share (their mean, where they lie
 // within an eighth of each other); 0 where they differ.
 double SharedStaffSpacing(const StaffTable& table);
@@ -103,9 +110,12 @@ double SharedStaffSpacing(const StaffTable& table);
 // staff long (a stack of ledger lines or beams between two staves is
 // short), and with ink on one of their lines in two columns of three (a
 // row of chord diagrams' frets, five rows a space apart, is blank between
-// the diagrams).
+// the diagrams). Staves read from barlines (fromBarlines) are kept without
+// the line test and as long as their barlines show them: the lines are
+// what the scan took away.
 std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, const std::vector<SpeckledStaff>& staves,
-                                                     const StaffTable& table, const ShearTurn* turn = nullptr);
+                                                     const StaffTable& table, const ShearTurn* turn = nullptr,
+                                                     bool fromBarlines = false);
 
 // Whether every staff of the table has a staff of the other reading over
 // its rows and columns: a reading of the page with staves drawn beside the

@@ -79,6 +79,28 @@ PageContext::StaveResult ReadStavesOfSpeckledPage(const std::string& name, PageC
     return ctx.FindStavesDeskewed();
 }
 
+// A staff of the page's truth: its ends' columns and its lines' rows there.
+struct TruthStaffLines {
+    double left, right;
+    double atLeft[5], atRight[5];
+};
+
+// Every line of the staff read within a pixel of the truth's, at each of its
+// breakpoints, the truth moved where the page's turn put it.
+void ExpectStaffOnTruthLines(const PageContext& ctx, const StaffEntry& staff, const TruthStaffLines& t)
+{
+    const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& b = staff.breakpoints[k];
+        ASSERT_EQ(b.lineCount, 5);
+        for (int j = 0; j < 5; ++j) {
+            const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
+            const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, b.x);
+            EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.0) << "line " << j << " at " << b.x;
+        }
+    }
+}
+
 } // namespace
 
 TEST(SpeckledStavesPage, AStaffOfASlantedScanWhoseLinePiecesDidNotChainIsReadFromItsSpecks)
@@ -93,19 +115,12 @@ TEST(SpeckledStavesPage, AStaffOfASlantedScanWhoseLinePiecesDidNotChainIsReadFro
               PageContext::StaveResult::Found);
     EXPECT_EQ(ctx.deskewDegrees, 0);
     ASSERT_EQ(ctx.staffTable->staffCount, 2);
-    const double left = 73.97, right = 531.02;
-    const double atLeft[5] = {301.03, 315.21, 329.38, 343.56, 357.74};
-    const double atRight[5] = {298.52, 312.70, 326.87, 341.05, 355.22};
+    const TruthStaffLines truth{
+        73.97, 531.02, {301.03, 315.21, 329.38, 343.56, 357.74}, {298.52, 312.70, 326.87, 341.05, 355.22}};
     const StaffEntry& staff = ctx.staffTable->entries[1];
-    EXPECT_NEAR(staff.left, left, 14);
-    EXPECT_NEAR(staff.right, right, 14);
-    for (int k = 0; k < staff.breakpointCount; ++k) {
-        const StaveBreakpoint& b = staff.breakpoints[k];
-        ASSERT_EQ(b.lineCount, 5);
-        for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(b.lineY[j] + 0.5, atLeft[j] + (atRight[j] - atLeft[j]) * (b.x - left) / (right - left), 1.0)
-                << "line " << j << " at " << b.x;
-    }
+    EXPECT_NEAR(staff.left, truth.left, 14);
+    EXPECT_NEAR(staff.right, truth.right, 14);
+    ExpectStaffOnTruthLines(ctx, staff, truth);
 }
 
 TEST(SpeckledStavesPage, WhatTheSpecksAddBesideTheStavesFoundIsAStaffOfThePage)
@@ -210,14 +225,10 @@ TEST(SpeckledStavesPage, AStaffIsReadOnItsOwnLinesNotOnARowOfInkASpaceBeyondThem
     // one read as a system of its own; the voice's staff was read a line
     // high. Every staff is read on its own lines, each within a pixel of
     // the page's truth (moved where the page's turn put it).
-    struct TruthStaff {
-        double left, right;
-        double atLeft[5], atRight[5];
-    };
     struct Case {
         const char* page;
         int pixelsPerMetre; // 0: the file's own
-        std::vector<TruthStaff> staves;
+        std::vector<TruthStaffLines> staves;
         int systems;
     };
     const Case cases[] = {
@@ -249,19 +260,9 @@ TEST(SpeckledStavesPage, AStaffIsReadOnItsOwnLinesNotOnARowOfInkASpaceBeyondThem
         for (int first = 0; first < ctx.staffTable->staffCount; first = LastStaffOfSystem(*ctx.staffTable, first) + 1)
             ++systems;
         EXPECT_EQ(systems, c.systems);
-        const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
         for (std::size_t i = 0; i < c.staves.size(); ++i) {
-            const TruthStaff& t = c.staves[i];
-            const StaffEntry& staff = ctx.staffTable->entries[i];
-            for (int k = 0; k < staff.breakpointCount; ++k) {
-                const StaveBreakpoint& b = staff.breakpoints[k];
-                ASSERT_EQ(b.lineCount, 5) << "staff " << i;
-                for (int j = 0; j < 5; ++j) {
-                    const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
-                    const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, b.x);
-                    EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.0) << "staff " << i << " line " << j << " at " << b.x;
-                }
-            }
+            SCOPED_TRACE("staff " + std::to_string(i));
+            ExpectStaffOnTruthLines(ctx, ctx.staffTable->entries[i], c.staves[i]);
         }
     };
     for (const Case& c : cases) {
@@ -311,4 +312,32 @@ TEST(SpeckledStavesPage, AStaffEndsWithTheStaffItsSystemBarlineJoinsItTo)
         EXPECT_NEAR(staff.left, left, 13) << "staff " << i;
         EXPECT_NEAR(staff.right, right, 13) << "staff " << i;
     }
+}
+
+TEST(SpeckledStavesPage, AStaffWithNoLineLeftBetweenTwoIsReadFromItsBarlines)
+{
+    // The top of a scan-like 400 dpi lead sheet by Verovio (s01007 p1,
+    // rows 100-1800, columns 0-2100), slanted a degree, one staff a system:
+    // the scan left the third staff's lines no speck at all, only its clef,
+    // key, notes and barlines, and the staves read from the specks of the
+    // others left a gap as wide as two there. The barlines give it; each of
+    // its lines lies within a pixel of the page's truth (moved where the
+    // page's turn put it), and the staves above and below stay as read.
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("staff-with-no-line-left-between-two-verovio-400dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    ASSERT_NE(ctx.deskewDegrees, 0);
+    ASSERT_EQ(ctx.staffTable->staffCount, 5);
+    // The page's truth, rows 100 higher in the crop.
+    const TruthStaffLines truth{188.08,
+                                3237.47,
+                                {785.35, 802.36, 819.36, 836.36, 853.37},
+                                {838.34, 855.35, 872.36, 889.35, 906.36}};
+    const StaffEntry& staff = ctx.staffTable->entries[2];
+    ASSERT_GT(staff.breakpointCount, 0);
+    EXPECT_LT(staff.left, 550);
+    EXPECT_GT(staff.right, 2000);
+    ExpectStaffOnTruthLines(ctx, staff, truth);
+    for (int i : {1, 3})
+        EXPECT_EQ(ctx.staffTable->entries[i].breakpoints[0].lineCount, 5) << i;
 }
