@@ -27,15 +27,17 @@ bool BlackRunAt(const CRunImage& runs, int x, int y, int& top, int& bottom)
     return true;
 }
 
-// True where the run [top, bottom) of column x is no thicker than a line of
-// the staff and lies on one: that line. At a low resolution a thin line
-// drawn over two rows is as thick as the thinnest run a beam may start
-// with, and a stem ending on a line would take the line for its beam.
-bool RunIsStaveLine(const StaffEntry& staff, int x, int top, int bottom)
+// True where the run [top, bottom) of column x lies on a line of the staff
+// and is no thicker than the line, or than three quarters of the staff's
+// beams: that line. At a low resolution a thin line drawn over two rows is
+// as thick as the thinnest run a beam may start with, a scan's blur draws
+// it over three, and a stem ending on a line would take the line for its
+// beam.
+bool RunIsStaveLine(const StaffEntry& staff, int x, int top, int bottom, int beamThickness)
 {
     const StaveBreakpoint lines = StaffEntryLinesAt(staff, x);
     const int lineRows = std::max(1, int(staff.lineThickness) / std::max(1, int(lines.lineCount)));
-    if (bottom - top > lineRows + 1)
+    if (bottom - top > std::max(lineRows + 1, 3 * beamThickness / 4))
         return false;
     for (int i = 0; i < lines.lineCount; ++i)
         if (top <= lines.lineY[i] + lineRows && bottom >= lines.lineY[i])
@@ -226,7 +228,7 @@ int TraceBeamFromStem(BeamSegment& segment, const CRunImage& runs, int sideX, in
             continue;
         }
         const int height = b - a;
-        if (height >= minRun && height <= maxRun && !RunIsStaveLine(*params.staff, c0, a, b)) {
+        if (height >= minRun && height <= maxRun && !RunIsStaveLine(*params.staff, c0, a, b, params.beamThickness.mean)) {
             int thickness = 0;
             const int last = FollowBand(runs, c0, a, b, dir, maxBridge, samples, thickness, down);
             if (std::abs(last - c0) + 3 >= minLength && samples.size() >= 4) {

@@ -305,6 +305,18 @@ Figures MeasurePage(const std::string& dir, const std::string& name)
     return f;
 }
 
+// The stave's stem within three columns of x (by its middle) with a head
+// on it; null where there is none.
+const CLocStem* StemWithHeadNear(CLocStave& stave, int x)
+{
+    for (int n = 0; n < stave.StemCount(); ++n) {
+        const CLocStem& stem = stave.GetStem(n);
+        if (std::abs((stem.StemRect.left + stem.StemRect.right) / 2 - x) <= 3 && stem.NoteCount >= 1)
+            return &stem;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeadsAndBeamLines)
@@ -423,17 +435,31 @@ TEST(LocateStems, AStemEndingOnAThinStaveLineTakesNoBeamThere)
     };
     for (const Stem& truth : stems) {
         SCOPED_TRACE("stem at x " + std::to_string(truth.x));
-        const CLocStem* pFound = nullptr;
-        for (int n = 0; n < stave.StemCount(); ++n) {
-            const CLocStem& stem = stave.GetStem(n);
-            if (std::abs((stem.StemRect.left + stem.StemRect.right) / 2 - truth.x) <= 3)
-                pFound = &stem;
-        }
+        const CLocStem* pFound = StemWithHeadNear(stave, truth.x);
         ASSERT_NE(pFound, nullptr);
-        EXPECT_GE(pFound->NoteCount, 1);
         EXPECT_EQ(pFound->Ends[0].HasLines(), truth.beamEnd == 0);
         EXPECT_EQ(pFound->Ends[1].HasLines(), truth.beamEnd == 1);
     }
+}
+
+TEST(LocateStems, AStemEndingOnALineAScanBlurredTakesNoBeamThere)
+{
+    // s01001 by LilyPond p1 at 200 dpi, scan-like: the seventh staff (bars
+    // 45-48). The scan's blur draws the lines over three rows, a row more
+    // than the staff's line weight allows a line, but under the four or
+    // five of its beams: the F sharp's stem in bar 48, its head on
+    // the top line, took the line for a beam at that end and lost its head,
+    // and the bar's later notes were read a sixteenth early.
+    using qv::omrdev_test::LocatedPage;
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/stems-ending-on-blurred-lines-lilypond-200dpi-scan-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 1);
+    CLocStave& stave = *page.locator->GetStave(0);
+    // The truth's stems by their middle column.
+    const int stems[] = {224, 269, 306, 346, 377, 429, 479, 512, 541, 583, 620, 657, 697, 720, 760, 797, 850, 885,
+                         909, 930, 951, 985, 1010, 1097, 1130, 1182, 1229, 1266, 1297, 1347, 1393, 1427, 1462, 1504,
+                         1531, 1561};
+    for (const int x : stems)
+        EXPECT_NE(StemWithHeadNear(stave, x), nullptr) << "no stem with a head at x " << x;
 }
 
 TEST(LocateStems, AStaffWithMoreStrokesThanRoomForStemsKeepsTheStemsOfItsNotes)
@@ -451,12 +477,6 @@ TEST(LocateStems, AStaffWithMoreStrokesThanRoomForStemsKeepsTheStemsOfItsNotes)
     // The truth's stems by their middle column.
     const int stems[] = {212, 276, 325, 358, 403, 444, 495, 548, 583, 622, 657, 683, 714, 764, 809, 856,
                          897, 929, 985, 1027, 1074, 1137, 1190, 1219, 1236, 1291, 1365, 1410, 1437, 1464, 1494, 1544};
-    for (const int x : stems) {
-        bool found = false;
-        for (int n = 0; n < stave.StemCount() && !found; ++n) {
-            const CLocStem& stem = stave.GetStem(n);
-            found = std::abs((stem.StemRect.left + stem.StemRect.right) / 2 - x) <= 3 && stem.NoteCount >= 1;
-        }
-        EXPECT_TRUE(found) << "no stem with a head at x " << x;
-    }
+    for (const int x : stems)
+        EXPECT_NE(StemWithHeadNear(stave, x), nullptr) << "no stem with a head at x " << x;
 }
