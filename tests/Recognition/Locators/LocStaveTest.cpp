@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -62,14 +63,23 @@ TEST(LocStave, TheStemTableHoldsTwoHundredFiftySixRecords)
         }
     }
 
-    // 300 strokes: 255 stems, then no free record.
+    // 300 strokes for room of 255 stems: the 60 found first stand well above
+    // the lines (a line of words), the 240 after them cross the staff. The
+    // strokes at the staff take the room first, the words' strokes the rest,
+    // and the table fills without running out.
     auto many = std::make_unique<StrokeList>();
-    for (int i = 0; i < 300; ++i)
-        many->strokes[many->count++] = ShortRect{int16_t(399 - i), 80, int16_t(400 - i), 160};
+    for (int i = 0; i < 300; ++i) {
+        const int16_t top = i < 60 ? 20 : 80;
+        const int16_t bottom = i < 60 ? 40 : 160;
+        many->strokes[many->count++] = ShortRect{int16_t(399 - i), top, int16_t(400 - i), bottom};
+    }
     auto second = Strokes({{10, 80, 10, 160}, {20, 80, 22, 160}});
-    EXPECT_THROW(w.stave->SetUpStems(nullptr, *many, *second), CLocExc_NoEmptyStem);
+    EXPECT_NO_THROW(w.stave->SetUpStems(nullptr, *many, *second));
     EXPECT_EQ(w.stave->StemCount(), 255);
     EXPECT_EQ(w.stave->ExtraStrokeCount(), 1); // the zero-width stroke is ignored
+    const std::vector<int> lefts = Lefts(*w.stave);
+    EXPECT_EQ(std::count_if(lefts.begin(), lefts.end(), [](int left) { return left <= 339; }), 240);
+    EXPECT_EQ(std::count_if(lefts.begin(), lefts.end(), [](int left) { return left > 339; }), 15);
 
     CLocStave& s = *w.stave;
     s.RemoveStem(254);
