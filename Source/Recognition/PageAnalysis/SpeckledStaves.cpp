@@ -956,8 +956,13 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table)
 bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned)
 {
     const int count = std::min(table.staffCount, kMaxStaves);
-    if (count == 0 || count > 3)
+    if (count == 0)
         return false;
+    // A turned page whose staves a quarter were read in part: the staircase
+    // dashes of its thin lines chained over each line's own columns, and a
+    // staff whose lines kept fewer of them chained into none.
+    if (count > 3)
+        return turned && StaffFragmentsMakeAShare(table, 4);
     if (turned)
         return true;
     for (int i = 0; i < count; ++i) {

@@ -90,7 +90,10 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table);
 // Whether a page's staves as read may lack one the specks show: three
 // staves or fewer read along a slant (on a turned page, or a staff whose
 // top line drifts a third of a space over its width), where the line
-// pieces of a short or an indented staff fail to chain beside whole ones.
+// pieces of a short or an indented staff fail to chain beside whole ones;
+// or, on a turned page, more staves of which a quarter hold fewer than five
+// lines, where the dashes of thin lines chained over each line's own
+// columns and left some staves no line at all.
 bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned);
 
 // Whether the table's staves, four or more, leave a gap where one is

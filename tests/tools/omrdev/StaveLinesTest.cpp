@@ -527,3 +527,31 @@ TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWh
         EXPECT_NEAR(staff.lineSpacing, 17, 1) << "staff " << i;
     }
 }
+
+TEST(StaveLines, WholeStavesAScanLeftAsSpecksBetweenPartlyReadOnesOfATurnedPageAreFound)
+{
+    // The top two systems of a 200 dpi scan-like choir page, slanted 0.4
+    // degrees: its thin lines are staircase dashes, each line kept over its
+    // own columns. Turned level, the first system's bass, the second's
+    // soprano and tenor chained into no staff at all, and three of the five
+    // staves read kept four lines or three: the systems were read as 3 and 2
+    // staves, every note of the lost staves given to others. Their specks
+    // still show them, and a page that read so many of its staves in part
+    // is searched for whole ones lost beside them.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("choir-staves-lost-whole-on-a-turned-page-verovio-200dpi-scan-g4.tif", ctx, 8));
+    const StaffTable& t = *ctx.staffTable;
+    EXPECT_EQ(LastStaffOfSystem(t, 0), 3);
+    EXPECT_EQ(LastStaffOfSystem(t, 4), 7);
+    // The staves found from their specks, where the turn put their top lines.
+    for (auto [s, top] : {std::pair{3, 506}, std::pair{4, 701}, std::pair{6, 984}}) {
+        const StaffEntry& staff = t.entries[s];
+        ASSERT_GE(staff.breakpointCount, 1) << "staff " << s;
+        EXPECT_EQ(staff.breakpoints[0].lineCount, 5) << "staff " << s;
+        EXPECT_NEAR(staff.breakpoints[0].lineY[0], top, 2) << "staff " << s;
+        EXPECT_NEAR(staff.lineSpacing, 12, 1) << "staff " << s;
+        EXPECT_LT(staff.left, 130) << "staff " << s;
+        EXPECT_GT(staff.right, 1300) << "staff " << s;
+    }
+}
