@@ -390,6 +390,51 @@ FlagRoots CountFlagRoots(const CRunImage& runs, const IntRect& stem, int side, i
     return best;
 }
 
+// The flags' teeth in the cleaned profile: each flag leaves the stem with
+// a sharp edge on the head's side and thins out gently towards the free
+// end, so the profile rises within a few rows to a peak and falls from it
+// over many. A scan can run the flags' roots together beside the stem and
+// blur the network's square, yet their outer strokes stay apart. Only rows
+// short of the head count: the head and what stands beside it end the
+// profile with a rise of their own.
+int CountFlagTeeth(const std::vector<int>& v, int side, int sp)
+{
+    const int h = int(v.size());
+    const int toFree = side == 1 ? -1 : 1;
+    const int minPeak = std::max(3, (2 * sp) / 5);
+    const int edgeRows = 3;
+    const int minFall = std::max(4, sp / 4);
+    const int beforeHead = h - (3 * sp) / 4;
+    int teeth = 0, lastPeak = -h;
+    for (int n = 0; n < beforeHead; ++n) {
+        const int k = side == 1 ? n : h - 1 - n;
+        const int value = v[std::size_t(k)];
+        if (value < minPeak || std::abs(k - lastPeak) < sp / 2)
+            continue;
+        bool peak = true;
+        for (int d = -2; d <= 2 && peak; ++d)
+            if (d != 0 && k + d >= 0 && k + d < h && v[std::size_t(k + d)] > value)
+                peak = false;
+        bool edge = false;
+        for (int d = 1; d <= edgeRows && peak && !edge; ++d) {
+            const int i = k - toFree * d;
+            edge = i >= 0 && i < h && 2 * v[std::size_t(i)] <= value;
+        }
+        int fall = 0;
+        for (int i = k + toFree, previous = value; edge && i >= 0 && i < h; i += toFree, ++fall) {
+            const int next = v[std::size_t(i)];
+            if (3 * next <= value || next > previous)
+                break;
+            previous = next;
+        }
+        if (edge && fall >= minFall) {
+            ++teeth;
+            lastPeak = k;
+        }
+    }
+    return teeth;
+}
+
 } // namespace
 
 void CleanFlagProfile(std::vector<int>& v, int limit)
@@ -471,7 +516,13 @@ int CountStemFlags(CPageLocator& locator, const IntRect& stem, int side, IntRect
     const int flags = code - kCodeFirstFlag + 1;
     const FlagRoots found = CountFlagRoots(runs, stem, side, flags, params);
     const int roots = found.crossed && found.joined >= 1 ? found.joined : found.runs >= 2 ? found.runs : flags;
-    return std::min(roots, flags);
+    const int counted = std::min(roots, flags);
+    // A scan runs the roots of a 32nd's or a 64th's flags together, and the
+    // network on the blurred square reads one flag fewer; where the profile
+    // holds one tooth more than both agree on, each tooth is a flag. Fewer
+    // teeth say nothing: flags that run together make a single tooth.
+    const int teeth = CountFlagTeeth(profile, side, params.staff->lineSpacing);
+    return teeth == counted + 1 && teeth <= kMaxFlags ? teeth : counted;
 }
 
 int CountHymnalFlags(const CRunImage& runs, const IntRect& stem, int side, IntRect& flagBox, const StaveParams& params)

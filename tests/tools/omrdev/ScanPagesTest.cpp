@@ -192,6 +192,34 @@ TEST(ScanPages, AFlagPastAStemThatStepsAsideIsCounted)
     EXPECT_EQ(flagged, 2);
 }
 
+TEST(ScanPages, FlagsWhoseRootsAScanRunsTogetherAreCountedByTheirTeeth)
+{
+    // Staves of scan-like 300 dpi pages by LilyPond, the rest of each page
+    // made white so that it is turned as scanned. The scan runs the roots
+    // of the flags together beside the stem, and the flag network read one
+    // flag fewer on the blurred square; each flag's outer stroke still
+    // stands apart. Read one short, the note took the next one's onset and
+    // the rest of the bar came late.
+    struct Case {
+        const char* page;
+        int x; // the stem's column as the page is turned level
+        int flags;
+    };
+    const Case cases[] = {
+        // s01006 p1, bar 2: the A5 thirty-second under the fermata.
+        {"thirty-second-flags-run-together-lilypond-300dpi-scan-g4.tif", 500, 3},
+        // s01011 p1, bar 3: the chord of sixty-fourths from C#5 to C6.
+        {"sixty-fourth-chord-flags-run-together-lilypond-300dpi-scan-g4.tif", 1639, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+        const StemReading* pStem = NearestStem(ReadStems(page), 0, c.x);
+        ASSERT_NE(pStem, nullptr);
+        EXPECT_EQ(pStem->flags, c.flags);
+    }
+}
+
 TEST(ScanPages, LeftoverInkOfAScanIsARestOnlyWhereTheCleanLineHasOne)
 {
     // Lines of benchmark pages and their scan-like twins. What the notes
