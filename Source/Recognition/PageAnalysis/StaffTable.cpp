@@ -304,20 +304,47 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
         for (const Piece& p : pieces)
             sorted[starts[std::size_t(p.dx + middle)]++] = {p.y + margin, p.weight};
     }
-    for (int drift = -maxDrift; drift <= maxDrift; ++drift) {
-        std::fill(rows.begin(), rows.end(), 0);
-        // The row each piece's line has at the middle column, in 16-bit
-        // fixed point, rounded.
-        const int64_t slope = (int64_t(drift) << 16) / width;
-        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-            const int offset = int((slope * columns[c].dx + 0x8000) >> 16);
-            for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i)
-                rows[std::size_t(sorted[i].first - offset)] += sorted[i].second;
+    // Level, each piece lies on the row it was read on. From one drift to
+    // the next a column's offset moves by a row at the most, and only about
+    // a quarter of the columns' offsets move: the sharpness follows the
+    // pieces that move, each changing two rows' squares, rather than
+    // binning every piece at every drift. Exact in whole numbers, so every
+    // drift's sharpness is the one binning all pieces gives.
+    for (const auto& [row, weight] : sorted)
+        rows[std::size_t(row)] += weight;
+    int64_t level = 0;
+    for (const int64_t r : rows)
+        level += r * r;
+    sharpness[std::size_t(maxDrift)] = level;
+    const std::vector<int64_t> levelRows = rows;
+    std::vector<int32_t> offsets(columns.size());
+    for (const int direction : {1, -1}) {
+        if (direction < 0) {
+            rows = levelRows;
+            std::fill(offsets.begin(), offsets.end(), 0);
         }
-        int64_t sum = 0;
-        for (const int64_t r : rows)
-            sum += r * r;
-        sharpness[std::size_t(drift + maxDrift)] = sum;
+        int64_t sum = level;
+        for (int drift = direction; std::abs(drift) <= maxDrift; drift += direction) {
+            // The row each piece's line has at the middle column, in 16-bit
+            // fixed point, rounded.
+            const int64_t slope = (int64_t(drift) << 16) / width;
+            for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+                const int offset = int((slope * columns[c].dx + 0x8000) >> 16);
+                const int was = offsets[c];
+                if (offset == was)
+                    continue;
+                offsets[c] = offset;
+                for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i) {
+                    int64_t& from = rows[std::size_t(sorted[i].first - was)];
+                    int64_t& to = rows[std::size_t(sorted[i].first - offset)];
+                    const int64_t w = sorted[i].second;
+                    sum += 2 * w * (to - from + w);
+                    from -= w;
+                    to += w;
+                }
+            }
+            sharpness[std::size_t(drift + maxDrift)] = sum;
+        }
     }
     // On a tie the smaller drift wins: a drift whose pieces land on the same
     // rows as the level's is no slant.

@@ -282,7 +282,8 @@ TEST(StaffTable, SkewFromTheLongRunsOfAPageWhoseLinesBrokeUp)
     } cases[] = {
         {1.0, 57},    // 1 / tan(1 degree) = 57.3
         {-0.7, -82},  // 81.8
-        {0.25, 229},
+        {0.25, 230},  // 229.2
+        {-2.5, -23},  // 22.9, near the steepest slant searched
         {0, 0},
     };
     for (const Case& c : cases) {
@@ -298,10 +299,9 @@ TEST(StaffTable, SkewFromTheLongRunsOfAPageWhoseLinesBrokeUp)
         for (int x = 300; x < 2100; x += 40) // letters of a line of words
             page.Fill(x, 1100 + int(std::lround((x - 1200) * slope)), x + 20, 1130 + int(std::lround((x - 1200) * slope)));
         const int32_t skew = EstimateSkewFromRuns(page.Runs(), page.sixthInch);
-        if (c.skew == 0)
-            EXPECT_EQ(skew, 0);
-        else
-            EXPECT_NEAR(skew, c.skew, std::abs(c.skew) / 50 + 1) << c.degrees;
+        // To the column: the sharpest of all drifts searched, either way
+        // from level, and the parabola through its neighbours.
+        EXPECT_EQ(skew, c.skew) << c.degrees;
     }
 
     // A blank page, and one of specks, show no slant.
