@@ -638,10 +638,27 @@ int TupletNumberReader::ReadDigit(const IntRect& search, const StaffEntry& staff
                 continue;
             pTried->push_back(candidate);
             digit = OcrDigitIn(candidate, staff);
-            if (digit >= 0) {
-                found = candidate;
-                break;
+            if (digit < 0)
+                continue;
+            found = candidate;
+            // An 8 or a 9 read in the box as grown, not the count of the
+            // notes, is read again in the box widened over the ends of its
+            // rows, and the wider reading stands: the classifier reads a 3
+            // short of its arms' ends as a 9, and the group took that
+            // ratio. Other digits keep their first reading (widened by a
+            // column, a 5 can read as a 3).
+            const IntRect wider = widened(candidate);
+            if (digit >= 8 && digit != m_nExpected && !(wider == candidate) &&
+                std::find(pTried->begin(), pTried->end(), wider) == pTried->end() && !LetterOver(wider)) {
+                pTried->push_back(wider);
+                IntRect box = wider;
+                const int again = OcrDigitIn(box, staff);
+                if (again >= 0) {
+                    digit = again;
+                    found = wider;
+                }
             }
+            break;
         }
         // A scan can part a stroke of the digit from the rest by a white
         // column (a 3's lower arm) and leave a dash of a bracket's line a

@@ -161,6 +161,54 @@ TEST(TupletNumbers, ADigitAScanPartedByAWhiteColumnIsReadWhereItIsTheCountOfTheN
     EXPECT_EQ(reader.ReadNumber(search, page.staff, &found), -1);
 }
 
+TEST(TupletNumbers, ADigitIsReadWithTheEndsOfItsArmsBesideTheInkGrownFromItsMiddle)
+{
+    // A bracketed 3 as a 200 dpi scan left it (space 11) between the ends
+    // of its bracket's halves, the right one meeting its top arm. The ink
+    // grown from the middle column misses its lower arm's end (columns
+    // 15-17 here); the classifier read that box as a 9, and the group under
+    // the bracket took a ratio of 9.
+    const char* const rows[] = {
+        ".....................#####...................",
+        "....................##..####.................",
+        "...................###...###.................",
+        "...................###...###.............####",
+        "...................###...###.........######..",
+        "........................####....######.......",
+        ".......................####.....##...........",
+        "....................######...................",
+        "....................#####....................",
+        "......................###....................",
+        "........####...........###...................",
+        "...########.....##.....###...................",
+        "#######........####...####...................",
+        "##.............####...####...................",
+        "...............###...####....................",
+        "................########.....................",
+        "..................####.......................",
+    };
+    constexpr int x0 = 480;
+    constexpr int y0 = 150;
+    TestPage bits(1000, 400, 200);
+    const StaffEntry staff = LevelStaffEntry(0, 1000, 200, 11);
+    for (int j = 0; j < 5; ++j)
+        bits.Fill(0, 200 + 11 * j, 1000, 202 + 11 * j);
+    for (int y = 0; y < int(std::size(rows)); ++y)
+        for (int x = 0; rows[y][x] != '\0'; ++x)
+            if (rows[y][x] == '#')
+                bits.Set(x0 + x, y0 + y);
+    bits.Runs();
+    const auto ocr = [](const IntRect& r) {
+        if (r.Height() < 15)
+            return -1;
+        return r.left <= x0 + 15 && r.right >= x0 + 28 ? 3 : 9;
+    };
+    TupletNumberReader reader(*bits.runs, nullptr, ocr);
+    IntRect found;
+    EXPECT_EQ(reader.ReadNumber({x0 + 12, y0 + 4, x0 + 31, y0 + 18}, staff, &found), 3);
+    EXPECT_LE(found.left, x0 + 15);
+}
+
 TEST(TupletNumbers, ABracketTheTextEngineReadAsAWordHidesNoDigitAndAWordStillDoes)
 {
     // A 5 under a word the page's text engine read across it: a bracket
