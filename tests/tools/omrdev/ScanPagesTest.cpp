@@ -214,7 +214,8 @@ TEST(ScanPages, FlagsWhoseRootsAScanRunsTogetherAreCountedByTheirTeeth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
-        const StemReading* pStem = NearestStem(ReadStems(page), 0, c.x);
+        const std::vector<StemReading> stems = ReadStems(page);
+        const StemReading* pStem = NearestStem(stems, 0, c.x);
         ASSERT_NE(pStem, nullptr);
         EXPECT_EQ(pStem->flags, c.flags);
     }
