@@ -215,10 +215,11 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         // Staves whose lines are mostly not there: a beam and a row of text
         // chained into lines beside the specks of the true ones. Or, on a
         // slanted page of a few staves, a short or indented staff whose line
-        // pieces did not chain beside the whole ones: the specks' rows show
-        // it.
+        // pieces did not chain beside the whole ones, or a turned page that
+        // read a quarter of its staves in part and lost others whole: the
+        // specks' rows show it.
         const bool lacking = StavesLackTheirLines(runImage, *staffTable);
-        if ((lacking || StavesMayLackASlantedStaff(*staffTable, deskewDegrees != 0)) &&
+        if ((lacking || StavesMayLackASlantedStaff(*staffTable, deskewDegrees != 0, finder.StavesReadInPart())) &&
             readSpeckledStaves(!lacking) < 0)
             return StaveResult::Failed;
     } else {

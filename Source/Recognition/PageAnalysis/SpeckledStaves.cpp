@@ -953,16 +953,16 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table)
     return 3 * shares[shares.size() / 2] < 1.0;
 }
 
-bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned)
+bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned, int readInPart)
 {
     const int count = std::min(table.staffCount, kMaxStaves);
     if (count == 0)
         return false;
-    // A turned page whose staves a quarter were read in part: the staircase
+    // A turned page that read a quarter of its staves in part: the staircase
     // dashes of its thin lines chained over each line's own columns, and a
     // staff whose lines kept fewer of them chained into none.
     if (count > 3)
-        return turned && StaffFragmentsMakeAShare(table, 4);
+        return turned && 4 * readInPart >= count;
     if (turned)
         return true;
     for (int i = 0; i < count; ++i) {

@@ -91,10 +91,11 @@ bool StavesLackTheirLines(const CRunImage& image, const StaffTable& table);
 // staves or fewer read along a slant (on a turned page, or a staff whose
 // top line drifts a third of a space over its width), where the line
 // pieces of a short or an indented staff fail to chain beside whole ones;
-// or, on a turned page, more staves of which a quarter hold fewer than five
-// lines, where the dashes of thin lines chained over each line's own
-// columns and left some staves no line at all.
-bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned);
+// or, on a turned page, more staves of which a quarter were read with fewer
+// than five lines (readInPart, before lost lines were put back), where the
+// dashes of thin lines chained over each line's own columns and left some
+// staves no line at all.
+bool StavesMayLackASlantedStaff(const StaffTable& table, bool turned, int readInPart);
 
 // Whether the table's staves, four or more, leave a gap where one is
 // missing: between two staves a step from top line to top line of seven

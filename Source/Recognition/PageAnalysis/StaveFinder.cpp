@@ -3042,6 +3042,13 @@ static void DropOuterLine(StaffEntry& entry, int side)
     SetStaffEntrySpacing(entry);
 }
 
+int CStaveFinder::StavesReadInPart() const
+{
+    const int count = std::min<int>(int(staves_.size()), kMaxStaves);
+    return int(std::count_if(staves_.begin(), staves_.begin() + count,
+                             [](const std::unique_ptr<StaveFinderStaff>& s) { return s->lines.size() < 5; }));
+}
+
 bool CStaveFinder::WriteStaffTable(StaffTable& table) const
 {
     const int count = std::min<int>(int(staves_.size()), kMaxStaves);
@@ -3396,7 +3403,7 @@ bool LevelStaffLines(const StaffEntry& grid, int lost, int& y0, int& y3, int& g)
         lowest = std::max<int>(lowest, grid.breakpoints[k].lineY[0]);
     }
     const int spaces = 4 - lost;
-    if (lowest - highest > 1 || spaces < 1)
+    if (spaces < 1)
         return false;
     StaveBreakpoint at;
     at.x = grid.left;
@@ -3406,7 +3413,7 @@ bool LevelStaffLines(const StaffEntry& grid, int lost, int& y0, int& y3, int& g)
     y0 = at.lineY[0];
     y3 = at.lineY[spaces];
     g = (y3 - y0 + spaces / 2) / spaces;
-    return g >= 4;
+    return g >= 4 && lowest - highest <= std::max(1, g / 6);
 }
 
 int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)

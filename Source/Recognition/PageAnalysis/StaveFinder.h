@@ -67,6 +67,9 @@ public:
     const std::vector<IntRect>& Pieces() const { return pieces_; }
     const std::vector<std::unique_ptr<StaveFinderLine>>& Lines() const { return lines_; }
     const std::vector<std::unique_ptr<StaveFinderStaff>>& Staves() const { return staves_; }
+    // How many of the staves the table takes hold fewer than five lines, as
+    // read: before the table puts lost lines back.
+    int StavesReadInPart() const;
     double MeanPieceThickness() const { return meanPieceThickness_; }
     // The tallest piece that can start a line: twice the mean piece
     // thickness (rounded) plus one.

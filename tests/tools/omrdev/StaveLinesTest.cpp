@@ -554,4 +554,17 @@ TEST(StaveLines, WholeStavesAScanLeftAsSpecksBetweenPartlyReadOnesOfATurnedPageA
         EXPECT_LT(staff.left, 130) << "staff " << s;
         EXPECT_GT(staff.right, 1300) << "staff " << s;
     }
+    // The first system's soprano kept its upper four lines and its tenor its
+    // upper three, each drifting two rows over the width where the turn
+    // left it: their clefs name the lines lost below, and a staff that
+    // level is no slanted one read as it lies.
+    for (auto [s, top] : {std::pair{0, 94}, std::pair{2, 368}}) {
+        const StaffEntry& staff = t.entries[s];
+        for (int k = 0; k < staff.breakpointCount; ++k) {
+            const StaveBreakpoint& bp = staff.breakpoints[k];
+            ASSERT_EQ(bp.lineCount, 5) << "staff " << s << " bp " << k;
+            EXPECT_NEAR(bp.lineY[0], top, 2) << "staff " << s << " bp " << k;
+            EXPECT_NEAR(bp.lineY[4] - bp.lineY[0], 48, 2) << "staff " << s << " bp " << k;
+        }
+    }
 }
