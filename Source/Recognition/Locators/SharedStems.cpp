@@ -222,9 +222,15 @@ int SharedStemOwner(CPageLocator& locator, int i, int j, int b, int k)
         const IntRect& a = s.Note(n).HeadRect;
         const IntRect& c = p.Note(n).HeadRect;
         // The two copies read this head at different places: the copy
-        // whose ledger lines lie nearer its staff read it right.
-        if (1000 * IntRectOverlapArea(a, c) < 750 * std::min(Area(a), Area(c)))
-            return upper.DistanceToStaff(Sized(s.LedgerRect)) > lower.DistanceToStaff(Sized(p.LedgerRect)) ? i : b;
+        // whose ledger lines lie nearer its staff read it right. A copy
+        // with no ledger lines reads its head beside its staff, as near as
+        // the head lies (a scan's D under the bottom line, read a few rows
+        // lower by the staff below as its G three octaves up, went there).
+        if (1000 * IntRectOverlapArea(a, c) < 750 * std::min(Area(a), Area(c))) {
+            const int upperReach = upper.DistanceToStaff(Sized(s.LedgerRect.IsEmpty() ? a : s.LedgerRect));
+            const int lowerReach = lower.DistanceToStaff(Sized(p.LedgerRect.IsEmpty() ? c : p.LedgerRect));
+            return upperReach > lowerReach ? i : b;
+        }
         if ((2 * a.top - 1 + a.Height()) / 2 <= f)
             ++above;
         else

@@ -480,3 +480,26 @@ TEST(LocateStems, AStaffWithMoreStrokesThanRoomForStemsKeepsTheStemsOfItsNotes)
     for (const int x : stems)
         EXPECT_NE(StemWithHeadNear(stave, x), nullptr) << "no stem with a head at x " << x;
 }
+
+TEST(LocateStems, AHeadUnderTheBottomLineKeepsItsStemOverTheStaffBelow)
+{
+    // s01004 by LilyPond p2 at 200 dpi, scan-like: the second and third
+    // staves of the page (bar 31). A D eighth whose head hangs under the
+    // upper staff's bottom line has its stem down into the gap, so the
+    // staff below reads a copy of it too; that copy read the head a few
+    // rows lower, as a G with ledger lines. The upper copy, without ledger
+    // lines, was measured as far from its staff and given up: the lower
+    // staff kept a G three octaves up, and its voices were read apart.
+    using qv::omrdev_test::LocatedPage;
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                     "/head-under-the-bottom-line-over-a-lower-staff-lilypond-200dpi-scan-g4.tif");
+    ASSERT_EQ(page.locator->StaveCount(), 2);
+    EXPECT_NE(StemWithHeadNear(*page.locator->GetStave(0), 1194), nullptr);
+    // The lower staff's own chord stands at the same column, under the gap.
+    CLocStave& lower = *page.locator->GetStave(1);
+    for (int n = 0; n < lower.StemCount(); ++n) {
+        const CLocStem& stem = lower.GetStem(n);
+        EXPECT_FALSE(std::abs(stem.StemRect.left - 1193) <= 3 && stem.StemRect.bottom < 200)
+            << "the lower staff took the stem at x " << stem.StemRect.left;
+    }
+}
