@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -299,6 +303,70 @@ inline int CountInWords(const uint64_t* row, int first, int last, uint64_t head,
 }
 
 const bool kHasPopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") != 0);
+
+// AddBlackColumns with the 256-bit vector instructions (most processors
+// since 2013; the build may not assume them): a row's word becomes 64 byte
+// lanes, each all ones where its column's bit is set, and is taken from 64
+// byte-wide counters held in two registers, a few instructions a row for
+// the word's 64 columns. The counters go into counts every 255 rows, before
+// a byte can overflow. The words hold their columns from the highest bit
+// down, as the row's bytes did.
+[[gnu::target("avx2")]] void AddBlackColumnsByVectors(const uint64_t* bits, std::size_t wordsPerRow, int top,
+                                                      int bottom, int from, int to, int32_t* counts)
+{
+    const int first = from / 64, last = (to - 1) / 64;
+    const uint64_t head = ~uint64_t(0) >> (from % 64);
+    const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+    // Column c of a word is bit 7 - c % 8 of its byte 7 - c / 8: the byte
+    // each lane takes from the word spread over both halves, and its bit.
+    const __m256i lowBytes = _mm256_setr_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, //
+                                              5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4);
+    const __m256i highBytes = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, //
+                                               1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i laneBits = _mm256_set1_epi64x(int64_t(0x0102040810204080));
+    alignas(32) uint8_t lanes[64];
+    for (int k = first; k <= last; ++k) {
+        const uint64_t mask = (k == first ? head : ~uint64_t(0)) & (k == last ? tail : ~uint64_t(0));
+        const int x0 = std::max(from, 64 * k), x1 = std::min(to, 64 * (k + 1));
+        for (int y0 = top; y0 < bottom; y0 += 255) {
+            const int y1 = std::min(bottom, y0 + 255);
+            __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+            const uint64_t* word = bits + std::size_t(y0) * wordsPerRow + std::size_t(k);
+            for (int y = y0; y < y1; ++y, word += wordsPerRow) {
+                const uint64_t w = *word & mask;
+                if (w == 0)
+                    continue;
+                const __m256i all = _mm256_set1_epi64x(int64_t(w));
+                const __m256i l = _mm256_and_si256(_mm256_shuffle_epi8(all, lowBytes), laneBits);
+                const __m256i h = _mm256_and_si256(_mm256_shuffle_epi8(all, highBytes), laneBits);
+                low = _mm256_sub_epi8(low, _mm256_cmpeq_epi8(l, laneBits));
+                high = _mm256_sub_epi8(high, _mm256_cmpeq_epi8(h, laneBits));
+            }
+            if (x0 == 64 * k && x1 == 64 * (k + 1)) {
+                // Sixteen lanes at a time widened to 16 bits, then each eight
+                // to 32.
+                const __m128i sixteens[4] = {_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1),
+                                             _mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1)};
+                int32_t* out = counts + (x0 - from);
+                for (int g = 0; g < 4; ++g) {
+                    const __m256i wide = _mm256_cvtepu8_epi16(sixteens[g]);
+                    __m256i* at = reinterpret_cast<__m256i*>(out + 16 * g);
+                    _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at),
+                                                             _mm256_cvtepu16_epi32(_mm256_castsi256_si128(wide))));
+                    _mm256_storeu_si256(at + 1, _mm256_add_epi32(_mm256_loadu_si256(at + 1),
+                                                                 _mm256_cvtepu16_epi32(_mm256_extracti128_si256(wide, 1))));
+                }
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), low);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 32), high);
+                for (int x = x0; x < x1; ++x)
+                    counts[x - from] += lanes[x - 64 * k];
+            }
+        }
+    }
+}
+
+const bool kColumnsByVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 #endif
 
 } // namespace
@@ -420,6 +488,12 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
     }();
     if (from >= to || top >= bottom)
         return;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kColumnsByVectors) {
+        AddBlackColumnsByVectors(rowBits_.data(), std::size_t(wordsPerRow_), top, bottom, from, to, counts);
+        return;
+    }
+#endif
     const int first = from / 64, last = (to - 1) / 64;
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);

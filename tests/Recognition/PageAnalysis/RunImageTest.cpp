@@ -173,6 +173,15 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
             expectedSum += expected;
         }
         ASSERT_EQ(sum, expectedSum);
+        // Its column counts added to counts already held (the line test
+        // adds the rows around a band to the band's own), at every height.
+        std::vector<int32_t> added(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x)
+            added[std::size_t(x)] = 1000 + x;
+        runs.AddBlackColumns(top, top + h, left, left + w, added.data());
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(added[std::size_t(x)], 1000 + x + profile[std::size_t(x)])
+                << "column " << left + x << " of rect " << left << "," << top << " " << w << "x" << h;
         // The same rectangle's row profile, read from all its rows at once.
         std::vector<int16_t> rowProfile(static_cast<std::size_t>(h));
         runs.RowProfile(r, lo, hi, mean, rowProfile.data());
