@@ -3049,6 +3049,38 @@ int CStaveFinder::StavesReadInPart() const
                              [](const std::unique_ptr<StaveFinderStaff>& s) { return s->lines.size() < 5; }));
 }
 
+// The side (+1 bottom, -1 top) of a six-line staff whose outer line there
+// stands well within a space of the next line while the other five lie
+// evenly: a beam or a slanted run along the staff's edge taken for a line.
+// 0 where no such line is.
+static int OffGridOuterLine(const StaffEntry& entry)
+{
+    if (entry.breakpoints[0].lineCount != 6)
+        return 0;
+    for (int side : {1, -1}) {
+        int off = 0;
+        for (int k = 0; k < kMaxBreakpoints; ++k) {
+            const StaveBreakpoint& bp = entry.breakpoints[k];
+            if (bp.lineCount != 6)
+                return 0;
+            int gaps[5];
+            for (int j = 0; j < 5; ++j)
+                gaps[j] = bp.lineY[j + 1] - bp.lineY[j];
+            const int outer = side > 0 ? gaps[4] : gaps[0];
+            const int* inner = side > 0 ? gaps : gaps + 1;
+            const int low = *std::min_element(inner, inner + 4), high = *std::max_element(inner, inner + 4);
+            const int sum = inner[0] + inner[1] + inner[2] + inner[3];
+            const int tolerance = std::max(2, sum / 24);
+            // Closer than seven eighths of a space.
+            if (high - low <= tolerance && outer > 0 && 32 * outer < 7 * sum)
+                ++off;
+        }
+        if (2 * off > kMaxBreakpoints)
+            return side;
+    }
+    return 0;
+}
+
 bool CStaveFinder::WriteStaffTable(StaffTable& table) const
 {
     const int count = std::min<int>(int(staves_.size()), kMaxStaves);
@@ -3066,6 +3098,9 @@ bool CStaveFinder::WriteStaffTable(StaffTable& table) const
         if (side != 0 && other >= 0 && other < count && OuterLineHeldBy(table.entries[i], side, table.entries[other]))
             DropOuterLine(table.entries[i], side);
     }
+    for (int i = 0; i < count; ++i)
+        if (const int side = OffGridOuterLine(table.entries[i]); side != 0)
+            DropOuterLine(table.entries[i], side);
     return true;
 }
 

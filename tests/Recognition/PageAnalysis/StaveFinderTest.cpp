@@ -312,6 +312,30 @@ TEST(StaveFinder, TablatureAndPercussionLinesAreKept)
     EXPECT_EQ(f.table->entries[2].lineSpacing, f.finder->PageLineSpacing());
 }
 
+TEST(StaveFinder, AnOuterSixthLineWellWithinASpaceOfTheStaffIsDropped)
+{
+    // Lines 19 apart with a sixth 15 under the fifth or over the first: on
+    // a scan the linker can follow a beam slanting from one line to the
+    // next and leave a line of the pieces it passed over. Read with six
+    // lines, every head of the staff stood a step off. Six lines evenly
+    // apart (tablature) stay six.
+    TestPage page(1200, 800);
+    for (int y : {100, 119, 138, 157, 176, 191, 300, 319, 338, 357, 376, 395, 485, 500, 519, 538, 557, 576})
+        page.Fill(100, y, 1100, y + 3);
+    CStaveFinder finder(&page.Runs(), &page.info);
+    AddStaves(finder,
+              {{100, 119, 138, 157, 176, 191}, {300, 319, 338, 357, 376, 395}, {485, 500, 519, 538, 557, 576}}, 3);
+    StaffTable table;
+    ASSERT_TRUE(finder.WriteStaffTable(table));
+    EXPECT_EQ(LineCounts(table), (std::vector<int>{5, 6, 5}));
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        EXPECT_NEAR(table.entries[0].breakpoints[k].lineY[4], 177, 1) << "bp " << k;
+        EXPECT_NEAR(table.entries[2].breakpoints[k].lineY[0], 501, 1) << "bp " << k;
+    }
+    EXPECT_EQ(table.entries[0].lineSpacing, 19);
+    EXPECT_EQ(table.entries[2].lineSpacing, 19);
+}
+
 TEST(StaveFinder, OneLineWithoutInkAboveIsDropped)
 {
     TestPage page(1400, 900);
