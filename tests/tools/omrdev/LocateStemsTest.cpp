@@ -503,3 +503,17 @@ TEST(LocateStems, AHeadUnderTheBottomLineKeepsItsStemOverTheStaffBelow)
             << "the lower staff took the stem at x " << stem.StemRect.left;
     }
 }
+
+TEST(LocateStems, AHeadAScanRanIntoTheHeadBesideItIsMeasuredAtAHeadsWidth)
+{
+    // s01004 by Verovio p1 at 200 dpi, scan-like: the upper staff of the
+    // third system (bar 10). The quintuplet's first D, its stem down from
+    // the head's left, stands so close to the next chord's C that the scan
+    // ran the two heads into one blob, ink a head and a half wide and more
+    // at the D's rows. Measured as one head it was too wide for any, the
+    // stem kept no head, and the bar's first eighths were read as quarters.
+    using qv::omrdev_test::LocatedPage;
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/head-a-scan-ran-into-the-next-head-verovio-200dpi-scan-g4.tif");
+    ASSERT_GE(page.locator->StaveCount(), 1);
+    EXPECT_NE(StemWithHeadNear(*page.locator->GetStave(0), 914), nullptr);
+}
