@@ -437,6 +437,20 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
         // lying along it takes the middle, a scan drops a stretch) holds no
         // staff of five lines until the repair joins the halves. Where the
         // page has a staff of five lines the repair comes after the filter.
+        // Nor does a page whose one staff changes its lines from measure to
+        // measure, where a name chained onto a line kept that line from the
+        // others' group: cut off, the lines group again.
+        if (CutNamesOffLinesBetweenNeighbours()) {
+            for (auto& staff : staves_)
+                DeleteStaff(*staff);
+            RemoveDeleted();
+            GroupLinesIntoStaves();
+            for (auto& line : lines_)
+                ComputeMeanY(*line);
+            SplitStaves();
+            SplitFarApartLines();
+            JoinInterleavedStaves(true);
+        }
         JoinInterleavedStaves();
         RepairStaves();
         if (!FilterStaves())
@@ -1764,6 +1778,80 @@ void CStaveFinder::CutNamesOffLines()
         break;
     }
     RejoinNamedLinesOfShortStaves();
+}
+
+bool CStaveFinder::CutNamesOffLinesBetweenNeighbours()
+{
+    bool cut = false;
+    // Lines of one staff: a ninth of an inch apart at most.
+    const int reach = 2 * runImage_->SixthInch() / 3;
+    std::vector<StaveFinderLine*> all;
+    for (const auto& s : staves_)
+        if (!s->deleted)
+            all.insert(all.end(), s->lines.begin(), s->lines.end());
+    auto byRow = [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; };
+    std::sort(all.begin(), all.end(), byRow);
+    for (const auto& s : staves_) {
+        if (s->deleted || s->lines.size() != 1)
+            continue;
+        StaveFinderLine& line = *s->lines.front();
+        const IntRect r = LineRect(line);
+        // What a name chained on lies at other rows: the line is taller
+        // than a line.
+        if (r.Height() <= MaxLineThickness())
+            continue;
+        const int d = r.Width() / 20 + 1;
+        // The nearest line above and below that starts right of this one's
+        // start and runs on to its end.
+        StaveFinderLine* near[2] = {nullptr, nullptr};
+        int gap[2] = {0, 0};
+        // The line's own row lies within its rows, wherever its mean.
+        StaveFinderLine lowest, highest;
+        lowest.meanY = r.top - reach;
+        highest.meanY = r.bottom + reach;
+        const auto from = std::lower_bound(all.begin(), all.end(), &lowest, byRow);
+        const auto to = std::upper_bound(from, all.end(), &highest, byRow);
+        for (auto it = from; it != to; ++it) {
+            StaveFinderLine* m = *it;
+            if (m == &line)
+                continue;
+            const IntRect mr = LineRect(*m);
+            if (mr.left - r.left < d || mr.right < r.right - d || 2 * (mr.left - r.left) > r.Width())
+                continue;
+            // Read on the right half of the stretch they share: what was
+            // chained on at the left lies at other rows.
+            const int dy = m->meanY - LineYOver(line, (mr.left + r.right) / 2, r.right);
+            const int side = dy > 0 ? 1 : 0;
+            if (dy != 0 && (near[side] == nullptr || std::abs(dy) < gap[side])) {
+                near[side] = m;
+                gap[side] = std::abs(dy);
+            }
+        }
+        // Lines of one staff, the line on their grid between them: a space
+        // either way.
+        if (near[0] == nullptr || near[1] == nullptr ||
+            !OneSpace(std::max(gap[0], gap[1]), std::min(gap[0], gap[1])) || std::max(gap[0], gap[1]) > reach)
+            continue;
+        // A name reaches some spaces before the staff.
+        const int start = LineRect(*near[0]).left;
+        if (std::abs(LineRect(*near[1]).left - start) >= d || start - r.left < 3 * std::max(gap[0], gap[1]))
+            continue;
+        // A name lies off the line's row before the staff's start (the
+        // letters' feet, a bracket's tip it chained on through, which may
+        // reach past the start): a line that merely runs on further left
+        // keeps its length.
+        const int space = std::min(gap[0], gap[1]);
+        const int middle = (start + r.right) / 2;
+        const int row = LineYOver(line, middle, r.right);
+        auto offRow = [&](const IntRect& p) { return 4 * std::abs(p.top + p.bottom - 2 * row) > 2 * space; };
+        if (std::none_of(line.pieces.begin(), line.pieces.end(),
+                         [&](const IntRect& p) { return p.left < start && offRow(p); }))
+            continue;
+        std::erase_if(line.pieces, [&](const IntRect& p) { return p.right <= middle && offRow(p); });
+        CutPiecesBefore(*s, start);
+        cut = true;
+    }
+    return cut;
 }
 
 void CStaveFinder::RejoinNamedLinesOfShortStaves()

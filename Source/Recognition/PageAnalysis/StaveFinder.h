@@ -128,6 +128,13 @@ public:
     // (a percussion line, or the middle line of the staff above it joined
     // to one) loses what lies before the staves' start.
     void CutNamesOffLines();
+    // Where no staff has five lines or four to take the staves' start from
+    // (a staff changing its lines at each measure), a line's own neighbours
+    // show it: a line that reaches left of the nearest lines above and
+    // below, which begin together and run to its end, loses what lies
+    // before them, and what it chained on through off its row. True when a
+    // line was cut.
+    bool CutNamesOffLinesBetweenNeighbours();
     // A short staff (the last system stopping partway across the page) ends
     // before the other staves, so that rule misses the name chained onto one
     // of its lines; the line then begins well before the staff's other lines

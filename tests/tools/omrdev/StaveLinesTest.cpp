@@ -568,3 +568,25 @@ TEST(StaveLines, WholeStavesAScanLeftAsSpecksBetweenPartlyReadOnesOfATurnedPageA
         }
     }
 }
+
+TEST(StaveLines, AStaffChangingItsLinesAtEachMeasureIsFoundWhereANameChainedOntoOneOfThem)
+{
+    // A 300 dpi page of two parts: a one-line staff, and a staff that draws
+    // five lines two spaces apart in its first measure and others in the
+    // next two, nine rows of lines in all. No five lines run the whole
+    // width together; the first measure's middle line chained onto the
+    // name "Part 2" (through the bracket's lower tip) and lay apart from
+    // the other four, so the page held no staff at all.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("line-changes-name-chained-onto-a-line-lilypond-300dpi-g4.tif", ctx, 2));
+    const StaffTable& t = *ctx.staffTable;
+    ASSERT_EQ(t.entries[0].breakpoints[0].lineCount, 1);
+    const StaffEntry& changing = t.entries[1];
+    EXPECT_NEAR(changing.left, 295, 6);
+    for (int k = 0; k < changing.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = changing.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 9) << "bp " << k;
+        for (int j = 0; j < 9; ++j)
+            EXPECT_NEAR(bp.lineY[j] + 0.5, 303.55 + 10.378 * j, 1.5) << "bp " << k << " line " << j;
+    }
+}
