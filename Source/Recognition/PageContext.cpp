@@ -1999,15 +1999,22 @@ void PageContext::LocateRests(CPageLocator& locator)
                 continue;
             // Its dots: small round blots just after it, a space apart at
             // most, level with the rest (a whole or half rest's dot stands
-            // in the space beside its block).
+            // in the space beside its block), at least a fifth of a space
+            // across. The space is the staff's height over four: the whole
+            // spacing rounds it down, and on a staff 18.7 apart a scan's
+            // speck 3 across passed for a dot.
+            const int fourSpaces = pStave != nullptr && pStave->Params().staffHeight > 0
+                                       ? int(pStave->Params().staffHeight)
+                                       : 4 * s;
             int dots = 0, right = rest.right;
             for (std::size_t d = n + 1; d < runs.size() && dots < 2; ++d) {
                 const IntRect& dot = runs[d];
                 if (dot.right <= right)
                     continue;
                 const int middle = (dot.top + dot.bottom) / 2;
-                if (dot.left - right > s || OverlapsTakenColumns(taken, dot) || dot.Width() < s / 5 ||
-                    dot.Height() < s / 5 || dot.Width() > 2 * s / 3 || dot.Height() > 2 * s / 3 ||
+                if (dot.left - right > s || OverlapsTakenColumns(taken, dot) ||
+                    20 * std::min(dot.Width(), dot.Height()) < fourSpaces || dot.Width() > 2 * s / 3 ||
+                    dot.Height() > 2 * s / 3 ||
                     std::abs(dot.Width() - dot.Height()) > std::max(2, s / 4) || middle < rest.top - s / 2 ||
                     middle > rest.bottom + s / 2)
                     break;

@@ -29,5 +29,38 @@ TEST(RestPassPage, ASlursStartBetweenTheLinesIsNoRestAndTheHalfRestStays)
     EXPECT_EQ(halfRests, 1);
 }
 
+TEST(RestPassPage, AScansSpeckAfterARestIsNoDot)
+{
+    // Eighth rests of scan-like LilyPond pages at 300 dpi (crops of one
+    // staff each), a speck 3 pixels across a space or so after each: on
+    // staves 18.7 apart the whole spacing of 18 let it pass as a fifth of
+    // a space, and the rest was read dotted, its bar an eighth's half late.
+    struct Case {
+        const char* page;
+        int left; // the rest's columns in the crop
+        int right;
+    };
+    const Case cases[] = {
+        // s01010 p1, bar 5 of the upper staff.
+        {"eighth-rest-a-speck-after-lilypond-300dpi-scan-g4.tif", 159, 180},
+        // s01011 p1, bar 10 of the lower staff.
+        {"eighth-rest-a-speck-beside-lilypond-300dpi-scan-g4.tif", 249, 271},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+        ASSERT_TRUE(page.failed.empty()) << page.failed;
+        int eighths = 0;
+        for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
+            const int middle = (rest.rect.left + rest.rect.right) / 2;
+            if (rest.first != 5 || middle < c.left - 10 || middle > c.right + 10)
+                continue;
+            ++eighths;
+            EXPECT_EQ(rest.count, 0) << "dots of the rest at " << rest.rect.left;
+        }
+        EXPECT_EQ(eighths, 1);
+    }
+}
+
 } // namespace
 } // namespace qv
