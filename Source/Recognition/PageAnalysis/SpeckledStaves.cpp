@@ -380,6 +380,61 @@ struct SpeckStaffCandidate {
     int64_t score = 0;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Row i of the five lines and four spaces below top rows top to top + 7
+// at spacing sp: its offset where fixed, else each top's row rounded as the
+// search rounds it.
+[[gnu::target("avx2")]] inline __m256i SpeckEightTopsRow(const int32_t* counts, int top, double sp, int offset,
+                                                        bool fixed, int i)
+{
+    if (fixed)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + top + offset));
+    const double o = i < 5 ? i * sp : (i - 5 + 0.5) * sp;
+    int32_t v[8];
+    for (int k = 0; k < 8; ++k)
+        v[k] = counts[std::size_t(SpeckRound(top + k + o))];
+    return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+// The staff search's step for eight top rows at a time, from top on while
+// the eighth is still searched, where the processor has the 256-bit vector
+// instructions: the same whole-number sums and comparisons the search makes
+// four rows at a time (the counts are far below the 32-bit limits). counts:
+// the page's SpeckRowCounts; offsets: the rows of the five lines and four
+// spaces below a top row at spacing sp, fixed where no rounding tips them.
+// Returns the first top row it did not search.
+[[gnu::target("avx2")]] int SearchSpeckTopsEightAtATime(const int32_t* counts, int rows, double sp,
+                                                        const int* offsets, const bool* fixed, int top,
+                                                        std::vector<SpeckStaffCandidate>& best)
+{
+    alignas(32) int32_t scores[8];
+    for (; top + 7 < rows && top + 7 + 4 * sp + 2 < rows; top += 8) {
+        __m256i r[9];
+        for (int i = 0; i < 9; ++i)
+            r[i] = SpeckEightTopsRow(counts, top, sp, offsets[i], fixed[i], i);
+        const __m256i l0 = r[0], l1 = r[1], l2 = r[2], l3 = r[3], l4 = r[4];
+        const __m256i s0 = r[5], s1 = r[6], s2 = r[7], s3 = r[8];
+        const __m256i minLine =
+            _mm256_min_epi32(_mm256_min_epi32(_mm256_min_epi32(l0, l1), _mm256_min_epi32(l2, l3)), l4);
+        const __m256i maxSpace = _mm256_max_epi32(_mm256_max_epi32(s0, s1), _mm256_max_epi32(s2, s3));
+        const __m256i lineSum = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(l0, l1), _mm256_add_epi32(l2, l3)), l4);
+        const __m256i spaceSum = _mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_add_epi32(s2, s3));
+        // 2 * lineSum >= 5 * spaceSum, as "not 5 * spaceSum > 2 * lineSum".
+        const __m256i fiveSpaces = _mm256_add_epi32(_mm256_slli_epi32(spaceSum, 2), spaceSum);
+        const __m256i tooFaint = _mm256_cmpgt_epi32(fiveSpaces, _mm256_add_epi32(lineSum, lineSum));
+        const __m256i standOut = _mm256_andnot_si256(tooFaint, _mm256_cmpgt_epi32(minLine, maxSpace));
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(standOut));
+        if (lanes == 0)
+            continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(scores), _mm256_sub_epi32(lineSum, _mm256_add_epi32(spaceSum, spaceSum)));
+        for (int k = 0; k < 8; ++k)
+            if ((lanes >> k) & 1 && scores[k] > best[std::size_t(top + k)].score)
+                best[std::size_t(top + k)] = {double(top + k), sp, scores[k]};
+    }
+    return top;
+}
+#endif
+
 // A staff whose specks thinned out over part of its width: its music goes
 // on beyond them, strokes down across its lines (stems, barlines, a clef,
 // the signs of its key; a letter of a part name or of the words under it
@@ -585,6 +640,10 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
                 whole = whole && fixed[i];
             }
             int top = 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (kHasAvx2)
+                top = SearchSpeckTopsEightAtATime(pageCounts.data(), rows, sp, offsets, fixed, top, best);
+#endif
 #if defined(__SSE2__)
             // Four top rows at a time while the fourth is still searched, by
             // the same whole-number sums and comparisons the loop below makes
