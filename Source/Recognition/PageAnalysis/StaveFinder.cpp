@@ -459,6 +459,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     FilterStaves();
     TakeChangedLines();
     RegroupLinesSharingAnEnd();
+    RegroupStaffBrokenIntoDashes();
     RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
@@ -2121,6 +2122,135 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
                 taken[k] = true;
                 TakeLine(*staff, *loose[k]);
             }
+        }
+    }
+}
+
+void CStaveFinder::RegroupStaffBrokenIntoDashes()
+{
+    std::vector<StaveFinderStaff*> whole;
+    std::vector<int32_t> spaces;
+    std::vector<double> slopes;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 5) {
+            SortLinesByMeanY(*staff);
+            whole.push_back(staff.get());
+            spaces.push_back(StaffMeanGap(*staff));
+            slopes.push_back(StaffSlope(*staff));
+        }
+    if (whole.size() < 4)
+        return;
+    std::sort(spaces.begin(), spaces.end());
+    std::sort(slopes.begin(), slopes.end());
+    const int32_t space = spaces[spaces.size() / 2];
+    // A slanted page read as it lies steps its lines from row to row: the
+    // turned page is read again.
+    if (space <= 0 || 2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space)
+        return;
+    std::sort(whole.begin(), whole.end(), [](const StaveFinderStaff* a, const StaveFinderStaff* b) {
+        return a->lines.front()->meanY < b->lines.front()->meanY;
+    });
+    std::vector<int> steps;
+    for (std::size_t i = 0; i + 1 < whole.size(); ++i)
+        steps.push_back(whole[i + 1]->lines.front()->meanY - whole[i]->lines.front()->meanY);
+    std::vector<int> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    const int tolerance = std::max(2, space / 4), shared = 8 * space, reach = 4 * space;
+    for (std::size_t g = 0; g < steps.size(); ++g) {
+        if (median <= 0 || 4 * steps[g] < 7 * median)
+            continue;
+        // The lines no staff kept, two spaces and more off the staves on
+        // either side.
+        const int top = whole[g]->lines.back()->meanY + 2 * space;
+        const int bottom = whole[g + 1]->lines.front()->meanY - 2 * space;
+        std::vector<StaveFinderLine*> loose;
+        for (const auto& line : lines_)
+            if (!line->deleted && !line->pieces.empty() && line->owner == nullptr) {
+                ComputeMeanY(*line);
+                if (line->meanY >= top && line->meanY <= bottom)
+                    loose.push_back(line.get());
+            }
+        std::stable_sort(loose.begin(), loose.end(),
+                         [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
+        for (std::size_t i = 0; i < loose.size(); ++i) {
+            // Each next line the first within two spaces below the last one
+            // a space away from it over the columns the chain shares.
+            std::vector<StaveFinderLine*> chain{loose[i]};
+            IntRect common = LineRect(*loose[i]);
+            for (std::size_t k = i; chain.size() <= 5;) {
+                std::size_t next = loose.size();
+                for (std::size_t j = k + 1; j < loose.size() && loose[j]->meanY - loose[k]->meanY <= 2 * space; ++j) {
+                    const IntRect r = LineRect(*loose[j]);
+                    const int from = std::max(common.left, r.left), to = std::min(common.right, r.right);
+                    if (to - from >= shared &&
+                        OneSpace(LineYOver(*loose[j], from, to) - LineYOver(*loose[k], from, to), space)) {
+                        next = j;
+                        common.left = from;
+                        common.right = to;
+                        break;
+                    }
+                }
+                if (next == loose.size())
+                    break;
+                chain.push_back(loose[next]);
+                k = next;
+            }
+            if (chain.size() != 5)
+                continue;
+            const int first = chain.front()->meanY, last = chain.back()->meanY;
+            if (std::any_of(staves_.begin(), staves_.end(), [&](const auto& kept) {
+                    return !kept->deleted && kept->rect.top <= last && first <= kept->rect.bottom;
+                }))
+                continue;
+            StaveFinderStaff* staff = NewStaff();
+            for (StaveFinderLine* line : chain)
+                TakeLine(*staff, *line);
+            // The lines at its rows beyond its lines' ends: each joins the
+            // one line whose row, carried along the staff's slant from its
+            // nearer end, is within a quarter space of the other's there.
+            const double slope = StaffSlope(*staff);
+            for (StaveFinderLine* other : loose) {
+                const IntRect r = LineRect(*other);
+                if (other->owner != nullptr || other->deleted || 2 * r.Height() > space)
+                    continue;
+                StaveFinderLine* match = nullptr;
+                int best = tolerance + 1, alike = 0;
+                for (StaveFinderLine* line : staff->lines) {
+                    const IntRect lr = LineRect(*line);
+                    const bool before = r.right <= lr.left;
+                    if (!before && r.left < lr.right)
+                        continue;
+                    const int lx = before ? lr.left : lr.right, ox = before ? r.right : r.left;
+                    const int ly = before ? LineYOver(*line, lx, lx + reach) : LineYOver(*line, lx - reach, lx);
+                    const int oy = before ? LineYOver(*other, ox - reach, ox) : LineYOver(*other, ox, ox + reach);
+                    const int off = int(std::lround(std::abs(ly + slope * (ox - lx) - oy)));
+                    if (off < best) {
+                        match = line;
+                        best = off;
+                        alike = 1;
+                    } else if (off == best) {
+                        ++alike;
+                    }
+                }
+                if (match == nullptr || alike != 1)
+                    continue;
+                if (r.left < LineRect(*match).left) {
+                    // The joined line takes the other's place in the staff.
+                    JoinLines(*other, *match);
+                    other->rect = IntRect{};
+                    std::replace(staff->lines.begin(), staff->lines.end(), match, other);
+                    other->owner = staff;
+                    DeleteLine(*match);
+                } else {
+                    JoinLines(*match, *other);
+                    match->rect = IntRect{};
+                    DeleteLine(*other);
+                }
+            }
+            staff->rect = StaffLinesRect(*staff);
+            SortLinesByMeanY(*staff);
+            break;
         }
     }
 }

@@ -510,15 +510,17 @@ TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWh
     // filter left alone and as staves of one and three lines kept for
     // ending where the staves end (the tenor was read with six lines, the
     // bass with one); the last system's lines begin after their clefs,
-    // where the scan left them as dashes. Those staves are read with five
-    // lines over the whole width, as the staves above them are. Crops of
-    // the page are turned and read otherwise, hence the whole page.
+    // where the scan left them as dashes. The third system's tenor kept
+    // only dashes and stretches over columns of their own, no two lines
+    // ending alike: it was lost, and the page read 15 staves. Those staves
+    // are read with five lines over the whole width, as the staves above
+    // them are. Crops of the page are turned and read otherwise, hence the
+    // whole page.
     PageContext ctx;
     ASSERT_NO_FATAL_FAILURE(ReadPage("choir-lines-lost-across-the-middle-verovio-300dpi-scan-g4.tif", ctx));
     ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-    ASSERT_GE(ctx.staffTable->staffCount, 15);
-    const int count = ctx.staffTable->staffCount;
-    for (int i : {4, 5, 6, 7, count - 4, count - 3, count - 2, count - 1}) {
+    ASSERT_EQ(ctx.staffTable->staffCount, 16);
+    for (int i : {4, 5, 6, 7, 10, 12, 13, 14, 15}) {
         const StaffEntry& staff = ctx.staffTable->entries[i];
         EXPECT_LT(staff.left, 175) << "staff " << i;
         EXPECT_GT(staff.right, 2375) << "staff " << i;
