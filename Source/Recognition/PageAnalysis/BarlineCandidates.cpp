@@ -178,12 +178,16 @@ int CBarlinePass::CheckShapeHighResolution(int code, int x, int width, int yT, i
     // Upper and lower halves, each reaching a space beyond the staff; where
     // the line ends at the staff, what lies beyond it (a word of text just
     // under the staff) is no notehead beside it, and the halves over the
-    // staff below still look for one.
-    if (!FlanksAgree(x, width, yT - S, mid + S / 2, W / 2, nullptr, nullptr) &&
-        !HasEmptyRow({int16_t(x - U), int16_t(yT - S / 2), int16_t(x + width + U), int16_t(yT + U)}))
+    // staff below still look for one. A line ends where two rows of paper
+    // cross it: a scan's beaded stem breaks for a row here and there, and
+    // one such break just short of its head made the stem of a note under
+    // the staff, its beam on the top line, a barline.
+    auto endsIn = [&](int top, int bottom) {
+        return LongestBlankRows({int16_t(x - U), int16_t(top), int16_t(x + width + U), int16_t(bottom)}) >= 2;
+    };
+    if (!FlanksAgree(x, width, yT - S, mid + S / 2, W / 2, nullptr, nullptr) && !endsIn(yT - S / 2, yT + U))
         return 0;
-    if (!FlanksAgree(x, width, mid + S / 2, yB + S, U, nullptr, nullptr) &&
-        !HasEmptyRow({int16_t(x - U), int16_t(yB - U), int16_t(x + width + U), int16_t(yB + S / 2)}))
+    if (!FlanksAgree(x, width, mid + S / 2, yB + S, U, nullptr, nullptr) && !endsIn(yB - U, yB + S / 2))
         return 0;
     int lineMax = 0, flank = 0;
     if (!FlanksAgree(x, width, yT, mid, U, &lineMax, &flank) || lineMax < flank + 2 * U)

@@ -431,6 +431,27 @@ TEST(PageContext, AStaffWhoseLinesAScanTookAwayIsReadFromTheMarksTheyLeftOnItsSt
     }
 }
 
+TEST(PageContext, ABeadedStemFromAHeadUnderTheStaffToABeamOnItsTopLineIsNoBarline)
+{
+    // A staff of a scan-like 300 dpi page by Verovio (s01007 p1, bars
+    // 16-19), its lines lost but for specks: the beamed eighths D4 B4, the
+    // stem from the head under the staff to the beam on its top line as
+    // tall as the staff. The scan broke the stem for one row just above the
+    // head, and the gap was taken for the line's end, so the head no longer
+    // told a stem: a barline split bar 18 in two.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(
+        ctx, "beaded-stem-from-a-head-under-the-staff-to-its-beam-verovio-300dpi-scan-g4.tif", 1));
+    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+    std::vector<int> found;
+    for (int i = 1; i < list.Count(); ++i)
+        found.push_back(list.cells[i].left);
+    const std::vector<int> printed = {842, 1555, 2016}; // the D4's stem stands at 1680
+    ASSERT_EQ(found.size(), printed.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_NEAR(found[i], printed[i], 3);
+}
+
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
 {
     // A scan-like 300 dpi page by Verovio of three systems of two staves,
