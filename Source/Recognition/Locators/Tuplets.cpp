@@ -255,6 +255,69 @@ int TupletNumberReader::ReadNumberOfNotes(const IntRect& search, const StaffEntr
     return n;
 }
 
+int TupletNumberReader::ReadNumberInGap(const IntRect& gap, const StaffEntry& staff, IntRect* pFound) const
+{
+    if (!m_runs.IsBuilt() || gap.IsEmpty())
+        return -1;
+    const int left = std::max(0, gap.left), right = std::min(gap.right, m_runs.Width());
+    // 1 where row y holds ink within the columns only, 0 where it holds
+    // none there, -1 where a run crosses their edge; ink widens box.
+    auto row = [&](int y, IntRect* pBox) {
+        if (y < 0 || y >= m_runs.Height())
+            return -1;
+        int found = 0;
+        for (int x = left; x < right;) {
+            int16_t start = int16_t(x);
+            int16_t end = 0;
+            const bool black = m_runs.FindRunInRow(start, end, y) == 0;
+            if (black) {
+                if (start < left || end > right)
+                    return -1;
+                pBox->left = found != 0 ? std::min(pBox->left, int(start)) : start;
+                pBox->right = found != 0 ? std::max(pBox->right, int(end)) : end;
+                found = 1;
+            }
+            x = std::max(x + 1, int(end));
+        }
+        return found;
+    };
+    IntRect box;
+    bool inked = false;
+    for (int y = gap.top; y < gap.bottom; ++y) {
+        IntRect r;
+        const int state = row(y, &r);
+        if (state < 0)
+            return -1;
+        if (state == 0)
+            continue;
+        box = inked ? TupletUnion(box, IntRect{r.left, y, r.right, y + 1}) : IntRect{r.left, y, r.right, y + 1};
+        inked = true;
+    }
+    if (!inked)
+        return -1;
+    const int s = std::max(1, int(staff.lineSpacing));
+    const int tallest = 2 * s;
+    for (const int dy : {-1, 1}) {
+        int white = 0;
+        for (int y = dy < 0 ? box.top - 1 : box.bottom; box.Height() < tallest; y += dy) {
+            IntRect r;
+            const int state = row(y, &r);
+            if (state < 0 || (state == 0 && ++white > 2))
+                break;
+            if (state == 0)
+                continue;
+            white = 0;
+            box = TupletUnion(box, IntRect{r.left, y, r.right, y + 1});
+        }
+    }
+    IntRect r = box;
+    const int digit = OcrDigitIn(r, staff);
+    if (digit < 2 || digit > 9)
+        return -1;
+    *pFound = r;
+    return digit;
+}
+
 int TupletNumberReader::PageSymbolDigit(const IntRect& r, const StaffEntry& staff, IntRect* pFound) const
 {
     if (m_pPageText == nullptr)
@@ -827,7 +890,16 @@ void CTupletList::AddTuplet(const CTuplet& candidate, int nBeam, int nHeadWidth,
             window.top = (nearA + nearB) / 2 - reach;
             window.bottom = (nearA + nearB) / 2 + reach;
         }
-        const int n = readBetween ? readBetween(window, &numberBox) : -1;
+        int n = readBetween ? readBetween(window, &numberBox) : -1;
+        // The number stands in the gap between the halves: read there
+        // alone, a digit a scan broke is not grown into the arms beside it.
+        if (n < 0 && readBetween && gap > 0 && !window.IsEmpty()) {
+            IntRect between = window;
+            between.left = std::max(window.left, a.box.right);
+            between.right = std::min(window.right, b.box.left);
+            if (between.left < between.right)
+                n = readBetween(between, &numberBox);
+        }
         if (n < 0)
             continue;
         joined.SetNumber(n >= 2 ? n : 3);
@@ -1458,7 +1530,10 @@ void TupletBracketScan::AddHalf(int e, int f, int leftRow, int rightRow, const T
     else
         half.SetRightHook(box);
     m_list.AddTuplet(half, m_b, m_w, [this](const IntRect& window, IntRect* pBox) {
-        return window.IsEmpty() ? -1 : m_reader.ReadNumber(window, m_entry, pBox);
+        if (window.IsEmpty())
+            return -1;
+        const int n = m_reader.ReadNumber(window, m_entry, pBox);
+        return n >= 0 ? n : m_reader.ReadNumberInGap(window, m_entry, pBox);
     });
 }
 

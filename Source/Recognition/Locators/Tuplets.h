@@ -87,6 +87,12 @@ public:
     // lines whose edge a scan joined to a line misreads with it, and is read
     // again without the line, taken where it then reads nExpected.
     int ReadNumberOfNotes(const IntRect& search, const StaffEntry& staff, int nExpected, IntRect* pFound);
+    // The digit between a bracket's two halves: the ink of the gap's
+    // columns, from the rows of the box outward over rows whose ink stays
+    // inside those columns (a beam beyond runs on past them), across two
+    // white rows at most (a scan parts a 5's flag from its bowl); -1 when
+    // it reads none.
+    int ReadNumberInGap(const IntRect& gap, const StaffEntry& staff, IntRect* pFound) const;
     // A digit (bOneDigit) or a number of one or two digits, -1 when none.
     int ReadDigit(const IntRect& search, const StaffEntry& staff, bool bOneDigit, IntRect* pFound,
                   std::vector<IntRect>* pTried);

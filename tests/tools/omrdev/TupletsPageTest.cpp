@@ -122,6 +122,14 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // near its hook, the scan's thickened strokes one band a row below
         // the arm's.
         {std::string(OMRDEV_PAGES_DIR) + "/tuplet-bracket-arm-a-slur-merges-into-lilypond-300dpi-scan-g4.tif", {{6, 1}}, 1},
+        // A staff of a scan-like page read from its lines' specks (bars
+        // 20-24): a bracketed 5 under a beam, the digit's flag parted from
+        // its bowl by two white rows and the bowl touching both arms' ends.
+        // Grown from the window's middle, the box took in the arms and the
+        // number was not read between the halves.
+        {std::string(OMRDEV_PAGES_DIR) + "/tuplet-number-parted-between-bracket-halves-verovio-300dpi-scan-g4.tif",
+         {{5, 1}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
