@@ -115,13 +115,74 @@ function(qv_add_header_check)
   endif()
 endfunction()
 
+# qv_add_shared_prefix_headers()
+#   In a unity build, the precompiled prefix headers the targets share
+#   (qv_shared_prefix_header): qv_prefix_header_library, made with the
+#   libraries' and programs' options, and qv_prefix_header_tests, made with
+#   the test programs' (qv_test_compile_options). A precompiled header serves
+#   only units compiled with the options it was made with, so each is made by
+#   a unit of no code compiled as the targets that load it are. The tests' one
+#   also holds what every test unit includes (tests/BuildTreePath.h,
+#   GoogleTest). A unit whose options do not match (another level of the C
+#   library's features, say) reads the headers as text, as before; the
+#   compiler names each such unit (-Winvalid-pch).
+function(qv_add_shared_prefix_headers)
+  if(NOT QV_UNITY_BUILD)
+    return()
+  endif()
+  set(cache -)
+  if(QV_CCACHE)
+    set(cache ${QV_CCACHE})
+  endif()
+  set(owners qv_prefix_header_library)
+  if(QV_BUILD_TESTS)
+    list(APPEND owners qv_prefix_header_tests)
+  endif()
+  foreach(owner IN LISTS owners)
+    set(unit ${CMAKE_BINARY_DIR}/${owner}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "" @ONLY)
+    add_library(${owner} OBJECT ${unit})
+    set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-precompile-with-sum;${cache}")
+    target_link_libraries(${owner} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+    target_include_directories(${owner} PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+  endforeach()
+  # Named as quoted includes, so that the generated header that includes them
+  # holds no path of the clone's.
+  target_precompile_headers(qv_prefix_header_library PRIVATE [["QvPch.h"]])
+  if(QV_BUILD_TESTS)
+    target_link_libraries(qv_prefix_header_tests PRIVATE GTest::gtest)
+    target_include_directories(qv_prefix_header_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    qv_test_compile_options(qv_prefix_header_tests)
+    target_precompile_headers(qv_prefix_header_tests PRIVATE [["QvPch.h"]] [["BuildTreePath.h"]] <gtest/gtest.h>)
+  endif()
+endfunction()
+
+# qv_shared_prefix_header(<target> <owner>)
+#   The target's units load the precompiled prefix header <owner> makes.
+function(qv_shared_prefix_header target owner)
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${owner})
+  # A unit that cannot load it reads the headers it names as text.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+  if(owner STREQUAL qv_prefix_header_tests)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  # The compiler cache hashes the checksum beside the precompiled header.
+  if(QV_CCACHE)
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_PCH_EXTSUM=1;${QV_CCACHE}")
+  endif()
+endfunction()
+
 # Every unit of the program sees Source/QvPch.h first. Built one file a unit,
-# each target precompiles it; a unity build has a few units a target, too few
-# to pay for a precompiled header each, so it is included as it stands, and
-# the target's sources are compiled in batches (qv_unity_batches).
+# each target precompiles it. A unity build has a few units a target, too few
+# to pay for a precompiled header each, so the libraries share one and the
+# test programs another (qv_shared_prefix_header): parsing the prefix header
+# took each unit about two seconds, loading it takes a few tenths. The
+# target's sources are compiled in batches (qv_unity_batches).
 function(qv_prefix_header target)
   if(QV_UNITY_BUILD)
-    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${QV_PCH_HEADER}>")
+    qv_shared_prefix_header(${target} qv_prefix_header_library)
     # At the end of the calling folder, once its CMakeLists has marked the
     # files that are compiled alone.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_unity_batches [[${target}]])")
@@ -156,6 +217,16 @@ function(qv_unity_batches target)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
     get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(generated ${path} GENERATED)
+    # A file that loads no precompiled header still sees what it holds first.
+    get_source_file_property(no_pch ${path} SKIP_PRECOMPILE_HEADERS)
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(no_pch AND reuse)
+      set_property(SOURCE ${path} APPEND PROPERTY COMPILE_OPTIONS "-include${QV_PCH_HEADER}")
+      if(reuse STREQUAL qv_prefix_header_tests)
+        set_property(SOURCE ${path} APPEND PROPERTY COMPILE_OPTIONS
+          "-include${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h")
+      endif()
+    endif()
     file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${path})
     if(skip OR generated OR name MATCHES "^\\.\\./")
       continue()
@@ -296,6 +367,11 @@ endfunction()
 # qv_test_compile_options(<target>)
 #   How a test program's own code is compiled.
 function(qv_test_compile_options target)
+  # A test program loads the tests' precompiled prefix header.
+  get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(reuse)
+    qv_shared_prefix_header(${target} qv_prefix_header_tests)
+  endif()
   # The tests' own code is checked, not measured: unoptimised it compiles in
   # less than half the time, and the libraries it calls keep their options.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
@@ -348,8 +424,12 @@ function(qv_test_build_path target macro path)
     file(RELATIVE_PATH path ${CMAKE_BINARY_DIR} ${path})
   endif()
   target_compile_definitions(${target} PRIVATE "${macro}=QvBuildTreePath(\"${path}\")")
-  target_compile_options(${target} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h>")
+  # The tests' precompiled prefix header holds it already.
+  get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT reuse STREQUAL qv_prefix_header_tests)
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h>")
+  endif()
 endfunction()
 
 # qv_add_benchmark(<name> SOURCES file... [INCLUDES dir...] LIBS lib...)
