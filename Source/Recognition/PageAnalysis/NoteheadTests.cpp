@@ -507,7 +507,6 @@ bool MeasureNoteheadBeside(const CRunImage& runs, const StaveParams& params, Hea
             measure.result = ScoreHollowNotehead(runs, measure, pw, params.staff->lineThickness);
         }
     }
-    if (getenv("QVDBG_NH") && r.left == atoi(getenv("QVDBG_NH"))) { fprintf(stderr, "NH r %d,%d-%d,%d w %d h %d fw %d pw %d m0 %d m1 %d m2 %d res %d prof:", r.left, r.top, r.right, r.bottom, w, h, fw, pw, m0, m1, m2, measure.result); for (int i = 0; i < n; ++i) fprintf(stderr, " %d", profile[std::size_t(i)]); fprintf(stderr, "\n"); }
     // A solid head that a scan ran into the head beside it (a second's
     // other head, on the stem's far side) is ink a head and a half wide
     // and more at its rows: where the ink near the stem holds a head's
