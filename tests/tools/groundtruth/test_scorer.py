@@ -100,6 +100,29 @@ class ScorerTest(unittest.TestCase):
         self.assertEqual((s["clef_accuracy"], s["key_accuracy"], s["time_accuracy"]), (1, 1, 1))
         self.assertAlmostEqual(s["rests"]["recall"], 4 / 6, places=5)
 
+    def test_tablature_notes_compare_by_sounding_pitch(self):
+        # The truth writes a guitar's tablature at sounding pitch; the
+        # recognised file writes it an octave up with the guitar's
+        # transposition, and spells a fret's pitch with sharps. A fret read
+        # wrong still misses, and notes without a fret keep their spelling.
+        def page(transpose, notes):
+            attributes = "<divisions>1</divisions>" + (
+                f"<transpose><diatonic>0</diatonic><chromatic>0</chromatic>"
+                f"<octave-change>{transpose}</octave-change></transpose>" if transpose else "")
+            body = "".join(
+                f"<note><pitch><step>{step}</step>{f'<alter>{alter}</alter>' if alter else ''}"
+                f"<octave>{octave}</octave></pitch><duration>1</duration>"
+                + (f"<notations><technical><string>{6 - fret // 100}</string><fret>{fret % 100}</fret>"
+                   "</technical></notations>" if fret is not None else "") + "</note>"
+                for step, alter, octave, fret in notes)
+            return read_musicxml(("<score-partwise><part-list><score-part id='P1'/></part-list>"
+                                  f"<part id='P1'><measure number='1'><attributes>{attributes}</attributes>"
+                                  f"{body}</measure></part></score-partwise>").encode())
+        truth = page(0, [("E", 0, 2, 0), ("B", -1, 2, 101), ("G", 0, 2, 3), ("B", -1, 3, None)])
+        found = page(-1, [("E", 0, 3, 0), ("A", 1, 3, 101), ("G", 1, 3, 4), ("A", 1, 4, None)])
+        s = compare(truth, found)["summary"]
+        self.assertEqual((s["notes"]["true_positives"], s["notes"]["truth"]), (2, 4))
+
     def test_edit_distance(self):
         for a, b, d in (("", "", 0), ("abc", "", 3), ("Grüße", "Gruße", 1), ("kitten", "sitting", 3)):
             self.assertEqual(levenshtein(a, b), d)

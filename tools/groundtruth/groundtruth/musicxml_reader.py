@@ -13,7 +13,9 @@ from lxml import etree
 @dataclass
 class MeasureContent:
     number: str
-    notes: list = field(default_factory=list)  # (staff, step, alter, octave, onset, duration)
+    # (staff, step, alter, octave, onset, duration); a tablature note (one
+    # with a fret) by its sounding pitch, spelled with sharps
+    notes: list = field(default_factory=list)
     rests: list = field(default_factory=list)  # (staff, onset, duration)
     clefs: list = field(default_factory=list)  # (staff, onset, sign, line, octave change)
     keys: list = field(default_factory=list)  # (fifths,)
@@ -93,8 +95,23 @@ def read_musicxml(path_or_bytes) -> ScoreContent:
     return score
 
 
+_SEMITONES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+_SHARP_SPELLING = [("C", 0), ("C", 1), ("D", 0), ("D", 1), ("E", 0), ("F", 0),
+                   ("F", 1), ("G", 0), ("G", 1), ("A", 0), ("A", 1), ("B", 0)]
+
+
+def _sounding(step, alter, octave, transpose):
+    """A written pitch moved by the part's transposition (semitones), spelled
+    with sharps: a fret number has no spelling, and files write tablature
+    either at sounding pitch or at written pitch with a transposition."""
+    key = 12 * (octave + 1) + _SEMITONES.get(step, 0) + alter + transpose
+    name, sharp = _SHARP_SPELLING[key % 12]
+    return name, sharp, key // 12 - 1
+
+
 def _read_part(part_el, part):
     divisions = 1
+    transpose = {}  # staff (0 every staff) -> semitones
     for m_el in part_el.iterfind("measure"):
         m = MeasureContent(number=m_el.get("number", ""))
         pos = Fraction(0)
@@ -113,6 +130,9 @@ def _read_part(part_el, part):
                         m.times.append((_text(t, "beats"), _text(t, "beat-type")))
                     elif t.get("symbol"):
                         m.times.append((t.get("symbol"), ""))
+                for t in el.iterfind("transpose"):
+                    transpose[int(t.get("number", "0"))] = (_int(t, "chromatic", 0) +
+                                                            12 * _int(t, "octave-change", 0))
                 for c in el.iterfind("clef"):
                     m.clefs.append((int(c.get("number", "1")), pos, _text(c, "sign", ""),
                                     _int(c, "line", 0), _int(c, "clef-octave-change", 0)))
@@ -138,6 +158,9 @@ def _read_part(part_el, part):
                         step = _text(p, "step", "")
                         alter = int(round(float(_text(p, "alter", "0") or 0)))
                         octave = _int(p, "octave")
+                        if el.find("notations/technical/fret") is not None:
+                            step, alter, octave = _sounding(step, alter, octave,
+                                                            transpose.get(staff, transpose.get(0, 0)))
                     m.notes.append((staff, step, alter, octave, onset, dur))
                 for ly in el.iterfind("lyric"):
                     text = "".join(t.text or "" for t in ly.iterfind("text"))
