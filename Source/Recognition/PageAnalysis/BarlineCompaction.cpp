@@ -208,6 +208,7 @@ std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* p
         if (x < 0)
             break;
         const int right = FlankEnd(profile, n, x, +1);
+        const int top = x;
         while (x >= 0 && profile[x] >= level)
             --x;
         if (x < 0) {
@@ -216,7 +217,7 @@ std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* p
             break;
         }
         const int left = FlankEnd(profile, n, x + 1, -1);
-        strokes.push_back({window.left + left, window.left + right + 1, false});
+        strokes.push_back({window.left + left, window.left + right + 1, false, top - x});
         x = left - 1;
     }
     return strokes;
@@ -428,6 +429,28 @@ void CBarlinePass::FindStaffBrackets()
         } else if (f >= L1 || f >= L2) {
             continue;
         }
+        // A square group sign's upright is a line as thin as the opening
+        // line it is drawn beside (its arms run to it along the outer
+        // staves' lines): it is no bracket, and the bracket of a group nested
+        // in it stands left of it. The opening line is each staff's first
+        // barline, thin, on the rightmost stroke (whose columns the window
+        // cuts at the staves' start); a clef column the staves' start was
+        // read at is none.
+        auto openingLineWidth = [&](int staff) {
+            const StaveBarlineList& list = onStaff_.lists[staff];
+            if (list.Count() < 2)
+                return 0;
+            const BarlineCell& first = list.cells[1];
+            const int w = first.right - first.left;
+            const bool onStroke = first.left < strokes[0].right + U && strokes[0].left < first.right + U;
+            return (first.kind & kBarThin) != 0 && w <= U && onStroke ? w : 0;
+        };
+        const int opening = used > 0 ? std::min(openingLineWidth(s - 1), openingLineWidth(s)) : 0;
+        while (opening > 0 && used < strokes.size() && 2 * strokes[used].core <= 3 * opening &&
+               strokes[used - 1].left - (strokes[used].right - 1) <= q)
+            ++used;
+        if (used == strokes.size())
+            continue;
         const Stroke& stroke = strokes[used];
         if (used > 0 && strokes[used - 1].left - (stroke.right - 1) > q)
             continue; // a stroke far left of the opening line is not its bracket

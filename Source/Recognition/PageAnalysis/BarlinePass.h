@@ -173,6 +173,7 @@ public:
         int left = 0;
         int right = 0;
         bool touchesLeftEdge = false;
+        int core = 0; // its columns at or above the level, before the flanks
     };
     // 1 when a stroke's level curve (columns reaching each height) has the
     // shape of a brace end: beside a staff or, with gap set, between staves;

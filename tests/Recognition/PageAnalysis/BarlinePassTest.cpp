@@ -356,13 +356,17 @@ TEST(BarlinePass, SystemsAndBrackets)
         std::string name;
         bool startLine;
         int bracketWidth; // 0: none
+        bool square;      // a square group sign: a thin upright with arms to the opening line
         int32_t upperBracket, lowerBracket;
     };
     const std::vector<SystemCase> cases = {
-        {"two staves apart", false, 0, 0, 0},
-        {"a system without a bracket", true, 0, 0, 0},
-        {"a bracket left of the opening line", true, 8, kJoinsStaffBelow, kJoinsStaffAbove},
-        {"a stroke wider than a quarter of the staff is no bracket", true, 30, 0, 0},
+        {"two staves apart", false, 0, false, 0, 0},
+        {"a system without a bracket", true, 0, false, 0, 0},
+        {"a bracket left of the opening line", true, 8, false, kJoinsStaffBelow, kJoinsStaffAbove},
+        {"a stroke wider than a quarter of the staff is no bracket", true, 30, false, 0, 0},
+        {"a square's upright as thin as the opening line is no bracket", true, 0, true, 0, 0},
+        {"a bracket nested in a square stands left of its upright", true, 8, true, kJoinsStaffBelow,
+         kJoinsStaffAbove},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,8 +374,14 @@ TEST(BarlinePass, SystemsAndBrackets)
         s.AddStaff(kTop + 200);
         if (c.startLine)
             s.page.Fill(kLeft, kTop, kLeft + 3, kTop + 283);
+        const int bracketRight = c.square ? kLeft - 27 : kLeft - 12;
+        if (c.square) {
+            s.page.Fill(kLeft - 15, kTop, kLeft - 12, kTop + 283);
+            s.page.Fill(kLeft - 15, kTop, kLeft, kTop + 3);
+            s.page.Fill(kLeft - 15, kTop + 280, kLeft, kTop + 283);
+        }
         if (c.bracketWidth)
-            s.page.Fill(kLeft - 12 - c.bracketWidth, kTop - 10, kLeft - 12, kTop + 293);
+            s.page.Fill(bracketRight - c.bracketWidth, kTop - 10, bracketRight, kTop + 293);
         const CRunImage& runs = s.page.Runs();
         ASSERT_TRUE(GetSystems(runs, *s.table, 4));
         EXPECT_EQ((s.table->entries[1].systemFlags & kSystemJoinsAbove) != 0, c.startLine);
