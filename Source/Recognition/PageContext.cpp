@@ -634,7 +634,7 @@ IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
     return best;
 }
 
-std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, int reach) const
+std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, int reach, bool alongStrokes) const
 {
     std::vector<IntRect> runs;
     const StaffEntry& entry = staffTable->entries[staff];
@@ -705,12 +705,49 @@ std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, 
             }
         if (yTop < 0)
             return;
-        if (yTop <= c.top + lineHalf + 1)
-            for (int y = c.staffTop - 1; y >= c.winTop && rowInk(y); --y)
-                yTop = y;
-        if (yBottom >= c.bottom - lineHalf - 1)
-            for (int y = c.staffBottom + 1; y <= c.winBottom && rowInk(y); ++y)
-                yBottom = y;
+        // Along strokes, a row goes on where its ink lies within a column of
+        // the row before's (from the run's columns and a line's half either
+        // side at the staff), within half a space of the run: a flagged
+        // rest over the staff slants its hooks off the columns its foot
+        // takes between the lines. Where the first row beyond holds no ink
+        // the run keeps the rows it has: the rows a line's half takes are
+        // no part of a rest that ends on the line.
+        auto follow = [&](int from, int step, int limit, int last) {
+            const int lo = std::max(0, runLeft - s / 2), hi = std::min(info.width - 1, runRight + s / 2);
+            int l = std::max(lo, runLeft - lineHalf), r = std::min(hi, runRight + lineHalf);
+            for (int y = from; step < 0 ? y >= limit : y <= limit; y += step) {
+                int nl = -1, nr = -1;
+                for (int x = std::max(lo, std::min(l - 1, runLeft)); x <= std::min(hi, std::max(r + 1, runRight)); ++x)
+                    if (IsBlack(x, y)) {
+                        nl = nl < 0 ? x : nl;
+                        nr = x;
+                    }
+                if (nl < 0)
+                    break;
+                while (nl > lo && IsBlack(nl - 1, y))
+                    --nl;
+                while (nr < hi && IsBlack(nr + 1, y))
+                    ++nr;
+                l = nl;
+                r = nr;
+                last = y;
+            }
+            return last;
+        };
+        if (yTop <= c.top + lineHalf + 1) {
+            if (alongStrokes)
+                yTop = follow(c.staffTop - 1, -1, c.winTop, yTop);
+            else
+                for (int y = c.staffTop - 1; y >= c.winTop && rowInk(y); --y)
+                    yTop = y;
+        }
+        if (yBottom >= c.bottom - lineHalf - 1) {
+            if (alongStrokes)
+                yBottom = follow(c.staffBottom + 1, 1, c.winBottom, yBottom);
+            else
+                for (int y = c.staffBottom + 1; y <= c.winBottom && rowInk(y); ++y)
+                    yBottom = y;
+        }
         runs.push_back(IntRect{runLeft, yTop, runRight + 1, yBottom + 1});
     };
     for (int x = x0; x <= x1; ++x) {
@@ -1983,7 +2020,7 @@ void PageContext::LocateRests(CPageLocator& locator)
             }
             return true;
         };
-        const std::vector<IntRect> runs = InkRuns(i, start + 1, entry.right, 0);
+        const std::vector<IntRect> runs = InkRuns(i, start + 1, entry.right, 0, 0, true);
         for (std::size_t n = 0; n < runs.size(); ++n) {
             if (OverlapsTakenColumns(taken, runs[n]) && !isRestBesideAccidental(runs[n]))
                 continue;

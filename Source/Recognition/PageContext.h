@@ -254,8 +254,10 @@ private:
     // The stretches of columns from..to of staff i whose ink stands out
     // from its stave lines, joined over gaps of up to gap columns, each
     // with the rows its ink covers around the staff. A column counts by
-    // its ink between the outer lines, or reach rows beyond them.
-    std::vector<IntRect> InkRuns(int staff, int from, int to, int gap, int reach = 0) const;
+    // its ink between the outer lines, or reach rows beyond them. Beyond
+    // the staff the rows go on while they hold ink in the run's columns,
+    // or, along strokes, within a column of the ink of the row before.
+    std::vector<IntRect> InkRuns(int staff, int from, int to, int gap, int reach = 0, bool alongStrokes = false) const;
     // Run r of staff i cut to its tallest stretch of rows with ink in its
     // columns, over white gaps of up to half a space (the lines' rows pass):
     // a scan's specks in the run's columns above or below a symbol are no

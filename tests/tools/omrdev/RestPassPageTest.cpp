@@ -2,8 +2,13 @@
 // lilypond-300dpi-scan-g4.tif, one grand-staff system cut from a generated
 // piano score): the thickened start of a slur, which dips from over the
 // staff between its top two lines just after the clef, is no rest, while
-// the half rest of the lower staff's second bar is still read.
+// the half rest of the lower staff's second bar is still read; and a rest
+// over the staff whose hooks slant off its foot's columns
+// (pages/thirty-second-rest-over-the-staff-verovio-200dpi-g4.tif).
 #include "LocatedPage.h"
+#include "RecognisedPage.h"
+
+#include "Score/Rest.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,46 @@ TEST(RestPassPage, AScansSpeckAfterARestIsNoDot)
         }
         EXPECT_EQ(eighths, 1);
     }
+}
+
+TEST(RestPassPage, AThirtySecondRestOverTheStaffIsReadWithItsHooks)
+{
+    // The second piano system of a 200 dpi page by Verovio, recognised as
+    // the job does: in the upper staff's second bar the upper voice's
+    // thirty-second rest stands with its foot between the top two lines and
+    // its hooks over the staff, slanting right of the foot's columns. Its
+    // ink was followed up only within those columns: the foot alone was
+    // read, as an eighth rest, and every note of the voice after it came
+    // three thirty-seconds late.
+    CQuavermill4Doc document;
+    omrdev_test::RecognisePage(document,
+                               std::string(OMRDEV_PAGES_DIR) + "/thirty-second-rest-over-the-staff-verovio-200dpi-g4.tif",
+                               [](CPageRecognizer&) {});
+    CScoreObjectList objects;
+    document.GetScore()->CollectObjects(&objects);
+    int eighths = 0, thirtySeconds = 0;
+    for (CScoreObject* pObject : objects)
+        if (const auto* pRest = dynamic_cast<const CRestChunk*>(pObject)) {
+            eighths += pRest->GetDurationCode() == 5;
+            thirtySeconds += pRest->GetDurationCode() == 7;
+        }
+    EXPECT_EQ(thirtySeconds, 1);
+    EXPECT_EQ(eighths, 0);
+}
+
+TEST(RestPassPage, ARestWithNoInkBeyondTheStaffEndsAtItsInk)
+{
+    // A system of a turned 200 dpi scan by Verovio: the alto's sixteenth
+    // rest at the start of the bar (columns 212-225) ends on the bottom
+    // line, with no ink under it. Its rows once ran on to the
+    // last row the line's half takes, a sixteenth's height grew to a
+    // thirty-second's, and the bar's later notes came a sixteenth late.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                                  "/sixteenth-rest-no-ink-under-the-staff-verovio-200dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
+        EXPECT_NE(rest.first, 7) << "rest of staff " << rest.staff << " at " << rest.rect.left << ","
+                                 << rest.rect.top << "-" << rest.rect.bottom;
 }
 
 } // namespace
