@@ -443,8 +443,16 @@ int CLocStrokeScan::Add(const ShortRect& found)
 bool CLocStrokeScan::Merge(int i, const ShortRect& stroke)
 {
     ShortRect& old = m_list.strokes[i];
-    if (!(old.left < std::max<int>(stroke.right, stroke.left + 1) && stroke.left < std::max<int>(old.right, old.left + 1) &&
-          old.top < stroke.bottom && stroke.top < old.bottom))
+    const bool overlap = old.left < std::max<int>(stroke.right, stroke.left + 1) &&
+                         stroke.left < std::max<int>(old.right, old.left + 1) && old.top < stroke.bottom &&
+                         stroke.top < old.bottom;
+    // One stroke's rows may also go on from where the other's end, in the
+    // same columns or the next: where a turned scan's bands shift a thin
+    // stem by a column, the column followed ends at the band's edge and the
+    // stem's rest is found as a stroke of its own.
+    const bool endToEnd = (old.bottom == stroke.top || stroke.bottom == old.top) && old.left <= stroke.right &&
+                          stroke.left <= old.right;
+    if (!overlap && !endToEnd)
         return false;
     const int h = std::max(Height(old), Height(stroke));
     if (std::abs(old.top - stroke.top) < 0.2 * h && std::abs(old.bottom - stroke.bottom) < 0.2 * h) {

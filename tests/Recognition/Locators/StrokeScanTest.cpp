@@ -166,6 +166,22 @@ TEST(StrokeScan, AnUprightJustLeftOfABeadedStemKeepsItsOwnRows)
     }
 }
 
+TEST(StrokeScan, AStemAColumnAsideFromItsBeamDownIsOneStroke)
+{
+    // A thin stem down from its head through the staff to two beams under
+    // it, on a scan turned level by shifting bands of rows: a band's edge
+    // at the beam's top moved the stem's rows from there down by a column.
+    // The column followed ends at the beam and the rest is a stroke of its
+    // own; apart, the stem ended at the beam's top edge, no beam was traced
+    // from it and its eighth stood as a quarter.
+    Scan scan;
+    scan.bits.Fill(200, 95, 201, 150);
+    scan.bits.Fill(201, 150, 202, 168);
+    scan.bits.Fill(201, 151, 240, 156);
+    scan.bits.Fill(201, 159, 240, 165);
+    EXPECT_EQ(Listed(scan.Run()), (std::vector<std::vector<int>>{{200, 95, 201, 168}}));
+}
+
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
 {
     Scan scan;
