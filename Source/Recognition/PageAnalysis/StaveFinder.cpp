@@ -221,17 +221,26 @@ double StaffSlope(const StaveFinderStaff& staff)
     return weights > 0 ? slopes / weights : 0.0;
 }
 
-// The mean y of a line's pieces over the columns left..right, or its mean y
-// when none lies there.
-int LineYOver(const StaveFinderLine& line, int left, int right)
+// The sum of top + bottom of a line's pieces over the columns left..right;
+// n is how many pieces lie there.
+int64_t LineRowSumOver(const StaveFinderLine& line, int left, int right, int& n)
 {
     int64_t sum = 0;
-    int n = 0;
+    n = 0;
     for (const IntRect& p : line.pieces)
         if (p.left < right && left < p.right) {
             sum += p.top + p.bottom;
             ++n;
         }
+    return sum;
+}
+
+// The mean y of a line's pieces over the columns left..right, or its mean y
+// when none lies there.
+int LineYOver(const StaveFinderLine& line, int left, int right)
+{
+    int n = 0;
+    const int64_t sum = LineRowSumOver(line, left, right, n);
     return n > 0 ? int(sum / (2 * n)) : line.meanY;
 }
 
@@ -1803,7 +1812,8 @@ bool CStaveFinder::CutNamesOffLinesBetweenNeighbours()
             continue;
         const int d = r.Width() / 20 + 1;
         // The nearest line above and below that starts right of this one's
-        // start and runs on to its end.
+        // start and runs on to its end (or nearly: a head on the row just
+        // past the measure where a staff changes its lines lengthens it).
         StaveFinderLine* near[2] = {nullptr, nullptr};
         int gap[2] = {0, 0};
         // The line's own row lies within its rows, wherever its mean.
@@ -1817,7 +1827,7 @@ bool CStaveFinder::CutNamesOffLinesBetweenNeighbours()
             if (m == &line)
                 continue;
             const IntRect mr = LineRect(*m);
-            if (mr.left - r.left < d || mr.right < r.right - d || 2 * (mr.left - r.left) > r.Width())
+            if (mr.left - r.left < d || mr.right < r.right - 2 * d || 2 * (mr.left - r.left) > r.Width())
                 continue;
             // Read on the right half of the stretch they share: what was
             // chained on at the left lies at other rows.
@@ -1840,13 +1850,26 @@ bool CStaveFinder::CutNamesOffLinesBetweenNeighbours()
         // A name lies off the line's row before the staff's start (the
         // letters' feet, a bracket's tip it chained on through, which may
         // reach past the start): a line that merely runs on further left
-        // keeps its length.
+        // keeps its length. Off the row means off it held level, or off it
+        // followed along its lean over the two halves of the stretch it runs
+        // with the staff: on a scan leaning a row in a hundred columns, the
+        // letters of a name a few rows off the line lie on its row held level.
         const int space = std::min(gap[0], gap[1]);
         const int middle = (start + r.right) / 2;
         const int row = LineYOver(line, middle, r.right);
         auto offRow = [&](const IntRect& p) { return 4 * std::abs(p.top + p.bottom - 2 * row) > 2 * space; };
+        const int xl = (start + middle) / 2, xr = (middle + r.right) / 2;
+        int nl = 0, nr = 0;
+        const int64_t sumLeft = LineRowSumOver(line, start, middle, nl);
+        const int64_t sumRight = LineRowSumOver(line, middle, r.right, nr);
+        const double lean =
+            nl > 0 && nr > 0 && xr > xl ? (double(sumRight) / nr - double(sumLeft) / nl) / (xr - xl) : 0.0;
+        auto offLeaningRow = [&](const IntRect& p) {
+            const double twiceRow = (nr > 0 ? double(sumRight) / nr : 2.0 * row) + lean * ((p.left + p.right) / 2.0 - xr);
+            return 4 * std::abs(p.top + p.bottom - twiceRow) > 2 * space;
+        };
         if (std::none_of(line.pieces.begin(), line.pieces.end(),
-                         [&](const IntRect& p) { return p.left < start && offRow(p); }))
+                         [&](const IntRect& p) { return p.left < start && (offRow(p) || offLeaningRow(p)); }))
             continue;
         std::erase_if(line.pieces, [&](const IntRect& p) { return p.right <= middle && offRow(p); });
         CutPiecesBefore(*s, start);

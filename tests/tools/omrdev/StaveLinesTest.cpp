@@ -592,3 +592,25 @@ TEST(StaveLines, AStaffChangingItsLinesAtEachMeasureIsFoundWhereANameChainedOnto
             EXPECT_NEAR(bp.lineY[j] + 0.5, 303.55 + 10.378 * j, 1.5) << "bp " << k << " line " << j;
     }
 }
+
+TEST(StaveLines, AStaffChangingItsLinesIsFoundOnALeaningScanWhereANameChainedOntoOneOfThem)
+{
+    // The same two parts at 200 dpi, scanned, the page leaning 0.9 degrees
+    // (eight rows over the staff's width). The first measure's middle line
+    // again chained onto "Part 2", whose letters lie on the line's row held
+    // level (two to four rows above it followed along its lean), and it runs
+    // on past the measure's end on the row: the page held no staff.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("line-changes-name-chained-onto-a-line-lilypond-200dpi-scan-g4.tif", ctx, 2));
+    const StaffTable& t = *ctx.staffTable;
+    ASSERT_EQ(t.entries[0].breakpoints[0].lineCount, 1);
+    const StaffEntry& changing = t.entries[1];
+    EXPECT_NEAR(changing.left, 182, 6);
+    EXPECT_NEAR(changing.right, 665, 6);
+    ASSERT_GE(changing.breakpointCount, 1);
+    const StaveBreakpoint& first = changing.breakpoints[0];
+    ASSERT_EQ(first.lineCount, 9);
+    EXPECT_NEAR(first.lineY[0] + 0.5, 212.4, 2);
+    EXPECT_NEAR(first.lineY[8] + 0.5, 267.8, 2);
+}
