@@ -9,6 +9,7 @@
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
 //                 [--select accuracy|class-mean|corrected-class-mean] [--same-input "18/77=where;42/77=where"]
 //                 [--line-corrections "68>36=how;14>64=how"] [--boost "60=3,62=2"] [--average N] [--inked]
+//                 [--train-outputs 107,150]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
 //                 [--errors wrong.glys] [--same-input ...] [--line-corrections ...]
@@ -31,6 +32,11 @@
 // scan-like copy or an augmented copy (a pixel thinner, grey noise) lost
 // comes out as a blank or faint window, which the program never cuts and
 // which only teaches the network to answer a thin character for blank paper.
+// --train-outputs "code,..." changes only those classes' output units (their
+// weights from the hidden layer and their biases); the rest of the network
+// stays as --init gave it. Two classes that the network confuses are then
+// taught apart without moving any other class's answer, except where one of
+// the two comes to outscore it.
 // --average N also tries the mean of the weights at the end of each of the
 // last N epochs: one more candidate for --select (the result without it).
 // Averaging the last steps of one descent smooths out the epoch-to-epoch
@@ -121,6 +127,7 @@ struct Options {
     std::vector<ClassPair> sameInput;
     std::vector<ClassPair> lineCorrections; // first: the answer, second: the class the line makes of it
     std::map<int, double> boost; // class code -> draw factor
+    std::vector<int> trainOutputs; // class codes whose output units alone are trained
 };
 
 std::map<int, std::string> ParseSetNames(const std::string& text)
@@ -246,6 +253,17 @@ bool ParseOptions(int argc, char** argv, Options& o)
         } else if (key == "--line-corrections") {
             if (!ParsePairs(value, '>', o.lineCorrections)) {
                 std::cerr << "--line-corrections wants answers and classes such as 68>36=how;14>64=how\n";
+                return false;
+            }
+        } else if (key == "--train-outputs") {
+            try {
+                for (const std::string& code : SplitList(value))
+                    o.trainOutputs.push_back(std::stoi(code));
+            } catch (const std::exception&) {
+                o.trainOutputs.clear();
+            }
+            if (o.trainOutputs.empty()) {
+                std::cerr << "--train-outputs wants class codes such as 107,150\n";
                 return false;
             }
         } else if (key == "--boost") {
@@ -594,6 +612,11 @@ int main(int argc, char** argv)
             std::cerr << "--boost: " << code << " is no class of " << o.net << "\n";
             return 2;
         }
+    for (const int code : o.trainOutputs)
+        if (ClassIndex(*model, code) < 0) {
+            std::cerr << "--train-outputs: " << code << " is no class of " << o.net << "\n";
+            return 2;
+        }
     std::vector<Sample> train, heldout, validation;
     std::string error;
     for (const auto& f : o.train)
@@ -675,6 +698,15 @@ int main(int argc, char** argv)
     }
     std::vector<float> weights = net.Weights();
     std::vector<float> velocity(weights.size(), 0.0f);
+    // The weights a step may change: all, or the named classes' output units.
+    std::vector<std::pair<std::size_t, std::size_t>> trained{{0, weights.size()}};
+    if (!o.trainOutputs.empty()) {
+        trained.clear();
+        for (const int code : o.trainOutputs) {
+            const std::size_t unit = layout::Output + 101 * std::size_t(ClassIndex(*model, code));
+            trained.emplace_back(unit, unit + 101);
+        }
+    }
     const int threads = std::max(1, o.threads);
     std::vector<std::vector<float>> gradients(static_cast<std::size_t>(threads), std::vector<float>(weights.size()));
     std::mt19937 random(o.seed * 7919u + 17u);
@@ -824,6 +856,12 @@ int main(int argc, char** argv)
                 boost[QString::number(code)] = factor;
             training["class_boost"] = boost; // those classes drawn that many times as often again
         }
+        if (!o.trainOutputs.empty()) {
+            QJsonArray outputs;
+            for (const int code : o.trainOutputs)
+                outputs.append(code);
+            training["trained_outputs_only"] = outputs; // the rest of the network as it was continued from
+        }
         training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
         if (!o.select.empty()) {
@@ -877,13 +915,14 @@ int main(int argc, char** argv)
             for (int t = 0; t < threads; ++t)
                 error += errors[t];
             const float scale = lr / float(o.batch);
-            for (std::size_t i = 0; i < weights.size(); ++i) {
-                float g = 0;
-                for (int t = 0; t < threads; ++t)
-                    g += gradients[t][i];
-                velocity[i] = o.momentum * velocity[i] - scale * g;
-                weights[i] += velocity[i];
-            }
+            for (const auto& [from, to] : trained)
+                for (std::size_t i = from; i < to; ++i) {
+                    float g = 0;
+                    for (int t = 0; t < threads; ++t)
+                        g += gradients[t][i];
+                    velocity[i] = o.momentum * velocity[i] - scale * g;
+                    weights[i] += velocity[i];
+                }
             net.SetWeights(weights);
         }
         std::printf("%s epoch %d: training error %.4f\n", o.net.c_str(), epoch + 1,

@@ -56,6 +56,13 @@
 #   tools/trainer/train_nets.sh suite-ci [network...]
 #                                          appends a draw of the suite stage's held-out windows
 #                                          to those networks' windows of the weight check
+#   tools/trainer/train_nets.sh fermata musicalSymbolsNet
+#                                          only the fermata stage of the musical-symbols network
+#                                          (the two fermatas' output units), from the committed
+#                                          weights (after suite-data and data's synthetic pages)
+#   tools/trainer/train_nets.sh fermata-ci
+#                                          appends the short-fermata page's windows to that
+#                                          network's windows of the weight check
 #   tools/trainer/train_nets.sh stems-data
 #                                          the windows the stem pass itself asks the stem-middle
 #                                          network about, on the suite stage's pages (after suite-data)
@@ -839,6 +846,49 @@ suite_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# The fermata stage: the musical-symbols network read Verovio's short
+# fermata (150) as a plain fermata (107) on the held-out short-fermata pages
+# (set 53); every retrain of the whole network that mended it moved other
+# classes' answers too (clefs, double flats and sharps), which the callers
+# read. Here only the output units of the two fermatas learn (glyphon_train
+# --train-outputs), from the committed weights, on the suite stage's
+# training windows with the rare pages (fermatas below the staff and
+# LilyPond's short fermatas) and the short-fermata training pages
+# (fermtrvero): the other classes' outputs stay what they were, so a window
+# can change its answer only where a fermata's output comes to outscore
+# its class or stops doing so. 10 epochs, learning rate 0.002, class balance
+# power 0.7 (the suite stage's settings), the best validation class mean
+# kept. Held out: the first stage's generated scores and synthetic pages
+# and the suite stage's sets.
+# 300 of the short-fermata page's windows (about 85 fermatas) after the
+# musical-symbols network's windows of the weight check
+fermata_ci() {
+    $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets musicalSymbolsNet --append \
+        --tags fermvero --count 300 --out "$ROOT/tests/Recognition/Glyphon/heldout"
+}
+FERMATA_HELDOUT_TAGS="gtheld synthheld rareheld $SUITE_HELDOUT_TAGS"
+fermata_one() {
+    local net=$1 out=${FERMATA_OUT:-$DATA/fermata} same before
+    [ "$net" = musicalSymbolsNet ] || return 0
+    same=$(same_input_of "$net")
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net "$net" \
+        --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr raretrain fermtrvero)" \
+        --heldout "$(list "$net" $FERMATA_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2)" \
+        --set-names "$SET_NAMES;$SUITE_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
+        --train-outputs 107,150 --epochs 10 --checkpoint 2 --select class-mean ${same:+--same-input "$same"} \
+        --threads "$THREADS" --seed 20261224 --lr 0.002 --balance 0.7 --data-seed 1 \
+        --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; the MusicXML test suite's training files (the 83 files outside the held-out 29) engraved by Verovio and by LilyPond at their default staff sizes (200, 300, 400 dpi); the training files 01b and 03b with an angled fermata on every third note, engraved by Verovio (200, 300, 400 dpi); 64 synthetic pages of a second music font and of printed text (seed 1) and 32 synthetic pages of rare signs and texts (seed 3); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; only the output units of the plain and the short fermata (107, 150) trained, the rest of the network as the committed weights (last stage: $before)" \
+        --heldout-data "ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi) engraved by Verovio; 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); $SUITE_HELDOUT_DATA" \
+        > "$out/$net.log" 2>&1
+    [ -n "${FERMATA_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 # The stem stage: the stem pass asks the stem-middle network about the
 # strokes its scan cannot settle, and on generated pages it took letters,
 # clef strokes, digits and dynamics for stems (59 of 86 windows right):
@@ -999,7 +1049,7 @@ case "${1:-}" in
     suite-data) make_suite_data ;;
     stems-data) make_stems_data ;;
     locators-data) make_locators_data ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|stems|locators|measure)
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|fermata|stems|locators|measure)
         command=$1
         shift
         nets=("$@")
@@ -1009,9 +1059,9 @@ case "${1:-}" in
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
             groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
-            stems_one locators_one
+            stems_one locators_one fermata_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
-            SUITE_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
+            SUITE_HELDOUT_TAGS FERMATA_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
     ci)
@@ -1030,11 +1080,10 @@ case "${1:-}" in
         esac
         # and the musical-symbols network's 300 of the short-fermata page's windows (about 85 fermatas)
         case ",$ci_nets," in
-            *,musicalSymbolsNet,*) $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
-                --nets musicalSymbolsNet --append --tags fermvero --count 300 \
-                --out "$ROOT/tests/Recognition/Glyphon/heldout" ;;
+            *,musicalSymbolsNet,*) fermata_ci ;;
         esac
         ;;
+    fermata-ci) fermata_ci ;;
     stems-ci)
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets stemMiddlesNet --append \
             --tags realseeds,realdef,realsml --out "$ROOT/tests/Recognition/Glyphon/heldout"
