@@ -2,6 +2,7 @@
 
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Locators/Arpeggio.h"
+#include "Recognition/Locators/BeadedBeamStems.h"
 #include "Recognition/Locators/ChordDiagrams.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/Fingerings.h"
@@ -206,6 +207,10 @@ void CPageLocator::DetectBeamSegments()
     } catch (const CLocExc&) {
         // The staves traced so far keep their segments.
     }
+    if (m_beadedStrokes)
+        for (int i = 0; i < StaveCount(); ++i)
+            if (m_staves[std::size_t(i)])
+                AddStemsFromHeadsToBeadedBeams(*m_staves[std::size_t(i)]);
 }
 
 void CPageLocator::AnalyseNotes()

@@ -5,6 +5,7 @@
 #include "LocatedPage.h"
 #include "TurnedTruth.h"
 
+#include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
@@ -135,5 +136,35 @@ TEST(BeadedStemsPage, AKeyWhoseSharpsKeptOnlyTheirBarsIsReadAtEachStaffsStart)
     for (int staff = 0; staff < 8; ++staff) {
         EXPECT_EQ(signs.sharps[std::size_t(staff)], 5) << "staff " << staff;
         EXPECT_EQ(signs.flats[std::size_t(staff)], 0) << "staff " << staff;
+    }
+}
+
+TEST(BeadedStemsPage, HeadsOverABeamUnderTheStaffGetTheirStemsToIt)
+{
+    // The third system of s01012 by Verovio p1, 300 dpi scan-like, staves
+    // read from specks: bar 26's upper staff opens with six beamed
+    // sixteenths hung from a beam of two lines a space and a half under the
+    // staff. Their stems kept beads on the lines and nothing below the
+    // staff: the stroke scan found two of them, both stopping at the bottom
+    // line, so no stem reached the beam, the beam was traced from none, and
+    // the bar's notes lost their beam or the note altogether.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                     "/beamed-sixteenths-under-a-staff-stems-left-as-beads-verovio-300dpi-scan-g4.tif");
+    ASSERT_EQ(page.failed, "");
+    ASSERT_TRUE(page.ctx.stavesFromSpecks);
+    const CLocMgrBeam& beams = page.locator->Beams();
+    const CLocBeamPage* pBeam = nullptr;
+    for (int b = 0; b < beams.BeamCount() && pBeam == nullptr; ++b)
+        if (beams.Beam(b).line.x0 > 1500 && beams.Beam(b).line.x0 < 1530)
+            pBeam = &beams.Beam(b);
+    ASSERT_NE(pBeam, nullptr) << "no beam at bar 26";
+    // The stems of the first four heads: the two the scan found and two
+    // set up from their heads (the fifth head's stem is a stub in the beam,
+    // the sixth stands at the beam's end).
+    EXPECT_GE(pBeam->stemCount, 4);
+    EXPECT_GT(pBeam->line.x1, 1570);
+    for (int i = 0; i < pBeam->stemCount; ++i) {
+        EXPECT_EQ(pBeam->Ref(i).end, 1) << "stem " << i;
+        EXPECT_GE(pBeam->StemOf(i).NoteCount, 1) << "stem " << i;
     }
 }
