@@ -96,8 +96,10 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
         }
         const int16_t gapMax = m_gapMax;
         m_gapMax = int16_t(s);
+        m_bridging = true;
         for (const ShortRect& band : m_stretch.bands)
             ScanBand(band);
+        m_bridging = false;
         m_gapMax = gapMax;
         m_plainStrokes.clear();
         m_beamedStrokes.clear();
@@ -380,10 +382,38 @@ bool CLocStrokeScan::EndsInABeam(const ShortRect& stroke, bool top, bool thick) 
     return rows >= std::max(3, s / 3);
 }
 
+bool CLocStrokeScan::OnlyBeadsBeyondAShortPiece(const ShortRect& stroke) const
+{
+    const int s = m_pStaff->lineSpacing;
+    int spaces = 0, longest = 0, white = 0, start = stroke.top;
+    for (int y = stroke.top; y <= stroke.bottom; ++y) {
+        if (y < stroke.bottom && m_pRuns->CountBlackInRow(y, stroke.left, stroke.right) == 0) {
+            ++white;
+            continue;
+        }
+        const bool space = 8 * white >= 7 * s;
+        if (space || y == stroke.bottom) {
+            spaces += space;
+            longest = std::max(longest, y - white - start);
+            start = y;
+        }
+        white = 0;
+    }
+    return spaces >= 2 && 2 * longest < 5 * s;
+}
+
 int CLocStrokeScan::Add(const ShortRect& found)
 {
     if (m_list.count >= kMaxStrokes)
         return 0;
+    // Bridged, the ends of line pieces a scan broke in one column above a
+    // head read as a stem of beads up from the head's far side, while its
+    // real stem goes down from the other. A beaded stem keeps some ink
+    // between most lines it crosses: a stroke that is only beads across
+    // two white spaces or more, beyond a piece shorter than a stem, is no
+    // stem.
+    if (m_bridging && OnlyBeadsBeyondAShortPiece(found))
+        return 1;
     ShortRect stroke = found;
     const auto near = [&stroke](const ShortRect& plain) {
         return plain.left <= stroke.right + 1 && stroke.left <= plain.right + 1 && plain.top < stroke.bottom &&

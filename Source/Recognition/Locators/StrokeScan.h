@@ -82,6 +82,10 @@ public:
     // a beam's thickness about the end (a line is thinner); else any row
     // within half a space inside it.
     bool EndsInABeam(const ShortRect& stroke, bool top, bool thick) const;
+    // Whether white gaps nearly a space tall (a stave line's thickness short
+    // of it or less) cut the stroke in two places or more, and none of its
+    // pieces is as long as two spaces and a half.
+    bool OnlyBeadsBeyondAShortPiece(const ShortRect& stroke) const;
     // 0 when the list is full.
     int Add(const ShortRect& stroke);
 
@@ -105,6 +109,8 @@ private:
     int16_t m_widthMax = 0;
     bool m_pageTurned = false;
     bool m_beadedStrokes = false;
+    // The beads' second scan is running (its gaps as tall as a space).
+    bool m_bridging = false;
     int16_t* m_pProfile = nullptr;
     int16_t* m_pScratch = nullptr;
     const StaffEntry* m_pAbove = nullptr;

@@ -182,6 +182,44 @@ TEST(StrokeScan, AStemAColumnAsideFromItsBeamDownIsOneStroke)
     EXPECT_EQ(Listed(scan.Run()), (std::vector<std::vector<int>>{{200, 95, 201, 168}}));
 }
 
+TEST(StrokeScan, LinePiecesEndingInOneColumnAboveAHeadAreNoBeadedStem)
+{
+    // A scan left the lines (a pixel thick, a space of 12 apart) in pieces.
+    // A head whose stem goes down from its left side has the pieces of the
+    // three lines above it end in its right columns, nothing between them:
+    // bridged, they read as a stem up from the head, and the head became
+    // two notes. Another head's stem up from its right side lost its ink
+    // between the lines for five rows at a time, and keeps its beads.
+    Scan scan;
+    scan.beaded = true;
+    scan.entry = LevelStaffEntry(0, kWidth, 99, 12);
+    scan.bits.Fill(0, 90, kWidth, 160, false);
+    for (int j = 0; j < 5; ++j)
+        scan.bits.Fill(0, 100 + 12 * j, kWidth, 101 + 12 * j);
+    for (const int x : {100, 300}) {
+        scan.bits.Fill(x - 12, 139, x + 2, 147);  // a head in the lowest space, its right side higher
+        scan.bits.Fill(x - 3, 137, x + 2, 139);
+    }
+    scan.bits.Fill(288, 139, 290, 200);  // the stem down from its left side
+    for (int j = 0; j < 3; ++j) {
+        scan.bits.Fill(290, 100 + 12 * j, 297, 101 + 12 * j, false);
+        scan.bits.Fill(302, 100 + 12 * j, 310, 101 + 12 * j, false);
+    }
+    scan.bits.Fill(100, 95, 102, 139);  // the stem up in beads
+    for (int j = 0; j < 3; ++j)
+        scan.bits.Fill(100, 103 + 12 * j, 102, 108 + 12 * j, false);
+
+    const StrokeList& strokes = scan.Run();
+    bool beadedStem = false;
+    for (int i = 0; i < strokes.count; ++i) {
+        const ShortRect& r = strokes.strokes[i];
+        EXPECT_FALSE(r.left >= 294 && r.left <= 302 && r.top < 130) << "a stroke at " << r.left << ", rows " << r.top
+                                                                     << " to " << r.bottom;
+        beadedStem |= r.left >= 99 && r.left <= 101 && r.top <= 96 && r.bottom >= 139;
+    }
+    EXPECT_TRUE(beadedStem);
+}
+
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
 {
     Scan scan;
