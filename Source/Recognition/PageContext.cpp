@@ -1381,12 +1381,11 @@ std::pair<int, int> PageContext::ReadTimeNumerals(int i, const IntRect& r, bool 
             if (numeral.code != glyphon::code::Reject)
                 return -1;
             // The numeral network has no 0 and no 1: the character network
-            // reads them.
-            const auto character = pEngine->ClassifyCharacter({digit.left, digit.top, digit.Width(), digit.Height()});
-            if (character->confidence >= 0.5f &&
-                (character->code == glyphon::code::Digit0 || character->code == glyphon::code::Digit1))
-                return int(character->code - glyphon::code::Digit0);
-            return -1;
+            // reads them, as the best digit among its candidates (its 1 is
+            // the l of the text faces).
+            glyphon::ComplexSymbolData character({digit.left, digit.top, digit.Width(), digit.Height()}, 5);
+            pEngine->ClassifyCharacter(character);
+            return glyphon::ZeroOrOneAmongCandidates(character.candidates, 0.5f);
         });
     return bDenominatorOnly ? std::pair{-1, reader.Denominator(r)} : reader.Read(r);
 }

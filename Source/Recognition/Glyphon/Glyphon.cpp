@@ -83,6 +83,13 @@ std::shared_ptr<SymbolData> Glyphon::ClassifyCharacter(const SymbolBox& box)
     return std::make_shared<SymbolData>(ClassifyWith(allNet_, box));
 }
 
+void Glyphon::ClassifyCharacter(ComplexSymbolData& request)
+{
+    const std::shared_ptr<Image>& page = PageImage();
+    if (allNet_.IsLoaded() && page)
+        allNet_.Classify(*page, request);
+}
+
 void Glyphon::RecognizeTextSymbols(const SymbolBox& area, std::vector<std::shared_ptr<ComplexSymbolData>>& output,
                                    std::uint32_t candidateCount)
 {

@@ -50,6 +50,10 @@ public:
     // Always a new record, zeroed when nothing was classified.
     std::shared_ptr<SymbolData> ClassifyMusicalSymbol(const SymbolBox& box);
     std::shared_ptr<SymbolData> ClassifyCharacter(const SymbolBox& box);
+    // The character network's best classes for the request's box, best
+    // first, as many as the request holds (left zeroed when the network is
+    // not loaded or no page image has been set).
+    void ClassifyCharacter(ComplexSymbolData& request);
 
     // Appends the text symbols of the area to output (nothing without a
     // loaded character network).

@@ -1,5 +1,7 @@
 #include "Recognition/Glyphon/SymbolCodes.h"
 
+#include "Recognition/Glyphon/SymbolData.h"
+
 #include <array>
 
 namespace glyphon {
@@ -19,6 +21,27 @@ constexpr std::array<TimeSignatureEntry, 18> kTimeSignatures{{
 }};
 
 } // namespace
+
+int ZeroOrOneAmongCandidates(std::span<const SymbolCandidate> candidates, float margin)
+{
+    // l, I and |; o and O
+    auto shapeOf = [](SymbolCode c) {
+        return c == code::Digit1 || c == 77 || c == 42 || c == 93 ? 1 : c == code::Digit0 || c == 80 || c == 48 ? 0 : -1;
+    };
+    if (candidates.empty())
+        return -1;
+    const int shape = shapeOf(candidates[0].code);
+    if (shape < 0)
+        return -1;
+    bool digit = false;
+    for (const SymbolCandidate& c : candidates) {
+        if (shapeOf(c.code) != shape)
+            // Scores are the outputs halved and moved up by a half.
+            return digit && 2.0f * (candidates[0].score - c.score) >= margin ? shape : -1;
+        digit = digit || IsDigitCode(c.code);
+    }
+    return digit ? shape : -1;
+}
 
 bool IsDigitCode(SymbolCode c)
 {

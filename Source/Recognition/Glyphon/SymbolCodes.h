@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 
 namespace glyphon {
@@ -73,6 +74,17 @@ bool HasDescender(SymbolCode c);
 bool IsAlphanumeric(SymbolCode c);
 bool IsDigitCode(SymbolCode c);
 bool IsLetterCode(SymbolCode c);
+
+struct SymbolCandidate;
+
+// The digit 0 or 1 that a character standing where only a number can stand
+// reads as, or -1. In the text faces 1, l, I and | (and 0, o and O) are one
+// shape, so the character network's answer between them is a toss-up and
+// its best digit may stand behind the letters: the best digit among the
+// candidates (best first) counts where only letters of its own shape stand
+// ahead of it, and it with them ahead of the first candidate of another
+// shape by at least margin (in the network's outputs, -1 to 1).
+int ZeroOrOneAmongCandidates(std::span<const SymbolCandidate> candidates, float margin);
 
 // 1 to 19 for the time-signature numerals 172 to 190, otherwise -1.
 int TimeSignNumeralValue(SymbolCode c);

@@ -1,5 +1,6 @@
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/Glyphon/SymbolData.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,33 @@ TEST(SymbolCodes, CharacterShapes)
     EXPECT_FALSE(IsAlphanumeric(92));
     EXPECT_FALSE(IsLetterCode(26));
     EXPECT_TRUE(IsDigitCode(26));
+}
+
+// A time signature's 1 that the character network ranks behind the l of
+// its own shape is still the digit 1; a letter of another shape is none.
+TEST(SymbolCodes, ZeroOrOneIsTheBestDigitBehindLettersOfItsShape)
+{
+    struct Case {
+        const char* what;
+        std::vector<SymbolCandidate> candidates;
+        int digit;
+    };
+    const Case cases[] = {
+        {"1 well ahead", {{18, 0.9f}, {77, 0.2f}}, 1},
+        {"1 barely ahead of a 7", {{18, 0.5f}, {24, 0.4f}}, -1},
+        // LilyPond's 12/8 on a clean 300 dpi page: l 0.628, 1 0.495, ^ 0.030
+        {"1 behind l", {{77, 0.628f}, {18, 0.495f}, {63, 0.03f}}, 1},
+        {"1 behind l, I and |", {{42, 0.6f}, {93, 0.5f}, {77, 0.45f}, {18, 0.4f}, {72, 0.1f}}, 1},
+        {"1 behind l, the next shape too close", {{77, 0.6f}, {18, 0.5f}, {71, 0.45f}}, -1},
+        {"l with no digit before another shape", {{77, 0.7f}, {71, 0.1f}, {18, 0.05f}}, -1},
+        {"1 behind a letter of another shape", {{71, 0.6f}, {18, 0.5f}}, -1},
+        {"0 behind o", {{80, 0.7f}, {17, 0.6f}, {66, 0.1f}}, 0},
+        {"o and O only", {{80, 0.7f}, {48, 0.6f}}, -1},
+        {"every candidate of the shape of 1", {{77, 0.7f}, {18, 0.6f}}, 1},
+        {"none", {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeroOrOneAmongCandidates(c.candidates, 0.5f), c.digit) << c.what;
 }
 
 TEST(BoxGeometry, GapsOverlapsAndAreas)
