@@ -2455,11 +2455,22 @@ void CStaveFinder::RepairStaves()
         const std::vector<int32_t> gaps = Gaps(staff);
         return !gaps.empty() && 2 * *std::min_element(gaps.begin(), gaps.end()) > 3 * pageGap;
     };
+    // Two lines two to four spacings apart, on the page's grid within a
+    // quarter spacing: a staff whose lines between them a scan broke into
+    // dashes that no longer reach its ends.
+    auto linesLostBetween = [pageGap](StaveFinderStaff& staff) {
+        if (pageGap <= 0 || staff.lines.size() != 2)
+            return false;
+        const int gap = std::abs(staff.lines[1]->meanY - staff.lines[0]->meanY);
+        const int spacings = (gap + pageGap / 2) / pageGap;
+        return spacings >= 2 && spacings <= 4 && 4 * std::abs(gap - spacings * pageGap) <= pageGap;
+    };
+    PartStavesOfTwoStaves(pageGap);
     for (std::size_t i = 0; i < staves_.size(); ++i) {
         StaveFinderStaff* s = staves_[i].get();
         if (s->deleted || s->lines.size() < 2 || s->lines.size() > 4)
             continue;
-        if (!LacksALine(*s) && !widelySpaced(*s))
+        if (!LacksALine(*s) && !widelySpaced(*s) && !linesLostBetween(*s))
             continue;
         while (!s->deleted && s->lines.size() < 5 && FillLargestGap(*s) && (LacksALine(*s) || widelySpaced(*s))) {
         }
@@ -2467,6 +2478,44 @@ void CStaveFinder::RepairStaves()
     for (std::size_t i = 0; i < staves_.size(); ++i) {
         StaveFinderStaff* s = staves_[i].get();
         while (!s->deleted && s->lines.size() >= 2 && s->lines.size() <= 4 && ExtendStaff(*s)) {
+        }
+    }
+    // An outer line put back can leave four lines on one grid four spacings
+    // high, which shows the inner line still lost for the one it is.
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        if (!s->deleted && s->lines.size() == 4 && LacksALine(*s) && SpacingsOnGrid(Gaps(*s)) == 4)
+            FillLargestGap(*s);
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::PartStavesOfTwoStaves(int32_t pageGap)
+{
+    if (pageGap <= 0)
+        return;
+    // A scan that broke the lines of two neighbouring staves into dashes can
+    // leave a few of each whole enough to share their ends, and those group
+    // as one staff (a choir page's alto read as its first and fourth lines
+    // over the tenor's first and third). No staff has a gap of four spacings
+    // and a half between two of its lines, lost ones or not: the staff is
+    // parted there, and each part is repaired as a staff of its own.
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        if (s->deleted || s->lines.size() < 2 || s->lines.size() > 4)
+            continue;
+        SortLinesByMeanY(*s);
+        const std::vector<int32_t> gaps = Gaps(*s);
+        const auto widest = std::max_element(gaps.begin(), gaps.end());
+        if (2 * *widest <= 9 * pageGap)
+            continue;
+        const std::vector<StaveFinderLine*> lines = s->lines;
+        const auto cut = lines.begin() + (widest - gaps.begin()) + 1;
+        DeleteStaff(*s);
+        for (auto part : {std::pair{lines.begin(), cut}, std::pair{cut, lines.end()}}) {
+            StaveFinderStaff* staff = NewStaff();
+            for (auto it = part.first; it != part.second; ++it)
+                TakeLine(*staff, **it);
         }
     }
     RemoveDeleted();

@@ -274,6 +274,9 @@ public:
     // as long as the staff, with ink above it, but paper lies between the
     // letters and the words.
     bool InkedAlong(const StaveFinderStaff& staff);
+    // Parts a staff of two to four lines where two of them lie further apart
+    // than a whole staff of the page's spacing pageGap.
+    void PartStavesOfTwoStaves(int32_t pageGap);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);
     // After staff took the line `taken` from the staff `former`.

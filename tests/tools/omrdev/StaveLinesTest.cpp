@@ -530,6 +530,35 @@ TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWh
     }
 }
 
+TEST(StaveLines, LinesOfTwoStavesThatShareTheirEndsArePartedAndEachStaffRepaired)
+{
+    // A 200 dpi scan-like choir page, slanted a degree, whose paper greys to
+    // the right: there the threshold broke the thin lines into dashes, and
+    // only some lines still reach the staves' ends. The first system's
+    // soprano kept its first and fourth lines whole, and the alto's first
+    // and fourth with the tenor's first and third grouped as one staff six
+    // spacings tall: the page read 15 staves for 16, the soprano with two
+    // lines and the alto and tenor as one. Parted at that gap, each staff
+    // takes back the lines between its own from the dashes; the soprano's
+    // second line, shorter than the rest, once its fifth is back. Only the
+    // staves are read.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("choir-lines-dashed-to-the-right-verovio-200dpi-scan-g4.tif", ctx, 16));
+    const StaffTable& t = *ctx.staffTable;
+    EXPECT_EQ(LastStaffOfSystem(t, 0), 3);
+    for (auto [s, top] : {std::pair{0, 85}, std::pair{1, 226}, std::pair{2, 339}}) {
+        const StaffEntry& staff = t.entries[s];
+        ASSERT_GE(staff.breakpointCount, 2) << "staff " << s;
+        for (int k = 0; k < staff.breakpointCount; ++k) {
+            const StaveBreakpoint& bp = staff.breakpoints[k];
+            ASSERT_EQ(bp.lineCount, 5) << "staff " << s << " bp " << k;
+            // The turn left the staves drifting up three rows over the width.
+            EXPECT_NEAR(bp.lineY[0], top - 1.5, 2.5) << "staff " << s << " bp " << k;
+            EXPECT_NEAR(bp.lineY[4] - bp.lineY[0], 45, 2) << "staff " << s << " bp " << k;
+        }
+    }
+}
+
 TEST(StaveLines, WholeStavesAScanLeftAsSpecksBetweenPartlyReadOnesOfATurnedPageAreFound)
 {
     // The top two systems of a 200 dpi scan-like choir page, slanted 0.4
