@@ -103,8 +103,45 @@ int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, co
         m_gapMax = gapMax;
         m_plainStrokes.clear();
         m_beamedStrokes.clear();
+        JoinAcrossDropouts();
     }
     return 1;
+}
+
+void CLocStrokeScan::JoinAcrossDropouts()
+{
+    // A beamed stem whose ink a scan lost for a few rows, its pieces on
+    // neighbouring columns (the stem slants a column over its length): each
+    // column alone has a gap taller than a space, which the bridged scan
+    // does not cross, so the piece from the beam and the piece to the head
+    // stay two strokes and the head loses its beam. Two strokes of the same
+    // columns, one a space or less under the other, join where the pair's
+    // far end lies in a beam and the ends facing each other do not.
+    const int s = m_pStaff->lineSpacing;
+    for (int i = 0; i < m_list.count; ++i) {
+        for (int j = i + 1; j < m_list.count && m_list.strokes[i].left - m_list.strokes[j].left <= 1; ++j) {
+            ShortRect& a = m_list.strokes[i];
+            const ShortRect& b = m_list.strokes[j];
+            if (std::abs(a.right - b.right) > 1)
+                continue;
+            const ShortRect& upper = a.top < b.top ? a : b;
+            const ShortRect& lower = a.top < b.top ? b : a;
+            const int gap = lower.top - upper.bottom;
+            if (gap <= 0 || gap > s)
+                continue;
+            const bool beamAbove = EndsInABeam(upper, true, true) && !EndsInABeam(upper, false, false);
+            const bool beamBelow = EndsInABeam(lower, false, true) && !EndsInABeam(lower, true, false);
+            if (beamAbove == beamBelow || (beamAbove && EndsInABeam(lower, true, false)) ||
+                (beamBelow && EndsInABeam(upper, false, false)))
+                continue;
+            const ShortRect joined{std::min(a.left, b.left), upper.top, std::max(a.right, b.right), lower.bottom};
+            a = joined;
+            Remove(j);
+            MoveToPlace(i);
+            i = -1;
+            break;
+        }
+    }
 }
 
 void CLocStrokeScan::ScanBand(const ShortRect& band)

@@ -58,6 +58,8 @@ public:
               int16_t* pScratch, const StaffStretch& stretch, int nWidth);
     // The widest stroke a finder set up with width -1 accepts (exclusive).
     static int DefaultWidthMax(const StaffEntry& staff);
+    // Joins a beamed stem's two pieces a dropout parted (beaded pages).
+    void JoinAcrossDropouts();
     // Drops every stroke that lies within its neighbour in the list.
     void RemoveContained();
 

@@ -220,6 +220,33 @@ TEST(StrokeScan, LinePiecesEndingInOneColumnAboveAHeadAreNoBeadedStem)
     EXPECT_TRUE(beadedStem);
 }
 
+TEST(StrokeScan, ABeamedStemADropoutPartedOnNeighbouringColumnsIsOneStroke)
+{
+    // On a page whose lines a scan left as specks (here none), a stem down
+    // from a beam lost eight rows of ink above its head, and slanting, its
+    // piece from the beam is a column right of its piece to the head: each
+    // column alone has a gap taller than a space, so the beam's piece and
+    // the head's stayed two strokes and the head lost its beam. Two pieces
+    // a dropout parted with no beam at either end stay apart.
+    for (const bool beaded : {false, true}) {
+        SCOPED_TRACE(beaded);
+        Scan scan;
+        scan.beaded = beaded;
+        scan.bits.Fill(0, 90, kWidth, 150, false);
+        scan.bits.Fill(200, 60, 260, 66);   // the beam
+        scan.bits.Fill(201, 60, 202, 100);  // its stem's piece from it
+        scan.bits.Fill(200, 108, 201, 145); // and the piece to the head
+        scan.bits.Fill(190, 136, 200, 145);
+        scan.bits.Fill(300, 60, 301, 95);   // unbeamed pieces
+        scan.bits.Fill(300, 103, 301, 140);
+        const std::vector<std::vector<int>> expected =
+            beaded ? std::vector<std::vector<int>>{{300, 103, 301, 140}, {300, 60, 301, 95}, {200, 60, 202, 145}}
+                   : std::vector<std::vector<int>>{{300, 103, 301, 140}, {300, 60, 301, 95}, {200, 108, 201, 145},
+                                                   {200, 60, 202, 100}};
+        EXPECT_EQ(Listed(scan.Run()), expected);
+    }
+}
+
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
 {
     Scan scan;
