@@ -1050,6 +1050,39 @@ struct TupletBeamContext {
     bool lower = false; // the beam at the stems' bottom ends
 };
 
+// Whether a letter stands within a space beside the number's box: a
+// column there whose run of ink covers half the box's rows and half a
+// space at least, and leaves them by no more than a third of the box's
+// height either way (longer, it is some other sign's stroke: a hairpin, a
+// slur's end, a stem; the end of the group's own beam covers too few of
+// the rows).
+bool TupletLetterBeside(const CRunImage& runs, const IntRect& number, int s)
+{
+    const int h = number.Height();
+    const int least = std::max(s / 2, h / 2 - 1);
+    const int top = number.top - h / 3, bottom = number.bottom + h / 3;
+    auto tallInk = [&](int x) {
+        if (x < 0 || x >= runs.Width())
+            return false;
+        for (int y = std::max(0, number.top); y < std::min(number.bottom, runs.Height());) {
+            int16_t from = int16_t(y), to = 0;
+            if (runs.FindRunInColumn(x, from, to) != 0) {
+                ++y;
+                continue;
+            }
+            if (std::min<int>(to, number.bottom) - std::max<int>(from, number.top) >= least && from >= top &&
+                to <= bottom)
+                return true;
+            y = std::max(y + 1, int(to));
+        }
+        return false;
+    };
+    for (int d = 1; d <= s; ++d)
+        if (tallInk(number.left - d) || tallInk(number.right - 1 + d))
+            return true;
+    return false;
+}
+
 bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CTuplet& t)
 {
     const BeamSegment& line = c.beam.line;
@@ -1139,6 +1172,12 @@ bool FindTupletAtBeam(const TupletBeamContext& c, TupletNumberReader& reader, CT
     if (n >= 8 && n > stems + 1)
         return false;
     if (n < 0)
+        return false;
+    // A lyric's or a dynamic's letter under a beam reads as a digit (a
+    // scan's d, the f of mf as a 6), and so does a fermata's dot under its
+    // bow (a 7): a number stands apart, and no other ink of its height
+    // comes within a space of it.
+    if (TupletLetterBeside(runs, numberBox, s))
         return false;
     const int w = std::max(1, int(c.params.plainHeadWidth.mean));
     t = CTuplet{};

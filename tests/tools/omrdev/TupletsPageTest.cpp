@@ -116,6 +116,12 @@ TEST(TupletsPage, EveryTupletReadIsPrintedAndMarksBesideBeamsMakeNone)
         // beam of five sixteenths, its wedge two white rows from the beam
         // (read as an 8, the group's notes took a ratio of 8).
         {std::string(OMRDEV_PAGES_DIR) + "/marcato-under-a-beam-lilypond-300dpi-scan-g4.tif", {}, 0},
+        // A staff of a choir page (scan-like, 200 dpi): an mf under a beam
+        // of three, its f read as a 6 beside the m.
+        {std::string(OMRDEV_PAGES_DIR) + "/dynamic-under-a-beam-verovio-200dpi-scan-g4.tif", {}, 0},
+        // Part of a staff of another: a lyric under a beam of three, its
+        // d read as a 6 between the e and the r.
+        {std::string(OMRDEV_PAGES_DIR) + "/lyric-under-a-beam-verovio-200dpi-scan-g4.tif", {}, 0},
         // The last system of a generated piano page (scan-like), the rest
         // of the page left white so that it is turned as scanned: a
         // bracketed 6 under the lower staff whose left arm a slur crosses
