@@ -9,10 +9,12 @@
 #include "Recognition/Locators/StemFlags.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/NoteheadTests.h"
+#include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace qv {
@@ -22,6 +24,53 @@ namespace {
 glyphon::SymbolBox BoxOf(const IntRect& r)
 {
     return {r.left, r.top, r.Width(), r.Height()};
+}
+
+// On a page whose stems a scan left as beads, a flagged stem's stroke can
+// stop short of its flags: the scan broke the stem for a few rows between
+// the last bead and the flags' roots. Past the end away from the heads, a
+// gap of at most a space in the stem's columns followed by ink there
+// that runs on for a space at least, with ink beside it on the right but
+// for a few rows (a flag leaves the stem rightwards at either end), is the stem's
+// flagged end: the stroke reaches on to its end.
+void ReachFlagsPastBeadedEnd(CLocStem& stem, const StaveParams& params)
+{
+    if (stem.pLocator == nullptr || !stem.pLocator->BeadedStrokes() || params.staff == nullptr ||
+        stem.NoteCount == 0 || stem.Ends[0].HasLines() || stem.Ends[1].HasLines())
+        return;
+    const CRunImage& runs = stem.pLocator->Runs();
+    IntRect& r = stem.StemRect;
+    const int s = params.staff->lineSpacing;
+    const bool down = stem.NotesRect.top - r.top < r.bottom - stem.NotesRect.bottom;
+    const int step = down ? 1 : -1;
+    const auto inked = [&](int y, int from, int to) {
+        return y >= 0 && y < runs.Height() &&
+               runs.CountBlackInRow(y, std::max(0, from), std::min(runs.Width(), to)) > 0;
+    };
+    int y = down ? r.bottom : r.top - 1;
+    int gap = 0;
+    while (gap <= s && !inked(y, r.left - 1, r.right + 1)) {
+        y += step;
+        ++gap;
+    }
+    if (gap == 0 || gap > s)
+        return;
+    const int first = y;
+    int last = y, white = 0;
+    for (; y >= 0 && y < runs.Height() && std::abs(y - first) < 3 * s; y += step) {
+        if (inked(y, r.left - 1, r.right + 1) && inked(y, r.right, r.right + s)) {
+            last = y;
+            white = 0;
+        } else if (++white > s / 4) {
+            break;
+        }
+    }
+    if (std::abs(last - first) + 1 < s)
+        return;
+    if (down)
+        r.bottom = last + 1;
+    else
+        r.top = last;
 }
 
 } // namespace
@@ -73,6 +122,7 @@ int LocateStemNotes(CLocStem& stem, StaveParams& params)
         stem.NotesRect = stem.NotesAccRect = IntRect{};
         return 0;
     }
+    ReachFlagsPastBeadedEnd(stem, params);
     CountFlags(stem, params);
     stem.UpdateBounds(true);
     stem.NotesLocated = 1;

@@ -61,6 +61,14 @@ StaffStartKeySigns SignsOfStaffStartKeys(LocatedPage& page, int staves, int maxL
     return signs;
 }
 
+// The third system of s01012 by Verovio p1, 300 dpi scan-like, staves read
+// from specks, located once for the tests that look at it.
+const LocatedPage& StripOfBarsOffTheStaff()
+{
+    const char* const name = "beamed-sixteenths-under-a-staff-stems-left-as-beads-verovio-300dpi-scan-g4.tif";
+    return omrdev_test::SharedLocatedPage(std::string(OMRDEV_PAGES_DIR) + "/" + name);
+}
+
 } // namespace
 
 TEST(BeadedStemsPage, StemsLeftAsBeadsOnTheLinesAreLocated)
@@ -141,16 +149,13 @@ TEST(BeadedStemsPage, AKeyWhoseSharpsKeptOnlyTheirBarsIsReadAtEachStaffsStart)
 
 TEST(BeadedStemsPage, HeadsOverABeamUnderTheStaffGetTheirStemsToIt)
 {
-    // The third system of s01012 by Verovio p1, 300 dpi scan-like, staves
-    // read from specks: bar 26's upper staff opens with six beamed
-    // sixteenths hung from a beam of two lines a space and a half under the
-    // staff. Their stems kept beads on the lines and nothing below the
-    // staff: the stroke scan found two of them, both stopping at the bottom
-    // line, so no stem reached the beam, the beam was traced from none, and
-    // the bar's notes lost their beam or the note altogether.
-    LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
-                     "/beamed-sixteenths-under-a-staff-stems-left-as-beads-verovio-300dpi-scan-g4.tif");
-    ASSERT_EQ(page.failed, "");
+    // The strip's bar 26: its upper staff opens with six beamed sixteenths
+    // hung from a beam of two lines a space and a half under the staff.
+    // Their stems kept beads on the lines and nothing below the staff: the
+    // stroke scan found two of them, both stopping at the bottom line, so no
+    // stem reached the beam, the beam was traced from none, and the bar's
+    // notes lost their beam or the note altogether.
+    const LocatedPage& page = StripOfBarsOffTheStaff();
     ASSERT_TRUE(page.ctx.stavesFromSpecks);
     const CLocMgrBeam& beams = page.locator->Beams();
     const CLocBeamPage* pBeam = nullptr;
@@ -167,4 +172,22 @@ TEST(BeadedStemsPage, HeadsOverABeamUnderTheStaffGetTheirStemsToIt)
         EXPECT_EQ(pBeam->Ref(i).end, 1) << "stem " << i;
         EXPECT_GE(pBeam->StemOf(i).NoteCount, 1) << "stem " << i;
     }
+}
+
+TEST(BeadedStemsPage, AStemTheScanBrokeAboveItsFlagsReachesThem)
+{
+    // The same strip, bar 29: the sixteenth chord A5 C5, its stem down. The
+    // scan broke the stem for nine rows between its last bead and the roots
+    // of its two flags, so the stroke stopped short of them, no flag was
+    // counted and the chord was read as a quarter, the rest of the bar a
+    // dotted eighth late.
+    const LocatedPage& page = StripOfBarsOffTheStaff();
+    CLocStave& stave = *page.locator->GetStave(0);
+    const CLocStem* pChord = nullptr;
+    for (int n = 0; n < stave.StemCount() && pChord == nullptr; ++n)
+        if (stave.GetStem(n).StemRect.left > 2250 && stave.GetStem(n).StemRect.left < 2275)
+            pChord = &stave.GetStem(n);
+    ASSERT_NE(pChord, nullptr) << "no stem at bar 29's chord";
+    EXPECT_EQ(pChord->NoteCount, 2);
+    EXPECT_EQ(pChord->FlagCount, 2);
 }
