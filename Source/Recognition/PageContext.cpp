@@ -593,21 +593,80 @@ bool PageContext::RowHasInk(int y, int left, int right) const
     return false;
 }
 
-IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
-{
-    const StaffEntry& entry = staffTable->entries[i];
-    const int s = entry.lineSpacing;
-    StaveBreakpoint lines;
-    lines.x = (r.left + r.right) / 2;
-    StaffEntryLinesAtX(lines, entry);
-    const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
-    const int lineHalf = std::max(1, (s + 4) / 8);
-    auto onLine = [&](int y) {
-        for (int j = 0; j < n; ++j)
-            if (std::abs(y - lines.lineY[j]) <= lineHalf)
+namespace {
+
+// The rows of a staff's lines at one column, each widened by an eighth of
+// a space either way: ink there belongs to the line.
+class LineRowsAt {
+public:
+    LineRowsAt(const StaffEntry& entry, int x) : m_half(std::max(1, (entry.lineSpacing + 4) / 8))
+    {
+        m_lines.x = x;
+        StaffEntryLinesAtX(m_lines, entry);
+        m_count = std::min<int>(m_lines.lineCount, kMaxStaveLines);
+    }
+    bool operator()(int y) const
+    {
+        for (int j = 0; j < m_count; ++j)
+            if (std::abs(y - m_lines.lineY[j]) <= m_half)
                 return true;
         return false;
+    }
+
+private:
+    StaveBreakpoint m_lines;
+    int m_count = 0;
+    int m_half = 1;
+};
+
+} // namespace
+
+IntRect PageContext::WithoutEndSpecks(int i, const IntRect& r) const
+{
+    const int s = staffTable->entries[i].lineSpacing;
+    const LineRowsAt onLine(staffTable->entries[i], (r.left + r.right) / 2);
+    // The stretches of rows with ink off the lines, over white gaps under
+    // a third of a space.
+    struct Stretch {
+        int top, bottom, left, right;
     };
+    std::vector<Stretch> stretches;
+    const int gap = std::max(2, s / 3);
+    int white = gap;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int left = r.right, right = r.left - 1;
+        if (!onLine(y))
+            for (int x = r.left; x < r.right; ++x)
+                if (IsInk(x, y)) {
+                    left = std::min(left, x);
+                    right = x;
+                }
+        if (right < left) {
+            ++white;
+            continue;
+        }
+        if (white >= gap || stretches.empty())
+            stretches.push_back(Stretch{y, y + 1, left, right + 1});
+        Stretch& last = stretches.back();
+        last = Stretch{last.top, y + 1, std::min(last.left, left), std::max(last.right, right + 1)};
+        white = 0;
+    }
+    const int speck = std::max(2, s / 5);
+    auto isSpeck = [&](const Stretch& st) { return st.bottom - st.top <= speck && st.right - st.left <= speck; };
+    std::size_t first = 0, end = stretches.size();
+    while (end - first > 1 && isSpeck(stretches[first]))
+        ++first;
+    while (end - first > 1 && isSpeck(stretches[end - 1]))
+        --end;
+    if (end - first == stretches.size())
+        return r;
+    return IntRect{r.left, stretches[first].top, r.right, stretches[end - 1].bottom};
+}
+
+IntRect PageContext::TallestInkStretch(int i, const IntRect& r) const
+{
+    const int s = staffTable->entries[i].lineSpacing;
+    const LineRowsAt onLine(staffTable->entries[i], (r.left + r.right) / 2);
     auto rowInk = [&](int y) { return RowHasInk(y, r.left, r.right); };
     IntRect best = r;
     int bestRows = 0, top = -1, last = -1, white = 0;
@@ -1153,7 +1212,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                     continue;
                 if (r.Height() < 2 * s)
                     break;
-                clef = clefArea = r;
+                clef = clefArea = WithoutEndSpecks(i, r);
             }
         }
         int type = 0;

@@ -263,6 +263,11 @@ private:
     // a scan's specks in the run's columns above or below a symbol are no
     // part of it.
     IntRect TallestInkStretch(int i, const IntRect& r) const;
+    // Run r of staff i without the specks a scan left in its columns above
+    // or below the symbol, a white gap of a third of a space or more away
+    // from it (the lines' rows count as white): a speck on top of a
+    // tablature clef's T made it a treble clef.
+    IntRect WithoutEndSpecks(int i, const IntRect& r) const;
     bool IsBlack(int x, int y) const;
     // IsBlack anywhere: paper off the page.
     bool IsInk(int x, int y) const;

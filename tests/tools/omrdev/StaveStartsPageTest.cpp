@@ -120,6 +120,19 @@ TEST(StaveStartsPage, AClefWhoseTailAScanPartedFromItsLoopIsRead)
               (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
 }
 
+TEST(StaveStartsPage, ATablatureClefBetweenAScansSpecksIsRead)
+{
+    // The first bar of a guitar staff over its tablature by Verovio
+    // (s00104, 400 dpi scan-like, columns 380 to 1444 and rows 250 to 879
+    // of the page). A speck a space over the tablature clef's T and one
+    // under its B, both in the clef's columns, made its box two spaces
+    // taller: the network named it a treble clef, and the staff's frets
+    // were not read.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/tablature-clef-between-specks-verovio-400dpi-scan-g4.tif");
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 2);
+    EXPECT_EQ(StaffStartClefs(page), (std::vector<int>{7, CClefChunk::TYPE_TABLATURE}));
+}
+
 TEST(StaveStartsPage, ALinesFirstNoteUpToABeamIsNoTimeSignature)
 {
     // A system of a choir page by Verovio (s01002, 200 dpi, columns 0 to
