@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -118,6 +119,10 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
         // The frets on the tablature staves.
         if (m_bTablature && page.onStaffBarlines != nullptr) {
             locator.Tablature().SetPitchedStaves(locator.Clefs().PitchedStaves());
+            std::vector<std::pair<int, IntRect>> clefs;
+            for (int k = 0; k < locator.Clefs().GetCount(); ++k)
+                clefs.emplace_back(locator.Clefs().GetAt(k).staff, locator.Clefs().GetAt(k).rect);
+            locator.Tablature().SetClefBoxes(std::move(clefs));
             locator.Tablature().Run(*page.staffTable, *page.onStaffBarlines, [&](const IntRect& r) {
                 std::unique_ptr<CTextOcr> pFret = CreateTextOcr(page.engine, nullptr);
                 return pFret->RecognizeChar(text.Images(), CRect(r.left, r.top, r.right, r.bottom));

@@ -104,6 +104,23 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
         }
         start = -1;
     }
+    // A digit's thin strokes near the line (a 4's slant and bar) stand out
+    // too little for the profile: the box takes in the columns beside it
+    // with any ink off the line's own rows, up to its neighbours.
+    const int band = std::max(1, h / 10);
+    auto inkOffLine = [&](int x) {
+        return (y - band - 1 >= strip.top && Runs().ColumnHasInkWithin(x, strip.top, y - band - 1)) ||
+               (y + band + 1 <= strip.bottom - 1 && Runs().ColumnHasInkWithin(x, y + band + 1, strip.bottom - 1));
+    };
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        IntRect& r = candidates[k];
+        const int leftLimit = k > 0 ? candidates[k - 1].right : strip.left;
+        const int rightLimit = k + 1 < candidates.size() ? candidates[k + 1].left : strip.right;
+        while (r.left > leftLimit && inkOffLine(r.left - 1))
+            --r.left;
+        while (r.right < rightLimit && inkOffLine(r.right))
+            ++r.right;
+    }
     // A digit's parts a line's width apart are one digit.
     for (std::size_t k = 0; k + 1 < candidates.size(); ++k) {
         IntRect& first = candidates[k];
@@ -115,31 +132,53 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
     }
     // A stem standing on the staff (the rhythm over a tablature) reaches far
     // beyond the strip, a digit on its line half a space at most.
-    auto leavesStrip = [&](const IntRect& r) {
-        for (int x = r.left; x < r.right; ++x)
-            for (const int row : {strip.top, strip.bottom - 1}) {
-                int16_t top = int16_t(row);
-                int16_t end = 0;
-                if (Runs().FindRunInColumn(x, top, end) == 0 &&
-                    (strip.top - top > h / 2 || end - strip.bottom > h / 2))
-                    return true;
-            }
+    auto leavesStrip = [&](const IntRect& r, int row) {
+        for (int x = r.left; x < r.right; ++x) {
+            int16_t top = int16_t(row);
+            int16_t end = 0;
+            if (Runs().FindRunInColumn(x, top, end) == 0 && (strip.top - top > h / 2 || end - strip.bottom > h / 2))
+                return true;
+        }
         return false;
     };
     for (const IntRect& r : candidates) {
-        if (r.IsEmpty() || leavesStrip(r))
+        if (r.IsEmpty())
             continue;
-        // The digit's own rows.
-        IntRect box = r;
+        // The digit's own rows: those with ink next to the line's, up to
+        // the first white row each way. A stem over the staff whose end a
+        // scan's blur brought within the strip lies past such a row.
         const ShortRect sr{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
         int16_t mean = 0;
         Runs().RowProfile(sr, low, high, mean, rows.data());
-        while (box.top < box.bottom && rows[std::size_t(box.top - r.top)] == 0)
-            ++box.top;
-        while (box.bottom > box.top && rows[std::size_t(box.bottom - 1 - r.top)] == 0)
-            --box.bottom;
-        if (!box.IsEmpty())
-            m_frets.push_back(CTabFret{box, staff, j, -1, h});
+        int middle = std::clamp(y - r.top, 0, h - 1);
+        for (int d = 1; rows[std::size_t(middle)] == 0 && d < h; ++d) {
+            if (middle - d >= 0 && rows[std::size_t(middle - d)] != 0)
+                middle -= d;
+            else if (middle + d < h && rows[std::size_t(middle + d)] != 0)
+                middle += d;
+        }
+        if (rows[std::size_t(middle)] == 0)
+            continue;
+        int top = middle, bottom = middle + 1;
+        while (top > 0 && rows[std::size_t(top - 1)] != 0)
+            --top;
+        while (bottom < h && rows[std::size_t(bottom)] != 0)
+            ++bottom;
+        const IntRect box{r.left, r.top + top, r.right, r.top + bottom};
+        // Ink filling the strip from edge to edge is no digit on its line
+        // (a rest, a time signature's figure); ink running out of it, a
+        // stem.
+        if (top == 0 && bottom == h)
+            continue;
+        if ((top == 0 && leavesStrip(r, strip.top)) || (bottom == h && leavesStrip(r, strip.bottom - 1)))
+            continue;
+        const bool inClef = std::any_of(m_clefs.begin(), m_clefs.end(), [&](const std::pair<int, IntRect>& clef) {
+            return clef.first == staff && box.left < clef.second.right && clef.second.left < box.right &&
+                   box.top < clef.second.bottom && clef.second.top < box.bottom;
+        });
+        if (inClef)
+            continue;
+        m_frets.push_back(CTabFret{box, staff, j, -1, h});
     }
 }
 
@@ -147,8 +186,40 @@ void CTabReader::ReadDigits(const NumberReader& read)
 {
     if (!read)
         return;
-    for (CTabFret& fret : m_frets)
+    std::vector<CTabFret> kept;
+    kept.reserve(m_frets.size());
+    for (CTabFret& fret : m_frets) {
         fret.value = read(fret.rect);
+        // Two digits close together (a 1 whose foot nearly meets the 0 of
+        // a 10) were taken as one box, which reads as no number: each part
+        // is read on its own, at the emptiest column of the box's middle.
+        const int w = fret.rect.Width();
+        if (fret.value >= 0 || w < fret.rect.Height() || 5 * fret.rect.Height() < 3 * fret.space) {
+            kept.push_back(fret);
+            continue;
+        }
+        std::vector<int16_t> cols(std::size_t(w) + 1, 0);
+        const ShortRect box{int16_t(fret.rect.left), int16_t(fret.rect.top), int16_t(fret.rect.right),
+                            int16_t(fret.rect.bottom)};
+        int16_t low = 0, high = 0, mean = 0;
+        Runs().ColumnProfile(box, low, high, mean, cols.data());
+        const auto emptiest = std::min_element(cols.begin() + w / 4, cols.begin() + (w - w / 4));
+        const int cut = fret.rect.left + int(emptiest - cols.begin());
+        CTabFret first = fret, second = fret;
+        first.rect.right = cut;
+        second.rect.left = cut + 1;
+        if (!first.rect.IsEmpty() && !second.rect.IsEmpty()) {
+            first.value = read(first.rect);
+            second.value = read(second.rect);
+            if (first.value >= 0 && second.value >= 0) {
+                kept.push_back(first);
+                kept.push_back(second);
+                continue;
+            }
+        }
+        kept.push_back(fret);
+    }
+    m_frets = std::move(kept);
 }
 
 void CTabReader::JoinDigits()
@@ -228,6 +299,7 @@ void CTabReader::Clear()
     m_frets.clear();
     m_columns.clear();
     m_pitched.clear();
+    m_clefs.clear();
 }
 
 } // namespace qv

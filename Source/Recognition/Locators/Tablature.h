@@ -44,13 +44,21 @@ public:
     // Staves whose start shows a treble, bass or C clef: a five-line staff
     // whose lines were found one short or one too many, never tablature.
     void SetPitchedStaves(std::vector<int> staves) { m_pitched = std::move(staves); }
+    // The clefs' boxes, with their staves: a tablature clef's letters on
+    // the lines are no frets.
+    void SetClefBoxes(std::vector<std::pair<int, IntRect>> boxes) { m_clefs = std::move(boxes); }
     // The page's frets and their columns.
     void Run(const StaffTable& table, const BarlineTable& barlines, const NumberReader& read);
     // Candidates on the lines of each four- or six-line staff, measure by
     // measure between its barlines.
     void FindCandidates(const StaffTable& table, const BarlineTable& barlines);
-    // The ink standing out of line j (row y) in the strip, as frets.
+    // The ink standing out of line j (row y) in the strip, as frets: the
+    // digit's rows around the line, its columns out to any ink off the
+    // line's own rows; not ink filling the strip edge to edge, running out
+    // of it, or inside a clef.
     void ScanLine(const IntRect& strip, int y, int j, int staff);
+    // Each fret's number; a box as wide as tall that reads as none is read
+    // again as two, cut at its emptiest column (a 1 close to its 0).
     void ReadDigits(const NumberReader& read);
     // Unread frets go; a 1 with a digit just after it on its line (closer
     // than the wider of the two, or half a space for narrow digits) becomes
@@ -74,6 +82,7 @@ private:
     std::vector<CTabFret> m_frets;
     std::vector<CTabColumn> m_columns;
     std::vector<int> m_pitched;
+    std::vector<std::pair<int, IntRect>> m_clefs;
 };
 
 } // namespace qv

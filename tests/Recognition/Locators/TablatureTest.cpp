@@ -18,18 +18,25 @@ namespace {
 // from x 0 to 800, barlines at 100 and 700, and digit blobs on its lines;
 // the reader reads the digit of the blob whose middle lies in its box.
 struct TabPage {
+    // A digit's blob, and a spur of one row that far left of it close over
+    // the line (a 4's slant and bar): the digit reads only from a box that
+    // takes its spur in, a 1 from one that holds the blob alone.
     struct Digit {
         int x;
         int line;
         int width;
         int value;
+        int spur = 0;
     };
     TabPage(std::vector<Digit> ds, int lines = 6) : bits(800, 300), digits(std::move(ds))
     {
         for (int j = 0; j < lines; ++j)
             bits.Fill(0, 100 + 20 * j, 800, 103 + 20 * j);
-        for (const Digit& d : digits)
+        for (const Digit& d : digits) {
             bits.Fill(d.x, 93 + 20 * d.line, d.x + d.width, 110 + 20 * d.line);
+            if (d.spur > 0)
+                bits.Fill(d.x - d.spur, 97 + 20 * d.line, d.x, 98 + 20 * d.line);
+        }
         bits.Runs();
         table.staffCount = 1;
         table.entries[0] = LevelStaffEntry(0, 800, 100, 20);
@@ -45,18 +52,24 @@ struct TabPage {
         // What lies after the last barline is no measure of the staff.
         list.cells[3].left = 790, list.cells[3].right = 0;
     }
-    CTabReader Read(std::vector<int> pitched = {})
+    // Two digits in one box read as no number.
+    CTabReader Read(std::vector<int> pitched = {}, std::vector<std::pair<int, IntRect>> clefs = {})
     {
         CTabReader reader(&*bits.runs);
         reader.SetPitchedStaves(std::move(pitched));
+        reader.SetClefBoxes(std::move(clefs));
         reader.Run(table, barlines, [this](const IntRect& r) {
+            int value = -1;
+            int held = 0;
             for (const Digit& d : digits) {
                 const int cx = d.x + d.width / 2;
                 const int cy = 101 + 20 * d.line;
-                if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
-                    return d.value;
+                if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom) {
+                    value = r.left <= d.x - d.spur ? d.value : 1;
+                    ++held;
+                }
             }
-            return -1;
+            return held == 1 ? value : -1;
         });
         return reader;
     }
@@ -104,6 +117,32 @@ TEST(Tablature, DigitsOnTheLinesBecomeFretsAndChordsOfThem)
     // Nor one after the last barline, where the cell after it holds no
     // barline of the staff.
     EXPECT_TRUE(TabPage({{740, 2, 10, 3}}).Read().Columns().empty());
+}
+
+TEST(Tablature, DigitsThatTheProfileCutsOrJoinsAreStillRead)
+{
+    // A 4 whose slant and bar hug the line: its box takes them in and it
+    // reads 4, not the 1 of its upright alone. A 1 whose foot nearly
+    // meets its 0 makes one box, read in two: fret 10.
+    {
+        TabPage page({{300, 1, 4, 4, 6}, {400, 3, 6, 1}, {408, 3, 11, 0}});
+        const CTabReader reader = page.Read();
+        std::vector<std::vector<std::pair<int, int>>> found;
+        for (const CTabColumn& c : reader.Columns())
+            found.push_back(LinesAndFrets(c));
+        EXPECT_EQ(found, (std::vector<std::vector<std::pair<int, int>>>{{{1, 4}}, {{3, 10}}}));
+    }
+    // Ink filling a line's strip from edge to edge (a rest, a time
+    // signature's figure) is no fret, nor a clef's letter on a line; a
+    // fret under a stem of the rhythm whose foot comes within the strip
+    // is one.
+    TabPage tall({{200, 2, 10, 7}, {500, 1, 10, 7}, {600, 0, 8, 3}});
+    tall.bits.Fill(200, 128, 210, 152);
+    tall.bits.Fill(603, 40, 605, 92);
+    tall.bits.Runs();
+    const CTabReader reader = tall.Read({}, {{0, IntRect{495, 90, 515, 175}}});
+    ASSERT_EQ(reader.Columns().size(), 1u);
+    EXPECT_EQ(LinesAndFrets(reader.Columns()[0]), (std::vector<std::pair<int, int>>{{0, 3}}));
 }
 
 } // namespace qv::test
