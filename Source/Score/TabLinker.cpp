@@ -21,21 +21,37 @@ int PitchClass(int nPitch)
     return ((nPitch % 12) + 12) % 12;
 }
 
+// Whether the measure holds a tablature chord without a rhythm read from
+// its page.
+bool HoldsUnreadTabChord(const CMeasure* pMeasure)
+{
+    for (CVerticalEventChunk* pEvent = pMeasure->FindNextEvent(nullptr); pEvent != nullptr;
+         pEvent = pMeasure->FindNextEvent(pEvent))
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot);
+            if (pChunk != nullptr && pChunk->GetTag() == TAG_TAB_CHORD &&
+                pChunk->GetDurationCode() == CTabulatureStemChunk::kUnreadRhythmCode)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void LinkTablatureStaves(CSystemManager* pManager)
 {
     if (pManager == nullptr)
         return;
-    // Recognised tablature carries no reliable rhythm: its chords first take
-    // the durations their spacing suggests, which the rhythm of a matching
-    // notation staff above then overrides.
+    // Recognised tablature often prints no rhythm: a measure with a chord
+    // whose rhythm was not read takes the durations its spacing suggests,
+    // and the rhythm of a matching notation staff above overrides both.
     for (int i = 0; i < pManager->GetStaffCount(); ++i) {
         CStaff* pStaff = pManager->GetStaff(i);
         if (pStaff == nullptr || !pStaff->IsTablature())
             continue;
         for (int j = 0; j < pStaff->GetMeasureCount(); ++j) {
-            if (CMeasure* pMeasure = pStaff->GetMeasure(j))
+            CMeasure* pMeasure = pStaff->GetMeasure(j);
+            if (pMeasure != nullptr && HoldsUnreadTabChord(pMeasure))
                 pMeasure->GuessDurations();
         }
     }

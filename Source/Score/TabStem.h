@@ -22,6 +22,10 @@ bool TakePastedValues(const CDurationChunk& source, CDurationChunk* pCopy, CTran
 class CTabulatureStemChunk : public CDurationChunk {
 public:
     static constexpr int kNoFret = INT_MAX;
+    // Recognition makes a chord whose printed rhythm it could not read a
+    // 128th (the shortest code), for the durations its spacing suggests to
+    // replace when the part is completed.
+    static constexpr int kUnreadRhythmCode = 9;
 
     CTabulatureStemChunk(DWORD nId, int nDurationCode, int nDots);
     // Leaves its beam and deletes its notes.

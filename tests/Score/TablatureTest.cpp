@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kTablatureStep = 44000;
 constexpr int kTablatureQuarter = 4;
+constexpr int kUnreadTabRhythm = CTabulatureStemChunk::kUnreadRhythmCode;
 constexpr int kTablatureEighth = 5;
 
 // One tablature staff (or a normal staff below it) of a few measures with
@@ -947,11 +948,12 @@ protected:
         T()->End();
         return pStem;
     }
-    CTabulatureStemChunk* TabChord(int nSystem, int x, std::initializer_list<int> pitches)
+    CTabulatureStemChunk* TabChord(int nSystem, int x, std::initializer_list<int> pitches,
+                                   int nCode = kTablatureQuarter)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, 1), x);
         T()->Begin(kTablatureStep);
-        CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, kTablatureQuarter);
+        CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, nCode);
         for (int pitch : pitches)
             T()->InsertTabNote(pStem, 0)->SetSoundingPitch(pitch, T());
         T()->End();
@@ -1080,7 +1082,7 @@ TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
     T()->Begin(kTablatureStep);
     T()->InsertTabNote(T()->InsertTabStem(pEvent, 0, 5), 0);
     T()->End();
-    CTabulatureStemChunk* pChord = TabChord(0, 0, {52});
+    CTabulatureStemChunk* pChord = TabChord(0, 0, {52}, kUnreadTabRhythm);
     LinkTablatureStaves(Manager());
     // Its lone chord lasts the measure (a whole), as its spacing says, and
     // not the eighth of the chord above.
@@ -1090,12 +1092,23 @@ TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
 TEST_F(TabLinkerTest, TablatureChordsWithoutPartnersKeepTheDurationsOfTheirSpacing)
 {
     // Nothing above to copy: two chords half a measure apart become halves.
-    const std::vector<CTabulatureStemChunk*> chords = {TabChord(0, 0, {52}), TabChord(0, 16384, {57})};
+    const std::vector<CTabulatureStemChunk*> chords = {TabChord(0, 0, {52}, kUnreadTabRhythm),
+                                                       TabChord(0, 16384, {57}, kUnreadTabRhythm)};
     LinkTablatureStaves(Manager());
     for (const CTabulatureStemChunk* pChord : chords) {
         EXPECT_EQ(pChord->GetDurationCode(), 3);
         EXPECT_EQ(pChord->GetDots(), 0);
     }
+    // A measure whose chords all carry the rhythm printed over them keeps
+    // it; one chord without makes the whole measure guessed.
+    const std::vector<CTabulatureStemChunk*> read = {TabChord(1, 0, {52}, 5), TabChord(1, 16384, {57}, 4)};
+    const std::vector<CTabulatureStemChunk*> mixed = {TabChord(2, 0, {52}, 5),
+                                                      TabChord(2, 16384, {57}, kUnreadTabRhythm)};
+    LinkTablatureStaves(Manager());
+    EXPECT_EQ(read[0]->GetDurationCode(), 5);
+    EXPECT_EQ(read[1]->GetDurationCode(), 4);
+    for (const CTabulatureStemChunk* pChord : mixed)
+        EXPECT_EQ(pChord->GetDurationCode(), 3);
 }
 
 // A normal chord on a tablature staff stands near position 0 (the tablature

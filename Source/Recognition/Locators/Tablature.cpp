@@ -3,6 +3,7 @@
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/TabStem.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,7 @@ void CTabReader::Run(const StaffTable& table, const BarlineTable& barlines, cons
     ReadDigits(read);
     JoinDigits();
     GroupColumns();
+    ReadRhythm(table);
 }
 
 void CTabReader::FindCandidates(const StaffTable& table, const BarlineTable& barlines)
@@ -260,6 +262,132 @@ void CTabReader::GroupColumns()
     }
 }
 
+void CTabReader::ReadRhythm(const StaffTable& table)
+{
+    struct Stem {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        int Length() const { return bottom - top; }
+    };
+    // The first black run of column x above row y least rows long that
+    // ends within reach of it (shorter ones, the line's rows or a speck,
+    // are passed over); none (top == bottom) otherwise.
+    auto runEndingAbove = [&](int x, int y, int reach, int least) {
+        for (int row = y - 1; row >= std::max(0, y - reach); --row) {
+            int16_t top = int16_t(row);
+            int16_t end = 0;
+            if (Runs().FindRunInColumn(x, top, end) != 0)
+                continue;
+            if (end - top >= least)
+                return Stem{x, x + 1, top, end};
+            row = top;
+        }
+        return Stem{};
+    };
+    std::vector<Stem> stems(m_columns.size());
+    std::vector<int> space(m_columns.size(), 0);
+    for (std::size_t k = 0; k < m_columns.size(); ++k) {
+        const CTabColumn& column = m_columns[k];
+        if (column.staff < 0 || column.staff >= std::min(table.staffCount, kMaxStaves))
+            continue;
+        const StaveBreakpoint lines =
+            StaffEntryLinesAt(table.entries[column.staff], (column.rect.left + column.rect.right) / 2);
+        const int s = TabSpaceAt(lines);
+        if (s < 4 || Runs().Width() <= 0)
+            continue;
+        space[k] = s;
+        // The stem stands over the column's middle, its foot within a
+        // space and a half of the top line, or of the fret on it.
+        const int above = std::min(lines.lineY[0] - 1, column.rect.top);
+        Stem best;
+        for (int x = std::max(0, column.rect.left); x < std::min(column.rect.right, Runs().Width()); ++x) {
+            const Stem stem = runEndingAbove(x, above, 3 * s / 2, s / 3);
+            if (stem.Length() > best.Length())
+                best = stem;
+        }
+        if (best.Length() == 0)
+            continue;
+        // Its width: the columns beside it whose runs stand as long.
+        auto standsAsLong = [&](int x) {
+            return runEndingAbove(x, best.bottom + 1, 2, best.Length() * 3 / 4).Length() > 0;
+        };
+        while (best.left > 0 && standsAsLong(best.left - 1))
+            --best.left;
+        while (best.right < Runs().Width() && standsAsLong(best.right))
+            ++best.right;
+        stems[k] = best;
+    }
+    // A half note's stem is about half as long as the others.
+    int full = 0;
+    for (const Stem& stem : stems)
+        full = std::max(full, stem.Length());
+    if (full == 0)
+        return;
+    for (std::size_t k = 0; k < m_columns.size(); ++k) {
+        const Stem& stem = stems[k];
+        const int s = space[k];
+        if (stem.Length() == 0 || s == 0)
+            continue;
+        CTabColumn& column = m_columns[k];
+        if (4 * stem.Length() < 3 * full) {
+            column.code = 3;
+        } else {
+            // Beams and flags: the separate black runs over the stem's
+            // upper part in the columns just beside it, on either side,
+            // clear of the stem's ragged edge on a scan; on each side the
+            // count most columns there show.
+            int beams = 0;
+            for (const int side : {-1, 1}) {
+                std::vector<int> counts;
+                for (int d = s / 10 + 1; d <= std::max(s / 10 + 1, s / 4); ++d) {
+                    const int x = side < 0 ? stem.left - d : stem.right - 1 + d;
+                    if (x < 0 || x >= Runs().Width())
+                        continue;
+                    int count = 0;
+                    for (int y = stem.top; y < stem.top + (stem.Length() * 9) / 10;) {
+                        int16_t top = int16_t(y);
+                        int16_t end = 0;
+                        const int colour = Runs().FindRunInColumn(x, top, end);
+                        if (end <= y)
+                            break;
+                        if (colour == 0 && end - top <= s / 2 && end - top >= 2)
+                            ++count;
+                        y = end;
+                    }
+                    counts.push_back(count);
+                }
+                if (counts.empty())
+                    continue;
+                std::nth_element(counts.begin(), counts.begin() + counts.size() / 2, counts.end());
+                beams = std::max(beams, counts[counts.size() / 2]);
+            }
+            column.code = std::min(8, 4 + beams);
+        }
+        // A dot: a small blot right of the stem's foot, clear of it.
+        const int dotLeft = stem.right + 2;
+        const int dotRight = std::min(Runs().Width(), stem.right + s / 2);
+        const int dotTop = std::max(0, stem.bottom - s / 4);
+        const int dotBottom = std::min(Runs().Height(), stem.bottom + 2);
+        if (dotLeft < dotRight && dotTop < dotBottom) {
+            const ShortRect area{int16_t(dotLeft), int16_t(dotTop), int16_t(dotRight), int16_t(dotBottom)};
+            std::vector<int16_t> cols(std::size_t(dotRight - dotLeft) + 1, 0);
+            int16_t low = 0, high = 0, mean = 0;
+            Runs().ColumnProfile(area, low, high, mean, cols.data());
+            int first = -1, last = -1, ink = 0;
+            for (int c = 0; c < dotRight - dotLeft; ++c)
+                if (cols[std::size_t(c)] > 0) {
+                    if (first < 0)
+                        first = c;
+                    last = c;
+                    ink += cols[std::size_t(c)];
+                }
+            // Clear of the stem, narrower and shorter than a third of a
+            // space, and more ink than a scan's speck.
+            if (first > 0 && last - first + 1 <= s / 3 && high <= s / 3 && 80 * ink >= s * s)
+                column.dots = 1;
+        }
+    }
+}
+
 bool CTabReader::HitsFret(const IntRect& r) const
 {
     for (const CTabColumn& column : m_columns)
@@ -275,18 +403,18 @@ bool CTabReader::HitsFret(const IntRect& r) const
 
 int CTabReader::Emit(CScoreBuilder& builder, int nCursor, const StaffTable& table) const
 {
-    // A tablature chord's length is the staff above's business: the
-    // shortest the builder knows stands in for it.
-    constexpr int kTabChordCode = 9;
     int made = 0;
     for (const CTabColumn& column : m_columns) {
         if (column.staff < 0 || column.staff >= table.staffCount || !builder.SelectStave(nCursor, column.staff))
             continue;
         const StaffEntry& entry = table.entries[column.staff];
         const int lines = entry.breakpointCount > 0 ? entry.breakpoints[0].lineCount : 0;
-        CTabulatureStemChunk* pChord = builder.AddTabChord(nCursor, column.rect, kTabChordCode);
+        const int code = column.code > 0 ? column.code : CTabulatureStemChunk::kUnreadRhythmCode;
+        CTabulatureStemChunk* pChord = builder.AddTabChord(nCursor, column.rect, code);
         if (pChord == nullptr)
             continue;
+        if (column.code > 0 && column.dots > 0)
+            pChord->SetParam(CDurationChunk::PARAM_DOTS, column.dots);
         ++made;
         for (const CTabFret& fret : column.frets)
             builder.AddTabNote(pChord, lines - fret.line - 1, fret.value);

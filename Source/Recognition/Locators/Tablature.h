@@ -29,6 +29,10 @@ struct CTabColumn {
     IntRect rect; // all its frets
     int staff = 0;
     std::vector<CTabFret> frets;
+    // The rhythm printed over the staff: the duration code of the stem
+    // standing over the column (0 none read) and its dots.
+    int code = 0;
+    int dots = 0;
 };
 
 class CTabReader {
@@ -65,6 +69,10 @@ public:
     // 10 and more.
     void JoinDigits();
     void GroupColumns();
+    // The rhythm printed over a tablature staff: over each column a stem
+    // (a short one a half note's), with a beam or flag for each halving
+    // beside its top and a dot beside its foot.
+    void ReadRhythm(const StaffTable& table);
     // r overlaps a fret by more than half of the smaller of the two.
     bool HitsFret(const IntRect& r) const;
     // One tablature chord a column, a note per fret (string 0 the lowest

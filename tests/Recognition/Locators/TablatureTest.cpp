@@ -145,4 +145,32 @@ TEST(Tablature, DigitsThatTheProfileCutsOrJoinsAreStillRead)
     EXPECT_EQ(LinesAndFrets(reader.Columns()[0]), (std::vector<std::pair<int, int>>{{0, 3}}));
 }
 
+TEST(Tablature, TheRhythmOverTheStaffGivesEachChordItsDuration)
+{
+    // Over the top line (row 100, spaces of 20): stems from row 60 to 95
+    // over the frets; one beam joins the first two, two the next two; a
+    // lone stem; a stem half as long; a lone stem with a dot beside its
+    // foot.
+    TabPage page({{200, 2, 8, 1}, {260, 2, 8, 2}, {320, 2, 8, 3}, {380, 2, 8, 4}, {440, 2, 8, 5}, {500, 2, 8, 6},
+                  {560, 2, 8, 7}});
+    for (const int x : {203, 263, 323, 383, 443, 563})
+        page.bits.Fill(x, 60, x + 2, 95);
+    page.bits.Fill(503, 78, 505, 95);
+    page.bits.Fill(203, 60, 265, 63);
+    page.bits.Fill(323, 60, 385, 63);
+    page.bits.Fill(323, 67, 385, 70);
+    page.bits.Fill(568, 91, 571, 94);
+    page.bits.Runs();
+    const CTabReader reader = page.Read();
+    std::vector<std::pair<int, int>> rhythm;
+    for (const CTabColumn& c : reader.Columns())
+        rhythm.push_back({c.code, c.dots});
+    EXPECT_EQ(rhythm, (std::vector<std::pair<int, int>>{{5, 0}, {5, 0}, {6, 0}, {6, 0}, {4, 0}, {3, 0}, {4, 1}}));
+    // Without any rhythm printed, nothing is read.
+    const CTabReader bare = TabPage({{200, 2, 8, 1}, {300, 0, 8, 2}}).Read();
+    ASSERT_EQ(bare.Columns().size(), 2u);
+    for (const CTabColumn& c : bare.Columns())
+        EXPECT_EQ(c.code, 0);
+}
+
 } // namespace qv::test
