@@ -3543,12 +3543,23 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
 }
 
 void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness, int spacing,
-                        const ShearTurn* turn, StaffEntry& entry)
+                        const ShearTurn* turn, double staffSlope, StaffEntry& entry)
 {
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
         xs[b] = entry.breakpoints[b].x;
-    CourseAt(LineCourse(line), xs, kMaxBreakpoints, ys);
+    const std::vector<PolyPoint> course = LineCourse(line);
+    CourseAt(course, xs, kMaxBreakpoints, ys);
+    // Beyond its ends the course is held level: a line a scan lost over a
+    // long stretch at one end of a slanted staff (or of a page the turn left
+    // a tenth of a degree short) then lies rows off its ink there. It is
+    // carried on along the staff's slope from its end instead.
+    if (turn != nullptr)
+        for (int b = 0; b < kMaxBreakpoints; ++b)
+            if (xs[b] < course.front().x || xs[b] > course.back().x) {
+                const PolyPoint& end = xs[b] < course.front().x ? course.front() : course.back();
+                ys[b] = end.y + int(std::lround(staffSlope * (xs[b] - end.x)));
+            }
     // Two breakpoint intervals on either side: at the staff's ends, where
     // the window is one-sided, a long end piece does not outweigh the rest.
     const int reach = std::max(1, 2 * (entry.right - entry.left) / (kMaxBreakpoints - 1));
@@ -4211,6 +4222,7 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
     entry.breakpointCount = kMaxBreakpoints;
     entry.splitFlags = staff.flags;
     const int n = std::min<int>(int(staff.lines.size()), kMaxStaveLines);
+    const double slope = StaffSlope(staff);
     for (int k = 0; k < kMaxBreakpoints; ++k) {
         StaveBreakpoint& bp = entry.breakpoints[k];
         bp.x = entry.left + k * (entry.right - entry.left) / 8;
@@ -4220,7 +4232,7 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
-                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, entry);
+                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, slope, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);

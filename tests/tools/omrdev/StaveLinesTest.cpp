@@ -528,6 +528,31 @@ TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWh
             EXPECT_EQ(staff.breakpoints[k].lineCount, 5) << "staff " << i << " bp " << k;
         EXPECT_NEAR(staff.lineSpacing, 17, 1) << "staff " << i;
     }
+    // The turn (0.87 degrees) leaves the page a tenth of a degree short of
+    // its slant, and these staves kept no line over a long stretch of their
+    // left halves: held level from where their lines end, they lay 2.5 to
+    // 3 rows above the ink at the left end; carried on along the staff's
+    // slope they follow it. The engraved lines' middles at the left and
+    // right ends, as scanned.
+    struct Engraved {
+        int staff;
+        double x0, x1, top0, top1;
+    };
+    const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+    for (const Engraved& e : {Engraved{6, 157.45, 2379.23, 1346.79, 1308.77},
+                              Engraved{7, 160.83, 2382.61, 1544.35, 1506.32},
+                              Engraved{13, 181.77, 2403.55, 2767.08, 2729.05}}) {
+        const StaffEntry& staff = ctx.staffTable->entries[e.staff];
+        const double slope = (e.top1 - e.top0) / (e.x1 - e.x0);
+        for (int k = 0; k < staff.breakpointCount; ++k) {
+            const StaveBreakpoint& bp = staff.breakpoints[k];
+            for (int j = 0; j < bp.lineCount; ++j) {
+                const double y0 = e.top0 + 17.0 * j - slope * e.x0;
+                EXPECT_NEAR(bp.lineY[j] + 0.5, omrdev_test::TurnedLineY(turn, y0, slope, bp.x), 2.0)
+                    << "staff " << e.staff << " bp " << k << " line " << j;
+            }
+        }
+    }
 }
 
 TEST(StaveLines, LinesOfTwoStavesThatShareTheirEndsArePartedAndEachStaffRepaired)
