@@ -2387,7 +2387,16 @@ PageContext::VoteStartKeys(const std::vector<LocatedSymbol>& starts, const CLocM
             // than two lines after it read.
             const bool firstLost = stavesFromSpecks && i == 0 && later && bestVotes >= 2 && own.count < held.count &&
                                    (own.count == 0 || own.first == held.first);
-            if ((!before && !firstLost) || (!later && (i + 1 < int(group.size()) || own.count > 0 || bestVotes < 3)))
+            // A line that reads no key between one in another key and one in
+            // the key that three lines or more read lost its signs, where the
+            // key changed unread inside the line before: read as it stands,
+            // the key would change to none and at once, unannounced, to the
+            // key the next line reads.
+            const bool lostAfterChange = own.count == 0 && i > 0 && keys[std::size_t(i - 1)].count > 0 &&
+                                         i + 1 < int(group.size()) && same(keys[std::size_t(i + 1)], held) &&
+                                         bestVotes >= 3;
+            if ((!before && !firstLost && !lostAfterChange) ||
+                (!later && (i + 1 < int(group.size()) || own.count > 0 || bestVotes < 3)))
                 continue;
             LocatedSymbol key = own;
             key.first = held.first;

@@ -464,6 +464,11 @@ TEST(KeyProfilePage, ALineStartReadApartFromTheOtherLinesTakesTheirKey)
         {"changed on the last line", {4, 4, 4, 4, 4, 4, 4, -1}, {_, _, _, _, _, _, _, _}},
         // The lines before a change read the key before it.
         {"the first line apart", {2, 4, 4, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}},
+        // A line without a key after a line in another key: the key changed
+        // inside that line, unread, and the line lost its signs; two such
+        // lines read none as the key.
+        {"a line without a key after a change", {2, 0, 4, 4, 4, 4, 4, 4}, {_, 4, _, _, _, _, _, _}},
+        {"two lines without a key after a change", {2, 0, 0, 4, 4, 4, 4, 4}, {_, _, _, _, _, _, _, _}},
         // No clear majority among the others.
         {"two keys", {4, 4, 4, 4, 2, 2, 2, 2}, {_, _, _, _, _, _, _, _}},
         // Where the staves were read from specks, the signs are beads too:
