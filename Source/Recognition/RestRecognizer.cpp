@@ -167,6 +167,30 @@ IntRect RestRecognizer::ClassifyWithNet(const IntRect& candidate, int nStaff, in
 
     *pSymbolCode = int(m_pEngine->ClassifyRest({square.left, square.top, staffHeight, staffHeight}).code);
     *pDuration = MapNetCode(&block, pSymbolCode);
+    // A scan's speck just over a sixteenth rest joins its box and lifts the
+    // window the network sees, which then reads a thirty-second. Two hooks
+    // counted do not tell alone (a thirty-second's hook on a line passes
+    // with the line, and a blurred scan cuts its top ball off the stem),
+    // but a speck is far smaller than a hook's ball: a few pixels atop the
+    // box, cut off by rows of paper. The box starts under the last such row
+    // over the hooks.
+    int firstHookTop = -1;
+    if (*pDuration == 7 && CountRestHooks(block, &firstHookTop) == 2) {
+        int firstPaper = -1, lastPaper = -1;
+        for (int y = block.top + 1; y < firstHookTop; ++y) {
+            if (BlackCount(block.left, y, block.right, y + 1) != 0)
+                continue;
+            if (firstPaper < 0)
+                firstPaper = y;
+            lastPaper = y;
+        }
+        if (firstPaper >= 0 && 4 * (firstPaper - block.top) <= s &&
+            16 * BlackCount(block.left, block.top, block.right, firstPaper) <= s * s) {
+            block.top = lastPaper + 1;
+            *pSymbolCode = kNetSixteenth;
+            *pDuration = 6;
+        }
+    }
     return *pDuration == kNoRestCode ? IntRect{} : block;
 }
 
@@ -315,7 +339,7 @@ bool RestRecognizer::InkRunsDown(const IntRect& rest) const
     return true;
 }
 
-int RestRecognizer::CountRestHooks(const IntRect& block) const
+int RestRecognizer::CountRestHooks(const IntRect& block, int* pFirstHookTop) const
 {
     // Rows through a hook hold its ball and the stem; rows between hooks
     // only the slanting stem. Staff lines cross the block and are passed.
@@ -332,6 +356,8 @@ int RestRecognizer::CountRestHooks(const IntRect& block) const
     };
     int hooks = 0;
     int band = 0;
+    if (pFirstHookTop != nullptr)
+        *pFirstHookTop = -1;
     for (int y = std::max(0, block.top); y < std::min(block.bottom, m_pRuns->Height()); ++y) {
         if (black(block.left - 2, y) && black(block.right + 1, y))
             continue;
@@ -348,8 +374,8 @@ int RestRecognizer::CountRestHooks(const IntRect& block) const
         }
         const bool wide = first >= 0 && last - first + 1 > s / 2;
         band = wide ? band + 1 : 0;
-        if (band == hookRows)
-            ++hooks;
+        if (band == hookRows && ++hooks == 1 && pFirstHookTop != nullptr)
+            *pFirstHookTop = y - hookRows + 1;
     }
     return hooks;
 }

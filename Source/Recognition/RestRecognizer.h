@@ -60,8 +60,9 @@ public:
 
     // The hooks of a flagged rest: the bands of rows, a quarter space tall
     // at least, where the ink reaches more than half a space across (a
-    // hook's ball beside the stem).
-    int CountRestHooks(const IntRect& block) const;
+    // hook's ball beside the stem). The first band's top row is stored in
+    // *pFirstHookTop when given (-1 without a hook).
+    int CountRestHooks(const IntRect& block, int* pFirstHookTop = nullptr) const;
 
     // Whether the rest's box holds the ink of its sign of that duration
     // code: a whole or half rest's block is solid (85 % black at least, a

@@ -4,7 +4,9 @@
 // staff between its top two lines just after the clef, is no rest, while
 // the half rest of the lower staff's second bar is still read; and a rest
 // over the staff whose hooks slant off its foot's columns
-// (pages/thirty-second-rest-over-the-staff-verovio-200dpi-g4.tif).
+// (pages/thirty-second-rest-over-the-staff-verovio-200dpi-g4.tif); and
+// sixteenth rests of scans with a speck just over them
+// (pages/sixteenth-rest-a-speck-*-verovio-300dpi-scan-g4.tif).
 #include "LocatedPage.h"
 #include "RecognisedPage.h"
 
@@ -105,6 +107,40 @@ TEST(RestPassPage, ARestWithNoInkBeyondTheStaffEndsAtItsInk)
     for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
         EXPECT_NE(rest.first, 7) << "rest of staff " << rest.staff << " at " << rest.rect.left << ","
                                  << rest.rect.top << "-" << rest.rect.bottom;
+}
+
+TEST(RestPassPage, ASpeckJustOverASixteenthRestLeavesItASixteenth)
+{
+    // Single staves of turned 300 dpi scans by Verovio: a speck a space or
+    // less over a sixteenth rest's upper hook joined the rest's box, the
+    // network's window rose with it and read a thirty-second, and every
+    // later note of the bar came a thirty-second early.
+    struct Case {
+        const char* page;
+        int left; // the rest's columns in the crop
+        int right;
+    };
+    const Case cases[] = {
+        // s01009 p1, bar 5: the speck between the top two lines.
+        {"sixteenth-rest-a-speck-over-it-verovio-300dpi-scan-g4.tif", 879, 904},
+        // s01003 p1, bar 7: the speck above the rest's top hook.
+        {"sixteenth-rest-a-speck-on-its-hook-verovio-300dpi-scan-g4.tif", 1662, 1685},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/" + c.page);
+        ASSERT_TRUE(page.failed.empty()) << page.failed;
+        int sixteenths = 0;
+        for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
+            const int middle = (rest.rect.left + rest.rect.right) / 2;
+            if (middle < c.left - 10 || middle > c.right + 10)
+                continue;
+            EXPECT_EQ(rest.first, 6) << "rest at " << rest.rect.left << "," << rest.rect.top << "-"
+                                     << rest.rect.bottom;
+            sixteenths += rest.first == 6;
+        }
+        EXPECT_EQ(sixteenths, 1);
+    }
 }
 
 } // namespace
