@@ -439,6 +439,28 @@ bool CLocStrokeScan::OnlyBeadsBeyondAShortPiece(const ShortRect& stroke) const
     return spaces >= 2 && 2 * longest < 5 * s;
 }
 
+bool CLocStrokeScan::EndsInAHead(const ShortRect& stroke, bool top) const
+{
+    // Rows a head wide (three quarters of a space, short of a beam's two
+    // spaces) through the stroke or beside it, a third of a space of them
+    // within half a space inside the end: a line is a row or two thick.
+    const int s = m_pStaff->lineSpacing;
+    const int end = top ? stroke.top : stroke.bottom - 1;
+    const int inward = top ? 1 : -1;
+    int rows = 0;
+    for (int k = 0; k <= s / 2; ++k) {
+        const int y = end + inward * k;
+        for (int x = stroke.left - 1; x <= stroke.right; ++x) {
+            int16_t start = int16_t(std::max(x, 0)), e = 0;
+            if (m_pRuns->FindRunInRow(start, e, y) == 0 && 4 * (e - start) >= 3 * s && e - start < 2 * s) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows >= std::max(3, s / 3);
+}
+
 int CLocStrokeScan::Add(const ShortRect& found)
 {
     if (m_list.count >= kMaxStrokes)
@@ -491,9 +513,25 @@ int CLocStrokeScan::Add(const ShortRect& found)
             stroke.bottom = beamed.stroke.bottom;
         break;
     }
+    // A plain stroke from its beam that stopped short of its head (a bead's
+    // gap just off the head, the head three spaces or less away) grows to
+    // the head, and keeps its beam's end: bridged, that end may run on
+    // past the beam.
+    const auto growsToHead = [&](const ShortRect& plain, bool top) {
+        const int s = m_pStaff->lineSpacing;
+        const bool beyond = top ? stroke.top < plain.top - s / 2 && stroke.top >= plain.top - 3 * s
+                                : stroke.bottom > plain.bottom + s / 2 && stroke.bottom <= plain.bottom + 3 * s;
+        return beyond && EndsInABeam(plain, !top, true) && !EndsInAHead(plain, top) && EndsInAHead(stroke, top);
+    };
     const auto it = std::find_if(m_plainStrokes.begin(), m_plainStrokes.end(), near);
-    if (it != m_plainStrokes.end() && !grows(*it))
-        return 1;
+    if (it != m_plainStrokes.end()) {
+        if (growsToHead(*it, true))
+            stroke.bottom = it->bottom;
+        else if (growsToHead(*it, false))
+            stroke.top = it->top;
+        else if (!grows(*it))
+            return 1;
+    }
     for (int i = m_list.count - 1; i >= 0; --i) {
         if (Merge(i, stroke))
             return 1;

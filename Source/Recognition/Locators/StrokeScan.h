@@ -88,6 +88,9 @@ public:
     // of it or less) cut the stroke in two places or more, and none of its
     // pieces is as long as two spaces and a half.
     bool OnlyBeadsBeyondAShortPiece(const ShortRect& stroke) const;
+    // Whether the stroke's top (bottom) end lies in a head: rows a head wide
+    // within half a space inside it.
+    bool EndsInAHead(const ShortRect& stroke, bool top) const;
     // 0 when the list is full.
     int Add(const ShortRect& stroke);
 

@@ -247,6 +247,33 @@ TEST(StrokeScan, ABeamedStemADropoutPartedOnNeighbouringColumnsIsOneStroke)
     }
 }
 
+TEST(StrokeScan, ABeadedStemFromItsBeamGrowsToItsHead)
+{
+    // On a page whose lines a scan left as specks (here none), a stem down
+    // from its head to a beam kept its lower part whole and only a bead
+    // between that and the head: the whole part, as tall as a stem, was
+    // kept as it was and the head, three spaces above its beam, stood with
+    // no stem (lost, and every note after it in the group a step early).
+    // The same piece under a speck instead of a head keeps its length.
+    for (const bool beaded : {false, true}) {
+        SCOPED_TRACE(beaded);
+        Scan scan;
+        scan.beaded = beaded;
+        scan.bits.Fill(0, 90, kWidth, 150, false);
+        for (const int x : {200, 300}) {
+            scan.bits.Fill(x, 130, x + 60, 136);  // the beam
+            scan.bits.Fill(x, 84, x + 2, 136);    // the stem's whole part
+            scan.bits.Fill(x, 74, x + 2, 77);     // a bead
+        }
+        scan.bits.Fill(200, 60, 212, 69);  // the head
+        scan.bits.Fill(300, 64, 302, 69);  // a speck
+        const std::vector<std::vector<int>> expected =
+            beaded ? std::vector<std::vector<int>>{{300, 84, 302, 136}, {200, 60, 202, 136}}
+                   : std::vector<std::vector<int>>{{300, 84, 302, 136}, {200, 84, 202, 136}};
+        EXPECT_EQ(Listed(scan.Run()), expected);
+    }
+}
+
 TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
 {
     Scan scan;
