@@ -2039,6 +2039,62 @@ void PageContext::LocateDynamics(CPageLocator& locator)
     }
 }
 
+void PageContext::LocateTablatureRests(CPageLocator& locator, RestRecognizer& recognizer, int i)
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int lines = entry.breakpoints[0].lineCount;
+    const CLocMgrClef& clefs = locator.Clefs();
+    bool tablature = false;
+    for (int k = 0; k < clefs.GetCount(); ++k)
+        tablature = tablature || (clefs.GetAt(k).staff == i && clefs.CodeAt(k) == CClefChunk::TYPE_TABLATURE);
+    if ((lines != 4 && lines != 6) || !tablature)
+        return;
+    // Its rests are drawn at the size of the notation staff over it: the
+    // nearest five-line staff above tells their hooks.
+    int notation = i - 1;
+    while (notation >= 0 && staffTable->entries[notation].breakpoints[0].lineCount != 5)
+        --notation;
+    if (notation < 0)
+        return;
+    const int s = entry.lineSpacing;
+    const int small = staffTable->entries[notation].lineSpacing;
+    IntRect run;
+    auto meets = [&](const LocatedSymbol& sign) {
+        return (sign.staff == i || sign.staff == notation) && sign.rect.left < run.right && run.left < sign.rect.right;
+    };
+    for (const IntRect& found : InkRuns(i, int(entry.left) + 4 * s, entry.right, 0, 0, true)) {
+        run = TallestInkStretch(i, found);
+        // A fret stands within a space of its line; a flagged rest is
+        // taller, and narrower than a fret of two digits.
+        if (run.Height() <= s || run.Height() > 6 * small || run.Width() > 2 * small)
+            continue;
+        // Frets of a chord on lines next to each other stand apart by white
+        // rows between the lines; a rest's stem joins its hooks.
+        const LineRowsAt onLine(entry, (run.left + run.right) / 2);
+        int white = 0, longest = 0;
+        for (int y = run.top; y < run.bottom; ++y) {
+            if (onLine(y))
+                continue;
+            white = RowHasInk(y, run.left, run.right) ? 0 : white + 1;
+            longest = std::max(longest, white);
+        }
+        if (longest >= 2)
+            continue;
+        // Nor a time signature's figures, on this staff or the one over it
+        // (a courtesy time at the line's end is read there only).
+        const bool time = std::any_of(timeSignatures.begin(), timeSignatures.end(), meets) ||
+                          std::any_of(courtesyTimes.begin(), courtesyTimes.end(), meets);
+        if (time)
+            continue;
+        if (!recognizer.SelectStave(notation))
+            return;
+        const int hooks = recognizer.CountRestHooks(run);
+        recognizer.SelectStave(i);
+        if (hooks >= 1 && hooks <= 4)
+            rests.push_back({i, run, 4 + hooks, 0});
+    }
+}
+
 void PageContext::LocateRests(CPageLocator& locator)
 {
     rests.clear();
@@ -2050,8 +2106,10 @@ void PageContext::LocateRests(CPageLocator& locator)
         const StaffEntry& entry = staffTable->entries[i];
         const int s = entry.lineSpacing;
         // On a tablature staff the numbers would pass for rests.
-        if (entry.breakpoints[0].lineCount != 5)
+        if (entry.breakpoints[0].lineCount != 5) {
+            LocateTablatureRests(locator, recognizer, i);
             continue;
+        }
         const std::vector<std::pair<int, int>> taken = TakenColumns(locator, i);
         const int start = StartEnd(locator, i);
         // A rest just left of a chord can stand in the columns of an

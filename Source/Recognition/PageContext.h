@@ -34,6 +34,7 @@ class CLocStave;
 class CPageLocator;
 class CScoreBuilder;
 class CTextOcr;
+class RestRecognizer;
 
 // Shown once a page when its stave finder found more staves than the staff
 // table holds; the staves past the 36th are not recognised.
@@ -268,6 +269,9 @@ private:
     // from it (the lines' rows count as white): a speck on top of a
     // tablature clef's T made it a treble clef.
     IntRect WithoutEndSpecks(int i, const IntRect& r) const;
+    // The flagged rests on staff i when its clef is the tablature one, told
+    // by their hooks at the size of the notation staff over it.
+    void LocateTablatureRests(CPageLocator& locator, RestRecognizer& recognizer, int i);
     bool IsBlack(int x, int y) const;
     // IsBlack anywhere: paper off the page.
     bool IsInk(int x, int y) const;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -34,6 +36,28 @@ TEST(RestPassPage, ASlursStartBetweenTheLinesIsNoRestAndTheHalfRestStays)
             ++halfRests;
     }
     EXPECT_EQ(halfRests, 1);
+}
+
+TEST(RestPassPage, ASixtyFourthRestOnATablatureIsReadAtTheGuitarStaffsSize)
+{
+    // The second system of golden s00104 by Verovio (400 dpi scan-like,
+    // columns 250 to 1779 and rows 990 to 1639): a guitar staff over its
+    // tablature, whose second bar opens with a 64th rest drawn at the guitar
+    // staff's size across the tablature's middle lines, specks of the scan
+    // over it. The pass read no staff but five-line ones, so the bar's
+    // chords stood a 64th early; the frets, the tablature's chords stacked
+    // line over line and its time signature are no rests.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                                  "/sixty-fourth-rest-on-a-tablature-verovio-400dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    ASSERT_EQ(page.ctx.staffTable->staffCount, 2);
+    std::vector<std::pair<int, int>> tablature;
+    for (const PageContext::LocatedSymbol& rest : page.ctx.rests)
+        if (rest.staff == 1)
+            tablature.push_back({rest.rect.left, rest.first});
+    ASSERT_EQ(tablature.size(), 1u);
+    EXPECT_NEAR(tablature[0].first, 858, 8);
+    EXPECT_EQ(tablature[0].second, 8);
 }
 
 TEST(RestPassPage, AScansSpeckAfterARestIsNoDot)
