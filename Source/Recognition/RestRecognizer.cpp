@@ -403,12 +403,13 @@ int RestRecognizer::GapInk(const IntRect& block, bool bAbove)
     const int to = bAbove ? m : lines.lineY[space + 1] + q;
     if (from < 0 || to + 2 > m_pRuns->Height() || left < 0 || right > m_pRuns->Width() || to - from > 1000)
         return -1;
-    // The stave line is the darkest strip of the zone; the gap between it
-    // and the block is where the strips are emptiest.
+    // The stave line is the darkest strip of the zone beside the block (a
+    // scan's broken line holds less ink than the block's own rows); the gap
+    // between it and the block is where the strips are emptiest.
     int v = from;
     int darkest = -1;
     for (int y = from; y <= to; ++y) {
-        const int ink = BlackCount(left, y, right, y + 2);
+        const int ink = BlackCount(left, y, right, y + 2) - BlackCount(block.left, y, block.right, y + 2);
         if (ink > darkest) {
             darkest = ink;
             v = y;

@@ -6,7 +6,9 @@
 // over the staff whose hooks slant off its foot's columns
 // (pages/thirty-second-rest-over-the-staff-verovio-200dpi-g4.tif); and
 // sixteenth rests of scans with a speck just over them
-// (pages/sixteenth-rest-a-speck-*-verovio-300dpi-scan-g4.tif).
+// (pages/sixteenth-rest-a-speck-*-verovio-300dpi-scan-g4.tif); and a half
+// rest under a line the scan broke into dashes
+// (pages/half-rest-under-a-broken-line-verovio-300dpi-scan-g4.tif).
 #include "LocatedPage.h"
 #include "RecognisedPage.h"
 
@@ -165,6 +167,28 @@ TEST(RestPassPage, ASpeckJustOverASixteenthRestLeavesItASixteenth)
         }
         EXPECT_EQ(sixteenths, 1);
     }
+}
+
+TEST(RestPassPage, AHalfRestUnderABrokenLineIsNoWholeRest)
+{
+    // Half a staff of a turned 300 dpi scan by Verovio (s01009 p1, bar 13):
+    // the half rest (columns 997-1023) sits on the middle line, a paper gap
+    // under the line above, which the scan broke into dashes. Its block's
+    // own rows held more ink than that line, were taken for the line, and
+    // left no gap on either side: the rest was read as a whole rest, and
+    // the bar's later notes came two beats late.
+    omrdev_test::LocatedPage page(std::string(OMRDEV_PAGES_DIR) +
+                                  "/half-rest-under-a-broken-line-verovio-300dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    int halves = 0;
+    for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
+        const int middle = (rest.rect.left + rest.rect.right) / 2;
+        if (middle < 990 || middle > 1030)
+            continue;
+        EXPECT_EQ(rest.first, 3) << "rest at " << rest.rect.left << "," << rest.rect.top;
+        halves += rest.first == 3;
+    }
+    EXPECT_EQ(halves, 1);
 }
 
 } // namespace
