@@ -386,8 +386,77 @@ void CLocMgrKeySign::MarkAreas(AreaMask& mask) const
     }
 }
 
+void CLocMgrKeySign::CompleteKeysBySystem()
+{
+    const StaffTable* pTable = Owner() != nullptr ? Owner()->Table() : nullptr;
+    if (pTable == nullptr)
+        return;
+    const int total = std::min(pTable->staffCount, kMaxStaves);
+    // Each staff's key at its line's start: its leftmost item.
+    std::vector<int> first(std::size_t(total), -1);
+    for (int i = 0; i < GetCount(); ++i) {
+        const KeySignatureItem& item = ItemAt(i);
+        if (item.staff < 0 || item.staff >= total || item.accidentalCount < 1)
+            continue;
+        int& f = first[std::size_t(item.staff)];
+        if (f < 0 || item.rect.left < ItemAt(f).rect.left)
+            f = i;
+    }
+    for (int top = 0; top < total; top = LastStaffOfSystem(*pTable, top) + 1) {
+        const int last = LastStaffOfSystem(*pTable, top);
+        for (int staff = top; staff <= last; ++staff) {
+            if (first[std::size_t(staff)] < 0)
+                continue;
+            auto& item = static_cast<KeySignatureItem&>(GetAt(first[std::size_t(staff)]));
+            const int s = std::max(1, int(pTable->entries[staff].lineSpacing));
+            const int n = std::min<int>(item.accidentalCount, kMaxKeyBoxes);
+            int count = 0, others = 0, lost = 0;
+            const KeySignatureItem* pModel = nullptr;
+            bool alike = true;
+            for (int other = top; other <= last && alike; ++other) {
+                if (other == staff || first[std::size_t(other)] < 0)
+                    continue;
+                const KeySignatureItem& o = ItemAt(first[std::size_t(other)]);
+                const int m = std::min<int>(o.accidentalCount, kMaxKeyBoxes);
+                if (o.flat != item.flat || o.naturalCount > 0 || m <= n || (count > 0 && m != count)) {
+                    alike = false;
+                    break;
+                }
+                count = m;
+                ++others;
+                // Where this staff's first sign stands among the other's.
+                int k = 0;
+                while (k < m && std::abs(o.accidentals[std::size_t(k)].left - item.accidentals[0].left) > s / 2)
+                    ++k;
+                if (k == 0 || k + n != m || (lost > 0 && k != lost))
+                    alike = false;
+                lost = k;
+                pModel = &o;
+            }
+            if (!alike || others < 2 || pModel == nullptr)
+                continue;
+            // The lost signs at the others' columns, on this staff's rows.
+            std::array<IntRect, kMaxKeyBoxes> boxes{};
+            const int dy = item.accidentals[0].top - pModel->accidentals[std::size_t(lost)].top;
+            for (int k = 0; k < count; ++k) {
+                const IntRect& b = pModel->accidentals[std::size_t(k)];
+                boxes[std::size_t(k)] = k < lost ? IntRect{b.left, b.top + dy, b.right, b.bottom + dy}
+                                                 : item.accidentals[std::size_t(k - lost)];
+            }
+            item.accidentals = boxes;
+            item.accidentalCount = count;
+            // Naturals before them where the others have none were those
+            // signs, a scan's thinned strokes read as a natural's.
+            item.naturals = {};
+            item.naturalCount = 0;
+            item.rect.left = std::min(item.rect.left, boxes[0].left);
+        }
+    }
+}
+
 void CLocMgrKeySign::EmitAll(CScoreBuilder& builder, int nCursor)
 {
+    CompleteKeysBySystem();
     // Sorted by staff, and right to left within one.
     Sort();
     for (int end = 0; end < GetCount();) {

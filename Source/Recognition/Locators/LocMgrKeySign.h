@@ -122,6 +122,13 @@ public:
     void MarkAreas(AreaMask& mask) const override;
     const KeySignatureItem& ItemAt(int i) const { return static_cast<const KeySignatureItem&>(GetAt(i)); }
 
+    // A line's key whose signs start where two or more other staves of its
+    // system, all reading more signs alike and no naturals, have their
+    // second sign or a later one lost its first signs to the scan (a sharp
+    // thinned to a natural): it takes the others' count, its lost signs at
+    // their columns, and drops its naturals.
+    void CompleteKeysBySystem();
+
 private:
     void RemoveItem(int i) { RemoveAt(i); }
 };

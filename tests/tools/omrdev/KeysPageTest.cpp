@@ -188,3 +188,30 @@ TEST(KeysPage, AChangeToBeadedSharpsInsideALineIsReadWithAllItsSigns)
     EXPECT_EQ(keys[0], std::make_tuple(0, int(CKeySignatureChunk::KIND_SHARPS), 3));
     EXPECT_EQ(keys[1], std::make_tuple(1, int(CKeySignatureChunk::KIND_SHARPS), 2));
 }
+
+TEST(KeysPage, AStaffsKeyWhoseFirstSignAScanLostTakesItsSystemsKey)
+{
+    // The last system of a choir page (scan-like, Verovio, 200 dpi), two
+    // sharps on each staff: the alto's F sharp, its strokes thinned, read
+    // as a natural, and its key as a natural and one sharp at the C sharp's
+    // place; every C of the alto's bars came out natural.
+    LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/key-sharp-read-as-a-natural-verovio-200dpi-scan-g4.tif");
+    ASSERT_TRUE(page.failed.empty()) << page.failed;
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    CScoreBuilder builder(pScore);
+    builder.StartPart();
+    ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+    const std::vector<CSystem*>& columns = pScore->GetPart(0)->GetSystemManager()->GetSystems();
+    ASSERT_FALSE(columns.empty());
+    for (int staff = 0; staff < 4; ++staff) {
+        SCOPED_TRACE(staff);
+        const CMeasure* pMeasure = columns.front()->GetMeasure(staff);
+        ASSERT_NE(pMeasure, nullptr);
+        const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+        ASSERT_NE(pKey, nullptr);
+        EXPECT_EQ(pKey->GetAccidentalKind(), 0x80);
+        EXPECT_EQ(pKey->GetAccidentalCount(), 2);
+    }
+}
