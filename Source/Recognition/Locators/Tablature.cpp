@@ -175,8 +175,7 @@ void CTabReader::ScanLine(const IntRect& strip, int y, int j, int staff)
         if ((top == 0 && leavesStrip(r, strip.top)) || (bottom == h && leavesStrip(r, strip.bottom - 1)))
             continue;
         const bool inClef = std::any_of(m_clefs.begin(), m_clefs.end(), [&](const std::pair<int, IntRect>& clef) {
-            return clef.first == staff && box.left < clef.second.right && clef.second.left < box.right &&
-                   box.top < clef.second.bottom && clef.second.top < box.bottom;
+            return clef.first == staff && IntRectOverlapArea(box, clef.second) > 0;
         });
         if (inClef)
             continue;

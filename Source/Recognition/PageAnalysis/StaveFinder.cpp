@@ -428,19 +428,25 @@ bool CStaveFinder::Run()
     return true;
 }
 
+void CStaveFinder::GroupAndPartLines(bool cutNames)
+{
+    GroupLinesIntoStaves();
+    for (auto& line : lines_)
+        ComputeMeanY(*line);
+    SplitStaves();
+    if (cutNames)
+        CutNamesOffLines();
+    SplitFarApartLines();
+    JoinInterleavedStaves(true);
+}
+
 bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
 {
     joined = BuildLines(joinDashedLines);
     bridgeLostStretches_ = joined;
     for (auto& line : lines_)
         NormaliseLine(*line);
-    GroupLinesIntoStaves();
-    for (auto& line : lines_)
-        ComputeMeanY(*line);
-    SplitStaves();
-    CutNamesOffLines();
-    SplitFarApartLines();
-    JoinInterleavedStaves(true);
+    GroupAndPartLines(true);
     if (!FilterStaves()) {
         // A page whose only staff has a line broken in two (a tie or slur
         // lying along it takes the middle, a scan drops a stretch) holds no
@@ -453,12 +459,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
             for (auto& staff : staves_)
                 DeleteStaff(*staff);
             RemoveDeleted();
-            GroupLinesIntoStaves();
-            for (auto& line : lines_)
-                ComputeMeanY(*line);
-            SplitStaves();
-            SplitFarApartLines();
-            JoinInterleavedStaves(true);
+            GroupAndPartLines(false);
         }
         JoinInterleavedStaves();
         RepairStaves();

@@ -115,6 +115,10 @@ public:
     void SplitDoubledLines();
     void NormaliseLine(StaveFinderLine& line);
     void GroupLinesIntoStaves();
+    // The lines grouped into staves, the staves split where their lines do
+    // not belong together (and, with cutNames, the names chained onto lines
+    // cut off), then interleaved staves joined.
+    void GroupAndPartLines(bool cutNames);
     // The staff a line whose ends match those of `first` goes to. A staff of
     // one line far above (the middle line of a staff whose part name chained
     // on, starting at the margin as the next staff's lines do) matches the
