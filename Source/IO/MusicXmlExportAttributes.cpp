@@ -64,8 +64,8 @@ void CMusicXmlExporter::WriteOpeningAttributes(CXmlWriter* pWriter, ExportPart* 
         if (CMeasure* pMeasure = pPart->staves[size_t(j)]->GetMeasure(0))
             WriteStaffDetails(pWriter, pMeasure, j);
     }
-    for (CStaff* pStaff : pPart->staves)
-        WriteTranspose(pWriter, pStaff);
+    for (int j = 0; j < nStaves; ++j)
+        WriteTranspose(pWriter, pPart->staves[size_t(j)], nStaves >= 2 ? j : -1);
     for (int j = 0; j < nStaves; ++j) {
         if (CMeasure* pMeasure = pPart->staves[size_t(j)]->GetMeasure(0))
             WriteMeasureStyle(pWriter, pMeasure, j, true);
@@ -234,7 +234,7 @@ void CMusicXmlExporter::WriteStaffDetails(CXmlWriter* pWriter, CMeasure* pMeasur
     pWriter->EndElement();
 }
 
-void CMusicXmlExporter::WriteTranspose(CXmlWriter* pWriter, CStaff* pStaff)
+void CMusicXmlExporter::WriteTranspose(CXmlWriter* pWriter, CStaff* pStaff, int nNumber)
 {
     const CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(0);
     const int t = pInstrument != nullptr ? TranspositionOfVoice(pStaff, pInstrument) : 0;
@@ -243,7 +243,13 @@ void CMusicXmlExporter::WriteTranspose(CXmlWriter* pWriter, CStaff* pStaff)
     static const int kDiatonic[] = {-6, -6, -5, -5, -4, -3, -3, -2, -2, -1, -1, 0,
                                     1,  1,  2,  2,  3,  4,  4,  5,  5,  6,  6};
     const int c = t % 12;
-    pWriter->StartElement("transpose", false, false);
+    // Without a number a transposition applies to every staff of the part:
+    // a guitar's tablature, written an octave up, would take its notation
+    // staff an octave down with it.
+    pWriter->StartElement("transpose", false, true);
+    if (nNumber >= 0)
+        pWriter->WriteAttributeInt("number", nNumber + 1);
+    pWriter->CloseStartTag();
     pWriter->WriteIntElement("diatonic", kDiatonic[c + 11]);
     pWriter->WriteIntElement("chromatic", c);
     pWriter->WriteIntElement("octave-change", t / 12);

@@ -119,7 +119,7 @@ private:
     void WriteTime(CXmlWriter* pWriter, const CTimeSignatureChunk* pTime, int nNumber);
     void WriteClef(CXmlWriter* pWriter, const CClefChunk* pClef, int nNumber);
     void WriteStaffDetails(CXmlWriter* pWriter, CMeasure* pMeasure, int nStaff);
-    void WriteTranspose(CXmlWriter* pWriter, CStaff* pStaff);
+    void WriteTranspose(CXmlWriter* pWriter, CStaff* pStaff, int nNumber);
     void WriteMeasureStyle(CXmlWriter* pWriter, CMeasure* pMeasure, int nStaff, bool bStart);
     void WriteBarline(CXmlWriter* pWriter, CBarlineChunk* pBarline, bool bLeft);
     void WriteJumpWords(CXmlWriter* pWriter, CBarlineChunk* pBarline);

@@ -102,6 +102,10 @@ std::vector<ExportCase> ExportCases()
     const std::string tab = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
                             "<clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>"
                             "</staff-details></attributes>";
+    const auto transpose = [](const std::string& strAttributes, int nChromatic, int nOctaves) {
+        return "<transpose" + strAttributes + "><chromatic>" + std::to_string(nChromatic) + "</chromatic><octave-change>"
+               + std::to_string(nOctaves) + "</octave-change></transpose>";
+    };
     return {
         {"FourQuartersInDivisionsOfTen",
          OnePart({Attributes(1) + quarters}),
@@ -199,6 +203,18 @@ std::vector<ExportCase> ExportCases()
                        "\t\t\t\t\t<display-octave>4</display-octave>", "\t\t\t\t</unpitched>",
                        "\t\t\t\t<duration>20</duration>", "\t\t\t\t<instrument id=\"P1-M36\"/>"}),
           "<sign>percussion</sign>\r\n\t\t\t\t</clef>"}},
+        {"TransposeOfOneStaffAppliesToItsPart",
+         OnePart({Attributes(1, 4, 4, transpose("", -2, -1)) + Note("C", 5, 4, "whole")}),
+         {ExportLines({"\t\t\t\t<transpose>", "\t\t\t\t\t<diatonic>-1</diatonic>", "\t\t\t\t\t<chromatic>-2</chromatic>",
+                       "\t\t\t\t\t<octave-change>-1</octave-change>", "\t\t\t\t</transpose>"})}},
+        // A guitar's notation staff sounds as written; its tablature an
+        // octave below: the transposition names the staff it belongs to.
+        {"TransposeNamesItsStaffInAPartOfTwo",
+         OnePart({"<attributes><divisions>1</divisions><staves>2</staves>" + transpose(" number=\"2\"", 0, -1)
+                  + "</attributes>" + Note("C", 5, 4, "whole")}),
+         {ExportLines({"\t\t\t\t<transpose number=\"2\">", "\t\t\t\t\t<diatonic>0</diatonic>",
+                       "\t\t\t\t\t<chromatic>0</chromatic>", "\t\t\t\t\t<octave-change>-1</octave-change>"})},
+         {"<transpose>", "<transpose number=\"1\">"}},
         {"TablatureTuningAndFrets",
          OnePart({tab + Note("E", 2, 4, "whole", "<notations><technical><string>6</string><fret>0</fret></technical></notations>")}),
          {ExportLines({"\t\t\t\t<staff-details number=\"1\" print-object=\"yes\">", "\t\t\t\t\t<staff-lines>6</staff-lines>",

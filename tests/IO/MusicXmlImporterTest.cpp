@@ -1073,6 +1073,29 @@ TEST(MusicXmlImport, StaffDetailsAndTransposeShapeTheStavesOfTheirPart)
     }
 }
 
+// Octaves count beside the chromatic steps; a numbered transposition belongs
+// to its staff alone (a guitar's tablature beside its notation staff).
+TEST(MusicXmlImport, TransposeCountsItsOctavesAndTransposesTheStaffItNames)
+{
+    const struct {
+        const char* pszTranspose;
+        int nStaff0, nStaff1;
+    } cases[] = {
+        {"<transpose><chromatic>-2</chromatic><octave-change>-1</octave-change></transpose>", -14,
+         CMidiInstrument::kFollowTransposition},
+        {"<transpose number=\"2\"><chromatic>0</chromatic><octave-change>-1</octave-change></transpose>",
+         CMidiInstrument::kFollowTransposition, -12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTranspose);
+        ImportedScore imported(OnePart({std::string("<attributes><divisions>1</divisions><staves>2</staves>")
+                                        + c.pszTranspose + "</attributes>"}));
+        ASSERT_TRUE(imported.Result());
+        EXPECT_EQ(imported.Staff(0)->GetVoiceInstrument(0)->GetTranspositionValue(), c.nStaff0);
+        EXPECT_EQ(imported.Staff(1)->GetVoiceInstrument(0)->GetTranspositionValue(), c.nStaff1);
+    }
+}
+
 TEST(MusicXmlImport, SlursRunFromStartToStopOnTheStaffWhereTheyStarted)
 {
     const auto slur = [](const char* pszType, const char* pszNumber = nullptr, const char* pszMore = "") {

@@ -380,11 +380,19 @@ bool CMusicXmlImporter::ReadTranspose(const CQVXmlElement* pElement, int nPart)
     const CQVXmlElement* pChromatic = FindFirstChild(pElement, "chromatic");
     if (pChromatic == nullptr || pChromatic->GetText().IsEmpty())
         return false;
-    const int nSemitones = ReadSmallNumber(pChromatic->GetText());
+    int nSemitones = ReadSmallNumber(pChromatic->GetText());
+    // The octaves stand apart from the chromatic steps: a guitar's -12 is
+    // chromatic 0 and one octave down.
+    if (const CQVXmlElement* pOctaves = FindFirstChild(pElement, "octave-change"))
+        nSemitones += 12 * ReadSmallNumber(pOctaves->GetText());
     if (std::abs(nSemitones) > kMaxTransposition)
         return false;
-    // Only the first staff of the part is transposed.
-    StaffEntry* pEntry = CreateStaffEntry(m_partRecords[size_t(nPart)].get(), 0);
+    // The staff it names, else the first staff of the part.
+    CString value;
+    const int nNumber = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) : 1;
+    if (nNumber < 1 || nNumber > kMaxStavesPerPart)
+        return false;
+    StaffEntry* pEntry = CreateStaffEntry(m_partRecords[size_t(nPart)].get(), nNumber - 1);
     for (int slot = 0; slot < CStaff::kVoices; ++slot) {
         if (CMidiInstrument* pInstrument = pEntry->pStaff->GetVoiceInstrument(slot))
             pInstrument->SetTransposition(nSemitones);
