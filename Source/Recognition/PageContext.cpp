@@ -210,8 +210,12 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         return int(read);
     };
     bool found = finder.Run();
+    // Whether the table holds the finder's own reading (not one of the
+    // copies with lines drawn from specks).
+    bool tableFromFinder = false;
     if (found) {
         takeStaves(finder);
+        tableFromFinder = true;
         // Staves whose lines are mostly not there: a beam and a row of text
         // chained into lines beside the specks of the true ones. Or, on a
         // slanted page of a few staves, a short or indented staff whose line
@@ -222,6 +226,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if ((lacking || StavesMayLackASlantedStaff(*staffTable, deskewDegrees != 0, finder.StavesReadInPart())) &&
             readSpeckledStaves(!lacking) < 0)
             return StaveResult::Failed;
+        tableFromFinder = !stavesFromSpecks && drawnStaves.empty();
     } else {
         if (!bLongRuns)
             return StaveResult::NoStaves;
@@ -274,6 +279,21 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         ShowRecognitionMessage(text, "WARNING", MB_ICONEXCLAMATION);
     }
     EstimateSkew(*staffTable, sixthInch);
+    // A level page's table holds each line level beyond its pieces. Where a
+    // scan lost the lines of a slanted staff over one end, its ends then
+    // drift less than its lines do and the vote reads the page level (a lone
+    // staff turned a degree, its lines dashes over the left half, drifted 13
+    // rows for 26, and its table lay half a space off the ink there). The
+    // lines carried along their staves' slopes vote again; a slant they show
+    // is taken, with their table.
+    if (deskewDegrees == 0 && staffTable->skew == 0 && tableFromFinder &&
+        finder.SomeLeaningStaffLacksALineEnd(SlantedDrift(sixthInch))) {
+        auto carried = std::make_unique<StaffTable>();
+        finder.SetCarryLinesPastTheirEnds(true);
+        finder.WriteStaffTable(*carried);
+        if (EstimateSkew(*carried, sixthInch) != 0)
+            *staffTable = *carried;
+    }
     // Staves read from specks that lean: by how much is what the specks'
     // rows show over the whole page, where the lines drawn from them step
     // from row to row and the finder's pieces of them drift by a few rows

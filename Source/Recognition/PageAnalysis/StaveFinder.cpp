@@ -3333,6 +3333,27 @@ static void DropOuterLine(StaffEntry& entry, int side)
     SetStaffEntrySpacing(entry);
 }
 
+bool CStaveFinder::SomeLeaningStaffLacksALineEnd(int drift) const
+{
+    const int count = std::min<int>(int(staves_.size()), kMaxStaves);
+    return std::any_of(staves_.begin(), staves_.begin() + count, [&](const std::unique_ptr<StaveFinderStaff>& s) {
+        const int width = s->rect.right - s->rect.left;
+        if (std::abs(StaffSlope(*s) * width) < drift)
+            return false;
+        const int interval = width / (kMaxBreakpoints - 1);
+        return std::any_of(s->lines.begin(), s->lines.end(), [&](const StaveFinderLine* line) {
+            if (line->pieces.empty())
+                return false;
+            int left = line->pieces.front().left, right = line->pieces.front().right;
+            for (const IntRect& p : line->pieces) {
+                left = std::min(left, p.left);
+                right = std::max(right, p.right);
+            }
+            return left - s->rect.left > interval || s->rect.right - right > interval;
+        });
+    });
+}
+
 int CStaveFinder::StavesReadInPart() const
 {
     const int count = std::min<int>(int(staves_.size()), kMaxStaves);
@@ -3544,7 +3565,7 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
 }
 
 void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness, int spacing,
-                        const ShearTurn* turn, double staffSlope, StaffEntry& entry)
+                        const ShearTurn* turn, double staffSlope, bool carryPastEnds, StaffEntry& entry)
 {
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
@@ -3555,7 +3576,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
     // long stretch at one end of a slanted staff (or of a page the turn left
     // a tenth of a degree short) then lies rows off its ink there. It is
     // carried on along the staff's slope from its end instead.
-    if (turn != nullptr)
+    if (carryPastEnds)
         for (int b = 0; b < kMaxBreakpoints; ++b)
             if (xs[b] < course.front().x || xs[b] > course.back().x) {
                 const PolyPoint& end = xs[b] < course.front().x ? course.front() : course.back();
@@ -4233,7 +4254,7 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
-                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, slope, entry);
+                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, slope, turn_ || carryPastEnds_, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);

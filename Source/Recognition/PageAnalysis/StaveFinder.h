@@ -58,6 +58,15 @@ public:
     // lines are then read where they lay before the columns moved by whole
     // rows, and written where the turn put them at each breakpoint.
     void SetPageTurn(const ShearTurn& turn) { turn_ = turn; }
+    // Beyond a line's ends the table holds it level on a page read level,
+    // and carries it along its staff's slope on a turned one. Set, a level
+    // page's table carries it too.
+    void SetCarryLinesPastTheirEnds(bool carry) { carryPastEnds_ = carry; }
+    // Whether some staff drifts `drift` rows or more across its width along
+    // its lines' slope while one of its lines stops more than a breakpoint
+    // interval short of one of its ends: there the level table holds that
+    // line off its ink.
+    bool SomeLeaningStaffLacksALineEnd(int drift) const;
 
     // A scratch profile buffer of at least n entries (contents not cleared).
     int16_t* GetScratch(int slot, int n);
@@ -324,6 +333,7 @@ private:
     bool bridgeLostStretches_ = false;
     int32_t pageLineSpacing_ = -1;
     std::optional<ShearTurn> turn_;
+    bool carryPastEnds_ = false;
     // Set where the lines were chained from the pieces already (a second
     // search starting from the lines the first one chained): BuildLines
     // goes on from them.

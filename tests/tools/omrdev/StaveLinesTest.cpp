@@ -555,6 +555,33 @@ TEST(StaveLines, AChoirPageWhoseLinesAScanLostOverLongStretchesKeepsEveryStaffWh
     }
 }
 
+TEST(StaveLines, ALoneSlantedStaffWhoseLinesAScanLeftAsDashesOverItsLeftHalfIsTurnedLevel)
+{
+    // A scan-like 300 dpi page of one staff falling a degree (28 rows over
+    // its width), whose paper greys to the left: the lines are dashes up to
+    // the middle of the staff, and chained only from there. Held level from
+    // where they start, the lines drifted 13 rows across the staff, short of
+    // the 16 a slant takes: the page was read level and its lines lay 10 to
+    // 13 rows below the ink at the left end. Carried along the staff's slope
+    // the lines show the slant, and the page is turned.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("lone-staff-dashed-over-its-left-half-verovio-300dpi-scan-g4.tif", ctx, 1));
+    ASSERT_LT(ctx.deskewDegrees, -0.5);
+    const StaffEntry& staff = ctx.staffTable->entries[0];
+    EXPECT_LT(staff.left, 200);
+    // The engraved lines' middles at the staff's ends, as scanned.
+    const double x0 = 142.14, x1 = 1821.1, top0 = 128.37, top1 = 156.63, space = 21.26;
+    const double slope = (top1 - top0) / (x1 - x0);
+    const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = staff.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(bp.lineY[j] + 0.5, omrdev_test::TurnedLineY(turn, top0 + space * j - slope * x0, slope, bp.x), 1.0)
+                << "bp " << k << " line " << j;
+    }
+}
+
 TEST(StaveLines, LinesOfTwoStavesThatShareTheirEndsArePartedAndEachStaffRepaired)
 {
     // A 200 dpi scan-like choir page, slanted a degree, whose paper greys to
