@@ -2058,12 +2058,20 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
                     return 2 * LineRect(*line).Width() < wholeRight - wholeLeft;
                 }));
     };
+    // A staff of one line over the whole width is a staff of its own (a
+    // percussion line), or one line of a staff whose lines a bracket's hook
+    // and a part name chained onto lengthened by different stretches at its
+    // start, so that the grouping by ends kept no two of them together.
+    auto single = [&](const StaveFinderStaff* staff) {
+        return staff != nullptr && staff->lines.size() == 1 && !fragment(*staff);
+    };
     // The lines no staff kept: the filter dropped the groups they were in.
     // And the lines of the fragments the filter kept for ending where the
     // staves end: a chain takes a fragment's lines all together or none.
     std::vector<StaveFinderLine*> loose;
     for (const auto& line : lines_)
-        if (!line->deleted && !line->pieces.empty() && (line->owner == nullptr || fragment(*line->owner))) {
+        if (!line->deleted && !line->pieces.empty() &&
+            (line->owner == nullptr || fragment(*line->owner) || single(line->owner))) {
             ComputeMeanY(*line);
             loose.push_back(line.get());
         }
@@ -2111,6 +2119,14 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
                 together = std::max(together, std::size_t(alike));
             }
             if (together >= 4)
+                continue;
+            // Such lines join only lines no staff of more lines kept: a
+            // fragment of four lines whose middle one a name chained onto
+            // gets that line back at its row from the repair instead.
+            if (std::any_of(chain.begin(), chain.end(), [&](std::size_t k) { return single(loose[k]->owner); }) &&
+                std::any_of(chain.begin(), chain.end(), [&](std::size_t k) {
+                    return loose[k]->owner != nullptr && loose[k]->owner->lines.size() > 1;
+                }))
                 continue;
             // The staff starts or ends where a whole staff does.
             IntRect span;

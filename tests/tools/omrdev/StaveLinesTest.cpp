@@ -695,3 +695,20 @@ TEST(StaveLines, AStaffChangingItsLinesIsFoundOnALeaningScanWhereANameChainedOnt
     EXPECT_NEAR(first.lineY[0] + 0.5, 212.4, 2);
     EXPECT_NEAR(first.lineY[8] + 0.5, 267.8, 2);
 }
+
+TEST(StaveLines, AStaffWhoseLinesABracketHookAndANameLengthenedIsFoundWhole)
+{
+    // The left two-fifths of a 300 dpi scan of nineteen staves in brackets,
+    // their part names beside them. The last staff's lines start at three
+    // columns: its outer lines at the opening line, two inner ones at the
+    // bracket beside it, its middle line chained onto "Tuba" (eleven rows
+    // high). No two of its lines were grouped together; it was read as two
+    // one-line staves, and the page as twenty.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(
+        "staff-groups-lines-lengthened-by-a-bracket-hook-and-a-name-verovio-300dpi-scan-g4.tif", ctx, 19));
+    const StaffEntry& tuba = ctx.staffTable->entries[18];
+    EXPECT_NEAR(tuba.left, 600, 6);
+    ExpectLinesBetween(tuba, 600.2, 1145.44, {3194.29, 3215.55, 3236.8, 3258.06, 3279.32},
+                       {3197.66, 3218.92, 3240.17, 3261.43, 3282.69});
+}
