@@ -75,6 +75,14 @@ def segment_text(grey, symbol):
         merged.append(b)
     if len(merged) != len(chars):
         return []
+    # The text faces' digits are lining figures, all of one height. Digits
+    # of one text that differ by more than a fifth were matched to their
+    # components by the count alone: a metronome mark's note, drawn inside
+    # the box but not in the text, made up for two digits that touch
+    # ("= 100" gave the note as '=', the '=' as '1' and the 1 as '0').
+    heights = [b[3] - b[1] for c, b in zip(chars, merged) if c.isdigit()]
+    if len(heights) >= 2 and 5 * min(heights) < 4 * max(heights):
+        return []
     return [{"class": "char", "text": c, "bbox": [b[0] + x0, b[1] + y0, b[2] + x0, b[3] + y0],
              "staff": symbol.get("staff")} for c, b in zip(chars, merged)]
 
