@@ -592,13 +592,43 @@ def time_numeral_windows(st, b, mid):
     return upper, lower
 
 
+def column_runs(upper, lower):
+    """The signature's digits in runs of columns that overlap, each with the
+    upper and the lower digits it holds. The locator boxes a numeric
+    signature by the unbroken run of inked columns it meets: a compound
+    numerator (3+2, 5+3+1) over a one-digit denominator is no one box, and
+    the denominator's box is its own columns and those of what stands over
+    it (the middle digit or plus sign), not the whole signature's width."""
+    runs = []  # [x0, x1, upper digits, lower digits]
+    for m, is_upper in sorted([(m, True) for m in upper] + [(m, False) for m in lower],
+                              key=lambda e: e[0]["bbox"][0]):
+        x0, x1 = m["bbox"][0], m["bbox"][2]
+        if runs and x0 < runs[-1][1]:
+            runs[-1][1] = max(runs[-1][1], x1)
+        else:
+            runs.append([x0, x1, [], []])
+        runs[-1][2 if is_upper else 3].append(m)
+    return runs
+
+
 def time_signatures(page, w):
     groups = time_signature_groups(page)
     for st, upper, lower, mid, space in groups:
         b = union_box(upper + lower)
-        up, low = time_numeral_windows(st, b, mid)
-        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(upper, space), REJECT), up)
-        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(lower, space), REJECT), low)
+        runs = column_runs(upper, lower)
+        if len(runs) == 1:
+            up, low = time_numeral_windows(st, b, mid)
+            w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(upper, space), REJECT), up)
+            w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(lower, space), REJECT), low)
+        for x0, x1, run_upper, run_lower in runs if len(runs) > 1 else []:
+            # Only a run with a lower numeral is boxed (the locator wants
+            # ink in the lower spaces at the box's middle); over it stands
+            # the numerator's digit or its plus sign, which has no truth.
+            if not run_lower:
+                continue
+            up, low = time_numeral_windows(st, (x0, b[1], x1 - x0, b[3]), mid)
+            w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(run_upper, space), REJECT) if run_upper else REJECT, up)
+            w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(run_lower, space), REJECT), low)
         # The semicircle test sees numeric signatures too.
         semicircle(page, w, b, REJECT)
     for s in page.of("timesig_common", "timesig_cut"):
