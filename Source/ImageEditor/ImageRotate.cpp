@@ -301,27 +301,9 @@ void FillBits(BYTE* pRow, std::int64_t nFirst, std::int64_t nEnd, bool bOnes)
     }
 }
 
-// Copies bits [nFirst, nEnd) of one row into the same bits of another.
-void CopyBits(BYTE* pTo, const BYTE* pFrom, std::int64_t nFirst, std::int64_t nEnd)
-{
-    if (nFirst >= nEnd)
-        return;
-    const std::int64_t nFirstByte = nFirst >> 3, nLastByte = (nEnd - 1) >> 3;
-    const BYTE headMask = BYTE(0xFF >> (nFirst & 7));
-    const BYTE tailMask = BYTE(0xFF00 >> (((nEnd - 1) & 7) + 1));
-    if (nFirstByte == nLastByte) {
-        const BYTE mask = BYTE(headMask & tailMask);
-        pTo[nFirstByte] = BYTE((pTo[nFirstByte] & ~mask) | (pFrom[nFirstByte] & mask));
-        return;
-    }
-    pTo[nFirstByte] = BYTE((pTo[nFirstByte] & ~headMask) | (pFrom[nFirstByte] & headMask));
-    std::memcpy(pTo + nFirstByte + 1, pFrom + nFirstByte + 1, std::size_t(nLastByte - nFirstByte - 1));
-    pTo[nLastByte] = BYTE((pTo[nLastByte] & ~tailMask) | (pFrom[nLastByte] & tailMask));
-}
-
 // Moves the pixels of one row by nShift pixels (positive to the right); what
 // is vacated becomes set bits below 8 bits per pixel, zero bytes above.
-void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::vector<BYTE>& scratch)
+void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::vector<std::uint64_t>& scratch)
 {
     if (nShift == 0)
         return;
@@ -339,32 +321,39 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
         }
         return;
     }
-    // Below 8 bits: the row as a bit string, read from a copy in which the
-    // bits past the last pixel count as set.
+    // Below 8 bits: the row as a bit string of 64-bit words, the first
+    // pixel in the highest bit, read from a copy in which the bits past the
+    // last pixel count as set. Each word is read from memory and turned
+    // round once, and each destination word is two neighbours of the copy
+    // put together.
     const std::int64_t nBits = std::int64_t(nWidth) * rows.nDepth;
     const std::int64_t nBytes = (nBits + 7) >> 3;
-    scratch.assign(pRow, pRow + nBytes);
-    FillBits(scratch.data(), nBits, nBytes * 8, true);
-    const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
-    // 64 bits at a time: the copy as big-endian words, set past its end
-    // and before its start.
     const std::int64_t nWords = (nBytes + 7) >> 3;
-    scratch.resize(std::size_t(nWords * 8), 0xFF);
-    auto sourceWord = [&](std::int64_t nIndex) -> std::uint64_t {
-        if (nIndex < 0 || nIndex >= nWords)
-            return ~std::uint64_t(0);
-        std::uint64_t word;
-        std::memcpy(&word, scratch.data() + 8 * nIndex, 8);
-        return __builtin_bswap64(word);
-    };
+    scratch.resize(std::size_t(nWords));
     for (std::int64_t w = 0; w < nWords; ++w) {
-        // Destination bits 64w ... 64w + 63 come from source bits from p on.
-        const std::int64_t p = 64 * w - nBitShift;
-        const std::int64_t nWord = p >= 0 ? p >> 6 : -((-p + 63) >> 6);
-        const int nOffset = int(p - nWord * 64);
-        std::uint64_t word = sourceWord(nWord);
-        if (nOffset != 0)
-            word = word << nOffset | sourceWord(nWord + 1) >> (64 - nOffset);
+        std::uint64_t word = ~std::uint64_t(0);
+        if (8 * w + 8 <= nBytes)
+            std::memcpy(&word, pRow + 8 * w, 8);
+        else
+            std::memcpy(&word, pRow + 8 * w, std::size_t(nBytes - 8 * w));
+        scratch[std::size_t(w)] = __builtin_bswap64(word);
+    }
+    if (nBits < 64 * nWords)
+        scratch[std::size_t(nWords - 1)] |= ~std::uint64_t(0) >> (nBits - 64 * (nWords - 1));
+    const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
+    // Destination bits 64w ... 64w + 63 come from source bits from
+    // 64w - nBitShift on: word w + nWord, nOffset bits in, and the next.
+    const std::int64_t nWord = nBitShift <= 0 ? (-nBitShift) >> 6 : -((nBitShift + 63) >> 6);
+    const int nOffset = int(-nBitShift - nWord * 64);
+    // Set before the row's start and past its end.
+    auto sourceWord = [&](std::int64_t nIndex) -> std::uint64_t {
+        return nIndex < 0 || nIndex >= nWords ? ~std::uint64_t(0) : scratch[std::size_t(nIndex)];
+    };
+    // The next word's bits shifted in; none where nOffset is 0.
+    auto join = [nOffset](std::uint64_t high, std::uint64_t low) {
+        return high << nOffset | (low >> 1) >> (63 - nOffset);
+    };
+    auto store = [&](std::int64_t w, std::uint64_t word) {
         word = __builtin_bswap64(word);
         // Whole words are stored as such: a copy of a length known only at
         // run time would be a library call for every word of the row.
@@ -372,7 +361,99 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
             std::memcpy(pRow + 8 * w, &word, 8);
         else
             std::memcpy(pRow + 8 * w, &word, std::size_t(nBytes - 8 * w));
+    };
+    // The whole words whose two source words both lie inside the row need
+    // no test: those before and after them are done one by one.
+    const std::int64_t nInsideFrom = std::clamp<std::int64_t>(-nWord, 0, nWords);
+    const std::int64_t nInsideTo =
+        std::clamp<std::int64_t>(std::min(nWords - 1 - nWord, nBytes / 8), nInsideFrom, nWords);
+    for (std::int64_t w = 0; w < nInsideFrom; ++w)
+        store(w, join(sourceWord(w + nWord), sourceWord(w + nWord + 1)));
+    for (std::int64_t w = nInsideFrom; w < nInsideTo; ++w) {
+        const std::size_t k = std::size_t(w + nWord);
+        const std::uint64_t word = __builtin_bswap64(join(scratch[k], scratch[k + 1]));
+        std::memcpy(pRow + 8 * w, &word, 8);
     }
+    for (std::int64_t w = nInsideTo; w < nWords; ++w)
+        store(w, join(sourceWord(w + nWord), sourceWord(w + nWord + 1)));
+}
+
+// Columns of bit rows that move by the same rows, cut at the row's 64-bit
+// words (and at its bytes past the last whole word): each part is a mask in
+// the word's memory order, and where the part's bits of a row come from,
+// as an offset from that row's start.
+struct BitColumnsPart {
+    std::ptrdiff_t nByte;
+    std::ptrdiff_t nFrom;
+    std::uint64_t nMask;
+    int nShift;
+    bool bWord;
+};
+
+// Bits [nFirst, nEnd) of rows nStride bytes apart, nRowBytes of them used,
+// moving by nShift rows: the parts of each word (8 bytes) or byte past the
+// last whole word, in row order.
+void AddBitColumnsParts(std::int64_t nFirst, std::int64_t nEnd, std::int64_t nRowBytes, std::ptrdiff_t nStride,
+                        int nShift, std::vector<BitColumnsPart>& parts)
+{
+    const std::int64_t nWholeBits = (nRowBytes / 8) * 64;
+    while (nFirst < nEnd) {
+        const bool bWord = nFirst < nWholeBits;
+        const std::int64_t nUnitBits = bWord ? 64 : 8;
+        const std::int64_t nStart = nFirst - nFirst % nUnitBits;
+        const std::int64_t nStop = std::min(nEnd, nStart + nUnitBits);
+        BYTE mask[8] = {};
+        for (std::int64_t b = nFirst; b < nStop; ++b)
+            mask[(b - nStart) >> 3] = BYTE(mask[(b - nStart) >> 3] | (0x80 >> (b & 7)));
+        const std::ptrdiff_t nByte = std::ptrdiff_t(nStart >> 3);
+        BitColumnsPart part{nByte, nByte - std::ptrdiff_t(nShift) * nStride, 0, nShift, bWord};
+        std::memcpy(&part.nMask, mask, 8);
+        parts.push_back(part);
+        nFirst = nStop;
+    }
+}
+
+// Moves the parts' bits of row i (at pRow) to row i + nShift; with bEdge
+// set, rows from outside the image (H rows) bring set bits, and without it
+// every part's row lies inside.
+template <bool bEdge>
+void MoveBitColumnsParts(BYTE* pRow, int i, int H, const std::vector<BitColumnsPart>& parts)
+{
+    for (const BitColumnsPart& part : parts) {
+        const bool bInside = !bEdge || (i - part.nShift >= 0 && i - part.nShift < H);
+        if (part.bWord) {
+            std::uint64_t to, from = ~std::uint64_t(0);
+            std::memcpy(&to, pRow + part.nByte, 8);
+            if (bInside)
+                std::memcpy(&from, pRow + part.nFrom, 8);
+            to = (to & ~part.nMask) | (from & part.nMask);
+            std::memcpy(pRow + part.nByte, &to, 8);
+        } else {
+            const BYTE mask = BYTE(part.nMask);
+            const BYTE from = bInside ? pRow[part.nFrom] : BYTE(0xFF);
+            pRow[part.nByte] = BYTE((pRow[part.nByte] & ~mask) | (from & mask));
+        }
+    }
+}
+
+// Every row i of H, in the order given, moves the parts' bits; rows whose
+// parts all come from inside the image take the loop without the test.
+template <class Rows>
+void MoveBitColumns(const ShearRows& rows, int H, const std::vector<BitColumnsPart>& parts, Rows order)
+{
+    if (parts.empty())
+        return;
+    int nLow = parts.front().nShift, nHigh = nLow;
+    for (const BitColumnsPart& part : parts) {
+        nLow = std::min(nLow, part.nShift);
+        nHigh = std::max(nHigh, part.nShift);
+    }
+    order([&](int i) {
+        if (i - nHigh >= 0 && i - nLow < H)
+            MoveBitColumnsParts<false>(rows.Row(i), i, H, parts);
+        else
+            MoveBitColumnsParts<true>(rows.Row(i), i, H, parts);
+    });
 }
 
 } // namespace
@@ -405,15 +486,15 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
     const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
     const ShearTurn turn(dAngle, W, H);
-    std::vector<BYTE> scratch;
+    std::vector<std::uint64_t> scratch;
 
     auto rowPass = [&](bool bLast) {
         for (int i = 0; i < H; ++i)
             ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i), scratch);
     };
-    // Columns x0 ... x1 - 1 move by nShift rows (positive towards higher
-    // memory rows), taken in the order that reads every row before it is
-    // overwritten.
+    // Columns x0 ... x1 - 1 of byte rows move by nShift rows (positive
+    // towards higher memory rows), taken in the order that reads every row
+    // before it is overwritten.
     const bool bBitRows = nDepth < 8;
     const std::int64_t nUnit = bBitRows ? nDepth : nDepth / 8;
     auto moveColumns = [&](int x0, int x1, int nShift) {
@@ -422,18 +503,20 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
             const int i = nShift > 0 ? H - 1 - k : k;
             const int nFrom = i - nShift;
             BYTE* pTo = rows.Row(i);
-            if (nFrom < 0 || nFrom >= H) {
-                if (bBitRows)
-                    FillBits(pTo, nFirst, nEnd, true);
-                else
-                    std::memset(pTo + nFirst, 0, std::size_t(nEnd - nFirst));
-            } else if (bBitRows) {
-                CopyBits(pTo, rows.Row(nFrom), nFirst, nEnd);
-            } else {
+            if (nFrom < 0 || nFrom >= H)
+                std::memset(pTo + nFirst, 0, std::size_t(nEnd - nFirst));
+            else
                 std::memcpy(pTo + nFirst, rows.Row(nFrom) + nFirst, std::size_t(nEnd - nFirst));
-            }
         }
     };
+    // Bit rows move a word at a time: a run of columns with one shift is
+    // some tens of pixels on a page turned by a degree, a few bytes of
+    // each row, and moved run by run each row cost a library call per run.
+    // A word holds the parts of the runs it meets. Columns moving towards
+    // higher memory rows are taken from the last row back and the others
+    // from the first row on, so every row is read before it is
+    // overwritten; the two never share a column.
+    std::vector<BitColumnsPart> up, down;
 
     rowPass(false);
     if (nDepth != 32) {
@@ -442,10 +525,20 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
             int x1 = x0 + 1;
             while (x1 < W && turn.ColumnShift(x1) == nShift)
                 ++x1;
-            if (nShift != 0)
+            if (nShift != 0 && bBitRows)
+                AddBitColumnsParts(x0 * nUnit, x1 * nUnit, nRowBytes, rows.nStride, nShift, nShift > 0 ? up : down);
+            else if (nShift != 0)
                 moveColumns(x0, x1, nShift);
             x0 = x1;
         }
+        MoveBitColumns(rows, H, up, [&](auto move) {
+            for (int i = H - 1; i >= 0; --i)
+                move(i);
+        });
+        MoveBitColumns(rows, H, down, [&](auto move) {
+            for (int i = 0; i < H; ++i)
+                move(i);
+        });
     }
     rowPass(true);
 
