@@ -12,7 +12,7 @@
 //                 [--train-outputs 107,150]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
-//                 [--errors wrong.glys] [--same-input ...] [--line-corrections ...]
+//                 [--errors wrong.glys] [--same-input ...] [--line-corrections ...] [--digit-candidates 5]
 //
 // --validation names windows of pages kept apart from both training and the
 // held-out set: the interim checkpoints are measured on them, so that
@@ -63,11 +63,16 @@
 // an underscore): the manifest then gives every class's held-out accuracy
 // when such an answer on the class's windows, or an answer inside the
 // class's one-input pairs, counts as right.
+// --digit-candidates N gives the digit classes' held-out accuracy (in all
+// and per page set) as a number's reader takes a character: the best digit
+// among the network's first N answers, whatever letters or signs stand
+// before it.
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
 
 #include "Recognition/Glyphon/Networks.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -82,6 +87,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -128,6 +134,7 @@ struct Options {
     std::vector<ClassPair> lineCorrections; // first: the answer, second: the class the line makes of it
     std::map<int, double> boost; // class code -> draw factor
     std::vector<int> trainOutputs; // class codes whose output units alone are trained
+    int digitCandidates = 0; // a digit window also counted by the best digit among this many answers
 };
 
 std::map<int, std::string> ParseSetNames(const std::string& text)
@@ -245,6 +252,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--manifest") o.manifest = value;
         else if (key == "--select") o.select = value;
         else if (key == "--errors") o.errors = value;
+        else if (key == "--digit-candidates") o.digitCandidates = std::stoi(value);
         else if (key == "--same-input") {
             if (!ParsePairs(value, '/', o.sameInput)) {
                 std::cerr << "--same-input wants pairs of class codes such as 18/77=where;42/77=where\n";
@@ -464,8 +472,8 @@ QJsonObject LineCorrectionFigures(const glyphon::LearnedNet& model, const std::v
 // accuracy.
 double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
                       const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
-                      const std::vector<ClassPair>& sameInput, const std::vector<ClassPair>& lineCorrections, QJsonObject& manifest,
-                      std::vector<Sample>* errors = nullptr)
+                      const std::vector<ClassPair>& sameInput, const std::vector<ClassPair>& lineCorrections, int digitCandidates,
+                      QJsonObject& manifest, std::vector<Sample>* errors = nullptr)
 {
     const int classes = int(model.ClassCount());
     std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
@@ -474,6 +482,11 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
     // per page set and true class: windows answered right, all windows
     using ClassCounts = std::vector<std::pair<int, int>>;
     std::vector<std::map<int, ClassCounts>> partGroups(static_cast<std::size_t>(threads));
+    auto isDigit = [&](int c) { return glyphon::IsDigitCode(glyphon::SymbolCode(model.ClassCode(std::uint32_t(c)))); };
+    // A caller that reads a number takes the best digit among the answers
+    // the engine returns for each character (best first), not the first
+    // answer: per page set and digit class, windows read right so, all.
+    std::vector<std::map<int, ClassCounts>> partDigits(static_cast<std::size_t>(threads));
     std::vector<std::vector<Sample>> partErrors(static_cast<std::size_t>(threads));
     {
         std::vector<std::thread> workers;
@@ -496,6 +509,18 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
                     group.resize(std::size_t(classes));
                     group[s.label].first += answer == s.label;
                     ++group[s.label].second;
+                    if (digitCandidates > 0 && isDigit(s.label)) {
+                        std::vector<int> order(std::size_t(classes), 0);
+                        std::iota(order.begin(), order.end(), 0);
+                        const auto n = std::min<std::size_t>(std::size_t(digitCandidates), order.size());
+                        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(),
+                                          [&](int x, int y) { return outputs[std::size_t(x)] > outputs[std::size_t(y)]; });
+                        const auto digit = std::find_if(order.begin(), order.begin() + std::ptrdiff_t(n), isDigit);
+                        auto& counts = partDigits[t][s.group];
+                        counts.resize(std::size_t(classes));
+                        counts[s.label].first += digit != order.begin() + std::ptrdiff_t(n) && *digit == s.label;
+                        ++counts[s.label].second;
+                    }
                     if (errors && answer != s.label) {
                         Sample wrong = s;
                         wrong.group = std::uint16_t(answer);
@@ -572,6 +597,44 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
         manifest.remove("heldout_line_corrections");
     else
         manifest["heldout_line_corrections"] = LineCorrectionFigures(model, confusion, lineCorrections, sameInput);
+    if (digitCandidates > 0) {
+        std::map<int, ClassCounts> digits;
+        for (const auto& part : partDigits)
+            for (const auto& [g, counts] : part) {
+                ClassCounts& sum = digits[g];
+                sum.resize(std::size_t(classes));
+                for (int c = 0; c < classes; ++c) {
+                    sum[c].first += counts[c].first;
+                    sum[c].second += counts[c].second;
+                }
+            }
+        auto accuracies = [&](const ClassCounts& counts) {
+            QJsonArray array;
+            for (int c = 0; c < classes; ++c)
+                array.append(counts[c].second ? QJsonValue(double(counts[c].first) / counts[c].second) : QJsonValue());
+            return array;
+        };
+        ClassCounts all(static_cast<std::size_t>(classes));
+        QJsonArray digitSets;
+        for (const auto& [g, counts] : digits) {
+            for (int c = 0; c < classes; ++c) {
+                all[c].first += counts[c].first;
+                all[c].second += counts[c].second;
+            }
+            QJsonObject set;
+            set["group"] = g;
+            set["accuracy_per_class"] = accuracies(counts);
+            digitSets.append(set);
+        }
+        QJsonObject best;
+        best["candidates"] = digitCandidates;
+        // in the order of class_codes, null for the classes that are no digit
+        best["accuracy_per_class"] = accuracies(all);
+        best["page_sets"] = digitSets;
+        manifest["heldout_best_digit"] = best;
+    } else {
+        manifest.remove("heldout_best_digit");
+    }
     manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
     return accuracy;
 }
@@ -654,7 +717,8 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<Sample> wrong;
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, o.lineCorrections, manifest,
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, o.lineCorrections,
+                                               o.digitCandidates, manifest,
                                                o.errors.empty() ? nullptr : &wrong);
         if (!o.errors.empty() && !WriteSamples(o.errors, wrong, error)) {
             std::cerr << error << "\n";
@@ -832,7 +896,8 @@ int main(int argc, char** argv)
         if (o.inked)
             manifest["training_samples_without_ink_left_out"] = qint64(inkless);
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, o.lineCorrections, manifest);
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, o.lineCorrections,
+                                             o.digitCandidates, manifest);
         manifest["training_accuracy"] = trainAccuracy;
         if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;

@@ -1032,7 +1032,15 @@ measure_one() {
     line=$(line_corrections_of "$net")
     "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
         --heldout "$(heldout_files "$net")" --set-names "$SET_NAMES" --heldout-data "$HELDOUT_DATA" \
-        ${same:+--same-input "$same"} ${line:+--line-corrections "$line"} --threads "$THREADS" --out "$WEIGHTS"
+        ${same:+--same-input "$same"} ${line:+--line-corrections "$line"} $(digit_candidates_of "$net") \
+        --threads "$THREADS" --out "$WEIGHTS"
+}
+
+# The character network's digits are also measured as a number's reader
+# takes them: the best digit among the engine's first five answers.
+digit_candidates_of() {
+    [ "$1" = all ] && echo "--digit-candidates 5"
+    return 0
 }
 
 ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpacesNet noteheadsNet solidNoteheadsNet
@@ -1058,7 +1066,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
+            groups_one same_input_of line_corrections_of digit_candidates_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
             stems_one locators_one fermata_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
             SUITE_HELDOUT_TAGS FERMATA_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
