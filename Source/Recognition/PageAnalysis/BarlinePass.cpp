@@ -319,6 +319,25 @@ int CBarlinePass::MeasureColumnWeight(int staff)
             histogram[6] = int16_t(e.lineSpacing);
             histogram[7] = int16_t(largest);
             W = FindHistogramPeak(histogram.data());
+            // A column that crosses every line holds a pixel of each. A
+            // peak below the line count falls on columns where a scan broke
+            // the lines. Where the lines still cross most columns, the
+            // barline tests must compare a line's flanks with the lines as
+            // drawn there, so W is the commonest weight from the line count
+            // up to a staff space. (Where most columns miss a line, the
+            // lines are lost but for specks, and the low peak stands.)
+            const int lines = e.breakpoints[0].lineCount;
+            if (W < lines) {
+                int crossing = 0;
+                for (int v = lines; v <= height; ++v)
+                    crossing += histogram[std::size_t(8 + v)];
+                int most = 0;
+                for (int v = lines; 2 * crossing > width && v < std::min<int>(e.lineSpacing, height); ++v)
+                    if (histogram[std::size_t(8 + v)] > most) {
+                        most = histogram[std::size_t(8 + v)];
+                        W = v;
+                    }
+            }
         }
     }
     e.lineThickness = W;

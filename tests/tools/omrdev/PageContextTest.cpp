@@ -452,6 +452,28 @@ TEST(PageContext, ABeadedStemFromAHeadUnderTheStaffToABeamOnItsTopLineIsNoBarlin
         EXPECT_NEAR(found[i], printed[i], 3);
 }
 
+TEST(PageContext, BarlinesOfAStaffWhoseLinesAScanBrokeOverAThirdOfItAreFound)
+{
+    // The second staff of a scan-like 400 dpi page by Verovio (f-01b,
+    // bars 9-19): its lines are dotted and thinned over a third of their
+    // columns, so the column weight's peak fell on the broken columns (3,
+    // where the five whole lines weigh 14), and the stave lines beside
+    // every barline where they are whole counted as a notehead beside it.
+    // Four of the eleven barlines were lost.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(
+        ctx, "staff-lines-broken-over-a-third-of-the-columns-verovio-400dpi-scan-g4.tif", 1));
+    EXPECT_EQ(ctx.staffTable->entries[0].lineThickness, 14);
+    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+    std::vector<int> found;
+    for (int i = 1; i < list.Count(); ++i)
+        found.push_back(list.cells[i].left);
+    const std::vector<int> printed = {548, 790, 1062, 1336, 1578, 1850, 2128, 2370, 2646, 2924, 3166};
+    ASSERT_EQ(found.size(), printed.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_NEAR(found[i], printed[i], 4);
+}
+
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
 {
     // A scan-like 300 dpi page by Verovio of three systems of two staves,
