@@ -3475,12 +3475,14 @@ void CourseAt(const std::vector<PolyPoint>& points, const int* xs, int count, in
 // a slanted line are the steps of its staircase, some of them several steps
 // long and as tall as the drift across them; the middle of such a piece lies
 // on the line only at the piece's centre, so the course through the pieces'
-// ends and seams strays from the line by up to half that drift. False when
-// no piece lies in the window.
-bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double& slope)
+// ends and seams strays from the line by up to half that drift. Where the
+// window's pieces show no slope (one long piece, or pieces at one height)
+// the line is carried along `fallback` from their middle instead. False
+// when no piece lies in the window.
+bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double& slope, double fallback = 0.0)
 {
     const double lo = x - reach, hi = x + reach + 1;
-    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, top = 1e9, bottom = -1e9;
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, top = 1e9, bottom = -1e9, firstRow = 1e9, pastRow = -1e9;
     for (const IntRect& p : line.pieces) {
         const double left = std::max<double>(p.left, lo), right = std::min<double>(p.right, hi);
         if (right <= left)
@@ -3493,10 +3495,21 @@ bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double&
         sxy += w * cx * cy;
         top = std::min(top, cy);
         bottom = std::max(bottom, cy);
+        firstRow = std::min<double>(firstRow, p.top);
+        pastRow = std::max<double>(pastRow, p.bottom);
     }
     if (sw <= 0)
         return false;
     const double mx = sx / sw, my = sy / sw, vx = sxx / sw - mx * mx;
+    if (vx <= 1.0 && fallback != 0.0) {
+        // A long piece of a slanted line is a staircase several rows tall
+        // whose middle lies on the line only at the piece's centre: towards
+        // a staff's end (a final barline leaves the last piece the whole
+        // window) the line runs on down its steps, within the piece's rows.
+        slope = fallback;
+        y = std::clamp(my + slope * (x + 0.5 - mx), firstRow, pastRow);
+        return true;
+    }
     slope = vx > 1.0 ? (sxy / sw - mx * my) / vx : 0.0;
     // The middle of column x, on the scale where row r spans r to r + 1. At
     // a staff's end the fit reaches past the pieces' middles, but not by
@@ -3608,7 +3621,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
     for (int b = 0; b < kMaxBreakpoints; ++b) {
         int row = ys[b];
         double y = 0, slope = 0;
-        if (FitLineAt(line, xs[b], reach, y, slope)) {
+        if (FitLineAt(line, xs[b], reach, y, slope, wholeSlope)) {
             if (slope == 0.0)
                 slope = wholeSlope;
             double ink = 0;

@@ -74,6 +74,20 @@ TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
                        {168.27, 195.94, 223.61, 251.28, 278.95});
 }
 
+TEST(StaveLines, LinesRunningWholeToASlantedStaffsEndAreReadDownTheirStepsThere)
+{
+    // A 400 dpi scan-like page of one short staff falling 15 rows over its
+    // 750 columns, read as it lies. Over the last quarter the top and middle
+    // lines are each one piece four rows tall, a staircase down to the final
+    // barline: a window of one piece showed no slope, and its middle, held
+    // level to the staff's end, put both lines 2 px above their ink there.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("short-slanted-staff-lines-whole-to-its-end-verovio-400dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 1);
+    ExpectLinesBetween(ctx.staffTable->entries[0], 674.23, 1423.77, {204.49, 232.84, 261.17, 289.52, 317.86},
+                       {219.74, 248.09, 276.42, 304.76, 333.11});
+}
+
 TEST(StaveLines, TheLinesOfAPageTurnedLevelLieWhereTheTurnPutThem)
 {
     // Two staves of lines three rows thick falling 1.1 degrees, drawn from
