@@ -60,32 +60,37 @@ void ExpectLinesBetween(const StaffEntry& staff, double x0, double x1, const std
 
 TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
 {
-    // The top of a 400 dpi scan-like page: one staff falling 6.3 rows over
-    // its width, ending in a thin and a thick barline. Its lines' last
-    // pieces are long, each a few steps of the line's staircase that the
-    // piece's middle holds level, and the barlines leave the last breakpoint
-    // few columns of line; the table put three lines 1.2 to 1.6 px below
-    // their ink there.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(FindStavesOn("slanted-staff-final-barline-400dpi-scan-g4.tif", ctx));
-    ASSERT_EQ(ctx.staffTable->staffCount, 1);
-    // Where the engraving put the lines, at the staff's ends.
-    ExpectLinesBetween(ctx.staffTable->entries[0], 361.41, 788.85, {174.59, 202.27, 229.94, 257.6, 285.28},
-                       {168.27, 195.94, 223.61, 251.28, 278.95});
-}
-
-TEST(StaveLines, LinesRunningWholeToASlantedStaffsEndAreReadDownTheirStepsThere)
-{
-    // A 400 dpi scan-like page of one short staff falling 15 rows over its
-    // 750 columns, read as it lies. Over the last quarter the top and middle
-    // lines are each one piece four rows tall, a staircase down to the final
-    // barline: a window of one piece showed no slope, and its middle, held
-    // level to the staff's end, put both lines 2 px above their ink there.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(FindStavesOn("short-slanted-staff-lines-whole-to-its-end-verovio-400dpi-scan-g4.tif", ctx));
-    ASSERT_EQ(ctx.staffTable->staffCount, 1);
-    ExpectLinesBetween(ctx.staffTable->entries[0], 674.23, 1423.77, {204.49, 232.84, 261.17, 289.52, 317.86},
-                       {219.74, 248.09, 276.42, 304.76, 333.11});
+    // One staff of a 400 dpi scan-like page, read as it lies, its lines'
+    // last pieces long, each a few steps of the line's staircase that the
+    // piece's middle holds level, and the final barline leaves the last
+    // breakpoint few columns of line. Where the engraving put the lines, at
+    // the staff's ends.
+    struct Case {
+        const char* file;
+        double x0, x1;
+        std::vector<double> left, right;
+    };
+    const Case cases[] = {
+        // The top of a page: a staff falling 6.3 rows over its width, ending
+        // in a thin and a thick barline. The table put three lines 1.2 to
+        // 1.6 px below their ink there.
+        {"slanted-staff-final-barline-400dpi-scan-g4.tif", 361.41, 788.85, {174.59, 202.27, 229.94, 257.6, 285.28},
+         {168.27, 195.94, 223.61, 251.28, 278.95}},
+        // A page of one short staff falling 15 rows over its 750 columns.
+        // Over the last quarter the top and middle lines are each one piece
+        // four rows tall: a window of one piece showed no slope, and its
+        // middle, held level to the staff's end, put both lines 2 px above
+        // their ink there.
+        {"short-slanted-staff-lines-whole-to-its-end-verovio-400dpi-scan-g4.tif", 674.23, 1423.77,
+         {204.49, 232.84, 261.17, 289.52, 317.86}, {219.74, 248.09, 276.42, 304.76, 333.11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindStavesOn(c.file, ctx));
+        ASSERT_EQ(ctx.staffTable->staffCount, 1);
+        ExpectLinesBetween(ctx.staffTable->entries[0], c.x0, c.x1, c.left, c.right);
+    }
 }
 
 TEST(StaveLines, TheLinesOfAPageTurnedLevelLieWhereTheTurnPutThem)
