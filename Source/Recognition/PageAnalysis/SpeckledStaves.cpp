@@ -195,6 +195,32 @@ int SpeckBin(const SpeckRun& r, double t, int middle, int margin)
     return i;
 }
 
+// The sum of the squares of rows[r] + otherRows[r] (counts, each at least 0
+// and below 2^31), eight rows at a time, where the processor has the
+// 256-bit vector instructions; both are cleared as they are read. Returns
+// how many rows it did: all but the last n % 8.
+[[gnu::target("avx2")]] std::size_t SpeckSquaresEightAtATime(int32_t* rows, int32_t* otherRows, std::size_t n,
+                                                             int64_t& sum)
+{
+    __m256i sums = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t r = 0;
+    for (; r + 8 <= n; r += 8) {
+        __m256i* a = reinterpret_cast<__m256i*>(rows + r);
+        __m256i* b = reinterpret_cast<__m256i*>(otherRows + r);
+        const __m256i v = _mm256_add_epi32(_mm256_loadu_si256(a), _mm256_loadu_si256(b));
+        _mm256_storeu_si256(a, zero);
+        _mm256_storeu_si256(b, zero);
+        // The even lanes' squares, then the odd lanes' moved down.
+        const __m256i odd = _mm256_srli_epi64(v, 32);
+        sums = _mm256_add_epi64(sums, _mm256_add_epi64(_mm256_mul_epu32(v, v), _mm256_mul_epu32(odd, odd)));
+    }
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    sum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return r;
+}
+
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 #endif
 
@@ -249,9 +275,8 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
             bin[i] = SpeckRound(y[i] - t * dx[i]);
         // Runs of neighbouring columns fall on the same rows a few runs
         // apart: counting them alternately into two halves keeps a count
-        // from waiting on the store of the one before.
-        std::fill(rows.begin(), rows.end(), 0);
-        std::fill(otherRows.begin(), otherRows.end(), 0);
+        // from waiting on the store of the one before. Both halves are
+        // clear: the sum below clears them as it reads them.
         int32_t* counts = rows.data() + margin;
         int32_t* otherCounts = otherRows.data() + margin;
         i = 0;
@@ -262,9 +287,15 @@ double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, d
         if (i < n)
             ++counts[bin[i]];
         int64_t sum = 0;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::size_t r = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kHasAvx2)
+            r = SpeckSquaresEightAtATime(rows.data(), otherRows.data(), rows.size(), sum);
+#endif
+        for (; r < rows.size(); ++r) {
             const int64_t v = rows[r] + otherRows[r];
             sum += v * v;
+            rows[r] = otherRows[r] = 0;
         }
         return sum;
     };
@@ -1680,7 +1711,7 @@ void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitm
         for (int i = 0; i < 5; ++i)
             for (int x = std::max(0, staff.left); x <= std::min(int(info.width) - 1, staff.right); ++x) {
                 const double straight = staff.Y(i, x);
-                const int y = int(std::lround(straight - TurnRoundOff(turn, info.height, x, straight)));
+                const int y = SpeckRound(straight - TurnRoundOff(turn, info.height, x, straight));
                 if (y < 0 || y >= info.height)
                     continue;
                 const std::size_t at = std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
