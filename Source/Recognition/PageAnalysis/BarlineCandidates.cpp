@@ -229,6 +229,31 @@ bool CBarlinePass::RunsOnThroughNeighbours(int left, int right, int edge, bool a
     return false;
 }
 
+bool CBarlinePass::DashedOverTheStaff(int left, int right)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing;
+    const StaveBreakpoint lines = LinesAt((left + right) / 2);
+    if (lines.lineCount < 4 || S < 4 * U)
+        return false;
+    const int yT = lines.lineY[0], yB = lines.lineY[lines.lineCount - 1];
+    if (3 * LongestBlankRows({int16_t(left), int16_t(yT), int16_t(right), int16_t(yB)}) >= 2 * S)
+        return false;
+    // A stem reaching into the staff is unbroken over the spaces it crosses;
+    // a clef's or a notehead's edge has more ink beside it.
+    for (int k = 0; k + 1 < lines.lineCount; ++k) {
+        const int top = lines.lineY[k] + U, bottom = lines.lineY[k + 1] - U + 1;
+        const ShortRect space{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+        const int inked = RowsWithInk(space);
+        if (inked == 0 || inked >= bottom - top)
+            return false;
+        if (RowsWithInk({int16_t(left - S / 2), int16_t(top), int16_t(left - 1), int16_t(bottom)}) > 0 ||
+            RowsWithInk({int16_t(right + 1), int16_t(top), int16_t(right + S / 2), int16_t(bottom)}) > 0)
+            return false;
+    }
+    return true;
+}
+
 int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
                                        const BarlineCell* previous)
 {
@@ -325,6 +350,11 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
         return finish(0);
     int code = bar.code;
     const int x = bar.x, width = bar.width;
+    // The ragged ends of a dashed line's dashes keep few of its columns at
+    // its max, which the width measure takes for ink wider than a line.
+    const bool dashed = !system && width < 2 * U && DashedOverTheStaff(x, x + width);
+    if (dashed)
+        code = kBarThin;
     cell.left = int16_t(x);
     cell.right = int16_t(x + width);
     cell.top = int16_t(yT - U);
@@ -366,7 +396,9 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
             // (The trace takes no line that reaches further beyond the
             // staff than into it: one running on through its neighbours
             // was measured above.)
-            if ((bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4) && !runsOn())
+            // A dashed barline's dashes are too short for the trace.
+            if ((bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4) && !runsOn() &&
+                !dashed)
                 code = 0;
         }
         if (x - 2 * U < L && width >= 4 * U)
