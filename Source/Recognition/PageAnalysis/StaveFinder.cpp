@@ -2552,10 +2552,12 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
     const double slope = StaffSlope(staff);
     const int refX = (MeanX(*staff.lines[k]) + MeanX(*staff.lines[k + 1])) / 2;
     // Four lines on one grid four spacings high lack this line alone. Only
-    // on a page turned level: there a line keeps to its rows along its
-    // length, while on a slanted page read as it lies a short line between
-    // two of the staff's can be pieces of both chained across.
-    const bool onlyLost = turn_.has_value() && staff.lines.size() == 4 && SpacingsOnGrid(gaps) == 4;
+    // on a page turned level, or a staff that lies level within a row: there
+    // a line keeps to its rows along its length, while on a slanted page
+    // read as it lies a short line between two of the staff's can be pieces
+    // of both chained across.
+    const bool level = turn_.has_value() || std::abs(slope) * staff.rect.Width() <= 1.0;
+    const bool onlyLost = level && staff.lines.size() == 4 && SpacingsOnGrid(gaps) == 4;
     StaveFinderLine* s = FindLineBetween(staff.rect.left, staff.rect.right, (e + h) / 2, staff.rect.Width() / 10,
                                          (h - e) / 4, e, h, slope, refX, onlyLost);
     if (s == nullptr)

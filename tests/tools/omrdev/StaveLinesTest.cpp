@@ -470,6 +470,22 @@ TEST(StaveLines, ALostLineKeptOverPartOfTheStaffIsPutBackBetweenTheOthers)
     }
 }
 
+TEST(StaveLines, ALostLineOfALevelStaffKeptOverPartOfItIsPutBackBeforeALineOfWordsBelow)
+{
+    // A short last staff of a 200 dpi scan-like page by Verovio, lying
+    // level, over a line of words ("normal settings restored"). The scan
+    // left its fourth line as dashes over its first fifth, so the line ran
+    // over four fifths of the staff only, which was taken for a line between
+    // the staff's only on a turned page; the staff instead took the words'
+    // feet two spacings under its bottom line as its fifth line, 26 px below
+    // where the engraving put it.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("short-staff-line-dashed-over-its-start-text-below-verovio-200dpi-scan-g4.tif", ctx, 1));
+    ExpectLinesBetween(ctx.staffTable->entries[0], 79.82, 589.02, {49.47, 63.64, 77.82, 91.99, 106.17},
+                       {50.14, 64.31, 78.49, 92.66, 106.84});
+}
+
 TEST(StaveLines, AStaffOfATurnedPageThatLostItsLowerLinesGetsThemBackWhereItsClefReaches)
 {
     // The last piano system of a 200 dpi scan-like page by Verovio, slanted
