@@ -1489,10 +1489,60 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
     std::vector<Bump> bumps;
     std::vector<int> widths;
     int strokes = 0;
-    // The tall runs of the column before: a stroke is read once, at its
-    // first column that holds one (a scan's ragged edge may hold none).
-    std::vector<std::pair<int, int>> before, here;
+    // The rows of the shortest staff's barline.
+    const double barline = 4 * minSpacing - 2;
+    // The tall runs of the column before, each with the stroke it belongs
+    // to and the rows of the column that stroke was read in: a stroke is
+    // read once, at its first column that holds one (a scan's ragged edge
+    // may hold none), and on a turned page again where a later column holds
+    // a barline's height of it, a space more than the first: the turn leans
+    // a thin stroke across its columns, so its first one may hold only its
+    // lower half, and read there, a barline's top end and the staff's top
+    // line with it were lost. (A level page's strokes stand upright; a
+    // letter's curve, read again, only adds marks on the rows of its text.)
+    struct TallRun {
+        int start = 0, end = 0;
+        int stroke = -1; // -1: too wide to be a stroke
+        int readStart = 0, readEnd = 0;
+    };
+    std::vector<TallRun> before, here;
     std::vector<std::pair<int, int>> column;
+    // Reads the marks of the stroke in column x, rows [start, end): false
+    // where the run is too wide for a barline's or a stem's.
+    auto readStroke = [&](int x, int start, int end, int stroke) {
+        widths.assign(std::size_t(end - start), 0);
+        for (int y = start; y < end; ++y) {
+            int16_t from = int16_t(x), to = 0;
+            if (image.FindRunInRow(from, to, y) == 0)
+                widths[std::size_t(y - start)] = to - from;
+        }
+        std::vector<int> sorted = widths;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        const int usual = sorted[sorted.size() / 2];
+        if (usual > widest)
+            return false;
+        // The rows where the stroke widens by two pixels or more, in
+        // groups no taller than a line's mark (a head or a beam at a
+        // stem's end is taller).
+        for (int y = start; y < end;) {
+            if (widths[std::size_t(y - start)] < usual + 2) {
+                ++y;
+                continue;
+            }
+            int last = y;
+            while (last + 1 < end && widths[std::size_t(last + 1 - start)] >= usual + 2)
+                ++last;
+            if (last - y < tallestBump && y > start && last + 1 < end) {
+                const double mid = (y + last) / 2.0;
+                bumps.push_back({x, mid + TurnRoundOff(turn, height, x, mid), stroke, false});
+            }
+            y = last + 1;
+        }
+        // A barline ends on its staff's outer lines.
+        for (const double row : {double(start) + 1, double(end) - 2})
+            bumps.push_back({x, row + TurnRoundOff(turn, height, x, row), stroke, true});
+        return true;
+    };
     for (int x = 0; x < width; ++x, std::swap(before, here)) {
         here.clear();
         // The column's runs, those a gap of two rows or less parts taken as
@@ -1508,44 +1558,32 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
         for (const auto& [start, end] : column) {
             if (end - start < shortest || end - start > tallest)
                 continue;
-            here.emplace_back(start, end);
-            const bool read = std::any_of(before.begin(), before.end(), [&](const std::pair<int, int>& r) {
-                return 2 * (std::min(r.second, end) - std::max(r.first, start)) > end - start;
+            auto continued = std::find_if(before.begin(), before.end(), [&](const TallRun& r) {
+                return 2 * (std::min(r.end, end) - std::max(r.start, start)) > end - start;
             });
-            if (read)
-                continue;
-            widths.assign(std::size_t(end - start), 0);
-            for (int y = start; y < end; ++y) {
-                int16_t from = int16_t(x), to = 0;
-                if (image.FindRunInRow(from, to, y) == 0)
-                    widths[std::size_t(y - start)] = to - from;
-            }
-            std::vector<int> sorted = widths;
-            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-            const int usual = sorted[sorted.size() / 2];
-            if (usual > widest)
-                continue;
-            // The rows where the stroke widens by two pixels or more, in
-            // groups no taller than a line's mark (a head or a beam at a
-            // stem's end is taller).
-            const int stroke = strokes++;
-            for (int y = start; y < end;) {
-                if (widths[std::size_t(y - start)] < usual + 2) {
-                    ++y;
-                    continue;
+            TallRun run{start, end, -1, start, end};
+            if (continued != before.end()) {
+                run.stroke = continued->stroke;
+                run.readStart = continued->readStart;
+                run.readEnd = continued->readEnd;
+                const bool more = turn != nullptr && run.stroke >= 0 && run.readEnd - run.readStart < barline &&
+                                  end - start >= barline &&
+                                  std::max(run.readStart - start, end - run.readEnd) >= minSpacing;
+                if (more) {
+                    const std::size_t read = bumps.size();
+                    if (readStroke(x, start, end, run.stroke)) {
+                        const int stroke = run.stroke;
+                        bumps.erase(std::remove_if(bumps.begin(), bumps.begin() + std::ptrdiff_t(read),
+                                                   [&](const Bump& b) { return b.stroke == stroke; }),
+                                    bumps.begin() + std::ptrdiff_t(read));
+                        run.readStart = start;
+                        run.readEnd = end;
+                    }
                 }
-                int last = y;
-                while (last + 1 < end && widths[std::size_t(last + 1 - start)] >= usual + 2)
-                    ++last;
-                if (last - y < tallestBump && y > start && last + 1 < end) {
-                    const double mid = (y + last) / 2.0;
-                    bumps.push_back({x, mid + TurnRoundOff(turn, height, x, mid), stroke, false});
-                }
-                y = last + 1;
+            } else if (readStroke(x, start, end, strokes)) {
+                run.stroke = strokes++;
             }
-            // A barline ends on its staff's outer lines.
-            for (const double row : {double(start) + 1, double(end) - 2})
-                bumps.push_back({x, row + TurnRoundOff(turn, height, x, row), stroke, true});
+            here.push_back(run);
         }
     }
     // A page of music with its lines lost holds some hundreds of such marks;

@@ -1,6 +1,7 @@
 #include "Recognition/PageAnalysis/SpeckledStaves.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageContext.h"
+#include "ImageEditor/ImageRotate.h"
 
 #include "TestPage.h"
 
@@ -324,6 +325,33 @@ TEST(BarlineStaves, NoStaffFromStrokesWithoutTheLinesSpecks)
         DrawHeadOval(text, x + 50, 140, 30, 24);
     }
     EXPECT_TRUE(FindBarlineStaves(text.Runs(), 400).empty());
+}
+
+TEST(BumpStaves, LeaningBarlinesOfATurnedPageGiveTheStaffItsTopLine)
+{
+    // A 400 dpi staff (space 17, top line on row 124) whose lines a scan
+    // took away whole, on a page turned level by 1.7 degrees: the turn
+    // leans each barline across four columns, the first holding only its
+    // lower half, the third the whole of it; the lines' crossings widen it.
+    // Read in its first column alone, a barline shows the lower three
+    // lines only and the staff is not found.
+    TestPage page(1200, 400);
+    const int top = 124, space = 17;
+    for (const int x : {300, 600, 900, 1150}) {
+        page.Fill(x, 158, x + 1, top + 4 * space + 1);
+        page.Fill(x + 1, 155, x + 2, top + 4 * space + 1);
+        page.Fill(x + 2, top, x + 3, top + 4 * space + 1);
+        page.Fill(x + 3, top, x + 4, 160);
+        for (int j = 1; j < 4; ++j)
+            page.Fill(x - 1, top + j * space - 1, x + 5, top + j * space + 2);
+    }
+    const ShearTurn turn(1.7, page.info.width, page.info.height);
+    const std::vector<SpeckledStaff> staves = FindBumpStaves(page.Runs(), 400, &turn);
+    ASSERT_EQ(staves.size(), 1u);
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(staves[0].Y(j, 600), top + j * space, 1.5) << "line " << j;
+    EXPECT_LE(staves[0].left, 300);
+    EXPECT_GE(staves[0].right, 1150);
 }
 
 } // namespace qv::test
