@@ -478,6 +478,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     JoinStaffSides();
     DropLedgerLineStacks();
     JoinPartsOfAStaffLostBetween();
+    DealPackedStaves();
     SortByRank();
     AssignGroups();
     ComputePageLineSpacing();
@@ -2457,6 +2458,314 @@ void CStaveFinder::RegroupPackedStaves()
     RemoveDeleted();
 }
 
+namespace {
+
+// A line of a packed page as the dealing sees it: its row and thickness
+// over the staves' right half, where no part name, brace or clef lies on it.
+struct PackedLine {
+    StaveFinderLine* line = nullptr;
+    int32_t y2 = 0;    // twice the row, for half pixels
+    int32_t thick = 0;
+    int32_t top = 0, bottom = 0; // the rows its ink covers, bottom exclusive; 0, 0 unknown
+};
+
+// How a chain of packed lines is dealt into staves: its cost counts the
+// lines left out, the lines shared by two staves (a merged one costs less
+// than a thin one, which could be dealt to either) and each gap's distance
+// from a space. A deal of more staves is not better in itself: sharing thin
+// lines would make more.
+struct PackedDeal {
+    int staves = -1;
+    int64_t cost = 0;
+    bool Better(const PackedDeal& o) const { return cost != o.cost ? cost < o.cost : staves > o.staves; }
+};
+
+} // namespace
+
+void CStaveFinder::DealPackedStaves()
+{
+    std::vector<StaveFinderStaff*> even;
+    std::vector<int32_t> spaces;
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 5) {
+            SortLinesByMeanY(*staff);
+            const int32_t g = StaffMeanGap(*staff);
+            if (EvenFiveLines(*staff, g)) {
+                even.push_back(staff.get());
+                spaces.push_back(g);
+            }
+        }
+    if (even.size() < 2)
+        return;
+    std::sort(spaces.begin(), spaces.end());
+    const int32_t space = spaces[spaces.size() / 2];
+    if (space < 4)
+        return;
+    std::vector<int> rights, lefts;
+    for (const StaveFinderStaff* staff : even) {
+        rights.push_back(staff->rect.right);
+        lefts.push_back(LinesCommonLeft(*staff));
+    }
+    std::sort(rights.begin(), rights.end());
+    std::sort(lefts.begin(), lefts.end());
+    const int right = rights[rights.size() / 2], left = lefts[lefts.size() / 2];
+    if (right - left < 8 * space)
+        return;
+    const int half = left + (right - left) / 2;
+    const int reach = std::max(int(space), (right - left) / 20 + 1);
+
+    // The lines that run over the staves' right half; a line may run on
+    // past the staves' end where words under the last staff chained onto it.
+    std::vector<StaveFinderLine*> across;
+    for (const auto& line : lines_) {
+        if (line->deleted || line->pieces.empty())
+            continue;
+        const IntRect& r = LineRect(*line);
+        if (r.right >= right - reach && r.left <= half)
+            across.push_back(line.get());
+    }
+    if (across.size() < 10)
+        return;
+    // Staves set less than two spaces apart, one under the other: the gaps
+    // between them, a space and an eighth to a space and a half, recur down
+    // the page. Elsewhere the grouping by ends and gaps reads every staff as
+    // drawn.
+    std::sort(across.begin(), across.end(),
+              [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
+    int packed = 0;
+    for (std::size_t i = 1; i < across.size(); ++i) {
+        const int gap = across[i]->meanY - across[i - 1]->meanY;
+        packed += 20 * gap > 21 * space && 2 * gap < 3 * space ? 1 : 0;
+    }
+    if (packed < 3)
+        return;
+
+    // First dealt by their mean rows (no line taken for two lines merged),
+    // then, where that shows a packed page, by their rows over the right
+    // half, clear of names, braces and clefs.
+    std::vector<PackedLine> chain;
+    for (StaveFinderLine* line : across)
+        chain.push_back({line, 2 * line->meanY, 0});
+    int32_t thin = 1;
+    const int32_t s2 = 2 * space;
+    struct Step {
+        std::size_t end = 0; // one past the staff's last line; 0 = line left out
+        bool share = false;  // the next staff begins on that last line
+    };
+    // best[i][shared]: the deal of the lines from i on, where shared says
+    // line i is the last line of the staff above too (the two lines of
+    // staves set a line's thickness apart run into one).
+    std::vector<std::array<PackedDeal, 2>> best;
+    std::vector<std::array<Step, 2>> step;
+    auto merged = [&](std::size_t k) { return chain[k].thick >= thin + std::max(2, thin / 2); };
+    std::vector<std::pair<std::size_t, std::size_t>> dealt; // [first, end) of each staff
+    std::vector<bool> sharedTop;
+    // Deals the chain; false where the deal does not show a packed page.
+    auto deal = [&] {
+        const std::size_t n = chain.size();
+        best.assign(n + 1, {});
+        step.assign(n + 1, {});
+        best[n][0] = best[n][1] = PackedDeal{0, 0};
+        for (std::size_t i = n; i-- > 0;) {
+            for (int shared = 0; shared < 2; ++shared) {
+                PackedDeal here = best[i + 1][0];
+                here.cost += shared ? 0 : int64_t(s2) * s2;
+                Step chosen{};
+                // Five lines a space apart, or four with one lost between.
+                int64_t cost = 0;
+                bool lost = false;
+                for (std::size_t e = i + 1; e < n && e - i < 5; ++e) {
+                    const int32_t g = chain[e].y2 - chain[e - 1].y2;
+                    // The squared distance tells a staff's own gaps (a space to
+                    // the pixel) from the gaps between staves set an eighth of a
+                    // space wider.
+                    if (6 * std::abs(g - s2) <= s2)
+                        cost += int64_t(g - s2) * (g - s2);
+                    else if (!lost && 3 * std::abs(g - 2 * s2) <= s2) {
+                        lost = true;
+                        cost += int64_t(s2) * s2 / 4 + int64_t(g - 2 * s2) * (g - 2 * s2);
+                    } else
+                        break;
+                    const std::size_t count = e - i + 1;
+                    if (count + (lost ? 1 : 0) != 5)
+                        continue;
+                    const int64_t entry =
+                        cost + (shared ? int64_t(s2) * s2 / (merged(i) ? 8 : 2) : 0);
+                    for (int share = 0; share < 2; ++share) {
+                        const std::size_t next = share ? e : e + 1;
+                        if (share && e + 1 >= n)
+                            continue;
+                        PackedDeal d = best[next][share];
+                        if (d.staves < 0)
+                            continue;
+                        d.staves += 1;
+                        d.cost += entry;
+                        if (d.Better(here)) {
+                            here = d;
+                            chosen = Step{e + 1, share != 0};
+                        }
+                    }
+                }
+                best[i][shared] = here;
+                step[i][shared] = chosen;
+            }
+        }
+        dealt.clear();
+        sharedTop.clear();
+        for (std::size_t i = 0, shared = 0; i < n;) {
+            const Step st = step[i][shared];
+            if (st.end == 0) {
+                ++i;
+                shared = 0;
+                continue;
+            }
+            dealt.emplace_back(i, st.end);
+            sharedTop.push_back(shared != 0);
+            i = st.share ? st.end - 1 : st.end;
+            shared = st.share ? 1 : 0;
+        }
+        // The deal must show the packed page itself: most staves begin less
+        // than two spaces under the last (a scan's stray lines a space and a
+        // fraction from a staff's lines pass the test above on pages whose
+        // staves stand well apart).
+        int close = 0;
+        for (std::size_t k = 1; k < dealt.size(); ++k)
+            close += chain[dealt[k].first].y2 - chain[dealt[k - 1].second - 1].y2 < 2 * s2 ? 1 : 0;
+        return close >= 3 && 2 * close >= int(dealt.size()) - 1;
+    };
+    if (!deal())
+        return;
+    chain.clear();
+    for (StaveFinderLine* line : across) {
+        int64_t sum = 0, width = 0;
+        std::vector<int32_t> heights;
+        for (const IntRect& p : line->pieces) {
+            const int w = std::min(p.right, right) - std::max(p.left, half);
+            if (w <= 0)
+                continue;
+            sum += int64_t(p.top + p.bottom) * w;
+            width += w;
+            heights.push_back(p.bottom - p.top);
+        }
+        if (2 * width < right - half)
+            continue;
+        std::sort(heights.begin(), heights.end());
+        chain.push_back({line, int32_t(sum / width), heights[heights.size() / 2]});
+    }
+    if (chain.size() < 10)
+        return;
+    std::sort(chain.begin(), chain.end(), [](const PackedLine& a, const PackedLine& b) { return a.y2 < b.y2; });
+    std::vector<int32_t> thicknesses;
+    for (const PackedLine& c : chain)
+        thicknesses.push_back(c.thick);
+    std::sort(thicknesses.begin(), thicknesses.end());
+    thin = thicknesses[thicknesses.size() / 2];
+    // The rows of the ink are read only where the lines' pieces deal into
+    // packed staves too.
+    if (!deal())
+        return;
+    // The rows the ink covers over most of the right half: the pieces of
+    // two lines run into one band can be sliced apart, and each then looks
+    // as thin as a line. A turned page's lines do not keep to its rows.
+    if (!turn_.has_value()) {
+        const int reachRows = 3 * thin + 2;
+        std::vector<int32_t> counts(std::size_t(2 * reachRows + 1));
+        for (PackedLine& c : chain) {
+            const int y = c.y2 / 2;
+            const int top = std::max(0, y - reachRows), bottom = std::min(runImage_->Height(), y + reachRows + 1);
+            if (top >= bottom)
+                continue;
+            runImage_->CountBlackInRows(top, bottom, half, right, counts.data());
+            auto dark = [&](int row) {
+                return row >= top && row < bottom && 2 * counts[std::size_t(row - top)] >= right - half;
+            };
+            // Two lines a row apart leave a paler row between them.
+            int from = y, to = y + 1;
+            if (!dark(y))
+                continue;
+            while (dark(from - 1) || (dark(from - 2) && from - 2 >= y - reachRows))
+                from -= dark(from - 1) ? 1 : 2;
+            while (dark(to) || dark(to + 1))
+                to += dark(to) ? 1 : 2;
+            c.thick = to - from;
+            c.top = from;
+            c.bottom = to;
+        }
+        thicknesses.clear();
+        for (const PackedLine& c : chain)
+            thicknesses.push_back(c.thick);
+        std::sort(thicknesses.begin(), thicknesses.end());
+        thin = thicknesses[thicknesses.size() / 2];
+    }
+
+    if (!turn_.has_value() && !deal())
+        return;
+    int before = 0;
+    for (const StaveFinderStaff* staff : even)
+        before += std::any_of(chain.begin(), chain.end(),
+                              [staff](const PackedLine& c) { return c.line == staff->lines.front(); })
+                      ? 1
+                      : 0;
+    if (int(dealt.size()) <= before)
+        return;
+
+    std::vector<std::vector<IntRect>> drawn;
+    for (const PackedLine& c : chain) {
+        drawn.push_back(c.line->pieces);
+        if (c.line->owner != nullptr && !c.line->owner->deleted)
+            DeleteStaff(*c.line->owner);
+    }
+    for (std::size_t k = 0; k < dealt.size(); ++k) {
+        StaveFinderStaff* staff = NewStaff();
+        for (std::size_t i = dealt[k].first; i < dealt[k].second; ++i) {
+            StaveFinderLine* line = chain[i].line;
+            const bool top = i == dealt[k].first && sharedTop[k];
+            const bool bottom = i + 1 == dealt[k].second && k + 1 < dealt.size() && sharedTop[k + 1] &&
+                                dealt[k + 1].first == i;
+            if (top || bottom) {
+                if (top) {
+                    StaveFinderLine* copy = NewLine();
+                    copy->pieces = drawn[i];
+                    line = copy;
+                }
+                // Each staff keeps its own line's rows of the merged two: a
+                // piece over both is cut to the line's side, a piece sliced
+                // from the band stays with the line whose side it lies on.
+                if (merged(i) && chain[i].bottom > chain[i].top) {
+                    const int middle2 = chain[i].top + chain[i].bottom;
+                    std::vector<IntRect> own;
+                    for (IntRect p : line->pieces) {
+                        if (p.bottom - p.top >= thin + 2) {
+                            if (top)
+                                p.top = std::max(p.top, p.bottom - thin);
+                            else
+                                p.bottom = std::min(p.bottom, p.top + thin);
+                        } else if ((p.top + p.bottom > middle2) != top)
+                            continue;
+                        own.push_back(p);
+                    }
+                    if (own.empty())
+                        own.push_back(IntRect{half, top ? chain[i].bottom - thin : chain[i].top, right,
+                                              top ? chain[i].bottom : chain[i].top + thin});
+                    line->pieces = std::move(own);
+                }
+                line->rect = IntRect{};
+                ComputeMeanY(*line);
+            }
+            TakeLine(*staff, *line);
+        }
+        CutPiecesBefore(*staff, left - space);
+        for (StaveFinderLine* line : staff->lines) {
+            std::erase_if(line->pieces, [&](const IntRect& p) { return p.left >= right + reach; });
+            line->rect = IntRect{};
+            ComputeMeanY(*line);
+        }
+        staff->rect = StaffLinesRect(*staff);
+        SortLinesByMeanY(*staff);
+    }
+    RemoveDeleted();
+}
+
 void CStaveFinder::RepairStaves()
 {
     // The spacing of the page's whole staves: a staff of fewer lines whose
@@ -3084,10 +3393,15 @@ void CStaveFinder::JoinPartsOfAStaffLostBetween()
 
 void CStaveFinder::SortByRank()
 {
+    // Staves packed so tight that they share a line overlap by its rows:
+    // the one that begins higher lies above.
+    const int shared = MaxLineThickness();
     for (auto& s : staves_) {
         s->rank = 0;
         for (auto& o : staves_)
-            if (o->rect.bottom < s->rect.top)
+            if (o->rect.bottom < s->rect.top ||
+                (o->rect.top < s->rect.top && o->rect.bottom - s->rect.top <= shared &&
+                 o->rect.bottom < s->rect.bottom))
                 ++s->rank;
     }
     std::stable_sort(staves_.begin(), staves_.end(), [](const auto& a, const auto& b) {

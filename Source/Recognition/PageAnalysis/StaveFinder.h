@@ -246,6 +246,18 @@ public:
     // lie on one grid of the page's five-line staves, four spacings high at
     // the most, are one staff.
     void JoinPartsOfAStaffLostBetween();
+    // Staves packed less than two spaces apart (a score of many parts
+    // squeezed onto its page) defeat the grouping by ends: a bracket, a
+    // brace or a part name moves a line's end, the lines go to the staff
+    // above or below, and two staves' outer lines a line's thickness apart
+    // run into one. The lines that run over the right half of the page's
+    // five-line staves are dealt again, top to bottom, into staves of five
+    // lines a space apart (four with one lost between count too, and a
+    // merged line, thicker than the others, is the last line of one staff
+    // and the first of the next); where most of the staves so dealt lie
+    // less than two spaces apart and they outnumber the five-line staves
+    // found, they replace the staves those lines were grouped into.
+    void DealPackedStaves();
     void SortByRank();
     void AssignGroups();
     void ComputePageLineSpacing();

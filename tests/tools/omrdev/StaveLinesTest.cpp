@@ -56,6 +56,25 @@ void ExpectLinesBetween(const StaffEntry& staff, double x0, double x1, const std
     }
 }
 
+// Each of the table's first staves has five lines at every breakpoint, a
+// space apart from tops[i] down, falling `fall` rows from x0 to x1, within
+// the tolerance.
+void ExpectFiveLineStavesAt(const StaffTable& t, const std::vector<double>& tops, double space, double tolerance,
+                            double x0 = 0, double x1 = 1, double fall = 0)
+{
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        const StaffEntry& staff = t.entries[i];
+        for (int k = 0; k < staff.breakpointCount; ++k) {
+            const StaveBreakpoint& bp = staff.breakpoints[k];
+            ASSERT_EQ(bp.lineCount, 5) << "staff " << i << " bp " << k;
+            const double down = fall * (bp.x + 0.5 - x0) / (x1 - x0);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(bp.lineY[j] + 0.5, tops[i] + space * j + down, tolerance)
+                    << "staff " << i << " bp " << k << " line " << j;
+        }
+    }
+}
+
 } // namespace
 
 TEST(StaveLines, AScannedSlantedStaffIsReadUpToItsFinalBarline)
@@ -746,4 +765,53 @@ TEST(StaveLines, AStaffWhoseLinesABracketHookAndANameLengthenedIsFoundWhole)
     EXPECT_NEAR(tuba.left, 600, 6);
     ExpectLinesBetween(tuba, 600.2, 1145.44, {3194.29, 3215.55, 3236.8, 3258.06, 3279.32},
                        {3197.66, 3218.92, 3240.17, 3261.43, 3282.69});
+}
+
+TEST(StaveLines, StavesPackedASpaceAndAThirdApartAreFoundAsDrawnWhereTheirOuterLinesMerge)
+{
+    // The lower two thirds of a 300 dpi page of thirty staves 20.76 px a
+    // space, set a space and a third apart, or an eighth of a space where
+    // two staves' outer lines run into one band (five such pairs here, and
+    // the last four staves a chain of seventeen lines). Brackets and braces
+    // moved the lines' left ends, so the grouping by ends dealt lines to the
+    // staves above and below: staves of four and six lines, and the merged
+    // lines went to one staff only. The last line also chained onto the
+    // words under the staff.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("packed-staves-outer-lines-merged-lilypond-300dpi-g4.tif", ctx, 21));
+    // A line of a merged pair is read from its side of the band, whose
+    // rows the two lines share: up to a pixel and a quarter off.
+    ExpectFiveLineStavesAt(*ctx.staffTable,
+                           {12.87, 98.59, 205.06, 311.53, 422.36, 533.20, 644.03, 750.50, 836.22, 942.69, 1049.16,
+                            1155.64, 1262.11, 1347.83, 1454.30, 1540.02, 1646.49, 1757.33, 1843.04, 1928.76, 2014.48},
+                           20.756, 1.25);
+}
+
+TEST(StaveLines, PackedStavesOfAScanThatShareALineComeOutInTheirOrder)
+{
+    // Six of those staves on the scan (falling two rows over the width):
+    // the first two staves' outer lines run into one band there too, whose
+    // rows both staves take, so neither staff's box lies wholly above the
+    // other's and the two came out in the wrong order.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("packed-staves-outer-lines-merged-lilypond-300dpi-scan-g4.tif", ctx, 6));
+    ExpectFiveLineStavesAt(*ctx.staffTable, {15.86, 101.58, 208.04, 314.51, 425.34, 536.18}, 20.756, 1.0, 296.0,
+                           786.0, 2.0);
+}
+
+TEST(StaveLines, PackedStavesAreFoundOnAScanWhereFewOfThemWereReadWhole)
+{
+    // The top half of the page at 400 dpi, scanned (falling 2.7 rows over
+    // the staves' width, thin lines lost in stretches): the grouping read
+    // four of its fourteen staves as five even lines, only two of them next
+    // to each other, and the rest as staves of one to seven lines. The lines
+    // over the staves' right half, dealt again, show the packed staves.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("packed-staves-few-read-whole-lilypond-400dpi-scan-g4.tif", ctx, 14));
+    ExpectFiveLineStavesAt(*ctx.staffTable,
+                           {150.31, 298.08, 445.86, 593.64, 741.40, 889.18, 1036.96, 1184.73, 1332.51, 1474.47,
+                            1588.76, 1730.73, 1872.68, 2020.46},
+                           27.674, 2.0, 398.0, 1051.0, 2.675);
 }
