@@ -113,6 +113,10 @@ public:
     // The box (x, y, width, height) of a two-number signature through
     // column x; all zero for none.
     SizeRect FindNumericBox(const CLocStave& stave, int x, int nThreshold) const;
+    // Whether a two-number box holds only the middle of a compound
+    // numerator (3+2, 5+3+1): the numerator's ink goes on within a space of
+    // the box on both sides in the upper spaces, over blank lower spaces.
+    bool NumeratorRunsOn(const CLocStave& stave, const SizeRect& b, int nThreshold) const;
     // The box grown to the ink touching its top and bottom.
     SizeRect ExtendToComponents(const SizeRect& b, int s) const;
     // The box of a common-time sign whose left edge is at column x (its two

@@ -40,6 +40,12 @@ std::vector<IntRect> CTimeNumeralReader::Digits(const IntRect& run, int top, int
             left = -1;
         }
     }
+    // The digits of one number abut. Digits a space apart or more are parts
+    // of a compound numerator (3+2: its plus sign lies mostly on a line and
+    // leaves only specks between the lines), no number of their own.
+    for (std::size_t k = 1; k < columns.size(); ++k)
+        if (columns[k].first - columns[k - 1].second >= s)
+            return {};
     // A digit's thin strokes can lie on the lines (the top of a 6, the foot
     // of a 1): its columns fall apart there by a few columns, and are one
     // digit while they stay within one digit's width.

@@ -267,6 +267,34 @@ SizeRect CLocMgrTimeSign::FindNumericBox(const CLocStave& stave, int x, int nThr
     return b;
 }
 
+bool CLocMgrTimeSign::NumeratorRunsOn(const CLocStave& stave, const SizeRect& b, int nThreshold) const
+{
+    const StaffEntry& entry = EntryOf(stave);
+    const int s = entry.lineSpacing;
+    const CRunImage& runs = Owner()->Runs();
+    // The space beside the box on each side. The box stands at the middle
+    // of a compound numerator: plus signs or digits on both sides fill an
+    // upper space there and leave the lower ones blank. Beside a whole
+    // signature there is at most one such neighbour (a rest on the middle
+    // line), and a key's sign or a note's stem reaches above the top line
+    // or down the staff.
+    for (const int side : {-1, 1}) {
+        const int from = std::max(side < 0 ? b.x - s : b.x + b.width, 0);
+        const int to = std::min(side < 0 ? b.x : b.x + b.width + s, runs.Width() - 3);
+        bool upper = false;
+        for (int x = from; x < to; ++x) {
+            const StaveLinesAt lines(entry, x);
+            if (lines.count != 5 || SpaceDarkAt(lines, x, 5, false, nThreshold) || SpaceDarkAt(lines, x, 7, false, nThreshold))
+                return false;
+            upper = upper || SpaceDarkAt(lines, x, 1, false, nThreshold) || SpaceDarkAt(lines, x, 3, false, nThreshold);
+        }
+        const StaveLinesAt lines(entry, (from + to) / 2);
+        if (!upper || to <= from || BlackIn(runs, IntRect{from, std::max(lines.Y(0) - s, 0), to, std::max(lines.Y(0) - s / 3, 0)}) > 0)
+            return false;
+    }
+    return true;
+}
+
 SizeRect CLocMgrTimeSign::FindCommonTimeBox(const CLocStave& stave, int x) const
 {
     const StaffEntry& entry = EntryOf(stave);
@@ -386,8 +414,9 @@ void CLocMgrTimeSign::ScanStave(CLocStave& stave, TimeSignatureList& list, std::
         if (!allDark)
             continue;
         const SizeRect b = FindNumericBox(stave, m, T);
-        // A rest of many flags fills every space as numbers do.
-        if (b.width <= 0 ||
+        // A rest of many flags fills every space as numbers do, and so does
+        // the middle of a compound numerator over its denominator.
+        if (b.width <= 0 || NumeratorRunsOn(stave, b, T) ||
             std::any_of(m_taken.begin(), m_taken.end(), [&](const IntRect& r) { return RectsOverlap(b, r); }))
             continue;
         const int u = (s + 1) / 4;

@@ -36,6 +36,8 @@ TEST(TimeNumerals, StackedNumbersAreCutIntoDigitsAndReadAsAFraction)
         {"two digits apart", {{100, 124, 1, true}, {128, 160, 6, true}, {114, 146, 4, false}}, {16, 4}},
         // Set touching, the two are cut at their thinnest column.
         {"two digits touching", {{100, 132, 2, true}, {132, 164, 4, true}, {116, 148, 4, false}}, {24, 4}},
+        // 3+2 over 8: the plus sign between lies on a line but for specks.
+        {"digits a space apart", {{100, 124, 3, true}, {150, 174, 2, true}, {124, 150, 8, false}}, {-1, -1}},
         {"a denominator no power of two", {{100, 130, 3, true}, {100, 130, 3, false}}, {-1, -1}},
         {"no denominator", {{100, 130, 3, true}}, {-1, -1}},
         {"numbers not over each other", {{100, 130, 3, true}, {190, 220, 4, false}}, {-1, -1}},

@@ -104,6 +104,15 @@ void DrawNumbers(TimePage& page, int x, int width)
     page.bits.Fill(x, 99, x + width, 182);
 }
 
+// Ink beside a signature in the upper spaces only, 20 columns from x, from
+// row top to just under the middle line's top edge: a plus sign or digit
+// of a compound numerator, a rest on the middle line, or (from above the
+// staff) a key's sign.
+void DrawUpperInk(TimePage& page, int x, int top = 105)
+{
+    page.bits.Fill(x, top, x + 20, 136);
+}
+
 // A C sign's middle at x: its two middle spaces dark, 26 columns wide, its
 // outer spaces clear.
 void DrawCommonTime(TimePage& page, int x, int top = 99)
@@ -140,6 +149,25 @@ TEST(TimeSignScan, NumbersAndCommonTimeSignsOfAStaff)
          [](TimePage& p) {
              DrawNumbers(p, 300, 40);
              p.bits.Fill(302, 142, 319, 159, false);
+         },
+         3, 4, 0, 3, 4},
+        // The box at the middle of 5+3+1 over 4 holds the 3 over the 4: the
+        // plus signs on both sides, in the upper spaces only, cancel it.
+        {"the middle of a compound numerator",
+         [](TimePage& p) {
+             DrawNumbers(p, 300, 30);
+             DrawUpperInk(p, 270);
+             DrawUpperInk(p, 340);
+         },
+         3, 4, 0, -1, -1},
+        // One such neighbour is a rest on the middle line after the
+        // signature; one reaching above the staff is a key's sign.
+        {"upper ink on one side only", [](TimePage& p) { DrawNumbers(p, 300, 30); DrawUpperInk(p, 340); }, 3, 4, 0, 3, 4},
+        {"upper ink on both sides, one reaching above the staff",
+         [](TimePage& p) {
+             DrawNumbers(p, 300, 30);
+             DrawUpperInk(p, 270, 75);
+             DrawUpperInk(p, 340);
          },
          3, 4, 0, 3, 4},
         {"common time", [](TimePage& p) { DrawCommonTime(p, 500); }, 3, 4, kCommonTime, 0, 4},
