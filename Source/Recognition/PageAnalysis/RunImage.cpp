@@ -602,7 +602,6 @@ int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handl
         // it (white before the row): a word's changes are its bits against
         // the bits shifted in from the left, one step per boundary.
         uint64_t before = 0; // the pixel left of the current word, in bit 63
-        int black = 0;
         for (int k = 0, x = 0; x < length; ++k, x += 64) {
             const uint64_t word = words(y, k);
             uint64_t changes = word ^ ((word >> 1) | before);
@@ -613,7 +612,6 @@ int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handl
                 *out++ = int16_t(x + bit);
                 changes &= ~(uint64_t(1) << (63 - bit));
             }
-            black += BitsSet(word);
             before = (word >> (64 - std::min(64, length - x))) << 63;
         }
         // The last run ends at the row's end; a row ending white closes with
@@ -621,6 +619,11 @@ int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handl
         *out++ = int16_t(length);
         if (before == 0)
             *out++ = int16_t(length);
+        // The black runs are the boundary pairs, far fewer than the row's
+        // words on a page of music.
+        int black = 0;
+        for (const int16_t* b = rec + kRunRecordHeader; b < out; b += 2)
+            black += b[1] - b[0];
         rec[2] = int16_t(black);
         rec[0] = int16_t(out - rec);
         previousLength = rec[0];

@@ -97,6 +97,12 @@ public:
     // count as CountBlackInSpan on the row's record, read from the bits the
     // lists were built from a word at a time.
     int CountBlackInRow(int y, int from, int to) const;
+    // Whether pixel (x, y) is black (0 <= x < width, 0 <= y < height), from
+    // the same bits: a row word holds its columns from the highest bit down.
+    bool PixelIsBlack(int x, int y) const
+    {
+        return ((rowBits_[std::size_t(y) * std::size_t(wordsPerRow_) + std::size_t(x / 64)] >> (63 - x % 64)) & 1) != 0;
+    }
     // counts[y - top] = CountBlackInRow(y, from, to) for top <= y < bottom.
     void CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const;
     // Adds to counts[x - from] the black pixels of column x in rows

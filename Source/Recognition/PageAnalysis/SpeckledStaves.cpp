@@ -1018,7 +1018,7 @@ double StaffLineInkShare(const CRunImage& image, const StaffEntry& entry)
             // The pixels from the rows' bits, as the column's runs hold them,
             // without a search through the column's runs for each.
             for (int q = lines.lineY[i] - 1; q <= lines.lineY[i] + 1; ++q) {
-                if (q >= 0 && q < height && image.CountBlackInRow(q, x, x + 1) > 0) {
+                if (q >= 0 && q < height && image.PixelIsBlack(x, q)) {
                     ++inked;
                     break;
                 }

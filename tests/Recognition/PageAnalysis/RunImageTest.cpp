@@ -114,8 +114,10 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
     for (int y = 0; y < 1210; y += 7) {
         const int16_t* rec = runs.RowRecord(y);
         int black = 0;
-        for (int x = 0; x < 1003; ++x)
+        for (int x = 0; x < 1003; ++x) {
             black += page.Get(x, y);
+            ASSERT_EQ(runs.PixelIsBlack(x, y), page.Get(x, y)) << x << "," << y;
+        }
         EXPECT_EQ(CRunImage::CountBlackInSpan(rec, 0, rec[rec[0] - 1]), rec[2]);
         EXPECT_EQ(rec[2], black);
         for (int t = 0; t < 20; ++t) {
