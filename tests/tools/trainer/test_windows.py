@@ -50,7 +50,8 @@ class TimeSignatureLabels(unittest.TestCase):
             ("12/8: two abutting digits", [(1, 350, True), (2, 373, True), (8, 361, False)], [183, 179], [156]),
             # the 2 starts a space and a half after the 3, past the plus sign
             ("3+2/8", [(3, 340, True), (2, 392, True), (8, 366, False)], [171, 179], []),
-            ("3+2/8 with the 8 under the 3 only", [(3, 340, True), (2, 392, True), (8, 340, False)], [171, 179], []),
+            # the locator boxes the 3 with the 8 under it apart from the 2 past the plus sign
+            ("3+2/8 with the 8 under the 3 only", [(3, 340, True), (2, 392, True), (8, 340, False)], [174, 179], []),
             ("2/4 then 3/4 two spaces and a half apart", [(2, 300, True), (4, 300, False),
                                                          (3, 372, True), (4, 372, False)], [173, 175, 174, 175],
              [128, 129]),
