@@ -767,8 +767,13 @@ void CBarlinePass::NormalizeSystemBarlineWidths(int first, int end)
     // A cell where placement found no line at all (no column reached its
     // level: an empty cell) never becomes a barline; every other cell of a
     // position some staff holds takes the position's width.
-    auto setWidth = [](BarlineCell& c, int kind) {
-        if (c.right > c.left)
+    // Nor does a cell the scan recorded left of its staff's start (a
+    // bracket's or brace's stroke beside the opening line), which the
+    // positions of staves holding more or fewer such cells can line up with
+    // another staff's barline.
+    auto setWidth = [&](int s, BarlineCell& c, int kind) {
+        const int L = staves_.entries[s].left;
+        if (c.right > c.left && (c.kind != 0 || c.left > L - (U + 2) / 4 - 2 * U))
             c.kind = int16_t((c.kind & ~0x3F) | kind);
     };
     auto lacking = [&](int p) {
@@ -794,7 +799,7 @@ void CBarlinePass::NormalizeSystemBarlineWidths(int first, int end)
                 }
                 for (int s = first; s < end; ++s)
                     if (p < onStaff_.lists[s].Count())
-                        setWidth(onStaff_.lists[s].cells[p], thick >= n / 2 + 1 ? kBarThick : kBarThin);
+                        setWidth(s, onStaff_.lists[s].cells[p], thick >= n / 2 + 1 ? kBarThick : kBarThin);
             }
             return;
         }
@@ -804,7 +809,7 @@ void CBarlinePass::NormalizeSystemBarlineWidths(int first, int end)
         if (lacking(p) < n)
             for (int s = first; s < end; ++s)
                 if (p < onStaff_.lists[s].Count())
-                    setWidth(onStaff_.lists[s].cells[p], kBarThin);
+                    setWidth(s, onStaff_.lists[s].cells[p], kBarThin);
 }
 
 

@@ -594,3 +594,23 @@ TEST(PageContext, PianoBracesOnAScannedPageAreFound)
         ExpectOneBracedPianoSystem(file);
     }
 }
+
+TEST(PageContext, ABracketsStrokeLeftOfTheStavesStartIsNoBarlineOfASystem)
+{
+    // Ten staves of a thirty-part page (f-41c by LilyPond), 300 dpi scan,
+    // set a space and a third apart in systems of four to six staves. The
+    // scan of a staff records the strokes left of its start (brackets beside
+    // the opening line at x 265-286) but keeps none; staves of a system hold
+    // more or fewer of them, so the system's width normalisation, which
+    // takes each position's width across its staves, lined such a stroke up
+    // with another staff's opening line and made it a thick barline.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(
+        ctx, "packed-staves-brackets-beside-the-opening-line-lilypond-300dpi-scan-g4.tif", 10));
+    for (int s : {4, 5, 7, 8}) {
+        const StaveBarlineList& list = ctx.onStaffBarlines->lists[s];
+        for (int k = 1; k < list.Count(); ++k)
+            if (list.cells[k].kind != 0)
+                EXPECT_GE(list.cells[k].left, 286) << "staff " << s << " cell " << k;
+    }
+}
