@@ -232,11 +232,21 @@ bool CBarlinePass::RunsOnThroughNeighbours(int left, int right, int edge, bool a
 bool CBarlinePass::DashedOverTheStaff(int left, int right)
 {
     const StaffEntry& e = staves_.entries[current_];
-    const int U = unit_, S = e.lineSpacing;
+    const int U = unit_, S = e.lineSpacing, W = e.lineThickness;
     const StaveBreakpoint lines = LinesAt((left + right) / 2);
     if (lines.lineCount < 4 || S < 4 * U)
         return false;
     const int yT = lines.lineY[0], yB = lines.lineY[lines.lineCount - 1];
+    // Out to the round edges of the dots or dashes, up to U either side.
+    int16_t* p = scratch_[3];
+    const int from = std::max(left - U, 0);
+    const Profile around = Columns({int16_t(from), int16_t(yT), int16_t(right + U), int16_t(yB + 1)}, p);
+    if (!around.valid)
+        return false;
+    while (left > from && p[left - 1 - from] > W + U)
+        --left;
+    while (right < from + around.width && p[right - from] > W + U)
+        ++right;
     if (3 * LongestBlankRows({int16_t(left), int16_t(yT), int16_t(right), int16_t(yB)}) >= 2 * S)
         return false;
     // A stem reaching into the staff is unbroken over the spaces it crosses;
@@ -350,9 +360,10 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
         return finish(0);
     int code = bar.code;
     const int x = bar.x, width = bar.width;
-    // The ragged ends of a dashed line's dashes keep few of its columns at
-    // its max, which the width measure takes for ink wider than a line.
-    const bool dashed = !system && width < 2 * U && DashedOverTheStaff(x, x + width);
+    // The ragged ends of a dashed line's dashes, or the round dots of a
+    // dotted one, keep few of its columns at its max, which the width
+    // measure takes for ink wider than a line.
+    const bool dashed = !system && width < 3 * U && DashedOverTheStaff(x, x + width);
     if (dashed)
         code = kBarThin;
     cell.left = int16_t(x);

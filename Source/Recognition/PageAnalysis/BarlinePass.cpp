@@ -368,6 +368,20 @@ bool CBarlinePass::ScanStaff(int staff)
     // The system test lets a line run on into a neighbouring staff; it
     // serves staves whose barlines were confirmed across a gap.
     const bool joined = (e.barlineLinkFlags & (kSystemJoinsAbove | kSystemJoinsBelow)) != 0;
+    // A dotted barline (a dot in every space, no line) holds too little ink
+    // for the level above at high resolution: its columns reach the lines'
+    // weight and a staff space. Each such narrow run away from the
+    // segments is tested after the scan.
+    std::vector<BarSegment> dotted;
+    if (!joined && HighResolution()) {
+        std::size_t next = 0;
+        for (const BarSegment& d : FindBarSegments(block_, width, window.left, W + S)) {
+            while (next < segments.size() && segments[next].x + segments[next].width <= d.x)
+                ++next;
+            if (d.width < 2 * U && (next == segments.size() || segments[next].x >= d.x + d.width))
+                dotted.push_back(d);
+        }
+    }
     const int n = int(segments.size());
     auto context = [&](int k) {
         SegmentContext c;
@@ -437,8 +451,24 @@ bool CBarlinePass::ScanStaff(int staff)
         if (kind != 0 && !alreadyPlaced(*cell))
             ++list.cells[0].left;
     }
+    bool dots = false;
+    for (const BarSegment& d : dotted) {
+        if (d.x < L + 2 * S || d.x + d.width > e.right || !DashedOverTheStaff(d.x, d.x + d.width))
+            continue;
+        BarlineCell* cell = NextFreeCell(list, staff);
+        if (cell == nullptr)
+            return true;
+        const StaveBreakpoint lines = LinesAt(d.x);
+        cell->left = int16_t(d.x);
+        cell->right = int16_t(d.x + d.width);
+        cell->top = int16_t(lines.lineY[0] - U);
+        cell->bottom = int16_t(lines.lineY[std::max(lines.lineCount - 1, 0)] + U);
+        cell->kind = kBarThin;
+        ++list.cells[0].left;
+        dots = true;
+    }
     // The lines the scan added join the placed ones in order of x.
-    if (placed > 1)
+    if (placed > 1 || dots)
         std::stable_sort(list.cells + 1, list.cells + list.Count(),
                          [](const BarlineCell& a, const BarlineCell& b) { return a.left < b.left; });    return true;
 }

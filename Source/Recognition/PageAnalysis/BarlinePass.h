@@ -240,9 +240,10 @@ private:
     // to it (above or below), or of several in a row, and ends beyond the
     // last as a barline ends.
     bool RunsOnThroughNeighbours(int left, int right, int edge, bool above);
-    // Whether the columns [left, right) hold a dashed line over the current
-    // staff: ink and paper in every space, no stretch of paper as tall as
-    // two thirds of a space.
+    // Whether the columns [left, right), widened to the round edges of its
+    // dots or dashes, hold a dotted or dashed line over the current staff:
+    // ink and paper in every space, no stretch of paper as tall as two
+    // thirds of a space, and nothing beside it within half a space.
     bool DashedOverTheStaff(int left, int right);
     int CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight);
     int QuarterCheck(int x, int width, int yT, int yB, int m5) const;

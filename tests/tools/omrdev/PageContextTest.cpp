@@ -474,29 +474,32 @@ TEST(PageContext, BarlinesOfAStaffWhoseLinesAScanBrokeOverAThirdOfItAreFound)
         EXPECT_NEAR(found[i], printed[i], 4);
 }
 
-TEST(PageContext, ADashedBarlineIsABarline)
+TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
 {
-    // Bars of a page of barline styles (f-46a), both engravers: a dashed
-    // barline, its dashes half a space long, then a heavy one. The dashes
-    // are too short for the trace of a line, and the ragged ends of
-    // LilyPond's keep few columns at the line's max, which the width
-    // measure took for ink wider than a line.
+    // Bars of a page of barline styles (f-46a), both engravers: a dotted
+    // barline (a dot in every space), a dashed one (dashes half a space
+    // long), then a heavy one. The dashes are too short for the trace of a
+    // line, the ragged ends of LilyPond's dashes and its round dots keep few
+    // columns at the line's max, which the width measure took for ink wider
+    // than a line, and Verovio's small dots hold too little ink to be a
+    // candidate at all.
     struct Case {
         const char* file;
-        int dashedX;
+        int dotted, dashed;
     } cases[] = {
-        {"dashed-barline-verovio-300dpi-scan-g4.tif", 477},
-        {"dashed-barline-lilypond-300dpi-g4.tif", 235},
+        {"dotted-and-dashed-barlines-verovio-300dpi-scan-g4.tif", 261, 477},
+        {"dotted-and-dashed-barlines-lilypond-300dpi-g4.tif", 222, 535},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         PageContext ctx;
         ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(ctx, c.file, 1));
         const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
-        ASSERT_EQ(list.Count() - 1, 2); // the dashed line and the heavy one
-        EXPECT_NEAR(list.cells[1].left, c.dashedX, 3);
-        EXPECT_TRUE(list.cells[1].kind & kBarThin);
-        EXPECT_TRUE(list.cells[2].kind & kBarThick);
+        ASSERT_EQ(list.Count() - 1, 3);
+        EXPECT_NEAR((list.cells[1].left + list.cells[1].right) / 2, c.dotted, 3);
+        EXPECT_NEAR(list.cells[2].left, c.dashed, 3);
+        EXPECT_TRUE(list.cells[2].kind & kBarThin);
+        EXPECT_TRUE(list.cells[3].kind & kBarThick);
     }
 }
 
