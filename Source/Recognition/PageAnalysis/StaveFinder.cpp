@@ -1845,9 +1845,10 @@ bool CStaveFinder::CutNamesOffLinesBetweenNeighbours()
         if (near[0] == nullptr || near[1] == nullptr ||
             !OneSpace(std::max(gap[0], gap[1]), std::min(gap[0], gap[1])) || std::max(gap[0], gap[1]) > reach)
             continue;
-        // A name reaches some spaces before the staff.
+        // A name reaches some spaces before the staff. The neighbours start
+        // together, or nearly: one of them may run on into the bracket.
         const int start = LineRect(*near[0]).left;
-        if (std::abs(LineRect(*near[1]).left - start) >= d || start - r.left < 3 * std::max(gap[0], gap[1]))
+        if (std::abs(LineRect(*near[1]).left - start) >= 2 * d || start - r.left < 3 * std::max(gap[0], gap[1]))
             continue;
         // A name lies off the line's row before the staff's start (the
         // letters' feet, a bracket's tip it chained on through, which may

@@ -750,6 +750,28 @@ TEST(StaveLines, AStaffChangingItsLinesIsFoundOnALeaningScanWhereANameChainedOnt
     EXPECT_NEAR(first.lineY[8] + 0.5, 267.8, 2);
 }
 
+TEST(StaveLines, ANameChainedOntoALineIsCutOffWhereOneNeighbourRunsOnIntoTheBracket)
+{
+    // The same two parts at 400 dpi, scanned, leaning 0.9 degrees. The first
+    // measure's middle line chained onto "2"; of the lines beside it the one
+    // below runs on into the bracket, 35 columns before the one above
+    // starts, and the cut wanted the two to start within a twentieth of the
+    // line's width (35). The staff was read with five of its nine rows, the
+    // first measure's outer lines with the later measures' inner ones.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("line-changes-name-chained-onto-a-line-lilypond-400dpi-scan-g4.tif", ctx, 2));
+    const StaffEntry& changing = ctx.staffTable->entries[1];
+    EXPECT_NEAR(changing.left, 389, 6);
+    EXPECT_NEAR(changing.right, 1358, 6);
+    for (int k = 0; k < changing.breakpointCount; ++k) {
+        const StaveBreakpoint& bp = changing.breakpoints[k];
+        ASSERT_EQ(bp.lineCount, 9) << "bp " << k;
+        for (int j = 1; j < 9; ++j)
+            EXPECT_NEAR(bp.lineY[j] - bp.lineY[j - 1], 13.85, 2.5) << "bp " << k << " line " << j;
+    }
+}
+
 TEST(StaveLines, AStaffWhoseLinesABracketHookAndANameLengthenedIsFoundWhole)
 {
     // The left two-fifths of a 300 dpi scan of nineteen staves in brackets,
