@@ -767,13 +767,16 @@ void CBarlinePass::NormalizeSystemBarlineWidths(int first, int end)
     // A cell where placement found no line at all (no column reached its
     // level: an empty cell) never becomes a barline; every other cell of a
     // position some staff holds takes the position's width.
-    // Nor does a cell the scan recorded left of its staff's start (a
-    // bracket's or brace's stroke beside the opening line), which the
-    // positions of staves holding more or fewer such cells can line up with
-    // another staff's barline.
+    // Nor does a cell left of its staff's start, as far as the scan of a
+    // staff records strokes without keeping them (a bracket's or brace's
+    // stroke beside the opening line): the positions of staves holding more
+    // or fewer such cells can line it up with another staff's barline, and
+    // the alignment can place one there from a neighbouring staff's.
     auto setWidth = [&](int s, BarlineCell& c, int kind) {
         const int L = staves_.entries[s].left;
-        if (c.right > c.left && (c.kind != 0 || c.left > L - (U + 2) / 4 - 2 * U))
+        if (c.left <= L - (U + 2) / 4 - 2 * U)
+            c.kind = 0;
+        else if (c.right > c.left)
             c.kind = int16_t((c.kind & ~0x3F) | kind);
     };
     auto lacking = [&](int p) {

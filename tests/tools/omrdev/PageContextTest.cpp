@@ -606,11 +606,12 @@ TEST(PageContext, ABracketsStrokeLeftOfTheStavesStartIsNoBarlineOfASystem)
     // the opening line at x 265-286) but keeps none; staves of a system hold
     // more or fewer of them, so the system's width normalisation, which
     // takes each position's width across its staves, lined such a stroke up
-    // with another staff's opening line and made it a thick barline.
+    // with another staff's opening line and made it a thick barline; on
+    // staff 6 the system's alignment had placed one there from staff 7.
     PageContext ctx;
     ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(
         ctx, "packed-staves-brackets-beside-the-opening-line-lilypond-300dpi-scan-g4.tif", 10));
-    for (int s : {4, 5, 7, 8}) {
+    for (int s : {4, 5, 6, 7, 8}) {
         const StaveBarlineList& list = ctx.onStaffBarlines->lists[s];
         for (int k = 1; k < list.Count(); ++k)
             if (list.cells[k].kind != 0)
