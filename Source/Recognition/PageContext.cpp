@@ -139,7 +139,10 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         ShowRecognitionMessage("Can't allocate memory for the staff table", "MESSAGE", MB_ICONERROR);
         return StaveResult::Failed;
     }
-    CStaveFinder finder(&runImage, &info);
+    if (deskewDegrees == 0)
+        levelFinder_.reset();
+    auto finderKept = std::make_unique<CStaveFinder>(&runImage, &info);
+    CStaveFinder& finder = *finderKept;
     // On a page FindStavesDeskewed turned, the finder undoes the columns'
     // whole-row moves as it reads the lines.
     if (deskewDegrees != 0)
@@ -294,6 +297,11 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         if (EstimateSkew(*carried, sixthInch) != 0)
             *staffTable = *carried;
     }
+    // A page the vote finds slanted is read again turned; where that reading
+    // is not taken, this one's lines are carried along their staves' slopes
+    // after all (its own vote stands: it chose the turn).
+    if (deskewDegrees == 0 && staffTable->skew != 0 && tableFromFinder)
+        levelFinder_ = std::move(finderKept);
     // Staves read from specks that lean: by how much is what the specks'
     // rows show over the whole page, where the lines drawn from them step
     // from row to row and the finder's pieces of them drift by a few rows
@@ -315,9 +323,41 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
     return StaveResult::Found;
 }
 
+namespace {
+
+// The finder's staves written again with their lines carried along their
+// staves' slopes beyond their pieces, into the table's breakpoints that keep
+// their column and line count (the systems moved some staves' left ends and
+// first breakpoints): the table's systems and flags stay.
+void CarryLinesPastTheirEnds(CStaveFinder& finder, StaffTable& table)
+{
+    auto carried = std::make_unique<StaffTable>();
+    finder.SetCarryLinesPastTheirEnds(true);
+    finder.WriteStaffTable(*carried);
+    if (carried->staffCount != table.staffCount)
+        return;
+    const int count = std::clamp(table.staffCount, 0, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        StaffEntry& entry = table.entries[i];
+        const StaffEntry& from = carried->entries[i];
+        const StaveBreakpoint* first = from.breakpoints;
+        const StaveBreakpoint* last = first + std::clamp(from.breakpointCount, 0, kMaxBreakpoints);
+        for (int k = 0; k < std::clamp(entry.breakpointCount, 0, kMaxBreakpoints); ++k) {
+            StaveBreakpoint& bp = entry.breakpoints[k];
+            const StaveBreakpoint* line =
+                std::find_if(first, last, [&bp](const StaveBreakpoint& c) { return c.x == bp.x; });
+            if (line != last && line->lineCount == bp.lineCount)
+                std::copy(line->lineY, line->lineY + kMaxStaveLines, bp.lineY);
+        }
+    }
+}
+
+} // namespace
+
 PageContext::StaveResult PageContext::FindStavesDeskewed()
 {
     deskewDegrees = 0;
+    levelFinder_.reset();
     // The long runs are the last resort, after the turn: on a slanted page
     // the turned one gives the piece-based finder the better look.
     const StaveResult first = FindStaves(false);
@@ -378,6 +418,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     if (keepTurned) {
         for (HGLOBAL handle : {kept.staffHandle, kept.onStaffHandle, kept.gapHandle})
             GlobalFree(handle);
+        levelFinder_.reset();
         return turned;
     }
     bits = std::move(levelBits);
@@ -393,8 +434,16 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     stavesFromSpecks = kept.stavesFromSpecks;
     if (!runImage.Create(bits.data())) {
         FreeTables();
+        levelFinder_.reset();
         return StaveResult::Failed;
     }
+    // A slanted page kept as it lies holds each line level beyond its
+    // pieces, rows off its ink where a scan lost the line at one end of a
+    // staff (an indented first staff whose lines the scan cut short at
+    // uneven columns: 2 px off at its right end at 300 dpi).
+    if (levelFinder_ != nullptr && levelFinder_->SomeLeaningStaffLacksALineEnd(SlantedDrift(sixthInch)))
+        CarryLinesPastTheirEnds(*levelFinder_, *staffTable);
+    levelFinder_.reset();
     return StaveResult::Found;
 }
 

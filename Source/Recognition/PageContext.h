@@ -29,6 +29,7 @@ class Glyphon;
 namespace qv {
 
 class CLocMgrBarline;
+class CStaveFinder;
 class CLocMgrClef;
 class CLocStave;
 class CPageLocator;
@@ -337,6 +338,10 @@ private:
     void FreeWorkBuffers();
 
     bool staffLimitWarned_ = false;
+    // The stave finder that read the page as it lies, kept while
+    // FindStavesDeskewed reads it turned: where the turned reading is not
+    // taken, the lines of the level one are written again from it.
+    std::unique_ptr<CStaveFinder> levelFinder_;
     // The run image of the copy of the page with its speckled staves drawn
     // whole, which the stave finder reads beside the page's own: the page's
     // run image stays as it is, and a turned page's second reading reuses

@@ -3671,9 +3671,9 @@ bool CStaveFinder::SomeLeaningStaffLacksALineEnd(int drift) const
     const int count = std::min<int>(int(staves_.size()), kMaxStaves);
     return std::any_of(staves_.begin(), staves_.begin() + count, [&](const std::unique_ptr<StaveFinderStaff>& s) {
         const int width = s->rect.right - s->rect.left;
-        if (std::abs(StaffSlope(*s) * width) < drift)
+        const double slope = std::abs(StaffSlope(*s));
+        if (slope * width < drift)
             return false;
-        const int interval = width / (kMaxBreakpoints - 1);
         return std::any_of(s->lines.begin(), s->lines.end(), [&](const StaveFinderLine* line) {
             if (line->pieces.empty())
                 return false;
@@ -3682,7 +3682,7 @@ bool CStaveFinder::SomeLeaningStaffLacksALineEnd(int drift) const
                 left = std::min(left, p.left);
                 right = std::max(right, p.right);
             }
-            return left - s->rect.left > interval || s->rect.right - right > interval;
+            return slope * std::max(left - s->rect.left, s->rect.right - right) >= 1.0;
         });
     });
 }
@@ -3941,6 +3941,18 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
         if (FitLineAt(line, xs[b], reach, y, slope, wholeSlope)) {
             if (slope == 0.0)
                 slope = wholeSlope;
+            // Past the line's end the fit keeps within a row of the pieces
+            // in the window. Where the staff drifts a row or more from there,
+            // the line is carried along the staff's slope from where the fit
+            // puts its end (the last piece's middle lies on the line only at
+            // the piece's centre), and its own ink, if the scan left any,
+            // still decides.
+            const bool before = xs[b] < course.front().x, after = xs[b] > course.back().x;
+            const int endX = before ? course.front().x : course.back().x;
+            double end = 0, endSlope = 0;
+            if (carryPastEnds && (before || after) && std::abs(staffSlope * (xs[b] - endX)) >= 1.0 &&
+                FitLineAt(line, endX, reach, end, endSlope, wholeSlope))
+                y = end + staffSlope * (xs[b] - endX);
             double ink = 0;
             if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, ink))
                 y = ink;

@@ -63,9 +63,9 @@ public:
     // page's table carries it too.
     void SetCarryLinesPastTheirEnds(bool carry) { carryPastEnds_ = carry; }
     // Whether some staff drifts `drift` rows or more across its width along
-    // its lines' slope while one of its lines stops more than a breakpoint
-    // interval short of one of its ends: there the level table holds that
-    // line off its ink.
+    // its lines' slope while one of its lines stops short of one of its ends
+    // by columns over which it drifts a row: there the level table holds
+    // that line off its ink.
     bool SomeLeaningStaffLacksALineEnd(int drift) const;
 
     // A scratch profile buffer of at least n entries (contents not cleared).

@@ -538,19 +538,21 @@ TEST(StaveLines, AnIndentedFirstStaffWhoseLinesAScanCutShortIsFound)
     const StaffTable& t = *ctx.staffTable;
     const StaffEntry& first = t.entries[0];
     EXPECT_NEAR(first.left, 655, 8);
-    // Its lines where the engraving put them, over the columns all of them
-    // reach (the table holds each line level beyond its last piece).
+    // Its lines where the engraving put them: within a pixel over the
+    // columns all of them reach, and within two beyond, where the turned
+    // reading lost the staff and the level one kept it carries each line on
+    // along the staff's slope past its last piece (held level there, the
+    // lines lay up to 15 px off the ink, taken for each other's).
     const double left[] = {299.93, 328.28, 356.62, 384.97, 413.31}, right[] = {329.15, 357.5, 385.84, 414.18, 442.52};
     int checked = 0;
     for (int k = 0; k < first.breakpointCount; ++k) {
         const StaveBreakpoint& bp = first.breakpoints[k];
         ASSERT_EQ(bp.lineCount, 5);
-        if (bp.x > 1418)
-            continue;
-        ++checked;
+        checked += bp.x <= 1418;
         const double s = (bp.x + 0.5 - 655.49) / (3173.89 - 655.49);
         for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + s * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
+            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + s * (right[j] - left[j]), bp.x <= 1418 ? 1.0 : 2.0)
+                << "bp " << k << " line " << j;
     }
     EXPECT_GE(checked, 3);
 }
