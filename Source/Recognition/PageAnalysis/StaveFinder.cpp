@@ -4574,7 +4574,12 @@ void CStaveFinder::DropPiecesOffTheStaff()
                 // Taller than a line can be (the bound a piece that starts
                 // a line has, here from the staff's own thickness): the line
                 // lies somewhere inside, but the piece's middle is not it.
-                if (std::max({0.0, p.top - y, y - (p.bottom - 1)}) <= thickness &&
+                // A piece taller than the line lies within half the line's
+                // thickness (a row at least) of that place: one further off
+                // is a slice of a beam that runs into the line, beside the
+                // line's own rows, which lie inside the beam's thicker run.
+                const double reach = p.Height() > thickness + 1 ? std::max(1.0, thickness / 2) : thickness;
+                if (std::max({0.0, p.top - y, y - (p.bottom - 1)}) <= reach &&
                     p.Height() <= 2 * int(thickness) + 1)
                     kept.push_back(p);
             }

@@ -667,6 +667,21 @@ TEST(StaveLines, LinesOfTwoStavesThatShareTheirEndsArePartedAndEachStaffRepaired
     }
 }
 
+TEST(StaveLines, ABeamSlantingIntoAStaffLineLeavesTheLineWhereItsInkIs)
+{
+    // Three staves of a 300 dpi choir page. Under the tenor's bottom line a
+    // beam climbs into the line and merges with it for two hundred columns:
+    // the slices of that thicker run (the beam's, below the line's rows)
+    // were kept as the line's pieces where its own stretch before the beam
+    // was lost to the line the beam carries on, and the table put the
+    // bottom line two rows under its ink over the first third of the staff.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindStavesOn("beam-slanting-into-a-staff-line-verovio-300dpi-g4.tif", ctx));
+    ASSERT_EQ(ctx.staffTable->staffCount, 3);
+    // Level, as engraved.
+    ExpectFiveLineStavesAt(*ctx.staffTable, {54.89, 241.98, 420.29}, 17.01, 1.0);
+}
+
 TEST(StaveLines, WholeStavesAScanLeftAsSpecksBetweenPartlyReadOnesOfATurnedPageAreFound)
 {
     // The top two systems of a 200 dpi scan-like choir page, slanted 0.4
