@@ -3183,10 +3183,19 @@ void CStaveFinder::DropShortSixthLines()
         if (SpacingsOnGrid(Gaps(staff)) == 5)
             continue;
         const int width = StaffLinesRect(staff).Width();
+        // The spacing of five lines over the six lines' height.
+        const int spacing = (staff.lines.back()->meanY - staff.lines.front()->meanY) / 4;
         StaveFinderLine* drop = nullptr;
         for (std::size_t i = 0; i < staff.lines.size(); ++i) {
             StaveFinderLine* line = staff.lines[i];
-            if (2 * LineRect(*line).Width() >= width ||
+            // A line as long as the staff's lying between two of them, closer
+            // than three quarters of a spacing to each, is no staff line
+            // either: the heads of notes in that space chained into a line
+            // where a scan left the staff's own lines as dashes.
+            const bool between = i > 0 && i + 1 < staff.lines.size() &&
+                                 4 * (line->meanY - staff.lines[i - 1]->meanY) < 3 * spacing &&
+                                 4 * (staff.lines[i + 1]->meanY - line->meanY) < 3 * spacing;
+            if ((2 * LineRect(*line).Width() >= width && !between) ||
                 (drop != nullptr && LineRect(*drop).Width() <= LineRect(*line).Width()))
                 continue;
             StaveFinderStaff rest;

@@ -379,17 +379,36 @@ TEST(StaveLines, APartNameLevelWithTwoLinesLeavesThemTwoLines)
                        {194.13, 207.28, 220.43, 233.57, 246.72});
 }
 
-TEST(StaveLines, AStrokeOfAPartNameBesideAStaffsLineIsNoSixthLine)
+TEST(StaveLines, InkChainedBesideAStaffsLineIsNoSixthLine)
 {
-    // The lower systems of the same choir page: strokes of the name "Bass"
-    // and of the clef, chained into a short line four rows above the last
-    // staff's middle line, grouped with that line and went into the staff
-    // with it when its groups merged: six lines, spacing 10 for 13.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(FindStavesOn("bass-name-beside-the-middle-line-lilypond-200dpi-scan-g4.tif", ctx));
-    ASSERT_EQ(ctx.staffTable->staffCount, 7);
-    ExpectLinesBetween(ctx.staffTable->entries[6], 150.16, 1580.75, {1146.97, 1160.11, 1173.26, 1186.41, 1199.56},
-                       {1139.28, 1152.42, 1165.57, 1178.72, 1191.87});
+    struct Case {
+        const char* file;
+        int staves, staff;
+        double x0, x1;
+        std::vector<double> left, right;
+    };
+    const Case cases[] = {
+        // The lower systems of the same choir page: strokes of the name
+        // "Bass" and of the clef, chained into a short line four rows above
+        // the last staff's middle line, grouped with that line and went into
+        // the staff with it when its groups merged: six lines, spacing 10
+        // for 13.
+        {"bass-name-beside-the-middle-line-lilypond-200dpi-scan-g4.tif", 7, 6, 150.16, 1580.75,
+         {1146.97, 1160.11, 1173.26, 1186.41, 1199.56}, {1139.28, 1152.42, 1165.57, 1178.72, 1191.87}},
+        // A page of one short staff, its lines scanned as dashes: the three
+        // noteheads in the space under the middle line chained into a line
+        // as long as the staff, 8 rows under the middle line, and the staff
+        // was read with six lines.
+        {"short-staff-heads-chained-between-two-lines-verovio-300dpi-scan-g4.tif", 1, 0, 463.61, 794.51,
+         {153.05, 174.31, 195.57, 216.83, 238.1}, {150.73, 171.99, 193.25, 214.51, 235.78}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindStavesOn(c.file, ctx));
+        ASSERT_EQ(ctx.staffTable->staffCount, c.staves);
+        ExpectLinesBetween(ctx.staffTable->entries[c.staff], c.x0, c.x1, c.left, c.right);
+    }
 }
 
 TEST(StaveLines, StavesWhoseLinesAScanLostAcrossTheMiddleAreReadOnce)
