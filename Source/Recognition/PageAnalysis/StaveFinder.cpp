@@ -473,6 +473,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RegroupPackedStaves();
     RepairStaves();
     MergeStaves();
+    RegroupLinesSharingAnEnd(true);
     DropShortSixthLines();
     JoinStaffHalves();
     JoinStaffSides();
@@ -2006,8 +2007,18 @@ bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
     });
 }
 
-void CStaveFinder::RegroupLinesSharingAnEnd()
+void CStaveFinder::RegroupLinesSharingAnEnd(bool afterRepair)
 {
+    if (afterRepair) {
+        int widest = 0;
+        for (const auto& staff : staves_)
+            if (!staff->deleted && staff->lines.size() >= 5)
+                widest = std::max(widest, staff->rect.Width());
+        if (std::count_if(staves_.begin(), staves_.end(), [widest](const auto& staff) {
+                return !staff->deleted && staff->lines.size() == 1 && 2 * staff->rect.Width() >= widest;
+            }) < 2)
+            return;
+    }
     // The page's spacing and the staves' ends: those of its whole staves.
     // With fewer than two, a page of a few staves whose lines are specks,
     // the specks' reading of the page gives the staves whole.
@@ -2080,12 +2091,34 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
     std::stable_sort(loose.begin(), loose.end(),
                      [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
     std::vector<bool> taken(loose.size(), false);
-    for (const bool left : {true, false}) {
+    // Last, lines that each end with one line of the chain before them at
+    // one end or the other: a bracket's stroke beside the opening line
+    // lengthens the lines it touches at their start, and the scan cut
+    // others short at their end, so that no end is shared by all five. They
+    // are lines no staff of more lines kept, all but one running over half
+    // the whole staves' width at least: the short pieces of a staff a scan
+    // broke up are joined along their rows later, and a fragment of four
+    // lines gets its lost line back from the repair.
+    enum class Ends { Left, Right, Either };
+    auto halfWidth = [&](StaveFinderLine& line) { return 2 * LineRect(line).Width() >= wholeRight - wholeLeft; };
+    for (const Ends ends : {Ends::Left, Ends::Right, Ends::Either}) {
+        if (ends == Ends::Either && !afterRepair)
+            break;
+        const bool left = ends == Ends::Left;
         auto end = [left](StaveFinderLine& line) { return left ? LineRect(line).left : LineRect(line).right; };
         for (std::size_t i = 0; i < loose.size(); ++i) {
             if (taken[i])
                 continue;
             std::vector<std::size_t> chain{i};
+            auto endsWith = [&](StaveFinderLine& line, StaveFinderLine& last) {
+                if (ends != Ends::Either)
+                    return std::abs(end(line) - end(last)) <= tolerance;
+                const IntRect r = LineRect(line);
+                return std::any_of(chain.begin(), chain.end(), [&](std::size_t k) {
+                    const IntRect c = LineRect(*loose[k]);
+                    return std::abs(r.left - c.left) <= tolerance || std::abs(r.right - c.right) <= tolerance;
+                });
+            };
             // The next line of the chain: the first below the last one a
             // space away at the columns they share, with the same end.
             auto next = [&](std::size_t k) -> std::size_t {
@@ -2093,7 +2126,7 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
                 const IntRect lr = LineRect(last);
                 for (std::size_t j = k + 1; j < loose.size() && loose[j]->meanY - last.meanY <= 2 * space; ++j) {
                     StaveFinderLine& line = *loose[j];
-                    if (taken[j] || std::abs(end(line) - end(last)) > tolerance)
+                    if (taken[j] || !endsWith(line, last))
                         continue;
                     const IntRect r = LineRect(line);
                     const int from = std::max(lr.left, r.left), to = std::min(lr.right, r.right);
@@ -2110,13 +2143,19 @@ void CStaveFinder::RegroupLinesSharingAnEnd()
             // which four end together at their other end too were a staff
             // to the grouping by ends already, and the steps after it
             // dropped it for reasons of their own.
-            if (chain.size() != 5)
+            if (chain.size() != 5 ||
+                (ends == Ends::Either &&
+                 (std::count_if(chain.begin(), chain.end(), [&](std::size_t k) { return !halfWidth(*loose[k]); }) > 1 ||
+                  std::any_of(chain.begin(), chain.end(), [&](std::size_t k) {
+                      return loose[k]->owner != nullptr && loose[k]->owner->lines.size() > 1;
+                  }))))
                 continue;
             auto farEnd = [left](StaveFinderLine& line) { return left ? LineRect(line).right : LineRect(line).left; };
             std::size_t together = 0;
             for (std::size_t a : chain) {
                 const auto alike = std::count_if(chain.begin(), chain.end(), [&](std::size_t b) {
-                    return std::abs(farEnd(*loose[a]) - farEnd(*loose[b])) <= tolerance;
+                    return std::abs(farEnd(*loose[a]) - farEnd(*loose[b])) <= tolerance &&
+                           (ends != Ends::Either || std::abs(end(*loose[a]) - end(*loose[b])) <= tolerance);
                 });
                 together = std::max(together, std::size_t(alike));
             }

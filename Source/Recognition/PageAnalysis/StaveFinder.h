@@ -199,8 +199,13 @@ public:
     // more, or five of which four also end together at the other end (a
     // group the grouping made and a later step dropped), is left as it was.
     // Only on a page of two whole staves or more, read level (turned or not
-    // slanted).
-    void RegroupLinesSharingAnEnd();
+    // slanted). Once the repair made the staves it could, again where two
+    // one-line staves half as wide as the widest staff or more are left.
+    // There a one-line staff's line over the whole width counts among the
+    // dropped ones, and five whose lines each share an end with one before
+    // it are a staff too (a bracket lengthened some at their start, a scan
+    // cut others short at their end).
+    void RegroupLinesSharingAnEnd(bool afterRepair = false);
     // A scan can break every line of a staff into dashes, each line keeping
     // stretches over columns of its own: no two of them share an end, and
     // the staff is lost between two whole ones, which leave a gap as wide as

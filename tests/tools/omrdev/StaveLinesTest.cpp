@@ -808,21 +808,45 @@ TEST(StaveLines, ANameChainedOntoALineIsCutOffWhereOneNeighbourRunsOnIntoTheBrac
     }
 }
 
-TEST(StaveLines, AStaffWhoseLinesABracketHookAndANameLengthenedIsFoundWhole)
+TEST(StaveLines, StavesWhoseLinesABracketAndANameLengthenedAreFoundWhole)
 {
-    // The left two-fifths of a 300 dpi scan of nineteen staves in brackets,
-    // their part names beside them. The last staff's lines start at three
-    // columns: its outer lines at the opening line, two inner ones at the
-    // bracket beside it, its middle line chained onto "Tuba" (eleven rows
-    // high). No two of its lines were grouped together; it was read as two
-    // one-line staves, and the page as twenty.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(
-        "staff-groups-lines-lengthened-by-a-bracket-hook-and-a-name-verovio-300dpi-scan-g4.tif", ctx, 19));
-    const StaffEntry& tuba = ctx.staffTable->entries[18];
-    EXPECT_NEAR(tuba.left, 600, 6);
-    ExpectLinesBetween(tuba, 600.2, 1145.44, {3194.29, 3215.55, 3236.8, 3258.06, 3279.32},
-                       {3197.66, 3218.92, 3240.17, 3261.43, 3282.69});
+    // The left part of a page of nineteen staves in brackets, their part
+    // names beside them, scanned. At 300 dpi the last staff's lines start at
+    // three columns: its outer lines at the opening line, two inner ones at
+    // the bracket beside it, its middle line chained onto "Tuba" (eleven
+    // rows high). At 200 dpi the bracket touches the lines of the fifth and
+    // sixth staves but for one or two, which start at the opening line a
+    // bracket's width further right, and the scan cut two lines of each
+    // short at their end. No two lines of those staves were grouped
+    // together; each was read as one-line staves, the pages as 20 and 22.
+    struct Staff {
+        int index;
+        double x0, x1;
+        std::vector<double> left, right;
+    };
+    struct Case {
+        const char* page;
+        std::vector<Staff> staves;
+    };
+    const Case cases[] = {
+        {"staff-groups-lines-lengthened-by-a-bracket-hook-and-a-name-verovio-300dpi-scan-g4.tif",
+         {{18, 600.2, 1145.44, {3194.29, 3215.55, 3236.8, 3258.06, 3279.32},
+           {3197.66, 3218.92, 3240.17, 3261.43, 3282.69}}}},
+        {"staff-groups-lines-lengthened-by-brackets-and-cut-short-verovio-200dpi-scan-g4.tif",
+         {{4, 409.94, 773.43, {542.15, 556.33, 570.5, 584.67, 598.84}, {544.4, 558.58, 572.75, 586.92, 601.09}},
+          {5, 409.24, 772.73, {655.54, 669.71, 683.88, 698.06, 712.23}, {657.78, 671.95, 686.12, 700.3, 714.47}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(c.page, ctx, 19));
+        for (const Staff& s : c.staves) {
+            SCOPED_TRACE(s.index);
+            const StaffEntry& staff = ctx.staffTable->entries[s.index];
+            EXPECT_NEAR(staff.left, s.x0, 6);
+            ExpectLinesBetween(staff, s.x0, s.x1, s.left, s.right);
+        }
+    }
 }
 
 TEST(StaveLines, StavesPackedASpaceAndAThirdApartAreFoundAsDrawnWhereTheirOuterLinesMerge)
