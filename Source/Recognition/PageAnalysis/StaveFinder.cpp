@@ -489,6 +489,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     RemoveDeleted();
     DropPiecesOffTheStaff();
     RunStavesOnOverLostStarts();
+    RunStavesOnToTheirBarlines();
     return true;
 }
 
@@ -4563,6 +4564,177 @@ void CStaveFinder::RunStavesOnOverLostStarts()
         if (space > 0 && EvenFiveLines(s, space) && s.rect.left > left + 2 * space &&
             LinesRunOnBefore(s, left, s.rect.left - space))
             s.rect.left = left;
+    }
+}
+
+namespace {
+
+// The black rows [top, bottom) of column x through row mid (or a row or
+// two beside it), gaps of two rows or less bridged: a scan breaks a thin
+// barline into beads. False where the column holds no ink there.
+bool StrokeThrough(const CRunImage& image, int x, int mid, int& top, int& bottom)
+{
+    int16_t y = 0, end = 0;
+    bool found = false;
+    for (const int d : {0, -1, 1, -2, 2}) {
+        y = int16_t(mid + d);
+        if (image.FindRunInColumn(x, y, end) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    top = y;
+    bottom = end;
+    for (;;) {
+        int16_t gap = int16_t(top - 1), gapEnd = 0;
+        if (top <= 0 || image.FindRunInColumn(x, gap, gapEnd) != 1 || top - gap > 2 || gap <= 0)
+            break;
+        int16_t next = int16_t(gap - 1), nextEnd = 0;
+        if (image.FindRunInColumn(x, next, nextEnd) != 0)
+            break;
+        top = next;
+    }
+    for (;;) {
+        int16_t gap = int16_t(bottom), gapEnd = 0;
+        if (bottom >= image.Height() || image.FindRunInColumn(x, gap, gapEnd) != 1 || gapEnd - bottom > 2 ||
+            gapEnd >= image.Height())
+            break;
+        int16_t next = gapEnd, nextEnd = 0;
+        if (image.FindRunInColumn(x, next, nextEnd) != 0)
+            break;
+        bottom = nextEnd;
+    }
+    return true;
+}
+
+} // namespace
+
+void CStaveFinder::RunStavesOnToTheirBarlines()
+{
+    const int width = runImage_->Width();
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        // Parts of a split system end where they end.
+        if (s.deleted || s.lines.size() != 5 || s.flags != 0)
+            continue;
+        SortLinesByMeanY(s);
+        const int space = StaffMeanGap(s);
+        if (space <= 0)
+            continue;
+        const double slope = StaffSlope(s);
+        const int end = s.rect.right;
+        // The outer lines' rows at the staff's end, from their last pieces
+        // (over eight spaces before each line's own end) carried along the
+        // slope: the top line's first row, the bottom line's row after its
+        // last; and how many rows the lines' pieces hold.
+        const auto rowAtEnd = [&](const StaveFinderLine& line, bool first) {
+            int right = 0;
+            for (const IntRect& p : line.pieces)
+                right = std::max(right, p.right);
+            double sum = 0;
+            int n = 0;
+            for (const IntRect& p : line.pieces)
+                if (p.right > right - 8 * space) {
+                    sum += (first ? p.top : p.bottom) + slope * (end - (p.left + p.right) / 2.0);
+                    ++n;
+                }
+            return n > 0 ? sum / n : 0.0;
+        };
+        int64_t rows = 0, pieces = 0;
+        for (const StaveFinderLine* line : s.lines)
+            for (const IntRect& p : line->pieces)
+                rows += p.Height(), ++pieces;
+        if (pieces == 0)
+            continue;
+        // Five lines a space apart where the staff ends (their mean rows
+        // differ on a slanted staff whose lines end apart).
+        double firstRows[5];
+        for (int k = 0; k < 5; ++k)
+            firstRows[k] = rowAtEnd(*s.lines[std::size_t(k)], true);
+        const double gap = (firstRows[4] - firstRows[0]) / 4;
+        bool even = gap > 0;
+        for (int k = 1; k < 5 && even; ++k)
+            even = std::abs(firstRows[k] - firstRows[k - 1] - gap) <= std::max(1.5, gap / 6);
+        if (!even)
+            continue;
+        const double topRow = firstRows[0], bottomRow = rowAtEnd(*s.lines.back(), false);
+        const int thickness = std::max(1, int(std::lround(double(rows) / double(pieces))));
+        // No further than the next staff on the staff's rows.
+        int limit = width;
+        for (const auto& o : staves_)
+            if (o.get() != &s && !o->deleted && o->rect.left >= end && o->rect.top < s.rect.bottom &&
+                s.rect.top < o->rect.bottom)
+                limit = std::min(limit, o->rect.left);
+        // A barline: neighbouring columns whose ink runs from the top line's
+        // rows to the bottom line's, no wider than a space.
+        struct Bar {
+            int left = 0, right = 0;
+            int64_t tops = 0, bottoms = 0;
+        };
+        std::vector<Bar> bars;
+        const int tolerance = std::max(2, space / 4);
+        int last = end;
+        Bar open;
+        bool inBar = false;
+        for (int x = end + 1; x < limit && x - last <= 40 * space; ++x) {
+            const double dy = slope * (x - end);
+            const int top = int(std::lround(topRow + dy)), bottom = int(std::lround(bottomRow + dy));
+            int t = 0, b = 0;
+            if (StrokeThrough(*runImage_, x, (top + bottom) / 2, t, b) && std::abs(t - top) <= tolerance &&
+                std::abs(b - bottom) <= tolerance) {
+                if (!inBar)
+                    open = Bar{x, x, 0, 0};
+                inBar = true;
+                open.right = x;
+                open.tops += t;
+                open.bottoms += b;
+                continue;
+            }
+            if (inBar && open.right - open.left < space) {
+                bars.push_back(open);
+                last = open.right;
+            }
+            inBar = false;
+        }
+        if (bars.empty())
+            continue;
+        // The lines run on along the staff's slope, moved by how far the
+        // barlines lie off it: by the mean of their ends' offsets (the
+        // medians over the barlines, so that one a note lengthened moves
+        // them none), top and bottom alike. A scan's blur and threshold
+        // leave a barline's end a row short of its line's edge, so the
+        // staff keeps the height its own lines give it. Each barline holds
+        // a piece of each line.
+        std::vector<double> topOffsets, bottomOffsets;
+        for (const Bar& bar : bars) {
+            const int columns = bar.right - bar.left + 1;
+            const double dy = slope * ((bar.left + bar.right) / 2.0 - end);
+            topOffsets.push_back(double(bar.tops) / columns - (topRow + dy));
+            bottomOffsets.push_back(double(bar.bottoms) / columns - (bottomRow + dy));
+        }
+        const auto median = [](std::vector<double>& v) {
+            std::sort(v.begin(), v.end());
+            const std::size_t n = v.size();
+            return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        };
+        const double shift = (median(topOffsets) + median(bottomOffsets)) / 2;
+        // A piece one row tall, on the row that holds the line's middle.
+        for (const Bar& bar : bars) {
+            const double dy = slope * ((bar.left + bar.right) / 2.0 - end);
+            const double top = topRow + dy + shift + thickness / 2.0;
+            const double bottom = bottomRow + dy + shift - thickness / 2.0;
+            for (int k = 0; k < 5; ++k) {
+                const int row = int(std::floor(top + k * (bottom - top) / 4));
+                s.lines[std::size_t(k)]->pieces.push_back(IntRect{bar.left, row, bar.right + 1, row + 1});
+            }
+        }
+        for (StaveFinderLine* line : s.lines) {
+            line->rect = IntRect{};
+            ComputeMeanY(*line);
+        }
+        s.rect.right = bars.back().right + 1;
     }
 }
 

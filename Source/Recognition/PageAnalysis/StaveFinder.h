@@ -285,6 +285,12 @@ public:
     void RunStavesOnOverLostStarts();
     // Whether the columns [from, to) before the staff hold its lines' dashes.
     bool LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const;
+    // A staff of five even lines whose lines a scan lost over its last
+    // measures, where its barlines still stand on its outer lines' rows
+    // (within forty spaces of each other and of where the lines end), runs
+    // on to the last of them, its lines carried along its slope and moved
+    // as far as the barlines lie off it.
+    void RunStavesOnToTheirBarlines();
 
     // Shared operations.
     void JoinLines(StaveFinderLine& a, StaveFinderLine& b);

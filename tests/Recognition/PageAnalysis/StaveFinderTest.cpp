@@ -1349,3 +1349,31 @@ TEST(StaveFinder, AStaffLeftWithTwoLinesIsComparedWithWhereItsNeighboursLinesBeg
         EXPECT_TRUE(std::any_of(last.lineY, last.lineY + last.lineCount, [y](int l) { return std::abs(l - y) <= 1; }))
             << "line " << y;
 }
+
+TEST(StaveFinder, AStaffWhoseLinesAScanLostOverItsLastMeasuresRunsOnToItsBarlines)
+{
+    // A slanted staff (rising a row every 150 columns) whose lines the
+    // scan's threshold kept only over its first half, up to column 1200,
+    // while its barlines, every 200 columns, still stand on its outer lines
+    // to the last at 2000. The staff ends at that barline, its lines carried
+    // on through the barlines' ends; without it the staff ended at 1200 and
+    // the barlines beyond it were on no staff.
+    TestPage page(2400, 500);
+    const auto top = [](int x, int j) { return 200 + 17 * j - (x - 200) / 150; };
+    for (int x = 200; x < 1200; ++x)
+        for (int j = 0; j < 5; ++j)
+            page.Fill(x, top(x, j), x + 1, top(x, j) + 2);
+    for (int x = 400; x <= 2000; x += 200)
+        page.Fill(x, top(x, 0), x + 3, top(x, 4) + 2);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 1);
+    const StaffEntry& staff = f.table->entries[0];
+    EXPECT_NEAR(staff.right, 2003, 3);
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& b = staff.breakpoints[k];
+        ASSERT_EQ(b.lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(b.lineY[j], top(b.x, j) + 1, 1) << "line " << j << " at " << b.x;
+    }
+}

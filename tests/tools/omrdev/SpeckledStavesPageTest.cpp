@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,13 +181,21 @@ TEST(SpeckledStavesPage, LinesDrawnBesideTheStavesFoundDoNotCostAStaffTheyHad)
     ASSERT_EQ(ReadStavesOfSpeckledPage("short-staff-lost-when-turned-verovio-400dpi-scan-g4.tif", ctx),
               PageContext::StaveResult::Found);
     ASSERT_EQ(ctx.staffTable->staffCount, 3);
-    // The staves stay on the level page, slanted: their tops at their left ends.
-    const int tops[] = {208, 561, 909};
+    // Every staff keeps its five lines, its top line at its left end where
+    // the level page has it (column, row), or where the turn put it: the
+    // turned reading wins only with the short staff kept (and the two long
+    // ones run on to their last barlines, which the scan left standing
+    // where their lines' ends were lost).
+    const double lefts[] = {610, 138, 142}, tops[] = {208, 561, 909};
+    std::optional<ShearTurn> turn;
+    if (ctx.deskewDegrees != 0)
+        turn.emplace(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
     for (int i = 0; i < 3; ++i) {
         const StaffEntry& staff = ctx.staffTable->entries[i];
         ASSERT_GT(staff.breakpointCount, 0) << i;
         EXPECT_EQ(staff.breakpoints[0].lineCount, 5) << i;
-        EXPECT_NEAR(staff.breakpoints[0].lineY[0], tops[i], 14) << i;
+        const double top = turn ? omrdev_test::TurnedPoint(*turn, lefts[i], tops[i]).second : tops[i];
+        EXPECT_NEAR(staff.breakpoints[0].lineY[0], top, 14) << i;
     }
 }
 
