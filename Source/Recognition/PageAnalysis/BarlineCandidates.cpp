@@ -264,6 +264,36 @@ bool CBarlinePass::DashedOverTheStaff(int left, int right)
     return true;
 }
 
+bool CBarlinePass::ShortLineBetweenLines(int x, int width, int top, int bottom)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing, W = e.lineThickness;
+    const StaveBreakpoint lines = LinesAt(x);
+    auto lineAt = [&](int y) {
+        for (int k = 0; k < lines.lineCount; ++k)
+            if (std::abs(lines.lineY[k] - y) <= U)
+                return k;
+        return -1;
+    };
+    const int from = lineAt(top), to = lineAt(bottom);
+    // Drawn over the middle two spaces, shorter than any stem, on lines the
+    // page still shows (a column across them holds a pixel of each).
+    if (lines.lineCount != 5 || from != 1 || to != 3 || W < lines.lineCount)
+        return false;
+    // A stem has its head, its beam or its flag beside one end: within a
+    // space of either end and a space and a half beside the stroke, no
+    // column holds more than the two lines such a window crosses.
+    const int twoLines = 2 * W / lines.lineCount + U;
+    for (int end : {top, bottom})
+        for (int left : {x - S - S / 2, x + width + 1}) {
+            const Profile p = Columns({int16_t(left), int16_t(end - S), int16_t(left + S + S / 2 - 1),
+                                       int16_t(end + S + 1)});
+            if (!p.valid || p.max > twoLines)
+                return false;
+        }
+    return true;
+}
+
 int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
                                        const BarlineCell* previous)
 {
@@ -409,8 +439,15 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
             // was measured above.)
             // A dashed barline's dashes are too short for the trace.
             if ((bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4) && !runsOn() &&
-                !dashed)
+                !dashed) {
+                // A short barline, over the middle of the staff only, is
+                // read by its ends alone: the shape checks look for a line
+                // of the staff's height.
+                if (code == kBarThin && x > L + 2 * S && x + width < R - U &&
+                    ShortLineBetweenLines(x, width, top.y, bottom.y))
+                    return finish(kBarThin);
                 code = 0;
+            }
         }
         if (x - 2 * U < L && width >= 4 * U)
             code = kBarThick;

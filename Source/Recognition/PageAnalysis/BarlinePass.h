@@ -245,6 +245,10 @@ private:
     // ink and paper in every space, no stretch of paper as tall as two
     // thirds of a space, and nothing beside it within half a space.
     bool DashedOverTheStaff(int left, int right);
+    // Whether a stroke over columns [x, x + width) traced from row top to
+    // row bottom is a short barline: from the second line of a five-line
+    // staff to its fourth, with nothing beside either end but the lines.
+    bool ShortLineBetweenLines(int x, int width, int top, int bottom);
     int CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight);
     int QuarterCheck(int x, int width, int yT, int yB, int m5) const;
     // The column profile of rect (page columns), its max (0 when empty).

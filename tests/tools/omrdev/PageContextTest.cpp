@@ -503,6 +503,20 @@ TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
     }
 }
 
+TEST(PageContext, AShortBarlineOverTheMiddleOfTheStaffIsABarline)
+{
+    // Bars 10-12 of f-46a by Verovio: a short barline from the second line
+    // to the fourth, then the final thin line. Shorter than the staff, it
+    // was taken for a stem; a stem has its head, beam or flag beside an end.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "short-barline-over-the-middle-lines-verovio-300dpi-g4.tif", 1));
+    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+    ASSERT_EQ(list.Count() - 1, 2);
+    EXPECT_NEAR(list.cells[1].left, 196, 3);
+    EXPECT_TRUE(list.cells[1].kind & kBarThin);
+}
+
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
 {
     // A scan-like 300 dpi page by Verovio of three systems of two staves,
