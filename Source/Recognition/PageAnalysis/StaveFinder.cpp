@@ -2170,11 +2170,14 @@ void CStaveFinder::RegroupLinesSharingAnEnd(bool afterRepair)
                     return loose[k]->owner != nullptr && loose[k]->owner->lines.size() > 1;
                 }))
                 continue;
-            // The staff starts or ends where a whole staff does.
+            // The staff starts or ends where a whole staff does, or it is the
+            // indented first staff: its lines start together at the indent,
+            // over half as wide as the whole staves below it (a scan cut
+            // them short at columns a space and more apart).
             IntRect span;
             for (std::size_t k : chain)
                 span = UnionRect(span, LineRect(*loose[k]));
-            const bool indentedFirst = slanted && left && std::all_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
+            const bool indentedFirst = left && std::all_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {
                 return span.bottom < w->rect.top && span.left > w->rect.left && 2 * span.Width() > w->rect.Width();
             });
             if (!indentedFirst && (slanted || std::none_of(whole.begin(), whole.end(), [&](const StaveFinderStaff* w) {

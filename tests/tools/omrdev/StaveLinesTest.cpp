@@ -897,3 +897,20 @@ TEST(StaveLines, PackedStavesAreFoundOnAScanWhereFewOfThemWereReadWhole)
                             1588.76, 1730.73, 1872.68, 2020.46},
                            27.674, 2.0, 398.0, 1051.0, 2.675);
 }
+
+TEST(StaveLines, AnIndentedFirstStaffOfALevelPageWhoseLinesAScanCutShortApartIsFound)
+{
+    // A 200 dpi scan read level, its first staff indented for the part name
+    // (x 320, the others from x 80). The scan cut each of its thin lines
+    // short at its own column (x 1015 to 1528 for 1579), so no two shared
+    // their right ends, and the regrouping of lines sharing an end took
+    // only a staff starting or ending where a whole staff does: the staff
+    // was lost.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(ReadPage("indented-first-staff-lines-cut-short-apart-verovio-200dpi-scan-g4.tif", ctx));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    const StaffEntry& first = ctx.staffTable->entries[0];
+    EXPECT_NEAR(first.left, 320, 8);
+    ExpectLinesBetween(first, 320.15, 1579.19, {103.79, 117.97, 132.14, 146.32, 160.49},
+                       {108.1, 122.28, 136.45, 150.63, 164.8});
+}
