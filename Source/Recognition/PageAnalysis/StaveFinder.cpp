@@ -4626,6 +4626,19 @@ void CStaveFinder::RunStavesOnToTheirBarlines()
         const int space = StaffMeanGap(s);
         if (space <= 0)
             continue;
+        // Lines the scan lost together: they end within eight spaces of
+        // each other (lines cut short one by one over the staff are
+        // followed from the pieces they keep).
+        int firstEnd = s.rect.right, lastEnd = 0;
+        for (const StaveFinderLine* line : s.lines) {
+            int right = 0;
+            for (const IntRect& p : line->pieces)
+                right = std::max(right, p.right);
+            firstEnd = std::min(firstEnd, right);
+            lastEnd = std::max(lastEnd, right);
+        }
+        if (lastEnd - firstEnd > 8 * space)
+            continue;
         const double slope = StaffSlope(s);
         const int end = s.rect.right;
         // The outer lines' rows at the staff's end, from their last pieces
