@@ -274,6 +274,20 @@ int32_t StaffMeanGap(const StaveFinderStaff& staff)
     return (sum + (n - 1) / 2) / (n - 1);
 }
 
+namespace {
+
+// The mean space of a five-line staff that is no part of a split system,
+// its lines put in order from the top; 0 for any other staff.
+int32_t SpaceOfWholeFiveLineStaff(StaveFinderStaff& staff)
+{
+    if (staff.deleted || staff.lines.size() != 5 || staff.flags != 0)
+        return 0;
+    SortLinesByMeanY(staff);
+    return StaffMeanGap(staff);
+}
+
+} // namespace
+
 CStaveFinder::CStaveFinder(const CRunImage* runImage, const PageBitmapInfo* pageInfo)
     : runImage_(runImage), pageInfo_(pageInfo)
 {
@@ -4560,10 +4574,7 @@ void CStaveFinder::RunStavesOnOverLostStarts()
     for (auto& sp : staves_) {
         StaveFinderStaff& s = *sp;
         // Parts of a split system start where they start.
-        if (s.deleted || s.lines.size() != 5 || s.flags != 0)
-            continue;
-        SortLinesByMeanY(s);
-        const int space = StaffMeanGap(s);
+        const int space = SpaceOfWholeFiveLineStaff(s);
         if (space > 0 && EvenFiveLines(s, space) && s.rect.left > left + 2 * space &&
             LinesRunOnBefore(s, left, s.rect.left - space))
             s.rect.left = left;
@@ -4620,10 +4631,7 @@ void CStaveFinder::RunStavesOnToTheirBarlines()
     for (auto& sp : staves_) {
         StaveFinderStaff& s = *sp;
         // Parts of a split system end where they end.
-        if (s.deleted || s.lines.size() != 5 || s.flags != 0)
-            continue;
-        SortLinesByMeanY(s);
-        const int space = StaffMeanGap(s);
+        const int space = SpaceOfWholeFiveLineStaff(s);
         if (space <= 0)
             continue;
         // Lines the scan lost together: they end within eight spaces of
