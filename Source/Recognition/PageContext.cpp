@@ -193,13 +193,18 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         CStaveFinder lines(&drawnRunImage_, &info);
         if (pTurn != nullptr)
             lines.SetPageTurn(*pTurn);
-        bool read = lines.Run() && (!besideTable || lines.Staves().size() > std::size_t(staffTable->staffCount));
+        bool read = lines.Run();
         if (read && besideTable) {
             // The lines drawn beside the staves found may regroup those
             // staves' own lines: a reading that loses one is not taken.
+            // It adds a staff, or makes a line the scan left whole of one
+            // (read as a one-line staff) a staff of five with no more.
             auto reading = std::make_unique<StaffTable>();
             lines.WriteStaffTable(*reading);
-            read = EveryStaffStillRead(*reading, *staffTable);
+            const bool more = lines.Staves().size() > std::size_t(staffTable->staffCount) ||
+                              (lines.Staves().size() == std::size_t(staffTable->staffCount) &&
+                               MeasureWholeStaves(*reading).total > MeasureWholeStaves(*staffTable).total);
+            read = more && EveryStaffStillRead(*reading, *staffTable);
         }
         if (read) {
             *staffTable = StaffTable{};

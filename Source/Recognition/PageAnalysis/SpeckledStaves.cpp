@@ -1198,6 +1198,15 @@ std::vector<SpeckledStaff> SpeckledStavesBesideTable(const CRunImage& image, con
                 return false;
             const double top = lines.lineY[0], bottom = lines.lineY[std::min(lines.lineCount, kMaxStaveLines) - 1];
             const int x = (x0 + x1) / 2;
+            // A lone line on one of the staff's own rows is what the scan
+            // left of that staff whole (its other lines specks), not a
+            // one-line staff beside it.
+            if (lines.lineCount == 1)
+                for (int i = 0; i < 5; ++i) {
+                    const double straight = staff.Y(i, x);
+                    if (std::abs(straight - TurnRoundOff(turn, height, x, straight) - top) <= 1.5)
+                        return false;
+                }
             return staff.Y(0, x) - sp < bottom && top < staff.Y(4, x) + sp;
         });
         if (covered)
@@ -1224,8 +1233,10 @@ bool EveryStaffStillRead(const StaffTable& reading, const StaffTable& table)
                                const StaveBreakpoint b = StaffEntryLinesAt(entry, (x0 + x1) / 2);
                                if (a.lineCount == 0 || b.lineCount == 0)
                                    return false;
-                               return a.lineY[0] <= b.lineY[std::min(b.lineCount, kMaxStaveLines) - 1] &&
-                                      b.lineY[0] <= a.lineY[std::min(a.lineCount, kMaxStaveLines) - 1];
+                               // A row either way: the lone line a staff
+                               // drawn over it now holds lies a row off it.
+                               return a.lineY[0] <= b.lineY[std::min(b.lineCount, kMaxStaveLines) - 1] + 1 &&
+                                      b.lineY[0] <= a.lineY[std::min(a.lineCount, kMaxStaveLines) - 1] + 1;
                            });
                        });
 }

@@ -252,6 +252,40 @@ TEST(SpeckledStaves, ThePageFindsTheStavesItsSpecksShowAndKeepsItsInk)
     EXPECT_LT(ctx.runImage.CountBlackInRow(130, 700, 1100), 200);
 }
 
+TEST(SpeckledStaves, AStaffOfWhichTheScanKeptOneLineWholeIsReadFromItsSpecks)
+{
+    // A slanted scan: the upper staff's lines whole, the lower staff's
+    // bottom line whole and its other four left as specks. The finder reads
+    // that line as a one-line staff; the specks show the staff it belongs
+    // to, on that line's rows, and the staff is read with its five lines.
+    TestPage page(1800, 700);
+    const DrawnStaff whole{100, 1700, 140.0, 13.0, 20.0}, speckled{100, 1700, 440.0, 13.0, 20.0};
+    SpeckDice dice{7};
+    for (int x = whole.left; x < whole.right; ++x)
+        for (int j = 0; j < 5; ++j)
+            page.Set(x, int(std::lround(whole.Y(j, x))));
+    DrawSpeckledLines(page, dice, speckled);
+    for (int x = speckled.left; x < speckled.right; ++x)
+        page.Set(x, int(std::lround(speckled.Y(4, x))));
+    DrawNotes(page, whole);
+    DrawNotes(page, speckled);
+    DrawNoise(page, dice, 500);
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(page.info.width, page.info.height, 11811, 11811, page.bits));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const DrawnStaff& drawn = i == 0 ? whole : speckled;
+        const StaffEntry& e = ctx.staffTable->entries[i];
+        const int x = (drawn.left + drawn.right) / 2;
+        const StaveBreakpoint lines = StaffEntryLinesAt(e, x);
+        ASSERT_EQ(lines.lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(lines.lineY[j], drawn.Y(j, x), 1.5) << "line " << j;
+    }
+}
+
 } // namespace qv::test
 
 namespace qv::test {
