@@ -2786,6 +2786,7 @@ void CStaveFinder::DealPackedStaves()
                     copy->pieces = drawn[i];
                     line = copy;
                 }
+                line->band = top ? 1 : -1;
                 // Each staff keeps its own line's rows of the merged two: a
                 // piece over both is cut to the line's side, a piece sliced
                 // from the band stays with the line whose side it lies on.
@@ -3910,9 +3911,11 @@ bool FitLineAt(const StaveFinderLine& line, int x, int reach, double& y, double&
 // less or more than column x's, beyond the turn's mean slope: the line is
 // straight there, as it was on the page, and the mean of its runs lands
 // where the turn put the line at column x (a row off, either way, where a
-// step falls between them).
+// step falls between them). `band`, for a line run into the next staff's
+// outer line, is the staff's mean line thickness, negative where this line
+// is the upper of the two, and 0 for every other line.
 void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitted, double slope, int thickness,
-                    const ShearTurn* turn, std::vector<double>& middles)
+                    const ShearTurn* turn, double band, std::vector<double>& middles)
 {
     const int height = image.Height();
     const int longest = thickness + std::max(1, thickness / 2);
@@ -3931,8 +3934,18 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
                 break;
             }
         }
-        const double middle = (start + end) / 2.0;
-        if (!found || end - start > longest || std::abs(middle - expected) > thickness / 2.0 + 1.0)
+        if (!found)
+            continue;
+        double middle = (start + end) / 2.0;
+        // A run a row thicker than a line, where this line and the next
+        // staff's outer line ran into one band: this line covers the band's
+        // rows on its own side, and its middle lies half a line in from it.
+        if (const double line = std::abs(band);
+            band != 0 && end - start > line + 0.5 && end - start <= 2 * line + 1)
+            middle = band < 0 ? start + line / 2.0 : end - line / 2.0;
+        else if (end - start > longest)
+            continue;
+        if (std::abs(middle - expected) > thickness / 2.0 + 1.0)
             continue;
         double step = 0;
         if (turn != nullptr) {
@@ -3955,15 +3968,15 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
 // clef leave too few such columns, as at a staff's ends, the window widens
 // to four times `reach`. False when it still finds too few: the fit stands.
 bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slope, int thickness, int reach,
-                       const ShearTurn* turn, double& y)
+                       const ShearTurn* turn, double band, double& y)
 {
     std::vector<double> middles;
     const std::size_t enough = std::size_t(std::max(3, reach));
-    LineRunMiddles(image, x, x - reach, x + reach, fitted, slope, thickness, turn, middles);
+    LineRunMiddles(image, x, x - reach, x + reach, fitted, slope, thickness, turn, band, middles);
     // A window twice as wide adds the columns beyond the last one's ends.
     for (int r = reach; r < 4 * reach && middles.size() < enough; r *= 2) {
-        LineRunMiddles(image, x, x - 2 * r, x - r - 1, fitted, slope, thickness, turn, middles);
-        LineRunMiddles(image, x, x + r + 1, x + 2 * r, fitted, slope, thickness, turn, middles);
+        LineRunMiddles(image, x, x - 2 * r, x - r - 1, fitted, slope, thickness, turn, band, middles);
+        LineRunMiddles(image, x, x + r + 1, x + 2 * r, fitted, slope, thickness, turn, band, middles);
     }
     if (middles.size() < enough)
         return false;
@@ -3976,9 +3989,11 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
     return true;
 }
 
-void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness, int spacing,
-                        const ShearTurn* turn, double staffSlope, bool carryPastEnds, StaffEntry& entry)
+void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness,
+                        double meanThickness, int spacing, const ShearTurn* turn, double staffSlope,
+                        bool carryPastEnds, StaffEntry& entry)
 {
+    const double band = line.band * meanThickness;
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
         xs[b] = entry.breakpoints[b].x;
@@ -4020,7 +4035,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
                 FitLineAt(line, endX, reach, end, endSlope, wholeSlope))
                 y = end + staffSlope * (xs[b] - endX);
             double ink = 0;
-            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, ink))
+            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, band, ink))
                 y = ink;
             // The row whose middle lies nearest: the one holding y. A line
             // an even number of rows thick has its middle on the border of
@@ -4035,7 +4050,7 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
             // a middle inside a row (an odd number of rows thick) names it.
             if (std::abs(y - std::round(y)) < 0.25) {
                 std::vector<double> local;
-                LineRunMiddles(image, xs[b], xs[b] - 3, xs[b] + 3, y, slope, thickness, nullptr, local);
+                LineRunMiddles(image, xs[b], xs[b] - 3, xs[b] + 3, y, slope, thickness, nullptr, band, local);
                 if (local.size() >= 3) {
                     const auto middle = local.begin() + std::ptrdiff_t(local.size() / 2);
                     std::nth_element(local.begin(), middle, local.end());
@@ -4861,7 +4876,8 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
-                               pageLineSpacing_, turn_ ? &*turn_ : nullptr, slope, turn_ || carryPastEnds_, entry);
+                               widths != 0 ? double(area) / double(widths) : 1.0, pageLineSpacing_,
+                               turn_ ? &*turn_ : nullptr, slope, turn_ || carryPastEnds_, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);

@@ -30,6 +30,9 @@ struct StaveFinderLine {
     IntRect rect;                // union of the pieces; empty = recompute before use
     int32_t meanY = 0;
     StaveFinderStaff* owner = nullptr;
+    // Of two lines run into one band of ink (the outer lines of staves set
+    // a line's thickness apart): -1 the upper, +1 the lower, 0 neither.
+    int8_t band = 0;
     bool deleted = false;
 };
 

@@ -861,25 +861,43 @@ TEST(StaveLines, StavesPackedASpaceAndAThirdApartAreFoundAsDrawnWhereTheirOuterL
     // words under the staff.
     PageContext ctx;
     ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn("packed-staves-outer-lines-merged-lilypond-300dpi-g4.tif", ctx, 21));
-    // A line of a merged pair is read from its side of the band, whose
-    // rows the two lines share: up to a pixel and a quarter off.
+    // A line of a merged pair is read from its own side of the band, whose
+    // rows the two lines share: the band's middle put the last staff's top
+    // line 1.02 px below where it was drawn.
     ExpectFiveLineStavesAt(*ctx.staffTable,
                            {12.87, 98.59, 205.06, 311.53, 422.36, 533.20, 644.03, 750.50, 836.22, 942.69, 1049.16,
                             1155.64, 1262.11, 1347.83, 1454.30, 1540.02, 1646.49, 1757.33, 1843.04, 1928.76, 2014.48},
-                           20.756, 1.25);
+                           20.756, 1.0);
 }
 
-TEST(StaveLines, PackedStavesOfAScanThatShareALineComeOutInTheirOrder)
+TEST(StaveLines, PackedStavesOfAScanThatShareALineAreReadInOrderEachFromItsSideOfTheBand)
 {
-    // Six of those staves on the scan (falling two rows over the width):
-    // the first two staves' outer lines run into one band there too, whose
-    // rows both staves take, so neither staff's box lies wholly above the
-    // other's and the two came out in the wrong order.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(
-        FindStavesTurnedOn("packed-staves-outer-lines-merged-lilypond-300dpi-scan-g4.tif", ctx, 6));
-    ExpectFiveLineStavesAt(*ctx.staffTable, {15.86, 101.58, 208.04, 314.51, 425.34, 536.18}, 20.756, 1.0, 296.0,
-                           786.0, 2.0);
+    struct Case {
+        const char* file;
+        std::vector<double> tops;
+        double space, x0, x1, fall;
+    };
+    const Case cases[] = {
+        // Six of those staves on the 300 dpi scan (falling two rows over the
+        // width): the first two staves' outer lines run into one band there
+        // too, whose rows both staves take, so neither staff's box lies
+        // wholly above the other's and the two came out in the wrong order.
+        {"packed-staves-outer-lines-merged-lilypond-300dpi-scan-g4.tif",
+         {15.86, 101.58, 208.04, 314.51, 425.34, 536.18}, 20.756, 296.0, 786.0, 2.0},
+        // Six on the 200 dpi scan (13.84 px a space, falling 1.34 rows): the
+        // second staff's bottom line and the third's top line, drawn 1.5 px
+        // apart, run into one band three rows thick, a row more than a line.
+        // Both staves took the band's rows, and its middle put the upper line
+        // 1.4 px below and the lower one 1.2 px above where they were drawn.
+        {"packed-staves-band-of-two-lines-lilypond-200dpi-scan-g4.tif",
+         {26.25, 97.23, 154.38, 225.36, 296.34, 370.23}, 13.837, 98.0, 425.0, 1.34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(c.file, ctx, int(c.tops.size())));
+        ExpectFiveLineStavesAt(*ctx.staffTable, c.tops, c.space, 1.0, c.x0, c.x1, c.fall);
+    }
 }
 
 TEST(StaveLines, PackedStavesAreFoundOnAScanWhereFewOfThemWereReadWhole)
