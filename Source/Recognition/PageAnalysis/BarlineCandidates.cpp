@@ -437,9 +437,25 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
             // (The trace takes no line that reaches further beyond the
             // staff than into it: one running on through its neighbours
             // was measured above.)
+            const auto reachesBoth = [&] {
+                return bottom.y - top.y >= 4 * S - S / 2 && top.y <= yT + S / 4 && bottom.y >= yB - S / 4;
+            };
+            // A scan breaks a barline a pixel or two wide (on a page of
+            // staves 16 or more rows apart) into beads, the last ones too
+            // short for the trace to bridge: its ends run on over breaks of
+            // an eighth of a space to the outer lines, where a stem stops at
+            // paper or runs on past the line. On smaller staves a break of
+            // a row parts a stem from the head it ends at.
+            const int gap = S / 8;
+            if (gap >= 2 && !reachesBoth()) {
+                int t = 0, b = 0;
+                if (StrokeThrough(image_, bottom.x, bottom.y - 1, t, b, gap) && b > bottom.y && b <= yB + U)
+                    bottom.y = int16_t(b);
+                if (StrokeThrough(image_, top.x, top.y, t, b, gap) && t < top.y && t >= yT - U)
+                    top.y = int16_t(t);
+            }
             // A dashed barline's dashes are too short for the trace.
-            if ((bottom.y - top.y < 4 * S - S / 2 || top.y > yT + S / 4 || bottom.y < yB - S / 4) && !runsOn() &&
-                !dashed) {
+            if (!reachesBoth() && !runsOn() && !dashed) {
                 // A short barline, over the middle of the staff only, is
                 // read by its ends alone: the shape checks look for a line
                 // of the staff's height.

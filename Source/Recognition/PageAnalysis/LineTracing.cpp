@@ -212,4 +212,41 @@ int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap,
     return 1;
 }
 
+bool StrokeThrough(const CRunImage& image, int x, int mid, int& top, int& bottom, int maxGap)
+{
+    int16_t y = 0, end = 0;
+    bool found = false;
+    for (const int d : {0, -1, 1, -2, 2}) {
+        y = int16_t(mid + d);
+        if (image.FindRunInColumn(x, y, end) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    top = y;
+    bottom = end;
+    for (;;) {
+        int16_t gap = int16_t(top - 1), gapEnd = 0;
+        if (top <= 0 || image.FindRunInColumn(x, gap, gapEnd) != 1 || top - gap > maxGap || gap <= 0)
+            break;
+        int16_t next = int16_t(gap - 1), nextEnd = 0;
+        if (image.FindRunInColumn(x, next, nextEnd) != 0)
+            break;
+        top = next;
+    }
+    for (;;) {
+        int16_t gap = int16_t(bottom), gapEnd = 0;
+        if (bottom >= image.Height() || image.FindRunInColumn(x, gap, gapEnd) != 1 || gapEnd - bottom > maxGap ||
+            gapEnd >= image.Height())
+            break;
+        int16_t next = gapEnd, nextEnd = 0;
+        if (image.FindRunInColumn(x, next, nextEnd) != 0)
+            break;
+        bottom = nextEnd;
+    }
+    return true;
+}
+
 } // namespace qv

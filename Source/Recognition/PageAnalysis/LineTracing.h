@@ -30,4 +30,9 @@ int TraceHorizontalLine(const CRunImage& image, const ShortRect& rect, int maxGa
 int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap, ShortPoint& topEnd,
                       ShortPoint& bottomEnd, int minPiece = 0);
 
+// The black rows [top, bottom) of column x through row mid (or a row or
+// two beside it), gaps of maxGap rows or less bridged: a scan breaks a thin
+// barline into beads. False where the column holds no ink there.
+bool StrokeThrough(const CRunImage& image, int x, int mid, int& top, int& bottom, int maxGap = 2);
+
 } // namespace qv

@@ -474,6 +474,25 @@ TEST(PageContext, BarlinesOfAStaffWhoseLinesAScanBrokeOverAThirdOfItAreFound)
         EXPECT_NEAR(found[i], printed[i], 4);
 }
 
+TEST(PageContext, ABarlineAScanBrokeIntoBeadsOverTheLowestSpaceIsABarline)
+{
+    // The staff of a scan-like 400 dpi page by Verovio (f-61h): its lines
+    // are lost, and the scan broke the thin barline of bar 3 into beads over
+    // the lowest space, too short for the trace to bridge, so the line
+    // seemed to stop short of the bottom line and was taken for a stem.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "barline-beaded-over-the-lowest-space-verovio-400dpi-scan-g4.tif", 1));
+    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+    std::vector<int> found;
+    for (int i = 1; i < list.Count(); ++i)
+        found.push_back(list.cells[i].left);
+    const std::vector<int> printed = {462, 834, 1206, 1577, 1586};
+    ASSERT_EQ(found.size(), printed.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_NEAR(found[i], printed[i], 4);
+}
+
 TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
 {
     // Bars of a page of barline styles (f-46a), both engravers: a dotted
