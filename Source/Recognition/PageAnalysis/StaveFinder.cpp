@@ -153,6 +153,16 @@ int SpacingsOnGrid(const std::vector<int32_t>& gaps)
     return spacings;
 }
 
+// No two of a staff's lines, put in order from the top, closer than half
+// the given space: the rows a line of text chains its letters' tops and
+// feet into are.
+bool LinesHalfASpaceApart(StaveFinderStaff& staff, int32_t space)
+{
+    SortLinesByMeanY(staff);
+    const std::vector<int32_t> gaps = Gaps(staff);
+    return std::all_of(gaps.begin(), gaps.end(), [space](int32_t g) { return 2 * g >= space; });
+}
+
 // A gap of one staff space of the page, within a sixth (a pixel on small
 // staves): the gap between two staves set a space and a third apart is not.
 bool OneSpace(int32_t gap, int32_t space)
@@ -1644,6 +1654,17 @@ bool CStaveFinder::FilterStaves()
         return false;
     const int d = (a - b) / 20 + 1;
     const int b0 = b, a0 = a;
+    // On a page whose staves lie level, a staff of a few lines closer than
+    // half the five-line staves' smallest spacing is rows of text: the tops
+    // and feet of the letters of words under a staff, which end where the
+    // staves end. On a slanted page read as it lies the lines step from row
+    // to row, and such staves of pieces are what shows the page's lines
+    // mostly missing to the search for the specks of its lines.
+    int32_t smallestSpacing = std::numeric_limits<int32_t>::max();
+    for (auto& s : staves_)
+        if (!s->deleted && s->lines.size() >= 5)
+            smallestSpacing = std::min(smallestSpacing, StaffMeanGap(*s));
+    const bool level = 2 * std::abs(drift) * contentRect_.Width() <= smallestSpacing;
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() >= 5 ||
             std::find(changedParts.begin(), changedParts.end(), s.get()) != changedParts.end())
@@ -1683,9 +1704,10 @@ bool CStaveFinder::FilterStaves()
         // of four lines whose gaps show the lost line (one gap half as wide
         // again as the smallest, which is a five-line staff's spacing) is
         // kept as well when the five-line staves are shorter; three lines of
-        // text in a copyright or title block are not.
+        // text in a copyright or title block are not, nor the rows of words
+        // under a staff, closer together than any staff's lines.
         if (s->lines.size() >= 3 && 4 * s->rect.Width() >= 3 * (a - b) &&
-            (std::abs(s->rect.right - a) < d ||
+            (!level || LinesHalfASpaceApart(*s, smallestSpacing)) && (std::abs(s->rect.right - a) < d ||
              (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAFiveLineStaff(*s))))
             continue;
         // A short last system whose every staff lost lines whole (thin lines

@@ -41,18 +41,20 @@ void FindStavesTurnedOn(const std::string& file, PageContext& ctx, int staves)
     ASSERT_EQ(ctx.staffTable->staffCount, staves);
 }
 
-// Every line of the staff at every breakpoint within a pixel of where the
-// engraving put it: running straight from left[j] at x0 to right[j] at x1
-// (their middles, on the scale where row r spans r to r + 1).
+// Every line of the staff at every breakpoint within a pixel (or the
+// tolerance) of where the engraving put it: running straight from left[j]
+// at x0 to right[j] at x1 (their middles, on the scale where row r spans r
+// to r + 1).
 void ExpectLinesBetween(const StaffEntry& staff, double x0, double x1, const std::vector<double>& left,
-                        const std::vector<double>& right)
+                        const std::vector<double>& right, double tolerance = 1.0)
 {
     for (int k = 0; k < staff.breakpointCount; ++k) {
         const StaveBreakpoint& bp = staff.breakpoints[k];
         ASSERT_EQ(bp.lineCount, int(left.size()));
         const double t = (bp.x + 0.5 - x0) / (x1 - x0);
         for (std::size_t j = 0; j < left.size(); ++j)
-            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + t * (right[j] - left[j]), 1.0) << "bp " << k << " line " << j;
+            EXPECT_NEAR(bp.lineY[j] + 0.5, left[j] + t * (right[j] - left[j]), tolerance)
+                << "bp " << k << " line " << j;
     }
 }
 
@@ -931,4 +933,30 @@ TEST(StaveLines, AnIndentedFirstStaffOfALevelPageWhoseLinesAScanCutShortApartIsF
     EXPECT_NEAR(first.left, 320, 8);
     ExpectLinesBetween(first, 320.15, 1579.19, {103.79, 117.97, 132.14, 146.32, 160.49},
                        {108.1, 122.28, 136.45, 150.63, 164.8});
+}
+
+TEST(StaveLines, EveryStaffOfALevelScanIsFoundOnceBesideRowsOfWordsAndLinesCutShortApart)
+{
+    // The same scan. The words under its third staff chained the tops and
+    // feet of their letters into lines at rows 565 and 571 (x 208-299) and
+    // 575 (x 1305-1558), which the filter kept as a staff of three lines for
+    // spanning most of the staves' width and ending where they end: 7
+    // staves for 6, the one below the words read as the fifth.
+    struct Staff {
+        int index;
+        double x0, x1;
+        std::vector<double> left, right;
+        double tolerance;
+    };
+    const std::vector<Staff> staves = {
+        {3, 80.28, 1577.17, {667.4, 681.58, 695.75, 709.93, 724.11}, {672.52, 686.7, 700.87, 715.05, 729.23}, 1.0},
+    };
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("indented-first-staff-lines-cut-short-apart-verovio-200dpi-scan-g4.tif", ctx, 6));
+    for (const Staff& staff : staves) {
+        SCOPED_TRACE("staff " + std::to_string(staff.index));
+        ExpectLinesBetween(ctx.staffTable->entries[staff.index], staff.x0, staff.x1, staff.left, staff.right,
+                           staff.tolerance);
+    }
 }
