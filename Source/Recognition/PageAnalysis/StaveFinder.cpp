@@ -2269,6 +2269,14 @@ void CStaveFinder::RegroupStaffBrokenIntoDashes()
     // turned page is read again.
     if (space <= 0 || 2 * std::abs(slopes[slopes.size() / 2]) * contentRect_.Width() > space)
         return;
+    // A staff of four lines (the repair gives it its lost line later) holds
+    // its place among the staves too: without it the gap another lost staff
+    // leaves looks no wider than the median step.
+    for (const auto& staff : staves_)
+        if (!staff->deleted && staff->lines.size() == 4) {
+            SortLinesByMeanY(*staff);
+            whole.push_back(staff.get());
+        }
     std::sort(whole.begin(), whole.end(), [](const StaveFinderStaff* a, const StaveFinderStaff* b) {
         return a->lines.front()->meanY < b->lines.front()->meanY;
     });
@@ -2283,12 +2291,17 @@ void CStaveFinder::RegroupStaffBrokenIntoDashes()
         if (median <= 0 || 4 * steps[g] < 7 * median)
             continue;
         // The lines no staff kept, two spaces and more off the staves on
-        // either side.
+        // either side, and those kept as a staff of one line (the filter
+        // keeps a line that ends where a staff next to it ends: the bottom
+        // line of a 200 dpi scan's staff whose other lines it cut short).
         const int top = whole[g]->lines.back()->meanY + 2 * space;
         const int bottom = whole[g + 1]->lines.front()->meanY - 2 * space;
+        auto alone = [](const StaveFinderLine& line) {
+            return line.owner == nullptr || line.owner->lines.size() == 1;
+        };
         std::vector<StaveFinderLine*> loose;
         for (const auto& line : lines_)
-            if (!line->deleted && !line->pieces.empty() && line->owner == nullptr) {
+            if (!line->deleted && !line->pieces.empty() && alone(*line)) {
                 ComputeMeanY(*line);
                 if (line->meanY >= top && line->meanY <= bottom)
                     loose.push_back(line.get());
@@ -2296,35 +2309,48 @@ void CStaveFinder::RegroupStaffBrokenIntoDashes()
         std::stable_sort(loose.begin(), loose.end(),
                          [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
         for (std::size_t i = 0; i < loose.size(); ++i) {
-            // Each next line the first within two spaces below the last one
-            // a space away from it over the columns the chain shares.
+            // Each next line the one within two spaces below the last one a
+            // space away from it over the most of the columns the chain
+            // shares: a dash of the line a space below, which the scan broke
+            // off its longer stretch, would narrow those columns to its own.
             std::vector<StaveFinderLine*> chain{loose[i]};
             IntRect common = LineRect(*loose[i]);
             for (std::size_t k = i; chain.size() <= 5;) {
                 std::size_t next = loose.size();
+                int most = shared - 1, nextFrom = 0, nextTo = 0;
                 for (std::size_t j = k + 1; j < loose.size() && loose[j]->meanY - loose[k]->meanY <= 2 * space; ++j) {
                     const IntRect r = LineRect(*loose[j]);
                     const int from = std::max(common.left, r.left), to = std::min(common.right, r.right);
-                    if (to - from >= shared &&
+                    if (to - from > most &&
                         OneSpace(LineYOver(*loose[j], from, to) - LineYOver(*loose[k], from, to), space)) {
                         next = j;
-                        common.left = from;
-                        common.right = to;
-                        break;
+                        most = to - from;
+                        nextFrom = from;
+                        nextTo = to;
                     }
                 }
                 if (next == loose.size())
                     break;
+                common.left = nextFrom;
+                common.right = nextTo;
                 chain.push_back(loose[next]);
                 k = next;
             }
             if (chain.size() != 5)
                 continue;
+            // The staves of one line the chain takes give way to it.
+            std::vector<StaveFinderStaff*> singles;
+            for (StaveFinderLine* line : chain)
+                if (line->owner != nullptr)
+                    singles.push_back(line->owner);
             const int first = chain.front()->meanY, last = chain.back()->meanY;
             if (std::any_of(staves_.begin(), staves_.end(), [&](const auto& kept) {
-                    return !kept->deleted && kept->rect.top <= last && first <= kept->rect.bottom;
+                    return !kept->deleted && kept->rect.top <= last && first <= kept->rect.bottom &&
+                           std::find(singles.begin(), singles.end(), kept.get()) == singles.end();
                 }))
                 continue;
+            for (StaveFinderStaff* single : singles)
+                DeleteStaff(*single);
             StaveFinderStaff* staff = NewStaff();
             for (StaveFinderLine* line : chain)
                 TakeLine(*staff, *line);

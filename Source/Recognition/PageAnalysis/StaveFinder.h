@@ -213,12 +213,14 @@ public:
     // stretches over columns of its own: no two of them share an end, and
     // the staff is lost between two whole ones, which leave a gap as wide as
     // two staves (from top line to top line seven quarters of the median
-    // step or more). There, five of the lines no staff kept, each a space
-    // below the last over columns all five share (eight spaces or more),
-    // are a staff; the thin lines beyond their ends at their rows (carried
-    // along the staff's slant) join them. Only on a page of four five-line
-    // staves or more, read level (turned or not slanted), and where no
-    // staff was kept at those rows and columns.
+    // step or more; staves of four lines count among the steps). There,
+    // five of the lines no staff kept (or kept as a staff of one line),
+    // each a space below the last over columns all five share (eight spaces
+    // or more; of the lines a space below, the one sharing the most), are a
+    // staff; the thin lines beyond their ends at their rows (carried along
+    // the staff's slant) join them. Only on a page of four five-line staves
+    // or more, read level (turned or not slanted), and where no other staff
+    // was kept at those rows and columns.
     void RegroupStaffBrokenIntoDashes();
     void RegroupPackedStaves();
     void RepairStaves();

@@ -942,6 +942,14 @@ TEST(StaveLines, EveryStaffOfALevelScanIsFoundOnceBesideRowsOfWordsAndLinesCutSh
     // 575 (x 1305-1558), which the filter kept as a staff of three lines for
     // spanning most of the staves' width and ending where they end: 7
     // staves for 6, the one below the words read as the fifth.
+    // The second staff's lines are stretches over columns of their own (x
+    // 104-1486, 97-232 and 315-1136, 304-1052, 232-1255, 87-1528), and only
+    // the bottom one was kept, as a staff of one line ending where the staff
+    // below ends. The gap the staff left (376 rows) was no wider than the
+    // median step between the whole staves, one of which had lost a line;
+    // the chain of lines a space apart took the dash at x 97-232 and went no
+    // further. Its middle line at the staff's start, where the scan left no
+    // ink of it before the clef, is read a row low (320 for 319).
     struct Staff {
         int index;
         double x0, x1;
@@ -949,6 +957,7 @@ TEST(StaveLines, EveryStaffOfALevelScanIsFoundOnceBesideRowsOfWordsAndLinesCutSh
         double tolerance;
     };
     const std::vector<Staff> staves = {
+        {1, 81.57, 1578.62, {291.12, 305.3, 319.48, 333.65, 347.83}, {296.24, 310.42, 324.6, 338.77, 352.95}, 1.25},
         {3, 80.28, 1577.17, {667.4, 681.58, 695.75, 709.93, 724.11}, {672.52, 686.7, 700.87, 715.05, 729.23}, 1.0},
     };
     PageContext ctx;
