@@ -20,12 +20,6 @@ namespace qv {
 
 namespace {
 
-// A short black run of a column: its column and middle row.
-struct SpeckRun {
-    int32_t x = 0;
-    float y = 0;
-};
-
 // The part of a row that the turn's whole-row move of column x rounded
 // off, for a pixel at row y (the row pass after the column pass moved it
 // sideways: column x held the column pass's column x - q).
@@ -223,104 +217,6 @@ int SpeckBin(const SpeckRun& r, double t, int middle, int margin)
 
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 #endif
-
-// The slope within +-maxSlope along which the runs' rows are sharpest (the
-// sum of squares of the row counts is largest): the lines', text's and
-// notes' rows all fall along the page's slant.
-double SharpestSlope(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope)
-{
-    const int middle = width / 2;
-    const int margin = int(maxSlope * width) + 2;
-    std::vector<int32_t> rows(static_cast<std::size_t>(height + 2 * margin));
-    // Each slope bins every run (SpeckBin's rows), some two hundred slopes
-    // of some twenty thousand runs on a speckled page: the rows are worked
-    // out for all runs in one pass, two runs an instruction where the
-    // processor has the vector instructions every 64-bit x86 has, and
-    // counted in a second. The vector rounding is SpeckRound's step by step
-    // (the same subtraction, truncation and comparisons of the same
-    // doubles), so every run lands on the row it did.
-    const std::size_t n = runs.size();
-    std::vector<double> ys(n), fromMiddle(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        ys[i] = double(runs[i].y);
-        fromMiddle[i] = double(runs[i].x - middle);
-    }
-    std::vector<int32_t> bins(n);
-    std::vector<int32_t> otherRows(rows.size());
-    auto sharpness = [&](double t) {
-        const double* y = ys.data();
-        const double* dx = fromMiddle.data();
-        int32_t* bin = bins.data();
-        std::size_t i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (kHasAvx2)
-            i = SpeckRowsFourAtATime(y, dx, n, t, bin);
-#endif
-#if defined(__SSE2__)
-        const __m128d slope = _mm_set1_pd(t), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
-        for (; i + 2 <= n; i += 2) {
-            const __m128d v = _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(slope, _mm_loadu_pd(dx + i)));
-            const __m128i whole = _mm_cvttpd_epi32(v);
-            const __m128d f = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
-            // The comparisons' all-ones lanes are -1: up where f >= 0.5,
-            // down where f <= -0.5, each lane's low word taken.
-            const __m128i up =
-                _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(f, half)), _MM_SHUFFLE(3, 3, 2, 0));
-            const __m128i down =
-                _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(f, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(bin + i), _mm_add_epi32(_mm_sub_epi32(whole, up), down));
-        }
-#endif
-        for (; i < n; ++i)
-            bin[i] = SpeckRound(y[i] - t * dx[i]);
-        // Runs of neighbouring columns fall on the same rows a few runs
-        // apart: counting them alternately into two halves keeps a count
-        // from waiting on the store of the one before. Both halves are
-        // clear: the sum below clears them as it reads them.
-        int32_t* counts = rows.data() + margin;
-        int32_t* otherCounts = otherRows.data() + margin;
-        i = 0;
-        for (; i + 2 <= n; i += 2) {
-            ++counts[bin[i]];
-            ++otherCounts[bin[i + 1]];
-        }
-        if (i < n)
-            ++counts[bin[i]];
-        int64_t sum = 0;
-        std::size_t r = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (kHasAvx2)
-            r = SpeckSquaresEightAtATime(rows.data(), otherRows.data(), rows.size(), sum);
-#endif
-        for (; r < rows.size(); ++r) {
-            const int64_t v = rows[r] + otherRows[r];
-            sum += v * v;
-            rows[r] = otherRows[r] = 0;
-        }
-        return sum;
-    };
-    // A step drifts a row over the page's width; the best is refined in
-    // eighths of that.
-    const double step = 1.0 / std::max(1, width);
-    double best = 0;
-    int64_t bestSharpness = sharpness(0);
-    for (double t = -maxSlope; t <= maxSlope; t += step) {
-        const int64_t s = sharpness(t);
-        if (s > bestSharpness) {
-            bestSharpness = s;
-            best = t;
-        }
-    }
-    const double coarse = best;
-    for (double t = coarse - step; t <= coarse + step; t += step / 8) {
-        const int64_t s = sharpness(t);
-        if (s > bestSharpness) {
-            bestSharpness = s;
-            best = t;
-        }
-    }
-    return best;
-}
 
 // The count a row profile gives a line at row y: its row and the two beside
 // it (a thin line's specks fall on either side of its middle).
@@ -589,7 +485,209 @@ void EndWhereTheirSystemEnds(const CRunImage& image, std::vector<SpeckledStaff>&
     }
 }
 
+// Counts each of the rows from rows to end, alternately into counts and
+// otherCounts: runs of neighbouring columns fall on the same rows a few
+// runs apart, and two halves keep a count from waiting on the store of the
+// one before.
+void CountSpeckRows(const int32_t* rows, const int32_t* end, int32_t* counts, int32_t* otherCounts)
+{
+    for (; end - rows >= 4; rows += 4) {
+        ++counts[rows[0]];
+        ++otherCounts[rows[1]];
+        ++counts[rows[2]];
+        ++otherCounts[rows[3]];
+    }
+    for (; rows < end; ++rows)
+        ++counts[*rows];
+}
+
 } // namespace
+
+SpeckRowSharpness::SpeckRowSharpness(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope)
+    : middle_(width / 2), margin_(int(maxSlope * width) + 2)
+{
+    rows_.assign(static_cast<std::size_t>(height + 2 * margin_), 0);
+    otherRows_.assign(rows_.size(), 0);
+    // On a page read as it was scanned, every run's middle is a whole or a
+    // half row: the runs of a column then land on their rows moved by one
+    // of two shifts a slope, and are counted column by column below. On a
+    // turned page the turn's round-off moved each run by its own part of a
+    // row, and each is rounded as it is.
+    const bool halves = width > 0 && std::all_of(runs.begin(), runs.end(), [&](const SpeckRun& r) {
+        const double twice = 2.0 * double(r.y);
+        return r.x >= 0 && r.x < width && std::abs(twice) < 1e6 && twice == std::floor(twice);
+    });
+    if (halves) {
+        for (int h = 0; h < 2; ++h)
+            columnStarts_[h].assign(static_cast<std::size_t>(width) + 1, 0);
+        auto halfOf = [](const SpeckRun& r) { return int(2.0 * double(r.y) - 2.0 * std::floor(double(r.y))); };
+        for (const SpeckRun& r : runs)
+            ++columnStarts_[halfOf(r)][std::size_t(r.x) + 1];
+        std::vector<int32_t> next[2];
+        for (int h = 0; h < 2; ++h) {
+            std::vector<int32_t>& starts = columnStarts_[h];
+            for (std::size_t x = 1; x < starts.size(); ++x)
+                starts[x] += starts[x - 1];
+            wholeRows_[h].resize(std::size_t(starts.back()));
+            next[h].assign(starts.begin(), starts.end() - 1);
+        }
+        for (const SpeckRun& r : runs) {
+            const int h = halfOf(r);
+            wholeRows_[h][std::size_t(next[h][std::size_t(r.x)]++)] = int32_t(std::floor(double(r.y)));
+        }
+        return;
+    }
+    // Each slope bins every run (some two hundred slopes of some twenty
+    // thousand runs on a speckled page): the rows are worked out for all
+    // runs in one pass, two runs an instruction where the processor has the
+    // vector instructions every 64-bit x86 has, and counted in a second.
+    // The vector rounding is SpeckRound's step by step (the same
+    // subtraction, truncation and comparisons of the same doubles), so every
+    // run lands on the row it did.
+    const std::size_t n = runs.size();
+    ys_.resize(n);
+    fromMiddle_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ys_[i] = double(runs[i].y);
+        fromMiddle_[i] = double(runs[i].x - middle_);
+    }
+    bins_.resize(n);
+}
+
+void SpeckRowSharpness::CountRowsByColumns(double t, int32_t* counts, int32_t* otherCounts) const
+{
+    const int width = int(columnStarts_[0].size()) - 1;
+    for (int h = 0; h < 2; ++h) {
+        const int32_t* starts = columnStarts_[h].data();
+        const int32_t* whole = wholeRows_[h].data();
+        if (wholeRows_[h].empty())
+            continue;
+        // A run whole + h / 2 rows down in column x lies on the row whole +
+        // h / 2 - t * (x - middle) rounds to: whole moved by the shift
+        // h / 2 - t * (x - middle) rounds to. That holds where the shift's
+        // fraction lies more than a hair from a half (the subtraction's
+        // rounding is far below it); such a column's runs are rounded one by
+        // one. The shift falls (or rises) with the column, so the columns
+        // between two that share it share it too: each stretch of one shift
+        // is found from its predicted end, and its runs are counted in one
+        // pass.
+        const double half = 0.5 * h;
+        auto shiftAt = [&](int x, int& shift) {
+            const double d = half - t * double(x - middle_);
+            const double below = std::floor(d);
+            const double fraction = d - below;
+            if (std::abs(fraction - 0.5) < 1e-9)
+                return false;
+            shift = int(below) + int(fraction > 0.5);
+            return true;
+        };
+        for (int x = 0; x < width;) {
+            if (starts[x] == starts[x + 1]) {
+                ++x;
+                continue;
+            }
+            int shift = 0;
+            if (!shiftAt(x, shift)) {
+                const double p = t * double(x - middle_);
+                for (int32_t i = starts[x]; i < starts[x + 1]; ++i)
+                    ++counts[SpeckRound((double(whole[i]) + half) - p)];
+                ++x;
+                continue;
+            }
+            // The last column before the shift reaches the next half row.
+            int last = width - 1;
+            if (t != 0) {
+                const double edge = t > 0 ? shift - 0.5 : shift + 0.5;
+                const double at = middle_ + (half - edge) / t;
+                if (at < double(width))
+                    last = std::max(x, int(std::ceil(at)) - 1);
+            }
+            int s = 0;
+            while (last > x && !(shiftAt(last, s) && s == shift))
+                --last;
+            while (last + 1 < width && shiftAt(last + 1, s) && s == shift)
+                ++last;
+            CountSpeckRows(whole + starts[x], whole + starts[last + 1], counts + shift, otherCounts + shift);
+            x = last + 1;
+        }
+    }
+}
+
+int64_t SpeckRowSharpness::operator()(double t)
+{
+    int32_t* counts = rows_.data() + margin_;
+    int32_t* otherCounts = otherRows_.data() + margin_;
+    if (!columnStarts_[0].empty()) {
+        CountRowsByColumns(t, counts, otherCounts);
+    } else {
+        const std::size_t n = ys_.size();
+        const double* y = ys_.data();
+        const double* dx = fromMiddle_.data();
+        int32_t* bin = bins_.data();
+        std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kHasAvx2)
+            i = SpeckRowsFourAtATime(y, dx, n, t, bin);
+#endif
+#if defined(__SSE2__)
+        const __m128d slope = _mm_set1_pd(t), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+        for (; i + 2 <= n; i += 2) {
+            const __m128d v = _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(slope, _mm_loadu_pd(dx + i)));
+            const __m128i whole = _mm_cvttpd_epi32(v);
+            const __m128d f = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+            // The comparisons' all-ones lanes are -1: up where f >= 0.5,
+            // down where f <= -0.5, each lane's low word taken.
+            const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(f, half)), _MM_SHUFFLE(3, 3, 2, 0));
+            const __m128i down =
+                _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(f, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bin + i), _mm_add_epi32(_mm_sub_epi32(whole, up), down));
+        }
+#endif
+        for (; i < n; ++i)
+            bin[i] = SpeckRound(y[i] - t * dx[i]);
+        CountSpeckRows(bin, bin + n, counts, otherCounts);
+    }
+    // Both halves are clear for the next slope: the sum clears them as it
+    // reads them.
+    int64_t sum = 0;
+    std::size_t r = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2)
+        r = SpeckSquaresEightAtATime(rows_.data(), otherRows_.data(), rows_.size(), sum);
+#endif
+    for (; r < rows_.size(); ++r) {
+        const int64_t v = rows_[r] + otherRows_[r];
+        sum += v * v;
+        rows_[r] = otherRows_[r] = 0;
+    }
+    return sum;
+}
+
+double SharpestSpeckSlope(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope)
+{
+    SpeckRowSharpness sharpness(runs, width, height, maxSlope);
+    // A step drifts a row over the page's width; the best is refined in
+    // eighths of that.
+    const double step = 1.0 / std::max(1, width);
+    double best = 0;
+    int64_t bestSharpness = sharpness(0);
+    for (double t = -maxSlope; t <= maxSlope; t += step) {
+        const int64_t s = sharpness(t);
+        if (s > bestSharpness) {
+            bestSharpness = s;
+            best = t;
+        }
+    }
+    const double coarse = best;
+    for (double t = coarse - step; t <= coarse + step; t += step / 8) {
+        const int64_t s = sharpness(t);
+        if (s > bestSharpness) {
+            bestSharpness = s;
+            best = t;
+        }
+    }
+    return best;
+}
 
 std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, const ShearTurn* turn,
                                               double knownSpacing)
@@ -612,7 +710,7 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
         return {};
     // Scans lie within two degrees of level.
     const double maxSlope = 0.035;
-    const double t = SharpestSlope(runs, width, height, maxSlope);
+    const double t = SharpestSpeckSlope(runs, width, height, maxSlope);
     const int middle = width / 2;
     const int margin = int(maxSlope * width) + 2;
     const int rows = height + 2 * margin;

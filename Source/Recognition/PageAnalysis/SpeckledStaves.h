@@ -26,6 +26,43 @@ struct SpeckledStaff {
     double Y(int line, int x) const { return lineY[line] + slope * x; }
 };
 
+// A short black run of a column: its column and middle row.
+struct SpeckRun {
+    int32_t x = 0;
+    float y = 0;
+};
+
+// How sharp the runs' rows are along slope t (rows per column, about the
+// middle column): the sum of the squares of the counts of the runs whose
+// row, y - t * (x - width / 2) rounded half away from zero, is each row.
+// Slopes within +-maxSlope only.
+class SpeckRowSharpness {
+public:
+    SpeckRowSharpness(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope);
+    int64_t operator()(double t);
+
+private:
+    void CountRowsByColumns(double t, int32_t* counts, int32_t* otherCounts) const;
+
+    int middle_ = 0;
+    int margin_ = 0;
+    std::vector<int32_t> rows_, otherRows_;
+    // Runs counted one by one: their rows, columns from the middle, and the
+    // rows worked out for a slope.
+    std::vector<double> ys_, fromMiddle_;
+    std::vector<int32_t> bins_;
+    // Runs on a whole or half row, by the half (0 or 1), in column order:
+    // the whole part of each one's row, and where each column's runs start
+    // (width + 1 entries).
+    std::vector<int32_t> wholeRows_[2];
+    std::vector<int32_t> columnStarts_[2];
+};
+
+// The slope within +-maxSlope along which the runs' rows are sharpest:
+// SpeckRowSharpness at level and at every step of a row over the width,
+// then in eighths of a step about the best.
+double SharpestSpeckSlope(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope);
+
 // The staves of a page whose lines are specks: the page's short black column
 // runs (no taller than a thin line gets on a scan, so no stem, head, beam or
 // letter's stroke) counted row by row along the slant that makes their rows

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace qv::test {
@@ -83,6 +84,43 @@ std::vector<DrawnStaff> DrawTwoSpeckledStaves(TestPage& page)
     return staves;
 }
 
+// The sharpness the row rule gives along slope t, run by run: the squares
+// of the counts of the rows the runs round to (halves away from zero).
+int64_t SpeckSharpnessByTheRule(const std::vector<SpeckRun>& runs, int width, double t)
+{
+    std::map<long, int64_t> counts;
+    for (const SpeckRun& r : runs)
+        ++counts[std::lround(double(r.y) - t * double(r.x - width / 2))];
+    int64_t sum = 0;
+    for (const auto& entry : counts)
+        sum += entry.second * entry.second;
+    return sum;
+}
+
+// Runs of a page of width x height: five rows of specks falling `rise`
+// rows over the width, and noise. On a page read as scanned (halves) every
+// middle row is whole or half; on a turned one each is moved by its own
+// fraction of a row.
+std::vector<SpeckRun> SpeckRunsOfLines(SpeckDice& dice, int width, int height, double rise, bool halves)
+{
+    std::vector<SpeckRun> runs;
+    for (int x = 0; x < width; ++x) {
+        std::vector<float> ys;
+        for (int j = 0; j < 5; ++j)
+            if (dice.Next(4) == 0)
+                ys.push_back(float(std::lround(2 * (100 + 20 * j + rise * x / width))) / 2);
+        for (int k = dice.Next(3); k > 0; --k)
+            ys.push_back(float(dice.Next(2 * height)) / 2);
+        for (float& y : ys)
+            if (!halves)
+                y += float(dice.Next(1000) - 500) / 1000;
+        std::sort(ys.begin(), ys.end());
+        for (const float y : ys)
+            runs.push_back({x, y});
+    }
+    return runs;
+}
+
 } // namespace
 
 TEST(SpeckledStaves, StavesWhoseLinesAreSpecksAreFoundAlongTheirSlant)
@@ -105,6 +143,42 @@ TEST(SpeckledStaves, StavesWhoseLinesAreSpecksAreFoundAlongTheirSlant)
             for (int j = 0; j < 5; ++j)
                 EXPECT_NEAR(staves[i].Y(j, x), d.Y(j, x), 1.0) << "line " << j << " at " << x;
     }
+}
+
+// The rows are counted column by column where every run lies on a whole or
+// half row; each run is rounded as the rule rounds it, also in a column
+// whose shift falls on a half row exactly (t * 64 = 1/2 below).
+TEST(SpeckledStaves, RowSharpnessIsTheRulesAtEverySlope)
+{
+    const int width = 640, height = 400;
+    const double maxSlope = 0.035;
+    for (const bool halves : {true, false})
+        for (const double rise : {-9.0, 0.0, 14.5}) {
+            SCOPED_TRACE(testing::Message() << "halves " << halves << " rise " << rise);
+            SpeckDice dice{uint32_t(11 + rise)};
+            const std::vector<SpeckRun> runs = SpeckRunsOfLines(dice, width, height, rise, halves);
+            SpeckRowSharpness sharpness(runs, width, height, maxSlope);
+            std::vector<double> slopes = {0, 1.0 / 128, -1.0 / 128, 3.0 / 128, 1.0 / 256, -maxSlope, maxSlope};
+            for (double t = -maxSlope; t <= maxSlope; t += 0.0013)
+                slopes.push_back(t);
+            for (const double t : slopes)
+                EXPECT_EQ(sharpness(t), SpeckSharpnessByTheRule(runs, width, t)) << "slope " << t;
+            // The search's slope is the first sharpest one it steps on, and
+            // close to the lines' own.
+            const double step = 1.0 / width;
+            double best = 0;
+            int64_t most = SpeckSharpnessByTheRule(runs, width, 0);
+            for (double t = -maxSlope; t <= maxSlope; t += step)
+                if (const int64_t s = SpeckSharpnessByTheRule(runs, width, t); s > most)
+                    most = s, best = t;
+            const double coarse = best;
+            for (double t = coarse - step; t <= coarse + step; t += step / 8)
+                if (const int64_t s = SpeckSharpnessByTheRule(runs, width, t); s > most)
+                    most = s, best = t;
+            const double found = SharpestSpeckSlope(runs, width, height, maxSlope);
+            EXPECT_EQ(found, best);
+            EXPECT_NEAR(found, rise / width, 1.5 / width);
+        }
 }
 
 TEST(SpeckledStaves, AStaffWhoseSpecksThinnedOutOverPartOfItsWidthRunsAsTheStavesBesideIt)
