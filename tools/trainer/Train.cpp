@@ -571,16 +571,20 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
         const auto name = setNames.find(g);
         set["pages"] = QString::fromStdString(name != setNames.end() ? name->second : std::string());
         int setRight = 0, setAll = 0;
-        QJsonArray setClassAccuracy;
+        QJsonArray setClassAccuracy, setClassSamples;
         for (const auto& [classRight, classAll] : counts) {
             setRight += classRight;
             setAll += classAll;
             setClassAccuracy.append(classAll ? QJsonValue(double(classRight) / classAll) : QJsonValue());
+            setClassSamples.append(classAll);
         }
         set["samples"] = setAll;
         set["accuracy"] = setAll ? double(setRight) / setAll : 0.0;
         // in the order of class_codes, null where the set has no window of the class
         set["accuracy_per_class"] = setClassAccuracy;
+        // a set's figure for a class is read with its window count: one sign
+        // on one page gives a rare class a couple of dozen windows
+        set["samples_per_class"] = setClassSamples;
         sets.append(set);
     }
     manifest["heldout_samples"] = qint64(heldout.size());

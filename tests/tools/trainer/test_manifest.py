@@ -108,6 +108,24 @@ class SameInputFigures(unittest.TestCase):
         self.assertNotIn("heldout_same_input", m)
         self.assertNotIn("heldout_line_corrections", m)
 
+    def test_each_page_set_gives_its_windows_per_class(self):
+        rc, m = self.measure()
+        self.assertEqual(rc, 0)
+        sets = m["heldout_page_sets"]
+        self.assertGreater(len(sets), 1)  # the CI windows come from several page sets
+        totals = [0] * len(m["class_codes"])
+        for s in sets:
+            counts = s["samples_per_class"]
+            self.assertEqual(len(counts), len(m["class_codes"]))
+            self.assertEqual(sum(counts), s["samples"])
+            for c, (n, accuracy) in enumerate(zip(counts, s["accuracy_per_class"])):
+                totals[c] += n
+                if n == 0:
+                    self.assertIsNone(accuracy)
+                else:  # a whole number of the set's windows read right
+                    self.assertAlmostEqual(accuracy * n, round(accuracy * n), places=6)
+        self.assertEqual(totals, m["heldout_samples_per_class"])
+
     def test_a_pair_the_network_has_not_is_refused(self):
         for option, pairs in (("--same-input", "18/999"), ("--same-input", "18/18"), ("--same-input", "18-77"),
                               ("--same-input", "a/77"), ("--line-corrections", "80>999"), ("--line-corrections", "80>80"),
