@@ -265,8 +265,14 @@ bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi, Syste
         const int sMax = std::max(space(upper), space(lower));
         const int gap = LineY(lb, 0) - LastLine(ub);
         const int g = std::max(0, gap - 2 * sMax);
+        // Whole staves packed less than two spaces apart have their clefs
+        // reach into the gap between them, as thick there as a joining line:
+        // the line is looked for only up to where the staves' lines begin.
+        // (The parts of a staff a scan broke apart lie closer still.)
+        const bool packed = gap < 2 * sMax && ub.lineCount >= 5 && lb.lineCount >= 5;
+        const int reach = packed ? U : 2 * sMax;
         const ColumnWindow w = window(std::max(U, std::min(upper.left, lower.left) - 2 * sMax), LastLine(ub) + g / 4,
-                                      std::max(upper.left, lower.left) + 2 * sMax, LineY(lb, 0) - g / 4);
+                                      std::max(upper.left, lower.left) + reach, LineY(lb, 0) - g / 4);
         const int D = std::max(LineY(lb, 0) - g / 4 - (LastLine(ub) + g / 4), 0);
         int a = w.RightmostAtLeast(D / 2 + D / 4) - U;
         const bool joined = D > 0 && w.Right() > w.Left() && w.Max() > D / 2 + D / 8 && a > w.Left() + U &&

@@ -872,13 +872,16 @@ TEST(StaveLines, StavesPackedASpaceAndAThirdApartAreFoundAsDrawnWhereTheirOuterL
                            20.756, 1.0);
 }
 
-TEST(StaveLines, PackedStavesOfAScanThatShareALineAreReadInOrderEachFromItsSideOfTheBand)
+TEST(StaveLines, PackedStavesOfAScanAreReadInOrderFromTheirOpeningLineEachFromItsSideOfABand)
 {
     struct Case {
         const char* file;
         std::vector<double> tops;
-        double space, x0, x1, fall;
+        double space, x0, x1, fall; // x0: the opening line
     };
+    // Every staff begins at the system's opening line: the clefs of staves
+    // set so close reach into the gaps between them, and were taken for the
+    // line joining them, so most staves began past their clef.
     const Case cases[] = {
         // Six of those staves on the 300 dpi scan (falling two rows over the
         // width): the first two staves' outer lines run into one band there
@@ -899,6 +902,8 @@ TEST(StaveLines, PackedStavesOfAScanThatShareALineAreReadInOrderEachFromItsSideO
         PageContext ctx;
         ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(c.file, ctx, int(c.tops.size())));
         ExpectFiveLineStavesAt(*ctx.staffTable, c.tops, c.space, 1.0, c.x0, c.x1, c.fall);
+        for (int i = 0; i < ctx.staffTable->staffCount; ++i)
+            EXPECT_NEAR(ctx.staffTable->entries[i].left, c.x0, c.space / 4) << "staff " << i;
     }
 }
 
