@@ -189,10 +189,14 @@ int CBarlinePass::CheckShapeHighResolution(int code, int x, int width, int yT, i
         return 0;
     if (!FlanksAgree(x, width, mid + S / 2, yB + S, U, nullptr, nullptr) && !endsIn(yB - U, yB + S / 2))
         return 0;
+    // The heavy line of a final barline ends the staff: its right flank
+    // lies past the lines' ends and lacks their weight, which the gap to
+    // the thin line before it holds.
+    const int pastEnd = x + width >= staffRight - 2 * U ? W / 2 : 0;
     int lineMax = 0, flank = 0;
-    if (!FlanksAgree(x, width, yT, mid, U, &lineMax, &flank) || lineMax < flank + 2 * U)
+    if (!FlanksAgree(x, width, yT, mid, U + pastEnd, &lineMax, &flank) || lineMax < flank + 2 * U)
         return 0;
-    if (!FlanksAgree(x, width, mid, yB, W / 2, &lineMax, &flank) || lineMax <= flank + W / 2)
+    if (!FlanksAgree(x, width, mid, yB, W / 2 + pastEnd, &lineMax, &flank) || lineMax <= flank + W / 2)
         return 0;
     return QuarterCheck(x, width, yT, yB, lineMax) ? code : 0;
 }

@@ -247,6 +247,13 @@ void FindBarlinesOnCommittedPage(PageContext& ctx, const std::string& file, int 
     ASSERT_EQ(ctx.staffTable->staffCount, staves);
 }
 
+// The staff's cell i (1 the first) stands at x, within 3 px, of the kind.
+void ExpectCellAt(const StaveBarlineList& list, int i, int x, int kind)
+{
+    EXPECT_NEAR(list.cells[i].left, x, 3) << "cell " << i;
+    EXPECT_TRUE(list.cells[i].kind & kind) << "cell " << i;
+}
+
 } // namespace
 
 TEST(PageContext, TheFeetOfALineOfWordsUnderAStaffAreNoOneLineStaff)
@@ -493,6 +500,22 @@ TEST(PageContext, ABarlineAScanBrokeIntoBeadsOverTheLowestSpaceIsABarline)
         EXPECT_NEAR(found[i], printed[i], 4);
 }
 
+TEST(PageContext, TheHeavyLineOfAFinalBarlineAtTheStaffsEndIsABarline)
+{
+    // The last staff of a scan-like 400 dpi page by Verovio (f-13a), a
+    // third of the page wide, ending in a final barline. Right of the heavy
+    // line lies paper past the lines' ends, left of it the gap to the thin
+    // line holds the lines: the flanks differed by the lines' weight and the
+    // heavy line was rejected as a stroke with ink beside it.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindBarlinesOnCommittedPage(ctx, "final-barline-ending-a-short-staff-verovio-400dpi-scan-g4.tif", 1));
+    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+    ASSERT_EQ(list.Count() - 1, 3);
+    ExpectCellAt(list, 2, 396, kBarThin);
+    ExpectCellAt(list, 3, 406, kBarThick);
+}
+
 TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
 {
     // Bars of a page of barline styles (f-46a), both engravers: a dotted
@@ -516,8 +539,7 @@ TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
         const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
         ASSERT_EQ(list.Count() - 1, 3);
         EXPECT_NEAR((list.cells[1].left + list.cells[1].right) / 2, c.dotted, 3);
-        EXPECT_NEAR(list.cells[2].left, c.dashed, 3);
-        EXPECT_TRUE(list.cells[2].kind & kBarThin);
+        ExpectCellAt(list, 2, c.dashed, kBarThin);
         EXPECT_TRUE(list.cells[3].kind & kBarThick);
     }
 }
@@ -532,8 +554,7 @@ TEST(PageContext, AShortBarlineOverTheMiddleOfTheStaffIsABarline)
         FindBarlinesOnCommittedPage(ctx, "short-barline-over-the-middle-lines-verovio-300dpi-g4.tif", 1));
     const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
     ASSERT_EQ(list.Count() - 1, 2);
-    EXPECT_NEAR(list.cells[1].left, 196, 3);
-    EXPECT_TRUE(list.cells[1].kind & kBarThin);
+    ExpectCellAt(list, 1, 196, kBarThin);
 }
 
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
