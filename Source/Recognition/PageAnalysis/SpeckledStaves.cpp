@@ -1733,6 +1733,47 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
         m.strokes = int(seen.size());
         return m;
     };
+    // The rows fitted to the marks (least squares of y = top + slope x +
+    // line sp; the slant held level unless slanted), over the marks inside
+    // the strokes where they show two lines or more: a stroke's end lies a
+    // row or two off its line's middle. False where the marks leave the
+    // rows open.
+    auto fit = [&](const std::vector<std::pair<std::size_t, int>>& marks, bool slanted, int x, Comb& fitted) {
+        int innerLines = 0;
+        for (const auto& [k, line] : marks)
+            innerLines |= bumps[k].end ? 0 : 1 << line;
+        const bool innerOnly = std::popcount(unsigned(innerLines)) >= 2;
+        double m[3][4] = {};
+        for (const auto& [k, line] : marks) {
+            if (innerOnly && bumps[k].end)
+                continue;
+            const double v[3] = {1.0, slanted ? double(bumps[k].x) : 0.0, double(line)};
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    m[r][c] += v[r] * v[c];
+                m[r][3] += v[r] * bumps[k].y;
+            }
+        }
+        if (!slanted)
+            m[1][1] = 1; // slope 0
+        for (int c = 0; c < 3; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < 3; ++r)
+                if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
+                    pivot = r;
+            if (std::abs(m[pivot][c]) < 1e-9)
+                return false;
+            std::swap(m[c], m[pivot]);
+            for (int r = 0; r < 3; ++r)
+                if (r != c) {
+                    const double f = m[r][c] / m[c][c];
+                    for (int q = c; q < 4; ++q)
+                        m[r][q] -= f * m[c][q];
+                }
+        }
+        fitted = Comb{m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2], x};
+        return true;
+    };
     for (;;) {
         // Five rows a space apart through the marks: the space from two
         // marks of one stroke (a barline's two ends four spaces apart, or
@@ -1775,48 +1816,9 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
             int left = width, right = 0;
             for (const auto& [k, line] : bestMatch.marks)
                 left = std::min(left, bumps[k].x), right = std::max(right, bumps[k].x);
-            const bool slanted = right - left >= 4 * best.sp;
-            // Normal equations of y = top + slope x + line sp, over the
-            // marks inside the strokes where they show two lines or more:
-            // a stroke's end lies a row or two off its line's middle.
-            int innerLines = 0;
-            for (const auto& [k, line] : bestMatch.marks)
-                innerLines |= bumps[k].end ? 0 : 1 << line;
-            const bool innerOnly = std::popcount(unsigned(innerLines)) >= 2;
-            double m[3][4] = {};
-            for (const auto& [k, line] : bestMatch.marks) {
-                if (innerOnly && bumps[k].end)
-                    continue;
-                const double v[3] = {1.0, slanted ? double(bumps[k].x) : 0.0, double(line)};
-                for (int r = 0; r < 3; ++r) {
-                    for (int c = 0; c < 3; ++c)
-                        m[r][c] += v[r] * v[c];
-                    m[r][3] += v[r] * bumps[k].y;
-                }
-            }
-            if (!slanted)
-                m[1][1] = 1; // slope 0
-            bool solved = true;
-            for (int c = 0; c < 3 && solved; ++c) {
-                int pivot = c;
-                for (int r = c + 1; r < 3; ++r)
-                    if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
-                        pivot = r;
-                if (std::abs(m[pivot][c]) < 1e-9) {
-                    solved = false;
-                    break;
-                }
-                std::swap(m[c], m[pivot]);
-                for (int r = 0; r < 3; ++r)
-                    if (r != c) {
-                        const double f = m[r][c] / m[c][c];
-                        for (int q = c; q < 4; ++q)
-                            m[r][q] -= f * m[c][q];
-                    }
-            }
-            if (!solved)
+            Comb fitted;
+            if (!fit(bestMatch.marks, right - left >= 4 * best.sp, best.x, fitted))
                 break;
-            const Comb fitted{m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2], best.x};
             if (fitted.sp < minSpacing || fitted.sp > maxSpacing || std::abs(fitted.slope) > 0.035)
                 break;
             Match again = match(fitted);
@@ -1826,6 +1828,65 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
         }
         if (bestMatch.marks.size() < 6 || bestMatch.inner < 2 || bestMatch.lines < 5 || bestMatch.strokes < 2)
             break;
+        // The fit leans toward whatever marks lie near the rows: on a staff
+        // a page's turn left slanted, a letter's strokes before it (its
+        // part's name) pulled the slant the wrong way, and the lines drifted
+        // off the barlines' marks by rows. The rows are tilted instead to
+        // where most marks lie within a pixel of them, each line kept on the
+        // marks it had: every two marks inside strokes four spaces or more
+        // apart give a tilt; the marks on the best are fitted again. (A
+        // staff's band holds a hundred marks or so; the search, cubic in
+        // them, is left out where hundreds more stand in it.)
+        {
+            std::vector<std::size_t> band;
+            std::vector<int> bandLine;
+            for (std::size_t k = 0; k < bumps.size(); ++k) {
+                if (used[k] || std::abs(bumps[k].x - best.x) > 40 * best.sp)
+                    continue;
+                const int line = int(std::lround((bumps[k].y - best.top - best.slope * bumps[k].x) / best.sp));
+                if (line >= -1 && line <= 5)
+                    band.push_back(k), bandLine.push_back(line);
+            }
+            auto onRows = [&](const Comb& c, std::vector<std::pair<std::size_t, int>>* marks) {
+                int n = 0;
+                for (std::size_t k : band) {
+                    const double off = bumps[k].y - c.top - c.slope * bumps[k].x;
+                    const int line = int(std::lround(off / c.sp));
+                    if (line < 0 || line > 4 || std::abs(off - line * c.sp) > 1.0)
+                        continue;
+                    ++n;
+                    if (marks != nullptr)
+                        marks->emplace_back(k, line);
+                }
+                return n;
+            };
+            const int had = onRows(best, nullptr);
+            int most = had;
+            Comb tilted = best;
+            for (std::size_t a = 0; a < band.size() && band.size() <= 400; ++a)
+                for (std::size_t b = 0; b < band.size(); ++b) {
+                    const Bump &p = bumps[band[a]], &q = bumps[band[b]];
+                    const int lp = bandLine[a], lq = bandLine[b];
+                    if (p.end || q.end || q.x - p.x < 4 * best.sp || lp < 0 || lp > 4 || lq < 0 || lq > 4)
+                        continue;
+                    const double slope = (q.y - p.y - (lq - lp) * best.sp) / (q.x - p.x);
+                    if (std::abs(slope) > 0.035)
+                        continue;
+                    const Comb c{p.y - slope * p.x - lp * best.sp, slope, best.sp, best.x};
+                    const int n = onRows(c, nullptr);
+                    if (n > most)
+                        most = n, tilted = c;
+                }
+            if (most > had) {
+                std::vector<std::pair<std::size_t, int>> marks;
+                onRows(tilted, &marks);
+                Comb fitted;
+                if (fit(marks, true, best.x, fitted) && fitted.sp >= minSpacing && fitted.sp <= maxSpacing &&
+                    std::abs(fitted.slope) <= 0.035)
+                    tilted = fitted;
+                best = tilted;
+            }
+        }
         int left = width, right = 0;
         for (const auto& [k, line] : bestMatch.marks)
             left = std::min(left, bumps[k].x), right = std::max(right, bumps[k].x);

@@ -107,7 +107,8 @@ std::vector<SpeckledStaff> FindBarlineStaves(const CRunImage& image, int dpi, co
 // A staff is five rows a space apart (the space read between two marks of
 // one stroke), fitted to the marks on them along one slant, on which six
 // marks or more of two strokes or more lie, on each of its lines and two of
-// them inside a stroke at least; it reaches as far as its band holds ink.
+// them inside a stroke at least, then tilted to the slant most of its marks
+// lie on within a pixel; it reaches as far as its band holds ink.
 // Top to bottom; empty when none (or when the page holds thousands of
 // such marks).
 // On a page the shears turned level (turn), rows are read as

@@ -463,3 +463,37 @@ TEST(BumpStaves, LeaningBarlinesOfATurnedPageGiveTheStaffItsTopLine)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+
+TEST(BumpStaves, LettersBeforeASlantedStaffDoNotTiltItsLines)
+{
+    // A 400 dpi staff (space 17) whose lines a scan took away whole,
+    // falling a row in 70 columns, its four barlines widened where the
+    // lines crossed them; before it, the upright strokes of its part's
+    // name, whose serifs widen them on two rows that lie level. The fit
+    // through all those marks leaned toward the letters and the lines
+    // drifted off the barlines' marks; they run through them.
+    TestPage page(1300, 400);
+    const double space = 17, slope = 1.0 / 70;
+    auto top = [&](int x) { return 124 + slope * (x - 600); };
+    for (const int x : {600, 750, 900, 1050}) {
+        const int t = int(std::lround(top(x)));
+        page.Fill(x, t, x + 3, t + 4 * int(space) + 1);
+        for (int j = 1; j < 4; ++j)
+            page.Fill(x - 1, t + j * int(space) - 1, x + 4, t + j * int(space) + 1);
+    }
+    const int serifs[] = {141, 147, 158, 138, 152, 141, 156};
+    for (int k = 0; k < 7; ++k) {
+        const int x = 150 + 30 * k;
+        page.Fill(x, 134, x + 3, 163);
+        page.Fill(x - 1, serifs[k] - 1, x + 4, serifs[k] + 1);
+    }
+    const std::vector<SpeckledStaff> staves = FindBumpStaves(page.Runs(), 400);
+    ASSERT_EQ(staves.size(), 1u);
+    for (const int x : {600, 1050})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(staves[0].Y(j, x), top(x) + j * space, 1.0) << "line " << j << " at " << x;
+}
+
+} // namespace qv::test
