@@ -199,12 +199,14 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             // staves' own lines: a reading that loses one is not taken.
             // It adds a staff, or makes a line the scan left whole of one
             // (read as a one-line staff) a staff of five with no more.
-            auto reading = std::make_unique<StaffTable>();
-            lines.WriteStaffTable(*reading);
-            const bool more = lines.Staves().size() > std::size_t(staffTable->staffCount) ||
-                              (lines.Staves().size() == std::size_t(staffTable->staffCount) &&
-                               MeasureWholeStaves(*reading).total > MeasureWholeStaves(*staffTable).total);
-            read = more && EveryStaffStillRead(*reading, *staffTable);
+            const std::size_t count = lines.Staves().size(), had = std::size_t(staffTable->staffCount);
+            read = count >= had;
+            if (read) {
+                auto reading = std::make_unique<StaffTable>();
+                lines.WriteStaffTable(*reading);
+                read = (count > had || MeasureWholeStaves(*reading).total > MeasureWholeStaves(*staffTable).total) &&
+                       EveryStaffStillRead(*reading, *staffTable);
+            }
         }
         if (read) {
             *staffTable = StaffTable{};
