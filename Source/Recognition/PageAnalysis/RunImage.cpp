@@ -257,13 +257,21 @@ void CRunImage::CopyRowBits(const uint8_t* bits)
     const int height = info_->height;
     const int bytesPerRow = info_->bytesPerRow;
     wordsPerRow_ = (bytesPerRow + 7) / 8;
-    // Every word is written below.
+    // Every word is written below: the row's whole words, then the half
+    // word that ends a row of 4 bytes past a multiple of 8 (BlackWord's).
     rowBits_.resize(std::size_t(wordsPerRow_) * height);
+    const int wholeWords = bytesPerRow / 8;
+    const uint64_t flip = info_->polarity != 0 ? ~uint64_t(0) : 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
         uint64_t* out = rowBits_.data() + std::size_t(y) * wordsPerRow_;
-        for (int k = 0; k < wordsPerRow_; ++k)
-            out[k] = BlackWord(row, k, bytesPerRow, info_->polarity);
+        for (int k = 0; k < wholeWords; ++k) {
+            uint64_t word;
+            std::memcpy(&word, row + 8 * k, 8);
+            out[k] = __builtin_bswap64(word) ^ flip;
+        }
+        if (wholeWords < wordsPerRow_)
+            out[wholeWords] = BlackWord(row, wholeWords, bytesPerRow, info_->polarity);
     }
 }
 
@@ -295,11 +303,28 @@ inline int CountInWords(const uint64_t* row, int first, int last, uint64_t head,
     return total;
 }
 
+// The rows' counts: a rectangle within one word costs a masked count a row,
+// and a wider one's inner words are counted four a step.
 [[gnu::target("popcnt")]] void CountRowsByInstruction(const uint64_t* row, std::size_t stride, int rows, int first,
                                                      int last, uint64_t head, uint64_t tail, int32_t* counts)
 {
-    for (int i = 0; i < rows; ++i, row += stride)
-        counts[i] = CountInWordsByInstruction(row, first, last, head, tail);
+    if (first == last) {
+        const uint64_t mask = head & tail;
+        for (int i = 0; i < rows; ++i, row += stride)
+            counts[i] = __builtin_popcountll(row[first] & mask);
+        return;
+    }
+    for (int i = 0; i < rows; ++i, row += stride) {
+        int total = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
+        const uint64_t* w = row + first + 1;
+        const uint64_t* end = row + last;
+        for (; end - w >= 4; w += 4)
+            total += __builtin_popcountll(w[0]) + __builtin_popcountll(w[1]) + __builtin_popcountll(w[2]) +
+                     __builtin_popcountll(w[3]);
+        for (; w < end; ++w)
+            total += __builtin_popcountll(*w);
+        counts[i] = total;
+    }
 }
 
 const bool kHasPopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") != 0);
@@ -602,17 +627,24 @@ int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handl
         // it (white before the row): a word's changes are its bits against
         // the bits shifted in from the left, one step per boundary.
         uint64_t before = 0; // the pixel left of the current word, in bit 63
-        for (int k = 0, x = 0; x < length; ++k, x += 64) {
-            const uint64_t word = words(y, k);
-            uint64_t changes = word ^ ((word >> 1) | before);
-            if (x + 64 > length)
-                changes &= ~uint64_t(0) << (x + 64 - length);
+        auto boundaries = [&](uint64_t changes, int x) {
             while (changes != 0) {
                 const int bit = __builtin_clzll(changes);
                 *out++ = int16_t(x + bit);
                 changes &= ~(uint64_t(1) << (63 - bit));
             }
-            before = (word >> (64 - std::min(64, length - x))) << 63;
+        };
+        int k = 0, x = 0;
+        for (; x + 64 <= length; ++k, x += 64) {
+            const uint64_t word = words(y, k);
+            boundaries(word ^ ((word >> 1) | before), x);
+            before = word << 63;
+        }
+        // A row of 4 bytes past a multiple of 8 ends in half a word.
+        if (x < length) {
+            const uint64_t word = words(y, k);
+            boundaries((word ^ ((word >> 1) | before)) & (~uint64_t(0) << (x + 64 - length)), x);
+            before = (word >> (x + 64 - length)) << 63;
         }
         // The last run ends at the row's end; a row ending white closes with
         // an empty black run there.
