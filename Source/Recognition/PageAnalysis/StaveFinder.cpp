@@ -3968,6 +3968,11 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
 {
     const int height = image.Height();
     const int longest = thickness + std::max(1, thickness / 2);
+    // A run a row thicker than a line, where this line and the next staff's
+    // outer line ran into one band: this line covers the band's rows on its
+    // own side, and its middle lies half a line in from it.
+    const bool inBand = band != 0;
+    const double line = std::abs(band), bandFrom = line + 0.5, bandTo = 2 * line + 1;
     for (int c = std::max(0, from); c <= std::min(image.Width() - 1, to); ++c) {
         const int16_t* rec = image.ColumnRecord(c);
         if (rec == nullptr)
@@ -3986,11 +3991,7 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
         if (!found)
             continue;
         double middle = (start + end) / 2.0;
-        // A run a row thicker than a line, where this line and the next
-        // staff's outer line ran into one band: this line covers the band's
-        // rows on its own side, and its middle lies half a line in from it.
-        if (const double line = std::abs(band);
-            band != 0 && end - start > line + 0.5 && end - start <= 2 * line + 1)
+        if (inBand && end - start > bandFrom && end - start <= bandTo)
             middle = band < 0 ? start + line / 2.0 : end - line / 2.0;
         else if (end - start > longest)
             continue;
