@@ -3979,17 +3979,21 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
             continue;
         const double expected = fitted + slope * (c - x);
         const int row = int(std::floor(expected));
-        int start = 0, end = 0;
-        bool found = false;
+        // The first of the three rows whose pixel is black, read from the
+        // rows' bits: only that run is searched for in the column's runs
+        // (on a scan's broken lines many columns have none of the three).
+        int black = -1;
         for (int d : {0, -1, 1}) {
             const int q = row + d;
-            if (q >= 0 && q < height && CRunImage::RunAt(rec, q, height, start, end) == 0) {
-                found = true;
+            if (q >= 0 && q < height && image.PixelIsBlack(c, q)) {
+                black = q;
                 break;
             }
         }
-        if (!found)
+        if (black < 0)
             continue;
+        int start = 0, end = 0;
+        CRunImage::RunAt(rec, black, height, start, end);
         double middle = (start + end) / 2.0;
         if (inBand && end - start > bandFrom && end - start <= bandTo)
             middle = band < 0 ? start + line / 2.0 : end - line / 2.0;
