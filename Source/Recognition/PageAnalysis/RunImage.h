@@ -103,6 +103,25 @@ public:
     {
         return ((rowBits_[std::size_t(y) * std::size_t(wordsPerRow_) + std::size_t(x / 64)] >> (63 - x % 64)) & 1) != 0;
     }
+    // Whether CountBlackInRow(y, from, to) > 0, without the count: the row's
+    // words are only tested until one holds ink.
+    bool RowHasBlack(int y, int from, int to) const
+    {
+        if (from >= to)
+            return false;
+        const uint64_t* row = rowBits_.data() + std::size_t(y) * std::size_t(wordsPerRow_);
+        const int first = from / 64, last = (to - 1) / 64;
+        const uint64_t head = ~uint64_t(0) >> (from % 64);
+        const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+        if (first == last)
+            return (row[first] & head & tail) != 0;
+        if ((row[first] & head) != 0 || (row[last] & tail) != 0)
+            return true;
+        for (int k = first + 1; k < last; ++k)
+            if (row[k] != 0)
+                return true;
+        return false;
+    }
     // counts[y - top] = CountBlackInRow(y, from, to) for top <= y < bottom.
     void CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const;
     // Adds to counts[x - from] the black pixels of column x in rows

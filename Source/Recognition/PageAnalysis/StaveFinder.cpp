@@ -702,10 +702,9 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
                 // The piece keeps the rows from its first to its last with
                 // ink in its columns: only the rows at its ends are counted.
                 IntRect piece{span.left + u, band.top, span.left + j, band.bottom};
-                while (piece.top < piece.bottom && runImage_->CountBlackInRow(piece.top, piece.left, piece.right) == 0)
+                while (piece.top < piece.bottom && !runImage_->RowHasBlack(piece.top, piece.left, piece.right))
                     ++piece.top;
-                while (piece.bottom > piece.top &&
-                       runImage_->CountBlackInRow(piece.bottom - 1, piece.left, piece.right) == 0)
+                while (piece.bottom > piece.top && !runImage_->RowHasBlack(piece.bottom - 1, piece.left, piece.right))
                     --piece.bottom;
                 if (!piece.IsEmpty())
                     pieces_.push_back(piece);

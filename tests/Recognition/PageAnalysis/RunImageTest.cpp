@@ -300,6 +300,7 @@ TEST(RunImage, RowRecordsAndRowCountsAgreeWithTheBitsAtEveryRowWidth)
                 for (int x = a; x < b; ++x)
                     inSpan += black(x, y) ? 1 : 0;
                 ASSERT_EQ(runs.CountBlackInRow(y, a, b), inSpan) << "width " << c.width << " row " << y;
+                ASSERT_EQ(runs.RowHasBlack(y, a, b), inSpan > 0) << "width " << c.width << " row " << y << " " << a;
             }
         }
         const ShortRect all{0, 0, int16_t(c.width), int16_t(height)};
