@@ -686,32 +686,30 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
             d[j] = int16_t(bandCounts_[std::size_t(j)]);
         if (!IsLineBand(band, grown, bandCounts_.data()))
             continue;
-        int u = -1;
-        for (int j = 0; j <= Wd; ++j) {
-            if (u >= 0) {
-                const int length = j - u;
-                bool goesOn = j < Wd && d[j] != 0;
-                if (goesOn && length > 2)
-                    goesOn = Similar(d[j - 2], d[j]);
-                if (goesOn && length > 1)
-                    goesOn = Similar(d[j - 1], d[j]);
-                if (goesOn && length > 5)
-                    goesOn = 2 * d[j] >= bandHeight;
-                if (goesOn)
-                    continue;
-                // The piece keeps the rows from its first to its last with
-                // ink in its columns: only the rows at its ends are counted.
-                IntRect piece{span.left + u, band.top, span.left + j, band.bottom};
-                while (piece.top < piece.bottom && !runImage_->RowHasBlack(piece.top, piece.left, piece.right))
-                    ++piece.top;
-                while (piece.bottom > piece.top && !runImage_->RowHasBlack(piece.bottom - 1, piece.left, piece.right))
-                    --piece.bottom;
-                if (!piece.IsEmpty())
-                    pieces_.push_back(piece);
-                u = -1;
+        // A piece runs over inked columns while each column's count is like
+        // those of the two columns before it and, past its sixth column, is
+        // half the band's height; the column that ends it may start the next.
+        for (int j = 0; j < Wd;) {
+            while (j < Wd && d[j] == 0)
+                ++j;
+            if (j == Wd)
+                break;
+            const int u = j;
+            for (++j; j < Wd; ++j) {
+                const int v = d[j], length = j - u;
+                if (v == 0 || (length > 2 && !Similar(d[j - 2], v)) || (length > 1 && !Similar(d[j - 1], v)) ||
+                    (length > 5 && 2 * v < bandHeight))
+                    break;
             }
-            if (u < 0 && j < Wd && d[j] != 0)
-                u = j;
+            // The piece keeps the rows from its first to its last with ink in
+            // its columns: only the rows at its ends are tested.
+            IntRect piece{span.left + u, band.top, span.left + j, band.bottom};
+            while (piece.top < piece.bottom && !runImage_->RowHasBlack(piece.top, piece.left, piece.right))
+                ++piece.top;
+            while (piece.bottom > piece.top && !runImage_->RowHasBlack(piece.bottom - 1, piece.left, piece.right))
+                --piece.bottom;
+            if (!piece.IsEmpty())
+                pieces_.push_back(piece);
         }
     }
 }
