@@ -871,11 +871,14 @@ void CStaveFinder::LinkPiecesIntoLines()
     uint32_t stamp = 0;
     for (const IntRect& Q : pieces_) {
         const int hQ = Q.Height();
-        const double cyQ = (Q.top + Q.bottom) / 2.0;
+        // A piece's distance from Q is the mean of their middles' gap and
+        // their nearest edges' gap, kept in quarter rows (whole numbers).
+        const int middlesQ = Q.top + Q.bottom;
         uint32_t best = uint32_t(open.size());
-        double bestD = 2147483647.0;
+        int bestQuarters = std::numeric_limits<int>::max();
         int bestDiff = std::numeric_limits<int>::max();
         const int reach = 20 * std::max(2, hQ);
+        const int farLeft = Q.left - reach;
         ++stamp;
         seen.resize(open.size(), 0);
         candidates.clear();
@@ -903,29 +906,28 @@ void CStaveFinder::LinkPiecesIntoLines()
             const IntRect& lr = line.rect;
             // No piece of a line that ends far left of Q or lies apart
             // vertically can qualify.
-            if (lr.right < Q.left - reach || lr.top - Q.bottom >= 2 || Q.top - lr.bottom >= 2)
+            if (lr.right < farLeft || lr.top - Q.bottom >= 2 || Q.top - lr.bottom >= 2)
                 continue;
             const std::vector<int32_t>& rightSoFar = open[id].rightSoFar;
             for (std::size_t i = line.pieces.size(); i-- > 0;) {
-                if (rightSoFar[i] < Q.left - reach)
+                if (rightSoFar[i] < farLeft)
                     break;
                 const IntRect& S = line.pieces[i];
+                if (!(Q.top - S.bottom < 2 && S.top - Q.bottom < 2) || S.left > Q.left)
+                    continue;
                 const int hS = S.Height();
                 const int k = std::abs(Q.top - S.top) < 2 && std::abs(Q.bottom - S.bottom) < 2 ? 20 : 8;
-                if (!(Q.top - S.bottom < 2 && S.top - Q.bottom < 2))
-                    continue;
                 const int m = std::max(2, std::min(hS, hQ));
-                if (!(S.left <= Q.left && (Q.left < S.right || Q.left - S.right < k * m)))
+                if (!(Q.left < S.right || Q.left - S.right < k * m))
                     continue;
-                const double cyS = (S.top + S.bottom) / 2.0;
                 const int e = std::min({std::abs(S.top - Q.top), std::abs(S.bottom - Q.bottom),
                                         2 * std::min(std::abs(S.top - Q.bottom), std::abs(S.bottom - Q.top))});
-                const double d = (std::fabs(cyS - cyQ) + e) / 2.0;
-                if (d > std::min(hS, hQ) + 1)
+                const int quarters = std::abs(S.top + S.bottom - middlesQ) + 2 * e;
+                if (quarters > 4 * (std::min(hS, hQ) + 1))
                     continue;
                 const int diff = std::abs(hS - hQ);
-                if (d < bestD || (d == bestD && diff < bestDiff)) {
-                    bestD = d;
+                if (quarters < bestQuarters || (quarters == bestQuarters && diff < bestDiff)) {
+                    bestQuarters = quarters;
                     bestDiff = diff;
                     best = id;
                 }
