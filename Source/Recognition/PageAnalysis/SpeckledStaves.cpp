@@ -1834,7 +1834,10 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
         // off the barlines' marks by rows. The rows are tilted instead to
         // where most marks lie within a pixel of them, each line kept on the
         // marks it had: every two marks inside strokes four spaces or more
-        // apart give a tilt; the marks on the best are fitted again. (A
+        // apart give a tilt, with the space as read or up to 3 % wider or
+        // narrower (read from one stroke's marks, a space a pixel off puts
+        // the outer lines two pixels off theirs); the marks on the best are
+        // fitted again. (A
         // staff's band holds a hundred marks or so; the search, cubic in
         // them, is left out where hundreds more stand in it.)
         {
@@ -1869,13 +1872,19 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
                     const int lp = bandLine[a], lq = bandLine[b];
                     if (p.end || q.end || q.x - p.x < 4 * best.sp || lp < 0 || lp > 4 || lq < 0 || lq > 4)
                         continue;
-                    const double slope = (q.y - p.y - (lq - lp) * best.sp) / (q.x - p.x);
-                    if (std::abs(slope) > 0.035)
-                        continue;
-                    const Comb c{p.y - slope * p.x - lp * best.sp, slope, best.sp, best.x};
-                    const int n = onRows(c, nullptr);
-                    if (n > most)
-                        most = n, tilted = c;
+                    for (int k = 0; k < 7; ++k) {
+                        // The space as read first, then a hundredth either
+                        // way, then two, then three.
+                        const int step = (k + 1) / 2 * (k % 2 != 0 ? -1 : 1);
+                        const double sp = best.sp * (1 + 0.01 * step);
+                        const double slope = (q.y - p.y - (lq - lp) * sp) / (q.x - p.x);
+                        if (std::abs(slope) > 0.035)
+                            continue;
+                        const Comb c{p.y - slope * p.x - lp * sp, slope, sp, best.x};
+                        const int n = onRows(c, nullptr);
+                        if (n > most)
+                            most = n, tilted = c;
+                    }
                 }
             if (most > had) {
                 std::vector<std::pair<std::size_t, int>> marks;

@@ -350,3 +350,40 @@ TEST(SpeckledStavesPage, AStaffWithNoLineLeftBetweenTwoIsReadFromItsBarlines)
     for (int i : {1, 3})
         EXPECT_EQ(ctx.staffTable->entries[i].breakpoints[0].lineCount, 5) << i;
 }
+
+TEST(SpeckledStavesPage, AShortStaffReadFromItsMarksTakesTheSlantOfItsBarlineAndStems)
+{
+    // The top of a scan-like 400 dpi page by Verovio (f-24c, the rest of the
+    // page left white): one short staff whose lines the scan took away, a
+    // part's name before it, turned 1.74 degrees for a slant of 1.11 from
+    // the page's runs. Its rows, read from the marks the lines left on its
+    // barline and stems, first took a space of 17.5 for 17 and the name's
+    // slant, and ran 4.8 pixels off the truth; they lie within one and a
+    // half pixels of it over the staff's width (the marks show the slant
+    // the turn left to a third).
+    PageContext ctx;
+    ASSERT_EQ(ReadStavesOfSpeckledPage("short-staff-read-from-marks-verovio-400dpi-scan-g4.tif", ctx),
+              PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 1);
+    ASSERT_NE(ctx.deskewDegrees, 0);
+    const TruthStaffLines t{
+        340.18, 662.35, {161.22, 178.23, 195.24, 212.24, 229.25}, {155.0, 172.01, 189.01, 206.02, 223.03}};
+    const ShearTurn turn(ctx.deskewDegrees, ctx.info.width, ctx.info.height);
+    const double left = omrdev_test::TurnedPoint(turn, t.left, t.atLeft[2]).first;
+    const double right = omrdev_test::TurnedPoint(turn, t.right, t.atRight[2]).first;
+    const StaffEntry& staff = ctx.staffTable->entries[0];
+    int read = 0;
+    for (int k = 0; k < staff.breakpointCount; ++k) {
+        const StaveBreakpoint& b = staff.breakpoints[k];
+        if (b.x < left || b.x > right)
+            continue;
+        ++read;
+        ASSERT_EQ(b.lineCount, 5);
+        for (int j = 0; j < 5; ++j) {
+            const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
+            const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, b.x);
+            EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.5) << "line " << j << " at " << b.x;
+        }
+    }
+    EXPECT_GE(read, 3);
+}
