@@ -4021,11 +4021,13 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
 // clef leave too few such columns, as at a staff's ends, the window widens
 // to four times `reach`. False when it still finds too few: the fit stands.
 bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slope, int thickness, int reach,
-                       const ShearTurn* turn, double band, double& y)
+                       const ShearTurn* turn, double band, double& y, bool* nearX = nullptr)
 {
     std::vector<double> middles;
     const std::size_t enough = std::size_t(std::max(3, reach));
     LineRunMiddles(image, x, x - reach, x + reach, fitted, slope, thickness, turn, band, middles);
+    if (nearX != nullptr)
+        *nearX = middles.size() >= enough;
     // A window twice as wide adds the columns beyond the last one's ends.
     for (int r = reach; r < 4 * reach && middles.size() < enough; r *= 2) {
         LineRunMiddles(image, x, x - 2 * r, x - r - 1, fitted, slope, thickness, turn, band, middles);
@@ -4044,7 +4046,7 @@ bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slop
 
 void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int j, int thickness,
                         double meanThickness, int spacing, const ShearTurn* turn, double staffSlope,
-                        bool carryPastEnds, StaffEntry& entry)
+                        bool carryPastEnds, StaffEntry& entry, double* readNear)
 {
     const double band = line.band * meanThickness;
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
@@ -4088,8 +4090,12 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
                 FitLineAt(line, endX, reach, end, endSlope, wholeSlope))
                 y = end + staffSlope * (xs[b] - endX);
             double ink = 0;
-            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, band, ink))
+            bool nearX = false;
+            if (LineMiddleFromInk(image, xs[b], y, slope, thickness, std::max(4, spacing), turn, band, ink, &nearX)) {
                 y = ink;
+                if (nearX)
+                    readNear[b] = y;
+            }
             // The row whose middle lies nearest: the one holding y. A line
             // an even number of rows thick has its middle on the border of
             // two rows; the lower one is taken, as the truncated middle of
@@ -4114,6 +4120,38 @@ void FillBreakpointLine(const CRunImage& image, const StaveFinderLine& line, int
         }
         entry.breakpoints[b].lineY[j] = row;
     }
+}
+
+// A beam lying along an inner line of a five-line staff over several
+// spacings leaves no run as thin as the line near a breakpoint: the wider
+// window's runs and the fit through the pieces (beam and line alike) there
+// follow the beam, a row or more off the line (a slanted scan's beams lay
+// along its fourth line and read it 1.3 rows high). Where the lines above
+// and below it were read from their own ink at the breakpoint, a space
+// apart within a quarter of one, the line lies on their grid. Only between
+// the staff's ends: at its first and last breakpoints a clef or a barline
+// stands across the lines, and their rows there are the ones the clef's and
+// the notes' places were read against.
+void PlaceLinesUnderBeamsBetweenNeighbours(
+    const std::array<std::array<double, kMaxBreakpoints>, kMaxStaveLines>& readNear, int spacing, StaffEntry& entry)
+{
+    for (int b = 1; b + 1 < kMaxBreakpoints; ++b)
+        for (int j = 1; j + 1 < 5; ++j) {
+            if (!std::isnan(readNear[std::size_t(j)][std::size_t(b)]))
+                continue;
+            int above = j - 1, below = j + 1;
+            while (above >= 0 && std::isnan(readNear[std::size_t(above)][std::size_t(b)]))
+                --above;
+            while (below < 5 && std::isnan(readNear[std::size_t(below)][std::size_t(b)]))
+                ++below;
+            if (above < 0 || below >= 5)
+                continue;
+            const double top = readNear[std::size_t(above)][std::size_t(b)];
+            const double space = (readNear[std::size_t(below)][std::size_t(b)] - top) / (below - above);
+            if (4 * std::abs(space - spacing) > spacing)
+                continue;
+            entry.breakpoints[b].lineY[j] = int(std::floor(top + space * (j - above) + 1e-6));
+        }
 }
 
 // A line that a scan's dropouts left whole over only part of the staff is
@@ -4882,11 +4920,19 @@ int CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& ent
         bp.lineCount = n;
         bp.pageSpacing = pageLineSpacing_;
     }
+    // readNear[j][b]: line j's middle at breakpoint b where its own ink
+    // within a spacing of the breakpoint gave it, NaN elsewhere.
+    std::array<std::array<double, kMaxBreakpoints>, kMaxStaveLines> readNear;
+    for (auto& line : readNear)
+        line.fill(std::numeric_limits<double>::quiet_NaN());
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*runImage_, *staff.lines[std::size_t(j)], j, std::max(1, entry.lineThickness),
                                widths != 0 ? double(area) / double(widths) : 1.0, pageLineSpacing_,
-                               turn_ ? &*turn_ : nullptr, slope, turn_ || carryPastEnds_, entry);
+                               turn_ ? &*turn_ : nullptr, slope, turn_ || carryPastEnds_, entry,
+                               readNear[std::size_t(j)].data());
+    if (n == 5)
+        PlaceLinesUnderBeamsBetweenNeighbours(readNear, pageLineSpacing_, entry);
     FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n == 4)
         RestoreLostMiddleLine(entry, pageLineSpacing_);

@@ -940,6 +940,33 @@ TEST(StaveLines, AnIndentedFirstStaffOfALevelPageWhoseLinesAScanCutShortApartIsF
                        {108.1, 122.28, 136.45, 150.63, 164.8});
 }
 
+TEST(StaveLines, AnInnerLineThatBeamsLieAlongKeepsToTheGridOfTheLinesAroundIt)
+{
+    // The one short staff of a scan slanted 1.18 degrees and read level:
+    // two and three beams lie along its fourth line for five spacings and
+    // more, and no run there is as thin as a line. The wider window's runs
+    // and the fit through the pieces (beam and line alike) followed the
+    // beams, the fourth line 1.3 rows high at 200 dpi and up to 4.75 at
+    // 300 dpi, while the lines around it were read from their own ink.
+    struct Crop {
+        const char* file;
+        double x0, x1;
+        std::vector<double> left, right;
+    };
+    const std::vector<Crop> crops = {
+        {"beams-along-the-fourth-line-of-a-slanted-staff-lilypond-200dpi-scan-g4.tif", 115.95, 492.51,
+         {98.17, 112.01, 125.85, 139.68, 153.52}, {90.44, 104.28, 118.11, 131.95, 145.79}},
+        {"beams-along-the-fourth-line-of-a-slanted-staff-lilypond-300dpi-scan-g4.tif", 163.8, 728.41,
+         {137.22, 157.98, 178.72, 199.48, 220.23}, {125.63, 146.38, 167.13, 187.88, 208.64}},
+    };
+    for (const Crop& crop : crops) {
+        SCOPED_TRACE(crop.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindStavesTurnedOn(crop.file, ctx, 1));
+        ExpectLinesBetween(ctx.staffTable->entries[0], crop.x0, crop.x1, crop.left, crop.right);
+    }
+}
+
 TEST(StaveLines, EveryStaffOfALevelScanIsFoundOnceBesideRowsOfWordsAndLinesCutShortApart)
 {
     // The same scan. The words under its third staff chained the tops and
