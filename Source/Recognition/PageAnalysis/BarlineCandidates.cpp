@@ -271,7 +271,7 @@ bool CBarlinePass::DashedOverTheStaff(int left, int right)
 bool CBarlinePass::ShortLineBetweenLines(int x, int width, int top, int bottom)
 {
     const StaffEntry& e = staves_.entries[current_];
-    const int U = unit_, S = e.lineSpacing, W = e.lineThickness;
+    const int U = unit_, W = e.lineThickness;
     const StaveBreakpoint lines = LinesAt(x);
     auto lineAt = [&](int y) {
         for (int k = 0; k < lines.lineCount; ++k)
@@ -284,10 +284,16 @@ bool CBarlinePass::ShortLineBetweenLines(int x, int width, int top, int bottom)
     // page still shows (a column across them holds a pixel of each).
     if (lines.lineCount != 5 || from != 1 || to != 3 || W < lines.lineCount)
         return false;
-    // A stem has its head, its beam or its flag beside one end: within a
-    // space of either end and a space and a half beside the stroke, no
-    // column holds more than the two lines such a window crosses.
-    const int twoLines = 2 * W / lines.lineCount + U;
+    return BareEnds(x, width, top, bottom);
+}
+
+bool CBarlinePass::BareEnds(int x, int width, int top, int bottom) const
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing;
+    // A window a space and a half wide and two spaces tall crosses two
+    // lines at the most.
+    const int twoLines = 2 * e.lineThickness / std::max(LinesAt(x).lineCount, 1) + U;
     for (int end : {top, bottom})
         for (int left : {x - S - S / 2, x + width + 1}) {
             const Profile p = Columns({int16_t(left), int16_t(end - S), int16_t(left + S + S / 2 - 1),
@@ -296,6 +302,28 @@ bool CBarlinePass::ShortLineBetweenLines(int x, int width, int top, int bottom)
                 return false;
         }
     return true;
+}
+
+bool CBarlinePass::TickFromAboveTheStaff(int left, int right)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing;
+    const StaveBreakpoint lines = LinesAt(left);
+    // On lines the page still shows (a column across them holds a pixel
+    // of each).
+    if (lines.lineCount != 5 || e.lineThickness < lines.lineCount)
+        return false;
+    const int yT = lines.lineY[0];
+    ShortRect trace{int16_t(left - U), int16_t(yT - S - S / 2), int16_t(right + U), int16_t(lines.lineY[4] + U)};
+    if (!Clip(trace))
+        return false;
+    ShortPoint top, bottom;
+    TraceVerticalLine(image_, trace, S / 2, top, bottom, S);
+    // From a space above the top line to the second line, where a stem
+    // reaching the staff from a head above it runs on past the middle line.
+    if (top.y < yT - S - U || top.y > yT - S / 2 || std::abs(bottom.y - lines.lineY[1]) > U)
+        return false;
+    return BareEnds(left, right - left, top.y, bottom.y);
 }
 
 int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,

@@ -453,7 +453,8 @@ bool CBarlinePass::ScanStaff(int staff)
     }
     bool dots = false;
     for (const BarSegment& d : dotted) {
-        if (d.x < L + 2 * S || d.x + d.width > e.right || !DashedOverTheStaff(d.x, d.x + d.width))
+        if (d.x < L + 2 * S || d.x + d.width > e.right ||
+            !(DashedOverTheStaff(d.x, d.x + d.width) || TickFromAboveTheStaff(d.x, d.x + d.width)))
             continue;
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)

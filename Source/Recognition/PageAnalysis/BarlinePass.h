@@ -249,6 +249,14 @@ private:
     // row bottom is a short barline: from the second line of a five-line
     // staff to its fourth, with nothing beside either end but the lines.
     bool ShortLineBetweenLines(int x, int width, int top, int bottom);
+    // Whether the columns [left, right) hold a tick barline: a stroke from
+    // a space above the top line of a five-line staff down to its second
+    // line, with nothing beside either end but the lines.
+    bool TickFromAboveTheStaff(int left, int right);
+    // Whether within a space of either end of a stroke over columns
+    // [x, x + width), and a space and a half beside it, no column holds
+    // more than two lines' weight: a stem has its head, beam or flag there.
+    bool BareEnds(int x, int width, int top, int bottom) const;
     int CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight);
     int QuarterCheck(int x, int width, int yT, int yB, int m5) const;
     // The column profile of rect (page columns), its max (0 when empty).

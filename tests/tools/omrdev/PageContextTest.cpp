@@ -500,22 +500,6 @@ TEST(PageContext, ABarlineAScanBrokeIntoBeadsOverTheLowestSpaceIsABarline)
         EXPECT_NEAR(found[i], printed[i], 4);
 }
 
-TEST(PageContext, TheHeavyLineOfAFinalBarlineAtTheStaffsEndIsABarline)
-{
-    // The last staff of a scan-like 400 dpi page by Verovio (f-13a), a
-    // third of the page wide, ending in a final barline. Right of the heavy
-    // line lies paper past the lines' ends, left of it the gap to the thin
-    // line holds the lines: the flanks differed by the lines' weight and the
-    // heavy line was rejected as a stroke with ink beside it.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(
-        FindBarlinesOnCommittedPage(ctx, "final-barline-ending-a-short-staff-verovio-400dpi-scan-g4.tif", 1));
-    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
-    ASSERT_EQ(list.Count() - 1, 3);
-    ExpectCellAt(list, 2, 396, kBarThin);
-    ExpectCellAt(list, 3, 406, kBarThick);
-}
-
 TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
 {
     // Bars of a page of barline styles (f-46a), both engravers: a dotted
@@ -544,17 +528,45 @@ TEST(PageContext, DottedAndDashedBarlinesAreBarlines)
     }
 }
 
-TEST(PageContext, AShortBarlineOverTheMiddleOfTheStaffIsABarline)
+TEST(PageContext, ShortTickAndFinalBarlinesAreBarlines)
 {
-    // Bars 10-12 of f-46a by Verovio: a short barline from the second line
-    // to the fourth, then the final thin line. Shorter than the staff, it
-    // was taken for a stem; a stem has its head, beam or flag beside an end.
-    PageContext ctx;
-    ASSERT_NO_FATAL_FAILURE(
-        FindBarlinesOnCommittedPage(ctx, "short-barline-over-the-middle-lines-verovio-300dpi-g4.tif", 1));
-    const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
-    ASSERT_EQ(list.Count() - 1, 2);
-    ExpectCellAt(list, 1, 196, kBarThin);
+    struct Cell {
+        int index, x, kind;
+    };
+    struct Case {
+        const char* file;
+        int count;
+        std::vector<Cell> cells;
+    } cases[] = {
+        // Bars 10-12 of f-46a by Verovio: a short barline from the second
+        // line to the fourth, then the final thin line. Shorter than the
+        // staff, it was taken for a stem; a stem has its head, beam or flag
+        // beside an end.
+        {"short-barline-over-the-middle-lines-verovio-300dpi-g4.tif", 2, {{1, 196, kBarThin}}},
+        // Bars 7-11 of f-46a by Verovio: a double heavy barline, a tick
+        // barline (from a space above the top line down to the second line),
+        // then a short one. Over the staff the tick holds one space of ink,
+        // too little for a candidate of the scan; a stem reaching the staff
+        // from a head above it runs on past the middle line and has its head
+        // at an end.
+        {"tick-barline-from-above-the-staff-verovio-300dpi-g4.tif", 4, {{3, 702, kBarThin}, {4, 946, kBarThin}}},
+        // The last staff of a scan-like 400 dpi page by Verovio (f-13a), a
+        // third of the page wide, ending in a final barline. Right of the
+        // heavy line lies paper past the lines' ends, left of it the gap to
+        // the thin line holds the lines: the flanks differed by the lines'
+        // weight and the heavy line was rejected as a stroke with ink beside
+        // it.
+        {"final-barline-ending-a-short-staff-verovio-400dpi-scan-g4.tif", 3, {{2, 396, kBarThin}, {3, 406, kBarThick}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PageContext ctx;
+        ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(ctx, c.file, 1));
+        const StaveBarlineList& list = ctx.onStaffBarlines->lists[0];
+        ASSERT_EQ(list.Count() - 1, c.count);
+        for (const Cell& cell : c.cells)
+            ExpectCellAt(list, cell.index, cell.x, cell.kind);
+    }
 }
 
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
