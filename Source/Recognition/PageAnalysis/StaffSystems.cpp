@@ -223,6 +223,15 @@ bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi, Syste
         return ColumnWindow(image, buffer, left, top, right, bottom);
     };
     auto space = [](const StaffEntry& e) { return std::max(e.lineSpacing, 1); };
+    // Whole staves set less than two spaces apart, one under the other: the
+    // clefs of both reach into the gap between them and beside the other's
+    // start. (The parts of a staff a scan broke apart lie closer still.)
+    auto packed = [&](const StaffEntry& upper, const StaffEntry& lower) {
+        const StaveBreakpoint& ub = upper.breakpoints[0];
+        const StaveBreakpoint& lb = lower.breakpoints[0];
+        return ub.lineCount >= 5 && lb.lineCount >= 5 &&
+               LineY(lb, 0) - LastLine(ub) < 2 * std::max(space(upper), space(lower));
+    };
 
     // Left ends: a tall vertical element at a staff's start (the system's
     // opening line, a bracket or a brace) becomes its left end.
@@ -234,7 +243,12 @@ bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi, Syste
         const StaveBreakpoint& b = e.breakpoints[0];
         const int S = space(e), w = b.x;
         const int twoAndHalf = 2 * S + 2 * S / 4;
-        const ColumnWindow a = window(w - S, LineY(b, 0) - 2 * S, w + S, LineY(b, 3));
+        // A packed staff's start is looked for only up to where its lines
+        // begin: a C clef's bar, or the clef of the staff above, stands
+        // within a space of it.
+        const bool close =
+            (i > 0 && packed(table.entries[i - 1], e)) || (i + 1 < count && packed(e, table.entries[i + 1]));
+        const ColumnWindow a = window(w - S, LineY(b, 0) - 2 * S, w + (close ? U : S), LineY(b, 3));
         if (a.Max() < twoAndHalf) {
             e.left = a.RightmostBelow(std::max(U, 2));
         } else {
@@ -265,12 +279,10 @@ bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi, Syste
         const int sMax = std::max(space(upper), space(lower));
         const int gap = LineY(lb, 0) - LastLine(ub);
         const int g = std::max(0, gap - 2 * sMax);
-        // Whole staves packed less than two spaces apart have their clefs
-        // reach into the gap between them, as thick there as a joining line:
-        // the line is looked for only up to where the staves' lines begin.
-        // (The parts of a staff a scan broke apart lie closer still.)
-        const bool packed = gap < 2 * sMax && ub.lineCount >= 5 && lb.lineCount >= 5;
-        const int reach = packed ? U : 2 * sMax;
+        // Between packed staves the clefs fill the gap as thick as a joining
+        // line: the line is looked for only up to where the staves' lines
+        // begin.
+        const int reach = packed(upper, lower) ? U : 2 * sMax;
         const ColumnWindow w = window(std::max(U, std::min(upper.left, lower.left) - 2 * sMax), LastLine(ub) + g / 4,
                                       std::max(upper.left, lower.left) + reach, LineY(lb, 0) - g / 4);
         const int D = std::max(LineY(lb, 0) - g / 4 - (LastLine(ub) + g / 4), 0);

@@ -870,6 +870,11 @@ TEST(StaveLines, StavesPackedASpaceAndAThirdApartAreFoundAsDrawnWhereTheirOuterL
                            {12.87, 98.59, 205.06, 311.53, 422.36, 533.20, 644.03, 750.50, 836.22, 942.69, 1049.16,
                             1155.64, 1262.11, 1347.83, 1454.30, 1540.02, 1646.49, 1757.33, 1843.04, 1928.76, 2014.48},
                            20.756, 1.0);
+    // Every staff begins at the opening line (x 295), the one with a C
+    // clef, whose thick bar stands within a space of it, and the staff
+    // under it too: both began at that bar.
+    for (int i = 0; i < ctx.staffTable->staffCount; ++i)
+        EXPECT_NEAR(ctx.staffTable->entries[i].left, 295, 20.756 / 4) << "staff " << i;
 }
 
 TEST(StaveLines, PackedStavesOfAScanAreReadInOrderFromTheirOpeningLineEachFromItsSideOfABand)
