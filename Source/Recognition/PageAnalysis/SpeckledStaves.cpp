@@ -1036,22 +1036,26 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
                 const double y = weight > 0 ? double(sum) / double(weight) : double(r);
                 staff.lineY[i] = y - margin - t * middle;
             }
-            // The ends: the outermost specks on the lines in the end strips.
+            // The ends: the outermost specks on the lines in the end strips
+            // (the runs are in column order, so only theirs are read).
             staff.left = std::min(width - 1, (last + 1) * stripWidth);
             staff.right = first * stripWidth;
-            for (const SpeckRun& r : runs) {
-                const int k = r.x / stripWidth;
-                if (k != first && k != last)
-                    continue;
-                const double y = double(r.y) - t * r.x;
-                const bool onLine = std::any_of(std::begin(staff.lineY), std::end(staff.lineY),
-                                                [&](double ly) { return std::abs(y - ly) <= 1.5; });
-                if (!onLine)
-                    continue;
-                if (k == first)
-                    staff.left = std::min(staff.left, int(r.x));
-                if (k == last)
-                    staff.right = std::max(staff.right, int(r.x));
+            for (const int k : {first, last}) {
+                if (k == last && last == first)
+                    break;
+                auto r = std::lower_bound(runs.begin(), runs.end(), k * stripWidth,
+                                          [](const SpeckRun& run, int x) { return run.x < x; });
+                for (; r != runs.end() && r->x < (k + 1) * stripWidth; ++r) {
+                    const double y = double(r->y) - t * r->x;
+                    const bool onLine = std::any_of(std::begin(staff.lineY), std::end(staff.lineY),
+                                                    [&](double ly) { return std::abs(y - ly) <= 1.5; });
+                    if (!onLine)
+                        continue;
+                    if (k == first)
+                        staff.left = std::min(staff.left, int(r->x));
+                    if (k == last)
+                        staff.right = std::max(staff.right, int(r->x));
+                }
             }
             if (staff.right - staff.left < 12 * sp)
                 continue;
