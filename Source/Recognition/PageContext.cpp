@@ -50,6 +50,7 @@
 #include "Score/Rest.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -552,17 +553,30 @@ bool PageContext::MeasureStretch(int staff, int k, StaffStretch& stretch) const
 bool PageContext::StartEngine()
 {
     // The engine reads a grey page, row 0 at the top; the bitmap is 1-bit
-    // and bottom-up.
+    // and bottom-up, its leftmost pixel in a byte's high bit. A whole byte
+    // of the bitmap gives its eight grey pixels at once.
+    static const std::array<std::array<uint8_t, 8>, 256> kGreyOfByte = [] {
+        std::array<std::array<uint8_t, 8>, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            for (int k = 0; k < 8; ++k)
+                table[byte][k] = (byte & (0x80 >> k)) ? 255 : 0;
+        return table;
+    }();
     std::vector<uint8_t> grey(std::size_t(info.width) * info.height);
+    const int wholeBytes = info.width / 8;
     for (int y = 0; y < info.height; ++y) {
         const uint8_t* row = bits.data() + std::size_t(info.height - 1 - y) * info.bytesPerRow;
-        for (int x = 0; x < info.width; ++x)
-            grey[std::size_t(y) * info.width + std::size_t(x)] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+        uint8_t* out = grey.data() + std::size_t(y) * info.width;
+        for (int b = 0; b < wholeBytes; ++b)
+            std::memcpy(out + 8 * b, kGreyOfByte[row[b]].data(), 8);
+        for (int x = 8 * wholeBytes; x < info.width; ++x)
+            out[x] = kGreyOfByte[row[x / 8]][x % 8];
     }
     engine_ = std::make_unique<glyphon::Glyphon>();
-    engineImage = grey;
+    // The engine copies the page it starts on: the kept copy is this one.
+    engineImage = std::move(grey);
     try {
-        glyphon::StartPage(*engine_, glyphon::MakePageImage(grey.data(), info.width, info.height, info.width));
+        glyphon::StartPage(*engine_, glyphon::MakePageImage(engineImage.data(), info.width, info.height, info.width));
     } catch (...) {
         engine_.reset();
         engine = nullptr;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,35 @@ TEST(PageContext, PagesWithoutStavesAreNotRecognised)
     EXPECT_EQ(ctx.FindStaves(), PageContext::StaveResult::NoStaves);
     EXPECT_FALSE(ctx.SetPage(800, 600, 0, 0, std::vector<uint8_t>(10, 0xFF)));
     EXPECT_FALSE(ctx.SetPage(40000, 600, 0, 0, {}));
+}
+
+// The classifier engine's page is the bitmap turned top-down, a byte a
+// pixel: paper (a set bit) 255, ink 0, up to the last pixel of a row whose
+// width is no multiple of eight.
+TEST(PageContext, TheEnginesGreyPageHoldsEveryPixelOfTheBitmap)
+{
+    const int height = 37;
+    for (const int width : {83, 96}) {
+        SCOPED_TRACE(width);
+        PageBitmapInfo info;
+        ASSERT_TRUE(DescribePage(info, width, height));
+        std::vector<uint8_t> bits(info.imageBytes);
+        std::mt19937 noise{unsigned(width)};
+        for (uint8_t& byte : bits)
+            byte = uint8_t(noise());
+        PageContext ctx;
+        ASSERT_TRUE(ctx.SetPage(width, height, 0, 0, std::move(bits)));
+        ASSERT_TRUE(ctx.StartEngine());
+        ASSERT_EQ(ctx.engineImage.size(), std::size_t(width) * height);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t byte = ctx.bits[std::size_t(height - 1 - y) * info.bytesPerRow + std::size_t(x / 8)];
+                const uint8_t expected = (byte & (0x80 >> (x % 8))) ? 255 : 0;
+                wrong += ctx.engineImage[std::size_t(y) * width + std::size_t(x)] != expected ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 namespace {
