@@ -5,6 +5,7 @@
 #include <CImg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -333,16 +334,19 @@ bool Image::IsMostlyDark() const
 {
     if (!data_)
         return false;
-    std::size_t light = 0;
-    std::size_t dark = 0;
+    // A sample is light where its high bit is set: eight samples are
+    // counted at once, a word's high bits.
     const std::size_t count = std::size_t(width_) * height_;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (data_[i] & 0x80)
-            ++light;
-        else
-            ++dark;
+    std::size_t light = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data_ + i, sizeof word);
+        light += std::size_t(std::popcount(word & 0x8080808080808080u));
     }
-    return light < dark;
+    for (; i < count; ++i)
+        light += (data_[i] & 0x80) ? 1 : 0;
+    return light < count - light;
 }
 
 std::unique_ptr<Image> Image::ScaleGray(int a, int b, bool keepAspect) const

@@ -67,6 +67,13 @@ TEST(EngineImage, DarknessTestAndInversion)
     EXPECT_EQ(half.At(0, 0), 128);
     EXPECT_EQ(half.At(7, 7), 0);
     EXPECT_FALSE(Image().IsMostlyDark());
+    // Samples past the last whole eight count too.
+    Image odd = Gray(7, 3, 255);
+    odd.FillRect(0, 0, 7, 1, 0);
+    odd.FillRect(0, 1, 3, 1, 0); // 10 dark of 21
+    EXPECT_FALSE(odd.IsMostlyDark());
+    odd.FillRect(6, 2, 1, 1, 0); // the last one: 11 of 21
+    EXPECT_TRUE(odd.IsMostlyDark());
 }
 
 TEST(EngineImage, FillRectPaintsTheLowByteClippedToTheImage)
