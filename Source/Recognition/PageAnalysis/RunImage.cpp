@@ -443,34 +443,27 @@ int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int 
     return total;
 }
 
-void CRunImage::MarkColumnsWithBlack(int from, int to, int top, int bottom, int16_t* marks) const
+void CRunImage::MarkColumnsWithBlack(int from, int to, int top, int bottom, uint64_t* words) const
 {
-    // The marks of a byte's eight columns, leftmost first.
-    static const std::array<std::array<int16_t, 8>, 256> byteMarks = [] {
-        std::array<std::array<int16_t, 8>, 256> table{};
-        for (int v = 0; v < 256; ++v)
-            for (int i = 0; i < 8; ++i)
-                table[std::size_t(v)][std::size_t(i)] = int16_t((v >> (7 - i)) & 1);
-        return table;
-    }();
     if (from >= to)
         return;
-    for (int k = from / 64; k <= (to - 1) / 64; ++k) {
+    const int count = to - from, shift = from % 64, first = from / 64, last = (to - 1) / 64;
+    const int n = (count + 63) / 64;
+    std::fill(words, words + n, uint64_t(0));
+    // Each page word's columns land in two of the span's words where the
+    // span does not begin on a word's first column.
+    for (int k = first; k <= last; ++k) {
         uint64_t any = 0;
         for (int y = top; y < bottom; ++y)
             any |= rowBits_[std::size_t(y) * wordsPerRow_ + k];
-        const int x1 = std::min(to, 64 * k + 64);
-        for (int x = std::max(from, 64 * k); x < x1;) {
-            if (x % 8 == 0 && x + 8 <= x1) {
-                std::memcpy(marks + (x - from), byteMarks[std::size_t((any >> (56 - x % 64)) & 0xFF)].data(),
-                            8 * sizeof(int16_t));
-                x += 8;
-            } else {
-                marks[x - from] = int16_t((any >> (63 - x % 64)) & 1);
-                ++x;
-            }
-        }
+        const int i = k - first;
+        if (i < n)
+            words[i] |= any << shift;
+        if (shift != 0 && i > 0)
+            words[i - 1] |= any >> (64 - shift);
     }
+    if (count % 64 != 0)
+        words[n - 1] &= ~uint64_t(0) << (64 - count % 64);
 }
 
 void CRunImage::CountBlackInRows(int top, int bottom, int from, int to, int32_t* counts) const

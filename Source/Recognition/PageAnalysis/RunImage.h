@@ -131,10 +131,12 @@ public:
     // or in rows [top2, bottom2), from the same bits; a span that is empty or
     // leaves the page adds none, as its column profile would be all zero.
     int CountColumnsWithBlack(int from, int to, int top, int bottom, int top2, int bottom2) const;
-    // marks[x - from] = 1 where column x, from <= x < to, has a black pixel
-    // in rows [top, bottom), else 0: whether a column profile is non-zero,
-    // without counting. The span must lie on the page.
-    void MarkColumnsWithBlack(int from, int to, int top, int bottom, int16_t* marks) const;
+    // Which columns x, from <= x < to, have a black pixel in rows [top,
+    // bottom): whether a column profile is non-zero, without counting, a bit
+    // a column, x at bit 63 - (x - from) % 64 of words[(x - from) / 64]
+    // (leftmost first, as the rows' words hold them). The bits past `to` in
+    // the last word are clear. The span must lie on the page.
+    void MarkColumnsWithBlack(int from, int to, int top, int bottom, uint64_t* words) const;
 
     // ---- Run finds -------------------------------------------------------
     // Pixel (x, y): x becomes the start and end the end (exclusive) of the run

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,7 +20,6 @@ enum : int {
     kSlotSpanRows = 2,
     kSlotSpanColumns = 3,
     kSlotStripRows = 5,
-    kSlotBandColumns = 6,
     kSlotInkAbove = 7,
     kSlotTrim = 8,
 };
@@ -624,30 +624,35 @@ void CStaveFinder::FindPiecesInStrips()
             if (band.IsEmpty())
                 continue;
             const int columnsCount = band.Width();
-            // Only whether a column holds ink in the band matters here.
-            int16_t* columns = GetScratch(kSlotBandColumns, columnsCount);
-            runImage_->MarkColumnsWithBlack(band.left, band.right, band.top, band.bottom, columns);
-            for (int x = 0; x < columnsCount;) {
-                if (columns[x] == 0) {
-                    ++x;
-                    continue;
+            // Only whether a column holds ink in the band matters here: a
+            // bit a column. A span runs over inked columns and gaps of fewer
+            // than five empty ones.
+            bandInk_.resize(std::size_t(columnsCount + 63) / 64);
+            runImage_->MarkColumnsWithBlack(band.left, band.right, band.top, band.bottom, bandInk_.data());
+            // The first column from x on that holds ink (flip 0) or none
+            // (flip all ones), or columnsCount.
+            auto next = [&](int x, uint64_t flip) {
+                for (std::size_t i = std::size_t(x / 64); i < bandInk_.size(); ++i) {
+                    uint64_t w = bandInk_[i] ^ flip;
+                    if (i == std::size_t(x / 64))
+                        w &= ~uint64_t(0) >> (x % 64);
+                    if (w != 0)
+                        return std::min(columnsCount, int(64 * i) + std::countl_zero(w));
                 }
+                return columnsCount;
+            };
+            for (int x = next(0, 0); x < columnsCount; x = next(x, 0)) {
                 const int spanStart = x;
-                while (x < columnsCount) {
-                    if (columns[x] != 0) {
-                        ++x;
-                        continue;
-                    }
-                    bool inkAhead = false;
-                    for (int k = x; k < x + 5 && k < columnsCount; ++k)
-                        inkAhead = inkAhead || columns[k] != 0;
-                    if (!inkAhead)
+                for (;;) {
+                    x = next(x, ~uint64_t(0));
+                    if (x >= columnsCount)
                         break;
-                    ++x;
+                    const int ink = next(x, 0);
+                    if (ink - x >= 5 || ink >= columnsCount)
+                        break;
+                    x = ink;
                 }
-                // The scratch buffer of this band is reused below; keep the walk's state.
                 FindPiecesInSpan(IntRect{band.left + spanStart, band.top, band.left + x, band.bottom});
-                columns = GetScratch(kSlotBandColumns, columnsCount);
             }
         }
     }

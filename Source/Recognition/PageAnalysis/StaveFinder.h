@@ -348,7 +348,9 @@ private:
         int32_t capacity = 0;
     };
     std::array<Scratch, 9> scratch_;
-    // A span band's column counts (FindPiecesInSpan).
+    // A strip band's columns with ink, a bit each (FindPiecesInStrips), and
+    // a span band's column counts (FindPiecesInSpan).
+    std::vector<uint64_t> bandInk_;
     std::vector<int32_t> bandCounts_;
     IntRect contentRect_;
     int32_t stripCount_ = 0;

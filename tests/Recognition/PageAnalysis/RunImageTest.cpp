@@ -206,10 +206,12 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
         ASSERT_EQ(runs.CountColumnsWithBlack(left, left + w, top, top + h, below, belowEnd), inked)
             << "rect " << left << "," << top << " " << w << "x" << h << ", rows " << below << "-" << belowEnd;
         // And which of the rectangle's columns hold ink at all.
-        std::vector<int16_t> marks(static_cast<std::size_t>(w), -1);
+        const std::size_t words = std::size_t(w + 63) / 64;
+        std::vector<uint64_t> marks(words, ~uint64_t(0));
         runs.MarkColumnsWithBlack(left, left + w, top, top + h, marks.data());
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(marks[std::size_t(x)], profile[std::size_t(x)] > 0 ? 1 : 0)
+        for (int x = 0; x < int(64 * words); ++x)
+            ASSERT_EQ((marks[std::size_t(x / 64)] >> (63 - x % 64)) & 1,
+                      x < w && profile[std::size_t(x)] > 0 ? 1u : 0u)
                 << "column " << left + x << " of rect " << left << "," << top << " " << w << "x" << h;
     }
     // Column counts from the rows' bits over more rows than a byte counts.
