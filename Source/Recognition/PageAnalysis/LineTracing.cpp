@@ -139,6 +139,54 @@ void Extend(const LineAccess& access, Trace& t, int T)
     }
 }
 
+// The runs of one column read in order down from a row, as
+// CRunImage::FindRunInColumn gives them, without its search for each run:
+// the barline tracer walks every run of every column of its rectangle, and
+// a search per run cost it five times the walk.
+class ColumnRunCursor {
+public:
+    ColumnRunCursor(const CRunImage& image, int x)
+        : rec_(x >= 0 && x < image.Width() ? image.ColumnRecord(x) : nullptr), height_(image.Height())
+    {
+    }
+
+    // The run holding row y (y not above the last one asked for): false
+    // where there is none to read, as past the page's foot, or outside it.
+    bool At(int y, Run& r)
+    {
+        if (rec_ == nullptr || y < 0 || y >= height_)
+            return false;
+        const int16_t* b = rec_ + kRunRecordHeader;
+        const int n = rec_[0] - kRunRecordHeader; // boundaries, even
+        if (y < b[1]) {
+            if (y < b[0])
+                r = Run{1, 0, std::min<int>(b[0], height_)};
+            else
+                r = Run{0, b[0], std::min<int>(b[1], height_)};
+            return true;
+        }
+        // The first pair whose end exceeds y: pair ends ascend, and y only
+        // moves down, so the search goes on from the last pair found.
+        while (pair_ < n / 2 && b[2 * pair_ + 1] <= y)
+            ++pair_;
+        if (pair_ < n / 2) {
+            if (y >= b[2 * pair_])
+                r = Run{0, std::min<int>(b[2 * pair_], height_), std::min<int>(b[2 * pair_ + 1], height_)};
+            else
+                r = Run{1, std::min<int>(b[2 * pair_ - 1], height_), std::min<int>(b[2 * pair_], height_)};
+        } else {
+            const int last = std::min<int>(b[n - 1], height_);
+            r = Run{0, last, last};
+        }
+        return true;
+    }
+
+private:
+    const int16_t* rec_;
+    int height_;
+    int pair_ = 1; // pair 0 is tested on its own
+};
+
 int ContinuationThreshold(const CRunImage& image)
 {
     const int s = image.SixthInch();
@@ -183,8 +231,9 @@ int TraceVerticalLine(const CRunImage& image, const ShortRect& rect, int maxGap,
     int best = 0;
     const int top = rect.top, bottom = rect.bottom;
     for (int x = rect.left; x < rect.right; ++x) {
-        for (int y = top; y < bottom;) {
-            const Run r = access.At(x, y);
+        ColumnRunCursor column(image, x);
+        Run r;
+        for (int y = top; y < bottom && column.At(y, r);) {
             if (r.end <= r.start || r.end <= y)
                 break;
             if (r.Black()) {

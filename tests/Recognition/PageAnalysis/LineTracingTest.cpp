@@ -106,3 +106,19 @@ TEST(LineTracing, VerticalLineAndItsEligibility)
     EXPECT_EQ(top, (ShortPoint{60, 110}));
     EXPECT_EQ(bottom, (ShortPoint{60, 160}));
 }
+
+TEST(LineTracing, VerticalLineBelowManyRunsOfItsColumn)
+{
+    // Beads above and into the rectangle: its columns' runs are read from
+    // the rectangle's top, a dozen runs down their columns, and on past the
+    // beads to the line.
+    TestPage page(100, 400);
+    for (int y = 10; y < 200; y += 8)
+        page.Fill(45, y, 46, y + 4);
+    page.Fill(45, 230, 46, 310);
+    page.Fill(60, 240, 61, 300);
+    ShortPoint top, bottom;
+    TraceVerticalLine(page.Runs(), ShortRect{40, 151, 80, 320}, 0, top, bottom);
+    EXPECT_EQ(top, (ShortPoint{45, 230}));
+    EXPECT_EQ(bottom, (ShortPoint{45, 310}));
+}
