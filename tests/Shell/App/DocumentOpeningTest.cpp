@@ -106,6 +106,9 @@ TEST_F(DocumentOpeningTest, FilesDroppedBehindOneThatShowsItsProgressWaitForItAn
     // The yardstick's import shows its progress window, whose event loop
     // used to open the files dropped behind it first, inside it.
     const QString strLarge = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
+    // Without it the open would stop on its "not readable" message box, which
+    // no one here answers: the test would wait for ever instead of failing.
+    ASSERT_TRUE(QFile::exists(strLarge)) << "missing test file " << strLarge.toStdString();
     const QStringList paths = {strLarge, Score("alto.roz"), Score("bass.roz")};
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])});
