@@ -567,6 +567,14 @@ void CBarlinePass::PlaceSystemBarline(int m, int a, int b, int yr, int placeMode
             const int X = U < 3 ? 4 : 2 * U;
             kind = w <= X ? kBarThin : (w > std::max(U, 3) + 2 * X ? kBarBracketLine : kBarThick);
         }
+        // A line joining the staves crosses each of them and inks every
+        // space it crosses (dashes and dots too): a stem reaching in from a
+        // head on the staff next to it stops at its beam and leaves a space
+        // bare.
+        for (int k = 0; kind != 0 && k + 1 < lines.lineCount; ++k)
+            if (RowsWithInk({int16_t(x - 1), int16_t(lines.lineY[k] + U), int16_t(x + w + 1),
+                             int16_t(lines.lineY[k + 1] - U + 1)}) == 0)
+                kind = 0;
         *cell = BarlineCell{int16_t(x), window.top, int16_t(x + w), window.bottom, 0};
         const StaveBarlineList& list = onStaff_.lists[d];
         const bool apart = list.Count() <= 1 || std::abs(x - list.cells[list.Count() - 1].left) >= U / 2;

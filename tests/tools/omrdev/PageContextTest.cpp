@@ -599,6 +599,27 @@ TEST(PageContext, ShortTickAndFinalBarlinesAreBarlines)
     }
 }
 
+TEST(PageContext, AStemFromTheStaffAboveDownToABeamIsNoBarlineOfTheSystem)
+{
+    // The first system of f-43d by LilyPond, scan-like 200 dpi: a stem from
+    // a head on the upper staff's bottom line runs down across the gap to a
+    // beam inside the lower staff. It crosses the gap as a line joining the
+    // staves does, and the lower staff took it for a barline of the system
+    // (x 517); a barline crosses every space of each staff, the stem leaves
+    // the lowest spaces bare.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(FindBarlinesOnCommittedPage(ctx, "cross-staff-stem-down-to-a-beam-lilypond-200dpi-scan-g4.tif", 2));
+    for (int staff : {0, 1}) {
+        SCOPED_TRACE(staff);
+        const StaveBarlineList& list = ctx.onStaffBarlines->lists[staff];
+        ASSERT_EQ(list.Count() - 1, 4);
+        ExpectCellAt(list, 1, 206, kBarThin);
+        ExpectCellAt(list, 2, 624, kBarThin);
+        ExpectCellAt(list, 3, 852, kBarThin);
+        ExpectCellAt(list, 4, 859, kBarThick);
+    }
+}
+
 TEST(PageContext, ASlantedScanWhoseLevelReadingChainsLinesAcrossIsTurned)
 {
     // A scan-like 300 dpi page by Verovio of three systems of two staves,
