@@ -303,7 +303,7 @@ void FillBits(BYTE* pRow, std::int64_t nFirst, std::int64_t nEnd, bool bOnes)
 
 // Moves the pixels of one row by nShift pixels (positive to the right); what
 // is vacated becomes set bits below 8 bits per pixel, zero bytes above.
-void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::vector<std::uint64_t>& scratch)
+void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift)
 {
     if (nShift == 0)
         return;
@@ -321,61 +321,71 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
         }
         return;
     }
-    // Below 8 bits: the row as a bit string of 64-bit words, the first
-    // pixel in the highest bit, read from a copy in which the bits past the
-    // last pixel count as set. Each word is read from memory and turned
-    // round once, and each destination word is two neighbours of the copy
-    // put together.
+    // Below 8 bits: the row as a bit string, the first pixel in the highest
+    // bit of the first byte, moved in place a 64-bit word at a time. Each
+    // destination word is the 64 source bits from its first bit less the
+    // shift: eight bytes read as one word from wherever they start and the
+    // top bits of the ninth. The bits past the last pixel, and every byte
+    // outside the row, count as set; the padding is set again after the
+    // turn anyway.
     const std::int64_t nBits = std::int64_t(nWidth) * rows.nDepth;
     const std::int64_t nBytes = (nBits + 7) >> 3;
     const std::int64_t nWords = (nBytes + 7) >> 3;
-    scratch.resize(std::size_t(nWords));
-    for (std::int64_t w = 0; w < nWords; ++w) {
-        std::uint64_t word = ~std::uint64_t(0);
-        if (8 * w + 8 <= nBytes)
-            std::memcpy(&word, pRow + 8 * w, 8);
-        else
-            std::memcpy(&word, pRow + 8 * w, std::size_t(nBytes - 8 * w));
-        scratch[std::size_t(w)] = __builtin_bswap64(word);
-    }
-    if (nBits < 64 * nWords)
-        scratch[std::size_t(nWords - 1)] |= ~std::uint64_t(0) >> (nBits - 64 * (nWords - 1));
     const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
-    // Destination bits 64w ... 64w + 63 come from source bits from
-    // 64w - nBitShift on: word w + nWord, nOffset bits in, and the next.
-    const std::int64_t nWord = nBitShift <= 0 ? (-nBitShift) >> 6 : -((nBitShift + 63) >> 6);
-    const int nOffset = int(-nBitShift - nWord * 64);
-    // Set before the row's start and past its end.
-    auto sourceWord = [&](std::int64_t nIndex) -> std::uint64_t {
-        return nIndex < 0 || nIndex >= nWords ? ~std::uint64_t(0) : scratch[std::size_t(nIndex)];
-    };
-    // The next word's bits shifted in; none where nOffset is 0.
-    auto join = [nOffset](std::uint64_t high, std::uint64_t low) {
-        return high << nOffset | (low >> 1) >> (63 - nOffset);
-    };
-    auto store = [&](std::int64_t w, std::uint64_t word) {
-        word = __builtin_bswap64(word);
-        // Whole words are stored as such: a copy of a length known only at
-        // run time would be a library call for every word of the row.
-        if (8 * w + 8 <= nBytes)
-            std::memcpy(pRow + 8 * w, &word, 8);
-        else
-            std::memcpy(pRow + 8 * w, &word, std::size_t(nBytes - 8 * w));
-    };
-    // The whole words whose two source words both lie inside the row need
-    // no test: those before and after them are done one by one.
-    const std::int64_t nInsideFrom = std::clamp<std::int64_t>(-nWord, 0, nWords);
-    const std::int64_t nInsideTo =
-        std::clamp<std::int64_t>(std::min(nWords - 1 - nWord, nBytes / 8), nInsideFrom, nWords);
-    for (std::int64_t w = 0; w < nInsideFrom; ++w)
-        store(w, join(sourceWord(w + nWord), sourceWord(w + nWord + 1)));
-    for (std::int64_t w = nInsideFrom; w < nInsideTo; ++w) {
-        const std::size_t k = std::size_t(w + nWord);
-        const std::uint64_t word = __builtin_bswap64(join(scratch[k], scratch[k + 1]));
-        std::memcpy(pRow + 8 * w, &word, 8);
+    if (nBitShift >= nBits || -nBitShift >= nBits) {
+        std::memset(pRow, 0xFF, std::size_t(nBytes));
+        return;
     }
-    for (std::int64_t w = nInsideTo; w < nWords; ++w)
-        store(w, join(sourceWord(w + nWord), sourceWord(w + nWord + 1)));
+    if ((nBits & 7) != 0)
+        pRow[nBytes - 1] = BYTE(pRow[nBytes - 1] | (0xFF >> (nBits & 7)));
+    // Destination word w starts at source byte 8w + nByteOffset, nBitOffset
+    // bits in.
+    const std::int64_t nByteOffset = (-nBitShift) >> 3;
+    const int nBitOffset = int((-nBitShift) & 7);
+    auto join = [nBitOffset](std::uint64_t high, BYTE next) {
+        return high << nBitOffset | std::uint64_t(next) >> (8 - nBitOffset);
+    };
+    // Near the row's ends, byte by byte.
+    auto edgeWord = [&](std::int64_t w) {
+        const std::int64_t q = 8 * w + nByteOffset;
+        BYTE bytes[9];
+        for (std::int64_t k = 0; k < 9; ++k)
+            bytes[k] = q + k >= 0 && q + k < nBytes ? pRow[q + k] : BYTE(0xFF);
+        std::uint64_t high;
+        std::memcpy(&high, bytes, 8);
+        const std::uint64_t word = __builtin_bswap64(join(__builtin_bswap64(high), bytes[8]));
+        std::memcpy(pRow + 8 * w, &word, std::size_t(std::min<std::int64_t>(8, nBytes - 8 * w)));
+    };
+    // The whole destination words whose nine source bytes lie inside the row.
+    auto insideWord = [&](std::int64_t w) {
+        const BYTE* pFrom = pRow + 8 * w + nByteOffset;
+        std::uint64_t high;
+        std::memcpy(&high, pFrom, 8);
+        const std::uint64_t word = __builtin_bswap64(join(__builtin_bswap64(high), pFrom[8]));
+        std::memcpy(pRow + 8 * w, &word, 8);
+    };
+    const std::int64_t nInsideFrom = std::clamp<std::int64_t>((-nByteOffset + 7) >> 3, 0, nWords);
+    const std::int64_t nInsideTo =
+        std::clamp<std::int64_t>(std::min(((nBytes - 9 - nByteOffset) >> 3) + 1, nBytes / 8), nInsideFrom, nWords);
+    // A word moving right reads only its own bytes and those before it, one
+    // moving left its own and those after: so the first go from the row's
+    // end back and the others from its start on, and no byte is read after
+    // it was written.
+    if (nBitShift > 0) {
+        for (std::int64_t w = nWords - 1; w >= nInsideTo; --w)
+            edgeWord(w);
+        for (std::int64_t w = nInsideTo - 1; w >= nInsideFrom; --w)
+            insideWord(w);
+        for (std::int64_t w = nInsideFrom - 1; w >= 0; --w)
+            edgeWord(w);
+    } else {
+        for (std::int64_t w = 0; w < nInsideFrom; ++w)
+            edgeWord(w);
+        for (std::int64_t w = nInsideFrom; w < nInsideTo; ++w)
+            insideWord(w);
+        for (std::int64_t w = nInsideTo; w < nWords; ++w)
+            edgeWord(w);
+    }
 }
 
 // Columns of bit rows that move by the same rows, cut at the row's 64-bit
@@ -486,11 +496,9 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
     const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
     const ShearTurn turn(dAngle, W, H);
-    std::vector<std::uint64_t> scratch;
-
     auto rowPass = [&](bool bLast) {
         for (int i = 0; i < H; ++i)
-            ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i), scratch);
+            ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i));
     };
     // Columns x0 ... x1 - 1 of byte rows move by nShift rows (positive
     // towards higher memory rows), taken in the order that reads every row

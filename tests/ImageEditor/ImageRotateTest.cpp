@@ -263,20 +263,25 @@ void ShearRotateByPixel(ImageDesc* pImage, double dAngle)
 
 TEST(ImageRotateTest, ShearRotationMovesWhatThePixelRuleMoves)
 {
-    // Widths whose bilevel rows hold less than one 64-bit word and several
-    // words with a part-word left over.
+    // Widths whose bilevel rows hold less than one 64-bit word, exactly one,
+    // and several words with a part-word left over. The taller image moves
+    // its rows by every count of pixels up to 18 at 25 degrees (whole bytes
+    // among them) and by more than a word, and more than its width, at 140.
     for (int nType : {kImageBilevel, kImageGrey4, kImageGrey, kImageTwoSample, kImageRgb, kImageRgb32}) {
-        for (int nWidth : {37, 203}) {
-            for (double dAngle : {0.7, -3.0, 25.0, -140.0}) {
-                ImagePtr pImage = MakeImage(nType, nWidth, 23, [](int, int) { return 0; });
-                for (int i = 0; i < pImage->bytesPerRow * 23; ++i)
-                    pImage->bits[i] = BYTE((i * 2654435761u) >> 13);
-                ImagePtr pExpected(NewImageDesc());
-                ASSERT_EQ(CopyImage(pExpected.get(), pImage.get()), kImageOk);
-                ShearRotateByPixel(pExpected.get(), dAngle);
-                ShearRotate(pImage->dib, dAngle);
-                EXPECT_EQ(std::memcmp(pImage->bits, pExpected->bits, std::size_t(pImage->bytesPerRow) * 23), 0)
-                    << nType << " " << nWidth << " wide by " << dAngle;
+        for (int nWidth : {37, 64, 203}) {
+            for (int nHeight : {23, 161}) {
+                for (double dAngle : {0.7, -3.0, 25.0, -140.0}) {
+                    ImagePtr pImage = MakeImage(nType, nWidth, nHeight, [](int, int) { return 0; });
+                    for (int i = 0; i < pImage->bytesPerRow * nHeight; ++i)
+                        pImage->bits[i] = BYTE((i * 2654435761u) >> 13);
+                    ImagePtr pExpected(NewImageDesc());
+                    ASSERT_EQ(CopyImage(pExpected.get(), pImage.get()), kImageOk);
+                    ShearRotateByPixel(pExpected.get(), dAngle);
+                    ShearRotate(pImage->dib, dAngle);
+                    EXPECT_EQ(
+                        std::memcmp(pImage->bits, pExpected->bits, std::size_t(pImage->bytesPerRow) * nHeight), 0)
+                        << nType << " " << nWidth << " x " << nHeight << " by " << dAngle;
+                }
             }
         }
     }
