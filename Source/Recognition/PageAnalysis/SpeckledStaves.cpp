@@ -669,15 +669,39 @@ double SharpestSpeckSlope(const std::vector<SpeckRun>& runs, int width, int heig
     // A step drifts a row over the page's width; the best is refined in
     // eighths of that.
     const double step = 1.0 / std::max(1, width);
+    std::vector<double> slopes;
+    for (double t = -maxSlope; t <= maxSlope; t += step)
+        slopes.push_back(t);
+    // The sharpness falls off on either side of the lines' slope over a
+    // few steps (their specks spread over a row more with each), so the
+    // peak lies within two steps of the sharpest of every third step: only
+    // those are read besides (some 70 slopes of 190 bin every run, a turned
+    // page's 35,000 a slope).
+    constexpr std::size_t kEvery = 3;
+    std::vector<int64_t> at(slopes.size(), -1);
+    auto read = [&](std::size_t i) {
+        if (at[i] < 0)
+            at[i] = sharpness(slopes[i]);
+        return at[i];
+    };
+    const int64_t level = sharpness(0);
+    std::size_t sharpest = 0;
+    for (std::size_t i = 0; i < slopes.size(); i += kEvery)
+        if (read(i) > at[sharpest])
+            sharpest = i;
+    if (!slopes.empty() && read(slopes.size() - 1) > at[sharpest])
+        sharpest = slopes.size() - 1;
+    for (std::size_t i = sharpest >= kEvery - 1 ? sharpest - (kEvery - 1) : 0;
+         i <= sharpest + kEvery - 1 && i < slopes.size(); ++i)
+        read(i);
+    // The first sharpest slope read, as the steps go (level first).
     double best = 0;
-    int64_t bestSharpness = sharpness(0);
-    for (double t = -maxSlope; t <= maxSlope; t += step) {
-        const int64_t s = sharpness(t);
-        if (s > bestSharpness) {
-            bestSharpness = s;
-            best = t;
+    int64_t bestSharpness = level;
+    for (std::size_t i = 0; i < slopes.size(); ++i)
+        if (at[i] > bestSharpness) {
+            bestSharpness = at[i];
+            best = slopes[i];
         }
-    }
     const double coarse = best;
     for (double t = coarse - step; t <= coarse + step; t += step / 8) {
         const int64_t s = sharpness(t);

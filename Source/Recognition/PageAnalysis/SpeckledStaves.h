@@ -59,8 +59,9 @@ private:
 };
 
 // The slope within +-maxSlope along which the runs' rows are sharpest:
-// SpeckRowSharpness at level and at every step of a row over the width,
-// then in eighths of a step about the best.
+// SpeckRowSharpness at level and at every third step of a row over the
+// width, at the steps beside the best of those, then in eighths of a step
+// about the best.
 double SharpestSpeckSlope(const std::vector<SpeckRun>& runs, int width, int height, double maxSlope);
 
 // The staves of a page whose lines are specks: the page's short black column
