@@ -143,7 +143,7 @@ def page_job(args):
     for kind in ("grey", "bilevel"):
         if kind not in images:
             continue
-        pgm = os.path.join(out, "pages", "%s-%s.pgm" % (base, kind))
+        pgm = M.page_copy(out, truth_path, kind)
         M.write_pgm(pgm, M.load_grey(os.path.join(folder, images[kind])))
         lines.append("page %s %d" % (pgm, group))
         for net, label, box in items:

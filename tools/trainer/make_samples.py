@@ -16,6 +16,7 @@ cut as the program cuts them.
 from __future__ import annotations
 
 import argparse
+import hashlib
 import json
 import os
 import random
@@ -118,6 +119,16 @@ def read_truth(truth_path):
     return truth, os.path.dirname(truth_path), os.path.splitext(os.path.basename(truth_path))[0]
 
 
+def page_copy(out, truth_path, kind):
+    """Where the cutter's copy of a page image goes. Folders of one corpus
+    list may hold pages of one name (a score engraved at two staff sizes):
+    the copy is named by the truth file's whole path, or one page's windows
+    would be cut from the other's image."""
+    base = os.path.splitext(os.path.basename(truth_path))[0]
+    key = hashlib.sha1(os.path.abspath(truth_path).encode("utf-8")).hexdigest()[:10]
+    return os.path.join(out, "pages", "%s-%s-%s.pgm" % (base, key, kind))
+
+
 def page_job(args):
     truth_path, out, split, seed, augment, group, nets = args
     truth, folder, base = read_truth(truth_path)
@@ -129,7 +140,7 @@ def page_job(args):
         if kind not in images:
             continue
         array = grey if kind == "grey" else load_grey(os.path.join(folder, images[kind]))
-        pgm = os.path.join(out, "pages", "%s-%s.pgm" % (base, kind))
+        pgm = page_copy(out, truth_path, kind)
         write_pgm(pgm, array)
         page = W.Page(truth)
         page.image = grey if grey is not None else array

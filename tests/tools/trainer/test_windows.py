@@ -7,8 +7,10 @@ program's text recogniser cuts; on the staff-group pages each bracket tip
 has the box of its own ink where the tips of neighbouring and nested
 brackets cross; a window the locators asked about takes its label from the
 truth under it (the flags of the stem under a flag square's middle, the head
-under a head candidate's)."""
+under a head candidate's); pages of one name in two folders of a corpus
+list are each cut from their own image."""
 import collections
+import json
 import os
 import random
 import tempfile
@@ -17,6 +19,7 @@ import unittest
 import numpy as np
 
 import locator_windows as L
+import make_samples
 import synth
 import windows as W
 
@@ -232,3 +235,29 @@ class LocatorWindowLabels(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PageCopies(unittest.TestCase):
+    def test_pages_of_one_name_in_two_folders_keep_their_own_images(self):
+        from PIL import Image
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "set")
+            os.makedirs(os.path.join(out, "pages"))
+            truths = []
+            for folder, shade in (("default", 255), ("small", 0)):
+                pages = os.path.join(tmp, folder, "pages")
+                os.makedirs(pages)
+                Image.new("L", (40, 30), shade).save(os.path.join(pages, "f-01a-p1-grey.png"))
+                truth = os.path.join(pages, "f-01a-p1.json")
+                with open(truth, "w", encoding="utf-8") as f:
+                    json.dump({"width": 40, "height": 30, "staves": [], "symbols": [],
+                               "images": {"grey": "f-01a-p1-grey.png"}}, f)
+                truths.append((truth, shade))
+            copies = []
+            for truth, shade in truths:
+                lines = make_samples.page_job((truth, out, "heldout", 2, 0, 45, set()))
+                copies += [(line.split()[1], shade) for line in lines if line.startswith("page ")]
+            self.assertEqual(len({path for path, _ in copies}), 2)
+            for path, shade in copies:
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read()[-1], shade)
