@@ -194,6 +194,7 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         CStaveFinder lines(&drawnRunImage_, &info);
         if (pTurn != nullptr)
             lines.SetPageTurn(*pTurn);
+        lines.SetRunBackOverDashes(false);
         bool read = lines.Run();
         if (read && besideTable) {
             // The lines drawn beside the staves found may regroup those

@@ -4604,10 +4604,15 @@ std::vector<int> GridPlaces(const std::vector<std::vector<int>>& course, int col
 
 bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const
 {
+    return 5 * DashedLinesBefore(staff, from, to) >= 3 * int(staff.lines.size());
+}
+
+int CStaveFinder::DashedLinesBefore(const StaveFinderStaff& staff, int from, int to) const
+{
     const int space = StaffMeanGap(staff);
     const int n = int(staff.lines.size());
     if (space <= 0 || n < 2 || to - from < 2 * space)
-        return false;
+        return 0;
     const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
     const int start = staff.rect.left, step = 4 * space;
     std::vector<int> rows;
@@ -4650,13 +4655,13 @@ bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int
         }
         columns += x1 - x0;
     }
-    // Three lines in five show dashes on an eighth of their clear columns,
-    // where those are half the columns or more.
+    // A line shows dashes on an eighth of its clear columns, where those are
+    // half the columns or more.
     int dashed = 0;
     for (int k = 0; k < n; ++k)
         if (2 * clear[std::size_t(k)] >= columns && 8 * dashes[std::size_t(k)] >= clear[std::size_t(k)])
             ++dashed;
-    return 5 * dashed >= 3 * n;
+    return dashed;
 }
 
 void CStaveFinder::RunStavesOnOverLostStarts()
@@ -4672,8 +4677,13 @@ void CStaveFinder::RunStavesOnOverLostStarts()
             lefts.push_back(s->rect.left);
             slopes.push_back(StaffSlope(*s));
         }
-    if (lefts.size() < 2)
+    if (lefts.size() < 2) {
+        // A staff alone on its page (or beside a short one) has no whole
+        // staves' start to go by: its dashes show how far it runs.
+        if (runBackOverDashes_)
+            RunStavesBackOverTheirDashes();
         return;
+    }
     // On a slanted page read as it lies the lines step from row to row and
     // no row holds them over the columns before a staff; the page turned
     // level is read again.
@@ -4689,6 +4699,124 @@ void CStaveFinder::RunStavesOnOverLostStarts()
         if (space > 0 && EvenFiveLines(s, space) && s.rect.left > left + 2 * space &&
             LinesRunOnBefore(s, left, s.rect.left - space))
             s.rect.left = left;
+    }
+}
+
+void CStaveFinder::RunStavesBackOverTheirDashes()
+{
+    // A page of a staff or two: a scan that left the page's staves in
+    // pieces is read again from its specks.
+    if (std::count_if(staves_.begin(), staves_.end(),
+                      [](const auto& s) { return !s->deleted && s->lines.size() >= 4; }) > 2)
+        return;
+    const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        const int space = SpaceOfWholeFiveLineStaff(s);
+        if (space <= 0 || !EvenFiveLines(s, space))
+            continue;
+        // The lines' rows where the staff starts, a space apart (a beam
+        // chained into a line there leaves its rows unknown), followed from
+        // there a row at a time, all five alike (a page turned level still
+        // drifts a little).
+        std::vector<int> rows;
+        for (const StaveFinderLine* line : s.lines)
+            rows.push_back(LineYOver(*line, s.rect.left, s.rect.left + 4 * space));
+        bool even = true;
+        for (std::size_t k = 1; k < 5 && even; ++k)
+            even = std::abs(rows[k] - rows[k - 1] - space) <= std::max(1.5, space / 10.0);
+        if (!even)
+            continue;
+        std::vector<std::vector<IntRect>> found(s.lines.size());
+        std::vector<int32_t> counts(std::size_t(thickness) + 2);
+        const auto takeDashes = [&](int x0, int x1) {
+            int best = 0, bestInk = -1;
+            for (int d = -1; d <= 1; ++d) {
+                int ink = 0;
+                for (const int y : rows) {
+                    runImage_->CountBlackInRows(y + d, y + d + thickness, x0, x1, counts.data());
+                    for (int r = 0; r < thickness; ++r)
+                        ink += counts[std::size_t(r)];
+                }
+                if (ink > bestInk) {
+                    best = d;
+                    bestInk = ink;
+                }
+            }
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                rows[k] += best;
+                // One row, the one holding the line's middle, as the pieces
+                // carried to a staff's barlines.
+                const int middle = rows[k] + thickness / 2;
+                found[k].push_back(IntRect{x0, middle, x1, middle + 1});
+            }
+        };
+        // Stretch by stretch of eight spaces, as long as the stretches show
+        // dashes (one without, as under a clef or a run of notes, is passed);
+        // where the last one's dashes end is read two spaces at a time.
+        const int step = 8 * space;
+        int left = s.rect.left, x = s.rect.left, misses = 0;
+        std::vector<std::pair<int, int>> stretches;
+        while (x - 2 * space >= 0) {
+            const int x0 = std::max(0, x - step);
+            const int dashedLines = DashedLinesBefore(s, x0, x);
+            if (5 * dashedLines >= 3 * int(s.lines.size())) {
+                int end = x;
+                while (end - 2 * space >= x0 && LinesRunOnBefore(s, end - 2 * space, end))
+                    end -= 2 * space;
+                if (end == x)
+                    end = x0;
+                stretches.emplace_back(end, left);
+                left = end;
+                misses = 0;
+            } else if (++misses > 1)
+                break;
+            x = x0;
+        }
+        if (left >= s.rect.left)
+            continue;
+        for (const auto& [x0, x1] : stretches)
+            takeDashes(x0, x1);
+        // The last two spaces read may hold the clef, which inks the rows
+        // between the lines too: the staff starts at the first column of a
+        // dash that three lines' dashes follow within two spaces.
+        const int n = int(rows.size());
+        const auto dashAt = [&](int x, int k) {
+            const int y = rows[std::size_t(k)];
+            const int other = k + 1 < n ? rows[std::size_t(k) + 1] : rows[std::size_t(k) - 1];
+            const int m = (y + other) / 2;
+            return runImage_->CountColumnsWithBlack(x, x + 1, y - 1, y + thickness + 1, 0, 0) > 0 &&
+                   runImage_->CountColumnsWithBlack(x, x + 1, m - 1, m + thickness + 1, 0, 0) == 0;
+        };
+        const int from = std::max(0, left - 2 * space);
+        std::vector<std::vector<char>> dashes(std::size_t(n), std::vector<char>(std::size_t(left + 2 * space - from)));
+        for (int k = 0; k < n; ++k)
+            for (int x = from; x < left + 2 * space; ++x)
+                dashes[std::size_t(k)][std::size_t(x - from)] = dashAt(x, k);
+        for (int x = from; x < left; ++x) {
+            int followed = 0;
+            bool here = false;
+            for (int k = 0; k < n; ++k) {
+                const auto& d = dashes[std::size_t(k)];
+                here = here || d[std::size_t(x - from)];
+                followed += std::find(d.begin() + (x - from), d.begin() + (x - from + 2 * space), 1) !=
+                            d.begin() + (x - from + 2 * space);
+            }
+            if (here && 5 * followed >= 3 * n) {
+                for (auto& pieces : found)
+                    pieces.back().left = x;
+                left = x;
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < s.lines.size(); ++k) {
+            StaveFinderLine& line = *s.lines[k];
+            line.pieces.insert(line.pieces.end(), found[k].begin(), found[k].end());
+            SortByLeft(line.pieces);
+            line.rect = IntRect{};
+            ComputeMeanY(line);
+        }
+        s.rect.left = left;
     }
 }
 

@@ -65,6 +65,11 @@ public:
     // and carries it along its staff's slope on a turned one. Set, a level
     // page's table carries it too.
     void SetCarryLinesPastTheirEnds(bool carry) { carryPastEnds_ = carry; }
+    // On a copy of the page with lines drawn in from their specks or marks,
+    // the lines drawn end where the staff's other evidence does, and what
+    // lies on their rows beyond (a part name's letters) is no line's dashes:
+    // cleared, a staff is not run back over dashes before it.
+    void SetRunBackOverDashes(bool run) { runBackOverDashes_ = run; }
     // Whether some staff drifts `drift` rows or more across its width along
     // its lines' slope while one of its lines stops short of one of its ends
     // by columns over which it drifts a row: there the level table holds
@@ -286,10 +291,22 @@ public:
     // staves do, where its lines' rows show dashes on the columns before it
     // (a scan lost the lines' first stretch and left dashes of them: ink on
     // a line's rows with paper halfway to the next line), starts where
-    // those staves start. Only on a level page.
+    // those staves start. Only on a level page. A page with fewer than two
+    // whole staves has no such start to go by: there each staff runs back
+    // over its dashes themselves (RunStavesBackOverTheirDashes).
     void RunStavesOnOverLostStarts();
-    // Whether the columns [from, to) before the staff hold its lines' dashes.
+    // A staff of five even lines whose lines' rows show dashes before it
+    // starts runs back eight spaces at a time while they do (passing one
+    // stretch without, the clef's or a run of notes'), to the first column
+    // of a dash there; each stretch gives every line a piece one row tall
+    // on the row its dashes hold, so that the lines follow their dashes.
+    // Only on a page of one or two staves.
+    void RunStavesBackOverTheirDashes();
+    // Whether the columns [from, to) before the staff hold its lines'
+    // dashes: three lines in five show them.
     bool LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const;
+    // How many of the staff's lines show dashes over the columns [from, to).
+    int DashedLinesBefore(const StaveFinderStaff& staff, int from, int to) const;
     // A staff of five even lines whose lines a scan lost over its last
     // measures, where its barlines still stand on its outer lines' rows
     // (within forty spaces of each other and of where the lines end), runs
@@ -364,6 +381,7 @@ private:
     int32_t pageLineSpacing_ = -1;
     std::optional<ShearTurn> turn_;
     bool carryPastEnds_ = false;
+    bool runBackOverDashes_ = true;
     // Set where the lines were chained from the pieces already (a second
     // search starting from the lines the first one chained): BuildLines
     // goes on from them.

@@ -1232,25 +1232,29 @@ TEST(StaveFinder, LinesABilevelPageLostWholeArePutBackOnTheStaffsGrid)
     }
 }
 
-TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWithTheWholeStaves)
+TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWhereTheDashesDo)
 {
-    // Two whole staves and a third whose thin lines a scan kept whole only
-    // from column 560 on (the foot of a choir page, where the paper's grey
-    // lifted their first stretch above the threshold): before that column
-    // each line is short runs of dashes, around the clef. The staff was
-    // read from 560, without its clef, and as a system of its own. A staff
-    // that does begin there, with paper or a line of words before it,
-    // still begins there.
+    // A staff whose thin lines a scan kept whole only from column 560 on
+    // (the foot of a choir page, where the paper's grey lifted their first
+    // stretch above the threshold): before that column each line is short
+    // runs of dashes, around the clef. The staff was read from 560, without
+    // its clef, and as a system of its own. Below two whole staves it starts
+    // with them; alone on its page, where the dashes start. A staff that
+    // does begin there, with paper or a line of words before it, still
+    // begins there.
     enum class Before { Dashes, Paper, Words };
     const struct {
         Before before;
+        bool alone;
         int left;
-    } cases[] = {{Before::Dashes, 150}, {Before::Paper, 560}, {Before::Words, 560}};
+    } cases[] = {{Before::Dashes, false, 150}, {Before::Paper, false, 560}, {Before::Words, false, 560},
+                 {Before::Dashes, true, 150},  {Before::Paper, true, 560},  {Before::Words, true, 560}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.before));
+        SCOPED_TRACE(testing::Message() << int(c.before) << (c.alone ? " alone" : " below two staves"));
         TestPage page(2480, 800);
-        for (int top : {150, 300})
-            DrawStaff(page, 150, 2300, top, 5, 17, 2);
+        if (!c.alone)
+            for (int top : {150, 300})
+                DrawStaff(page, 150, 2300, top, 5, 17, 2);
         const int top = 500;
         DrawStaff(page, 560, 2300, top, 5, 17, 2);
         if (c.before == Before::Dashes) {
@@ -1268,8 +1272,8 @@ TEST(StaveFinder, AStaffWhoseStartAScanLostToDashesStartsWithTheWholeStaves)
         }
         Found f = FindStaves(page);
         ASSERT_TRUE(f.ok);
-        ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
-        const StaffEntry& staff = f.table->entries[2];
+        ASSERT_EQ(LineCounts(*f.table), (c.alone ? std::vector<int>{5} : std::vector<int>{5, 5, 5}));
+        const StaffEntry& staff = f.table->entries[c.alone ? 0 : 2];
         EXPECT_NEAR(staff.left, c.left, 3);
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(staff.breakpoints[0].lineY[j], top + 17 * j, 1) << "line " << j;
