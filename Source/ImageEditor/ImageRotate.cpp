@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -446,8 +447,43 @@ void MoveBitColumnsParts(BYTE* pRow, int i, int H, const std::vector<BitColumnsP
     }
 }
 
+// Up to two parts of one 64-bit word, moved with one store: the word's
+// bits that stay (none where its parts cover it whole) and each part's
+// bits from its row. A lone part's second is an empty mask on the same row.
+struct BitColumnsWord {
+    std::ptrdiff_t nByte;
+    std::uint64_t nKeep;
+    std::ptrdiff_t nFrom[2];
+    std::uint64_t nMask[2];
+};
+
+// The parts of whole words, by word (a list in row order holds a word's
+// parts next to each other), two at a time.
+std::vector<BitColumnsWord> PairWordParts(const std::vector<BitColumnsPart>& parts)
+{
+    std::vector<BitColumnsWord> words;
+    for (std::size_t k = 0; k < parts.size();) {
+        if (!parts[k].bWord) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < parts.size() && parts[end].bWord && parts[end].nByte == parts[k].nByte)
+            ++end;
+        for (std::size_t j = k; j < end; j += 2) {
+            const BitColumnsPart& a = parts[j];
+            const BitColumnsPart& b = j + 1 < end ? parts[j + 1] : a;
+            const std::uint64_t nMaskB = j + 1 < end ? b.nMask : 0;
+            words.push_back({a.nByte, ~(a.nMask | nMaskB), {a.nFrom, b.nFrom}, {a.nMask, nMaskB}});
+        }
+        k = end;
+    }
+    return words;
+}
+
 // Every row i of H, in the order given, moves the parts' bits; rows whose
-// parts all come from inside the image take the loop without the test.
+// parts all come from inside the image take the words two parts at a time
+// (and the bytes past the last whole word part by part) without the test.
 template <class Rows>
 void MoveBitColumns(const ShearRows& rows, int H, const std::vector<BitColumnsPart>& parts, Rows order)
 {
@@ -458,11 +494,25 @@ void MoveBitColumns(const ShearRows& rows, int H, const std::vector<BitColumnsPa
         nLow = std::min(nLow, part.nShift);
         nHigh = std::max(nHigh, part.nShift);
     }
+    const std::vector<BitColumnsWord> words = PairWordParts(parts);
+    std::vector<BitColumnsPart> bytes;
+    std::copy_if(parts.begin(), parts.end(), std::back_inserter(bytes),
+                 [](const BitColumnsPart& part) { return !part.bWord; });
     order([&](int i) {
-        if (i - nHigh >= 0 && i - nLow < H)
-            MoveBitColumnsParts<false>(rows.Row(i), i, H, parts);
-        else
-            MoveBitColumnsParts<true>(rows.Row(i), i, H, parts);
+        BYTE* pRow = rows.Row(i);
+        if (i - nHigh >= 0 && i - nLow < H) {
+            for (const BitColumnsWord& word : words) {
+                std::uint64_t to, a, b;
+                std::memcpy(&to, pRow + word.nByte, 8);
+                std::memcpy(&a, pRow + word.nFrom[0], 8);
+                std::memcpy(&b, pRow + word.nFrom[1], 8);
+                to = (to & word.nKeep) | (a & word.nMask[0]) | (b & word.nMask[1]);
+                std::memcpy(pRow + word.nByte, &to, 8);
+            }
+            MoveBitColumnsParts<false>(pRow, i, H, bytes);
+        } else {
+            MoveBitColumnsParts<true>(pRow, i, H, parts);
+        }
     });
 }
 
