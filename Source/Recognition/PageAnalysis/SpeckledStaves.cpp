@@ -1622,6 +1622,10 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
         double y = 0; // as the specks' rows are read
         int stroke = 0;
         bool end = false; // the stroke's first or last row
+        // An inner mark on the stroke's second or second-last row: there a
+        // scan's blur rounds the stroke's end off, and a line's mark merges
+        // with it a row short of the line.
+        bool byEnd = false;
     };
     std::vector<Bump> bumps;
     std::vector<int> widths;
@@ -1671,13 +1675,14 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
                 ++last;
             if (last - y < tallestBump && y > start && last + 1 < end) {
                 const double mid = (y + last) / 2.0;
-                bumps.push_back({x, mid + TurnRoundOff(turn, height, x, mid), stroke, false});
+                bumps.push_back(
+                    {x, mid + TurnRoundOff(turn, height, x, mid), stroke, false, y <= start + 1 || last + 2 >= end});
             }
             y = last + 1;
         }
         // A barline ends on its staff's outer lines.
         for (const double row : {double(start) + 1, double(end) - 2})
-            bumps.push_back({x, row + TurnRoundOff(turn, height, x, row), stroke, true});
+            bumps.push_back({x, row + TurnRoundOff(turn, height, x, row), stroke, true, true});
         return true;
     };
     for (int x = 0; x < width; ++x, std::swap(before, here)) {
@@ -1764,16 +1769,19 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
     // The rows fitted to the marks (least squares of y = top + slope x +
     // line sp; the slant held level unless slanted), over the marks inside
     // the strokes where they show two lines or more: a stroke's end lies a
-    // row or two off its line's middle. False where the marks leave the
+    // row or two off its line's middle. Clear of the ends (clearOfEnds),
+    // the marks by them are left out too. False where the marks leave the
     // rows open.
-    auto fit = [&](const std::vector<std::pair<std::size_t, int>>& marks, bool slanted, int x, Comb& fitted) {
+    auto fit = [&](const std::vector<std::pair<std::size_t, int>>& marks, bool slanted, int x, Comb& fitted,
+                   bool clearOfEnds = false) {
+        auto atEnd = [&](const Bump& b) { return clearOfEnds ? b.byEnd : b.end; };
         int innerLines = 0;
         for (const auto& [k, line] : marks)
-            innerLines |= bumps[k].end ? 0 : 1 << line;
+            innerLines |= atEnd(bumps[k]) ? 0 : 1 << line;
         const bool innerOnly = std::popcount(unsigned(innerLines)) >= 2;
         double m[3][4] = {};
         for (const auto& [k, line] : marks) {
-            if (innerOnly && bumps[k].end)
+            if (innerOnly && atEnd(bumps[k]))
                 continue;
             const double v[3] = {1.0, slanted ? double(bumps[k].x) : 0.0, double(line)};
             for (int r = 0; r < 3; ++r) {
@@ -1915,12 +1923,24 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
                     }
                 }
             if (most > had) {
+                // Fitted again clear of the strokes' ends where that keeps
+                // four fifths of the marks on its rows: the marks by a
+                // barline's or a stem's ends, a row inside the lines, made
+                // a short staff's space a hundredth short, its outer lines
+                // more than a pixel off at its far end. (On a page of text
+                // it left most marks off its rows, a sign they were never a
+                // staff's.)
                 std::vector<std::pair<std::size_t, int>> marks;
                 onRows(tilted, &marks);
-                Comb fitted;
-                if (fit(marks, true, best.x, fitted) && fitted.sp >= minSpacing && fitted.sp <= maxSpacing &&
-                    std::abs(fitted.slope) <= 0.035)
-                    tilted = fitted;
+                auto fitted = [&](bool clearOfEnds, Comb& c) {
+                    return fit(marks, true, best.x, c, clearOfEnds) && c.sp >= minSpacing && c.sp <= maxSpacing &&
+                           std::abs(c.slope) <= 0.035;
+                };
+                Comb clear, inner;
+                if (fitted(true, clear) && 5 * onRows(clear, nullptr) >= 4 * most)
+                    tilted = clear;
+                else if (fitted(false, inner))
+                    tilted = inner;
                 best = tilted;
             }
         }

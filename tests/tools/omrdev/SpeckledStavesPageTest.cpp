@@ -358,9 +358,11 @@ TEST(SpeckledStavesPage, AShortStaffReadFromItsMarksTakesTheSlantOfItsBarlineAnd
     // part's name before it, turned 1.74 degrees for a slant of 1.11 from
     // the page's runs. Its rows, read from the marks the lines left on its
     // barline and stems, first took a space of 17.5 for 17 and the name's
-    // slant, and ran 4.8 pixels off the truth; they lie within one and a
-    // half pixels of it over the staff's width (the marks show the slant
-    // the turn left to a third).
+    // slant, and ran 4.8 pixels off the truth; then, fitted to the marks by
+    // the strokes' ends too (a row inside the lines), a space of 16.83 and
+    // half the slant the turn left, 1.3 pixels off near the staff's left
+    // end. They lie within 1.2 pixels of it over the staff's width (on the
+    // whole page, whose breakpoints fall on other columns, within one).
     PageContext ctx;
     ASSERT_EQ(ReadStavesOfSpeckledPage("short-staff-read-from-marks-verovio-400dpi-scan-g4.tif", ctx),
               PageContext::StaveResult::Found);
@@ -382,7 +384,7 @@ TEST(SpeckledStavesPage, AShortStaffReadFromItsMarksTakesTheSlantOfItsBarlineAnd
         for (int j = 0; j < 5; ++j) {
             const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
             const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, b.x);
-            EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.5) << "line " << j << " at " << b.x;
+            EXPECT_NEAR(b.lineY[j] + 0.5, y, 1.2) << "line " << j << " at " << b.x;
         }
     }
     EXPECT_GE(read, 3);
