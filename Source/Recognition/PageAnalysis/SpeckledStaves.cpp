@@ -1972,14 +1972,28 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
                         std::vector<uint8_t>& bits, const ShearTurn* turn)
 {
+    const int width = int(info.width), height = int(info.height);
     for (const SpeckledStaff& staff : staves)
-        for (int i = 0; i < 5; ++i)
-            for (int x = std::max(0, staff.left); x <= std::min(int(info.width) - 1, staff.right); ++x) {
+        for (int i = 0; i < 5; ++i) {
+            // A line keeps to a row for tens or hundreds of columns: the turn's
+            // row pass moved that row once, so its shift (TurnRoundOff's) is
+            // worked out once a row rather than once a pixel.
+            int row = -1, rowShift = 0;
+            for (int x = std::max(0, staff.left); x <= std::min(width - 1, staff.right); ++x) {
                 const double straight = staff.Y(i, x);
-                const int y = SpeckRound(straight - TurnRoundOff(turn, info.height, x, straight));
-                if (y < 0 || y >= info.height)
+                double roundOff = 0;
+                if (turn != nullptr) {
+                    if (const int r = std::clamp(int(straight), 0, height - 1); r != row) {
+                        row = r;
+                        rowShift = turn->RowShift(height - 1 - r);
+                    }
+                    const int column = x - rowShift;
+                    roundOff = turn->ColumnShift(column) - (turn->nWidth / 2 - column) * turn->dSin;
+                }
+                const int y = SpeckRound(straight - roundOff);
+                if (y < 0 || y >= height)
                     continue;
-                const std::size_t at = std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
+                const std::size_t at = std::size_t(height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
                 if (at >= bits.size())
                     continue;
                 const uint8_t mask = uint8_t(0x80 >> (x % 8));
@@ -1988,6 +2002,7 @@ void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitm
                 else
                     bits[at] = uint8_t(bits[at] | mask);
             }
+        }
 }
 
 } // namespace qv
