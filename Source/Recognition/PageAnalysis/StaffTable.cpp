@@ -3,11 +3,16 @@
 #include "Recognition/PageAnalysis/RunImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 
@@ -235,6 +240,38 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     return skew;
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The skew search's column offsets at a drift's slope (16-bit fixed
+// point), now[c] = (slope * dx[c] + 0x8000) >> 16, eight columns at a time
+// where the processor has the 256-bit vector instructions (most since 2013;
+// the build may not assume them); the columns whose offset is not was[c]
+// are added to moved, in order. Returns how many columns it did: all but the
+// last n % 8.
+[[gnu::target("avx2")]] std::size_t SkewOffsetsEightAtATime(const int32_t* dx, const int32_t* was, int32_t* now,
+                                                            std::size_t n, int32_t slope,
+                                                            std::vector<uint32_t>& moved)
+{
+    const __m256i s = _mm256_set1_epi32(slope), half = _mm256_set1_epi32(0x8000);
+    std::size_t c = 0;
+    for (; c + 8 <= n; c += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dx + c));
+        const __m256i offset = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(d, s), half), 16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(now + c), offset);
+        const __m256i same = _mm256_cmpeq_epi32(offset, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + c)));
+        for (unsigned other = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFFu; other != 0;
+             other &= other - 1)
+            moved.push_back(uint32_t(c + std::size_t(std::countr_zero(other))));
+    }
+    return c;
+}
+
+const bool kSkewOffsetsByVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+#endif
+
+} // namespace
+
 int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
 {
     const int width = image.Width(), height = image.Height();
@@ -317,7 +354,15 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
         level += r * r;
     sharpness[std::size_t(maxDrift)] = level;
     const std::vector<int64_t> levelRows = rows;
-    std::vector<int32_t> offsets(columns.size());
+    // The row each piece's line has at the middle column, in 16-bit fixed
+    // point, rounded: the slope is under 3,500 and a column under 32,768
+    // from the middle, so the products hold in 32 bits.
+    const std::size_t count = columns.size() - 1;
+    std::vector<int32_t> dxs(count), offsets(count), next(count);
+    for (std::size_t c = 0; c < count; ++c)
+        dxs[c] = columns[c].dx;
+    std::vector<uint32_t> moved;
+    moved.reserve(count);
     for (const int direction : {1, -1}) {
         if (direction < 0) {
             rows = levelRows;
@@ -325,14 +370,21 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
         }
         int64_t sum = level;
         for (int drift = direction; std::abs(drift) <= maxDrift; drift += direction) {
-            // The row each piece's line has at the middle column, in 16-bit
-            // fixed point, rounded.
-            const int64_t slope = (int64_t(drift) << 16) / width;
-            for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-                const int offset = int((slope * columns[c].dx + 0x8000) >> 16);
+            const int32_t slope = int32_t((int64_t(drift) << 16) / width);
+            moved.clear();
+            std::size_t done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (kSkewOffsetsByVectors)
+                done = SkewOffsetsEightAtATime(dxs.data(), offsets.data(), next.data(), count, slope, moved);
+#endif
+            for (std::size_t c = done; c < count; ++c) {
+                next[c] = (slope * dxs[c] + 0x8000) >> 16;
+                if (next[c] != offsets[c])
+                    moved.push_back(uint32_t(c));
+            }
+            for (const uint32_t c : moved) {
+                const int offset = next[c];
                 const int was = offsets[c];
-                if (offset == was)
-                    continue;
                 offsets[c] = offset;
                 for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i) {
                     int64_t& from = rows[std::size_t(sorted[i].first - was)];
