@@ -4028,7 +4028,10 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
 bool LineMiddleFromInk(const CRunImage& image, int x, double fitted, double slope, int thickness, int reach,
                        const ShearTurn* turn, double band, double& y, bool* nearX = nullptr)
 {
+    // Room for every column the widest window holds (8 reach + 1), so the
+    // list is allocated once and not grown step by step.
     std::vector<double> middles;
+    middles.reserve(std::size_t(8 * std::max(reach, 0) + 1));
     const std::size_t enough = std::size_t(std::max(3, reach));
     LineRunMiddles(image, x, x - reach, x + reach, fitted, slope, thickness, turn, band, middles);
     if (nearX != nullptr)
