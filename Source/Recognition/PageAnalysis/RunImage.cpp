@@ -15,12 +15,12 @@ namespace qv {
 
 namespace {
 
-// Growth of the lists: fixed steps, with a headroom that a row (or a group of
-// 16 columns) can never exceed before the next check.
+// Growth of the lists: fixed steps. The row list keeps a headroom that a row
+// can never exceed before the next check; the column list grows by what a
+// group of columns was found to need.
 constexpr uint32_t kRowGrowBytes = 640000;
 constexpr uint32_t kRowHeadroomWords = 40000;
 constexpr uint32_t kColumnGrowBytes = 2560000;
-constexpr uint32_t kColumnHeadroomWords = 160000;
 
 void WriteIndexEntry(int16_t* base, int entry, int32_t offset)
 {
@@ -166,7 +166,8 @@ void CRunImage::Release()
     columns_ = nullptr;
     rowOffsets_.clear();
     columnOffsets_.clear();
-    rowBits_.clear();
+    rowBits_.reset();
+    rowBitsCapacity_ = 0;
     wordsPerRow_ = 0;
 }
 
@@ -225,10 +226,11 @@ int CRunImage::RebuildRunImage(const uint8_t* bits)
     rowCapacity = std::max<uint32_t>(rowCapacity, GlobalSize(rowsHandle_));
     columnCapacity = std::max<uint32_t>(columnCapacity, GlobalSize(columnsHandle_));
     CopyRowBits(bits);
-    const CopiedWords words{rowBits_.data(), wordsPerRow_};
+    const CopiedWords words{rowBits_.get(), wordsPerRow_};
     if (BuildRows(*info_, words, rowsHandle_, rows_, rowCapacity) == 0 ||
         BuildColumns(*info_, words, columnsHandle_, columns_, columnCapacity) == 0) {
-        rowBits_.clear();
+        rowBits_.reset();
+        rowBitsCapacity_ = 0;
         wordsPerRow_ = 0;
         return 0;
     }
@@ -259,12 +261,16 @@ void CRunImage::CopyRowBits(const uint8_t* bits)
     wordsPerRow_ = (bytesPerRow + 7) / 8;
     // Every word is written below: the row's whole words, then the half
     // word that ends a row of 4 bytes past a multiple of 8 (BlackWord's).
-    rowBits_.resize(std::size_t(wordsPerRow_) * height);
+    const std::size_t words = std::size_t(wordsPerRow_) * std::size_t(height);
+    if (rowBitsCapacity_ < words) {
+        rowBits_ = std::make_unique_for_overwrite<uint64_t[]>(words);
+        rowBitsCapacity_ = words;
+    }
     const int wholeWords = bytesPerRow / 8;
     const uint64_t flip = info_->polarity != 0 ? ~uint64_t(0) : 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + std::size_t(height - 1 - y) * bytesPerRow;
-        uint64_t* out = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+        uint64_t* out = rowBits_.get() + std::size_t(y) * wordsPerRow_;
         for (int k = 0; k < wholeWords; ++k) {
             uint64_t word;
             std::memcpy(&word, row + 8 * k, 8);
@@ -400,7 +406,7 @@ int CRunImage::CountBlackInRow(int y, int from, int to) const
 {
     if (from >= to)
         return 0;
-    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_;
+    const uint64_t* row = rowBits_.get() + std::size_t(y) * wordsPerRow_;
     const int first = from / 64, last = (to - 1) / 64;
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
@@ -416,7 +422,7 @@ int CRunImage::CountColumnsWithBlack(int from, int to, int top, int bottom, int 
     const int height = info_->height;
     from = std::max(from, 0);
     to = std::min(to, int(info_->width));
-    if (from >= to || rowBits_.empty())
+    if (from >= to || rowBits_ == nullptr)
         return 0;
     auto usable = [height](int t, int b) { return t >= 0 && b <= height && t < b; };
     const bool one = usable(top, bottom), two = usable(top2, bottom2);
@@ -474,7 +480,7 @@ void CRunImage::CountBlackInRows(int top, int bottom, int from, int to, int32_t*
         std::fill(counts, counts + (bottom - top), 0);
         return;
     }
-    const uint64_t* row = rowBits_.data() + std::size_t(top) * wordsPerRow_;
+    const uint64_t* row = rowBits_.get() + std::size_t(top) * wordsPerRow_;
     const int first = from / 64, last = (to - 1) / 64;
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
@@ -508,7 +514,7 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
         return;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (kColumnsByVectors) {
-        AddBlackColumnsByVectors(rowBits_.data(), std::size_t(wordsPerRow_), top, bottom, from, to, counts);
+        AddBlackColumnsByVectors(rowBits_.get(), std::size_t(wordsPerRow_), top, bottom, from, to, counts);
         return;
     }
 #endif
@@ -534,7 +540,7 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
             };
             if (y1 - y0 < kNibbleRows) {
                 for (int y = y0; y < y1; ++y) {
-                    const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_ + k0;
+                    const uint64_t* row = rowBits_.get() + std::size_t(y) * wordsPerRow_ + k0;
                     for (int w = 0; w < words; ++w)
                         if (const uint64_t word = row[w] & mask[std::size_t(w)]; word != 0)
                             addBytes(lanes.data() + 8 * w, word, 0);
@@ -545,7 +551,7 @@ void CRunImage::AddBlackColumns(int top, int bottom, int from, int to, int32_t* 
                     std::array<uint64_t, 4 * kWordsAtOnce> bit;
                     std::fill(bit.begin(), bit.begin() + 4 * words, uint64_t(0));
                     for (int y = r0; y < r1; ++y) {
-                        const uint64_t* row = rowBits_.data() + std::size_t(y) * wordsPerRow_ + k0;
+                        const uint64_t* row = rowBits_.get() + std::size_t(y) * wordsPerRow_ + k0;
                         for (int w = 0; w < words; ++w) {
                             uint64_t* b = bit.data() + 4 * w;
                             const uint64_t c0 = row[w] & mask[std::size_t(w)];
@@ -662,7 +668,6 @@ int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& ha
                      uint32_t& capacity)
 {
     const int height = info.height;
-    const int width = info.width;
     const int bytesPerRow = info.bytesPerRow;
     const int length = bytesPerRow * 8;
     // The columns are read 64 at a time (32 in a row's last word when rows
@@ -681,17 +686,11 @@ int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& ha
     }
     auto scratch = [&](int j) { return scratchBlock + std::size_t(j) * scratchWords; };
 
-    const uint32_t headroom =
-        std::max<uint32_t>(kColumnHeadroomWords, uint32_t(kGroup * (kRunRecordHeader + height + 2)));
-    uint32_t pos = 2 * (width / 16) + 8;
+    uint32_t pos = 2 * (info.width / 16) + 8;
     int16_t previousLength = 0;
     // Where each column's next boundary goes in its scratch record.
     std::array<int16_t*, kGroup> next{};
     for (int g = 0; g * kGroup < length; ++g) {
-        if (!EnsureRoom(handle, base, capacity, pos, headroom, kColumnGrowBytes)) {
-            GlobalFree(scratchHandle);
-            return 0;
-        }
         const int columns = std::min(kGroup, length - g * kGroup);
         for (int j = 0; j < kGroup; ++j)
             next[std::size_t(j)] = scratch(j) + kRunRecordHeader;
@@ -707,6 +706,18 @@ int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& ha
                 *next[std::size_t(j)]++ = int16_t(y);
             }
             previous = word;
+        }
+        // The group's records, closings included, are now known to the word,
+        // and the block grows for them alone. Room asked for before the runs
+        // are read would have to hold a group black and white on every row,
+        // and would grow a 300 dpi page's block to 3 MB for its 0.3-0.7 MB
+        // of runs, copying what it held.
+        uint32_t groupWords = 0;
+        for (int j = 0; j < columns; ++j)
+            groupWords += uint32_t(next[std::size_t(j)] - scratch(j)) + 2;
+        if (!EnsureRoom(handle, base, capacity, pos, groupWords, kColumnGrowBytes)) {
+            GlobalFree(scratchHandle);
+            return 0;
         }
         for (int j = 0; j < columns; ++j) {
             if (j % 16 == 0)

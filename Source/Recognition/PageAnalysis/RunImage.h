@@ -18,6 +18,7 @@
 #include "Recognition/PageAnalysis/PageRects.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -109,7 +110,7 @@ public:
     {
         if (from >= to)
             return false;
-        const uint64_t* row = rowBits_.data() + std::size_t(y) * std::size_t(wordsPerRow_);
+        const uint64_t* row = rowBits_.get() + std::size_t(y) * std::size_t(wordsPerRow_);
         const int first = from / 64, last = (to - 1) / 64;
         const uint64_t head = ~uint64_t(0) >> (from % 64);
         const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
@@ -209,7 +210,11 @@ private:
     int16_t* columns_ = nullptr;
     std::vector<uint32_t> rowOffsets_;
     std::vector<uint32_t> columnOffsets_;
-    std::vector<uint64_t> rowBits_;
+    // Not cleared when made, as CopyRowBits writes every word; held from one
+    // build to the next, so a page read again (turned, or level once more)
+    // touches no fresh memory for it.
+    std::unique_ptr<uint64_t[]> rowBits_;
+    std::size_t rowBitsCapacity_ = 0;
     int wordsPerRow_ = 0;
 };
 
