@@ -484,6 +484,26 @@ void CRunImage::CountBlackInRows(int top, int bottom, int from, int to, int32_t*
     const int first = from / 64, last = (to - 1) / 64;
     const uint64_t head = ~uint64_t(0) >> (from % 64);
     const uint64_t tail = ~uint64_t(0) << (63 - (to - 1) % 64);
+    // A rectangle across most of the row (the page's content, its borders
+    // found) is the row's count, which its record holds, less the few words
+    // outside: the words left of `from` with its own word's bits before it,
+    // and from `to`'s word on. The record counts every word of the row,
+    // padding included, as these bits hold it.
+    const int finalWord = wordsPerRow_ - 1;
+    if (first + (finalWord - last) + 4 < last - first) {
+        auto outside = [&](const uint64_t* r) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (kHasPopcount)
+                return CountInWordsByInstruction(r, 0, first, ~uint64_t(0), ~head) +
+                       CountInWordsByInstruction(r, last, finalWord, ~tail, ~uint64_t(0));
+#endif
+            return CountInWords(r, 0, first, ~uint64_t(0), ~head) +
+                   CountInWords(r, last, finalWord, ~tail, ~uint64_t(0));
+        };
+        for (int i = 0; i < bottom - top; ++i, row += wordsPerRow_)
+            counts[i] = rows_[rowOffsets_[std::size_t(top + i)] + 2] - outside(row);
+        return;
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
     if (kHasPopcount) {
         CountRowsByInstruction(row, std::size_t(wordsPerRow_), bottom - top, first, last, head, tail, counts);

@@ -149,7 +149,7 @@ public:
     // ---- Black counts and profiles ----------------------------------------
     // One entry per row of rect: black pixels in [left, right). Returns
     // max - min; every output 0 for a rectangle that is empty or leaves the
-    // page. profile (optional) is cleared first.
+    // page. profile (optional) receives the rows' counts.
     int RowProfile(const ShortRect& rect, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile) const;
     // The column twin; sum (optional) receives the total.
     int ColumnProfile(const ShortRect& rect, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile,

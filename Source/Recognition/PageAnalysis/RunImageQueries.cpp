@@ -96,8 +96,6 @@ int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_
         return 0;
     }
     const int count = r.bottom - r.top;
-    if (profile != nullptr)
-        std::fill(profile, profile + count, int16_t(0));
     // The rows' counts in one pass over their bits, which costs a fraction
     // of asking for each row on its own.
     thread_local std::vector<int32_t> counts;

@@ -313,6 +313,19 @@ TEST(RunImage, RowRecordsAndRowCountsAgreeWithTheBitsAtEveryRowWidth)
             EXPECT_EQ(profile[std::size_t(y)], CRunImage::CountBlackInSpan(runs.RowRecord(y), 0, c.width));
         EXPECT_EQ(profile[0], c.polarity != 0 ? c.width : 0);
         EXPECT_EQ(profile[1], c.polarity != 0 ? 0 : c.width);
+        // Rectangles across most of the row are counted from the row's count
+        // less the pixels outside them, the padding's among them.
+        for (int t = 0; t < 20; ++t) {
+            const int a = int(rng() % (c.width / 4 + 1)), b = c.width - int(rng() % (c.width / 4 + 1));
+            const int y0 = int(rng() % 3), y1 = height - int(rng() % 3);
+            if (a >= b)
+                continue;
+            const ShortRect wide{int16_t(a), int16_t(y0), int16_t(b), int16_t(y1)};
+            runs.RowProfile(wide, lo, hi, mean, profile.data());
+            for (int y = y0; y < y1; ++y)
+                ASSERT_EQ(profile[std::size_t(y - y0)], CRunImage::CountBlackInSpan(runs.RowRecord(y), a, b))
+                    << "width " << c.width << " row " << y << " columns " << a << "-" << b;
+        }
     }
 }
 
