@@ -323,6 +323,11 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
             staffTable->skew = int32_t(std::lround(specks));
     }
     staffTable->currentEntry = &staffTable->entries[0];
+    // A level reading the vote finds slanted is read again turned and kept
+    // only where the turned one loses whole staves (on about one turned page
+    // in a hundred): FindStavesDeskewed finds its systems then.
+    if (!bLongRuns && staffTable->skew != 0)
+        return StaveResult::Found;
     if (!GetSystems(runImage, *staffTable, pageUnit, dpi))
         return StaveResult::Failed;
     // The piece-based finder splits its systems itself; the long runs'
@@ -373,6 +378,8 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     if (first == StaveResult::Failed)
         return first;
     int32_t skew = first == StaveResult::Found ? staffTable->skew : 0;
+    // The level reading left its systems to be found where it is kept.
+    const bool levelLacksSystems = skew != 0;
     // Where the finder found no staff, or half its staves are fragments, the
     // vote could not see the slant: the page's runs measure it instead, and
     // a drift of a page unit over the page's width turns the page. (With
@@ -441,7 +448,8 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     gapBarlines = kept.gapBarlines;
     pageLineSpacing = kept.pageLineSpacing;
     stavesFromSpecks = kept.stavesFromSpecks;
-    if (!runImage.Create(bits.data())) {
+    if (!runImage.Create(bits.data()) ||
+        (levelLacksSystems && !GetSystems(runImage, *staffTable, pageUnit, dpi))) {
         FreeTables();
         levelFinder_.reset();
         return StaveResult::Failed;

@@ -116,6 +116,12 @@ TEST(StaveStartsPage, AClefWhoseTailAScanPartedFromItsLoopIsRead)
     // soprano and tenor staves read no clef (nor then their key).
     LocatedPage page(std::string(OMRDEV_PAGES_DIR) + "/choir-clefs-tails-parted-verovio-200dpi-scan-g4.tif");
     ASSERT_EQ(page.ctx.staffTable->staffCount, 4);
+    // The vote finds the crop slanted, but turned it holds fewer whole
+    // staves, so its level reading is kept: those staves still make one
+    // system.
+    EXPECT_EQ(page.ctx.deskewDegrees, 0);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_NE(page.ctx.staffTable->entries[s].systemFlags & kSystemJoinsBelow, 0) << "staff " << s;
     EXPECT_EQ(StaffStartClefs(page),
               (std::vector<int>{CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_TREBLE, 7, CClefChunk::TYPE_BASS}));
 }
