@@ -515,6 +515,7 @@ bool CStaveFinder::Search(bool joinDashedLines, bool& joined)
     DropPiecesOffTheStaff();
     RunStavesOnOverLostStarts();
     RunStavesOnToTheirBarlines();
+    RunStavesBackToTheirClefs();
     return true;
 }
 
@@ -4957,6 +4958,158 @@ void CStaveFinder::RunStavesOnToTheirBarlines()
             ComputeMeanY(*line);
         }
         s.rect.right = bars.back().right + 1;
+    }
+}
+
+void CStaveFinder::RunStavesBackToTheirClefs()
+{
+    // As for the dashes: a page of a staff or two.
+    if (std::count_if(staves_.begin(), staves_.end(),
+                      [](const auto& s) { return !s->deleted && s->lines.size() >= 4; }) > 2)
+        return;
+    const int width = runImage_->Width(), height = runImage_->Height();
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        const int space = SpaceOfWholeFiveLineStaff(s);
+        if (space <= 0 || !EvenFiveLines(s, space))
+            continue;
+        const int start = s.rect.left;
+        std::vector<int> rows;
+        for (const StaveFinderLine* line : s.lines)
+            rows.push_back(LineYOver(*line, start, start + 4 * space));
+        const double slope = StaffSlope(s);
+        // The window before the staff: forty spaces, three spaces beyond
+        // its outer lines (the rows carried along the staff's slope to the
+        // window's far end, whichever way it leans).
+        const int x0 = std::max(0, start - 40 * space), x1 = start - 2 * space;
+        if (x1 - x0 < 4 * space)
+            continue;
+        const int drift = int(std::ceil(std::abs(slope) * (start - x0)));
+        const int y0 = std::max(0, rows.front() - 3 * space - drift);
+        const int y1 = std::min(height, rows.back() + 3 * space + drift + 1);
+        if (x1 > width || y1 - y0 <= 0)
+            continue;
+        // Only columns with ink both a space and more above the top line
+        // and as far below the bottom one may hold the clef's curl and its
+        // tail: the components are sought around those alone.
+        const int words = (x1 - x0 + 63) / 64;
+        std::vector<uint64_t> above(static_cast<std::size_t>(words)), below(static_cast<std::size_t>(words));
+        runImage_->MarkColumnsWithBlack(x0, x1, y0, std::max(y0 + 1, rows.front() - space + drift), above.data());
+        runImage_->MarkColumnsWithBlack(x0, x1, std::min(y1 - 1, rows.back() + space - drift), y1, below.data());
+        // Around each group of such columns (no two more than three spaces
+        // apart), the black pixels in components (eight neighbours).
+        struct Box {
+            int left, top, right, bottom;
+        };
+        std::vector<Box> boxes;
+        std::vector<int> label;
+        std::vector<std::pair<int, int>> stack;
+        const auto components = [&](int wx0, int wx1) {
+            const int w = wx1 - wx0, h = y1 - y0;
+            boxes.clear();
+            label.assign(std::size_t(w) * std::size_t(h), -1);
+            for (int y = y0; y < y1; ++y) {
+                if (!runImage_->RowHasBlack(y, wx0, wx1))
+                    continue;
+                for (int x = wx0; x < wx1; ++x) {
+                    const std::size_t at = std::size_t(y - y0) * std::size_t(w) + std::size_t(x - wx0);
+                    if (label[at] >= 0 || !runImage_->PixelIsBlack(x, y))
+                        continue;
+                    const int id = int(boxes.size());
+                    Box box{x, y, x + 1, y + 1};
+                    label[at] = id;
+                    stack.assign(1, {x, y});
+                    while (!stack.empty()) {
+                        const auto [px, py] = stack.back();
+                        stack.pop_back();
+                        box.left = std::min(box.left, px);
+                        box.right = std::max(box.right, px + 1);
+                        box.top = std::min(box.top, py);
+                        box.bottom = std::max(box.bottom, py + 1);
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = px + dx, ny = py + dy;
+                                if (nx < wx0 || nx >= wx1 || ny < y0 || ny >= y1)
+                                    continue;
+                                const std::size_t n = std::size_t(ny - y0) * std::size_t(w) + std::size_t(nx - wx0);
+                                if (label[n] < 0 && runImage_->PixelIsBlack(nx, ny)) {
+                                    label[n] = id;
+                                    stack.emplace_back(nx, ny);
+                                }
+                            }
+                    }
+                    boxes.push_back(box);
+                }
+            }
+        };
+        // A scan parts the clef's tail from its loop: the pieces that
+        // overlap a box's columns and start within half a space below it
+        // are the box's.
+        const auto grown = [&](Box b) {
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const Box& o : boxes)
+                    if (o.left < b.right && b.left < o.right && o.top >= b.top && o.top <= b.bottom + space / 2 &&
+                        o.bottom > b.bottom) {
+                        b = Box{std::min(b.left, o.left), b.top, std::max(b.right, o.right), o.bottom};
+                        grew = true;
+                    }
+            }
+            return b;
+        };
+        // A treble clef: some seven spaces tall, from one to two and a half
+        // spaces above the top line to as far below the bottom one, five
+        // thirds to three and a half spaces wide. The leftmost such.
+        const auto clefIn = [&](int wx0, int wx1) {
+            components(wx0, wx1);
+            int clef = -1;
+            for (const Box& piece : boxes) {
+                if (piece.bottom - piece.top < 4 * space)
+                    continue;
+                const Box b = grown(piece);
+                const double mid = (b.left + b.right) / 2.0 - start;
+                const double top = rows.front() + slope * mid, bottom = rows.back() + slope * mid;
+                const int bw = b.right - b.left;
+                if (b.top <= top - space && b.top >= top - 2.5 * space && b.bottom >= bottom + space &&
+                    b.bottom <= bottom + 2.5 * space && 3 * bw >= 5 * space && 2 * bw <= 7 * space &&
+                    (clef < 0 || b.left < clef))
+                    clef = b.left;
+            }
+            return clef;
+        };
+        // The clef's curl over the staff and its tail under it share a
+        // quarter of a space of columns or more; a speck, a letter or a
+        // stem's end above or below holds fewer.
+        int clef = -1, from = -1, to = -1, held = 0;
+        for (int x = x0; x <= x1 && clef < 0; ++x) {
+            const std::size_t k = std::size_t(x - x0) / 64, bit = 63 - std::size_t(x - x0) % 64;
+            const bool both = x < x1 && ((above[k] & below[k]) >> bit & 1) != 0;
+            if (from >= 0 && (x == x1 || x - to > 3 * space)) {
+                if (4 * held >= space)
+                    clef = clefIn(std::max(x0, from - 3 * space), std::min(x1, to + 3 * space));
+                from = -1;
+            }
+            if (both) {
+                if (from < 0) {
+                    from = x;
+                    held = 0;
+                }
+                to = x + 1;
+                ++held;
+            }
+        }
+        if (clef < 0)
+            continue;
+        const int left = std::max(0, clef - space / 2);
+        for (std::size_t k = 0; k < s.lines.size(); ++k) {
+            StaveFinderLine& line = *s.lines[k];
+            const int row = int(std::lround(rows[k] + slope * (left - start)));
+            line.pieces.push_back(IntRect{left, row, clef, row + 1});
+            SortByLeft(line.pieces);
+            line.rect = IntRect{};
+            ComputeMeanY(line);
+        }
+        s.rect.left = left;
     }
 }
 

@@ -313,6 +313,15 @@ public:
     // on to the last of them, its lines carried along its slope and moved
     // as far as the barlines lie off it.
     void RunStavesOnToTheirBarlines();
+    // A staff of five even lines whose lines a scan took away altogether
+    // before it starts (nothing of them left to chain, nor dashes), where a
+    // treble clef stands within forty spaces before it, starts half a space
+    // before that clef: a component (its tail parted from it taken along)
+    // from one to two and a half spaces above the top line to as far below
+    // the bottom one, five thirds to three and a half spaces wide. Each
+    // line gets a piece one row tall there, carried along the staff's
+    // slope. Only on a page of one or two staves.
+    void RunStavesBackToTheirClefs();
 
     // Shared operations.
     void JoinLines(StaveFinderLine& a, StaveFinderLine& b);

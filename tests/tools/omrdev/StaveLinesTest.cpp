@@ -232,6 +232,23 @@ TEST(StaveLines, ScannedThinLinesKeepTheirClefsOnTheStaff)
     }
 }
 
+TEST(StaveLines, AStaffWhoseLinesAScanLostBeforeItsFirstBarlineStartsAtItsClef)
+{
+    // The one staff of a 400 dpi scan-like page (f-22b by Verovio, its top
+    // 300 rows) whose lines the scan took away before the first barline:
+    // the clef, the time and four notes stand on no line. The staff was
+    // read from that barline, 963 for 383, and its clef, time and notes
+    // were lost. Its treble clef, as tall as no other sign there, shows
+    // where it starts.
+    PageContext ctx;
+    ASSERT_NO_FATAL_FAILURE(
+        FindStavesTurnedOn("staff-lines-lost-before-the-first-barline-verovio-400dpi-scan-g4.tif", ctx, 1));
+    const StaffEntry& staff = ctx.staffTable->entries[0];
+    EXPECT_NEAR(staff.left, 382.76, 10);
+    ExpectLinesBetween(staff, 382.76, 2009.14, {107.93, 124.94, 141.95, 158.95, 175.96},
+                       {110.06, 127.07, 144.08, 161.08, 178.09});
+}
+
 TEST(StaveLines, TurningAPageNeverLosesAStaffTheLevelPageReadWhole)
 {
     // A 200 dpi scan-like page of thin lines, leaning 0.6 degrees: the level
