@@ -343,10 +343,13 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
     }
     // Level, each piece lies on the row it was read on. From one drift to
     // the next a column's offset moves by a row at the most, and only about
-    // a quarter of the columns' offsets move: the sharpness follows the
-    // pieces that move, each changing two rows' squares, rather than
-    // binning every piece at every drift. Exact in whole numbers, so every
-    // drift's sharpness is the one binning all pieces gives.
+    // a quarter of the columns' offsets move: the rows follow the pieces
+    // that move, rather than binning every piece at every drift. Each move
+    // changes two rows' squares; where the pieces that move are more than a
+    // quarter of the page's rows (a row's square costs a fraction of a
+    // move's two), the squares are summed afresh instead. Exact in whole
+    // numbers, so every drift's sharpness is the one binning all pieces
+    // gives.
     for (const auto& [row, weight] : sorted)
         rows[std::size_t(row)] += weight;
     int64_t level = 0;
@@ -382,18 +385,36 @@ int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
                 if (next[c] != offsets[c])
                     moved.push_back(uint32_t(c));
             }
+            std::size_t moving = 0;
+            for (const uint32_t c : moved)
+                moving += columns[c + 1].first - columns[c].first;
+            const bool afresh = 4 * moving > rows.size();
             for (const uint32_t c : moved) {
-                const int offset = next[c];
                 const int was = offsets[c];
-                offsets[c] = offset;
-                for (std::size_t i = columns[c].first; i < columns[c + 1].first; ++i) {
-                    int64_t& from = rows[std::size_t(sorted[i].first - was)];
-                    int64_t& to = rows[std::size_t(sorted[i].first - offset)];
-                    const int64_t w = sorted[i].second;
-                    sum += 2 * w * (to - from + w);
-                    from -= w;
-                    to += w;
+                // From each piece's row to the one a row up or down.
+                const std::ptrdiff_t step = was - next[c];
+                offsets[c] = next[c];
+                const std::size_t first = columns[c].first, end = columns[c + 1].first;
+                if (afresh) {
+                    for (std::size_t i = first; i < end; ++i) {
+                        int64_t* const from = &rows[std::size_t(sorted[i].first - was)];
+                        from[0] -= sorted[i].second;
+                        from[step] += sorted[i].second;
+                    }
+                    continue;
                 }
+                for (std::size_t i = first; i < end; ++i) {
+                    int64_t* const from = &rows[std::size_t(sorted[i].first - was)];
+                    const int64_t w = sorted[i].second;
+                    sum += 2 * w * (from[step] - from[0] + w);
+                    from[0] -= w;
+                    from[step] += w;
+                }
+            }
+            if (afresh) {
+                sum = 0;
+                for (const int64_t r : rows)
+                    sum += r * r;
             }
             sharpness[std::size_t(drift + maxDrift)] = sum;
         }
