@@ -56,6 +56,11 @@
 #   tools/trainer/train_nets.sh suite-ci [network...]
 #                                          appends a draw of the suite stage's held-out windows
 #                                          to those networks' windows of the weight check
+#   tools/trainer/train_nets.sh three-data
+#                                          the character windows of the suite stage's generated
+#                                          training and validation scores (after suite-data)
+#   tools/trainer/train_nets.sh three all  only the three stage of the character network (the
+#                                          output unit of the 3), from the committed weights
 #   tools/trainer/train_nets.sh fermata musicalSymbolsNet
 #                                          only the fermata stage of the musical-symbols network
 #                                          (the two fermatas' output units), from the committed
@@ -670,6 +675,43 @@ stage9_one() {
     [ -n "${STAGE9_OUT:-}" ] || cp "$DATA/stage9/$net.bin" "$DATA/stage9/$net.manifest.json" "$WEIGHTS/"
 }
 
+# The three stage of the character network: LilyPond's measure numbers
+# (generated scores 1001-1008, set 42) had their 3 read as 8 (321 of 338
+# windows right): the earlier stages saw Verovio's pages and synthetic
+# pages only. "three-data" cuts the character windows of the suite stage's
+# generated training and validation scores of both engravers (after
+# suite-data); "three" trains only the output unit of the 3 (class 20)
+# from the committed weights, on those training windows and the 64
+# synthetic pages, 10 epochs, learning rate 0.004, class balance power
+# 0.7, the best validation class mean with the line's corrections kept: the
+# other classes keep their outputs, so a window changes its answer only
+# where the 3 comes to outscore its class or stops doing so.
+make_three_data() {
+    build_tools
+    local d=$DATA
+    samples "$d/gt-train-verovio,$d/gt-train300-verovio,$d/gt-train-lilypond,$d/gt-train300-lilypond" train 1 1 61 gtrain2 all
+    samples "$d/gt-valid-verovio,$d/gt-valid300-verovio,$d/gt-valid-lilypond,$d/gt-valid300-lilypond" heldout 3 0 64 gtvalid2 all
+}
+
+three_one() {
+    local net=$1 out=${THREE_OUT:-$DATA/three} before
+    [ "$net" = all ] || return 0
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 synthtrain)" \
+        --heldout "$(heldout_files "$net")" --validation "$(list "$net" gtvalid2)" --set-names "$SET_NAMES" \
+        --out "$out" --init "$out/$net.before.bin" --train-outputs 20 --epochs 10 --checkpoint 2 \
+        --select corrected-class-mean --same-input "$(same_input_of "$net")" \
+        --line-corrections "$(line_corrections_of "$net")" --threads "$THREADS" --seed 20261224 --lr 0.004 \
+        --balance 0.7 --data-seed 1 \
+        --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; 64 synthetic pages of a second music font and of printed text (seed 1); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; only the output unit of the 3 (class 20) trained, the rest of the network as the committed weights (last stage: $before)" \
+        --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
+    [ -n "${THREE_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 # The suite stage, for the networks that lost whole notations on engraved
 # pages they had never seen (the musical-symbols network's staccatissimo
 # wedge 108, read as a breath mark on LilyPond's pages, and its marcato 106;
@@ -1055,9 +1097,10 @@ case "${1:-}" in
     dashes) make_dashes ;;
     inked) make_inked ;;
     suite-data) make_suite_data ;;
+    three-data) make_three_data ;;
     stems-data) make_stems_data ;;
     locators-data) make_locators_data ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|fermata|stems|locators|measure)
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|three|fermata|stems|locators|measure)
         command=$1
         shift
         nets=("$@")
@@ -1067,7 +1110,7 @@ case "${1:-}" in
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
             groups_one same_input_of line_corrections_of digit_candidates_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
-            stems_one locators_one fermata_one
+            stems_one locators_one fermata_one three_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
             SUITE_HELDOUT_TAGS FERMATA_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
