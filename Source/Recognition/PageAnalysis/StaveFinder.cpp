@@ -1267,20 +1267,36 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
             });
             if (lineLike.empty())
                 lineLike = thin;
+            // The nearest is the first (in left order) of the nearest, found
+            // without a walk over every line-like piece: those that begin
+            // after r ends lie further right the later they come, so the
+            // first of them is their nearest; of those that begin by r's end,
+            // the nearest is the first whose right reaches r or, if none
+            // does, the first that reaches furthest right.
+            std::vector<int> rightSoFar(lineLike.size()), furthest(lineLike.size());
+            for (std::size_t i = 0; i < lineLike.size(); ++i) {
+                const bool further = i == 0 || lineLike[i].right > rightSoFar[i - 1];
+                rightSoFar[i] = further ? lineLike[i].right : rightSoFar[i - 1];
+                furthest[i] = further ? int(i) : furthest[i - 1];
+            }
             for (IntRect& r : p) {
                 if (CanStartLine(r))
                     continue;
-                const IntRect* nearest = &lineLike.front();
-                int nearestGap = std::numeric_limits<int>::max();
-                for (const IntRect& t : lineLike) {
-                    const int gap = std::max({0, t.left - r.right, r.left - t.right});
-                    if (gap < nearestGap) {
-                        nearestGap = gap;
-                        nearest = &t;
-                    }
+                const std::size_t after = std::size_t(
+                    std::upper_bound(lineLike.begin(), lineLike.end(), r.right,
+                                     [](int right, const IntRect& t) { return right < t.left; }) -
+                    lineLike.begin());
+                std::size_t nearest = after;
+                if (after > 0) {
+                    const int gap = std::max(0, r.left - rightSoFar[after - 1]);
+                    if (after == lineLike.size() || gap <= lineLike[after].left - r.right)
+                        nearest = gap == 0 ? std::size_t(std::lower_bound(rightSoFar.begin(), rightSoFar.end(),
+                                                                          r.left) -
+                                                          rightSoFar.begin())
+                                           : std::size_t(furthest[after - 1]);
                 }
-                r.top = nearest->top;
-                r.bottom = nearest->bottom;
+                r.top = lineLike[nearest].top;
+                r.bottom = lineLike[nearest].bottom;
             }
         }
     }
