@@ -5139,11 +5139,26 @@ void CStaveFinder::DropPiecesOffTheStaff()
         if (n < 3 || columns < 2 ||
             std::any_of(s.lines.begin(), s.lines.end(), [](const StaveFinderLine* l) { return l->pieces.empty(); }))
             continue;
-        std::vector<int> xs(std::size_t(columns), 0);
-        std::iota(xs.begin(), xs.end(), s.rect.left);
+        // The lines' courses are read only at the breakpoint columns and at
+        // the pieces' middle columns: worked out there alone, not over the
+        // staff's every column.
+        std::vector<uint8_t> used(std::size_t(columns), 0);
+        for (int b = 0; b < kMaxBreakpoints; ++b)
+            used[std::size_t(b * (columns - 1) / (kMaxBreakpoints - 1))] = 1;
+        for (const StaveFinderLine* line : s.lines)
+            for (const IntRect& p : line->pieces)
+                used[std::size_t(std::clamp((p.left + p.right) / 2 - s.rect.left, 0, columns - 1))] = 1;
+        std::vector<int> xs;
+        for (int c = 0; c < columns; ++c)
+            if (used[std::size_t(c)] != 0)
+                xs.push_back(s.rect.left + c);
         std::vector<std::vector<int>> course(std::size_t(n), std::vector<int>(std::size_t(columns), 0));
-        for (int j = 0; j < n; ++j)
-            CourseAt(LineCourse(*s.lines[std::size_t(j)]), xs.data(), columns, course[std::size_t(j)].data());
+        std::vector<int> ys(xs.size());
+        for (int j = 0; j < n; ++j) {
+            CourseAt(LineCourse(*s.lines[std::size_t(j)]), xs.data(), int(xs.size()), ys.data());
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                course[std::size_t(j)][std::size_t(xs[i] - s.rect.left)] = ys[i];
+        }
         // Each line's place on the staff's grid: a staff that lost a thin
         // line whole (drawn over two pale rows) has a gap of two spacings
         // where it was, and the lines beyond stand a place further on.
