@@ -3994,6 +3994,8 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
     // own side, and its middle lies half a line in from it.
     const bool inBand = band != 0;
     const double line = std::abs(band), bandFrom = line + 0.5, bandTo = 2 * line + 1;
+    // The longest run that can be kept.
+    const int keptRun = std::max(longest, inBand ? int(std::floor(bandTo)) : 0);
     for (int c = std::max(0, from); c <= std::min(image.Width() - 1, to); ++c) {
         const int16_t* rec = image.ColumnRecord(c);
         if (rec == nullptr)
@@ -4013,8 +4015,17 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
         }
         if (black < 0)
             continue;
-        int start = 0, end = 0;
-        CRunImage::RunAt(rec, black, height, start, end);
+        // The black run through that row, read from the rows' bits: a run
+        // longer than any kept here (a line's, or a band of two lines') is
+        // left as soon as it is seen to be, without the search of the
+        // column's runs.
+        int start = black, end = black + 1;
+        while (start > 0 && black - start < keptRun && image.PixelIsBlack(c, start - 1))
+            --start;
+        while (end < height && end - start <= keptRun && image.PixelIsBlack(c, end))
+            ++end;
+        if (end - start > keptRun || (start > 0 && black - start == keptRun && image.PixelIsBlack(c, start - 1)))
+            continue;
         double middle = (start + end) / 2.0;
         if (inBand && end - start > bandFrom && end - start <= bandTo)
             middle = band < 0 ? start + line / 2.0 : end - line / 2.0;
