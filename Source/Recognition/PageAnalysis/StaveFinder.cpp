@@ -4635,15 +4635,10 @@ std::vector<int> GridPlaces(const std::vector<std::vector<int>>& course, int col
 
 bool CStaveFinder::LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const
 {
-    return 5 * DashedLinesBefore(staff, from, to) >= 3 * int(staff.lines.size());
-}
-
-int CStaveFinder::DashedLinesBefore(const StaveFinderStaff& staff, int from, int to) const
-{
     const int space = StaffMeanGap(staff);
     const int n = int(staff.lines.size());
     if (space <= 0 || n < 2 || to - from < 2 * space)
-        return 0;
+        return false;
     const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
     const int start = staff.rect.left, step = 4 * space;
     std::vector<int> rows;
@@ -4686,13 +4681,13 @@ int CStaveFinder::DashedLinesBefore(const StaveFinderStaff& staff, int from, int
         }
         columns += x1 - x0;
     }
-    // A line shows dashes on an eighth of its clear columns, where those are
-    // half the columns or more.
+    // Three lines in five show dashes on an eighth of their clear columns,
+    // where those are half the columns or more.
     int dashed = 0;
     for (int k = 0; k < n; ++k)
         if (2 * clear[std::size_t(k)] >= columns && 8 * dashes[std::size_t(k)] >= clear[std::size_t(k)])
             ++dashed;
-    return dashed;
+    return 5 * dashed >= 3 * n;
 }
 
 void CStaveFinder::RunStavesOnOverLostStarts()
@@ -4733,12 +4728,17 @@ void CStaveFinder::RunStavesOnOverLostStarts()
     }
 }
 
+bool CStaveFinder::AStaffOrTwo() const
+{
+    return std::count_if(staves_.begin(), staves_.end(),
+                         [](const auto& s) { return !s->deleted && s->lines.size() >= 4; }) <= 2;
+}
+
 void CStaveFinder::RunStavesBackOverTheirDashes()
 {
     // A page of a staff or two: a scan that left the page's staves in
     // pieces is read again from its specks.
-    if (std::count_if(staves_.begin(), staves_.end(),
-                      [](const auto& s) { return !s->deleted && s->lines.size() >= 4; }) > 2)
+    if (!AStaffOrTwo())
         return;
     const int thickness = std::max(1, int(std::lround(meanPieceThickness_)));
     for (auto& sp : staves_) {
@@ -4790,8 +4790,7 @@ void CStaveFinder::RunStavesBackOverTheirDashes()
         std::vector<std::pair<int, int>> stretches;
         while (x - 2 * space >= 0) {
             const int x0 = std::max(0, x - step);
-            const int dashedLines = DashedLinesBefore(s, x0, x);
-            if (5 * dashedLines >= 3 * int(s.lines.size())) {
+            if (LinesRunOnBefore(s, x0, x)) {
                 int end = x;
                 while (end - 2 * space >= x0 && LinesRunOnBefore(s, end - 2 * space, end))
                     end -= 2 * space;
@@ -4991,8 +4990,7 @@ void CStaveFinder::RunStavesOnToTheirBarlines()
 void CStaveFinder::RunStavesBackToTheirClefs()
 {
     // As for the dashes: a page of a staff or two.
-    if (std::count_if(staves_.begin(), staves_.end(),
-                      [](const auto& s) { return !s->deleted && s->lines.size() >= 4; }) > 2)
+    if (!AStaffOrTwo())
         return;
     const int width = runImage_->Width(), height = runImage_->Height();
     for (auto& sp : staves_) {

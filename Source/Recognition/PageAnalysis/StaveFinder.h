@@ -305,8 +305,10 @@ public:
     // Whether the columns [from, to) before the staff hold its lines'
     // dashes: three lines in five show them.
     bool LinesRunOnBefore(const StaveFinderStaff& staff, int from, int to) const;
-    // How many of the staff's lines show dashes over the columns [from, to).
-    int DashedLinesBefore(const StaveFinderStaff& staff, int from, int to) const;
+    // Whether the page holds no more than two staves of four lines or more:
+    // the passes that run a staff back to where a scan lost its start on
+    // evidence weaker than the whole staves' own look only there.
+    bool AStaffOrTwo() const;
     // A staff of five even lines whose lines a scan lost over its last
     // measures, where its barlines still stand on its outer lines' rows
     // (within forty spaces of each other and of where the lines end), runs
