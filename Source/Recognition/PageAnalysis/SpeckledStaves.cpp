@@ -20,16 +20,22 @@ namespace qv {
 
 namespace {
 
-// The part of a row that the turn's whole-row move of column x rounded
-// off, for a pixel at row y (the row pass after the column pass moved it
-// sideways: column x held the column pass's column x - q).
+// The part of a row that the turn's whole-row move of a column of the
+// column pass rounded off.
+double ColumnRoundOff(const ShearTurn& turn, int column)
+{
+    return turn.ColumnShift(column) - (turn.nWidth / 2 - column) * turn.dSin;
+}
+
+// The same for a pixel at column x and row y of the turned page (the row
+// pass after the column pass moved it sideways: column x held the column
+// pass's column x - q).
 double TurnRoundOff(const ShearTurn* turn, int height, int x, double y)
 {
     if (turn == nullptr)
         return 0;
     const int row = std::clamp(int(y), 0, height - 1);
-    const int q = turn->RowShift(height - 1 - row);
-    return turn->ColumnShift(x - q) - (turn->nWidth / 2 - (x - q)) * turn->dSin;
+    return ColumnRoundOff(*turn, x - turn->RowShift(height - 1 - row));
 }
 
 // The staff spaces a page's staves are searched at, from a thirty-sixth of
@@ -1987,8 +1993,7 @@ void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitm
                         row = r;
                         rowShift = turn->RowShift(height - 1 - r);
                     }
-                    const int column = x - rowShift;
-                    roundOff = turn->ColumnShift(column) - (turn->nWidth / 2 - column) * turn->dSin;
+                    roundOff = ColumnRoundOff(*turn, x - rowShift);
                 }
                 const int y = SpeckRound(straight - roundOff);
                 if (y < 0 || y >= height)
