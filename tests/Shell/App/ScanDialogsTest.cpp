@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
@@ -185,6 +186,27 @@ protected:
         });
     }
 
+    // Runs fn once the dialog shows its preview, which is scanned on a thread
+    // and can take seconds on a busy machine (a fixed wait of 1.5 s was once
+    // too short under the sanitizers on two cores), and a moment after, so
+    // that a second preview, had one been asked for, would have begun. After
+    // 30 s without one fn runs anyway and its own checks fail.
+    static void OncePreviewed(CScanDlg& dialog, std::function<void(const ScanForm&)> fn)
+    {
+        auto* pPoll = new QTimer;
+        pPoll->setInterval(50);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(pPoll, &QTimer::timeout, [pPoll, clock, &dialog, fn] {
+            if (!dialog.HasPreview() && clock.elapsed() < 30000)
+                return;
+            pPoll->stop();
+            pPoll->deleteLater();
+            WhileOpen(dialog, 300, fn);
+        });
+        pPoll->start();
+    }
+
     IPropertiesOwner* m_pSettings = nullptr;
     ScratchFolder m_folder;
     QTimer m_answerer;
@@ -195,7 +217,7 @@ TEST_F(ScanDlgTest, OpensWithTheDefaultsAndOneAutomaticPreviewThatFindsTheMusic)
     CountingFolderScanner* pScanner = UseFolderScanner();
     CScanDlg dialog;
     int nScansWhileOpen = -1;
-    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+    OncePreviewed(dialog, [&](const ScanForm& ui) {
         nScansWhileOpen = pScanner->m_nScans;
         EXPECT_TRUE(ui.Check("checkBox1")->isChecked()); // deskew
         EXPECT_TRUE(ui.Check("checkBox2")->isChecked()); // automatic preview
@@ -242,7 +264,7 @@ TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
         }
     });
     CScanDlg dialog;
-    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+    OncePreviewed(dialog, [&](const ScanForm& ui) {
         ASSERT_TRUE(dialog.HasPreview());
         ui.Button("pushButton1")->click();
     });
@@ -464,7 +486,7 @@ TEST_F(ScanDlgTest, TheScanAreaIsDrawnDraggedByItsEdgesAndTurnedIntoInches)
     UseFolderScanner();
     m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // preview, no cropping
     CScanDlg dialog;
-    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+    OncePreviewed(dialog, [&](const ScanForm& ui) {
         ASSERT_TRUE(dialog.HasPreview());
         EXPECT_TRUE(dialog.GetScanArea().IsRectEmpty());
         // Margins: a fifth of... a quarter of the smaller side below 32, else 8.
@@ -545,7 +567,7 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
 
     m_pSettings->SetDword(kPropOptions, 0x100 | 0x4);
     CScanDlg dialog;
-    WhileOpen(dialog, 1500, [&](const ScanForm& ui) {
+    OncePreviewed(dialog, [&](const ScanForm& ui) {
         EXPECT_TRUE(dialog.HasPreview());
         KeepWidgetShot(dialog.GetDialogWidget(), "ScanDlgTest-SanePreview");
         dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, 5, 150);
