@@ -262,14 +262,20 @@ SpeckFiveRows ReadSpeckFiveRows(const int32_t* profile, int rows, double top, do
     return f;
 }
 
-// What SpeckRowCount gives the profile at each of its rows, counted once:
-// the candidate search reads every row some hundreds of times.
-std::vector<int32_t> SpeckRowCounts(const int32_t* profile, int rows)
+// What SpeckRowCount gives the profile at each of its rows, counted once
+// into counts[0, rows): the candidate search reads every row some hundreds
+// of times. The first and last rows have one neighbour on the page.
+void SpeckRowCounts(const int32_t* profile, int rows, int32_t* counts)
 {
-    std::vector<int32_t> counts(static_cast<std::size_t>(rows));
-    for (int q = 0; q < rows; ++q)
-        counts[std::size_t(q)] = SpeckRowCount(profile, rows, q);
-    return counts;
+    if (rows <= 1) {
+        if (rows == 1)
+            counts[0] = profile[0];
+        return;
+    }
+    counts[0] = profile[0] + profile[1];
+    for (int q = 1; q + 1 < rows; ++q)
+        counts[q] = profile[q - 1] + profile[q] + profile[q + 1];
+    counts[rows - 1] = profile[rows - 2] + profile[rows - 1];
 }
 
 // The rows ReadSpeckFiveRows reads for five lines a spacing apart from top
@@ -775,13 +781,11 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
 
     // Every five rows a space apart whose lines stand out over the page's
     // width, the best spacing for each top row, best first.
-    const std::vector<int32_t> pageCounts = SpeckRowCounts(page.data(), rows);
-    std::vector<int32_t> stripCounts;
-    stripCounts.reserve(stripRows.size());
-    for (int k = 0; k < strips; ++k) {
-        const std::vector<int32_t> counts = SpeckRowCounts(strip(k), rows);
-        stripCounts.insert(stripCounts.end(), counts.begin(), counts.end());
-    }
+    std::vector<int32_t> pageCounts(static_cast<std::size_t>(rows));
+    SpeckRowCounts(page.data(), rows, pageCounts.data());
+    std::vector<int32_t> stripCounts(stripRows.size());
+    for (int k = 0; k < strips; ++k)
+        SpeckRowCounts(strip(k), rows, stripCounts.data() + std::size_t(k) * std::size_t(rows));
     auto search = [&](double minSpacing, double maxSpacing) {
         // Spacing by spacing, each top row keeping the first spacing that
         // scores best. A spacing's nine rows lie a whole number of rows below
@@ -938,15 +942,17 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     // The candidates, best first, that hold a staff: over a stretch of
     // strips most of which show its lines, at least twelve spaces long, its
     // lines still stand out. A candidate a space off a staff's rows (a row
-    // of other ink beside its outer line) moves onto them.
-    auto accept = [&](const std::vector<SpeckStaffCandidate>& candidates) {
+    // of other ink beside its outer line) moves onto them. A staff taken
+    // depends only on those taken before it, so the search stops once it
+    // holds the staves wanted.
+    auto accept = [&](const std::vector<SpeckStaffCandidate>& candidates, std::size_t wanted = SIZE_MAX) {
         struct Band {
             double top, bottom;
         };
         std::vector<Band> taken;
         std::vector<std::pair<SpeckledStaff, double>> found;
         const std::size_t tries = std::min<std::size_t>(candidates.size(), 4000);
-        for (std::size_t c = 0; c < tries; ++c) {
+        for (std::size_t c = 0; c < tries && found.size() < wanted; ++c) {
             const SpeckStaffCandidate& cand = candidates[c];
             double sp = cand.spacing;
             auto overlapsAt = [&](double top, double spacing) {
@@ -1114,7 +1120,7 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
     // A page whose staves were found gives the spacing.
     double spacing = knownSpacing;
     if (spacing <= 0) {
-        const auto first = accept(search(minSpacing, maxSpacing));
+        const auto first = accept(search(minSpacing, maxSpacing), 1);
         if (first.empty())
             return {};
         spacing = first.front().second;
