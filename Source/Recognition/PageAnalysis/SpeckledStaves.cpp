@@ -335,40 +335,68 @@ struct SpeckStaffCandidate {
     return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
+// The staff search's test and score of eight top rows from top, given
+// their nine rows (the five lines' counts, then the four spaces'): the same
+// whole-number sums and comparisons the search makes row by row (the counts
+// are far below the 32-bit limits), each top that stands out and beats its
+// best so far kept at spacing sp.
+[[gnu::target("avx2"), gnu::always_inline]] inline void KeepEightSpeckTops(const __m256i* r, int top, double sp,
+                                                                        std::vector<SpeckStaffCandidate>& best)
+{
+    const __m256i l0 = r[0], l1 = r[1], l2 = r[2], l3 = r[3], l4 = r[4];
+    const __m256i s0 = r[5], s1 = r[6], s2 = r[7], s3 = r[8];
+    const __m256i minLine = _mm256_min_epi32(_mm256_min_epi32(_mm256_min_epi32(l0, l1), _mm256_min_epi32(l2, l3)), l4);
+    const __m256i maxSpace = _mm256_max_epi32(_mm256_max_epi32(s0, s1), _mm256_max_epi32(s2, s3));
+    const __m256i lineSum = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(l0, l1), _mm256_add_epi32(l2, l3)), l4);
+    const __m256i spaceSum = _mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_add_epi32(s2, s3));
+    // 2 * lineSum >= 5 * spaceSum, as "not 5 * spaceSum > 2 * lineSum".
+    const __m256i fiveSpaces = _mm256_add_epi32(_mm256_slli_epi32(spaceSum, 2), spaceSum);
+    const __m256i tooFaint = _mm256_cmpgt_epi32(fiveSpaces, _mm256_add_epi32(lineSum, lineSum));
+    const __m256i standOut = _mm256_andnot_si256(tooFaint, _mm256_cmpgt_epi32(minLine, maxSpace));
+    const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(standOut));
+    if (lanes == 0)
+        return;
+    alignas(32) int32_t scores[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(scores), _mm256_sub_epi32(lineSum, _mm256_add_epi32(spaceSum, spaceSum)));
+    for (int k = 0; k < 8; ++k)
+        if ((lanes >> k) & 1 && scores[k] > best[std::size_t(top + k)].score)
+            best[std::size_t(top + k)] = {double(top + k), sp, scores[k]};
+}
+
 // The staff search's step for eight top rows at a time, from top on while
 // the eighth is still searched, where the processor has the 256-bit vector
-// instructions: the same whole-number sums and comparisons the search makes
-// four rows at a time (the counts are far below the 32-bit limits). counts:
-// the page's SpeckRowCounts; offsets: the rows of the five lines and four
-// spaces below a top row at spacing sp, fixed where no rounding tips them.
-// Returns the first top row it did not search.
+// instructions. counts: the page's SpeckRowCounts; offsets: the rows of the
+// five lines and four spaces below a top row at spacing sp, fixed where no
+// rounding tips them. Returns the first top row it did not search.
 [[gnu::target("avx2")]] int SearchSpeckTopsEightAtATime(const int32_t* counts, int rows, double sp,
                                                         const int* offsets, const bool* fixed, int top,
                                                         std::vector<SpeckStaffCandidate>& best)
 {
-    alignas(32) int32_t scores[8];
+    __m256i r[9];
+    if (std::all_of(fixed, fixed + 9, [](bool f) { return f; })) {
+        // Most spacings: every row a whole number of rows below each top,
+        // read straight from the counts at offsets held for the whole page.
+        const int o0 = offsets[0], o1 = offsets[1], o2 = offsets[2], o3 = offsets[3], o4 = offsets[4];
+        const int o5 = offsets[5], o6 = offsets[6], o7 = offsets[7], o8 = offsets[8];
+        for (; top + 7 < rows && top + 7 + 4 * sp + 2 < rows; top += 8) {
+            const int32_t* at = counts + top;
+            r[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o0));
+            r[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o1));
+            r[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o2));
+            r[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o3));
+            r[4] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o4));
+            r[5] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o5));
+            r[6] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o6));
+            r[7] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o7));
+            r[8] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + o8));
+            KeepEightSpeckTops(r, top, sp, best);
+        }
+        return top;
+    }
     for (; top + 7 < rows && top + 7 + 4 * sp + 2 < rows; top += 8) {
-        __m256i r[9];
         for (int i = 0; i < 9; ++i)
             r[i] = SpeckEightTopsRow(counts, top, sp, offsets[i], fixed[i], i);
-        const __m256i l0 = r[0], l1 = r[1], l2 = r[2], l3 = r[3], l4 = r[4];
-        const __m256i s0 = r[5], s1 = r[6], s2 = r[7], s3 = r[8];
-        const __m256i minLine =
-            _mm256_min_epi32(_mm256_min_epi32(_mm256_min_epi32(l0, l1), _mm256_min_epi32(l2, l3)), l4);
-        const __m256i maxSpace = _mm256_max_epi32(_mm256_max_epi32(s0, s1), _mm256_max_epi32(s2, s3));
-        const __m256i lineSum = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(l0, l1), _mm256_add_epi32(l2, l3)), l4);
-        const __m256i spaceSum = _mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_add_epi32(s2, s3));
-        // 2 * lineSum >= 5 * spaceSum, as "not 5 * spaceSum > 2 * lineSum".
-        const __m256i fiveSpaces = _mm256_add_epi32(_mm256_slli_epi32(spaceSum, 2), spaceSum);
-        const __m256i tooFaint = _mm256_cmpgt_epi32(fiveSpaces, _mm256_add_epi32(lineSum, lineSum));
-        const __m256i standOut = _mm256_andnot_si256(tooFaint, _mm256_cmpgt_epi32(minLine, maxSpace));
-        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(standOut));
-        if (lanes == 0)
-            continue;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(scores), _mm256_sub_epi32(lineSum, _mm256_add_epi32(spaceSum, spaceSum)));
-        for (int k = 0; k < 8; ++k)
-            if ((lanes >> k) & 1 && scores[k] > best[std::size_t(top + k)].score)
-                best[std::size_t(top + k)] = {double(top + k), sp, scores[k]};
+        KeepEightSpeckTops(r, top, sp, best);
     }
     return top;
 }
