@@ -682,7 +682,7 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
         if (bandHeight >= Wd)
             continue;
         // The columns' ink over the band and three rows on each side; the
-        // line test adds the rows around those to the same counts.
+        // line test counts the rows further around into the same buffer.
         IntRect grown{band.left, std::max(band.top - 3, 0), band.right, std::min(band.bottom + 3, height)};
         grown.right = std::min(grown.right, width);
         bandCounts_.assign(std::size_t(Wd), 0);
@@ -690,7 +690,7 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
         int16_t* d = GetScratch(kSlotSpanColumns, Wd);
         for (int j = 0; j < Wd; ++j)
             d[j] = int16_t(bandCounts_[std::size_t(j)]);
-        if (!IsLineBand(band, grown, bandCounts_.data()))
+        if (!IsLineBand(band, bandCounts_.data()))
             continue;
         // A piece runs over inked columns while each column's count is like
         // those of the two columns before it and, past its sixth column, is
@@ -720,13 +720,15 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
     }
 }
 
-bool CStaveFinder::IsLineBand(const IntRect& band, const IntRect& grown, int32_t* counts) const
+bool CStaveFinder::IsLineBand(const IntRect& band, int32_t* counts) const
 {
     const int h = band.Height(), w = band.Width();
     const int reach = 2 * h + 5;
     const int top = std::max(band.top - reach, 0), bottom = std::min(band.bottom + reach, runImage_->Height());
-    runImage_->AddBlackColumns(top, grown.top, band.left, band.right, counts);
-    runImage_->AddBlackColumns(grown.bottom, bottom, band.left, band.right, counts);
+    // The rows counted afresh in one pass: the rows above and below the
+    // pieces' own counts, added to them in two, cost more.
+    std::fill(counts, counts + w, 0);
+    runImage_->AddBlackColumns(top, bottom, band.left, band.right, counts);
     int n = 0;
     for (int x = 0; x < w; ++x)
         if (counts[x] > 3 * h)

@@ -102,10 +102,8 @@ public:
     void FindPiecesInSpan(const IntRect& span);
     // A band of a span's rows is a line's unless nearly all its columns
     // carry ink far above and below it (a stroke, a head or a beam crossing
-    // the rows). counts holds the columns' black pixels over grown (the band
-    // and a few rows on each side, clipped to the page); the rows the test
-    // looks at beyond grown are added to them.
-    bool IsLineBand(const IntRect& band, const IntRect& grown, int32_t* counts) const;
+    // the rows). counts is room for the band's columns' counts.
+    bool IsLineBand(const IntRect& band, int32_t* counts) const;
     // Joins dashed lines across lost stretches unless told not to; returns
     // whether it joined any.
     bool BuildLines(bool joinDashedLines = true);
