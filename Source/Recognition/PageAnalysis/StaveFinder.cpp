@@ -3998,12 +3998,18 @@ void LineRunMiddles(const CRunImage& image, int x, int from, int to, double fitt
     const double line = std::abs(band), bandFrom = line + 0.5, bandTo = 2 * line + 1;
     // The longest run that can be kept.
     const int keptRun = std::max(longest, inBand ? int(std::floor(bandTo)) : 0);
-    for (int c = std::max(0, from); c <= std::min(image.Width() - 1, to); ++c) {
-        const int16_t* rec = image.ColumnRecord(c);
-        if (rec == nullptr)
+    const int first = std::max(0, from), last = std::min(image.Width() - 1, to);
+    // The columns' records are there for the page's every column or for
+    // none: those at the window's ends answer for the columns between.
+    const bool recorded = first <= last && image.ColumnRecord(first) != nullptr && image.ColumnRecord(last) != nullptr;
+    for (int c = first; c <= last; ++c) {
+        if (!recorded && image.ColumnRecord(c) == nullptr)
             continue;
         const double expected = fitted + slope * (c - x);
-        const int row = int(std::floor(expected));
+        // The row below the expected middle: rows lie well within int.
+        int row = int(expected);
+        if (double(row) > expected)
+            --row;
         // The first of the three rows whose pixel is black, read from the
         // rows' bits: only that run is searched for in the column's runs
         // (on a scan's broken lines many columns have none of the three).
