@@ -187,9 +187,12 @@ PageContext::StaveResult PageContext::FindStaves(bool bLongRuns)
         // drawn again under the new ones.
         if (besideTable && stavesFromSpecks)
             speckled.insert(speckled.begin(), drawnStaves.begin(), drawnStaves.end());
+        // Only the rows the lines cross differ from the page's: the copy's
+        // run image takes the others' runs from the page's own.
         std::vector<uint8_t> drawn = bits;
-        DrawSpeckledStaves(speckled, info, drawn, pTurn);
-        if (!drawnRunImage_.Create(drawn.data()))
+        std::vector<uint8_t> drawnRows(info.height);
+        DrawSpeckledStaves(speckled, info, drawn, pTurn, &drawnRows);
+        if (!drawnRunImage_.CreateDrawnCopy(drawn.data(), runImage, drawnRows))
             return -1;
         CStaveFinder lines(&drawnRunImage_, &info);
         if (pTurn != nullptr)

@@ -128,7 +128,8 @@ BitmapWords WordsOf(const PageBitmapInfo& info, const uint8_t* bits)
 }
 
 template <class Words>
-int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity);
+int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity,
+                  const CRunImage* page = nullptr, const uint8_t* drawnRows = nullptr);
 template <class Words>
 int32_t BuildColumns(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base,
                      uint32_t& capacity);
@@ -173,6 +174,19 @@ void CRunImage::Release()
 
 bool CRunImage::Create(const uint8_t* bits)
 {
+    return CreateFrom(bits, nullptr, nullptr);
+}
+
+bool CRunImage::CreateDrawnCopy(const uint8_t* bits, const CRunImage& page, const std::vector<uint8_t>& drawnRows)
+{
+    const bool sameForm = &page != this && page.IsBuilt() && page.Width() == Width() && page.Height() == Height() &&
+                          page.Info().bytesPerRow == Info().bytesPerRow &&
+                          page.Info().polarity == Info().polarity && drawnRows.size() >= std::size_t(Height());
+    return sameForm ? CreateFrom(bits, &page, drawnRows.data()) : Create(bits);
+}
+
+bool CRunImage::CreateFrom(const uint8_t* bits, const CRunImage* page, const uint8_t* drawnRows)
+{
     if (info_->width == 0 || info_->height == 0 || info_->width > kMaxRunImageSide ||
         info_->height > kMaxRunImageSide) {
         Release();
@@ -183,7 +197,7 @@ bool CRunImage::Create(const uint8_t* bits)
     // once a step.
     if (IsBuilt() && GlobalSize(rowsHandle_) >= info_->imageBytes / 2 &&
         GlobalSize(columnsHandle_) >= info_->imageBytes / 2) {
-        if (RebuildRunImage(bits) == 0) {
+        if (Rebuild(bits, page, drawnRows) == 0) {
             Release();
             return false;
         }
@@ -208,7 +222,7 @@ bool CRunImage::Create(const uint8_t* bits)
         Release();
         return false;
     }
-    if (RebuildRunImage(bits) == 0) {
+    if (Rebuild(bits, page, drawnRows) == 0) {
         Release();
         return false;
     }
@@ -216,6 +230,11 @@ bool CRunImage::Create(const uint8_t* bits)
 }
 
 int CRunImage::RebuildRunImage(const uint8_t* bits)
+{
+    return Rebuild(bits, nullptr, nullptr);
+}
+
+int CRunImage::Rebuild(const uint8_t* bits, const CRunImage* page, const uint8_t* drawnRows)
 {
     if (rowsHandle_ == nullptr || columnsHandle_ == nullptr)
         return 0;
@@ -227,7 +246,7 @@ int CRunImage::RebuildRunImage(const uint8_t* bits)
     columnCapacity = std::max<uint32_t>(columnCapacity, GlobalSize(columnsHandle_));
     CopyRowBits(bits);
     const CopiedWords words{rowBits_.get(), wordsPerRow_};
-    if (BuildRows(*info_, words, rowsHandle_, rows_, rowCapacity) == 0 ||
+    if (BuildRows(*info_, words, rowsHandle_, rows_, rowCapacity, page, drawnRows) == 0 ||
         BuildColumns(*info_, words, columnsHandle_, columns_, columnCapacity) == 0) {
         rowBits_.reset();
         rowBitsCapacity_ = 0;
@@ -624,7 +643,8 @@ int32_t CRunImage::BuildColumnRuns(const PageBitmapInfo& info, const uint8_t* bi
 namespace {
 
 template <class Words>
-int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity)
+int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handle, int16_t*& base, uint32_t& capacity,
+                  const CRunImage* page, const uint8_t* drawnRows)
 {
     const int height = info.height;
     const int bytesPerRow = info.bytesPerRow;
@@ -638,6 +658,16 @@ int32_t BuildRows(const PageBitmapInfo& info, const Words& words, HGLOBAL& handl
         if (y % 16 == 0)
             WriteIndexEntry(base, y / 16, int32_t(pos));
         int16_t* rec = base + pos;
+        if (page != nullptr && drawnRows[y] == 0) {
+            // A row of the page as it was: the record its build wrote, but
+            // for the length of the record before it.
+            const int16_t* from = page->RowRecord(y);
+            std::memcpy(rec, from, std::size_t(from[0]) * 2);
+            rec[1] = previousLength;
+            previousLength = rec[0];
+            pos += uint32_t(rec[0]);
+            continue;
+        }
         rec[1] = previousLength;
         std::fill(rec + 2, rec + kRunRecordHeader, int16_t(0));
         int16_t* out = rec + kRunRecordHeader;

@@ -58,6 +58,12 @@ public:
     // least that large) and builds them. Allocation failures show their
     // messages; false when the page cannot be analysed.
     bool Create(const uint8_t* bits);
+    // Creation for a copy of the bits `page` was last built from with pixels
+    // drawn on the rows drawnRows marks (an entry a row, row 0 the top,
+    // non-zero where drawn), as Create(bits) builds it: the other rows take
+    // page's records rather than being read again. Where page was not built
+    // for a page of this form, the copy is built as Create builds it.
+    bool CreateDrawnCopy(const uint8_t* bits, const CRunImage& page, const std::vector<uint8_t>& drawnRows);
     // Frees both lists; the image is empty afterwards.
     void Release();
     bool IsBuilt() const { return rows_ != nullptr && columns_ != nullptr; }
@@ -199,6 +205,10 @@ private:
     // 64-bit words (leftmost pixel in the top bit, bit set = black), both
     // made from the lists and bits of the last build.
     void IndexRecords();
+    // Create and RebuildRunImage, the rows drawnRows leaves unmarked taken
+    // from page where page is given.
+    bool CreateFrom(const uint8_t* bits, const CRunImage* page, const uint8_t* drawnRows);
+    int Rebuild(const uint8_t* bits, const CRunImage* page, const uint8_t* drawnRows);
     void CopyRowBits(const uint8_t* bits);
 
     const PageBitmapInfo* info_;

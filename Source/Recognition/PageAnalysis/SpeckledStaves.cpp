@@ -2010,8 +2010,10 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
 }
 
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
-                        std::vector<uint8_t>& bits, const ShearTurn* turn)
+                        std::vector<uint8_t>& bits, const ShearTurn* turn, std::vector<uint8_t>* drawnRows)
 {
+    if (drawnRows != nullptr)
+        drawnRows->resize(std::max<std::size_t>(drawnRows->size(), std::size_t(std::max(int(info.height), 0))));
     const int width = int(info.width), height = int(info.height);
     for (const SpeckledStaff& staff : staves)
         for (int i = 0; i < 5; ++i) {
@@ -2035,6 +2037,8 @@ void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitm
                 const std::size_t at = std::size_t(height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
                 if (at >= bits.size())
                     continue;
+                if (drawnRows != nullptr)
+                    (*drawnRows)[std::size_t(y)] = 1;
                 const uint8_t mask = uint8_t(0x80 >> (x % 8));
                 if (info.polarity != 0)
                     bits[at] = uint8_t(bits[at] & ~mask);

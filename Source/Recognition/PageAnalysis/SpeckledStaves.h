@@ -167,8 +167,10 @@ bool EveryStaffStillRead(const StaffTable& reading, const StaffTable& table);
 
 // Draws the staves' lines, a pixel thick, into a page's bits (a 1-bit
 // bottom-up bitmap as info describes, a 0 bit black): the copy the stave
-// finder reads once the lines are whole again.
+// finder reads once the lines are whole again. drawnRows (optional, an
+// entry a row, row 0 the top) is set where a pixel was drawn.
 void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitmapInfo& info,
-                        std::vector<uint8_t>& bits, const ShearTurn* turn = nullptr);
+                        std::vector<uint8_t>& bits, const ShearTurn* turn = nullptr,
+                        std::vector<uint8_t>* drawnRows = nullptr);
 
 } // namespace qv

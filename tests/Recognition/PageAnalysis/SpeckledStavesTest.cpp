@@ -326,6 +326,53 @@ TEST(SpeckledStaves, ThePageFindsTheStavesItsSpecksShowAndKeepsItsInk)
     EXPECT_LT(ctx.runImage.CountBlackInRow(130, 700, 1100), 200);
 }
 
+TEST(SpeckledStaves, TheDrawnCopysRunsTakenFromThePagesUndrawnRowsAreTheCopysOwn)
+{
+    // The copy the finder reads takes the page's row records where no line
+    // was drawn: every record must be the one the copy's own bits give, on a
+    // level page and a turned one (a line's rows then step with the turn's
+    // round-off), with lines on the first and last rows and running off the
+    // page, the second build reusing the first's blocks.
+    TestPage page(700, 300);
+    SpeckDice dice{3};
+    DrawNoise(page, dice, 2000);
+    SpeckledStaff level, falling, offThePage;
+    level.left = 0, level.right = 699, level.slope = 0.004;
+    falling.left = 40, falling.right = 650, falling.slope = -0.02;
+    offThePage.left = 300, offThePage.right = 699, offThePage.slope = 0.03;
+    for (int i = 0; i < 5; ++i) {
+        level.lineY[i] = 250 + 12 * i;
+        falling.lineY[i] = 180 + 13 * i;
+        offThePage.lineY[i] = -13 + 20 * i;
+    }
+    const std::vector<SpeckledStaff> staves = {offThePage, level, falling};
+    const CRunImage& runs = page.Runs();
+    CRunImage copy(&page.info, &page.sixthInch, &page.pageUnit);
+    const ShearTurn turn(0.8, page.info.width, page.info.height);
+    for (const ShearTurn* t : {static_cast<const ShearTurn*>(nullptr), &turn}) {
+        SCOPED_TRACE(t != nullptr ? "turned" : "level");
+        std::vector<uint8_t> drawn = page.bits;
+        std::vector<uint8_t> drawnRows;
+        DrawSpeckledStaves(staves, page.info, drawn, t, &drawnRows);
+        ASSERT_EQ(drawnRows.size(), std::size_t(page.info.height));
+        EXPECT_EQ(drawnRows.front(), 1);
+        EXPECT_EQ(drawnRows.back(), 1);
+        EXPECT_GT(std::count(drawnRows.begin(), drawnRows.end(), 0), 100);
+        ASSERT_TRUE(copy.CreateDrawnCopy(drawn.data(), runs, drawnRows));
+        TestPage whole(page.info.width, page.info.height);
+        whole.bits = drawn;
+        const CRunImage& expected = whole.Runs();
+        for (int y = 0; y < page.info.height; ++y) {
+            const int16_t *a = copy.RowRecord(y), *b = expected.RowRecord(y);
+            ASSERT_TRUE(std::equal(a, a + a[0], b, b + b[0])) << "row " << y;
+        }
+        for (int x = 0; x < page.info.width; ++x) {
+            const int16_t *a = copy.ColumnRecord(x), *b = expected.ColumnRecord(x);
+            ASSERT_TRUE(std::equal(a, a + a[0], b, b + b[0])) << "column " << x;
+        }
+    }
+}
+
 TEST(SpeckledStaves, AStaffOfWhichTheScanKeptOneLineWholeIsReadFromItsSpecks)
 {
     // A slanted scan: the upper staff's lines whole, the lower staff's
