@@ -5,6 +5,7 @@
 // and zoom; a click selects the object under it and the pointer highlights
 // the object it rests on; a busy document shows "Please Wait..." until it is
 // ready again.
+#include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Frames/StatusBar.h"
@@ -35,6 +36,7 @@ namespace qv {
 namespace {
 
 using qv::testing::ProcessPendingEvents;
+using qv::test::RunEventsUntil;
 using qv::testing::RozFixture;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
@@ -357,7 +359,8 @@ TEST(Quavermill4ViewTest, ABusyDocumentShowsPleaseWaitAndItsScoreOnceReadyAgain)
     runEventsFor(600);
     EXPECT_EQ(counter.nPaints, 0);
     pDocument->SetReady(true);
-    runEventsFor(750);
+    // Its look comes as a posted task, late on a busy machine.
+    RunEventsUntil([&counter] { return counter.nPaints > 0; });
     pViewport->removeEventFilter(&counter);
     qApp->removeEventFilter(&tasks);
     EXPECT_GT(counter.nPaints, 0) << "the window never looked again";
