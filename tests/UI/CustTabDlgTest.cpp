@@ -2,6 +2,7 @@
 // naming the template of exactly that tuning (after a pitch change only
 // once the changes pause), templates loaded and saved under a name, and
 // the caller's tuning left alone by Cancel.
+#include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -13,7 +14,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -28,6 +28,7 @@ namespace qv {
 namespace {
 
 using qv::testing::KeepWindowShot;
+using qv::test::RunEventsUntil;
 using qv::testing::WhenDialogShows;
 
 QComboBox* TabStringCombo(QWidget* pDialog, int nString)
@@ -223,11 +224,11 @@ TEST_F(CustTabDlgTest, TheLabelFollowsPitchChangesOnceTheyPause)
         TabStringCombo(pDialog, 2)->setCurrentIndex(127 - 69);
         TabStringCombo(pDialog, 6)->setCurrentIndex(127 - 50);
         strRightAfter = TabNameLabel(pDialog);
-        // The dialog's own loop runs the delay.
-        QTimer::singleShot(400, pDialog, [&strLater, pDialog] {
-            strLater = TabNameLabel(pDialog);
-            PressTabButton(pDialog, QDialogButtonBox::Ok);
-        });
+        // The delay's expiry comes as a posted task: on a busy machine it
+        // can run after a fixed wait of twice the delay has run out.
+        RunEventsUntil([&] { return TabNameLabel(pDialog) != strRightAfter; });
+        strLater = TabNameLabel(pDialog);
+        PressTabButton(pDialog, QDialogButtonBox::Ok);
     });
     EXPECT_EQ(strRightAfter, QString("Standard 6-string"));
     EXPECT_EQ(strLater, QString("DADGAD"));
