@@ -4,6 +4,7 @@
 // and narrow, and keeps them as test artefacts.
 #include "UI/BlueTabBar.h"
 
+#include "BackgroundWait.h"
 #include "UI/QVToolBtn.h"
 #include "UI/Theme.h"
 
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 
 namespace qv {
 namespace {
@@ -86,13 +88,18 @@ void ShowRibbonOnThisScreen()
         pRibbon->ShowPage(RIBBON_PRINT_PREVIEW, false);
         window.setGeometry(0, 0, 1600, 200);
         window.show();
-        WaitForRibbonEvents(800);
         auto* pPage = static_cast<detail::QVQtBluePageWidget*>(pRibbon->GetPage(RIBBON_NOTE_EDITOR));
+        // The X server shows and sizes the window in its own time, on a busy
+        // machine later than the settling wait.
+        test::RunEventsUntil([&] { return window.windowHandle()->isExposed() && pPage->width() > 700; });
+        WaitForRibbonEvents(800);
         EXPECT_FALSE(pPage->GetRightButton()->isVisible()) << "the Note Editor row fits 1600 pixels";
         const QPixmap wide = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1600, 200);
         EXPECT_TRUE(wide.save(RibbonArtefactPath("Wide")));
 
         window.setGeometry(0, 0, 700, 200);
+        test::RunEventsUntil(
+            [pPage] { return pPage->GetLeftButton()->isVisible() && pPage->GetRightButton()->isVisible(); });
         WaitForRibbonEvents(800);
         EXPECT_TRUE(pPage->GetLeftButton()->isVisible());
         EXPECT_TRUE(pPage->GetRightButton()->isVisible());
