@@ -3,6 +3,7 @@
 // step under its label; stems follow the middle line, the beam tools take
 // turns, the hidden mode shows and hides, a handle dragged with Ctrl moves
 // on every staff line in one step; clicks the editor refuses change nothing.
+#include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 #include "../NotePreviewRecorder.h"
 
@@ -1440,7 +1441,7 @@ protected:
             ProcessPendingEvents();
         ASSERT_EQ(QProcess::execute("xdotool", {"click", "1"}), 0);
         timer.restart();
-        while (StepCount() == nSteps && timer.elapsed() < 5000)
+        while (StepCount() == nSteps && timer.elapsed() < qv::test::kBackgroundWaitMs)
             ProcessPendingEvents();
         ProcessPendingEvents();
         Paint();
