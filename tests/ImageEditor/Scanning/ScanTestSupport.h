@@ -3,10 +3,6 @@
 // engraved pages for the folder-fed scanner.
 #pragma once
 
-#include "Mac/MacMFC/Windows/QtEventBridge.h"
-
-#include <QtCore/QCoreApplication>
-
 #include <string>
 
 namespace qv::testing {
@@ -16,18 +12,5 @@ namespace qv::testing {
 bool SaneTestConfigured();
 // A pages folder of the tools' tests: engraved music at 300 dpi.
 std::string EngravedPagesFolder();
-
-// Tasks posted to the application run while this lives, as the program's
-// application object runs them.
-class PostedTasks {
-public:
-    PostedTasks() { QCoreApplication::instance()->installEventFilter(&m_filter); }
-    ~PostedTasks() { QCoreApplication::instance()->removeEventFilter(&m_filter); }
-    PostedTasks(const PostedTasks&) = delete;
-    PostedTasks& operator=(const PostedTasks&) = delete;
-
-private:
-    GlobalEventFilter m_filter;
-};
 
 } // namespace qv::testing

@@ -10,7 +10,9 @@
 #include "ImageEditor/Scanning/StaffSkewDetector.h"
 #include "Base/Logging.h"
 
+#include "BackgroundWait.h"
 #include "ImageTestSupport.h"
+#include "PostedTasks.h"
 #include "ScanTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +290,7 @@ TEST(ScannerDeviceManagerTest, WithoutABackEndEverythingGivesItsDefault)
 TEST(ScannerDeviceManagerTest, ARefreshListsTheDevicesHalfASecondLaterOnTheGuiThreadOnce)
 {
     ASSERT_TRUE(SaneTestConfigured());
-    const PostedTasks tasks;
+    const test::PostedTasks tasks;
     CScannerDeviceManager& manager = CScannerDeviceManager::Instance();
     manager.SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
     EXPECT_TRUE(manager.NeedsRefresh());
@@ -299,8 +301,7 @@ TEST(ScannerDeviceManagerTest, ARefreshListsTheDevicesHalfASecondLaterOnTheGuiTh
     manager.RefreshDeviceList();
     // A second request while the first waits starts nothing.
     manager.RefreshDeviceList();
-    while (nRefreshed == 0 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::RunEventsUntil([&nRefreshed] { return nRefreshed > 0; });
     EXPECT_GE(clock.elapsed(), 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(nRefreshed, 1);
