@@ -6,6 +6,7 @@
 #include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"
 
+#include "PostedTasks.h"
 #include "Quavermill4Doc.h"
 #include "Quavermill4DocRecognition.h"
 #include "Score/Beam.h"
@@ -306,6 +307,10 @@ TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesBarsA
             ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
         }
         CQuavermill4Doc opened;
+        // A load that outlasts the progress window's first tick (the golden
+        // pages' score on a busy machine) shows the window, which only its
+        // tick closes: without the tasks the open never returned.
+        const test::PostedTasks tasks;
         ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
 
         struct Shape {
