@@ -1,6 +1,7 @@
 // The score builder driven as the page recogniser drives it: a staff table
 // becomes measure columns, scripted emits become notation objects, and the
 // page score saves as a score file that the program opens.
+#include "PostedTasks.h"
 #include "Quavermill4Doc.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -136,6 +137,9 @@ protected:
             QFile::remove(artefacts + "/" + pArtefact);
             QFile::copy(QString::fromStdString(path), artefacts + "/" + pArtefact);
         }
+        // A load that outlasts the progress window's first tick shows the
+        // window, which only its tick closes.
+        const test::PostedTasks tasks;
         ASSERT_TRUE(pOpened->OnOpenDocument(path.c_str()));
     }
     CSystemManager* Manager() const { return m_pBuilder->GetPart()->GetSystemManager(); }
