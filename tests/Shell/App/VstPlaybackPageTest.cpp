@@ -4,6 +4,7 @@
 // another one while it plays loads that one. A stored plug-in that does not
 // load is reported. The page in English and German, screenshots kept.
 #include "AppTestSupport.h"
+#include "BackgroundWait.h"
 
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -192,7 +193,7 @@ TEST_F(VstPlaybackPageTest, TheInstrumentChosenOnTheVstPagePlaysAfterOk)
     MidiMessage16(0x7F4590 | DWORD(CMidiPortInfo(kVstDeviceIndex).GetPortNumber()) << 24, 0);
     QElapsedTimer clock;
     clock.start();
-    while (LoudestPlayed() < 8000 && clock.elapsed() < 5000)
+    while (LoudestPlayed() < 8000 && clock.elapsed() < test::kBackgroundWaitMs)
         QThread::msleep(10);
     EXPECT_GT(LoudestPlayed(), 8000) << "the sine at half scale";
 
