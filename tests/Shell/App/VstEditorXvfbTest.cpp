@@ -3,6 +3,7 @@
 // dpf-plugins-vst), sized as the plug-in asks, with the plug-in's own view
 // drawn in it; the command again hides it.
 #include "AppTestSupport.h"
+#include "BackgroundWait.h"
 
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
@@ -122,7 +123,7 @@ TEST(VstEditorXvfbTest, ASystemInstrumentsEditorOpensThroughTheEditorCommand)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         shown = ScreenImageOf(pWindow);
-    } while (ColourCount(shown) < 64 && clock.elapsed() < 10000);
+    } while (ColourCount(shown) < 64 && clock.elapsed() < test::kBackgroundWaitMs);
     EXPECT_GE(ColourCount(shown), 64) << "the plug-in's view did not appear";
     HoldGlDriversLoaded();
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
