@@ -11,6 +11,7 @@
 
 #include "Base/Logging.h"
 #include "../../../MissingPrerequisite.h"
+#include "BackgroundWait.h"
 #include "VstTestSupport.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
@@ -108,12 +109,12 @@ protected:
         GetAppPointerSlot() = m_pPrevious;
     }
     void Use(const std::string& strText) { SetString(kPropVstPluginsInUse, CString(strText)); }
-    // Waits until the engine has rendered the frames (or 5 s passed).
+    // Waits until the engine has rendered the frames (or the background wait passed).
     static bool RenderedAtLeast(CVstHost& host, double dFrames)
     {
         QElapsedTimer clock;
         clock.start();
-        while (host.GetEngine().GetTimeInfo()->samplePos < dFrames && clock.elapsed() < 5000)
+        while (host.GetEngine().GetTimeInfo()->samplePos < dFrames && clock.elapsed() < test::kBackgroundWaitMs)
             QThread::msleep(5);
         return host.GetEngine().GetTimeInfo()->samplePos >= dFrames;
     }
@@ -437,7 +438,7 @@ TEST_F(VstHostTest, AnEditorWithAnEmptyRectangleGetsAWindowOf800By400)
     pWidget->show();
     QElapsedTimer clock;
     clock.start();
-    while (m_probe.Get<int()>("ProbeIdles")() < 2 && clock.elapsed() < 5000)
+    while (m_probe.Get<int()>("ProbeIdles")() < 2 && clock.elapsed() < test::kBackgroundWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(m_probe.Get<int()>("ProbeIdles")(), 2) << "the shown editor got no idle calls";
     // The plug-in asks for another size.
@@ -460,7 +461,7 @@ TEST(PlayerEngineWorker, StopsWhateverItsStateAndItsDestructionJoins)
     EXPECT_FALSE(pWorker->Start(&engine)) << "a second thread";
     QElapsedTimer clock;
     clock.start();
-    while (!pWorker->Post(nullptr, 882, 2, 0) && clock.elapsed() < 5000)
+    while (!pWorker->Post(nullptr, 882, 2, 0) && clock.elapsed() < test::kBackgroundWaitMs)
         QThread::msleep(1);
     EXPECT_TRUE(pWorker->Stop());
     EXPECT_FALSE(pWorker->IsRunning());
