@@ -9,6 +9,7 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 
 #include "../../../MissingPrerequisite.h"
+#include "BackgroundWait.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (device.CountBusyBuffers() > 0 && clock.elapsed() < 5000)
+        while (device.CountBusyBuffers() > 0 && clock.elapsed() < test::kBackgroundWaitMs)
             QThread::msleep(2);
         return device.CountBusyBuffers() == 0;
     }
@@ -194,7 +195,7 @@ TEST_F(VstOutWaveDeviceTest, ARecordingHoldsWhatFluidSynthRendersOfTheFile)
         fluid_synth_write_float(pSynth, 882, left.data(), 0, 1, right.data(), 0, 1);
         QElapsedTimer clock;
         clock.start();
-        while (device.CountBusyBuffers() == CVstOutWaveDevice::kPoolSize && clock.elapsed() < 5000)
+        while (device.CountBusyBuffers() == CVstOutWaveDevice::kPoolSize && clock.elapsed() < test::kBackgroundWaitMs)
             QThread::msleep(1);
         ASSERT_TRUE(device.WriteFloat(left.data(), right.data(), 882)) << i;
     }
