@@ -15,6 +15,7 @@
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
 
+#include "BackgroundWait.h"
 #include "MidiScoreDocument.h"
 
 #include "Base/Logging.h"
@@ -105,7 +106,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (pPlayback->IsPreviewSounding() && clock.elapsed() < 5000) {
+        while (pPlayback->IsPreviewSounding() && clock.elapsed() < test::kBackgroundWaitMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(2);
         }
