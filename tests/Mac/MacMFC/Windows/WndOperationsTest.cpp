@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Windows/Wnd.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"
 
+#include "BackgroundWait.h"
 #include "ModalBoxDriver.h"
 #include "WndTestSupport.h"
 
@@ -35,12 +36,12 @@ namespace {
 
 using test::FlushDeferredDeletes;
 
-// Processes events until the condition holds or five seconds pass.
+// Processes events until the condition holds or the background wait passes.
 bool WaitUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test::kBackgroundWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
 }
