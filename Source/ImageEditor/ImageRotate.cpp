@@ -304,7 +304,9 @@ void FillBits(BYTE* pRow, std::int64_t nFirst, std::int64_t nEnd, bool bOnes)
 
 // Moves the pixels of one row by nShift pixels (positive to the right); what
 // is vacated becomes set bits below 8 bits per pixel, zero bytes above.
-void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift)
+// Bit rows are read from a copy in source (kept by the caller across rows
+// of one width).
+void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::vector<BYTE>& source)
 {
     if (nShift == 0)
         return;
@@ -323,69 +325,50 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift)
         return;
     }
     // Below 8 bits: the row as a bit string, the first pixel in the highest
-    // bit of the first byte, moved in place a 64-bit word at a time. Each
-    // destination word is the 64 source bits from its first bit less the
-    // shift: eight bytes read as one word from wherever they start and the
-    // top bits of the ninth. The bits past the last pixel, and every byte
-    // outside the row, count as set; the padding is set again after the
-    // turn anyway.
+    // bit of the first byte, moved a 64-bit word at a time. Each destination
+    // word is the 64 source bits from its first bit less the shift: eight
+    // bytes read as one word from wherever they start and the top bits of
+    // the ninth. The bits past the last pixel, and every byte outside the
+    // row, count as set; the padding is set again after the turn anyway.
     const std::int64_t nBits = std::int64_t(nWidth) * rows.nDepth;
     const std::int64_t nBytes = (nBits + 7) >> 3;
-    const std::int64_t nWords = (nBytes + 7) >> 3;
     const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
     if (nBitShift >= nBits || -nBitShift >= nBits) {
         std::memset(pRow, 0xFF, std::size_t(nBytes));
         return;
     }
+    // The source is a copy of the row between set bytes, as far on each
+    // side as a word can reach (the shift is less than the row): every word
+    // reads its nine bytes with no test for the row's ends, and the row is
+    // written in any order. Only the copy's middle is ever written, so its
+    // margins stay set from one row to the next.
+    const std::int64_t nMargin = nBytes + 8;
+    const std::size_t nSourceBytes = std::size_t(3 * nBytes + 32);
+    if (source.size() != nSourceBytes)
+        source.assign(nSourceBytes, BYTE(0xFF));
+    BYTE* pCopy = source.data() + nMargin;
+    std::memcpy(pCopy, pRow, std::size_t(nBytes));
     if ((nBits & 7) != 0)
-        pRow[nBytes - 1] = BYTE(pRow[nBytes - 1] | (0xFF >> (nBits & 7)));
+        pCopy[nBytes - 1] = BYTE(pCopy[nBytes - 1] | (0xFF >> (nBits & 7)));
     // Destination word w starts at source byte 8w + nByteOffset, nBitOffset
     // bits in.
     const std::int64_t nByteOffset = (-nBitShift) >> 3;
     const int nBitOffset = int((-nBitShift) & 7);
-    auto join = [nBitOffset](std::uint64_t high, BYTE next) {
-        return high << nBitOffset | std::uint64_t(next) >> (8 - nBitOffset);
-    };
-    // Near the row's ends, byte by byte.
-    auto edgeWord = [&](std::int64_t w) {
-        const std::int64_t q = 8 * w + nByteOffset;
-        BYTE bytes[9];
-        for (std::int64_t k = 0; k < 9; ++k)
-            bytes[k] = q + k >= 0 && q + k < nBytes ? pRow[q + k] : BYTE(0xFF);
+    const BYTE* pFrom = pCopy + nByteOffset;
+    auto word = [pFrom, nBitOffset](std::int64_t w) {
         std::uint64_t high;
-        std::memcpy(&high, bytes, 8);
-        const std::uint64_t word = __builtin_bswap64(join(__builtin_bswap64(high), bytes[8]));
-        std::memcpy(pRow + 8 * w, &word, std::size_t(std::min<std::int64_t>(8, nBytes - 8 * w)));
+        std::memcpy(&high, pFrom + 8 * w, 8);
+        const std::uint64_t next = pFrom[8 * w + 8];
+        return __builtin_bswap64(__builtin_bswap64(high) << nBitOffset | next >> (8 - nBitOffset));
     };
-    // The whole destination words whose nine source bytes lie inside the row.
-    auto insideWord = [&](std::int64_t w) {
-        const BYTE* pFrom = pRow + 8 * w + nByteOffset;
-        std::uint64_t high;
-        std::memcpy(&high, pFrom, 8);
-        const std::uint64_t word = __builtin_bswap64(join(__builtin_bswap64(high), pFrom[8]));
-        std::memcpy(pRow + 8 * w, &word, 8);
-    };
-    const std::int64_t nInsideFrom = std::clamp<std::int64_t>((-nByteOffset + 7) >> 3, 0, nWords);
-    const std::int64_t nInsideTo =
-        std::clamp<std::int64_t>(std::min(((nBytes - 9 - nByteOffset) >> 3) + 1, nBytes / 8), nInsideFrom, nWords);
-    // A word moving right reads only its own bytes and those before it, one
-    // moving left its own and those after: so the first go from the row's
-    // end back and the others from its start on, and no byte is read after
-    // it was written.
-    if (nBitShift > 0) {
-        for (std::int64_t w = nWords - 1; w >= nInsideTo; --w)
-            edgeWord(w);
-        for (std::int64_t w = nInsideTo - 1; w >= nInsideFrom; --w)
-            insideWord(w);
-        for (std::int64_t w = nInsideFrom - 1; w >= 0; --w)
-            edgeWord(w);
-    } else {
-        for (std::int64_t w = 0; w < nInsideFrom; ++w)
-            edgeWord(w);
-        for (std::int64_t w = nInsideFrom; w < nInsideTo; ++w)
-            insideWord(w);
-        for (std::int64_t w = nInsideTo; w < nWords; ++w)
-            edgeWord(w);
+    const std::int64_t nWholeWords = nBytes / 8;
+    for (std::int64_t w = 0; w < nWholeWords; ++w) {
+        const std::uint64_t to = word(w);
+        std::memcpy(pRow + 8 * w, &to, 8);
+    }
+    if (nBytes % 8 != 0) {
+        const std::uint64_t to = word(nWholeWords);
+        std::memcpy(pRow + 8 * nWholeWords, &to, std::size_t(nBytes % 8));
     }
 }
 
@@ -546,9 +529,10 @@ void ShearRotateRows(BYTE* pBits, int W, int H, int nDepth, double dAngle)
     const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
     const ShearTurn turn(dAngle, W, H);
+    std::vector<BYTE> source;
     auto rowPass = [&](bool bLast) {
         for (int i = 0; i < H; ++i)
-            ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i));
+            ShiftRow(rows, rows.Row(i), W, bLast ? turn.LastRowShift(i) : turn.RowShift(i), source);
     };
     // Columns x0 ... x1 - 1 of byte rows move by nShift rows (positive
     // towards higher memory rows), taken in the order that reads every row
