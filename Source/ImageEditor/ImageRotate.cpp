@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <iterator>
 #include <numbers>
 #include <vector>
@@ -302,6 +303,34 @@ void FillBits(BYTE* pRow, std::int64_t nFirst, std::int64_t nEnd, bool bOnes)
     }
 }
 
+// The first whole destination words of a bit row shifted as ShiftRow
+// shifts them, four at a time: each 64-bit lane is one word, its bytes
+// swapped into the row's bit order, and the top bits of the next word read
+// as the next eight bytes from one byte on. Returns the words done; each
+// reads seven bytes past the ninth of its last word.
+[[gnu::target("avx2")]] std::int64_t ShiftWordsByVectors(BYTE* pTo, const BYTE* pFrom, std::int64_t nWords,
+                                                        int nBitOffset)
+{
+    const __m256i swap =
+        _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                         12, 11, 10, 9, 8);
+    // A shift of 64 clears a lane, as the scalar word's shift of a byte by
+    // 8 does.
+    const __m128i up = _mm_cvtsi32_si128(nBitOffset), down = _mm_cvtsi32_si128(64 - nBitOffset);
+    std::int64_t w = 0;
+    for (; w + 4 <= nWords; w += 4) {
+        const __m256i high =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFrom + 8 * w)), swap);
+        const __m256i next =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFrom + 8 * w + 8)), swap);
+        const __m256i word = _mm256_or_si256(_mm256_sll_epi64(high, up), _mm256_srl_epi64(next, down));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pTo + 8 * w), _mm256_shuffle_epi8(word, swap));
+    }
+    return w;
+}
+
+const bool kShiftWordsByVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+
 // Moves the pixels of one row by nShift pixels (positive to the right); what
 // is vacated becomes set bits below 8 bits per pixel, zero bytes above.
 // Bit rows are read from a copy in source (kept by the caller across rows
@@ -338,7 +367,8 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
         return;
     }
     // The source is a copy of the row between set bytes, as far on each
-    // side as a word can reach (the shift is less than the row): every word
+    // side as a word can reach (the shift is less than the row), and the
+    // seven bytes more that the words taken four at a time read: every word
     // reads its nine bytes with no test for the row's ends, and the row is
     // written in any order. Only the copy's middle is ever written, so its
     // margins stay set from one row to the next.
@@ -362,7 +392,8 @@ void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::ve
         return __builtin_bswap64(__builtin_bswap64(high) << nBitOffset | next >> (8 - nBitOffset));
     };
     const std::int64_t nWholeWords = nBytes / 8;
-    for (std::int64_t w = 0; w < nWholeWords; ++w) {
+    const std::int64_t nByVectors = kShiftWordsByVectors ? ShiftWordsByVectors(pRow, pFrom, nWholeWords, nBitOffset) : 0;
+    for (std::int64_t w = nByVectors; w < nWholeWords; ++w) {
         const std::uint64_t to = word(w);
         std::memcpy(pRow + 8 * w, &to, 8);
     }

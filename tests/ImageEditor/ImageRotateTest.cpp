@@ -268,7 +268,7 @@ TEST(ImageRotateTest, ShearRotationMovesWhatThePixelRuleMoves)
     // its rows by every count of pixels up to 18 at 25 degrees (whole bytes
     // among them) and by more than a word, and more than its width, at 140.
     for (int nType : {kImageBilevel, kImageGrey4, kImageGrey, kImageTwoSample, kImageRgb, kImageRgb32}) {
-        for (int nWidth : {37, 64, 203}) {
+        for (int nWidth : {37, 64, 203, 300, 1000}) {
             for (int nHeight : {23, 161}) {
                 for (double dAngle : {0.7, -3.0, 25.0, -140.0}) {
                     ImagePtr pImage = MakeImage(nType, nWidth, nHeight, [](int, int) { return 0; });
