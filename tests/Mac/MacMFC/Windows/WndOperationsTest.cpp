@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,23 +27,13 @@
 #include <QRadioButton>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace qv {
 namespace {
 
 using test::FlushDeferredDeletes;
-
-// Processes events until the condition holds or the background wait passes.
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < test::kBackgroundWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
+using test::RunEventsUntil;
 
 // A widget that counts its paint events.
 class PaintCounter : public QWidget {
@@ -266,9 +255,9 @@ TEST_F(WndOperationsTest, SetFocusAnswersTheControlThatHadTheFocus)
     dialog.widget.show();
     QApplication::setActiveWindow(&dialog.widget);
     first.widget.setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return first.widget.hasFocus(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return first.widget.hasFocus(); }));
     EXPECT_EQ(second.wnd.SetFocus(), &first.wnd);
-    EXPECT_TRUE(WaitUntil([&] { return second.widget.hasFocus(); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return second.widget.hasFocus(); }));
 }
 
 // ------------------------------------------------------------------ painting
@@ -278,15 +267,15 @@ TEST_F(WndOperationsTest, RedrawRepaintsAtOnceOrLater)
     Attached<PaintCounter> top;
     top.widget.resize(50, 50);
     top.widget.show();
-    WaitUntil([&] { return top.widget.m_nPaints > 0; });
+    RunEventsUntil([&] { return top.widget.m_nPaints > 0; });
     const int nPaints = top.widget.m_nPaints;
     EXPECT_TRUE(top.wnd.RedrawWindow(nullptr, nullptr, 0x0101));
     EXPECT_EQ(top.widget.m_nPaints, nPaints + 1) << "RDW_UPDATENOW paints before returning";
     EXPECT_TRUE(top.wnd.RedrawWindow(nullptr, nullptr, 0x0001));
     EXPECT_EQ(top.widget.m_nPaints, nPaints + 1);
-    EXPECT_TRUE(WaitUntil([&] { return top.widget.m_nPaints == nPaints + 2; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return top.widget.m_nPaints == nPaints + 2; }));
     top.wnd.Invalidate();
-    EXPECT_TRUE(WaitUntil([&] { return top.widget.m_nPaints == nPaints + 3; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return top.widget.m_nPaints == nPaints + 3; }));
     CRgn region;
     EXPECT_TRUE(top.wnd.RedrawWindow(nullptr, &region, 0x0101));
     EXPECT_EQ(top.widget.m_nPaints, nPaints + 3) << "nothing is drawn for a region";
@@ -440,7 +429,7 @@ TEST_F(WndOperationsTest, WindowTimersReportToOnTimer)
     CTickingWnd wnd;
     wnd.Attach(&widget);
     EXPECT_EQ(wnd.SetTimer(7, 5, &TimerProcedure), 7u);
-    ASSERT_TRUE(WaitUntil([&] { return wnd.m_ticks.size() >= 3; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return wnd.m_ticks.size() >= 3; }));
     EXPECT_EQ(wnd.m_ticks[0], 7u);
     EXPECT_FALSE(s_bProcedureCalled) << "the procedure is kept, never called";
 
