@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include <dlfcn.h>
@@ -34,17 +33,21 @@ bool HoldsLanguageData(const QString& folder)
 // Recognition reads its pages on as many threads as the machine has cores,
 // and Tesseract reads small pictures: the threads its OpenMP runtime starts
 // for every line only wait and spin beside them (a page took seconds on a
-// busy machine). With no active parallel level every parallel region of the
-// runtime runs on the thread that enters it. The runtime comes with the
+// busy machine), and a page read alone is no faster with them. With no
+// active parallel level every parallel region of the runtime runs on the
+// thread that enters it. libgomp keeps that level for each thread apart, so
+// each thread that reads sets it for itself before its first region
+// (OMP_THREAD_LIMIT would hold them all, but the runtime reads it when it
+// is loaded, before the program starts). The runtime comes with the
 // library; it is asked by name so that nothing else links to it.
-void RunTesseractOnCallingThreads()
+void RunTesseractOnCallingThread()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using SetLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-            set(0);
-    });
+    using SetLevels = void (*)(int);
+    static const auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    thread_local bool bSet = false;
+    if (set && !bSet)
+        set(0);
+    bSet = true;
 }
 
 // Tesseract hands out texts the caller deletes.
@@ -213,6 +216,7 @@ std::vector<CRect> LayoutAnalysisAPI::GetTextLines()
     std::vector<CRect> boxes;
     if (!m_api)
         return boxes;
+    RunTesseractOnCallingThread();
     std::unique_ptr<tesseract::PageIterator> it(m_api->AnalyseLayout());
     if (!it)
         return boxes;
@@ -245,7 +249,6 @@ std::vector<CRect> LayoutAnalysisAPI::GetTextLines()
 
 RecognitionAPI::RecognitionAPI(const CString& strDataFolder, bool bDefaultMode)
 {
-    RunTesseractOnCallingThreads();
     const tesseract::OcrEngineMode mode = bDefaultMode ? tesseract::OEM_DEFAULT : tesseract::OEM_TESSERACT_ONLY;
     auto start = [&](tesseract::OcrEngineMode m) {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -353,7 +356,10 @@ void RecognitionAPI::SetArea(Pix* pPage, const CRect& rect)
 
 int RecognitionAPI::Recognize()
 {
-    return m_api ? m_api->Recognize(nullptr) : -1;
+    if (!m_api)
+        return -1;
+    RunTesseractOnCallingThread();
+    return m_api->Recognize(nullptr);
 }
 
 void RecognitionAPI::Clear()
@@ -409,7 +415,7 @@ std::vector<OcrSymbol> RecognitionAPI::ReadCharacters(Pix* pPage, const std::vec
     m_api->SetImage(line.Get());
     m_api->SetSourceResolution(pixGetXRes(pPage) > 0 ? pixGetXRes(pPage) : 300);
     m_originX = m_originY = 0;
-    if (m_api->Recognize(nullptr) != 0)
+    if (Recognize() != 0)
         return read;
     std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
     if (!it || it->Empty(tesseract::RIL_SYMBOL))

@@ -1,7 +1,8 @@
 // The text engines on engraved pages and single rectangles: the own engine
 // and Tesseract read a page's title, composer, tempo and lyrics; numbers
 // read through the digit classifier; a Tesseract engine that cannot start
-// is not handed out; pages of other image types are refused.
+// is not handed out; Tesseract starts no threads beside the recognition
+// workers; pages of other image types are refused.
 #include "Base/Logging.h"
 #include "ImageEditor/Image.h"
 #include "ImageEditor/ImageLibReport.h"
@@ -21,8 +22,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <filesystem>
 #include <initializer_list>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -257,6 +261,51 @@ TEST(TextEngineTest, ATesseractEngineWithoutLanguageDataIsNotHandedOut)
     CTesseractOcr legacy(TesseractDataFolder(), nullptr, CTesseractOcr::Mode::Legacy);
     ASSERT_TRUE(legacy.IsReady());
     EXPECT_EQ(legacy.GetEngineMode(), 1);
+}
+
+// The threads of this process.
+int ProcessThreads()
+{
+    int nThreads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++nThreads;
+    return nThreads;
+}
+
+TEST(TextEngineTest, TesseractReadsEachRecognitionWorkersTextOnThatWorkersThread)
+{
+    // Pages are read on one worker per core: a worker whose Tesseract
+    // started threads of its own would take cores from the other workers.
+    CRect box;
+    const CImage drawn = Drawn("Ton", "Nimbus Roman", 40, box);
+    const QVPix pix = QVPix::FromImage(drawn, 300);
+    constexpr int kWorkers = 2;
+    std::latch read(kWorkers), counted(1);
+    std::vector<std::string> words(kWorkers);
+    const int nBefore = ProcessThreads();
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i)
+        workers.emplace_back([&, i] {
+            tesseract_ocr::RecognitionAPI reader(TesseractDataFolder(), true);
+            reader.SetArea(pix.Get(), box);
+            OcrResults results;
+            reader.RecognizeInto(results);
+            for (const OcrSymbol& word : results.words)
+                words[i] += word.Recognized.GetString();
+            // Held alive, as a worker between pages, while the threads are
+            // counted: the runtime's threads live as long as the thread that
+            // started them.
+            read.count_down();
+            counted.wait();
+        });
+    read.wait();
+    const int nWhileReading = ProcessThreads();
+    counted.count_down();
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(nWhileReading, nBefore + kWorkers);
+    for (const std::string& word : words)
+        EXPECT_EQ(word, "Ton");
 }
 
 int g_nImageMessages = 0;
