@@ -303,7 +303,9 @@ TEST(TextEngineTest, TesseractReadsEachRecognitionWorkersTextOnThatWorkersThread
     counted.count_down();
     for (std::thread& worker : workers)
         worker.join();
-    EXPECT_EQ(nWhileReading, nBefore + kWorkers);
+    // At most: a thread of the process that was idle before (a thread pool's)
+    // may end while the workers read.
+    EXPECT_LE(nWhileReading, nBefore + kWorkers);
     for (const std::string& word : words)
         EXPECT_EQ(word, "Ton");
 }
