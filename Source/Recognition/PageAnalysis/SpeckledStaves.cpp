@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <tuple>
 
@@ -2015,37 +2016,49 @@ void DrawSpeckledStaves(const std::vector<SpeckledStaff>& staves, const PageBitm
     if (drawnRows != nullptr)
         drawnRows->resize(std::max<std::size_t>(drawnRows->size(), std::size_t(std::max(int(info.height), 0))));
     const int width = int(info.width), height = int(info.height);
-    for (const SpeckledStaff& staff : staves)
+    // Everything the loop reads is held in locals: the bytes it writes may
+    // alias any of it, and read through references and the vectors it was
+    // all loaded again for each pixel (a fifth of the drawing's work).
+    const std::size_t bytesPerRow = std::size_t(info.bytesPerRow);
+    const bool blackIsClear = info.polarity != 0;
+    uint8_t* const data = bits.data();
+    const std::size_t size = bits.size();
+    uint8_t* const rowsDrawn = drawnRows != nullptr ? drawnRows->data() : nullptr;
+    const std::optional<ShearTurn> pageTurn = turn != nullptr ? std::optional<ShearTurn>(*turn) : std::nullopt;
+    for (const SpeckledStaff& drawn : staves) {
+        const SpeckledStaff staff = drawn;
+        const int first = std::max(0, staff.left), last = std::min(width - 1, staff.right);
         for (int i = 0; i < 5; ++i) {
             // A line keeps to a row for tens or hundreds of columns: the turn's
             // row pass moved that row once, so its shift (TurnRoundOff's) is
             // worked out once a row rather than once a pixel.
             int row = -1, rowShift = 0;
-            for (int x = std::max(0, staff.left); x <= std::min(width - 1, staff.right); ++x) {
+            for (int x = first; x <= last; ++x) {
                 const double straight = staff.Y(i, x);
                 double roundOff = 0;
-                if (turn != nullptr) {
+                if (pageTurn) {
                     if (const int r = std::clamp(int(straight), 0, height - 1); r != row) {
                         row = r;
-                        rowShift = turn->RowShift(height - 1 - r);
+                        rowShift = pageTurn->RowShift(height - 1 - r);
                     }
-                    roundOff = ColumnRoundOff(*turn, x - rowShift);
+                    roundOff = ColumnRoundOff(*pageTurn, x - rowShift);
                 }
                 const int y = SpeckRound(straight - roundOff);
                 if (y < 0 || y >= height)
                     continue;
-                const std::size_t at = std::size_t(height - 1 - y) * info.bytesPerRow + std::size_t(x / 8);
-                if (at >= bits.size())
+                const std::size_t at = std::size_t(height - 1 - y) * bytesPerRow + std::size_t(x / 8);
+                if (at >= size)
                     continue;
-                if (drawnRows != nullptr)
-                    (*drawnRows)[std::size_t(y)] = 1;
+                if (rowsDrawn != nullptr)
+                    rowsDrawn[std::size_t(y)] = 1;
                 const uint8_t mask = uint8_t(0x80 >> (x % 8));
-                if (info.polarity != 0)
-                    bits[at] = uint8_t(bits[at] & ~mask);
+                if (blackIsClear)
+                    data[at] = uint8_t(data[at] & ~mask);
                 else
-                    bits[at] = uint8_t(bits[at] | mask);
+                    data[at] = uint8_t(data[at] | mask);
             }
         }
+    }
 }
 
 } // namespace qv
