@@ -50,6 +50,7 @@
 #include "Score/Rest.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -369,6 +370,63 @@ void CarryLinesPastTheirEnds(CStaveFinder& finder, StaffTable& table)
     }
 }
 
+// A page's bits held by the words of them that are not all paper. A page of
+// music is paper over most of its words, and FindStavesDeskewed keeps the
+// level page aside while it reads the page turned, to give it back on about
+// one turned page in a hundred: a whole copy was the first touch of a
+// megabyte at 300 dpi, a page fault every 4 KB on a fresh process.
+class InkWordsCopy {
+public:
+    InkWordsCopy() = default;
+    InkWordsCopy(const std::vector<uint8_t>& bits, uint64_t paper) : size_(bits.size()), paper_(paper)
+    {
+        const std::size_t words = size_ / 8;
+        inked_.assign((words + 63) / 64, 0);
+        // Room for every word, of which only those written are touched.
+        words_ = std::make_unique_for_overwrite<uint64_t[]>(words);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < inked_.size(); ++i) {
+            uint64_t inked = 0;
+            for (std::size_t k = 64 * i; k < std::min(64 * i + 64, words); ++k) {
+                const uint64_t word = Word(bits, k);
+                if (word != paper_) {
+                    inked |= uint64_t(1) << (k % 64);
+                    words_[count++] = word;
+                }
+            }
+            inked_[i] = inked;
+        }
+        tail_.assign(bits.begin() + std::ptrdiff_t(8 * words), bits.end());
+    }
+    std::vector<uint8_t> Bits() const
+    {
+        std::vector<uint8_t> bits(size_);
+        const std::size_t words = size_ / 8;
+        for (std::size_t k = 0; k < words; ++k)
+            std::memcpy(bits.data() + 8 * k, &paper_, 8);
+        const uint64_t* word = words_.get();
+        for (std::size_t i = 0; i < inked_.size(); ++i)
+            for (uint64_t w = inked_[i]; w != 0; w &= w - 1)
+                std::memcpy(bits.data() + 8 * (64 * i + std::size_t(std::countr_zero(w))), word++, 8);
+        std::copy(tail_.begin(), tail_.end(), bits.begin() + std::ptrdiff_t(8 * words));
+        return bits;
+    }
+
+private:
+    static uint64_t Word(const std::vector<uint8_t>& bits, std::size_t k)
+    {
+        uint64_t word;
+        std::memcpy(&word, bits.data() + 8 * k, 8);
+        return word;
+    }
+
+    std::size_t size_ = 0;
+    uint64_t paper_ = 0;
+    std::vector<uint64_t> inked_;       // a bit a word of the page, set where it is kept
+    std::unique_ptr<uint64_t[]> words_; // the kept words in order
+    std::vector<uint8_t> tail_;         // the bytes past the last whole word
+};
+
 } // namespace
 
 PageContext::StaveResult PageContext::FindStavesDeskewed()
@@ -411,7 +469,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
     // stave finder, the page's most costly pass, is not run a third time).
     const WholeStaffWidths level =
         first == StaveResult::Found ? MeasureWholeStaves(*staffTable) : WholeStaffWidths{};
-    std::vector<uint8_t> levelBits;
+    InkWordsCopy levelBits;
     struct LevelTables {
         HGLOBAL staffHandle = nullptr, onStaffHandle = nullptr, gapHandle = nullptr;
         StaffTable* staffTable = nullptr;
@@ -421,7 +479,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
         bool stavesFromSpecks = false;
     } kept;
     if (level.total > 0) {
-        levelBits = bits;
+        levelBits = InkWordsCopy(bits, info.polarity != 0 ? ~uint64_t(0) : 0);
         kept = {staffTableHandle_, onStaffHandle_, gapHandle_, staffTable,
                 onStaffBarlines,   gapBarlines,    pageLineSpacing, stavesFromSpecks};
         staffTableHandle_ = onStaffHandle_ = gapHandle_ = nullptr;
@@ -440,7 +498,7 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
         levelFinder_.reset();
         return turned;
     }
-    bits = std::move(levelBits);
+    bits = levelBits.Bits();
     deskewDegrees = 0;
     FreeTables();
     staffTableHandle_ = kept.staffHandle;
