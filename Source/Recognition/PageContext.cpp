@@ -382,20 +382,23 @@ public:
     {
         const std::size_t words = size_ / 8;
         inked_.assign((words + 63) / 64, 0);
-        // Room for every word, of which only those written are touched.
-        words_ = std::make_unique_for_overwrite<uint64_t[]>(words);
         std::size_t count = 0;
         for (std::size_t i = 0; i < inked_.size(); ++i) {
             uint64_t inked = 0;
-            for (std::size_t k = 64 * i; k < std::min(64 * i + 64, words); ++k) {
-                const uint64_t word = Word(bits, k);
-                if (word != paper_) {
-                    inked |= uint64_t(1) << (k % 64);
-                    words_[count++] = word;
-                }
-            }
+            for (std::size_t k = 64 * i; k < std::min(64 * i + 64, words); ++k)
+                inked |= uint64_t(Word(bits, k) != paper_) << (k % 64);
             inked_[i] = inked;
+            count += std::size_t(std::popcount(inked));
         }
+        // The kept words get a block of just their size: a block with room
+        // for every word changed which of the freed blocks the turned reading
+        // took again, and on a speckled page it cost more first touches than
+        // it saved.
+        words_ = std::make_unique_for_overwrite<uint64_t[]>(count);
+        uint64_t* word = words_.get();
+        for (std::size_t i = 0; i < inked_.size(); ++i)
+            for (uint64_t w = inked_[i]; w != 0; w &= w - 1)
+                *word++ = Word(bits, 64 * i + std::size_t(std::countr_zero(w)));
         tail_.assign(bits.begin() + std::ptrdiff_t(8 * words), bits.end());
     }
     std::vector<uint8_t> Bits() const
