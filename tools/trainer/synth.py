@@ -9,7 +9,8 @@ truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
   /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
-      [--rare | --focus | --marks | --brackets | --staff-groups | --signs | --dashes]
+      [--rare | --focus | --marks | --brackets | --staff-groups | --signs | --dashes
+       | --tuplets --tuplet-font Leipzig.otf]
 """
 from __future__ import annotations
 
@@ -172,6 +173,33 @@ def load_glyphs():
     return glyphs
 
 
+def load_tuplet_digits(path):
+    """Verovio's tuplet digits (U+E880-E889 of its music font, the OpenType
+    file that an engraved page's fonts folder holds) in the units of
+    load_glyphs: both fonts draw a staff space as 250 units. Returns the
+    glyphs ("tuplet0" ... "tuplet9") and each digit's lowest and highest
+    point in those units."""
+    from fontTools.pens.boundsPen import BoundsPen
+    from fontTools.pens.svgPathPen import SVGPathPen
+    from fontTools.ttLib import TTFont
+    font = TTFont(path)
+    cmap, glyph_set = font.getBestCmap(), font.getGlyphSet()
+    units = font["head"].unitsPerEm / 4.0
+    glyphs, heights = {}, {}
+    for digit in range(10):
+        glyph = glyph_set[cmap[0xE880 + digit]]
+        pen, bounds = SVGPathPen(glyph_set), BoundsPen(glyph_set)
+        glyph.draw(pen)
+        glyph.draw(bounds)
+        k = UNITS_PER_SPACE / units
+        # the path in the Emmentaler glyphs' units: scaled where the font's em differs
+        d = pen.getCommands() if k == 1 else re.sub(r"-?\d+(?:\.\d+)?", lambda m: "%g" % (float(m.group(0)) * k),
+                                                     pen.getCommands())
+        glyphs["tuplet%d" % digit] = (glyph.width * k, d)
+        heights["tuplet%d" % digit] = (bounds.bounds[1] * k, bounds.bounds[3] * k)
+    return glyphs, heights
+
+
 class Engraving:
     """SVG layers of one page; every truth symbol is drawn alone in its layer cell."""
 
@@ -229,8 +257,9 @@ def ink_box(layer_image, search):
     return [int(x0 + cols[0]), int(y0 + rows[0]), int(x0 + cols[-1] + 1), int(y0 + rows[-1] + 1)]
 
 
-def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False):
+def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False, tuplet_heights=None):
     e = Engraving(width, height, glyphs)
+    e.tuplet_heights = tuplet_heights or {}
     staves = []
     y = rng.randint(120, 200)
     # bracket pages: one staff size per page, room for the brackets on the left
@@ -442,6 +471,10 @@ def engrave_item(rng, e, staff, x, lines, s, cell, rare=False, staff_layers=2):
     glyph need more than two alternating layers)."""
     lay = lambda name: "%s%d%d" % (name, cell % 2, staff % staff_layers)
     rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
+    if rare == "tuplets":
+        if rng.random() < 0.6:
+            return engrave_tuplet_item(rng, e, x, lines, s, lay, rec)
+        rare = False
     if rare == "focus":
         return engrave_focus_item(rng, e, x, lines, s, lay, rec)
     if rare:
@@ -579,6 +612,52 @@ def engrave_rare_item(rng, e, x, lines, s, lay, rec):
         return e.glyph("rests.3", x, py(lines, s, 4), s, lay("main"), rec("rest_8th"))
     name, cls = rng.choice([("pedal.Ped", "pedal_down"), ("pedal.*", "pedal_up")])
     return e.glyph(name, x, lines[-1] + s * rng.uniform(2.5, 4), s, lay("main"), rec(cls))
+
+
+# tuplet digits of the tuplet pages: the 5 more often than the others, and
+# the digits past 5 (none of the single-digit network's classes) as often
+# as those below
+TUPLET_DIGITS = [1, 2, 3, 4, 5, 5, 5, 6, 7, 8, 9]
+
+
+def engrave_tuplet_item(rng, e, x, lines, s, lay, rec):
+    """A tuplet number in Verovio's tuplet digits with its bracket. Half of
+    them lie on the staff's top or bottom line with the bracket along it, the
+    line through the digit: Verovio sets a nested tuplet so at a small staff
+    size. The others lie above or below the staff, their bracket line through
+    the digit or broken around it as usual. The bracket is no truth symbol,
+    so a digit's box is its own ink."""
+    digit = rng.choice(TUPLET_DIGITS)
+    name = "tuplet%d" % digit
+    # Verovio's tuplet numbers stand about 1.4 spaces high
+    scale = rng.uniform(1.0, 1.3)
+    k = s / UNITS_PER_SPACE * scale
+    low, high = e.tuplet_heights[name]
+    width, height = e.glyphs[name][0] * k, (high - low) * k
+    where = rng.choices(["line", "through", "gap"], [5, 2, 3])[0]
+    above = rng.random() < 0.6
+    if where == "line":
+        bracket_y = lines[0] if above else lines[-1]
+    else:
+        bracket_y = lines[0] - s * rng.uniform(1.5, 3) if above else lines[-1] + s * rng.uniform(1.5, 3)
+    # the line within a quarter of the digit's height of its middle
+    middle = bracket_y + height * rng.uniform(-0.25, 0.25)
+    arm = s * rng.uniform(1.5, 5)
+    x_digit = x + arm
+    e.glyph(name, x_digit, middle + (high + low) / 2 * k, s, lay("tuplet"), rec("tuplet_%d" % digit, role="tuplet"),
+            scale=scale)
+    thickness = max(1.0, s * rng.uniform(0.1, 0.2))
+    hook = s * rng.uniform(0.5, 0.9) * (1 if rng.random() < 0.7 else -1) * (1 if above else -1)
+    x_end = x_digit + width + arm
+    if where == "gap":
+        gap = s * rng.uniform(0.2, 0.5)
+        e.line(x, bracket_y, x_digit - gap, bracket_y, thickness)
+        e.line(x_digit + width + gap, bracket_y, x_end, bracket_y, thickness)
+    else:
+        e.line(x, bracket_y, x_end, bracket_y, thickness)
+    for hx in (x, x_end):
+        e.line(hx, bracket_y, hx, bracket_y + hook, thickness)
+    return x_end - x
 
 
 def engrave_focus_item(rng, e, x, lines, s, lay, rec):
@@ -721,16 +800,21 @@ def render(e, path):
 
 
 def make_page(args):
-    out, number, seed, rare = args
+    out, number, seed, rare, tuplet_font = args
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
+    tuplet_heights = {}
+    if tuplet_font:
+        tuplet_glyphs, tuplet_heights = load_tuplet_digits(tuplet_font)
+        glyphs.update(tuplet_glyphs)
     name = "synth%05d-p%d" % (seed, number)
-    if rare in ("marks", "signs", "dashes") or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
+    if rare in ("marks", "signs", "dashes") or (rare not in ("brackets", "groups", "tuplets")
+                                                and (number % 4 == 3 or (rare and number % 2 == 1))):
         grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
         e, staves = engrave_staff_groups_page(rng, glyphs, load_braces()) if rare == "groups" \
-            else engrave_music_page(rng, glyphs, rare=rare)
+            else engrave_music_page(rng, glyphs, rare=rare, tuplet_heights=tuplet_heights)
         grey, symbols = render(e, os.path.join(out, "pages", name))
     clean_bilevel = np.where(grey < 128, 0, 255).astype(np.uint8)
     truth = {"format": "quavermill-groundtruth/1", "score": name, "seed": seed, "engraver": "synthetic-emmentaler",
@@ -762,16 +846,23 @@ def main():
                         help="text pages of the weak signs that are one input with no other character (SIGN_WORDS)")
     parser.add_argument("--dashes", action="store_true",
                         help="text pages with hyphens as often as underscores, among the signs pages' words (DASH_SYLLABLES)")
+    parser.add_argument("--tuplets", action="store_true",
+                        help="music pages of Verovio's tuplet numbers with their brackets, often along a staff line "
+                             "through the digit (needs --tuplet-font)")
+    parser.add_argument("--tuplet-font", help="Verovio's music font (Leipzig.otf of an engraved page's fonts folder)")
     ns = parser.parse_args()
+    if ns.tuplets and not ns.tuplet_font:
+        parser.error("--tuplets needs --tuplet-font")
     # the page mode: the last of these options given wins, as --rare is the first
     for option, mode in (("dashes", "dashes"), ("signs", "signs"), ("focus", "focus"), ("marks", "marks"),
-                         ("brackets", "brackets"), ("staff_groups", "groups")):
+                         ("brackets", "brackets"), ("staff_groups", "groups"), ("tuplets", "tuplets")):
         if getattr(ns, option):
             ns.rare = mode
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:
-        names = list(pool.map(make_page, [(ns.out, n, ns.seed, ns.rare) for n in range(ns.pages)]))
+        names = list(pool.map(make_page, [(ns.out, n, ns.seed, ns.rare, ns.tuplets and ns.tuplet_font)
+                                          for n in range(ns.pages)]))
     print("%d synthetic pages" % len(names))
 
 

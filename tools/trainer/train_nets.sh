@@ -61,6 +61,15 @@
 #                                          training and validation scores (after suite-data)
 #   tools/trainer/train_nets.sh three all  only the three stage of the character network (the
 #                                          output unit of the 3), from the committed weights
+#   tools/trainer/train_nets.sh tuplets-data
+#                                          the tuplet pages (Verovio's tuplet numbers crossed by a
+#                                          staff or bracket line) and the single-digit network's
+#                                          windows of them, of the suite stage's training files at
+#                                          both staff sizes and of its validation pages (after
+#                                          suite-data and three-data's pages)
+#   tools/trainer/train_nets.sh tuplets SingleDigitsNet
+#                                          only the tuplet stage of the single-digit network (the
+#                                          output unit of the 5), from the committed weights
 #   tools/trainer/train_nets.sh fermata musicalSymbolsNet
 #                                          only the fermata stage of the musical-symbols network
 #                                          (the two fermatas' output units), from the committed
@@ -675,6 +684,16 @@ stage9_one() {
     [ -n "${STAGE9_OUT:-}" ] || cp "$DATA/stage9/$net.bin" "$DATA/stage9/$net.manifest.json" "$WEIGHTS/"
 }
 
+# A stage that goes on from the committed weights keeps a copy of them in its
+# output folder (the trainer's --init) and names their last stage's settings
+# in its manifest: prints those settings.
+from_committed() { # network out
+    mkdir -p "$2"
+    cp "$WEIGHTS/$1.bin" "$2/$1.before.bin"
+    cp "$WEIGHTS/$1.manifest.json" "$2/$1.before.manifest.json"
+    $PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$1.manifest.json"
+}
+
 # The three stage of the character network: LilyPond's measure numbers
 # (generated scores 1001-1008, set 42) had their 3 read as 8 (321 of 338
 # windows right): the earlier stages saw Verovio's pages and synthetic
@@ -696,10 +715,7 @@ make_three_data() {
 three_one() {
     local net=$1 out=${THREE_OUT:-$DATA/three} before
     [ "$net" = all ] || return 0
-    mkdir -p "$out"
-    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
-    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
-    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    before=$(from_committed "$net" "$out")
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 synthtrain)" \
         --heldout "$(heldout_files "$net")" --validation "$(list "$net" gtvalid2)" --set-names "$SET_NAMES" \
         --out "$out" --init "$out/$net.before.bin" --train-outputs 20 --epochs 10 --checkpoint 2 \
@@ -709,6 +725,68 @@ three_one() {
         --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; 64 synthetic pages of a second music font and of printed text (seed 1); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; only the output unit of the 3 (class 20) trained, the rest of the network as the committed weights (last stage: $before)" \
         --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
     [ -n "${THREE_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
+# The tuplet stage of the single-digit network: Verovio sets a nested
+# tuplet's number on the staff's top line at a small staff size, the line
+# through the digit (the held-out 23d, set 45: its 5 read as none on 2 of 16
+# windows). No training page has a tuplet number crossed by a line, so
+# "tuplets-data" makes synthetic pages of Verovio's tuplet digits with their
+# brackets (synth.py --tuplets: training seed 27, validation seed 28; the
+# digits from Verovio's font as the suite stage's engraved pages hold it),
+# engraves the suite's training files by both engravers at a small staff
+# size as well, and cuts the single-digit network's windows of them, of the
+# suite stage's training files and of its validation seeds of both
+# engravers. "tuplets" trains only the output unit of the 5 (class 22) from
+# the committed weights, on the training files' (both staff sizes), the
+# synthetic pages' and the tuplet pages' windows, 14 epochs, learning rate
+# 0.02, class balance power 0.7, the 5 and the 4 drawn twice as often again,
+# a checkpoint every 2 epochs, the best validation class mean kept: the
+# other outputs stay as they were, so a window changes its answer only where
+# the 5 comes to outscore its class or stops doing so. The small-staff
+# pages keep the 5 from rising over LilyPond's small fingering 4, whose flag
+# is the 5's top bar (without them a 4 of the fingerings test page turned
+# 5), and the 4s drawn more often keep it further below (that 4 scores
+# 0.79 as a 5 against 0.93 as a 4; 0.88 without). The 4's own unit is left
+# alone: trained on the tuplet pages' crossed 4s it reads a sharp on a small
+# Verovio staff as a 4. Held out: the first stage's generated, synthetic and
+# rare pages and the suite stage's sets (the first stage's suite sets 5 and
+# 6 hold the training files).
+make_tuplets_data() {
+    build_tools
+    local d=$DATA font=$DATA/suite-train-verovio/fonts/Leipzig.otf
+    [ -f "$font" ] || { echo "no $font: run suite-data first" >&2; exit 1; }
+    synth synth-tuplets-train 24 27 "--tuplets --tuplet-font $font"
+    synth synth-tuplets-valid 8 28 "--tuplets --tuplet-font $font"
+    samples "$d/synth-tuplets-train" train 1 2 27 tuptrain SingleDigitsNet
+    samples "$d/synth-tuplets-valid" heldout 3 0 28 tupvalid SingleDigitsNet
+    samples "$d/suite-train-verovio" train 1 1 51 suitetrvero SingleDigitsNet
+    samples "$d/suite-train-lilypond" train 1 1 52 suitetrlily SingleDigitsNet
+    local e
+    for e in verovio lilypond; do
+        engrave_split "suite-train-small-$e" "$e" train small
+    done
+    samples "$d/suite-train-small-verovio" train 1 1 58 smltrvero SingleDigitsNet
+    samples "$d/suite-train-small-lilypond" train 1 1 59 smltrlily SingleDigitsNet
+    samples "$d/gt-valid-verovio,$d/gt-valid300-verovio,$d/gt-valid-lilypond,$d/gt-valid300-lilypond" heldout 3 0 64 gtvalid2 SingleDigitsNet
+}
+
+tuplets_one() {
+    local net=$1 out=${TUPLETS_OUT:-$DATA/tuplets} before
+    [ "$net" = SingleDigitsNet ] || return 0
+    before=$(from_committed "$net" "$out")
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" suitetrvero suitetrlily synthtr tuptrain smltrvero smltrlily)" \
+        --heldout "$(list "$net" $FERMATA_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2 tupvalid)" \
+        --set-names "$SET_NAMES;$SUITE_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
+        --train-outputs 22 --epochs "${TUPLETS_EPOCHS:-14}" --checkpoint 2 --select class-mean \
+        --threads "$THREADS" --seed 20261224 --lr "${TUPLETS_LR:-0.02}" --balance "${TUPLETS_BALANCE:-0.7}" \
+        --boost "${TUPLETS_BOOST:-22=2,21=2}" --data-seed 1 \
+        --data "the MusicXML test suite's training files (the 83 files outside the held-out 29) engraved by Verovio and by LilyPond at their default and at small staff sizes (200, 300, 400 dpi); 64 synthetic pages of a second music font and of text (seed 1); 24 synthetic pages of Verovio's tuplet numbers with their brackets, half of them along a staff line through the digit (seed 27); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; the 5 and the 4 drawn twice as often again; only the output unit of the 5 (class 22) trained, the rest of the network as the committed weights (last stage: $before)" \
+        --heldout-data "ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi) engraved by Verovio; 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); $SUITE_HELDOUT_DATA" \
+        > "$out/$net.log" 2>&1
+    [ -n "${TUPLETS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
 
@@ -871,10 +949,7 @@ suite_one() {
     # trials: SUITE_RARE=1 keeps the rare pages for any network, SUITE_EXTRA names more training tags
     [ -n "${SUITE_RARE:-}" ] && rare=raretrain
     same=$(same_input_of "$net")
-    mkdir -p "$out"
-    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
-    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
-    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    before=$(from_committed "$net" "$out")
     # shellcheck disable=SC2086 # the tags are words
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr $rare ${SUITE_EXTRA:-})" \
         --heldout "$(list "$net" $SUITE_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2)" \
@@ -913,10 +988,7 @@ fermata_one() {
     local net=$1 out=${FERMATA_OUT:-$DATA/fermata} same before
     [ "$net" = musicalSymbolsNet ] || return 0
     same=$(same_input_of "$net")
-    mkdir -p "$out"
-    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
-    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
-    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    before=$(from_committed "$net" "$out")
     # shellcheck disable=SC2086 # the tags are words
     "$BUILD/bin/glyphon_train" --net "$net" \
         --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr raretrain fermtrvero)" \
@@ -1098,9 +1170,10 @@ case "${1:-}" in
     inked) make_inked ;;
     suite-data) make_suite_data ;;
     three-data) make_three_data ;;
+    tuplets-data) make_tuplets_data ;;
     stems-data) make_stems_data ;;
     locators-data) make_locators_data ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|three|fermata|stems|locators|measure)
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|three|tuplets|fermata|stems|locators|measure)
         command=$1
         shift
         nets=("$@")
@@ -1110,7 +1183,7 @@ case "${1:-}" in
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
             groups_one same_input_of line_corrections_of digit_candidates_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
-            stems_one locators_one fermata_one three_one
+            stems_one locators_one fermata_one three_one tuplets_one from_committed
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
             SUITE_HELDOUT_TAGS FERMATA_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS LOC_NETS LOC_SET_NAMES LOC_HELDOUT_TAGS GLYPHON_BUILD
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"

@@ -194,6 +194,38 @@ class StaffGroupPages(unittest.TestCase):
         self.assertTrue(any(a["bbox"][0] < b["bbox"][0] for a, b in crossing))
 
 
+class TupletPages(unittest.TestCase):
+    def test_tuplet_numbers_keep_their_own_boxes_across_their_bracket_lines(self):
+        # Emmentaler's digits stand in for Verovio's tuplet digits, whose font
+        # only an engraved page's folder holds
+        glyphs, heights = synth.load_glyphs(), {}
+        for digit, name in enumerate(("zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine")):
+            glyphs["tuplet%d" % digit] = glyphs[name]
+            ys = synth.path_points(glyphs[name][1])[1]
+            heights["tuplet%d" % digit] = (min(ys), max(ys))
+        e, staves = synth.engrave_music_page(random.Random(4), glyphs, width=900, height=900, rare="tuplets",
+                                             tuplet_heights=heights)
+        with tempfile.TemporaryDirectory() as folder:
+            grey, symbols = synth.render(e, os.path.join(folder, "page"))
+        tuplets = [s for s in symbols if s["class"].startswith("tuplet_")]
+        self.assertGreaterEqual(len(tuplets), 8)
+        crossed = 0
+        for s in tuplets:
+            x0, y0, x1, y1 = s["bbox"]
+            k = staves[s["staff"]]["staff_space"] / synth.UNITS_PER_SPACE
+            name = "tuplet" + s["class"].split("_")[1]
+            low, high = heights[name]
+            with self.subTest(tuplet=s["class"], box=s["bbox"]):
+                # the digit alone, at the page's sizes: no part of its bracket
+                self.assertLessEqual(x1 - x0, glyphs[name][0] * k * 1.3 + 2)
+                self.assertLessEqual(y1 - y0, (high - low) * k * 1.3 + 2)
+            ink = grey[y0:y1, x0:x1] < 128
+            crossed += bool(ink[1:-1].all(axis=1).any())
+        # the page holds what it is for: digits with a line through them, and digits without
+        self.assertGreater(crossed, 0)
+        self.assertLess(crossed, len(tuplets))
+
+
 def boxes_overlap(a, b):
     return min(a[2], b[2]) > max(a[0], b[0]) and min(a[3], b[3]) > max(a[1], b[1])
 
