@@ -124,6 +124,27 @@ TEST(SpeckledStavesPage, AStaffOfASlantedScanWhoseLinePiecesDidNotChainIsReadFro
     ExpectStaffOnTruthLines(ctx, staff, truth);
 }
 
+TEST(SpeckledStavesPage, APageKeptLevelOverItsTurnedReadingIsGivenBackBitForBit)
+{
+    // The second system of a choir page by Verovio (s01003 p3, 200 dpi
+    // scan-like), four staves whose lines are specks: the vote turns it, but
+    // turned it holds fewer whole staves, so its level reading is kept. The
+    // level page stands aside while the turned one is read; given back, it
+    // is the page as it was, every bit, for the passes that read it next.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(
+        ReadTiffPage(OMRDEV_PAGES_DIR + "/choir-clefs-tails-parted-verovio-200dpi-scan-g4.tif", 0, tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits)));
+    const std::vector<uint8_t> level = ctx.bits;
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.deskewDegrees, 0);
+    EXPECT_EQ(ctx.staffTable->staffCount, 4);
+    EXPECT_TRUE(ctx.bits == level);
+}
+
 TEST(SpeckledStavesPage, WhatTheSpecksAddBesideTheStavesFoundIsAStaffOfThePage)
 {
     // Beside the staves the line pieces gave, the specks' rows add only a
