@@ -1044,19 +1044,36 @@ std::vector<SpeckledStaff> FindSpeckledStaves(const CRunImage& image, int dpi, c
             // Of the rows a space above the top line and below the bottom
             // one, the staff takes the one whose specks reach along more of
             // its strips (a line runs along the staff; a row of notes' or
-            // text's ink beside it comes and goes).
+            // text's ink beside it comes and goes). Where the two reach
+            // along as many, the one with more specks is the line: on a
+            // short staff of sparse specks a row of ledger lines can reach
+            // as far as the faint top line, and which of them reached a
+            // strip further turned on a speck as the page's turn moved by a
+            // hundredth of a degree. Each row's specks are read at its
+            // darkest row within a row of where the spacing puts it (a
+            // spacing a quarter of a row off moves a row a space away by a
+            // quarter, and rounding then takes it off the line's peak).
             auto reach = [&](double y) {
                 int n = 0;
                 for (int k = first; k <= last; ++k)
                     n += SpeckRowCount(strip(k), rows, y) > 0;
                 return n;
             };
+            auto specks = [&](double y) {
+                int32_t most = 0;
+                for (const int d : {-1, 0, 1})
+                    most = std::max(most, SpeckRowCount(stretch.data(), rows, y + d));
+                return most;
+            };
             double top = candTop;
-            const int above = reach(candTop - sp), below = reach(candTop + 5 * sp);
-            const int topReach = reach(candTop), bottomReach = reach(candTop + 4 * sp);
-            for (const auto& [shifted, gained, lost] :
-                 {std::tuple{candTop - sp, above, bottomReach}, std::tuple{candTop + sp, below, topReach}}) {
-                if (gained > lost && top == candTop && ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut() &&
+            const double aboveRow = candTop - sp, belowRow = candTop + 5 * sp, bottomRow = candTop + 4 * sp;
+            const int above = reach(aboveRow), below = reach(belowRow);
+            const int topReach = reach(candTop), bottomReach = reach(bottomRow);
+            for (const auto& [shifted, gained, lost, gainedRow, lostRow] :
+                 {std::tuple{candTop - sp, above, bottomReach, aboveRow, bottomRow},
+                  std::tuple{candTop + sp, below, topReach, belowRow, candTop}}) {
+                const bool line = gained > lost || (gained == lost && specks(gainedRow) > specks(lostRow));
+                if (line && top == candTop && ReadSpeckFiveRows(stretch.data(), rows, shifted, sp).LinesStandOut() &&
                     !overlaps(shifted))
                     top = shifted;
             }

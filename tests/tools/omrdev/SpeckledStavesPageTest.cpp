@@ -1,6 +1,8 @@
 #include "Recognition/PageContext.h"
 
 #include "ImageEditor/ImageRotate.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/SpeckledStaves.h"
 #include "TiffPage.h"
 #include "TurnedTruth.h"
 
@@ -298,6 +300,51 @@ TEST(SpeckledStavesPage, AStaffIsReadOnItsOwnLinesNotOnARowOfInkASpaceBeyondThem
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         check(c);
+    }
+}
+
+TEST(SpeckledStavesPage, AShortStaffOfSparseSpecksIsReadOnItsLinesWhicheverWayTheTurnRounds)
+{
+    // The short last system of a scan-like 300 dpi piano page by Verovio
+    // (s01012 p1, slanted 0.45 degrees), a third of the page wide, whose
+    // lines the bilevel page kept as sparse specks; under the upper staff,
+    // a row of ledger lines a space below its bottom line. The specks of
+    // the faint top line reached along no more of the staff than the ledger
+    // lines did, and the staff was read a line low: on the whole page when
+    // it was turned level by 0.4476 degrees (the slant its specks show)
+    // rather than 0.4407 (the drawn lines' vote), on this cut of it at
+    // either turn. Both staves are read on their own lines at both turns,
+    // within a pixel of the page's truth (moved where the turn put it).
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/speckled-short-last-system-of-a-piano-page-verovio-300dpi-scan-g4.tif",
+                             0, tiff, error))
+        << error;
+    PageContext page;
+    ASSERT_TRUE(page.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits)));
+    const TruthStaffLines truth[2] = {
+        {144.86, 1025.93, {111.79, 124.55, 137.31, 150.06, 162.82}, {104.87, 117.63, 130.39, 143.14, 155.90}},
+        {145.97, 1027.03, {252.10, 264.86, 277.62, 290.37, 303.13}, {245.19, 257.95, 270.71, 283.46, 296.21}},
+    };
+    for (const double degrees : {0.4407, 0.4476}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << degrees);
+        std::vector<uint8_t> bits = page.bits;
+        ShearRotateRows(bits.data(), page.info.width, page.info.height, 1, degrees);
+        CRunImage image(&page.info, &page.sixthInch, &page.pageUnit);
+        ASSERT_TRUE(image.Create(bits.data()));
+        const ShearTurn turn(degrees, page.info.width, page.info.height);
+        const std::vector<SpeckledStaff> staves = FindSpeckledStaves(image, page.dpi, &turn);
+        ASSERT_EQ(staves.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "staff " << i);
+            const TruthStaffLines& t = truth[i];
+            for (const int x : {staves[i].left, (staves[i].left + staves[i].right) / 2, staves[i].right})
+                for (int j = 0; j < 5; ++j) {
+                    const double slope = (t.atRight[j] - t.atLeft[j]) / (t.right - t.left);
+                    const double y = omrdev_test::TurnedLineY(turn, t.atLeft[j] - slope * t.left, slope, x);
+                    EXPECT_NEAR(staves[i].Y(j, x) + 0.5, y, 1.0) << "line " << j << " at " << x;
+                }
+        }
     }
 }
 
