@@ -1,4 +1,5 @@
 #include "LanguageManager.h"
+#include "Paths.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
@@ -132,7 +133,7 @@ void LanguageManager::Load()
 {
     const QLocale::Language language = GetLanguage();
     const QLocale locale = language == QLocale::AnyLanguage ? QLocale::c() : QLocale(language, QLocale::AnyScript, QLocale::AnyTerritory);
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/");
+    const QString folder = GetProgramDataPath("translations").ToQString() + QLatin1Char('/');
 
     QTranslator* program = GetTranslator(kProgramTranslator);
     if (!program->load(locale, QStringLiteral("Quavermill"), QStringLiteral("_"), folder)) {

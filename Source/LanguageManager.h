@@ -44,7 +44,8 @@ public:
     void SetLanguageByName(const QString& name);
 
     // Installs the program's translation of the stored language from the
-    // "translations" folder beside the program, then Qt's own. A missing
+    // "translations" folder beside the program (or the installed share
+    // folder, see GetProgramDataPath), then Qt's own. A missing
     // file is logged and leaves the interface in English.
     void Load();
 

@@ -18,6 +18,12 @@ CString FirstLocation(QStandardPaths::StandardLocation location)
     return folders.isEmpty() ? CString() : CString(folders.first());
 }
 
+bool IsExistingDirectory(const CString& strPath)
+{
+    struct stat status {};
+    return ::stat(strPath, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 CString WithSubPath(const CString& strFolder, const CString& strSubPath)
 {
     if (strSubPath.IsEmpty())
@@ -47,6 +53,20 @@ CString GetModuleDirectory(const CString& strSubPath)
 CString GetApplicationDirPath(const CString& strSubPath)
 {
     return WithSubPath(CString(QCoreApplication::applicationDirPath()), strSubPath);
+}
+
+CString FindProgramDataPath(const CString& strProgramFolder, const CString& strSubPath)
+{
+    const CString strBeside = WithSubPath(strProgramFolder, strSubPath);
+    if (IsExistingDirectory(strBeside))
+        return strBeside;
+    const CString strInstalled = WithSubPath(strProgramFolder, "../share/quavermill/" + strSubPath);
+    return IsExistingDirectory(strInstalled) ? strInstalled : strBeside;
+}
+
+CString GetProgramDataPath(const CString& strSubPath)
+{
+    return FindProgramDataPath(GetApplicationDirPath(), strSubPath);
 }
 
 CString GetResourcesPath()

@@ -30,6 +30,13 @@ CString GetModuleDirectory(const CString& strSubPath = CString());
 // Qt's application folder, then "/" and the sub-path when it is not empty
 // (it holds "Samples" and "translations").
 CString GetApplicationDirPath(const CString& strSubPath = CString());
+// A data folder the program ships ("translations"): beside the program in a
+// build tree, else in the installed tree's share/quavermill (the program in
+// <prefix>/bin); the first when neither exists. Found from the program's own
+// path, so an installed copy works wherever the prefix is.
+CString GetProgramDataPath(const CString& strSubPath);
+// The same below a given program folder.
+CString FindProgramDataPath(const CString& strProgramFolder, const CString& strSubPath);
 // The application folder + "/resources" (text-recognition data).
 CString GetResourcesPath();
 // The first folder of a standard location; empty when the platform lists none.

@@ -50,6 +50,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplashScreen>
 
@@ -64,6 +65,16 @@
 namespace qv {
 
 namespace {
+
+// The program's icon in the sizes the icon generator draws, so that a small
+// title-bar icon is not a blurred reduction of a large one.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int nSide : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/app/quavermill_%1.png").arg(nSide), QSize(nSide, nSide));
+    return icon;
+}
 
 std::atomic<int> g_nMainThreadId{0};
 CString g_strProgramFolder;
@@ -243,6 +254,9 @@ BOOL CQuavermill4App::InitInstance()
     CheckFactoryReset();
     // The colours every window takes, before the first window is made.
     m_pTheme = CreateApplicationTheme();
+    // Every window's title bar and the task switcher show the program's icon,
+    // the same picture the desktop entry installs.
+    QApplication::setWindowIcon(ProgramIcon());
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMusicFontResource)) < 0)
         LOG(WARNING) << "Music font not registered: " << kMusicFontResource;
     LoadStdProfileSettings(kRecentFileCount);

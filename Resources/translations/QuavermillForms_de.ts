@@ -12,8 +12,8 @@
         <translation>Version</translation>
     </message>
     <message>
-        <source>All rights reserved.</source>
-        <translation>Alle Rechte vorbehalten.</translation>
+        <source>Free software under the GNU General Public License, version 3 or later</source>
+        <translation>Freie Software unter der GNU General Public License, Version 3 oder neuer</translation>
     </message>
     <message>
         <source>Cadorix

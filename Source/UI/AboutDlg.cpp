@@ -35,7 +35,10 @@ CAboutDlg::CAboutDlg(bool bAutoClose, CWnd* pParentWnd)
             ui.aboutLogo->setPixmap(banner);
         SetSizePolicy(kSizePolicyFixed, kSizePolicyFixed);
         ui.versionLabel->setText(Translate("Version") + QLatin1Char(' ') + QLatin1String(kProgramVersion));
-        ui.copyrightLabel->setText(QStringLiteral("Cadorix\n") + Translate("All rights reserved."));
+        // The licence a user may rely on, with its SPDX name for those who look it up.
+        ui.copyrightLabel->setText(QStringLiteral("Cadorix\n") +
+                                   Translate("Free software under the GNU General Public License, version 3 or later") +
+                                   QStringLiteral("\nSPDX-License-Identifier: GPL-3.0-or-later"));
     });
 }
 

@@ -99,6 +99,24 @@ TEST(PathsTest, CreatesEveryLevelAndListsFilesDepthFirst)
                                                (strRoot + "/top.roz").ToStdString()}));
 }
 
+// A build tree keeps the catalogues beside the program; an installed tree in
+// <prefix>/share/quavermill, the program in <prefix>/bin.
+TEST(PathsTest, ProgramDataBesideTheProgramOrInTheInstalledShareFolder)
+{
+    QTemporaryDir root;
+    const CString strRoot(root.path());
+    CreateDirectoryPath(strRoot + "/prefix/bin");
+    CreateDirectoryPath(strRoot + "/prefix/share/quavermill/translations");
+    EXPECT_EQ(FindProgramDataPath(strRoot + "/prefix/bin", "translations"),
+              strRoot + "/prefix/bin/../share/quavermill/translations");
+
+    CreateDirectoryPath(strRoot + "/prefix/bin/translations");
+    EXPECT_EQ(FindProgramDataPath(strRoot + "/prefix/bin", "translations"), strRoot + "/prefix/bin/translations");
+
+    // Neither: the place beside the program, where a missing catalogue is reported.
+    EXPECT_EQ(FindProgramDataPath(strRoot + "/elsewhere", "translations"), strRoot + "/elsewhere/translations");
+}
+
 TEST(PathsTest, ListingDoesNotFollowLinksToFolders)
 {
     QTemporaryDir root;

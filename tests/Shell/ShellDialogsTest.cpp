@@ -100,6 +100,10 @@ TEST_F(ShellDialogsTest, AboutBoxShowsTitleAndVersionAndClosesItselfOnlyWhenAske
         about.GetWindowText(strTitle);
         EXPECT_STREQ(strTitle, "About Quavermill 64 ZR Ballader Edition");
         EXPECT_EQ(about.Form()->versionLabel->text(), QString("Version 11.6.113"));
+        // Free software says so where a user looks for its terms.
+        EXPECT_TRUE(about.Form()->copyrightLabel->text().contains("GPL-3.0-or-later"))
+            << about.Form()->copyrightLabel->text().toStdString();
+        EXPECT_FALSE(about.Form()->copyrightLabel->text().contains("All rights reserved"));
         // The timer's tick is what closes the box.
         about.OnTimer(CAboutDlg::kAutoCloseTimer);
         EXPECT_FALSE(about.GetDialogWidget() != nullptr && about.GetDialogWidget()->isVisible());

@@ -33,6 +33,8 @@ DEJAVU_FOLDER = "/usr/share/fonts/truetype/dejavu"
 # Colours of the states: the light theme's blue for normal pictures, white
 # for pressed ones and for the dark theme, grey for disabled ones.
 BLUE = "#0b74c3"
+# The pixel sizes of the program icon that desktops look for.
+APP_ICON_SIDES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 HOVER_BLUE = "#1f5074"
 WHITE = "#ffffff"
 GREY = "#939393"
@@ -595,6 +597,12 @@ def catalogue():
     # width, and the logo drawn on its left end.
     pictures.append(("icons/task_window/TaskWindowTitleBar.svg", (480, 110), "title_ground", None, WHITE, "#3c4650"))
     pictures.append(("icons/task_window/TaskWindowLogo.svg", (110, 107), "title_logo", None, WHITE, None))
+
+    # The program's icon: the windows' icon, and the desktop's in the sizes of
+    # the icon theme (installed from here into share/icons/hicolor).
+    pictures.append(("icons/app/quavermill.svg", (128, 128), "app_icon", None, WHITE, BLUE))
+    for side in APP_ICON_SIDES:
+        pictures.append(("icons/app/quavermill_%d.png" % side, (side, side), "app_icon", None, WHITE, BLUE))
     return pictures
 
 
@@ -910,6 +918,21 @@ def draw_title_ground(width, height, ink, background):
 
 def draw_title_logo(fonts, width, height, ink):
     """The task window's logo: a treble clef and a quaver in a ring."""
+    return svg_document(width, height, title_logo_body(fonts, width, height, ink))
+
+
+def draw_app_icon(fonts, side, ink, ground):
+    """The program's icon for the desktop and its windows: the task window's
+    logo on a rounded square, drawn on a 128-unit grid whatever the pixel
+    size, so that the ring keeps its proportions down to 16 pixels."""
+    grid = 128
+    body = '<rect x="4" y="4" width="120" height="120" rx="24" fill="%s"/>' % ground
+    body += title_logo_body(fonts, grid, grid, ink)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>\n'
+            % (side, side, grid, grid, body))
+
+
+def title_logo_body(fonts, width, height, ink):
     side = min(width, height)
     cx, cy = width / 2.0, height / 2.0
     radius = side / 2.0 - 10
@@ -921,7 +944,7 @@ def draw_title_logo(fonts, width, height, ink):
     body += '<g fill="%s" transform="translate(%s %s) scale(%s)">%s</g>' % (
         ink, fmt(cx - (x0 + x1) / 2.0 * scale), fmt(cy - (y0 + y1) / 2.0 * scale), fmt(scale),
         "".join(p.replace("{ink}", ink) for p, _ in scene.parts))
-    return svg_document(width, height, body)
+    return body
 
 
 def draw_tool_cursor(fonts, symbol, deleting, ink, halo):
@@ -1027,6 +1050,8 @@ def draw(fonts, size, kind, spec, ink, background):
         return draw_title_ground(width, height, ink, background)
     elif kind == "title_logo":
         return draw_title_logo(fonts, width, height, ink)
+    elif kind == "app_icon":
+        return draw_app_icon(fonts, width, ink, background)
     elif kind == "maker_logo":
         return draw_maker_logo(fonts, width, height, spec, ink)
     elif kind == "empty":
