@@ -149,6 +149,13 @@ bool RetrieveRecoveryCopy(const CString& strCopy)
     pDocument->m_strPathName.Empty();
     pDocument->SetModifiedFlag(TRUE);
     auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    // Until the document is saved or given up, the copy is all there is of
+    // its work: it stays, as the document's own copy. Where it cannot be
+    // kept, the document writes a copy of its own before this one goes.
+    if (pScoreDocument != nullptr && !pScoreDocument->GetAutosave().AdoptRecoveryCopy(strCopy)) {
+        pScoreDocument->GetAutosave().SaveNow();
+        DeleteRecoveryCopy(strCopy);
+    }
     const int nParts = pScoreDocument != nullptr && pScoreDocument->GetScore() != nullptr
                            ? pScoreDocument->GetScore()->GetPartCount()
                            : 0;
@@ -199,6 +206,30 @@ void CAutosave::SaveNow()
     CFileException error;
     if (!m_pDoc->GetScore()->Write(&writer, false) || !writer.Save(&error))
         LOG(WARNING) << "Recovery copy not written: " << strCopy.GetString();
+}
+
+bool CAutosave::AdoptRecoveryCopy(const CString& strCopy)
+{
+    const int nSlash = strCopy.ReverseFind('/');
+    if (nSlash < 0)
+        return false;
+    const int fd = ::open(RecoveryLockPath(strCopy), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The document's own number, if it had claimed one, is given back.
+    if (m_nLockFd >= 0) {
+        DeleteRecoveryCopy(m_strClaimedFolder + m_strFileName);
+        ::close(m_nLockFd);
+    }
+    m_nLockFd = fd;
+    m_strClaimedFolder = strCopy.Left(nSlash + 1);
+    m_strFileName = strCopy.Mid(nSlash + 1);
+    LOG(INFO) << "Recovery copy kept by its retrieved document: " << strCopy.GetString();
+    return true;
 }
 
 bool CAutosave::ClaimRecoveryFile()
@@ -253,12 +284,26 @@ void CAutosave::OfferRecovery()
                                  .arg(QString::fromUtf8(kProductTitle));
         s_nAnswer = CQuavermill4App::MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO);
     }
+    if (s_nAnswer != IDYES) {
+        // The copy is the only trace of that work: it goes only when the user
+        // says so twice, and otherwise is offered again at the next start.
+        const QString text = QObject::tr("The work in the recovery copy will be lost for good.\n\nDelete the "
+                                         "recovery copy?\nNo keeps it, to be offered again at the next start.");
+        if (CQuavermill4App::MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO | MB_ICONEXCLAMATION)
+            == IDYES) {
+            LOG(INFO) << "Recovery copy discarded: " << strCopy.GetString();
+            DeleteRecoveryCopy(strCopy);
+        } else {
+            LOG(INFO) << "Recovery copy kept for the next start: " << strCopy.GetString();
+        }
+        return;
+    }
     // A retrieved document's score view offers the next copy once it has
     // asked about saving this one; a copy that did not open, at once.
-    const bool bOfferNext = s_nAnswer == IDYES && !RetrieveRecoveryCopy(strCopy);
-    DeleteRecoveryCopy(strCopy);
-    if (bOfferNext)
+    if (!RetrieveRecoveryCopy(strCopy)) {
+        DeleteRecoveryCopy(strCopy);
         PostFrameTask();
+    }
 }
 
 void CAutosave::PostFrameTask()

@@ -34,6 +34,10 @@ public:
     // Writes the recovery copy now; a copy that cannot be written is not
     // reported, the next trigger tries again.
     void SaveNow();
+    // A retrieved document keeps the recovery copy it came from as its own,
+    // locked and written again by its next autosave, until the document goes
+    // (saved and closed, or given up); false when the copy cannot be locked.
+    bool AdoptRecoveryCopy(const CString& strCopy);
 
     // Changes and minutes counted since the last copy they triggered.
     int GetActionCount() const { return m_nActions; }
@@ -50,9 +54,11 @@ public:
     static bool HasRecoveryFiles();
     // Offers the first recovery copy whose owner is gone: the first time in a
     // run it asks whether to retrieve; on Yes the copy opens as an unnamed,
-    // modified document marked retrieved, and the next copy is offered once
-    // its score view has asked whether to save it (at once when the copy did
-    // not open). The copy is deleted whether it opened or not.
+    // modified document marked retrieved, which keeps the copy as its own
+    // recovery copy, and the next copy is offered once its score view has
+    // asked whether to save it (at once when the copy did not open; such a
+    // copy is deleted). On No the copy is deleted only once the user has
+    // confirmed that its work is lost; otherwise it waits for the next start.
     static void OfferRecovery();
     // Has the main window offer the next recovery copy, later on the GUI
     // thread.

@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Paths.h"
 #include "Quavermill4.h"
@@ -31,7 +32,9 @@
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreStructure.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 
 #include <cerrno>
 
@@ -120,6 +123,44 @@ void RememberScoreFile(const char* lpszPathName)
         return;
     pProperties->SetString(kPropLastScoreFile, CString(lpszPathName));
     pProperties->SetString(kPropLastScoreFolder, GetFolderPart(CString(lpszPathName), true));
+}
+
+// The extensions of the kinds of file Save As writes, the first the one a
+// name without any of them gets.
+const QStringList& ExtensionsOf(int nType)
+{
+    static const QStringList kScore{".roz"};
+    static const QStringList kMusicXml{".xml", ".musicxml"};
+    static const QStringList kMidi{".mid", ".midi"};
+    switch (nType) {
+    case CQuavermill4Doc::kSaveMusicXml:
+        return kMusicXml;
+    case CQuavermill4Doc::kSaveMidiFormat0:
+    case CQuavermill4Doc::kSaveMidiFormat1:
+        return kMidi;
+    default:
+        return kScore;
+    }
+}
+
+QString WithExtensionOf(const QString& strPath, int nType)
+{
+    const QString strName = QFileInfo(strPath).fileName();
+    const int nDot = int(strName.lastIndexOf('.'));
+    const QString strExtension = nDot > 0 ? strName.mid(nDot).toLower() : QString();
+    const QStringList& extensions = ExtensionsOf(nType);
+    return extensions.contains(strExtension) ? strPath : strPath + extensions.front();
+}
+
+// Whether the name is one of a kind of file that is no score file: MusicXML
+// (also compressed), Standard MIDI, or the images recognition reads.
+bool IsOtherFormatsName(const char* lpszPathName)
+{
+    static const QStringList kOthers{".xml", ".musicxml", ".mxl", ".mid", ".midi", ".rmi", ".kar",
+                                     ".tif", ".tiff", ".pdf", ".bmp", ".png", ".jpg"};
+    const QString strName = QFileInfo(QString::fromUtf8(lpszPathName)).fileName();
+    const int nDot = int(strName.lastIndexOf('.'));
+    return nDot > 0 && kOthers.contains(strName.mid(nDot).toLower());
 }
 
 // The message of a failed open or save: its first line, the file, and why.
@@ -313,11 +354,73 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
     // Views wait while the document is being filled.
     const bool bWasReady = m_bReady;
     m_bReady = false;
-    if (CQuavermill4App* pApp = GetApp(); pApp != nullptr && (pApp->m_nFlags & kAppFlagRecovery) != 0)
+    const CQuavermill4App* pApp = GetApp();
+    // A recovery copy is the autosave's own file: it is neither locked nor
+    // kept as the document's file (the document is unnamed once open).
+    const bool bRecovery = pApp != nullptr && (pApp->m_nFlags & kAppFlagRecovery) != 0;
+    if (bRecovery)
         m_bRetrieved = true;
-    const BOOL bOpened = OpenByExtension(lpszPathName);
+    const BOOL bOpened = (bRecovery || GuardFileToOpen(lpszPathName)) && OpenByExtension(lpszPathName);
+    m_nSavedFormat = -1;
+    m_fileGuard.Forget();
+    if (!bOpened) {
+        m_fileGuard.Unlock();
+    } else if (!bRecovery) {
+        CString strExtension = GetExtension(GetFileNamePart(CString(lpszPathName)));
+        strExtension.MakeLower();
+        // Only a score file and a MIDI document's own Standard MIDI file are
+        // saved again in place; an imported file is saved under a name asked
+        // for, never overwritten in another format.
+        if (strExtension == ".roz")
+            m_nSavedFormat = kSaveRoz;
+        else if (m_pScore == nullptr && m_pMidi != nullptr)
+            m_nSavedFormat = m_pMidi->GetFileFormat() == 1 ? kSaveMidiFormat1 : kSaveMidiFormat0;
+        m_fileGuard.Remember(CString(lpszPathName));
+    }
     m_bReady = bWasReady;
     return bOpened;
+}
+
+bool CQuavermill4Doc::GuardFileToOpen(const char* lpszPathName)
+{
+    CMirrorFile::RemoveStaleMirrorsOf(lpszPathName);
+    // Only a document shown in the program's window tells other instances;
+    // documents that tools and the jukebox open for a moment do not.
+    CWinApp* pApp = AfxGetApp();
+    if (GetDocTemplate() == nullptr || pApp == nullptr || pApp->m_pMainWnd == nullptr)
+        return true;
+    long nOwner = 0;
+    if (m_fileGuard.Lock(CString(lpszPathName), &nOwner))
+        return true;
+    LOG(WARNING) << "File open in another instance (process " << nOwner << "): " << lpszPathName;
+    const QString strText =
+        QObject::tr("%1 is already open in another instance of %2 (process %3).\nIf both save it, the later save "
+                    "replaces the other's changes.\n\nOpen it here too?")
+            .arg(QString::fromUtf8(lpszPathName), QString::fromUtf8(kProductTitle), QString::number(nOwner));
+    return AfxMessageBox(CString(strText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+void CQuavermill4Doc::TakeFile(const char* lpszPathName, int nFormat)
+{
+    m_nSavedFormat = nFormat;
+    CWinApp* pApp = AfxGetApp();
+    if (GetDocTemplate() != nullptr && pApp != nullptr && pApp->m_pMainWnd != nullptr
+        && m_fileGuard.GetLockPath() != COpenFileGuard::LockPathOf(CString(lpszPathName)))
+        m_fileGuard.Lock(CString(lpszPathName));
+    m_fileGuard.Remember(CString(lpszPathName));
+}
+
+int CQuavermill4Doc::AskBeforeReplacingChangedFile(const CString& strPath)
+{
+    if (!m_fileGuard.ChangedOnDisk(strPath))
+        return IDYES;
+    LOG(WARNING) << "File changed on disk since it was opened or saved: " << strPath.GetString();
+    const QString strText =
+        QObject::tr("%1 has been changed on disk since it was opened or last saved here, perhaps by another "
+                    "instance of %2.\n\nReplace it with this version?\nYes replaces it, No saves this version "
+                    "under another name, Cancel saves nothing.")
+            .arg(strPath.ToQString(), QString::fromUtf8(kProductTitle));
+    return AfxMessageBox(CString(strText), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 
 BOOL CQuavermill4Doc::OnNewDocument()
@@ -352,6 +455,10 @@ BOOL CQuavermill4Doc::OnNewDocument()
             CreateTransaction();
             AttachMidiToScore();
             m_bSaveAsRequired = true;
+            // The recognised score is on no disk yet: closing asks, and a
+            // recovery copy keeps it from the first moment.
+            SetModifiedFlag(TRUE);
+            m_autosave.SaveNow();
         }
     } else if (bResult && bFromMidi) {
         bResult = FillFromMidiConverter();
@@ -485,7 +592,11 @@ bool CQuavermill4Doc::WriteScoreFile(const char* lpszPathName)
 {
     CRozWriter writer{CString(lpszPathName)};
     CString strCause;
-    if (!m_pScore->Write(&writer, false)) {
+    if (IsOtherFormatsName(lpszPathName)) {
+        // A score file under a MusicXML, MIDI or image name would replace
+        // that file with one nothing can read as what its name says.
+        strCause = CString(QObject::tr("A score file is not saved under the name of another kind of file."));
+    } else if (!m_pScore->Write(&writer, false)) {
         strCause = CString(QObject::tr("The score holds more than a score file can store."));
     } else if (CFileException error; !writer.Save(&error)) {
         char szCause[256] = "";
@@ -506,6 +617,7 @@ BOOL CQuavermill4Doc::OnSaveDocument(const char* lpszPathName)
     SetModifiedFlag(FALSE);
     AttachMidiToScore();
     RememberScoreFile(lpszPathName);
+    TakeFile(lpszPathName, kSaveRoz);
     return TRUE;
 }
 
@@ -523,6 +635,7 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
             if (CWinApp* pApp = AfxGetApp())
                 pApp->AddToRecentFileList(lpszPathName);
             RememberScoreFile(lpszPathName);
+            TakeFile(lpszPathName, kSaveRoz);
             bSaved = TRUE;
         }
         break;
@@ -537,6 +650,7 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
         if (bSaved && m_pScore == nullptr) {
             SetModifiedFlag(FALSE);
             SetPathName(lpszPathName, FALSE);
+            TakeFile(lpszPathName, nType);
         }
         break;
     }
@@ -551,13 +665,39 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
     return bSaved;
 }
 
+BOOL CQuavermill4Doc::SaveDocument()
+{
+    const CString strPath = GetPathName();
+    // A MusicXML file holds one score part; a score of several is saved in
+    // several files, under names of their own.
+    const bool bInPlace = !strPath.IsEmpty() && !m_bSaveAsRequired && m_nSavedFormat >= 0
+                          && (m_nSavedFormat != kSaveMusicXml || (m_pScore != nullptr && m_pScore->GetPartCount() == 1));
+    if (!bInPlace)
+        return SaveDocumentAs();
+    switch (AskBeforeReplacingChangedFile(strPath)) {
+    case IDYES:
+        break;
+    case IDNO:
+        return SaveDocumentAs();
+    default:
+        return FALSE;
+    }
+    const BOOL bSaved = SaveByType(strPath, m_nSavedFormat, false);
+    if (bSaved && m_nSavedFormat == kSaveMusicXml) {
+        SetModifiedFlag(FALSE);
+        m_fileGuard.Remember(strPath);
+    }
+    return bSaved;
+}
+
 void CQuavermill4Doc::OnFileSave()
 {
-    if (GetPathName().IsEmpty() || m_bSaveAsRequired) {
-        OnFileSaveAs();
-        return;
-    }
-    SaveByType(GetPathName(), kSaveRoz, false);
+    SaveDocument();
+}
+
+BOOL CQuavermill4Doc::DoFileSave()
+{
+    return SaveDocument();
 }
 
 void CQuavermill4Doc::OnViewTimer(UINT_PTR nIDEvent)
@@ -566,28 +706,66 @@ void CQuavermill4Doc::OnViewTimer(UINT_PTR nIDEvent)
         m_autosave.OnMinuteTick();
 }
 
-void CQuavermill4Doc::OnFileSaveAs()
+BOOL CQuavermill4Doc::SaveDocumentAs()
 {
-    const CString strOffered = GetDefaultSaveName(GetPathName(), "roz");
+    const bool bScore = m_pScore != nullptr;
+    const CString strOffered = GetDefaultSaveName(GetPathName(), bScore ? "roz" : "mid") + (bScore ? ".roz" : ".mid");
     int nFilters = FILE_FILTER_MIDI_FORMAT0 | FILE_FILTER_MIDI_FORMAT1;
     int nSelected = FILE_FILTER_MIDI_FORMAT0;
-    if (m_pScore != nullptr) {
+    if (bScore) {
         nFilters |= FILE_FILTER_SCORE | FILE_FILTER_MUSICXML;
         nSelected = FILE_FILTER_SCORE;
     }
     int nChosenFilter = 0;
-    const QString strPath = QVQtFileDialog::GetSaveFileName(nFilters, nSelected, strOffered.ToQString(), &nChosenFilter);
-    if (strPath.isEmpty())
-        return;
-    int nType = kSaveRoz;
+    const QString strChosen = QVQtFileDialog::GetSaveFileName(nFilters, nSelected, strOffered.ToQString(), &nChosenFilter);
+    if (strChosen.isEmpty())
+        return FALSE;
+    int nType = bScore ? kSaveRoz : kSaveMidiFormat0;
     if (nChosenFilter == FILE_FILTER_MUSICXML)
         nType = kSaveMusicXml;
     else if (nChosenFilter == FILE_FILTER_MIDI_FORMAT0)
         nType = kSaveMidiFormat0;
     else if (nChosenFilter == FILE_FILTER_MIDI_FORMAT1)
         nType = kSaveMidiFormat1;
-    SaveByType(CString(strPath), nType, false);
+    // The file's name says what it holds: a name without the kind's
+    // extension gets it, and the dialog's question about replacing a file
+    // did not see that name.
+    const QString strPath = WithExtensionOf(strChosen, nType);
+    if (strPath != strChosen && QFileInfo::exists(strPath)) {
+        const QString strText = QObject::tr("%1 already exists.\nDo you want to replace it?").arg(strPath);
+        if (AfxMessageBox(CString(strText), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return FALSE;
+    }
+    if (CString(strPath) == GetPathName()) {
+        switch (AskBeforeReplacingChangedFile(GetPathName())) {
+        case IDYES:
+            break;
+        case IDNO:
+            return SaveDocumentAs();
+        default:
+            return FALSE;
+        }
+    }
+    const BOOL bSaved = SaveByType(CString(strPath), nType, false);
+    if (!bSaved)
+        return FALSE;
+    // A score saved as MusicXML in one file now lives there: the user chose
+    // that format, and Save writes it again. Several parts make several files,
+    // none of which holds the whole score.
+    if (nType == kSaveMusicXml && OwnsScore() && m_pScore->GetPartCount() == 1) {
+        SetModifiedFlag(FALSE);
+        SetPathName(CString(strPath), FALSE);
+        if (CWinApp* pApp = AfxGetApp())
+            pApp->AddToRecentFileList(CString(strPath));
+        TakeFile(CString(strPath), kSaveMusicXml);
+    }
     m_bSaveAsRequired = false;
+    return TRUE;
+}
+
+void CQuavermill4Doc::OnFileSaveAs()
+{
+    SaveDocumentAs();
 }
 
 CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const

@@ -7,6 +7,7 @@
 #include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "OpenFileGuard.h"
 #include "Score/DrumData.h"
 #include "Score/Operations/UndoHistory.h"
 
@@ -107,12 +108,27 @@ public:
     // when that succeeds does the document take the path and lose its
     // modified flag.
     BOOL SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations);
-    // Save: as Save As while the document has no name or a recognition
-    // filled it, else in place.
+    // Save: in place only when the document's file holds the format the
+    // save writes (a score file, a MIDI document's Standard MIDI file, or a
+    // MusicXML file the user chose to keep the score in); otherwise, and
+    // while the document has no name or a recognition filled it, as Save As.
+    // A file changed on disk since it was opened or last saved is not
+    // replaced without asking. TRUE when the document was saved.
+    BOOL SaveDocument();
     void OnFileSave() override;
-    // Save As: offers GetDefaultSaveName in the save dialog and writes the
-    // kind of file chosen there.
+    // Save on closing and on quitting ("Save changes?" answered Yes).
+    BOOL DoFileSave() override;
+    // Save As: offers GetDefaultSaveName with the extension of the document's
+    // own format in the save dialog and writes the kind of file chosen there,
+    // under a name that ends in that kind's extension. TRUE when saved.
+    BOOL SaveDocumentAs();
     void OnFileSaveAs() override;
+    // The format Save writes in place, or -1 while Save has to ask for a name
+    // (a file imported from MusicXML, a new or recognised score).
+    int GetSavedFormat() const { return m_nSavedFormat; }
+    // Whether the file was opened or last saved by this document as it is on
+    // disk now, and the lock that tells other instances it is open here.
+    COpenFileGuard& GetFileGuard() { return m_fileGuard; }
     // The name Save As offers, without an extension: the document's path, or
     // the last score folder and the score's title (or "Unnamed") for a
     // document that has none.
@@ -257,6 +273,17 @@ private:
     // Writes the score to the file through the safe save; tells the user
     // why when that fails.
     bool WriteScoreFile(const char* lpszPathName);
+    // Before the file is read: the stale mirrors of killed saves go, and a
+    // window's document takes the file's lock; false when the file is open in
+    // another instance and the user chose not to open it again.
+    bool GuardFileToOpen(const char* lpszPathName);
+    // The document now lives in the file, in the format (its Save writes
+    // there in place).
+    void TakeFile(const char* lpszPathName, int nFormat);
+    // Before a save over the document's own file that changed on disk:
+    // whether to replace it (IDYES), save under another name (IDNO) or not
+    // save (IDCANCEL); IDYES when the file has not changed.
+    int AskBeforeReplacingChangedFile(const CString& strPath);
 
     bool m_bSaveAsRequired = false;
     bool m_bSummaryShown = false;
@@ -273,6 +300,8 @@ private:
     DWORD m_idCounter = 0;
     std::unique_ptr<CTransaction> m_pTransaction;
     CAutosave m_autosave;
+    int m_nSavedFormat = -1;
+    COpenFileGuard m_fileGuard;
 };
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -281,9 +282,11 @@ TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
 // The whole story as a user lives it: the fifth change writes the copy, the
 // program is killed, the next start asks, and Yes brings the score back as
 // an unnamed, modified document, whose window then asks whether to save it
-// under a new name; the copy is gone afterwards. A second copy that does not
-// open is reported, deleted, and does not stop the first.
-TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedDocument)
+// under a new name. The retrieved document keeps the copy as its own until it
+// is saved or given up, so a second kill loses nothing either: the copy is
+// still there, whole, to be offered at the next start. A second copy that
+// does not open is reported, deleted, and does not stop the first.
+TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAndASecondKillLosesNothing)
 {
     QV_NEEDS_XDOTOOL();
     qv::testing::XvfbSession session;
@@ -319,12 +322,25 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
         << log.toStdString();
     EXPECT_TRUE(log.contains("Recovery copy not retrieved: " + strFolder + "/recover9000.roz")) << log.toStdString();
     EXPECT_TRUE(log.contains("Retrieved document shown: asking whether to save it")) << log.toStdString();
-    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "copies or their locks were left";
-    EXPECT_EQ(session.Program().state(), QProcess::Running);
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList({copies.front(), copies.front() + ".lock"}))
+        << "the retrieved document's copy went, or the damaged one stayed";
+    EXPECT_FALSE(CAutosave::HasRecoveryFiles()) << "the retrieved document's copy is offered while it lives";
+    ASSERT_EQ(session.Program().state(), QProcess::Running);
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    session.Screenshot().save(strArtefacts + "/WorkLoss-RetrievedScore.png");
+
+    // kill -9 before the retrieved score was saved.
+    ::kill(pid_t(session.Program().processId()), SIGKILL);
+    EXPECT_EQ(session.WaitForExit(60000), -1);
+    EXPECT_EQ(AutosaveCopyPartCount(strCopy), 5) << "the second crash lost the retrieved work";
+    EXPECT_TRUE(CAutosave::HasRecoveryFiles());
 }
 
-// No deletes the first copy and offers nothing more in that run.
-TEST_F(AutosaveTest, AnsweringNoDeletesOneCopyAndAsksNoMore)
+// No deletes a copy only once the user has confirmed that its work is lost;
+// unconfirmed, the copy waits for the next start, and nothing more is asked in
+// that run.
+TEST_F(AutosaveTest, AnsweringNoDeletesACopyOnlyOnceConfirmed)
 {
     QV_NEEDS_XDOTOOL();
     qv::testing::XvfbSession session;
@@ -335,19 +351,38 @@ TEST_F(AutosaveTest, AnsweringNoDeletesOneCopyAndAsksNoMore)
     ASSERT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 2);
 
     const QString strLog = session.HomePath() + "/quavermill.log";
-    ASSERT_TRUE(AutosaveStartProgram(session, AutosaveTemp(), strLog));
     const QString title = QStringLiteral("Quavermill 64 ZR Ballader Edition");
-    const unsigned long mainWindow = session.WaitForWindow(title, 120000);
-    ASSERT_NE(mainWindow, 0ul);
-    ASSERT_NE(session.WaitForOtherWindow(title, mainWindow, 120000), 0ul) << "no question";
-    const QDeadlineTimer deadline(60000);
-    while (QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size() == 2 && !deadline.hasExpired()) {
+    // Escape answers the question No; then the confirmation is answered.
+    const auto answerNoThen = [&](const char* pszConfirmation, const char* pszLogLine, const QString& strScreenshot) {
+        ASSERT_TRUE(AutosaveStartProgram(session, AutosaveTemp(), strLog));
+        const unsigned long mainWindow = session.WaitForWindow(title, 120000);
+        ASSERT_NE(mainWindow, 0ul);
+        const unsigned long question = session.WaitForOtherWindow(title, mainWindow, 120000);
+        ASSERT_NE(question, 0ul) << "no question";
         AutosavePressKey(session, "Escape");
-        QThread::msleep(1000);
-    }
-    QThread::msleep(3000); // a further offer would have come by now
+        const QDeadlineTimer closed(30000);
+        while (session.HasWindow(title) && session.WaitForOtherWindow(title, mainWindow, 100) == question
+               && !closed.hasExpired())
+            QThread::msleep(100);
+        ASSERT_NE(session.WaitForOtherWindow(title, mainWindow, 60000), 0ul) << "no confirmation";
+        if (!strScreenshot.isEmpty()) {
+            QThread::msleep(300);
+            const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+            QDir().mkpath(strArtefacts);
+            session.Screenshot().save(strArtefacts + "/" + strScreenshot);
+        }
+        const QDeadlineTimer deadline(60000);
+        while (!AutosaveProgramLog(strLog).contains(pszLogLine) && !deadline.hasExpired()) {
+            AutosavePressKey(session, pszConfirmation);
+            QThread::msleep(1000);
+        }
+        QThread::msleep(2000); // a further offer would have come by now
+        EXPECT_EQ(session.WaitForOtherWindow(title, mainWindow, 100), 0ul) << "asked a second time";
+        EXPECT_FALSE(AutosaveProgramLog(strLog).contains("Recovery copy retrieved"));
+        EXPECT_EQ(session.CloseAndWaitForExit(mainWindow, 60000), 0);
+    };
+    answerNoThen("Escape", "Recovery copy kept for the next start", "WorkLoss-DiscardRecoveryCopy.png");
+    EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 2) << "deleted unconfirmed";
+    answerNoThen("Return", "Recovery copy discarded", QString());
     EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 1);
-    EXPECT_FALSE(session.HasWindow(title) && session.WaitForOtherWindow(title, mainWindow, 100) != 0)
-        << "asked a second time";
-    EXPECT_FALSE(AutosaveProgramLog(strLog).contains("Recovery copy retrieved"));
 }

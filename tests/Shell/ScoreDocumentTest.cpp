@@ -44,6 +44,8 @@ using qv::testing::LittleRoom;
 using qv::testing::RunWithLittleRoom;
 
 std::vector<std::string> g_messages;
+// How every message box is answered (1, OK, unless a test says otherwise).
+int g_nAnswer = 1;
 
 class ScoreDocumentTest : public ::testing::Test {
 protected:
@@ -53,9 +55,10 @@ protected:
         // An import's progress task runs where it is called, with no window.
         CProgressDlg::SetWindowlessTasks(true);
         g_messages.clear();
+        g_nAnswer = 1;
         AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
             g_messages.emplace_back(pszText);
-            return 1;
+            return g_nAnswer;
         };
     }
     void TearDown() override
@@ -269,9 +272,7 @@ TEST_F(ScoreDocumentTest, FilesThatCannotBeReadAreReportedWithoutBeingOpened)
     }
 }
 
-TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
-{
-    const QByteArray good = R"(<?xml version="1.0" encoding="UTF-8"?>
+const QByteArray kOneNoteMusicXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <score-partwise version="3.1">
   <part-list><score-part id="P1"><part-name>Flute</part-name></score-part></part-list>
   <part id="P1"><measure number="1">
@@ -281,6 +282,10 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
   </measure></part>
 </score-partwise>
 )";
+
+TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
+{
+    const QByteArray& good = kOneNoteMusicXml;
     WriteFile(Path("flute.XML"), good);
     CQuavermill4Doc opened;
     ASSERT_TRUE(opened.OnOpenDocument(Path("flute.XML").c_str()));
@@ -456,7 +461,7 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
     document.SetSaveAsRequired(true);
     document.SetModifiedFlag(TRUE);
     document.OnFileSave();
-    EXPECT_EQ(s_offered.toStdString(), folder + "Etude");
+    EXPECT_EQ(s_offered.toStdString(), folder + "Etude.roz");
     EXPECT_TRUE(QFile::exists(rozPath));
     EXPECT_EQ(document.GetPathName(), CString(rozPath));
     EXPECT_FALSE(document.IsSaveAsRequired());
@@ -516,6 +521,76 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
     g_messages.clear();
     document.OnFileSaveAs();
     EXPECT_TRUE(g_messages.empty());
+    QVQtFileDialog::SetRunner(previous);
+}
+
+// Save writes in place only the format the file holds: an imported MusicXML
+// file is never overwritten with a score file, neither by Save nor by the
+// Save of "Save changes?" (DoFileSave); both ask for a score file's name
+// beside it. A score file's Save does not replace a version someone else
+// saved since without asking.
+TEST_F(ScoreDocumentTest, SaveWritesInPlaceOnlyTheFormatTheFileHolds)
+{
+    static QStringList s_offered;
+    static QString s_answer;
+    const FileDialogRunner previous = QVQtFileDialog::SetRunner([](FileDialogRequest& request) {
+        s_offered.append(request.startPath);
+        request.selectedFilter = FileFilterString(FILE_FILTER_SCORE);
+        return s_answer.isEmpty() ? QStringList() : QStringList{s_answer};
+    });
+    const std::string xmlPath = Path("flute.musicxml");
+    WriteFile(xmlPath, kOneNoteMusicXml);
+    CQuavermill4Doc imported;
+    ASSERT_TRUE(imported.OnOpenDocument(xmlPath.c_str()));
+    imported.SetPathName(xmlPath.c_str(), FALSE); // as the template names it
+    EXPECT_EQ(imported.GetSavedFormat(), -1);
+    imported.SetModifiedFlag(TRUE);
+    s_answer.clear();
+    EXPECT_FALSE(imported.DoFileSave()) << "a cancelled Save As saved";
+    imported.OnFileSave();
+    EXPECT_EQ(s_offered, QStringList(2, m_folder.path() + "/flute.roz"));
+    EXPECT_EQ(Contents(xmlPath), kOneNoteMusicXml);
+    EXPECT_TRUE(imported.IsModified());
+
+    // A name typed without an extension gets the score file's.
+    s_answer = m_folder.path() + "/flute";
+    EXPECT_TRUE(imported.DoFileSave());
+    const std::string rozPath = Path("flute.roz");
+    const auto opensAsScore = [&rozPath] {
+        CQuavermill4Doc reopened;
+        return reopened.OnOpenDocument(rozPath.c_str()) && reopened.GetScore() != nullptr;
+    };
+    EXPECT_TRUE(opensAsScore());
+    EXPECT_FALSE(QFile::exists(m_folder.path() + "/flute"));
+    EXPECT_EQ(Contents(xmlPath), kOneNoteMusicXml);
+    EXPECT_EQ(imported.GetPathName(), CString(rozPath.c_str()));
+    EXPECT_EQ(imported.GetSavedFormat(), int(CQuavermill4Doc::kSaveRoz));
+    EXPECT_FALSE(imported.IsModified());
+
+    // Now in place; but a version saved by someone else since is replaced
+    // only when the user says so.
+    s_offered.clear();
+    WriteFile(rozPath, "another instance's version");
+    imported.SetModifiedFlag(TRUE);
+    g_messages.clear();
+    g_nAnswer = IDCANCEL;
+    EXPECT_FALSE(imported.DoFileSave());
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("has been changed on disk"), std::string::npos) << g_messages[0];
+    EXPECT_EQ(Contents(rozPath), QByteArray("another instance's version"));
+    g_nAnswer = IDYES;
+    EXPECT_TRUE(imported.DoFileSave());
+    EXPECT_TRUE(opensAsScore());
+    EXPECT_TRUE(s_offered.isEmpty());
+    g_messages.clear();
+    imported.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(imported.DoFileSave()) << "its own last save counts as no change";
+    EXPECT_TRUE(g_messages.empty());
+
+    // No score file is ever written under another kind's name.
+    g_nAnswer = 1;
+    EXPECT_FALSE(imported.OnSaveDocument(xmlPath.c_str()));
+    EXPECT_EQ(Contents(xmlPath), kOneNoteMusicXml);
     QVQtFileDialog::SetRunner(previous);
 }
 

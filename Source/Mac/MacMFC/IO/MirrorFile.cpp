@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -189,6 +190,19 @@ TargetKind ResolveTarget(const fs::path& fullPath, fs::path& rTarget, struct sta
 }
 
 } // namespace
+
+void CMirrorFile::RemoveStaleMirrorsOf(const char* lpszFileName)
+{
+    if (lpszFileName == nullptr || lpszFileName[0] == '\0' || lpszFileName[0] == ':')
+        return;
+    std::error_code error;
+    const fs::path fullPath = fs::absolute(fs::path(lpszFileName), error);
+    fs::path target;
+    struct stat targetStatus {};
+    if (error || ResolveTarget(fullPath, target, targetStatus) == TargetKind::other)
+        return;
+    RemoveStaleMirrors(target.parent_path().string(), MirrorPrefix(target.filename().string()));
+}
 
 CMirrorFile::~CMirrorFile()
 {

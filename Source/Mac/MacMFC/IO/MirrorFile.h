@@ -39,6 +39,10 @@ public:
     // the mirror and leaves the target as it was.
     void Close() override;
 
+    // Removes the mirrors of the file that no save holds any more (left by a
+    // save that was killed); one another save is writing stays.
+    static void RemoveStaleMirrorsOf(const char* lpszFileName);
+
     // The mirror's path while one is written, else empty.
     const CString& GetMirrorName() const { return m_strMirrorName; }
 
