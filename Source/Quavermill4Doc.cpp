@@ -672,22 +672,37 @@ BOOL CQuavermill4Doc::SaveDocument()
     // several files, under names of their own.
     const bool bInPlace = !strPath.IsEmpty() && !m_bSaveAsRequired && m_nSavedFormat >= 0
                           && (m_nSavedFormat != kSaveMusicXml || (m_pScore != nullptr && m_pScore->GetPartCount() == 1));
-    if (!bInPlace)
-        return SaveDocumentAs();
+    return bInPlace ? SaveOverOwnFile(strPath, m_nSavedFormat) : SaveDocumentAs();
+}
+
+BOOL CQuavermill4Doc::SaveOverOwnFile(const CString& strPath, int nType)
+{
     switch (AskBeforeReplacingChangedFile(strPath)) {
     case IDYES:
-        break;
+        return WriteAs(strPath, nType);
     case IDNO:
         return SaveDocumentAs();
     default:
         return FALSE;
     }
-    const BOOL bSaved = SaveByType(strPath, m_nSavedFormat, false);
-    if (bSaved && m_nSavedFormat == kSaveMusicXml) {
+}
+
+BOOL CQuavermill4Doc::WriteAs(const CString& strPath, int nType)
+{
+    if (!SaveByType(strPath, nType, false))
+        return FALSE;
+    // A score saved as MusicXML in one file now lives there: the user chose
+    // that format, and Save writes it again. Several parts make several files,
+    // none of which holds the whole score.
+    if (nType == kSaveMusicXml && OwnsScore() && m_pScore->GetPartCount() == 1) {
         SetModifiedFlag(FALSE);
-        m_fileGuard.Remember(strPath);
+        SetPathName(strPath, FALSE);
+        if (CWinApp* pApp = AfxGetApp())
+            pApp->AddToRecentFileList(strPath);
+        TakeFile(strPath, kSaveMusicXml);
     }
-    return bSaved;
+    m_bSaveAsRequired = false;
+    return TRUE;
 }
 
 void CQuavermill4Doc::OnFileSave()
@@ -736,31 +751,9 @@ BOOL CQuavermill4Doc::SaveDocumentAs()
         if (AfxMessageBox(CString(strText), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return FALSE;
     }
-    if (CString(strPath) == GetPathName()) {
-        switch (AskBeforeReplacingChangedFile(GetPathName())) {
-        case IDYES:
-            break;
-        case IDNO:
-            return SaveDocumentAs();
-        default:
-            return FALSE;
-        }
-    }
-    const BOOL bSaved = SaveByType(CString(strPath), nType, false);
-    if (!bSaved)
-        return FALSE;
-    // A score saved as MusicXML in one file now lives there: the user chose
-    // that format, and Save writes it again. Several parts make several files,
-    // none of which holds the whole score.
-    if (nType == kSaveMusicXml && OwnsScore() && m_pScore->GetPartCount() == 1) {
-        SetModifiedFlag(FALSE);
-        SetPathName(CString(strPath), FALSE);
-        if (CWinApp* pApp = AfxGetApp())
-            pApp->AddToRecentFileList(CString(strPath));
-        TakeFile(CString(strPath), kSaveMusicXml);
-    }
-    m_bSaveAsRequired = false;
-    return TRUE;
+    if (CString(strPath) == GetPathName())
+        return SaveOverOwnFile(GetPathName(), nType);
+    return WriteAs(CString(strPath), nType);
 }
 
 void CQuavermill4Doc::OnFileSaveAs()

@@ -284,6 +284,12 @@ private:
     // whether to replace it (IDYES), save under another name (IDNO) or not
     // save (IDCANCEL); IDYES when the file has not changed.
     int AskBeforeReplacingChangedFile(const CString& strPath);
+    // Saves over the document's own file in the format, unless it changed on
+    // disk and the user chooses another name (Save As) or not to save.
+    BOOL SaveOverOwnFile(const CString& strPath, int nType);
+    // Writes the document in the format; a score saved as MusicXML in one
+    // file takes that file as its own.
+    BOOL WriteAs(const CString& strPath, int nType);
 
     bool m_bSaveAsRequired = false;
     bool m_bSummaryShown = false;

@@ -109,6 +109,25 @@ bool XvfbSession::StartProgram(const QStringList& arguments)
     // built-in devices' soundfont at every start to find no device for it.
     if (auto pSettings = Settings(); !pSettings->contains("Midi Devs/OutDevNames"))
         pSettings->setValue("Midi Devs/OutDevNames", "MIDI Mapper\n");
+    m_program.setProcessEnvironment(ProgramEnvironment());
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program.start(QCoreApplication::applicationDirPath() + "/quavermill", arguments);
+    return m_program.waitForStarted();
+}
+
+std::unique_ptr<QProcess> XvfbSession::StartOtherInstance(const QStringList& arguments)
+{
+    auto pProgram = std::make_unique<QProcess>();
+    pProgram->setProcessEnvironment(ProgramEnvironment());
+    pProgram->setProcessChannelMode(QProcess::ForwardedChannels);
+    pProgram->start(QCoreApplication::applicationDirPath() + "/quavermill", arguments);
+    if (!pProgram->waitForStarted())
+        return nullptr;
+    return pProgram;
+}
+
+QProcessEnvironment XvfbSession::ProgramEnvironment() const
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString strRoot = m_home.path();
     environment.insert("HOME", strRoot + "/home");
@@ -128,10 +147,7 @@ bool XvfbSession::StartProgram(const QStringList& arguments)
         else
             environment.insert(strName, strValue);
     }
-    m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(QCoreApplication::applicationDirPath() + "/quavermill", arguments);
-    return m_program.waitForStarted();
+    return environment;
 }
 
 void XvfbSession::SetEnvironment(const QString& strName, const QString& strValue)
@@ -234,6 +250,16 @@ int XvfbSession::CloseAndWaitForExit(unsigned long window, int nTimeoutMs)
             return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
     }
     return WaitForExit(0);
+}
+
+void XvfbSession::Xdotool(const QStringList& arguments) const
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_strDisplay);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start("xdotool", arguments);
+    xdotool.waitForFinished(10000);
 }
 
 QImage XvfbSession::Screenshot()

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -43,6 +44,10 @@ public:
 
     // Starts the program with the arguments; false when it does not start.
     bool StartProgram(const QStringList& arguments);
+    // Starts another instance of the program beside the first, in the same
+    // display, home and runtime folder; null when it does not start. The
+    // caller ends it (it is killed when the object goes).
+    std::unique_ptr<QProcess> StartOtherInstance(const QStringList& arguments);
     // Sets a variable of the program's environment for the next starts (an
     // empty value removes it).
     void SetEnvironment(const QString& strName, const QString& strValue);
@@ -69,6 +74,10 @@ public:
     // stays, and waits for the program's end; its exit code as WaitForExit.
     int CloseAndWaitForExit(unsigned long window, int nTimeoutMs);
 
+    // Runs xdotool on the session's display with the arguments and waits
+    // for it.
+    void Xdotool(const QStringList& arguments) const;
+
     // What the screen shows now; a null image when it cannot be read.
     QImage Screenshot();
 
@@ -78,6 +87,8 @@ public:
     QString HomePath() const { return m_home.path(); }
 
 private:
+    // The environment of a program started in the session.
+    QProcessEnvironment ProgramEnvironment() const;
     // The first viewable window with the title that is not `except`.
     unsigned long FindWindow(const QString& strTitle, unsigned long except = 0);
 

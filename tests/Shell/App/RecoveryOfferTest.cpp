@@ -83,8 +83,7 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     const QString strFolder = CAutosave::GetAutosaveFolder().ToQString();
     ASSERT_TRUE(PlaceRecoveryCopy("recover0501.roz", 1));
     ASSERT_TRUE(PlaceRecoveryCopy("recover0502.roz", 2));
-    // The copies are deleted once retrieved: the recent-file list must never
-    // offer them.
+    // The recent-file list must never offer the copies.
     const auto offersACopy = [] {
         return !RecentFiles().filter("recover050").isEmpty();
     };
@@ -98,10 +97,11 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
                                  "Would you like to retrieve your latest job?");
     }
     RunRecoveryTasks();
-    // One copy is back; the other waits until the first has been asked about.
+    // One copy is back, and kept by its document until that is saved or
+    // given up; the other waits until the first has been asked about.
     std::vector<CQuavermill4Doc*> retrieved = NewScoreDocuments(before);
     ASSERT_EQ(retrieved.size(), 1u);
-    EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 2);
     CQuavermill4Doc* pFirst = retrieved[0];
     EXPECT_TRUE(pFirst->IsRetrieved());
     EXPECT_TRUE(pFirst->IsModified());
@@ -133,7 +133,8 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     }
     retrieved = NewScoreDocuments(before);
     ASSERT_EQ(retrieved.size(), 2u);
-    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files),
+              QStringList({"recover0501.roz", "recover0501.roz.lock", "recover0502.roz", "recover0502.roz.lock"}));
     EXPECT_FALSE(offersACopy());
     CQuavermill4Doc* pSecond = retrieved[0] == pFirst ? retrieved[1] : retrieved[0];
     ASSERT_NE(pSecond->GetScore(), nullptr);
@@ -166,6 +167,8 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     for (CQuavermill4Doc* pDocument : NewScoreDocuments(before))
         pDocument->OnCloseDocument();
     RunRecoveryTasks();
+    // Closed, the documents take their copies with them.
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList());
 }
 
 // A score opened the ordinary way is no retrieved one: its window asks
