@@ -247,7 +247,8 @@ BOOL CQuavermill4App::InitInstance()
     const QStringList arguments = QCoreApplication::arguments();
     const bool bFileArgument = arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'));
     if (bFileArgument && (arguments.at(1).endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
-                          arguments.at(1).endsWith(QLatin1String(".musicxml"), Qt::CaseInsensitive)))
+                          arguments.at(1).endsWith(QLatin1String(".musicxml"), Qt::CaseInsensitive) ||
+                          arguments.at(1).endsWith(QLatin1String(".mxl"), Qt::CaseInsensitive)))
         ReadMusicXmlAhead(QFile::encodeName(arguments.at(1)).constData());
 
     ShowSplash();

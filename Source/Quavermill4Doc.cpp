@@ -6,6 +6,7 @@
 #include "DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
+#include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -32,9 +33,11 @@
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreStructure.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
+#include <QtWidgets/QMessageBox>
 
 #include <cerrno>
 
@@ -194,14 +197,44 @@ bool CheckReadableFile(const char* lpszPathName)
     return false;
 }
 
+// What of an opened MusicXML file the score has no kind for, told once the
+// score is open: in a box beside the main window that waits for nobody (the
+// score is there to look at), in the log without a window.
+void ReportNotImported(const char* lpszPathName, const CString& strSummary)
+{
+    LOG(WARNING) << "MusicXML file " << lpszPathName << " opened in part: " << strSummary.GetString();
+    const AfxFrameworkHooks& hooks = AfxGetFrameworkHooks();
+    QWidget* pMain = AfxGetMainWnd() != nullptr && hooks.pfnGetWindowWidget != nullptr
+                         ? hooks.pfnGetWindowWidget(AfxGetMainWnd())
+                         : nullptr;
+    if (pMain == nullptr)
+        return;
+    auto* pBox = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(),
+                                 QString::fromUtf8(lpszPathName) + QStringLiteral("\n")
+                                     + QString::fromUtf8(strSummary.GetString()),
+                                 QMessageBox::Ok, pMain);
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->setModal(false);
+    pBox->show();
+}
+
 // Why a readable file did not import as MusicXML: the importer itself only
 // answers whether it did. Asked after the failure only, so a good file is
 // parsed once.
 CString MusicXmlFailureCause(const char* lpszPathName)
 {
     CQVXmlDocument tree;
-    if (!LoadXmlTree(&tree, lpszPathName))
-        return CString(QObject::tr("The file is not well-formed XML, or nests its elements too deeply."));
+    XmlLoadError error;
+    if (!LoadMusicXmlTree(&tree, lpszPathName, &error)) {
+        // The parser's place of the fault, for the file's author to find it.
+        if (error.nLine > 0)
+            return CString(QObject::tr("The file is not well-formed XML: line %1, column %2: %3.")
+                               .arg(error.nLine)
+                               .arg(error.nColumn)
+                               .arg(QString::fromUtf8(error.strMessage.GetString())));
+        return CString(QObject::tr("The file cannot be read as MusicXML: %1.")
+                           .arg(QString::fromUtf8(error.strMessage.GetString())));
+    }
     return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
@@ -505,8 +538,9 @@ BOOL CQuavermill4Doc::OpenByExtension(const char* lpszPathName)
     strExtension.MakeLower();
     if (strExtension == ".roz")
         return OpenScoreFile(lpszPathName);
-    // MusicXML files are named ".xml" or, as other programs now write them, ".musicxml".
-    if (strExtension == ".xml" || strExtension == ".musicxml")
+    // MusicXML files are named ".xml" or, as other programs now write them,
+    // ".musicxml", and ".mxl" compressed.
+    if (strExtension == ".xml" || strExtension == ".musicxml" || strExtension == ".mxl")
         return OpenMusicXmlFile(lpszPathName);
     if (strExtension == ".mid" || strExtension == ".midi" || strExtension == ".rmi")
         return OpenMidiFile(lpszPathName);
@@ -550,7 +584,8 @@ BOOL CQuavermill4Doc::OpenMusicXmlFile(const char* lpszPathName)
 {
     SetScore(new CScore);
     CreateTransaction();
-    if (!ImportMusicXml(m_pScore, this, lpszPathName)) {
+    CString strNotImported;
+    if (!ImportMusicXml(m_pScore, this, lpszPathName, &strNotImported)) {
         const CString strCause = MusicXmlFailureCause(lpszPathName);
         LOG(WARNING) << "MusicXML file not imported: " << lpszPathName << ": " << strCause.GetString();
         ReportFileFailure(IDS_FILE_OPEN_FAILED, lpszPathName, strCause);
@@ -559,6 +594,8 @@ BOOL CQuavermill4Doc::OpenMusicXmlFile(const char* lpszPathName)
         return FALSE;
     }
     AttachMidiToScore();
+    if (!strNotImported.IsEmpty())
+        ReportNotImported(lpszPathName, strNotImported);
     return TRUE;
 }
 

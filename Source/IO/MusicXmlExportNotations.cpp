@@ -215,8 +215,22 @@ void CMusicXmlExporter::WriteOrnaments(CXmlWriter* pWriter, CStemChunk* pChord)
 {
     const ArticulationSet& marks = pChord->GetArticulations();
     pWriter->StartElement("ornaments", false, false);
-    for (CTrillChunkData* pTrill : pChord->GetTrills())
-        WriteTrill(pWriter, pTrill, pChord);
+    // A line that begins where another ends takes a number of its own
+    // (readers take a number stopped and started on one note for lines
+    // that overlap): the new lines' numbers are drawn while the ending
+    // ones still hold theirs, and the ends are written first.
+    for (CTrillChunkData* pTrill : pChord->GetTrills()) {
+        const std::vector<CStemChunk*>& stems = pTrill->GetStems();
+        if (stems.size() >= 2 && stems.front() == pChord && FindNumber(POOL_WAVY_LINE, pTrill->GetId()) == 0)
+            AllocateNumber(POOL_WAVY_LINE, pTrill->GetId());
+    }
+    for (const bool bEnding : {true, false}) {
+        for (CTrillChunkData* pTrill : pChord->GetTrills()) {
+            const std::vector<CStemChunk*>& stems = pTrill->GetStems();
+            if ((stems.size() >= 2 && stems.back() == pChord) == bEnding)
+                WriteTrill(pWriter, pTrill, pChord);
+        }
+    }
     const int nAbove = marks[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE];
     const int nBelow = marks[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW];
     if (marks[ArticulationSet::TURN] != 0) {
@@ -262,7 +276,7 @@ void CMusicXmlExporter::WriteTrill(CXmlWriter* pWriter, CTrillChunkData* pTrill,
     if (stems.size() < 2)
         return;
     const DWORD nId = pTrill->GetId();
-    const int nNumber = bFirst ? AllocateNumber(POOL_WAVY_LINE, nId)
+    const int nNumber = bFirst ? FindNumber(POOL_WAVY_LINE, nId)
                         : bLast ? ReleaseNumber(POOL_WAVY_LINE, nId)
                                 : FindNumber(POOL_WAVY_LINE, nId);
     if (nNumber == 0)

@@ -156,6 +156,10 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
                       pNote->GetAccidental(), std::max(nStaff, 0) + 1 + o, bGrace, strInstrument);
         const int nCode = pChord->GetDurationCode();
         pWriter->WriteTextElement("stem", nCode <= 2 ? "none" : pChord->IsStemDown() ? "down" : "up");
+        // Shaped heads are drawn from the half note on (longer values keep
+        // their whole-note head).
+        if (nCode >= 3)
+            WriteNotehead(pWriter, pNote->GetHeadKind());
         if (nStaff >= 0)
             pWriter->WriteIntElement("staff", nStaff + o + 1);
         WriteBeams(pWriter, pChord);
@@ -164,6 +168,25 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
             WriteLyrics(pWriter, pChord->GetVerticalEvent());
         pWriter->EndElement();
     }
+}
+
+void CMusicXmlExporter::WriteNotehead(CXmlWriter* pWriter, int nHeadKind)
+{
+    // Kinds 1 to 5: a triangle and a diamond, filled and open, and a cross.
+    static const struct {
+        const char* pszShape;
+        const char* pszFilled;
+    } kHeads[] = {{"triangle", "yes"}, {"triangle", "no"}, {"diamond", "yes"}, {"diamond", "no"}, {"x", nullptr}};
+    if (nHeadKind < 1 || nHeadKind > 5)
+        return;
+    const auto& head = kHeads[nHeadKind - 1];
+    pWriter->StartElement("notehead", false, head.pszFilled != nullptr);
+    if (head.pszFilled != nullptr) {
+        pWriter->WriteAttribute("filled", head.pszFilled);
+        pWriter->CloseStartTag();
+    }
+    pWriter->WriteText(head.pszShape);
+    pWriter->EndElement();
 }
 
 void CMusicXmlExporter::WriteTabChordNotes(CXmlWriter* pWriter, CTabulatureStemChunk* pChord, int nStaff,

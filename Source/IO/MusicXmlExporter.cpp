@@ -1,5 +1,6 @@
 #include "MusicXmlExporter.h"
 
+#include "IO/MusicXmlContainer.h"
 #include "IO/XmlWriter.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
@@ -222,7 +223,12 @@ CString CMusicXmlExporter::FileNameOfPart(int nPart) const
     CString strName = m_strFileName;
     CString strInsert;
     strInsert.Format("_part%d", nPart + 1);
-    strName.Insert(std::max(0, strName.GetLength() - 4), strInsert);
+    // Before the extension, whatever its length (".musicxml" split after
+    // its fifth letter gave "NAME.music_part1xml"); a name without one
+    // takes it at its end.
+    const int nSlash = strName.ReverseFind('/');
+    const int nDot = strName.ReverseFind('.');
+    strName.Insert(nDot > nSlash ? nDot : strName.GetLength(), strInsert);
     return strName;
 }
 
@@ -232,7 +238,10 @@ bool CMusicXmlExporter::WriteFile(CProgressDlg* pProgress, int nPart)
         pProgress->BeginRange(1);
     CXmlWriter writer;
     WriteDocument(&writer, nPart);
-    const bool bSaved = writer.SaveToFile(FileNameOfPart(nPart));
+    const CString strFile = FileNameOfPart(nPart);
+    const bool bSaved = IsMusicXmlArchiveName(strFile)
+                            ? WriteMusicXmlArchive(strFile, writer.GetData(), size_t(writer.GetLength()))
+                            : writer.SaveToFile(strFile);
     if (pProgress != nullptr) {
         pProgress->Step(1);
         pProgress->EndRange();
@@ -486,8 +495,14 @@ void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int
     if (nColumn > 0)
         pWriter->WriteCommentBanner();
     const int nCount = std::max(1, pSystem->GetMultiRest());
-    const int nFirstNumber = pSystem->GetLeftBarline() != nullptr ? pSystem->GetLeftBarline()->GetMeasureNumber()
-                                                                  : nColumn + 1;
+    // A column's number is its left barline's. A score without a document
+    // has no starting number and counts from 0; its file counts from 1, as
+    // a new document does (a file's first measure numbered 0 reads as a
+    // pickup).
+    const long long nStart = m_pScore->GetDocumentProperties() == nullptr ? 1 : 0;
+    const int nFirstNumber = pSystem->GetLeftBarline() != nullptr
+                                 ? int(std::min<long long>(pSystem->GetLeftBarline()->GetMeasureNumber() + nStart, INT_MAX))
+                                 : nColumn + 1;
     const int nLength = MeasureLength(pSystem);
     for (int i = 0; i < nCount; ++i) {
         pWriter->StartElement("measure", false, true);

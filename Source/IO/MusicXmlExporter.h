@@ -129,6 +129,8 @@ private:
     // ---- notes, rests and lyrics (MusicXmlExportNotes.cpp)
     void WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord, int nStaff, int nStaffCount, bool bFirstChunk,
                          ExportPart* pPart);
+    // The notehead element of a note's head kind; nothing for the normal head.
+    void WriteNotehead(CXmlWriter* pWriter, int nHeadKind);
     void WriteTabChordNotes(CXmlWriter* pWriter, CTabulatureStemChunk* pChord, int nStaff, bool bFirstChunk);
     void WriteRest(CXmlWriter* pWriter, CRestChunk* pRest, int nStaff, bool bFirstChunk);
     void WriteNoteBody(CXmlWriter* pWriter, CDurationChunk* pChunk, bool bTieStop, bool bTieStart, int nAccidental,

@@ -178,9 +178,15 @@ void CXmlWriter::WriteEscapedChar(unsigned nUnit)
 {
     switch (nUnit) {
     case '\n':
-        // A line break inside a text reaches the reader as a carriage
-        // return: multi-line texts are separated by it.
-        PutMarkup("&#xd;");
+        // A line break as a character reference: readers keep it in element
+        // text and attribute values alike (a literal one in an attribute
+        // reaches them as a space).
+        PutMarkup("&#10;");
+        return;
+    case '\r':
+        // A carriage return typed into a text breaks its line as a line
+        // feed does (WriteText makes CR LF one break).
+        PutMarkup("&#10;");
         return;
     case '"':
         PutMarkup("&quot;");
@@ -198,6 +204,11 @@ void CXmlWriter::WriteEscapedChar(unsigned nUnit)
         PutMarkup("&gt;");
         return;
     default:
+        // Control characters, lone surrogates and the non-characters U+FFFE
+        // and U+FFFF have no place in an XML document, not even as a
+        // reference: a file holding one is refused by every reader.
+        if ((nUnit < 0x20 && nUnit != '\t') || (nUnit >= 0xD800 && nUnit <= 0xDFFF) || nUnit >= 0xFFFE)
+            return;
         PutEncoded(nUnit & 0xFFFF);
         return;
     }
@@ -211,8 +222,11 @@ void CXmlWriter::WriteText(const char* pszText)
     while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
         ++p;
     if (*p == '\0') {
-        for (p = pszText; *p != '\0'; ++p)
+        for (p = pszText; *p != '\0'; ++p) {
             WriteEscapedChar(static_cast<unsigned char>(*p));
+            if (p[0] == '\r' && p[1] == '\n')
+                ++p;
+        }
         return;
     }
     const QString strText = QString::fromUtf8(pszText);
@@ -224,6 +238,8 @@ void CXmlWriter::WriteText(const char* pszText)
             continue;
         }
         WriteEscapedChar(unit);
+        if (unit == u'\r' && i + 1 < strText.size() && strText.at(i + 1) == u'\n')
+            ++i;
     }
 }
 

@@ -65,7 +65,10 @@ public:
     // "#RRGGBB" from a colour word with red in the low byte.
     void WriteAttributeColor(const char* pszName, COLORREF color);
 
-    // UTF-8 text, escaped unit by unit of its UTF-16 form.
+    // UTF-8 text, escaped unit by unit of its UTF-16 form. A line break (LF,
+    // CR or CR LF) is written as the reference &#10;; characters XML does
+    // not allow (controls but TAB, lone surrogates, U+FFFE and U+FFFF) are
+    // left out.
     void WriteText(const char* pszText);
     void WriteIntText(int nValue);
     void WriteEscapedChar(unsigned nUnit);

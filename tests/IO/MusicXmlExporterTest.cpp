@@ -284,7 +284,8 @@ TEST(MusicXmlExport, MultiMeasureRestGivesOneMeasureForEachBar)
     ASSERT_TRUE(imported.Result());
     CSystem* pFirst = imported.Manager()->GetSystem(0);
     pFirst->SetMultiRest(5);
-    const int nFirst = pFirst->GetMeasureNumber();
+    // Without a document the score counts from 0, the file from 1.
+    const int nFirst = pFirst->GetMeasureNumber() + 1;
     const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(CountOf(text, "<measure number=\"" + std::to_string(nFirst + i) + "\""), 1) << i;
@@ -343,9 +344,21 @@ TEST(MusicXmlExport, EveryScorePartGetsItsOwnFile)
     }
     EXPECT_FALSE(QFileInfo::exists(target));
 
-    CMusicXmlExporter exporter(&score, "ab");
-    EXPECT_EQ(std::string(exporter.FileNameOfPart(0).GetString()), "_part1ab");
-    EXPECT_EQ(std::string(exporter.FileNameOfPart(11).GetString()), "_part12ab");
+    // Before the extension whatever its length; a name without one takes
+    // the number at its end.
+    const struct {
+        const char* pszName;
+        int nPart;
+        const char* pszPartName;
+    } names[] = {{"ab", 0, "ab_part1"},
+                 {"ab", 11, "ab_part12"},
+                 {"/tmp/song.musicxml", 1, "/tmp/song_part2.musicxml"},
+                 {"/tmp/song.mxl", 0, "/tmp/song_part1.mxl"},
+                 {"/tmp/v1.0/song", 2, "/tmp/v1.0/song_part3"}};
+    for (const auto& name : names) {
+        CMusicXmlExporter exporter(&score, name.pszName);
+        EXPECT_EQ(std::string(exporter.FileNameOfPart(name.nPart).GetString()), name.pszPartName);
+    }
 }
 
 TEST(MusicXmlExport, UnwritablePathFailsAndLeavesNoFile)
@@ -451,7 +464,7 @@ TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
 
     // The print of a column: from its measure's start to the end of the print.
     auto printOf = [&](int nColumn) {
-        const int nNumber = imported.Manager()->GetSystem(nColumn)->GetMeasureNumber();
+        const int nNumber = imported.Manager()->GetSystem(nColumn)->GetMeasureNumber() + 1;
         const size_t at = text.find("<measure number=\"" + std::to_string(nNumber) + "\" ");
         const size_t end = text.find("</print>", at);
         return at == std::string::npos || end == std::string::npos ? std::string() : text.substr(at, end - at);

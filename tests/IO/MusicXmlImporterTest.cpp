@@ -19,6 +19,7 @@
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
+#include "Score/Text.h"
 #include "Score/Slur.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
@@ -901,10 +902,16 @@ TEST(MusicXmlImport, MetronomeMarksAndTempoWords)
         if (line.find(":MusicXMLImport(") != std::string::npos)
             errors.push_back(line.substr(line.find("] ") + 2, line.find('\n') - line.find("] ") - 2));
     }
-    EXPECT_EQ(errors, (std::vector<std::string>{"MusicXml import: cannot convert fast to tempo value",
-                                                "MusicXML import: invalid Tempo Symbol word dolce",
-                                                "MusicXML import: invalid Tempo Symbol word andante",
-                                                "MusicXML import: invalid Tempo Symbol word Allegro molto"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"MusicXml import: cannot convert fast to tempo value"}));
+    // Other words are texts, as written.
+    std::vector<std::string> texts;
+    for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT) {
+            const std::u32string line = static_cast<CTextChunk*>(pChunk)->GetText().GetLine(0);
+            texts.emplace_back(line.begin(), line.end());
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"dolce", "andante", "Allegro molto"}));
 }
 
 TEST(MusicXmlImport, TupletsRunFromTheirStartNoteToTheirStopNote)
@@ -1272,7 +1279,8 @@ TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
     }
     // The directions' marks at (0 + 1) * 2048 - 2, the note's just before its event.
     std::sort(marks.begin(), marks.end());
-    EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{5, 2046}, {7, 2046}, {13, 2046}, {14, 2046}, {15, 2046}}));
+    EXPECT_EQ(marks,
+              (std::vector<std::pair<int, int>>{{5, 2046}, {7, 2046}, {12, 2046}, {13, 2046}, {14, 2046}, {15, 2046}}));
     std::vector<const CHairpinChunkData*> hairpins;
     for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
         if (const auto* pHairpin = dynamic_cast<const CHairpinChunkData*>(pData))

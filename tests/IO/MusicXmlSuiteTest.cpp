@@ -38,6 +38,8 @@ struct SuiteFile {
 // later on its staff (03b, 43d, 46e).
 const SuiteFile kSuite[] = {
     {"01a-Pitches-Pitches.xml", 1, 28, 110, 0, 0},
+    // Compressed: the score its container names, beside a PDF of it.
+    {"90a-Compressed-MusicXML.mxl", 1, 1, 4, 0, 0},
     {"01b-Pitches-Intervals.xml", 1, 41, 82, 0, 0},
     {"01c-Pitches-NoVoiceElement.xml", 1, 1, 1, 0, 0},
     {"01e-Pitches-EditorialCautionaryAccidentals.xml", 1, 4, 16, 0, 0},
@@ -240,9 +242,6 @@ TEST(MusicXmlSuite, EveryFileImportsWithWhatItHolds)
         EXPECT_EQ(counts.nRests, file.nRests) << file.pszName;
         EXPECT_EQ(counts.nTies, file.nTies) << file.pszName;
     }
-    // A compressed file is not opened.
-    CScore compressed;
-    EXPECT_FALSE(ImportMusicXmlFile(&compressed, SuitePath("90a-Compressed-MusicXML.mxl").c_str()));
 }
 
 TEST(MusicXmlSuite, PitchesStandWhereTheTrebleClefPutsThem)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +111,26 @@ TEST(XmlTree, DamagedDocumentsAreRefused)
         CQVXmlDocument tree;
         EXPECT_FALSE(Load(&tree, pszText)) << pszText;
     }
+    // The error says where the parser met the fault: an element never
+    // closed is found where its parent closes.
+    const struct {
+        const char* pszText;
+        int nLine;
+        int nColumn;
+        const char* pszMessage;
+    } placed[] = {
+        {"<score>\n  <note>\n    <pitch>C</pitch>\n</score>", 4, 3, "mismatched tag"},
+        {"<a>\n<b x=\"1></b></a>", 2, 9, "not well-formed (invalid token)"},
+        {"<a></a>\n<b/>", 2, 1, "junk after document element"},
+    };
+    for (const auto& c : placed) {
+        CQVXmlDocument tree;
+        XmlLoadError error;
+        EXPECT_FALSE(LoadXmlTreeFromMemory(&tree, c.pszText, std::strlen(c.pszText), &error)) << c.pszText;
+        EXPECT_EQ(error.nLine, c.nLine) << c.pszText;
+        EXPECT_EQ(error.nColumn, c.nColumn) << c.pszText;
+        EXPECT_STREQ(error.strMessage, c.pszMessage) << c.pszText;
+    }
     // What was read before the fault stays in the tree for its owner to destroy.
     CQVXmlDocument tree;
     EXPECT_FALSE(Load(&tree, "<a><b>text</b><c"));
@@ -155,8 +177,11 @@ TEST_F(XmlTreeFileTest, MissingFileFolderAndFifoAreRefused)
     // A FIFO with no writer: reading it would wait for ever.
     const std::string fifo = m_dir.filePath("pipe.xml").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(LoadXmlTree(&tree, fifo.c_str()));
+    XmlLoadError error;
+    EXPECT_FALSE(LoadXmlTree(&tree, fifo.c_str(), &error));
     EXPECT_EQ(tree.GetRoot(), nullptr);
+    EXPECT_STREQ(error.strMessage, "not a regular file");
+    EXPECT_EQ(error.nLine, 0);
 }
 
 TEST_F(XmlTreeFileTest, DocumentTypeNeverReadsAnotherFile)

@@ -77,8 +77,12 @@ TEST(XmlWriter, EscapesAndEncodesText)
     const Case cases[] = {
         {"a<b & \"c\"", "a&lt;b &amp; &quot;c&quot;"},
         {"it's > 1", "it&apos;s &gt; 1"},
-        {"one\ntwo", "one&#xd;two"},
-        {"cr\rtab\t", "cr\rtab\t"},
+        {"one\ntwo", "one&#10;two"},
+        {"cr\rtab\t", "cr&#10;tab\t"},
+        {"dos\r\nline", "dos&#10;line"},
+        {"bell\a esc\x1B nul\x01", "bell esc nul"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", ""},                       // U+FFFE, U+FFFF
+        {"caf\xC3\xA9\r\n\x0B", "caf\xC3\xA9&#10;"},
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xE2\x82\xAC", "\xE2\x82\xAC"},
         {"\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"}, // beyond U+FFFF: one four-byte sequence

@@ -1,9 +1,8 @@
 #!/bin/sh
-# Runs "qvmxl --dump" over every file of the MusicXML suite: a compressed
-# (.mxl) file is not opened (exit 1, "import false"), every other file is
-# imported (exit 0); no file may leave a sanitizer report. The files that
-# import are dumped by one process, since a sanitized process costs more to
-# start than a file of the suite to import.
+# Runs "qvmxl --dump" over every file of the MusicXML suite: every file,
+# compressed (.mxl) or plain, is imported (exit 0); no file may leave a
+# sanitizer report. The files are dumped by one process, since a sanitized
+# process costs more to start than a file of the suite to import.
 tool=$1
 shift
 status=0
@@ -23,11 +22,8 @@ check() {
 }
 imported=
 for file in "$@"; do
-    case "$file" in
-        *.mxl) check 1 "$file" ;;
-        *) imported="$imported
-$file" ;;
-    esac
+    imported="$imported
+$file"
 done
 # The file names hold no line breaks; split on them alone.
 old_ifs=$IFS

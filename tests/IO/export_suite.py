@@ -44,7 +44,6 @@ KNOWN = {
     "33a-Spanners": "a pedal mark at its chord's place comes back listed before the chord (same place)",
     "33f-Trill-EndingOnGraceNote": "grace notes are placed again by the import's spacing",
     "41c-StaffGroups": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "41e-StaffGroups-InstrumentNames-Linebroken": "a line break in a name is written as &#xd;, read back as a carriage return",
     "42b-MultiVoice-MidMeasureClefChange": "a clef inside a measure is written at the walk's position",
     "43a-PianoStaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "43b-MultiStaff-DifferentKeys": "the lower staff's voices are numbered 5 to 8 and come back in other slots",

@@ -300,8 +300,13 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
         const char* cause;
     };
     const Case cases[] = {
-        {"cut.xml", good.left(200), "The file is not well-formed XML, or nests its elements too deeply."},
-        {"empty.xml", QByteArray(), "The file is not well-formed XML, or nests its elements too deeply."},
+        // The parser's place of the fault.
+        {"cut.xml", good.left(200), "The file is not well-formed XML: line 5, column 5: unclosed token."},
+        {"empty.xml", QByteArray(), "The file is not well-formed XML: line 1, column 1: no element found."},
+        {"unclosed.xml", QByteArray(good).replace("</measure>", ""),
+         "The file is not well-formed XML: line 8, column 5: mismatched tag."},
+        {"cut.mxl", QByteArray("PK\x03\x04 and no more", 16),
+         "The file cannot be read as MusicXML: not a readable zip archive: Not a zip archive."},
         {"timewise.xml", "<score-timewise><part-list/></score-timewise>",
          "The file holds no part-wise MusicXML score (score-partwise)."},
     };

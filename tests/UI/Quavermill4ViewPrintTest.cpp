@@ -416,7 +416,7 @@ TEST_F(ScoreViewPrintTest, ExportNamesFollowTheDocument)
     ASSERT_EQ(m_requests.size(), 2U);
     EXPECT_EQ(m_requests[0].startPath, m_dir.filePath("my.score.v2.pdf"));
     EXPECT_EQ(m_requests[1].startPath, m_dir.filePath("my.score.v2"));
-    EXPECT_EQ(m_requests[1].filter, "Music XML (*.xml)");
+    EXPECT_EQ(m_requests[1].filter, "Music XML (*.xml *.musicxml *.mxl)");
 
     // Without a path MusicXML offers the title alone: the extension it adds is cut again.
     pDocument->m_strPathName.Empty();

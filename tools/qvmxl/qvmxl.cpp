@@ -21,7 +21,19 @@
 // import a file of the suite, so the suite's tests run these.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlExporter.h"
+#include "Score/Arpeggio.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
+#include "Score/Jump.h"
+#include "Score/Ottava.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
+#include "Score/Text.h"
+#include "Score/Tremolo.h"
+#include "Score/Trill.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
@@ -49,6 +61,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 using namespace qv;
@@ -64,7 +77,66 @@ struct Totals {
     int lyrics = 0;
     int chordSymbols = 0;
     int pedals = 0;
+    // The marks by kind, as the closing "marks" line counts them.
+    std::map<std::string, int> marks;
 };
+
+// Counts the chord's marks by kind into the totals.
+void CountChordMarks(const CStemChunk* pChord, Totals* pTotals)
+{
+    static const struct {
+        int nByte;
+        const char* pszName;
+    } kBytes[] = {{ArticulationSet::STACCATO, "staccatos"}, {ArticulationSet::ACCENT, "accents"},
+                  {ArticulationSet::SOFT_ACCENT, "strong accents"}, {ArticulationSet::TENUTO, "tenutos"},
+                  {ArticulationSet::TURN, "turns"}, {ArticulationSet::MORDENT, "mordents"},
+                  {ArticulationSet::INVERTED_MORDENT, "inverted mordents"},
+                  {ArticulationSet::TREMOLO_STROKES, "stroke tremolos"}, {ArticulationSet::BOWING, "bowings"}};
+    const ArticulationSet& set = pChord->GetArticulations();
+    for (const auto& mark : kBytes) {
+        if (set[mark.nByte] != 0)
+            ++pTotals->marks[mark.pszName];
+    }
+    if (pChord->GetFermata() != 0)
+        ++pTotals->marks["fermatas"];
+    for (const CTrillChunkData* pTrill : pChord->GetTrills()) {
+        if (!pTrill->GetStems().empty() && pTrill->GetStems().front() == pChord)
+            ++pTotals->marks[pTrill->GetStems().size() > 1 ? "trills with lines" : "trills"];
+    }
+    if (const auto* pTremolo = dynamic_cast<const CLongTremoloChunkData*>(pChord->GetTremolo())) {
+        if (pTremolo->GetFirstStem() == pChord)
+            ++pTotals->marks["two-chord tremolos"];
+    }
+    for (const CNoteChunk* pNote : pChord->GetNotes()) {
+        if (pNote->GetHeadKind() > 0)
+            ++pTotals->marks["head kind " + std::to_string(pNote->GetHeadKind())];
+        if (pNote->GetGlissando(1) != nullptr)
+            ++pTotals->marks["glissandi"];
+    }
+}
+
+// Counts the measure chunk by kind when it is a mark (a text, a rehearsal
+// mark, a dynamics mark, a tempo word or mark, a line's start).
+void CountMeasureMark(const CMeasureChunk* pChunk, Totals* pTotals)
+{
+    switch (pChunk->GetTag()) {
+    case TAG_TEXT: ++pTotals->marks["texts"]; break;
+    case TAG_REHEARSAL_MARK: ++pTotals->marks["rehearsal marks"]; break;
+    case TAG_DYNAMICS_SYMBOL:
+        ++pTotals->marks["dynamics " + std::to_string(static_cast<const CDynaSymbolChunk*>(pChunk)->GetLevel())];
+        break;
+    case TAG_TEMPO_WORD: ++pTotals->marks["tempo words"]; break;
+    case TAG_TEMPO_MARK: ++pTotals->marks["metronome marks"]; break;
+    default: break;
+    }
+    const auto* pMarker = dynamic_cast<const CLongChunkEnd*>(pChunk);
+    if (pMarker == nullptr || !pMarker->IsStartMarker() || pMarker->GetData() == nullptr)
+        return;
+    if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pMarker->GetData()))
+        ++pTotals->marks[pLine->IsAlta() ? "8va lines" : "8vb lines"];
+    else if (dynamic_cast<const CHairpinChunkData*>(pMarker->GetData()) != nullptr)
+        ++pTotals->marks["hairpins"];
+}
 
 void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* pTotals)
 {
@@ -75,6 +147,7 @@ void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* p
         std::fprintf(out, " key %+d", pMeasure->GetKeySignature()->GetFifths());
     std::fprintf(out, " lines %d\n", pMeasure->GetLineCount());
     for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        CountMeasureMark(pChunk, pTotals);
         if (const auto* pClef = dynamic_cast<const CClefChunk*>(pChunk)) {
             std::fprintf(out, "    clef %d at %d\n", pClef->GetType(), pClef->GetPosition());
             continue;
@@ -94,6 +167,8 @@ void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* p
         if (pEvent == nullptr)
             continue;
         ++pTotals->events;
+        if (pEvent->GetArpeggio() != nullptr)
+            ++pTotals->marks[pEvent->GetArpeggio()->GetKind() == 1 ? "arpeggios with arrows" : "arpeggios"];
         std::fprintf(out, "    event at %d%s:", pEvent->GetPosition(), pEvent->GetGraceKind() != 0 ? " grace" : "");
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
             const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
@@ -107,6 +182,7 @@ void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* p
                 std::fprintf(out, ".");
             if (const auto* pStem = dynamic_cast<const CStemChunk*>(pVoice)) {
                 ++pTotals->chords;
+                CountChordMarks(pStem, pTotals);
                 for (const CNoteChunk* pNote : pStem->GetNotes()) {
                     ++pTotals->notes;
                     std::fprintf(out, " 0x%X", unsigned(pNote->GetPitchWord()));
@@ -125,6 +201,8 @@ void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* p
                 }
             } else {
                 ++pTotals->rests;
+                if (pVoice->GetFermata() != 0)
+                    ++pTotals->marks["fermatas"];
             }
             std::fprintf(out, "]");
         }
@@ -161,6 +239,13 @@ void DumpScore(std::FILE* out, const CScore& score)
             std::fprintf(out, " time %d/%d", pSystem->GetTimeSignature()->GetNumerator(),
                               pSystem->GetTimeSignature()->GetDenominator());
         std::fprintf(out, "\n");
+        for (const CBarlineChunk* pBarline : {pSystem->GetLeftBarline(), pSystem->GetRightBarline()}) {
+            // A closing barline is the next column's opening one.
+            if (pBarline == nullptr || (pBarline == pSystem->GetRightBarline() && pSystem->GetNext() != nullptr))
+                continue;
+            for (const CJumpChunk* pJump : pBarline->GetJumps())
+                ++totals.marks["jump " + std::to_string(pJump->GetType())];
+        }
         for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
             if (const CMeasure* pMeasure = pSystem->GetMeasure(i))
                 DumpMeasure(out, pMeasure, i, &totals);
@@ -170,6 +255,10 @@ void DumpScore(std::FILE* out, const CScore& score)
                       "chord symbols %d, pedals %d\n",
                       pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
                       totals.notes, totals.ties, totals.lyrics, totals.chordSymbols, totals.pedals);
+    std::fprintf(out, "marks:");
+    for (const auto& [name, count] : totals.marks)
+        std::fprintf(out, " %s %d,", name.c_str(), count);
+    std::fprintf(out, "\n");
 }
 
 // The file's name without folder and extension.

@@ -4,6 +4,8 @@
 
 #include "IO/MusicXML_Import/XmlTree.h"
 
+#include <cstddef>
+
 namespace qv::musicxml {
 
 // Leading blanks, an optional sign and digits; reading stops at the first
@@ -26,5 +28,23 @@ int AddToPosition(int nPosition, int nDelta);
 // The first and the last child with the name, or null.
 const CQVXmlElement* FindFirstChild(const CQVXmlElement* pElement, const char* pszName);
 const CQVXmlElement* FindLastChild(const CQVXmlElement* pElement, const char* pszName);
+
+// An element kind the score has no home for, with the names the user's
+// message gives it, one and several.
+struct UnheldKind {
+    const char* pszElement;
+    const char* pszSingular;
+    const char* pszPlural;
+};
+// The kind of the table the element is, or null.
+template <size_t N>
+const UnheldKind* FindUnheldKind(const CQVXmlElement* pElement, const UnheldKind (&kinds)[N])
+{
+    for (const UnheldKind& kind : kinds) {
+        if (pElement->IsNamed(kind.pszElement))
+            return &kind;
+    }
+    return nullptr;
+}
 
 } // namespace qv::musicxml

@@ -22,6 +22,8 @@
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
+#include "Score/Text.h"
+#include "Score/TextLines.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -53,16 +55,45 @@ constexpr int kWedgeAbove = 0x100;
 
 // Whether a direction's element is placed above the staff: by its own
 // placement, or else by that of the direction it belongs to.
-bool PlacedAbove(const CQVXmlElement* pElement)
+CString PlacementOf(const CQVXmlElement* pElement)
 {
     CString placement;
     if (pElement->GetAttribute("placement", &placement))
-        return placement == "above";
+        return placement;
     const CQVXmlElement* pType = pElement->GetParent();
     const CQVXmlElement* pDirection = pType != nullptr ? pType->GetParent() : nullptr;
-    return pDirection != nullptr && pDirection->IsNamed("direction") && pDirection->GetAttribute("placement", &placement)
-           && placement == "above";
+    if (pDirection != nullptr && pDirection->IsNamed("direction"))
+        pDirection->GetAttribute("placement", &placement);
+    return placement;
 }
+
+bool PlacedAbove(const CQVXmlElement* pElement)
+{
+    return PlacementOf(pElement) == "above";
+}
+
+// The baseline of words below the staff: four spaces under its bottom
+// line, below the dynamics.
+constexpr DWORD kTextBelow = 0x087FF800;
+
+// The kinds of directions the score has no home for, by the names the
+// user's message gives them.
+constexpr UnheldKind kUnheldDirections[] = {
+    {"bracket", "bracket line", "bracket lines"},
+    {"dashes", "dashed line", "dashed lines"},
+    {"image", "image", "images"},
+    {"accordion-registration", "accordion registration", "accordion registrations"},
+    {"percussion", "percussion pictogram", "percussion pictograms"},
+    {"harp-pedals", "harp pedal diagram", "harp pedal diagrams"},
+    {"damp", "damp mark", "damp marks"},
+    {"damp-all", "damp mark", "damp marks"},
+    {"eyeglasses", "eyeglasses mark", "eyeglasses marks"},
+    {"string-mute", "string mute mark", "string mute marks"},
+    {"scordatura", "scordatura", "scordaturas"},
+    {"principal-voice", "principal-voice mark", "principal-voice marks"},
+    {"staff-divide", "staff divide", "staff divides"},
+    {"other-direction", "other direction", "other directions"},
+};
 
 // The room a mark below or a line over the chords keeps from them: two
 // spaces.
@@ -138,15 +169,76 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadPedal(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("metronome"))
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
-        else if (pChild->IsNamed("words") && !ReadJumpWords(pChild, nPosition))
-            ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
+        else if (pChild->IsNamed("words") && !ReadJumpWords(pChild, nPosition)
+                 && !ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff))
+            ReadWords(pChild, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition) - 1, false);
+        else if (pChild->IsNamed("rehearsal"))
+            ReadWords(pChild, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition) - 1, true);
         else if (pChild->IsNamed("octave-shift"))
             ReadOctaveShift(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("segno"))
             m_pendingJumps.push_back({CJumpChunk::TYPE_SEGNO, nPosition});
         else if (pChild->IsNamed("coda"))
             m_pendingJumps.push_back({CJumpChunk::TYPE_CODA, nPosition});
+        else if (const UnheldKind* pKind = FindUnheldKind(pChild, kUnheldDirections))
+            NoteNotImported(pKind->pszSingular, pKind->pszPlural);
     }
+    return true;
+}
+
+void CMusicXmlImporter::ReadDirectionSound(const CQVXmlElement* pElement, int nPosition, size_t nJumpsBefore)
+{
+    // The jump a sound element performs is printed by the words of its
+    // direction; a direction whose words are none the score knows ("After
+    // solos, D.C. al Coda") still gets its sign, where the words stand.
+    if (m_pendingJumps.size() > nJumpsBefore)
+        return;
+    static const struct {
+        const char* pszAttribute;
+        int nType;
+    } kJumps[] = {{"dacapo", CJumpChunk::TYPE_DC},
+                  {"dalsegno", CJumpChunk::TYPE_DS},
+                  {"tocoda", CJumpChunk::TYPE_TO_CODA},
+                  {"fine", CJumpChunk::TYPE_FINE}};
+    for (const auto& jump : kJumps) {
+        CString value;
+        if (!pElement->GetAttribute(jump.pszAttribute, &value) || value.IsEmpty() || value == "no")
+            continue;
+        m_pendingJumps.push_back({jump.nType, nPosition > 0 ? INT_MAX : 0});
+        return;
+    }
+}
+
+bool CMusicXmlImporter::ReadWords(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace, bool bRehearsal)
+{
+    CString text = pElement->GetText();
+    text.TrimLeft();
+    text.TrimRight();
+    if (pMeasure == nullptr || text.IsEmpty())
+        return false;
+    CTextChunk* pText = bRehearsal ? m_pTransaction->InsertRehearsalMark(pMeasure, std::max(nPlace, 0))
+                                   : m_pTransaction->InsertText(pMeasure, std::max(nPlace, 0));
+    if (pText == nullptr)
+        return false;
+    // Every line break the file gives (LF, CR, CR LF) begins a line.
+    CTextLines lines;
+    lines.RemoveAll();
+    lines.SetStyle(bRehearsal ? TEXT_STYLE_REHEARSAL_MARK : pText->GetText().GetStyle());
+    int nStart = 0;
+    const int nLength = text.GetLength();
+    for (int i = 0; i <= nLength; ++i) {
+        if (i < nLength && text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.AppendLine(text.Mid(nStart, i - nStart));
+        if (i + 1 < nLength && text[i] == '\r' && text[i + 1] == '\n')
+            ++i;
+        nStart = i + 1;
+    }
+    pText->SetTextData(lines);
+    // Words stand above the staff, as most are written, or below where
+    // the file places them.
+    if (PlacementOf(pElement) == "below")
+        pText->SetPitchPosUndoable(m_pTransaction, int(kTextBelow));
     return true;
 }
 
@@ -223,7 +315,8 @@ int CMusicXmlImporter::DynamicsKind(const CString& strName)
         int nKind;
     } kKinds[] = {{"ppp", 3},    {"pp", 4},     {"p", 5},       {"mp", 6},     {"mf", 7},
                   {"f", 8},      {"ff", 9},     {"fff", 10},    {"pppp", 13},  {"ppppp", 13},
-                  {"pppppp", 13}, {"ffff", 14}, {"fffff", 14},  {"ffffff", 14}, {"fp", 15}};
+                  {"pppppp", 13}, {"ffff", 14}, {"fffff", 14},  {"ffffff", 14}, {"fp", 15},
+                  {"sf", 11},     {"sfz", 12}};
     for (const auto& kind : kKinds) {
         if (strName == kind.pszName)
             return kind.nKind;
@@ -244,6 +337,9 @@ bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pM
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         const int nKind = DynamicsKind(pChild->GetName());
+        if (nKind == 0)
+            NoteNotImported("dynamics mark of another kind (sfp, fz, rf ...)",
+                            "dynamics marks of other kinds (sfp, fz, rf ...)");
         CDynaSymbolChunk* pSymbol =
             nKind != 0 ? m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0)) : nullptr;
         if (pSymbol != nullptr && !bAbove) {
@@ -420,10 +516,8 @@ bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int nPart,
     int nWord = TEMPO_LENTO;
     while (TempoWordName(nWord) != nullptr && pElement->GetText() != TempoWordName(nWord))
         ++nWord;
-    if (TempoWordName(nWord) == nullptr) {
-        QV_MUSICXML_LOG_ERROR << "MusicXML import: invalid Tempo Symbol word " << pElement->GetText().GetString();
+    if (TempoWordName(nWord) == nullptr)
         return false;
-    }
     return m_pTransaction->InsertTempoWord(GetEntryMeasure(nPart, nStaff, nMeasure), nWord, PlaceOf(nPosition),
                                            m_pTransaction->NewObjectId())
            != nullptr;

@@ -168,6 +168,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nNormal = 1;
     SlurMark slurs[kSlurNumbers];
     TremoloMark tremolo;
+    NoteMarks noteMarks;
+    const CQVXmlElement* pNotehead = nullptr;
     bool bTieStart = false;
     bool bTieStop = false;
     // The string (1 the highest) and fret of a tablature note, 0 when not
@@ -221,7 +223,10 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         } else if (pChild->IsNamed("beam")) {
             pRecord->bBeamsGiven = true;
             beamElements.push_back(pChild);
+        } else if (pChild->IsNamed("notehead")) {
+            pNotehead = pChild;
         } else if (pChild->IsNamed("notations")) {
+            ReadNotationMarks(pChild, &noteMarks);
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                 if (p->IsNamed("articulations")) {
                     ReadArticulations(p, &marks);
@@ -304,6 +309,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (nCode == 0)
         DurationToType(nDuration, &nCode, &nDots);
     nDots = std::min(nDots, CDurationChunk::kMaxDots);
+    // Heads are open from the half note on.
+    if (pNotehead != nullptr && !bRest)
+        ReadNotehead(pNotehead, nCode <= 3, &noteMarks);
 
     const int nEntry = nStaffNumber - 1;
     CMeasure* pNoteMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);
@@ -501,6 +509,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 // the direct accidental above never looked up.
                 if (nRelation != kOwnStaff && pStem->GetVerticalEvent() != nullptr)
                     pStem->GetVerticalEvent()->EnsureVisitingEvent(nRelation);
+                ApplyNoteMarks(noteMarks, pStem, pNote);
             }
             ApplySlurs(slurs, pStem);
             // The beam's line follows the heads of its chords.

@@ -2,6 +2,7 @@
 // moves of the position (backup, forward), system breaks, the staves the
 // MusicXML staves become, their instruments and the finishing pass.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlContainer.h"
 
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <future>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -271,7 +273,7 @@ void ReadMusicXmlAhead(const char* pszFileName)
     ahead.path = AbsoluteFileName(pszFileName);
     ahead.tree = std::async(std::launch::async, [path = std::string(pszFileName)] {
         auto pTree = std::make_unique<CQVXmlDocument>();
-        if (!LoadXmlTree(pTree.get(), path.c_str()))
+        if (!LoadMusicXmlTree(pTree.get(), path.c_str()))
             pTree.reset();
         return pTree;
     });
@@ -287,7 +289,7 @@ bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileNa
     if (std::unique_ptr<CQVXmlDocument> pTree = TakeReadAhead(pszFileName))
         return ImportTree(pTransaction, pTree.get(), pszFileName);
     CQVXmlDocument tree;
-    if (!LoadXmlTree(&tree, pszFileName))
+    if (!LoadMusicXmlTree(&tree, pszFileName))
         return false;
     return ImportTree(pTransaction, &tree, pszFileName);
 }
@@ -339,6 +341,10 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
         bResult = true;
     }
     pTree->Clear();
+    // One line per kind the score could not hold.
+    for (const NotImported& kind : m_notImported)
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": " << kind.nCount << " "
+                                << (kind.nCount == 1 ? kind.pszSingular : kind.pszPlural) << " not imported";
     Step();
     Finish();
     Step();
@@ -497,7 +503,11 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     // element has taken it: there is no other it could be.
     if (!bId && m_partRecords.size() == 1 && !m_partRecords[0]->bRead)
         nPart = 0;
-    if (nPart < 0) {
+    // A second part element with an id already read would write its
+    // measures over the first one's: the first stands, the repeat is
+    // dropped.
+    const bool bRepeated = nPart >= 0 && m_partRecords[size_t(nPart)]->bRead;
+    if (nPart < 0 || bRepeated) {
         // The part list decides which parts a file has; music of a part it
         // does not list has no staff to go to.
         int nMeasures = 0;
@@ -506,7 +516,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
             nMeasures += pChild->IsNamed("measure") ? 1 : 0;
         QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
                                 << strId.GetString() << "\" is skipped"
-                                << (bId ? ", the part list does not name it" : ", it has no id") << " ("
+                                << (bRepeated ? ", a part with its id came before"
+                                    : bId     ? ", the part list does not name it"
+                                              : ", it has no id")
+                                << " ("
                                 << nMeasures << " measures, " << CountNotes(pElement) << " notes dropped)";
         return false;
     }
@@ -518,6 +531,9 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_pendingTies.clear();
     for (OpenSpanner& slot : m_octaveShiftSlots)
         slot = OpenSpanner();
+    // Trills and glissandi join chords and notes of one part.
+    std::fill(std::begin(m_openTrills), std::end(m_openTrills), nullptr);
+    std::fill(std::begin(m_openGlissandi), std::end(m_openGlissandi), nullptr);
     m_openBeams.clear();
     m_openTremolos.clear();
     m_nDamagedNotes = 0;
@@ -612,9 +628,12 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
                 else if (p2->IsNamed("voice"))
                     nVoice = (ReadSmallNumber(p2->GetText()) - 1) % 4;
             }
+            const size_t nJumpsBefore = m_pendingJumps.size();
             for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
                 if (p2->IsNamed("direction-type"))
                     ReadDirection(p2, nPart, nMeasure, p, std::max(nStaff, 0), nVoice);
+                else if (p2->IsNamed("sound"))
+                    ReadDirectionSound(p2, p, nJumpsBefore);
             }
         } else if (pChild->IsNamed("barline")) {
             ReadBarline(pChild, nPart, nMeasure);
@@ -787,6 +806,7 @@ void CMusicXmlImporter::Finish()
         return true;
     });
     SignUnshownAlterations();
+    InsertArpeggios();
     WriteNotesUnderOctaveLines();
     FindHairpinEnds();
     BeamUnbeamedParts();
@@ -896,7 +916,7 @@ void CMusicXmlImporter::Finish()
     Step();
     // The spanners of every staff follow the spaced chords once; each slur
     // then refits itself alone.
-    if (!m_slurs.empty() || !m_octaveLines.empty() || !m_hairpins.empty()) {
+    if (!m_slurs.empty() || !m_octaveLines.empty() || !m_hairpins.empty() || !m_trills.empty()) {
         for (int i = 0; i < pManager->GetStaffCount(); ++i)
             pManager->GetStaff(i)->RecalcLongChunks();
     }
@@ -914,7 +934,7 @@ void CMusicXmlImporter::Finish()
                                       std::max(made.pFirst->GetEventPosition() - 1, 0));
         return pData;
     };
-    BeginRange(int(m_slurs.size() + m_octaveLines.size() + m_hairpins.size()));
+    BeginRange(int(m_slurs.size() + m_octaveLines.size() + m_hairpins.size() + m_trills.size()));
     for (const MadeSpanner& made : m_slurs) {
         if (auto* pSlur = dynamic_cast<CSlurChunkData*>(putBack(made)))
             pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown(), false);
@@ -936,10 +956,18 @@ void CMusicXmlImporter::Finish()
         RenewStep();
         Step();
     }
+    // A trill's line runs from its first chord to its last.
+    for (const MadeSpanner& made : m_trills) {
+        if (CLongChunkData* pTrill = putBack(made))
+            pTrill->Recalc();
+        RenewStep();
+        Step();
+    }
     EndRange();
     m_slurs.clear();
     m_octaveLines.clear();
     m_hairpins.clear();
+    m_trills.clear();
     StackNestedTuplets();
     m_pScore->RelayoutParts();
     m_pScore->CollectPages();
@@ -1354,27 +1382,30 @@ int CMusicXmlImporter::SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSl
 
 // ------------------------------------------------------------------ entry
 
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress)
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress, CString* pNotImported)
 {
     if (pScore == nullptr)
         return false;
     CTransaction transaction(pScore->GetDocument(), nullptr, pScore->GetIdCounter());
     transaction.SetScoreOverride(pScore);
     CMusicXmlImporter importer(pScore, pProgress);
-    return importer.Import(&transaction, pszFileName);
+    const bool bImported = importer.Import(&transaction, pszFileName);
+    if (pNotImported != nullptr)
+        *pNotImported = bImported ? importer.NotImportedSummary() : CString();
+    return bImported;
 }
 
-bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName)
+bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName, CString* pNotImported)
 {
     if (pScore == nullptr || pszFileName == nullptr)
         return false;
     pScore->SetDocument(pDocument);
     const CString strFileName(pszFileName);
-    CProgressDlg dialog([pScore, strFileName](CProgressDlg* pDialog) {
+    CProgressDlg dialog([pScore, strFileName, pNotImported](CProgressDlg* pDialog) {
         CString strStatus;
         strStatus.Format(IDS_LOADING_FILE, strFileName.GetString());
         pDialog->SetStatusText(strStatus);
-        return ImportMusicXmlFile(pScore, strFileName, pDialog);
+        return ImportMusicXmlFile(pScore, strFileName, pDialog, pNotImported);
     });
     // The import ends with its own layout (and moves the change counter on):
     // laying the parts out again here gave the same pages at the cost of a

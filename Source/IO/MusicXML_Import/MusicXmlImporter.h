@@ -2,7 +2,9 @@
 // of an empty score. Every MusicXML part becomes one or more staves of that
 // part, in part-list order, and measure k of every MusicXML part lands in
 // measure column k. All changes go through one transaction that keeps no
-// undo history; elements no reader handles are skipped silently.
+// undo history. What the score has no kind for is counted by kind, logged
+// and summed up for the user; other elements no reader handles (layout,
+// identification) are skipped.
 //
 // Inside a measure the reader keeps a position p in divisions from the
 // measure start; the step s turns divisions into places of the measure
@@ -205,6 +207,46 @@ public:
     // ends a start left waiting. Chords on a beam or on two staves are not
     // joined. Whether the chord is in a tremolo or begins one.
     bool ApplyTremolo(const TremoloMark& mark, CStemChunk* pStem, int nVoiceKey, bool bNewChord);
+    // The marks of a note's notations the score keeps beyond articulations,
+    // slurs, tuplets, ties and tremolos: ornaments by the side they stand
+    // on (-1 above, 1 below, 0 none), the bowing byte (-1 down-bow, -2
+    // up-bow), the trill's sign and wavy line (numbers 1 to 6, 0 none), a
+    // glissando or slide begun or ended (by number), an arpeggio (1 plain,
+    // 2 with its arrow down) and the head's kind (-1 the file gives none).
+    struct NoteMarks {
+        signed char nTurn = 0;
+        signed char nMordent = 0;
+        signed char nInvertedMordent = 0;
+        signed char nBowing = 0;
+        bool bTrillMark = false;
+        int nWavyStart = 0;
+        int nWavyStop = 0;
+        int nGlissandoStart = 0;
+        int nGlissandoStop = 0;
+        int nArpeggio = 0;
+        int nHeadKind = -1;
+    };
+    static constexpr int kLineNumbers = 6;
+    // The children of a notations element the note reader itself does not
+    // read into the marks; those the score has no kind for are counted.
+    void ReadNotationMarks(const CQVXmlElement* pElement, NoteMarks* pMarks);
+    // A notehead element into the head kind; a shape the score lacks is
+    // counted. bOpen: the note's value has an open head (half and longer).
+    void ReadNotehead(const CQVXmlElement* pElement, bool bOpen, NoteMarks* pMarks);
+    // The marks on the chord and the note just read: ornaments and bowing
+    // on the chord, a trill begun, carried or ended (voice key as
+    // TieVoiceKey's), a glissando from the note that began it by number,
+    // the arpeggio kept for the event, the head kind on the note.
+    void ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem, CNoteChunk* pNote);
+    // The arpeggios of the events that asked for one, once their chords
+    // hold all their notes.
+    void InsertArpeggios();
+    // Something of the file the score has no kind for: counted by kind, for
+    // the log and the message after the import.
+    void NoteNotImported(const char* pszSingular, const char* pszPlural, int nCount = 1);
+    // What was not imported, as the user reads it ("12 fingerings and 3
+    // breath marks were not imported."); empty when nothing was left out.
+    CString NotImportedSummary() const;
     // A tie from the oldest pending start of the same pitch on the same
     // staff (in the note's voice when it has one there) to the note, then
     // the note's own start; the voice key is the note's MusicXML staff and
@@ -254,7 +296,17 @@ public:
     static int PedalKind(const CQVXmlElement* pElement);
     bool ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
+    // Words that are one of the tempo words the score knows, exactly, as
+    // that tempo mark; false for other words.
     bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
+    // Words as a text of the measure at the place (its lines broken where
+    // the file breaks them), or a rehearsal mark; below the staff when the
+    // file places them there. False for empty words.
+    bool ReadWords(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace, bool bRehearsal);
+    // The jump a direction's sound element performs (da capo, dal segno,
+    // to coda, fine), when the direction's words gave none: nJumpsBefore
+    // is the count of pending jumps before its direction-types were read.
+    void ReadDirectionSound(const CQVXmlElement* pElement, int nPosition, size_t nJumpsBefore);
     // A beam element of a note whose voice (plus 100 for a grace note) is
     // the key and whose staff entry is given: level 1 begins a beam on that
     // staff, or continues or ends the open one of the key, which it returns
@@ -445,6 +497,21 @@ private:
         CStemChunk* pNext = nullptr;
     };
     std::map<int, OpenTremolo> m_openTremolos;
+    // Trills whose wavy line is open, by number: the chord it began on.
+    CStemChunk* m_openTrills[kLineNumbers] = {};
+    // Notes a glissando or slide began on, by number.
+    CNoteChunk* m_openGlissandi[kLineNumbers] = {};
+    // Events whose notes asked for an arpeggio, with its kind (1 plain, 2
+    // with its arrow).
+    std::vector<std::pair<CVerticalEventChunk*, int>> m_arpeggios;
+    // What the score could not hold, by kind (singular, plural), with how
+    // often it came, in the order first met.
+    struct NotImported {
+        const char* pszSingular;
+        const char* pszPlural;
+        int nCount;
+    };
+    std::vector<NotImported> m_notImported;
     // Every slur and octave line the import made, by its staff and id, with
     // the measures of its markers and the chords it runs between (an octave
     // line's once its notes are written): once the columns are spaced, its
@@ -461,6 +528,7 @@ private:
     std::vector<MadeSpanner> m_slurs;
     std::vector<MadeSpanner> m_octaveLines;
     std::vector<MadeSpanner> m_hairpins;
+    std::vector<MadeSpanner> m_trills;
     // The last tablature chord made in the current measure, which the
     // chord notes after it join.
     CTabulatureStemChunk* m_pTabStem = nullptr;
@@ -522,15 +590,19 @@ private:
     std::map<int, ImplicitTuplet> m_implicitTuplets;
 };
 
-// Imports the file into the score (which gets one new part) through a
-// transaction without undo history that draws ids from the score's
-// counter: false, with no message, when the file is not a readable
-// score-partwise MusicXML file. Progress goes to the dialog when one is given.
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress = nullptr);
+// Imports the file (plain or compressed MusicXML) into the score (which
+// gets one new part) through a transaction without undo history that draws
+// ids from the score's counter: false, with no message, when the file is not
+// a readable score-partwise MusicXML file. Progress goes to the dialog when
+// one is given; what the score has no kind for is summed up in the text
+// when one is given (empty when all came in).
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress = nullptr,
+                        CString* pNotImported = nullptr);
 // The document's import: the score learns the document, and the import runs
 // as a task behind the progress dialog ("Loading file ... please wait...");
 // on success the score's change counter has moved on.
-bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName);
+bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName,
+                    CString* pNotImported = nullptr);
 // Reads the file into its element tree on a thread of its own, for an import
 // of that file soon after (a score named on the command line, read while the
 // program makes its window); the next import of the same file takes the tree

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -151,13 +152,25 @@ void XMLCALL OnCharacterData(void* pUserData, const XML_Char* pText, int nLength
         pContext->stack.back().text.append(pText, size_t(nLength));
 }
 
+// Records the fault when an error is asked for; false, for the caller to
+// return.
+bool SetLoadError(XmlLoadError* pError, const char* pszMessage, int nLine = 0, int nColumn = 0)
+{
+    if (pError != nullptr) {
+        pError->nLine = nLine;
+        pError->nColumn = nColumn;
+        pError->strMessage = pszMessage != nullptr ? pszMessage : "unknown fault";
+    }
+    return false;
+}
+
 // Feeds the blocks that pRead delivers (bytes read, 0 at the end, -1 on a
 // read error) to a parser that fetches nothing from outside the input.
-bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& read)
+bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& read, XmlLoadError* pError)
 {
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
     if (!parser)
-        return false;
+        return SetLoadError(pError, "no memory for the parser");
     ParseContext context;
     context.pTree = pTree;
     context.parser = parser.get();
@@ -174,11 +187,21 @@ bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& re
     bool bResult = false;
     for (;;) {
         const int nRead = read(buffer, kBlockSize);
-        if (nRead < 0)
+        if (nRead < 0) {
+            SetLoadError(pError, "the file could not be read to its end");
             break;
+        }
         const bool bFinal = nRead < kBlockSize;
-        if (XML_Parse(parser.get(), buffer, nRead, bFinal ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR)
+        if (XML_Parse(parser.get(), buffer, nRead, bFinal ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
+            // The place of the fault in the text: Expat counts lines from 1
+            // and columns from 0.
+            SetLoadError(pError,
+                         context.bStopped ? "elements are nested too deeply"
+                                          : XML_ErrorString(XML_GetErrorCode(parser.get())),
+                         int(XML_GetCurrentLineNumber(parser.get())),
+                         int(XML_GetCurrentColumnNumber(parser.get())) + 1);
             break;
+        }
         if (bFinal) {
             bResult = true;
             break;
@@ -190,39 +213,39 @@ bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& re
 
 } // namespace
 
-bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName)
+bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName, XmlLoadError* pError)
 {
     if (pTree == nullptr || pszFileName == nullptr)
-        return false;
+        return SetLoadError(pError, "no file named");
     // Only a regular file is a document: a folder cannot be read, and a FIFO
     // or a device might never end. O_NONBLOCK keeps the open of a FIFO from
     // waiting for a writer; the file is looked at before it is read.
     const int fd = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return SetLoadError(pError, std::strerror(errno));
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
         || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return false;
+        return SetLoadError(pError, "not a regular file");
     }
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file(::fdopen(fd, "rb"), std::fclose);
     if (!file) {
         ::close(fd);
-        return false;
+        return SetLoadError(pError, std::strerror(errno));
     }
     return ParseBlocks(pTree, [&file](char* pBuffer, int nSize) -> int {
         const size_t n = std::fread(pBuffer, 1, size_t(nSize), file.get());
         if (n < size_t(nSize) && std::ferror(file.get()))
             return -1;
         return int(n);
-    });
+    }, pError);
 }
 
-bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize)
+bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize, XmlLoadError* pError)
 {
     if (pTree == nullptr || (pData == nullptr && nSize != 0))
-        return false;
+        return SetLoadError(pError, "no data");
     const auto* pBytes = static_cast<const char*>(pData);
     size_t offset = 0;
     return ParseBlocks(pTree, [&](char* pBuffer, int nBlock) -> int {
@@ -231,7 +254,14 @@ bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSiz
             std::memcpy(pBuffer, pBytes + offset, n);
         offset += n;
         return int(n);
-    });
+    }, pError);
+}
+
+bool LoadXmlTreeFromReader(CQVXmlDocument* pTree, const std::function<int(char*, int)>& read, XmlLoadError* pError)
+{
+    if (pTree == nullptr || !read)
+        return SetLoadError(pError, "no data");
+    return ParseBlocks(pTree, read, pError);
 }
 
 } // namespace qv

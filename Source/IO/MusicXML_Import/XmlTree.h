@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace qv {
@@ -102,13 +103,28 @@ private:
     std::vector<CQVXmlBase*> m_nodes;
 };
 
+// Why a load failed: the line and column (from 1) where the parser met the
+// fault, 0 for a fault of no place in the text (the file cannot be opened or
+// read), and what the fault is, in English.
+struct XmlLoadError {
+    int nLine = 0;
+    int nColumn = 0;
+    CString strMessage;
+};
+
 // Reads the named file (UTF-8 name) into the empty tree, in blocks of 1024
 // bytes. True when the parser accepted the whole file; false when it cannot
 // be opened or read, is not well-formed XML or nests elements deeper than 64
-// (the tree may then hold what was read before the fault). No DTD or
-// external entity is ever fetched.
-bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName);
+// (the tree may then hold what was read before the fault), and the error,
+// when one is asked for, says where and why. No DTD or external entity is
+// ever fetched.
+bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName, XmlLoadError* pError = nullptr);
 // The same over bytes in memory (fed to the parser in the same blocks).
-bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize);
+bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize, XmlLoadError* pError = nullptr);
+// The same over the blocks the reader fills (bytes given, 0 at the end, -1
+// for a read error); a block it fills short of the size asked for is the
+// last one.
+bool LoadXmlTreeFromReader(CQVXmlDocument* pTree, const std::function<int(char*, int)>& read,
+                           XmlLoadError* pError = nullptr);
 
 } // namespace qv

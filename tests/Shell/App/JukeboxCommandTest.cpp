@@ -237,7 +237,7 @@ TEST_F(JukeboxCommandTest, ThePlayListIsEditedInPlaceAndThePauseKeptOnlyOnPlay)
         m_chosen = {"/music/a.roz", "/music/b.mid", "c.xml"};
         JukeboxButton(pDialog, "add")->click();
         EXPECT_EQ(m_filters.split(";;"), (QStringList{"Quavermill Files (*.roz)", "MIDI Files (*.rmi *.mid)",
-                                                      "Music XML (*.xml)", "All Files (*.*, *)"}));
+                                                      "Music XML (*.xml *.musicxml *.mxl)", "All Files (*.*, *)"}));
         EXPECT_EQ(JukeboxRows(pDialog), (QStringList{"a.roz", "b.mid", "c.xml"}));
         EXPECT_EQ(pList->currentRow(), -1);
 

@@ -30,7 +30,7 @@ const std::array<FileFilter, 19> kFilters = {
     Filter(FILE_FILTER_SCORE, "Quavermill Files (*.roz)"),
     Filter(FILE_FILTER_MIDI, "MIDI Files (*.rmi *.mid)"),
     Filter(FILE_FILTER_IMAGE, "Image Files (*.tif *.tiff *.pdf *.bmp)"),
-    Filter(FILE_FILTER_MUSICXML, "Music XML (*.xml)"),
+    Filter(FILE_FILTER_MUSICXML, "Music XML (*.xml *.musicxml *.mxl)"),
     Filter(FILE_FILTER_CHORD_LIBRARY, "Guitar Chord Library (*.gcl *.GCL)"),
     Filter(FILE_FILTER_INSTRUMENTS, "Custom Instrument Files (*.cif *.CIF)"),
     Filter(FILE_FILTER_MIDI_FORMAT0, "MIDI Format 0 (*.mid)"),

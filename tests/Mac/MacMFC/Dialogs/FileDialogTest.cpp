@@ -41,7 +41,7 @@ public:
             return QString();
         if (QString::fromLatin1(sourceText) == QLatin1String("Save as"))
             return QStringLiteral("Speichern unter");
-        if (QString::fromLatin1(sourceText) == QLatin1String("Music XML (*.xml)"))
+        if (QString::fromLatin1(sourceText) == QLatin1String("Music XML (*.xml *.musicxml *.mxl)"))
             return QStringLiteral("Musik-XML (*.xml)");
         return QString();
     }
@@ -65,7 +65,7 @@ TEST(FileFilterStringTest, MaskSelectsFiltersInTableOrder)
         {0x5C00, "Tiff Uncompressed (*.tif *.tiff);;Tiff Packbits (*.tif *.tiff);;Tiff CCITT G4 (*.tif *.tiff);;"
                  "Bitmap (*.bmp)"},
         {0x8001, "VST plugins (*.so);;All Files (*.*, *)"},
-        {0xF00E0, "Music XML (*.xml);;Guitar Chord Library (*.gcl *.GCL);;Custom Instrument Files (*.cif *.CIF);;"
+        {0xF00E0, "Music XML (*.xml *.musicxml *.mxl);;Guitar Chord Library (*.gcl *.GCL);;Custom Instrument Files (*.cif *.CIF);;"
                   "Audio Interchange File Format (*.aiff);;MPEG Audio Layer 3 (*.mp3);;"
                   "Portable Document Format (*.pdf);;Soundfont (*.sf2)"},
         {0x2300, "MIDI Format 0 (*.mid);;MIDI Format 1 (*.mid);;Tiff files (*.tif *.tiff)"},
@@ -101,7 +101,7 @@ TEST_F(FileDialogTest, SaveDialogReportsTheFilterItWasLeftOn)
 {
     int chosen = 0;
     m_answer = {"/out/score.xml"};
-    m_leaveOnFilter = "Music XML (*.xml)";
+    m_leaveOnFilter = "Music XML (*.xml *.musicxml *.mxl)";
     EXPECT_EQ(QVQtFileDialog::GetSaveFileName(0x322, 0x2, "/out", &chosen), "/out/score.xml");
     EXPECT_EQ(m_request->kind, FileDialogRequest::Save);
     EXPECT_EQ(m_request->title, "Save as");
@@ -126,11 +126,11 @@ TEST_F(FileDialogTest, TitlesFollowTheLanguageButFiltersStayAsWritten)
     GermanDialogTexts german;
     ASSERT_TRUE(QCoreApplication::installTranslator(&german));
     int chosen = 0;
-    m_leaveOnFilter = "Music XML (*.xml)";
+    m_leaveOnFilter = "Music XML (*.xml *.musicxml *.mxl)";
     QVQtFileDialog::GetSaveFileName(0x20, 0x20, QString(), &chosen);
     QCoreApplication::removeTranslator(&german);
 
     EXPECT_EQ(m_request->title, "Speichern unter");
-    EXPECT_EQ(m_request->filter, "Music XML (*.xml)");
+    EXPECT_EQ(m_request->filter, "Music XML (*.xml *.musicxml *.mxl)");
     EXPECT_EQ(chosen, 0x20);
 }

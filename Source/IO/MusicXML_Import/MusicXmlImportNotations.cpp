@@ -1,0 +1,307 @@
+// The notations of notes beyond articulations, slurs, tuplets, ties and
+// tremolos: ornaments and trills with their wavy lines, bowing, glissandi and
+// slides, arpeggios and note heads; and the count of what the score has no
+// kind for, which the user is told about once the file is open.
+#include "IO/MusicXML_Import/MusicXmlElements.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/Arpeggio.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Glissando.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/Trill.h"
+#include "Score/VerticalEvent.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+using namespace musicxml;
+
+namespace {
+
+// The bowing bytes of the score's chords.
+constexpr signed char kDownBow = -1;
+constexpr signed char kUpBow = -2;
+
+// Head kinds of the score's notes: a triangle and a diamond, filled and
+// open, and a cross.
+constexpr int kHeadTriangle = 1;
+constexpr int kHeadTriangleOpen = 2;
+constexpr int kHeadDiamond = 3;
+constexpr int kHeadDiamondOpen = 4;
+constexpr int kHeadCross = 5;
+
+signed char SideOf(const CQVXmlElement* pElement)
+{
+    CString placement;
+    return pElement->GetAttribute("placement", &placement) && placement == "below" ? 1 : -1;
+}
+
+// A spanner's number, 1 to 6 (1 when the file gives none); 0 outside.
+int LineNumber(const CQVXmlElement* pElement)
+{
+    CString value;
+    const int nNumber = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) : 1;
+    return nNumber >= 1 && nNumber <= CMusicXmlImporter::kLineNumbers ? nNumber : 0;
+}
+
+// The start or stop of a numbered line: 1 start, 2 stop, 0 another type.
+int LineType(const CQVXmlElement* pElement)
+{
+    CString type;
+    if (!pElement->GetAttribute("type", &type))
+        return 0;
+    return type == "start" ? 1 : type == "stop" ? 2 : 0;
+}
+
+// The kinds of ornaments, technical marks and articulations the score has
+// no mark for, with the names the user's message gives them.
+using Unheld = UnheldKind;
+constexpr Unheld kUnheldOrnaments[] = {
+    {"inverted-turn", "inverted turn", "inverted turns"},
+    {"delayed-turn", "delayed turn", "delayed turns"},
+    {"delayed-inverted-turn", "delayed inverted turn", "delayed inverted turns"},
+    {"vertical-turn", "vertical turn", "vertical turns"},
+    {"inverted-vertical-turn", "vertical turn", "vertical turns"},
+    {"shake", "shake", "shakes"},
+    {"schleifer", "schleifer", "schleifers"},
+    {"haydn", "Haydn ornament", "Haydn ornaments"},
+    {"other-ornament", "other ornament", "other ornaments"},
+};
+constexpr Unheld kUnheldTechnical[] = {
+    {"fingering", "fingering", "fingerings"},
+    {"harmonic", "harmonic", "harmonics"},
+    {"open-string", "open-string mark", "open-string marks"},
+    {"stopped", "stopped mark", "stopped marks"},
+    {"snap-pizzicato", "snap pizzicato", "snap pizzicatos"},
+    {"thumb-position", "thumb position", "thumb positions"},
+    {"pluck", "plucking mark", "plucking marks"},
+    {"double-tongue", "double-tongue mark", "double-tongue marks"},
+    {"triple-tongue", "triple-tongue mark", "triple-tongue marks"},
+    {"heel", "heel mark", "heel marks"},
+    {"toe", "toe mark", "toe marks"},
+    {"fingernails", "fingernails mark", "fingernails marks"},
+    {"hammer-on", "hammer-on", "hammer-ons"},
+    {"pull-off", "pull-off", "pull-offs"},
+    {"bend", "bend", "bends"},
+    {"tap", "tap", "taps"},
+    {"hole", "hole mark", "hole marks"},
+    {"arrow", "arrow", "arrows"},
+    {"handbell", "handbell mark", "handbell marks"},
+    {"brass-bend", "brass bend", "brass bends"},
+    {"flip", "flip", "flips"},
+    {"smear", "smear", "smears"},
+    {"open", "open mark", "open marks"},
+    {"half-muted", "half-muted mark", "half-muted marks"},
+    {"harmon-mute", "harmon mute", "harmon mutes"},
+    {"golpe", "golpe", "golpes"},
+    {"other-technical", "other technical mark", "other technical marks"},
+};
+constexpr Unheld kUnheldArticulations[] = {
+    {"staccatissimo", "staccatissimo", "staccatissimos"},
+    {"spiccato", "spiccato", "spiccatos"},
+    {"detached-legato", "detached-legato mark", "detached-legato marks"},
+    {"stress", "stress mark", "stress marks"},
+    {"unstress", "unstress mark", "unstress marks"},
+    {"soft-accent", "soft accent", "soft accents"},
+    {"scoop", "scoop", "scoops"},
+    {"plop", "plop", "plops"},
+    {"doit", "doit", "doits"},
+    {"falloff", "falloff", "falloffs"},
+    {"breath-mark", "breath mark", "breath marks"},
+    {"caesura", "caesura", "caesuras"},
+    {"other-articulation", "other articulation", "other articulations"},
+};
+
+} // namespace
+
+void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMarks* pMarks)
+{
+    for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+        if (p->IsNamed("ornaments")) {
+            for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
+                if (q->IsNamed("turn")) {
+                    pMarks->nTurn = SideOf(q);
+                } else if (q->IsNamed("mordent")) {
+                    pMarks->nMordent = SideOf(q);
+                } else if (q->IsNamed("inverted-mordent")) {
+                    pMarks->nInvertedMordent = SideOf(q);
+                } else if (q->IsNamed("trill-mark")) {
+                    pMarks->bTrillMark = true;
+                } else if (q->IsNamed("wavy-line")) {
+                    const int nType = LineType(q);
+                    if (nType == 1)
+                        pMarks->nWavyStart = LineNumber(q);
+                    else if (nType == 2)
+                        pMarks->nWavyStop = LineNumber(q);
+                } else if (const Unheld* pKind = FindUnheldKind(q, kUnheldOrnaments)) {
+                    NoteNotImported(pKind->pszSingular, pKind->pszPlural);
+                }
+            }
+        } else if (p->IsNamed("technical")) {
+            for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
+                if (q->IsNamed("up-bow"))
+                    pMarks->nBowing = kUpBow;
+                else if (q->IsNamed("down-bow"))
+                    pMarks->nBowing = kDownBow;
+                else if (const Unheld* pKind = FindUnheldKind(q, kUnheldTechnical))
+                    NoteNotImported(pKind->pszSingular, pKind->pszPlural);
+            }
+        } else if (p->IsNamed("articulations")) {
+            for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
+                if (const Unheld* pKind = FindUnheldKind(q, kUnheldArticulations))
+                    NoteNotImported(pKind->pszSingular, pKind->pszPlural);
+            }
+        } else if (p->IsNamed("glissando") || p->IsNamed("slide")) {
+            // The score's glissando is one straight line from note to note;
+            // a slide is drawn with it.
+            const int nType = LineType(p);
+            if (nType == 1)
+                pMarks->nGlissandoStart = LineNumber(p);
+            else if (nType == 2)
+                pMarks->nGlissandoStop = LineNumber(p);
+        } else if (p->IsNamed("arpeggiate")) {
+            CString direction;
+            pMarks->nArpeggio = p->GetAttribute("direction", &direction) && direction == "down" ? 2 : 1;
+        } else if (p->IsNamed("non-arpeggiate")) {
+            NoteNotImported("non-arpeggio bracket", "non-arpeggio brackets");
+        } else if (p->IsNamed("accidental-mark")) {
+            NoteNotImported("accidental of a note's notations", "accidentals of notes' notations");
+        } else if (p->IsNamed("other-notation")) {
+            NoteNotImported("other notation", "other notations");
+        }
+    }
+}
+
+void CMusicXmlImporter::ReadNotehead(const CQVXmlElement* pElement, bool bOpen, NoteMarks* pMarks)
+{
+    const CString& shape = pElement->GetText();
+    CString filled;
+    if (pElement->GetAttribute("filled", &filled))
+        bOpen = filled == "no";
+    if (shape == "triangle")
+        pMarks->nHeadKind = bOpen ? kHeadTriangleOpen : kHeadTriangle;
+    else if (shape == "diamond")
+        pMarks->nHeadKind = bOpen ? kHeadDiamondOpen : kHeadDiamond;
+    else if (shape == "x" || shape == "cross")
+        pMarks->nHeadKind = kHeadCross;
+    else if (shape != "normal")
+        NoteNotImported("note head of another shape", "note heads of other shapes");
+}
+
+void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem, CNoteChunk* pNote)
+{
+    if (pStem == nullptr)
+        return;
+    if (marks.nTurn != 0 || marks.nMordent != 0 || marks.nInvertedMordent != 0 || marks.nBowing != 0) {
+        ArticulationSet set = pStem->GetArticulations();
+        if (marks.nTurn != 0)
+            set[ArticulationSet::TURN] = marks.nTurn;
+        if (marks.nMordent != 0)
+            set[ArticulationSet::MORDENT] = marks.nMordent;
+        if (marks.nInvertedMordent != 0)
+            set[ArticulationSet::INVERTED_MORDENT] = marks.nInvertedMordent;
+        if (marks.nBowing != 0)
+            set[ArticulationSet::BOWING] = marks.nBowing;
+        pStem->SetArticulationRecord(set);
+    }
+    if (pNote != nullptr && marks.nHeadKind > 0)
+        pNote->SetParam(CNoteChunk::PARAM_HEAD_KIND, marks.nHeadKind);
+    if (marks.nArpeggio != 0 && pStem->GetVerticalEvent() != nullptr) {
+        CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+        if (std::none_of(m_arpeggios.begin(), m_arpeggios.end(), [pEvent](const auto& a) { return a.first == pEvent; }))
+            m_arpeggios.emplace_back(pEvent, marks.nArpeggio);
+    }
+    // A trill runs from the chord its wavy line began on to the one that
+    // ends it; a sign without a line is a trill of its own chord.
+    const auto makeTrill = [this](CStemChunk* pFirst, CStemChunk* pLast) {
+        CMeasure* pStart = pFirst->GetMeasure();
+        CMeasure* pEnd = pLast->GetMeasure();
+        if (pStart == nullptr || pEnd == nullptr || pStart->GetStaff() != pEnd->GetStaff())
+            return;
+        auto* pTrill = dynamic_cast<CTrillChunkData*>(
+            CreateSpannerWithMarkersUndoable(m_pTransaction, pStart, std::max(pFirst->GetEventPosition() - 1, 0), pEnd,
+                                             pLast->GetEventPosition() + 1, TAG_TRILL, 0));
+        if (pTrill == nullptr)
+            return;
+        pTrill->SetVoice(pFirst->GetVoice());
+        pTrill->AfterVoiceChange();
+        m_trills.push_back({pTrill->GetStaff(), pTrill->GetId(), pStart, pFirst, pEnd, pLast});
+    };
+    if (marks.nWavyStop != 0) {
+        CStemChunk*& pOpen = m_openTrills[marks.nWavyStop - 1];
+        if (pOpen != nullptr && pOpen != pStem)
+            makeTrill(pOpen, pStem);
+        pOpen = nullptr;
+    }
+    if (marks.nWavyStart != 0)
+        m_openTrills[marks.nWavyStart - 1] = pStem;
+    else if (marks.bTrillMark && marks.nWavyStop == 0)
+        makeTrill(pStem, pStem);
+    if (pNote == nullptr)
+        return;
+    if (marks.nGlissandoStop != 0) {
+        CNoteChunk*& pFrom = m_openGlissandi[marks.nGlissandoStop - 1];
+        CStaff* pStaff = pFrom != nullptr ? pFrom->GetStaff() : nullptr;
+        if (pStaff != nullptr && pStaff == pNote->GetStaff() && pFrom->GetGlissando(1) == nullptr
+            && pNote->GetGlissando(0) == nullptr) {
+            const DWORD nId = m_pTransaction->NewObjectId();
+            if (m_pTransaction->Execute(new COpLongChunkCreate(pStaff, TAG_GLISSANDO, nId, 0))) {
+                if (CLongChunkData* pData = pStaff->FindLongChunkData(nId)) {
+                    m_pTransaction->Execute(new COpLongChunkAssociate(pData, pFrom));
+                    m_pTransaction->Execute(new COpLongChunkAssociate(pData, pNote));
+                }
+            }
+        }
+        pFrom = nullptr;
+    }
+    if (marks.nGlissandoStart != 0)
+        m_openGlissandi[marks.nGlissandoStart - 1] = pNote;
+}
+
+void CMusicXmlImporter::InsertArpeggios()
+{
+    for (const auto& [pEvent, nKind] : m_arpeggios) {
+        if (pEvent->GetArpeggio() == nullptr)
+            m_pTransaction->InsertArpeggio(pEvent, nKind == 2 ? 1 : 0);
+    }
+    m_arpeggios.clear();
+}
+
+void CMusicXmlImporter::NoteNotImported(const char* pszSingular, const char* pszPlural, int nCount)
+{
+    auto found = std::find_if(m_notImported.begin(), m_notImported.end(), [pszSingular](const NotImported& kind) {
+        return std::strcmp(kind.pszSingular, pszSingular) == 0;
+    });
+    if (found == m_notImported.end())
+        m_notImported.push_back({pszSingular, pszPlural, nCount});
+    else
+        found->nCount += nCount;
+}
+
+CString CMusicXmlImporter::NotImportedSummary() const
+{
+    QStringList kinds;
+    for (const NotImported& kind : m_notImported)
+        kinds.append(QStringLiteral("%1 %2").arg(kind.nCount).arg(
+            QString::fromUtf8(kind.nCount == 1 ? kind.pszSingular : kind.pszPlural)));
+    if (kinds.isEmpty())
+        return CString();
+    QString strKinds = kinds.takeLast();
+    if (!kinds.isEmpty())
+        strKinds = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + strKinds;
+    const int nTotal = int(m_notImported.size()) == 1 ? m_notImported.front().nCount : 2;
+    return CString(nTotal == 1 ? QCoreApplication::translate("MusicXmlImport", "%1 was not imported.").arg(strKinds)
+                               : QCoreApplication::translate("MusicXmlImport", "%1 were not imported.").arg(strKinds));
+}
+
+} // namespace qv

@@ -1,0 +1,270 @@
+// Directions and notations as other programs write them: what the score has
+// a kind for comes in, goes out and comes in again (and survives a ROZ save),
+// what it has none for is named to the user with its count; compressed files
+// (.mxl) are read and written; a damaged file says where it is damaged; the
+// export writes only well-formed text and numbers measures from 1.
+#include "MusicXmlImportSupport.h"
+
+#include "IO/MusicXmlContainer.h"
+#include "Score/Arpeggio.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Barline.h"
+#include "Score/DynaSymbol.h"
+#include "Score/Jump.h"
+#include "Score/Note.h"
+#include "Score/Text.h"
+#include "Score/Trill.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+std::string Notations(const std::string& strInner)
+{
+    return "<notations>" + strInner + "</notations>";
+}
+
+std::string Direction(const std::string& strTypes, const char* pszPlacement = "above", const std::string& strAfter = "")
+{
+    return std::string("<direction placement=\"") + pszPlacement + "\">" + strTypes + strAfter + "</direction>";
+}
+
+// Every kind the score holds, over four measures of quarters; beside them a
+// few it does not.
+std::string Fixture()
+{
+    const std::string a = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                          "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    return OnePart({
+        a + Direction("<direction-type><words>poco rit.&#10;dolce</words></direction-type>")
+            + Direction("<direction-type><rehearsal>A</rehearsal></direction-type>")
+            + Note("C", 5, 1, "quarter", Notations("<ornaments><turn/></ornaments>"))
+            + Note("D", 5, 1, "quarter", Notations("<ornaments><mordent placement=\"below\"/></ornaments>"))
+            + Note("E", 5, 1, "quarter", Notations("<ornaments><inverted-mordent/></ornaments>"))
+            + Note("F", 5, 1, "quarter", Notations("<technical><up-bow/><fingering>3</fingering></technical>")),
+        Direction("<direction-type><dynamics><sfz/></dynamics></direction-type>", "below")
+            + Note("G", 4, 1, "quarter", Notations("<ornaments><trill-mark/></ornaments>"))
+            + Note("A", 4, 1, "quarter",
+                   Notations("<ornaments><trill-mark/><wavy-line type=\"start\" number=\"1\"/></ornaments>"))
+            + Note("B", 4, 1, "quarter")
+            + Note("C", 5, 1, "quarter", Notations("<ornaments><wavy-line type=\"stop\" number=\"1\"/></ornaments>"
+                                                   "<technical><down-bow/><fingering>1</fingering></technical>")),
+        Direction("<direction-type><words>Solo over form</words></direction-type>", "below")
+            + Note("C", 4, 1, "quarter", "<notehead>triangle</notehead>" + Notations("<glissando type=\"start\"/>"))
+            + Note("G", 4, 1, "quarter", "<notehead filled=\"no\">diamond</notehead>"
+                                             + Notations("<glissando type=\"stop\"/><slide type=\"start\"/>"))
+            + Note("C", 5, 1, "quarter", "<notehead>x</notehead>" + Notations("<slide type=\"stop\"/>"))
+            + Note("E", 4, 1, "quarter", "<notehead>slash</notehead>" + Notations("<arpeggiate direction=\"down\"/>"))
+            + Note("G", 4, 1, "quarter", "<chord/>" + Notations("<arpeggiate direction=\"down\"/>")),
+        Direction("<direction-type><bracket type=\"start\" line-end=\"down\"/></direction-type>")
+            + Note("C", 5, 4, "whole")
+            + Direction("<direction-type><words>After solos, D.C. al Coda</words></direction-type>", "above",
+                        "<sound dacapo=\"yes\"/>"),
+    });
+}
+
+// What the score holds of the fixture's kinds, counted as a reader of the
+// page would count them.
+std::map<std::string, int> CountKinds(const CScore& score)
+{
+    std::map<std::string, int> kinds;
+    const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+    for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+        const CSystem* pSystem = pManager->GetSystem(j);
+        for (const CBarlineChunk* pBarline : {pSystem->GetLeftBarline(), pSystem->GetRightBarline()}) {
+            if (pBarline != nullptr && (pBarline == pSystem->GetLeftBarline() || pSystem->GetNext() == nullptr))
+                kinds["jumps"] += int(pBarline->GetJumps().size());
+        }
+        const CMeasure* pMeasure = pSystem->GetMeasure(0);
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() == TAG_TEXT) {
+                const CTextLines& text = static_cast<const CTextChunk*>(pChunk)->GetText();
+                ++kinds["texts"];
+                kinds["text lines"] += text.GetLineCount();
+                kinds["texts below"] += pChunk->GetPitchPos() < 0x08800000 ? 1 : 0;
+            }
+            kinds["rehearsal marks"] += pChunk->GetTag() == TAG_REHEARSAL_MARK ? 1 : 0;
+            if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && static_cast<const CDynaSymbolChunk*>(pChunk)->GetLevel() == 12)
+                ++kinds["sfz"];
+            const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+            if (pEvent == nullptr)
+                continue;
+            if (pEvent->GetArpeggio() != nullptr && pEvent->GetArpeggio()->GetKind() == 1)
+                ++kinds["arpeggios with arrows"];
+            const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0));
+            if (pChord == nullptr)
+                continue;
+            const ArticulationSet& marks = pChord->GetArticulations();
+            kinds["turns above"] += marks[ArticulationSet::TURN] < 0 ? 1 : 0;
+            kinds["mordents below"] += marks[ArticulationSet::MORDENT] > 0 ? 1 : 0;
+            kinds["inverted mordents"] += marks[ArticulationSet::INVERTED_MORDENT] != 0 ? 1 : 0;
+            kinds["up-bows"] += marks[ArticulationSet::BOWING] == -2 ? 1 : 0;
+            kinds["down-bows"] += marks[ArticulationSet::BOWING] == -1 ? 1 : 0;
+            for (const CTrillChunkData* pTrill : pChord->GetTrills()) {
+                if (pTrill->GetStems().front() == pChord)
+                    ++kinds["trills over " + std::to_string(pTrill->GetStems().size())];
+            }
+            for (const CNoteChunk* pNote : pChord->GetNotes()) {
+                if (pNote->GetHeadKind() != 0)
+                    ++kinds["head kind " + std::to_string(pNote->GetHeadKind())];
+                kinds["glissandi"] += pNote->GetGlissando(1) != nullptr ? 1 : 0;
+            }
+        }
+    }
+    return kinds;
+}
+
+const std::map<std::string, int> kFixtureKinds = {
+    {"arpeggios with arrows", 1}, {"down-bows", 1}, {"glissandi", 2}, {"head kind 1", 1}, {"head kind 4", 1},
+    {"head kind 5", 1}, {"inverted mordents", 1}, {"jumps", 1}, {"mordents below", 1}, {"rehearsal marks", 1},
+    {"sfz", 1}, {"text lines", 4}, {"texts", 3}, {"texts below", 1}, {"trills over 1", 1}, {"trills over 3", 1},
+    {"turns above", 1}, {"up-bows", 1}};
+
+std::map<std::string, int> Present(std::map<std::string, int> kinds)
+{
+    std::erase_if(kinds, [](const auto& kind) { return kind.second == 0; });
+    return kinds;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(MusicXmlNotations, EveryKindTheScoreHoldsComesInGoesOutAndComesInAgain)
+{
+    ImportedScore first(Fixture());
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(Present(CountKinds(first.Score())), kFixtureKinds);
+
+    const std::string exported = ExportedText(&first.Score());
+    ImportedScore second(exported);
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(Present(CountKinds(second.Score())), kFixtureKinds);
+    // Nothing the export wrote was refused: all of it had a home.
+    EXPECT_EQ(std::string(second.Importer().NotImportedSummary().GetString()), "");
+
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&first.Score(), &reopened));
+    EXPECT_EQ(Present(CountKinds(reopened)), kFixtureKinds);
+}
+
+TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
+{
+    ImportedScore imported(Fixture());
+    ASSERT_TRUE(imported.Result());
+    EXPECT_EQ(std::string(imported.Importer().NotImportedSummary().GetString()),
+              "2 fingerings, 1 note head of another shape and 1 bracket line were not imported.");
+
+    ImportedScore one(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                               + Direction("<direction-type><dynamics><sfp/></dynamics></direction-type>")
+                               + Note("C", 5, 4, "whole")}));
+    EXPECT_EQ(std::string(one.Importer().NotImportedSummary().GetString()),
+              "1 dynamics mark of another kind (sfp, fz, rf ...) was not imported.");
+}
+
+TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)
+{
+    QTemporaryDir dir;
+    ImportedScore imported(Fixture());
+    ASSERT_TRUE(imported.Result());
+    const QString archive = dir.filePath("song.mxl");
+    ASSERT_TRUE(ExportMusicXmlTask(nullptr, &imported.Score(), CString(archive.toUtf8().constData())));
+
+    // The uncompressed media type first, where readers look for it: the
+    // first local header's name and then its bytes.
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_EQ(bytes.mid(30, 8), QByteArray("mimetype"));
+    EXPECT_EQ(bytes.mid(38, 34), QByteArray("application/vnd.recordare.musicxml"));
+
+    CScore again;
+    CString strNotImported;
+    ASSERT_TRUE(ImportMusicXmlFile(&again, archive.toUtf8().constData(), nullptr, &strNotImported));
+    EXPECT_EQ(Present(CountKinds(again)), kFixtureKinds);
+    EXPECT_TRUE(strNotImported.IsEmpty());
+
+    struct Case {
+        const char* pszName;
+        QByteArray bytes;
+        const char* pszCause;
+    };
+    const Case cases[] = {
+        {"cut.mxl", bytes.left(bytes.size() / 2), "not a readable zip archive"},
+        {"nothing.mxl", QByteArray("PK\x03\x04", 4), "not a readable zip archive"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir.filePath(c.pszName), c.bytes);
+        CQVXmlDocument tree;
+        XmlLoadError error;
+        EXPECT_FALSE(LoadMusicXmlTree(&tree, dir.filePath(c.pszName).toUtf8().constData(), &error)) << c.pszName;
+        EXPECT_NE(std::string(error.strMessage.GetString()).find(c.pszCause), std::string::npos)
+            << c.pszName << ": " << error.strMessage.GetString();
+        CScore score;
+        EXPECT_FALSE(ImportMusicXmlFile(&score, dir.filePath(c.pszName).toUtf8().constData())) << c.pszName;
+    }
+
+    // A damaged score inside a sound archive is refused with its own line.
+    const QString damaged = dir.filePath("damaged.mxl");
+    ASSERT_TRUE(WriteMusicXmlArchive(damaged.toUtf8().constData(), "<a>\n<b>\n</a>", 13));
+    CQVXmlDocument tree;
+    XmlLoadError error;
+    EXPECT_FALSE(LoadMusicXmlTree(&tree, damaged.toUtf8().constData(), &error));
+    EXPECT_EQ(error.nLine, 3);
+    EXPECT_EQ(std::string(error.strMessage.GetString()), "mismatched tag");
+}
+
+TEST(MusicXmlNotations, TheExportWritesWellFormedTextAndNumbersMeasuresFromOne)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole"),
+                                    Note("D", 5, 4, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    CMeasure* pMeasure = imported.Measure(0, 0);
+    CTextChunk* pText = nullptr;
+    {
+        CTransaction transaction(nullptr, nullptr, imported.Score().GetIdCounter());
+        transaction.SetScoreOverride(&imported.Score());
+        pText = transaction.InsertText(pMeasure, 10);
+    }
+    ASSERT_NE(pText, nullptr);
+    // Typed with a carriage return, a bell and an escape.
+    pText->SetTextData(CTextLines("dolce\r\ncresc.\x07\x1B poco", 0));
+    const std::string exported = ExportedText(&imported.Score());
+    EXPECT_EQ(CountOf(exported, "<measure number=\"1\""), 1);
+    EXPECT_EQ(CountOf(exported, "<measure number=\"2\""), 1);
+    EXPECT_EQ(CountOf(exported, "<measure number=\"0\""), 0);
+    EXPECT_EQ(CountOf(exported, "dolce&#10;cresc. poco"), 1);
+    ImportedScore again(exported);
+    ASSERT_TRUE(again.Result());
+    for (const CMeasureChunk* pChunk : again.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT)
+            EXPECT_EQ(static_cast<const CTextChunk*>(pChunk)->GetText().GetLineCount(), 2);
+    }
+}
+
+TEST(MusicXmlNotations, APartRepeatedUnderItsIdIsReadOnce)
+{
+    std::string text = OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole")});
+    text.insert(text.find("</score-partwise>"), "<part id=\"P1\"><measure number=\"1\">" + Note("E", 5, 4, "whole")
+                                                    + Note("F", 5, 4, "whole") + "</measure></part>");
+    ImportedScore imported(text);
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Events(0, 0).size(), 1u);
+    ASSERT_NE(imported.Chord(0, 0, 0, 0), nullptr);
+    EXPECT_EQ(imported.Chord(0, 0, 0, 0)->GetNotes().size(), 1u);
+}
