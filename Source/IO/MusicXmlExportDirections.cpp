@@ -12,6 +12,7 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/GuitarChord.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Ottava.h"
 #include "Score/PedalMark.h"
@@ -220,6 +221,23 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     if (pData == nullptr)
         return false;
     const bool bStart = pMarker->IsStartMarker();
+    if (const auto* pPedal = dynamic_cast<const CLongPedalChunkData*>(pData)) {
+        const auto* pStep = dynamic_cast<const CLongPedalStepChunk*>(pChunk);
+        const PedalRole role = pStep != nullptr ? pPedal->RoleOf(pStep) : PedalRole::None;
+        if (role == PedalRole::None)
+            return false;
+        // A line from press to release, notched at each change.
+        StartDirection(pWriter, 1);
+        pWriter->StartElement("direction-type", false, false);
+        pWriter->StartElement("pedal", true, true);
+        pWriter->WriteAttribute("type", role == PedalRole::Press ? "start" : role == PedalRole::Change ? "change" : "stop");
+        pWriter->WriteAttribute("line", "yes");
+        pWriter->WriteAttribute("sign", "no");
+        pWriter->CloseStartTag();
+        finish();
+        pWriter->EndElement();
+        return true;
+    }
     if (const auto* pAccelerando = dynamic_cast<const CAccelerandoChunkData*>(pData)) {
         if (!bStart)
             return false;
@@ -251,6 +269,10 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     else
         pWriter->WriteAttribute("type", pWedge->GetSubtype() == 1 ? "crescendo" : "diminuendo");
     pWriter->WriteAttributeInt("number", nNumber);
+    // The score's lines shift by one octave. MusicXML's default size is 8,
+    // but MuseScore 3 reads a line without one as of size 0 and refuses it.
+    if (pOttava != nullptr)
+        pWriter->WriteAttributeInt("size", 8);
     pWriter->CloseStartTag();
     finish();
     pWriter->EndElement();

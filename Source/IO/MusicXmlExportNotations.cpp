@@ -75,10 +75,13 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
             || (*pMarks)[ArticulationSet::INVERTED_MORDENT] != 0 || (*pMarks)[ArticulationSet::MORDENT] != 0
             || (*pMarks)[ArticulationSet::TREMOLO_STROKES] != 0 || pChord->GetTremolo() != nullptr);
     const bool bBowing = pMarks != nullptr && (*pMarks)[ArticulationSet::BOWING] != 0;
+    // A breath mark after the chord goes with its first note.
+    const bool bBreath = pChord != nullptr && bFirstNote && pChord->GetVerticalEvent() != nullptr
+                         && m_breathAfter.count(pChord->GetVerticalEvent()) != 0;
     const bool bArticulations =
         pMarks != nullptr
         && ((*pMarks)[ArticulationSet::ACCENT] != 0 || (*pMarks)[ArticulationSet::SOFT_ACCENT] != 0
-            || (*pMarks)[ArticulationSet::STACCATO] != 0 || (*pMarks)[ArticulationSet::TENUTO] != 0);
+            || (*pMarks)[ArticulationSet::STACCATO] != 0 || (*pMarks)[ArticulationSet::TENUTO] != 0 || bBreath);
     const CArpeggioChunk* pArpeggio = nullptr;
     const bool bArpeggio = pNote != nullptr && NoteInArpeggio(pNote, &pArpeggio);
     bool bWrite = pTabNote != nullptr || !pChunk->GetTuplets().empty() || pChunk->GetFermata() != 0;
@@ -119,7 +122,7 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
     if (bBowing || pTabNote != nullptr)
         WriteTechnical(pWriter, bBowing ? pChord : nullptr, pTabNote);
     if (bArticulations)
-        WriteArticulations(pWriter, pChord);
+        WriteArticulations(pWriter, pChord, bBreath);
     if (pChunk->GetFermata() != 0) {
         pWriter->StartElement("fermata", true, true);
         pWriter->WriteAttribute("type", pChunk->GetFermata() < 0 ? "upright" : "inverted");
@@ -273,15 +276,15 @@ void CMusicXmlExporter::WriteTrill(CXmlWriter* pWriter, CTrillChunkData* pTrill,
         if (pTrill->GetAccidental() != 0)
             WriteAccidentalMark(pWriter, pTrill->GetAccidental(), -1);
     }
-    if (stems.size() < 2)
+    // A line is given by its start and its stop: a "continue" on the chords
+    // between says nothing more, and MuseScore 3 refuses it.
+    if (stems.size() < 2 || !(bFirst || bLast))
         return;
     const DWORD nId = pTrill->GetId();
-    const int nNumber = bFirst ? FindNumber(POOL_WAVY_LINE, nId)
-                        : bLast ? ReleaseNumber(POOL_WAVY_LINE, nId)
-                                : FindNumber(POOL_WAVY_LINE, nId);
+    const int nNumber = bFirst ? FindNumber(POOL_WAVY_LINE, nId) : ReleaseNumber(POOL_WAVY_LINE, nId);
     if (nNumber == 0)
         return;
-    WriteNumberedEmpty(pWriter, "wavy-line", bFirst ? "start" : bLast ? "stop" : "continue", nNumber);
+    WriteNumberedEmpty(pWriter, "wavy-line", bFirst ? "start" : "stop", nNumber);
 }
 
 void CMusicXmlExporter::WriteAccidentalMark(CXmlWriter* pWriter, int nCode, int nPlacement)
@@ -314,7 +317,7 @@ void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, 
     pWriter->EndElement();
 }
 
-void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord)
+void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, bool bBreath)
 {
     const ArticulationSet& marks = pChord->GetArticulations();
     pWriter->StartElement("articulations", false, false);
@@ -334,6 +337,8 @@ void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pCho
         const bool bAbove = mark.bExactAbove ? nValue == -1 : nValue < 0;
         WritePlacedEmpty(pWriter, mark.pszName, bAbove ? -1 : 1);
     }
+    if (bBreath)
+        pWriter->StartElement("breath-mark", true, false);
     pWriter->EndElement();
 }
 

@@ -4,6 +4,7 @@
 #include "IO/XmlWriter.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
+#include "Score/Breath.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
@@ -566,6 +567,19 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
             events.push_back(pEvent);
     }
     m_chordSymbols.clear();
+    m_breathAfter.clear();
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (pChunk->GetTag() != TAG_BREATH)
+            continue;
+        // The last chord's event before the mark.
+        const CVerticalEventChunk* pBefore = nullptr;
+        for (const CVerticalEventChunk* pEvent : events) {
+            if (pEvent->GetPosition() < pChunk->GetPosition() && pEvent->GetGraceKind() == 0)
+                pBefore = pEvent;
+        }
+        if (pBefore != nullptr)
+            m_breathAfter.insert(pBefore);
+    }
     size_t nSearch = 0;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
         auto* pSymbol = pChunk->GetTag() == TAG_GUITAR_CHORD ? dynamic_cast<CGuitarChordChunk*>(pChunk) : nullptr;

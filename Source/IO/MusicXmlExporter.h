@@ -17,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -153,7 +154,9 @@ private:
     void WriteOrnaments(CXmlWriter* pWriter, CStemChunk* pChord);
     void WriteTrill(CXmlWriter* pWriter, CTrillChunkData* pTrill, CStemChunk* pChord);
     void WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, CTabulatureNoteChunk* pTabNote);
-    void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord);
+    // The chord's accents, staccato and tenuto marks, and a breath mark
+    // after it when one follows.
+    void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, bool bBreath);
     static void WriteAccidentalMark(CXmlWriter* pWriter, int nCode, int nPlacement);
 
     // ---- directions and chord symbols (MusicXmlExportDirections.cpp)
@@ -186,6 +189,9 @@ private:
     std::map<const CSystem*, CSystemLayout*> m_lineStarts;
     // The chord symbols of the measure being walked, by vertical event.
     std::map<const CVerticalEventChunk*, std::vector<CGuitarChordChunk*>> m_chordSymbols;
+    // The events of the measure being walked that a breath mark follows
+    // (it stands after them, before the next event): their chords carry it.
+    std::set<const CVerticalEventChunk*> m_breathAfter;
 };
 
 // The task body of the document's MusicXML export: every score part of the

@@ -12,6 +12,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
+#include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -1430,8 +1431,18 @@ TEST(MusicXmlImport, PedalsBecomePedalMarksOnTheirStaff)
         }
         return found;
     };
-    EXPECT_EQ(marks(0), (std::vector<std::pair<int, int>>{{1, 8191}, {0, 24575}, {1, 32767}}));
+    // The line from its start to its stop is the staff's pedal line; the
+    // change on the other staff, where no line is open, a 'Ped'.
+    EXPECT_EQ(marks(0), (std::vector<std::pair<int, int>>{{1, 32767}}));
     EXPECT_EQ(marks(1), (std::vector<std::pair<int, int>>{{1, 16383}}));
+    std::vector<int> steps;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pLine = dynamic_cast<const CLongPedalChunkData*>(pData)) {
+            for (const CLongPedalStepChunk* pStep : pLine->GetSteps())
+                steps.push_back(pStep->GetPosition());
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{8191, 24575}));
 }
 
 TEST(MusicXmlImport, TablatureNotesBecomeFretsOnTheirStrings)

@@ -9,8 +9,10 @@
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
 #include "Score/Barline.h"
+#include "Score/Breath.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Jump.h"
+#include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/Text.h"
 #include "Score/Trill.h"
@@ -55,7 +57,7 @@ std::string Fixture()
             + Note("G", 4, 1, "quarter", Notations("<ornaments><trill-mark/></ornaments>"))
             + Note("A", 4, 1, "quarter",
                    Notations("<ornaments><trill-mark/><wavy-line type=\"start\" number=\"1\"/></ornaments>"))
-            + Note("B", 4, 1, "quarter")
+            + Note("B", 4, 1, "quarter", Notations("<articulations><breath-mark/></articulations>"))
             + Note("C", 5, 1, "quarter", Notations("<ornaments><wavy-line type=\"stop\" number=\"1\"/></ornaments>"
                                                    "<technical><down-bow/><fingering>1</fingering></technical>")),
         Direction("<direction-type><words>Solo over form</words></direction-type>", "below")
@@ -66,7 +68,11 @@ std::string Fixture()
             + Note("E", 4, 1, "quarter", "<notehead>slash</notehead>" + Notations("<arpeggiate direction=\"down\"/>"))
             + Note("G", 4, 1, "quarter", "<chord/>" + Notations("<arpeggiate direction=\"down\"/>")),
         Direction("<direction-type><bracket type=\"start\" line-end=\"down\"/></direction-type>")
-            + Note("C", 5, 4, "whole")
+            + Direction("<direction-type><pedal type=\"start\" line=\"yes\"/></direction-type>", "below")
+            + Note("C", 5, 2, "half")
+            + Direction("<direction-type><pedal type=\"change\" line=\"yes\"/></direction-type>", "below")
+            + Note("C", 5, 2, "half")
+            + Direction("<direction-type><pedal type=\"stop\" line=\"yes\"/></direction-type>", "below")
             + Direction("<direction-type><words>After solos, D.C. al Coda</words></direction-type>", "above",
                         "<sound dacapo=\"yes\"/>"),
     });
@@ -93,6 +99,8 @@ std::map<std::string, int> CountKinds(const CScore& score)
                 kinds["texts below"] += pChunk->GetPitchPos() < 0x08800000 ? 1 : 0;
             }
             kinds["rehearsal marks"] += pChunk->GetTag() == TAG_REHEARSAL_MARK ? 1 : 0;
+            kinds["breath marks"] += pChunk->GetTag() == TAG_BREATH ? 1 : 0;
+            kinds["pedal line steps"] += pChunk->GetTag() == TAG_PEDAL_STEP ? 1 : 0;
             if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && static_cast<const CDynaSymbolChunk*>(pChunk)->GetLevel() == 12)
                 ++kinds["sfz"];
             const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
@@ -124,8 +132,8 @@ std::map<std::string, int> CountKinds(const CScore& score)
 }
 
 const std::map<std::string, int> kFixtureKinds = {
-    {"arpeggios with arrows", 1}, {"down-bows", 1}, {"glissandi", 2}, {"head kind 1", 1}, {"head kind 4", 1},
-    {"head kind 5", 1}, {"inverted mordents", 1}, {"jumps", 1}, {"mordents below", 1}, {"rehearsal marks", 1},
+    {"arpeggios with arrows", 1}, {"breath marks", 1}, {"down-bows", 1}, {"glissandi", 2}, {"head kind 1", 1}, {"head kind 4", 1},
+    {"head kind 5", 1}, {"inverted mordents", 1}, {"jumps", 1}, {"mordents below", 1}, {"pedal line steps", 3}, {"rehearsal marks", 1},
     {"sfz", 1}, {"text lines", 4}, {"texts", 3}, {"texts below", 1}, {"trills over 1", 1}, {"trills over 3", 1},
     {"turns above", 1}, {"up-bows", 1}};
 
@@ -151,6 +159,10 @@ TEST(MusicXmlNotations, EveryKindTheScoreHoldsComesInGoesOutAndComesInAgain)
     EXPECT_EQ(Present(CountKinds(first.Score())), kFixtureKinds);
 
     const std::string exported = ExportedText(&first.Score());
+    // A wavy line by its start and stop alone (MuseScore 3 refuses
+    // "continue").
+    EXPECT_EQ(CountOf(exported, "<wavy-line "), 2);
+    EXPECT_EQ(CountOf(exported, "\"continue\""), 0);
     ImportedScore second(exported);
     ASSERT_TRUE(second.Result());
     EXPECT_EQ(Present(CountKinds(second.Score())), kFixtureKinds);
@@ -174,6 +186,38 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
                                + Note("C", 5, 4, "whole")}));
     EXPECT_EQ(std::string(one.Importer().NotImportedSummary().GetString()),
               "1 dynamics mark of another kind (sfp, fz, rf ...) was not imported.");
+
+    // A two-octave line comes in as the score's one-octave line, its notes
+    // sounding as written; figured bass has no home.
+    ImportedScore lines(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                 + Direction("<direction-type><octave-shift type=\"down\" size=\"15\"/></direction-type>")
+                                 + "<figured-bass><figure><figure-number>6</figure-number></figure><figure>"
+                                   "<figure-number>4</figure-number></figure></figured-bass>"
+                                 + Note("C", 7, 4, "whole")
+                                 + Direction("<direction-type><octave-shift type=\"stop\" size=\"15\"/></direction-type>")}));
+    EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
+              "1 two-octave line (15ma, 15mb) as such: it came in as 8va or 8vb and 2 figured-bass figures were not "
+              "imported.");
+}
+
+TEST(MusicXmlNotations, LyricLinesNamedInsteadOfNumberedAreVersesOfTheirOwn)
+{
+    const auto lyric = [](const char* pszNumber, const char* pszText) {
+        return std::string("<lyric number=\"") + pszNumber + "\"><syllabic>single</syllabic><text>" + pszText
+               + "</text></lyric>";
+    };
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                    + Note("C", 5, 2, "half", lyric("part1verse1", "one") + lyric("part1verse2", "two"))
+                                    + Note("D", 5, 2, "half", lyric("part1verse2", "four"))}));
+    ASSERT_TRUE(imported.Result());
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 2u);
+    std::vector<std::string> first;
+    for (const LyricSyllable& syllable : events[0]->GetLyrics())
+        first.emplace_back(syllable.Text.GetString());
+    EXPECT_EQ(first, (std::vector<std::string>{"one", "two"}));
+    ASSERT_GE(events[1]->GetLyrics().size(), 2u);
+    EXPECT_STREQ(events[1]->GetLyrics()[1].Text, "four");
 }
 
 TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)

@@ -8,6 +8,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Jump.h"
+#include "Score/LongPedal.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -301,11 +302,66 @@ int CMusicXmlImporter::PedalKind(const CQVXmlElement* pElement)
 
 bool CMusicXmlImporter::ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff)
 {
+    CString value;
+    if (pElement->GetAttribute("type", &value) && value == "sostenuto") {
+        NoteNotImported("sostenuto pedal mark", "sostenuto pedal marks");
+        return false;
+    }
+    if (ReadPedalLine(pElement, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition)))
+        return true;
     const int nKind = PedalKind(pElement);
     if (nKind < 0)
         return false;
     CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
     return pMeasure != nullptr && m_pTransaction->InsertPedalMark(pMeasure, nKind, PlaceOf(nPosition)) != nullptr;
+}
+
+bool CMusicXmlImporter::ReadPedalLine(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace)
+{
+    CString type;
+    if (pMeasure == nullptr || !pElement->GetAttribute("type", &type))
+        return false;
+    const int x = std::max(nPlace, 0);
+    CString line;
+    if (type == "start" && pElement->GetAttribute("line", &line) && line == "yes") {
+        FlushPedalLine(pMeasure->GetStaff());
+        m_openPedalLines[pMeasure->GetStaff()] = {pMeasure, x, {}};
+        return true;
+    }
+    // Whatever the later marks say of their line, they belong to the open
+    // line of their staff: a change notches it, a stop ends it, a line
+    // carried on or broken off changes nothing.
+    const auto found = m_openPedalLines.find(pMeasure->GetStaff());
+    if (found == m_openPedalLines.end())
+        return false;
+    OpenPedalLine& open = found->second;
+    if (type == "change") {
+        open.changes.emplace_back(pMeasure, x);
+        return true;
+    }
+    if (type != "stop")
+        return type == "continue" || type == "discontinue" || type == "resume";
+    // The line from its press to its release, notched at each change.
+    CLongPedalChunkData* pLine = m_pTransaction->CreateLongPedal(LONG_PEDAL_LINE, open.pMeasure, open.nPlace, pMeasure, x);
+    if (pLine != nullptr) {
+        for (const auto& [pChangeMeasure, nChange] : open.changes)
+            m_pTransaction->InsertPedalStep(pChangeMeasure, nChange, pLine);
+        pLine->SortSteps();
+    }
+    m_openPedalLines.erase(found);
+    return true;
+}
+
+void CMusicXmlImporter::FlushPedalLine(const CStaff* pStaff)
+{
+    // A line the file never ends is a press all the same: its mark stays.
+    const auto found = m_openPedalLines.find(pStaff);
+    if (found == m_openPedalLines.end())
+        return;
+    m_pTransaction->InsertPedalMark(found->second.pMeasure, PEDAL_MARK_DOWN, found->second.nPlace);
+    for (const auto& [pMeasure, nPlace] : found->second.changes)
+        m_pTransaction->InsertPedalMark(pMeasure, PEDAL_MARK_DOWN, nPlace);
+    m_openPedalLines.erase(found);
 }
 
 int CMusicXmlImporter::DynamicsKind(const CString& strName)
@@ -464,10 +520,16 @@ bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart
     const int x = int(std::clamp<int64_t>(int64_t(nPosition) * GetPositionStep(), 0, INT_MAX / 2));
     if (nType != -1) {
         // Drums and frets have no octave to write.
-        if (pMeasure->IsOnPercussionStaff() || pMeasure->IsOnTablatureStaff())
+        if (pMeasure->IsOnPercussionStaff() || pMeasure->IsOnTablatureStaff()) {
             slot = OpenSpanner();
-        else
-            slot = {nType, pMeasure, nMeasure, x};
+            return true;
+        }
+        slot = {nType, pMeasure, nMeasure, x};
+        // The line shifts by one octave, its notes sound as the file says;
+        // the user learns that the page shows them an octave off the file's.
+        if (pElement->GetAttribute("size", &value) && (ReadSmallNumber(value) == 15 || ReadSmallNumber(value) == 22))
+            NoteNotImported("two-octave line (15ma, 15mb) as such: it came in as 8va or 8vb",
+                            "two-octave lines (15ma, 15mb) as such: they came in as 8va or 8vb");
         return true;
     }
     CMeasure* pEnd = slot.pStartMeasure != nullptr ? slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure) : nullptr;
@@ -526,7 +588,20 @@ bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int nPart,
 bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry)
 {
     CString value;
-    const int nVerse = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) - 1 : 0;
+    int nVerse = 0;
+    if (pElement->GetAttribute("number", &value)) {
+        // The number is a token, not always a figure: some programs name
+        // their lines ("part1verse2"); each name of a part is a verse of its
+        // own, in the order the names first come.
+        const bool bFigure = !value.IsEmpty() && std::all_of(value.GetString(), value.GetString() + value.GetLength(),
+                                                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (bFigure) {
+            nVerse = ReadSmallNumber(value) - 1;
+        } else {
+            const auto found = m_lyricNames.try_emplace(value, int(m_lyricNames.size()));
+            nVerse = found.first->second;
+        }
+    }
     // A verse the event cannot hold is damaged data.
     if (nVerse < 0 || nVerse >= CVerticalEventChunk::kMaxLyricLines)
         return false;

@@ -5,6 +5,7 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Arpeggio.h"
+#include "Score/Breath.h"
 #include "Score/ArticulationSet.h"
 #include "Score/Glissando.h"
 #include "Score/Measure.h"
@@ -117,7 +118,6 @@ constexpr Unheld kUnheldArticulations[] = {
     {"plop", "plop", "plops"},
     {"doit", "doit", "doits"},
     {"falloff", "falloff", "falloffs"},
-    {"breath-mark", "breath mark", "breath marks"},
     {"caesura", "caesura", "caesuras"},
     {"other-articulation", "other articulation", "other articulations"},
 };
@@ -158,7 +158,9 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
             }
         } else if (p->IsNamed("articulations")) {
             for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
-                if (const Unheld* pKind = FindUnheldKind(q, kUnheldArticulations))
+                if (q->IsNamed("breath-mark"))
+                    pMarks->bBreath = true;
+                else if (const Unheld* pKind = FindUnheldKind(q, kUnheldArticulations))
                     NoteNotImported(pKind->pszSingular, pKind->pszPlural);
             }
         } else if (p->IsNamed("glissando") || p->IsNamed("slide")) {
@@ -213,6 +215,13 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
         if (marks.nBowing != 0)
             set[ArticulationSet::BOWING] = marks.nBowing;
         pStem->SetArticulationRecord(set);
+    }
+    // One mark for the chord, however many of its notes give it.
+    if (marks.bBreath && pStem->GetMeasure() != nullptr && pStem != m_pBreathChord) {
+        m_pBreathChord = pStem;
+        if (CSimpleMeasureChunk* pBreath = m_pTransaction->InsertSimpleMeasureChunk(
+                pStem->GetMeasure(), TAG_BREATH, 0, std::max(marks.nBreathPlace, pStem->GetEventPosition() + 1)))
+            pBreath->SetPitchPosUndoable(m_pTransaction, int(CBreathChunk::kDefaultPitchPos));
     }
     if (pNote != nullptr && marks.nHeadKind > 0)
         pNote->SetParam(CNoteChunk::PARAM_HEAD_KIND, marks.nHeadKind);

@@ -312,6 +312,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // Heads are open from the half note on.
     if (pNotehead != nullptr && !bRest)
         ReadNotehead(pNotehead, nCode <= 3, &noteMarks);
+    noteMarks.nBreathPlace = PlaceOf(AddToPosition(*pPosition, nDuration)) - 2;
 
     const int nEntry = nStaffNumber - 1;
     CMeasure* pNoteMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);

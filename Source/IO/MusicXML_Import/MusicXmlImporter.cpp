@@ -537,6 +537,8 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_openBeams.clear();
     m_openTremolos.clear();
     m_nDamagedNotes = 0;
+    m_lyricNames.clear();
+    m_openPedalLines.clear();
 
     int nMeasure = 0;
     int nOutside = 0;
@@ -551,6 +553,8 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
         }
     }
     EndRange();
+    while (!m_openPedalLines.empty())
+        FlushPedalLine(m_openPedalLines.begin()->first);
     if (nOutside > 0)
         QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
                                 << strId.GetString() << "\" has " << nOutside
@@ -637,6 +641,11 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
             }
         } else if (pChild->IsNamed("barline")) {
             ReadBarline(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("figured-bass")) {
+            int nFigures = 0;
+            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling())
+                nFigures += p2->IsNamed("figure") ? 1 : 0;
+            NoteNotImported("figured-bass figure", "figured-bass figures", std::max(nFigures, 1));
         } else if (pChild->IsNamed("harmony")) {
             ReadHarmony(pChild, nPart, nMeasure, p);
         } else if (pChild->IsNamed("print")) {

@@ -225,6 +225,10 @@ public:
         int nGlissandoStop = 0;
         int nArpeggio = 0;
         int nHeadKind = -1;
+        // A breath mark after the note, at the place just before the next
+        // time point (its end's place, less two).
+        bool bBreath = false;
+        int nBreathPlace = 0;
     };
     static constexpr int kLineNumbers = 6;
     // The children of a notations element the note reader itself does not
@@ -295,6 +299,12 @@ public:
     // that only draws its line on).
     static int PedalKind(const CQVXmlElement* pElement);
     bool ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
+    // A pedal drawn as a line: a start with line="yes" opens the staff's
+    // line, a change notches it, the stop makes it, from press to release.
+    // False when the element is no part of a line (a pedal mark).
+    bool ReadPedalLine(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace);
+    // The staff's line left open (never stopped) becomes its pedal marks.
+    void FlushPedalLine(const CStaff* pStaff);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     // Words that are one of the tempo words the score knows, exactly, as
     // that tempo mark; false for other words.
@@ -497,6 +507,18 @@ private:
         CStemChunk* pNext = nullptr;
     };
     std::map<int, OpenTremolo> m_openTremolos;
+    // Pedal lines begun and not yet ended, by staff: the press's measure and
+    // place and the changes since.
+    struct OpenPedalLine {
+        CMeasure* pMeasure = nullptr;
+        int nPlace = 0;
+        std::vector<std::pair<CMeasure*, int>> changes;
+    };
+    std::map<const CStaff*, OpenPedalLine> m_openPedalLines;
+    // The verse of each lyric line the part names instead of numbering it.
+    std::map<CString, int> m_lyricNames;
+    // The chord the last breath mark was made for.
+    const CStemChunk* m_pBreathChord = nullptr;
     // Trills whose wavy line is open, by number: the chord it began on.
     CStemChunk* m_openTrills[kLineNumbers] = {};
     // Notes a glissando or slide began on, by number.
