@@ -49,14 +49,17 @@ std::string Fixture()
     return OnePart({
         a + Direction("<direction-type><words>poco rit.&#10;dolce</words></direction-type>")
             + Direction("<direction-type><rehearsal>A</rehearsal></direction-type>")
-            + Note("C", 5, 1, "quarter", Notations("<ornaments><turn/></ornaments>"))
+            + Note("C", 5, 1, "quarter", Notations("<ornaments><turn/><accidental-mark>sharp</accidental-mark>"
+                                                   "<accidental-mark placement=\"below\">flat</accidental-mark>"
+                                                   "</ornaments>"))
             + Note("D", 5, 1, "quarter", Notations("<ornaments><mordent placement=\"below\"/></ornaments>"))
             + Note("E", 5, 1, "quarter", Notations("<ornaments><inverted-mordent/></ornaments>"))
             + Note("F", 5, 1, "quarter", Notations("<technical><up-bow/><fingering>3</fingering></technical>")),
         Direction("<direction-type><dynamics><sfz/></dynamics></direction-type>", "below")
             + Note("G", 4, 1, "quarter", Notations("<ornaments><trill-mark/></ornaments>"))
             + Note("A", 4, 1, "quarter",
-                   Notations("<ornaments><trill-mark/><wavy-line type=\"start\" number=\"1\"/></ornaments>"))
+                   Notations("<ornaments><trill-mark/><accidental-mark>sharp</accidental-mark>"
+                             "<wavy-line type=\"start\" number=\"1\"/></ornaments>"))
             + Note("B", 4, 1, "quarter", Notations("<articulations><breath-mark/></articulations>"))
             + Note("C", 5, 1, "quarter", Notations("<ornaments><wavy-line type=\"stop\" number=\"1\"/></ornaments>"
                                                    "<technical><down-bow/><fingering>1</fingering></technical>")),
@@ -113,13 +116,19 @@ std::map<std::string, int> CountKinds(const CScore& score)
                 continue;
             const ArticulationSet& marks = pChord->GetArticulations();
             kinds["turns above"] += marks[ArticulationSet::TURN] < 0 ? 1 : 0;
+            kinds["turn accidentals sharp above flat below"] +=
+                BYTE(marks[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE]) == 128
+                        && BYTE(marks[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW]) == 32
+                    ? 1
+                    : 0;
             kinds["mordents below"] += marks[ArticulationSet::MORDENT] > 0 ? 1 : 0;
             kinds["inverted mordents"] += marks[ArticulationSet::INVERTED_MORDENT] != 0 ? 1 : 0;
             kinds["up-bows"] += marks[ArticulationSet::BOWING] == -2 ? 1 : 0;
             kinds["down-bows"] += marks[ArticulationSet::BOWING] == -1 ? 1 : 0;
             for (const CTrillChunkData* pTrill : pChord->GetTrills()) {
                 if (pTrill->GetStems().front() == pChord)
-                    ++kinds["trills over " + std::to_string(pTrill->GetStems().size())];
+                    ++kinds["trills over " + std::to_string(pTrill->GetStems().size())
+                            + (pTrill->GetAccidental() == TRILL_SHARP ? " with a sharp" : "")];
             }
             for (const CNoteChunk* pNote : pChord->GetNotes()) {
                 if (pNote->GetHeadKind() != 0)
@@ -134,8 +143,8 @@ std::map<std::string, int> CountKinds(const CScore& score)
 const std::map<std::string, int> kFixtureKinds = {
     {"arpeggios with arrows", 1}, {"breath marks", 1}, {"down-bows", 1}, {"glissandi", 2}, {"head kind 1", 1}, {"head kind 4", 1},
     {"head kind 5", 1}, {"inverted mordents", 1}, {"jumps", 1}, {"mordents below", 1}, {"pedal line steps", 3}, {"rehearsal marks", 1},
-    {"sfz", 1}, {"text lines", 4}, {"texts", 3}, {"texts below", 1}, {"trills over 1", 1}, {"trills over 3", 1},
-    {"turns above", 1}, {"up-bows", 1}};
+    {"sfz", 1}, {"text lines", 4}, {"texts", 3}, {"texts below", 1}, {"trills over 1", 1}, {"trills over 3 with a sharp", 1},
+    {"turn accidentals sharp above flat below", 1}, {"turns above", 1}, {"up-bows", 1}};
 
 std::map<std::string, int> Present(std::map<std::string, int> kinds)
 {

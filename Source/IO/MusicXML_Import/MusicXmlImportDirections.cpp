@@ -27,6 +27,8 @@
 #include "Score/TextLines.h"
 #include "Score/VerticalEvent.h"
 
+#include <QtCore/QString>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -215,7 +217,9 @@ bool CMusicXmlImporter::ReadWords(const CQVXmlElement* pElement, CMeasure* pMeas
     CString text = pElement->GetText();
     text.TrimLeft();
     text.TrimRight();
-    if (pMeasure == nullptr || text.IsEmpty())
+    // Words of blanks alone (a no-break space keeping "subito" apart from
+    // the dynamics after it) print nothing.
+    if (pMeasure == nullptr || QString::fromUtf8(text.GetString()).trimmed().isEmpty())
         return false;
     CTextChunk* pText = bRehearsal ? m_pTransaction->InsertRehearsalMark(pMeasure, std::max(nPlace, 0))
                                    : m_pTransaction->InsertText(pMeasure, std::max(nPlace, 0));

@@ -128,7 +128,24 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
 {
     for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
         if (p->IsNamed("ornaments")) {
+            // An accidental mark belongs to the ornament before it.
+            const CQVXmlElement* pOrnament = nullptr;
             for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
+                if (q->IsNamed("accidental-mark")) {
+                    const int nCode = ReadAccidental(q);
+                    if (pOrnament == nullptr || nCode == 0)
+                        continue;
+                    if (pOrnament->IsNamed("trill-mark"))
+                        pMarks->nTrillAccidental = nCode;
+                    else if (pOrnament->IsNamed("mordent"))
+                        pMarks->nAccidentalBelow = nCode;
+                    else if (pOrnament->IsNamed("inverted-mordent"))
+                        pMarks->nAccidentalAbove = nCode;
+                    else if (pOrnament->IsNamed("turn"))
+                        (SideOf(q) > 0 ? pMarks->nAccidentalBelow : pMarks->nAccidentalAbove) = nCode;
+                    continue;
+                }
+                pOrnament = q;
                 if (q->IsNamed("turn")) {
                     pMarks->nTurn = SideOf(q);
                 } else if (q->IsNamed("mordent")) {
@@ -214,6 +231,10 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
             set[ArticulationSet::INVERTED_MORDENT] = marks.nInvertedMordent;
         if (marks.nBowing != 0)
             set[ArticulationSet::BOWING] = marks.nBowing;
+        if (marks.nAccidentalAbove != 0)
+            set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE] = static_cast<signed char>(marks.nAccidentalAbove);
+        if (marks.nAccidentalBelow != 0)
+            set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW] = static_cast<signed char>(marks.nAccidentalBelow);
         pStem->SetArticulationRecord(set);
     }
     // One mark for the chord, however many of its notes give it.
@@ -232,7 +253,7 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
     }
     // A trill runs from the chord its wavy line began on to the one that
     // ends it; a sign without a line is a trill of its own chord.
-    const auto makeTrill = [this](CStemChunk* pFirst, CStemChunk* pLast) {
+    const auto makeTrill = [this](CStemChunk* pFirst, CStemChunk* pLast, int nAccidental) {
         CMeasure* pStart = pFirst->GetMeasure();
         CMeasure* pEnd = pLast->GetMeasure();
         if (pStart == nullptr || pEnd == nullptr || pStart->GetStaff() != pEnd->GetStaff())
@@ -242,20 +263,21 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
                                              pLast->GetEventPosition() + 1, TAG_TRILL, 0));
         if (pTrill == nullptr)
             return;
+        pTrill->SetAccidental(nAccidental);
         pTrill->SetVoice(pFirst->GetVoice());
         pTrill->AfterVoiceChange();
         m_trills.push_back({pTrill->GetStaff(), pTrill->GetId(), pStart, pFirst, pEnd, pLast});
     };
     if (marks.nWavyStop != 0) {
-        CStemChunk*& pOpen = m_openTrills[marks.nWavyStop - 1];
-        if (pOpen != nullptr && pOpen != pStem)
-            makeTrill(pOpen, pStem);
-        pOpen = nullptr;
+        OpenTrill& open = m_openTrills[marks.nWavyStop - 1];
+        if (open.pStart != nullptr && open.pStart != pStem)
+            makeTrill(open.pStart, pStem, open.nAccidental);
+        open = OpenTrill();
     }
     if (marks.nWavyStart != 0)
-        m_openTrills[marks.nWavyStart - 1] = pStem;
+        m_openTrills[marks.nWavyStart - 1] = {pStem, marks.nTrillAccidental};
     else if (marks.bTrillMark && marks.nWavyStop == 0)
-        makeTrill(pStem, pStem);
+        makeTrill(pStem, pStem, marks.nTrillAccidental);
     if (pNote == nullptr)
         return;
     if (marks.nGlissandoStop != 0) {

@@ -532,7 +532,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     for (OpenSpanner& slot : m_octaveShiftSlots)
         slot = OpenSpanner();
     // Trills and glissandi join chords and notes of one part.
-    std::fill(std::begin(m_openTrills), std::end(m_openTrills), nullptr);
+    std::fill(std::begin(m_openTrills), std::end(m_openTrills), OpenTrill());
     std::fill(std::begin(m_openGlissandi), std::end(m_openGlissandi), nullptr);
     m_openBeams.clear();
     m_openTremolos.clear();

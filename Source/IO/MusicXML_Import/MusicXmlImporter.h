@@ -219,6 +219,12 @@ public:
         signed char nInvertedMordent = 0;
         signed char nBowing = 0;
         bool bTrillMark = false;
+        // The accidentals of the ornaments (codes as a note's: 128 sharp,
+        // 32 flat, 8 natural ...): above and below a turn, a mordent's
+        // below, an inverted mordent's above, and the trill's.
+        int nAccidentalAbove = 0;
+        int nAccidentalBelow = 0;
+        int nTrillAccidental = 0;
         int nWavyStart = 0;
         int nWavyStop = 0;
         int nGlissandoStart = 0;
@@ -519,8 +525,13 @@ private:
     std::map<CString, int> m_lyricNames;
     // The chord the last breath mark was made for.
     const CStemChunk* m_pBreathChord = nullptr;
-    // Trills whose wavy line is open, by number: the chord it began on.
-    CStemChunk* m_openTrills[kLineNumbers] = {};
+    // Trills whose wavy line is open, by number: the chord it began on and
+    // the accidental of its sign.
+    struct OpenTrill {
+        CStemChunk* pStart = nullptr;
+        int nAccidental = 0;
+    };
+    OpenTrill m_openTrills[kLineNumbers];
     // Notes a glissando or slide began on, by number.
     CNoteChunk* m_openGlissandi[kLineNumbers] = {};
     // Events whose notes asked for an arpeggio, with its kind (1 plain, 2
