@@ -6,6 +6,7 @@
 #include "Quavermill4Doc.h"
 
 #include "DocumentFormats.h"
+#include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
@@ -292,6 +293,13 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
     ASSERT_NE(opened.GetScore(), nullptr);
     EXPECT_EQ(opened.GetScore()->GetPartCount(), 1);
     EXPECT_NE(opened.GetTransaction(), nullptr);
+    EXPECT_TRUE(g_messages.empty());
+    // Compressed, the same score opens by its name's extension.
+    ASSERT_TRUE(WriteMusicXmlArchive(Path("flute.mxl").c_str(), good.constData(), size_t(good.size())));
+    CQuavermill4Doc compressed;
+    ASSERT_TRUE(compressed.OnOpenDocument(Path("flute.mxl").c_str()));
+    ASSERT_NE(compressed.GetScore(), nullptr);
+    EXPECT_EQ(compressed.GetScore()->GetPartCount(), 1);
     EXPECT_TRUE(g_messages.empty());
 
     struct Case {
