@@ -227,6 +227,22 @@ TEST(MusicXmlNotations, LyricLinesNamedInsteadOfNumberedAreVersesOfTheirOwn)
     EXPECT_EQ(first, (std::vector<std::string>{"one", "two"}));
     ASSERT_GE(events[1]->GetLyrics().size(), 2u);
     EXPECT_STREQ(events[1]->GetLyrics()[1].Text, "four");
+
+    // Two voices of a staff singing their verse 1 at the same notes (as
+    // 42a of the public suite): each keeps its words, in a line of its own.
+    const auto voiced = [&](const char* pszStep, int nVoice, const char* pszText) {
+        return Note(pszStep, 5, 2, "half", "<voice>" + std::to_string(nVoice) + "</voice>" + lyric("1", pszText));
+    };
+    ImportedScore two(OnePart({"<attributes><divisions>1</divisions></attributes>" + voiced("E", 1, "high")
+                               + voiced("F", 1, "er") + "<backup><duration>4</duration></backup>"
+                               + voiced("C", 2, "low") + voiced("D", 2, "est")}));
+    ASSERT_TRUE(two.Result());
+    std::vector<std::string> words;
+    for (const CVerticalEventChunk* pEvent : two.Events(0, 0)) {
+        for (const LyricSyllable& syllable : pEvent->GetLyrics())
+            words.emplace_back(syllable.Text.GetString());
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"high", "low", "er", "est"}));
 }
 
 TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)

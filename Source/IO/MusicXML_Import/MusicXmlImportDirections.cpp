@@ -589,7 +589,8 @@ bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int nPart,
            != nullptr;
 }
 
-bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry)
+bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, int nVoice, std::vector<LyricRun>* pLyrics,
+                                  StaffEntry* pEntry)
 {
     CString value;
     int nVerse = 0;
@@ -608,6 +609,20 @@ bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<Lyr
     }
     // A verse the event cannot hold is damaged data.
     if (nVerse < 0 || nVerse >= CVerticalEventChunk::kMaxLyricLines)
+        return false;
+    auto found = pEntry->lyricLines.find({nVoice, nVerse});
+    if (found == pEntry->lyricLines.end()) {
+        const auto taken = [pEntry](int nLine) {
+            return std::any_of(pEntry->lyricLines.begin(), pEntry->lyricLines.end(),
+                               [nLine](const auto& line) { return line.second == nLine; });
+        };
+        int nLine = nVerse;
+        while (nLine < CVerticalEventChunk::kMaxLyricLines && taken(nLine))
+            ++nLine;
+        found = pEntry->lyricLines.emplace(std::make_pair(nVoice, nVerse), nLine).first;
+    }
+    nVerse = found->second;
+    if (nVerse >= CVerticalEventChunk::kMaxLyricLines)
         return false;
     LyricRun run;
     run.bSet = true;

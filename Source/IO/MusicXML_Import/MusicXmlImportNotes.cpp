@@ -275,7 +275,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 nNormal = ReadSmallNumber(p->GetText());
         } else if (pChild->IsNamed("lyric")) {
             if (nStaffNumber <= kMaxStavesPerPart)
-                ReadLyric(pChild, &lyrics, CreateStaffEntry(pRecord, nStaffNumber - 1));
+                ReadLyric(pChild, nVoice, &lyrics, CreateStaffEntry(pRecord, nStaffNumber - 1));
         } else if (pChild->IsNamed("instrument")) {
             pChild->GetAttribute("id", &strInstrument);
         }

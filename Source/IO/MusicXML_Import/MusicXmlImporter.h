@@ -76,6 +76,11 @@ public:
         int nPendingFifths = kNoPendingKey;
         // Verses whose extender line is open on this staff.
         std::vector<int> lyricExtensions;
+        // The line each voice's verse takes on the staff: a verse number
+        // that another voice of the staff sings already gets the next free
+        // line (two voices' verse 1 at the same notes would overwrite each
+        // other's syllables in one line).
+        std::map<std::pair<int, int>, int> lyricLines;
     };
     // One verse's syllable of a note (separator ' ' or '-', or '_' for an
     // extender), as read from a lyric element.
@@ -159,8 +164,9 @@ public:
     bool ReadTranspose(const CQVXmlElement* pElement, int nPart);
     bool ReadBarline(const CQVXmlElement* pElement, int nPart, int nMeasure);
     bool ReadNote(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition, CStemChunk** ppStem);
-    // A lyric of a note into its list of verses (index verse - 1).
-    bool ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
+    // A lyric of a note of the voice into its list of verses (index the
+    // line its verse takes on the staff).
+    bool ReadLyric(const CQVXmlElement* pElement, int nVoice, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
     // Gives the event the note's verses, with extenders where a verse's
     // line is open and the note has no syllable of its own.
     void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
