@@ -133,7 +133,8 @@ void RememberScoreFile(const char* lpszPathName)
 const QStringList& ExtensionsOf(int nType)
 {
     static const QStringList kScore{".roz"};
-    static const QStringList kMusicXml{".xml", ".musicxml"};
+    // ".mxl" asks for a compressed file.
+    static const QStringList kMusicXml{".xml", ".musicxml", ".mxl"};
     static const QStringList kMidi{".mid", ".midi"};
     switch (nType) {
     case CQuavermill4Doc::kSaveMusicXml:
