@@ -621,7 +621,7 @@ BOOL CQuavermill4Doc::OpenMidiFile(const char* lpszPathName)
     CString strCaption;
     strCaption.LoadString(IDS_MIDI_OPEN_CAPTION);
     LOG(WARNING) << strCaption.GetString() << " not opened: " << lpszPathName << ": " << strError.GetString();
-    AfxMessageBox(strError, MB_ICONERROR);
+    ReportFileFailure(IDS_FILE_OPEN_FAILED, lpszPathName, strError);
     m_pTransaction.reset();
     return FALSE;
 }

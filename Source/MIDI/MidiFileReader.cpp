@@ -14,7 +14,10 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 
+#include "Base/Logging.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +31,29 @@ constexpr DWORD kMidiFileTagRmid = CMidiFileBuffer::MakeTag("RMID");
 constexpr DWORD kMidiFileTagData = CMidiFileBuffer::MakeTag("data");
 constexpr DWORD kMidiFileTagHeader = CMidiFileBuffer::MakeTag("MThd");
 constexpr DWORD kMidiFileTagTrack = CMidiFileBuffer::MakeTag("MTrk");
+
+// The data bytes of a system common or real-time message that a file may
+// hold by mistake; -1 for the other status bytes (the undefined 0xF4,
+// 0xF5, 0xF9 and 0xFD among them, which stay errors).
+int GetMidiSystemDataLength(BYTE byStatus)
+{
+    switch (byStatus) {
+    case 0xF1:
+    case 0xF3:
+        return 1;
+    case 0xF2:
+        return 2;
+    case 0xF6:
+    case 0xF8:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0xFE:
+        return 0;
+    default:
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -50,8 +76,14 @@ bool CMidiFileReader::Read(CMidi* pMidi)
     ClearError();
     SetReadEnd(-1);
     m_nDataEnd = -1;
-    if ((!m_bPreloaded && !Load()) || GetSize() < 8) {
+    m_skipped = {};
+    if (!m_bPreloaded && !Load()) {
         SetError(IDS_MIDI_FILE_MISSING);
+        return false;
+    }
+    if (GetSize() < 8) {
+        // The file is there; it ends before a chunk header could.
+        SetError(IDS_MIDI_UNEXPECTED_END);
         return false;
     }
     SetCursor(0);
@@ -103,7 +135,26 @@ bool CMidiFileReader::Read(CMidi* pMidi)
         Fail();
         return false;
     }
+    LogSkipped();
     return true;
+}
+
+CString CMidiFileReader::GetSkipped() const
+{
+    QStringList parts;
+    if (m_skipped.nChunks > 0)
+        parts << QCoreApplication::translate("QObject", "chunks of unknown type: %1").arg(m_skipped.nChunks);
+    if (m_skipped.nSystemMessages > 0)
+        parts << QCoreApplication::translate("QObject", "system common or real-time messages: %1")
+                     .arg(m_skipped.nSystemMessages);
+    return CString(parts.join(", "));
+}
+
+void CMidiFileReader::LogSkipped() const
+{
+    const CString strSkipped = GetSkipped();
+    if (!strSkipped.IsEmpty())
+        LOG(INFO) << "Standard MIDI file " << GetFileName().GetString() << ": skipped " << strSkipped.GetString();
 }
 
 bool CMidiFileReader::ReadRiffWrapper(bool* pHandled)
@@ -169,10 +220,8 @@ bool CMidiFileReader::ReadTrackHeaders()
     m_states.reserve(m_fileTracks.size());
     for (CMidiTrack* pTrack : m_fileTracks) {
         DWORD dwLength = 0;
-        if (!ReadChunkHeader(kMidiFileTagTrack, &dwLength)) {
-            SetError(IDS_MIDI_WRONG_TRACK_HEADER);
+        if (!ReadTrackChunkHeader(&dwLength))
             return false;
-        }
         TrackReadState state;
         state.pTrack = pTrack;
         state.nPosition = GetCursor();
@@ -180,6 +229,11 @@ bool CMidiFileReader::ReadTrackHeaders()
         const long long nDeclaredEnd = static_cast<long long>(state.nPosition) + dwLength;
         state.nEnd = int(std::min<long long>(nDeclaredEnd, GetReadEnd()));
         state.bCut = nDeclaredEnd > state.nEnd;
+        if (state.bCut && state.nEnd <= state.nPosition) {
+            // Cut right after the chunk header: not one of its bytes is left.
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
         SetCursor(state.nEnd);
         m_states.push_back(state);
     }
@@ -201,6 +255,38 @@ bool CMidiFileReader::ReadTrackHeaders()
     SetReadEnd(m_nDataEnd);
     SetCursor(nAfter);
     return true;
+}
+
+bool CMidiFileReader::ReadTrackChunkHeader(DWORD* pLength)
+{
+    // Chunks of types the reader does not know are skipped, as the format
+    // asks; a chunk type is four letters, so other bytes are no chunk.
+    for (;;) {
+        if (GetRemaining() < 8) {
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
+        const int nStart = GetCursor();
+        DWORD dwTag = 0;
+        ReadBE32(&dwTag);
+        ReadBE32(pLength);
+        if (dwTag == kMidiFileTagTrack)
+            return true;
+        for (int nShift = 24; nShift >= 0; nShift -= 8) {
+            const BYTE byLetter = BYTE(dwTag >> nShift);
+            if (byLetter < 0x20 || byLetter > 0x7E) {
+                SetCursor(nStart);
+                SetError(IDS_MIDI_WRONG_TRACK_HEADER);
+                return false;
+            }
+        }
+        if (static_cast<long long>(GetCursor()) + *pLength > GetReadEnd()) {
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
+        SetCursor(GetCursor() + int(*pLength));
+        ++m_skipped.nChunks;
+    }
 }
 
 bool CMidiFileReader::ReadTracks()
@@ -285,6 +371,18 @@ bool CMidiFileReader::ReadEvent(TrackReadState* pState)
     }
     if (byStatus == 0xF0 || byStatus == 0xF7)
         return ReadSysExEvent(pState, byStatus);
+    if (const int nData = GetMidiSystemDataLength(byStatus); nData >= 0) {
+        // Song position, song select, tune request, MIDI time code and the
+        // real-time messages belong to a live stream, not to a file; players
+        // pass over them, and so does the reader (the running status stays).
+        if (GetRemaining() < nData) {
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
+        SetCursor(GetCursor() + nData);
+        ++m_skipped.nSystemMessages;
+        return true;
+    }
     if (byStatus == 0xFF) {
         BYTE byType = 0;
         if (!ReadByte(&byType)) {
@@ -330,11 +428,9 @@ bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
         const int nPitch = std::min<int>(bytes[0], 127);
         const int nVelocity = std::min<int>(bytes[1], 127);
         SetCursor(nDataStart + nLength);
-        std::vector<CMidiNote*>& stack = channel.openNotes[size_t(nPitch)];
-        if (stack.empty())
+        CMidiNote* pNote = TakeOpenNote(&channel.openNotes[size_t(nPitch)], pState);
+        if (pNote == nullptr)
             return true;
-        CMidiNote* pNote = stack.back();
-        stack.pop_back();
         return CloseNote(pNote, int(pState->nTime - pNote->GetTime()), nVelocity, pState);
     }
 
@@ -352,11 +448,9 @@ bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
             // Velocity 0: the note-off of the latest note of the pitch.
             const int nPitch = pNote->GetPitch();
             delete pNote;
-            std::vector<CMidiNote*>& stack = channel.openNotes[size_t(nPitch)];
-            if (stack.empty())
+            CMidiNote* pOpen = TakeOpenNote(&channel.openNotes[size_t(nPitch)], pState);
+            if (pOpen == nullptr)
                 return true;
-            CMidiNote* pOpen = stack.back();
-            stack.pop_back();
             return CloseNote(pOpen, int(pState->nTime - pOpen->GetTime()), 64, pState);
         }
         if (!PlaceEvent(pState, pNote))
@@ -547,6 +641,22 @@ CMidiInstrument* CMidiFileReader::GetChannelInstrument(int nChannel)
         channel.pInstrument = pInstrument;
     }
     return channel.pInstrument;
+}
+
+CMidiNote* CMidiFileReader::TakeOpenNote(std::vector<CMidiNote*>* pStack, const TrackReadState* pState)
+{
+    if (pStack->empty())
+        return nullptr;
+    // The latest note of the pitch that this chunk began, so that a file
+    // whose tracks share a channel reads back as it was written (each
+    // note's note-off in its own chunk); only a note-off with none in its
+    // chunk ends the latest of another.
+    auto it = std::find_if(pStack->rbegin(), pStack->rend(),
+                           [pState](const CMidiNote* pNote) { return pNote->GetTrack() == pState->pTrack; });
+    const auto taken = it != pStack->rend() ? std::prev(it.base()) : std::prev(pStack->end());
+    CMidiNote* pNote = *taken;
+    pStack->erase(taken);
+    return pNote;
 }
 
 bool CMidiFileReader::CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState)

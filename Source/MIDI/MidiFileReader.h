@@ -53,6 +53,9 @@ public:
     // and the cursor stands where reading stopped. The model is emptied
     // first and again on every failure after the RIFF wrapper.
     bool Read(CMidi* pMidi);
+    // What a successful read passed over (chunks of unknown types, system
+    // messages inside tracks), for the log; empty when nothing.
+    CString GetSkipped() const;
 
 private:
     struct TrackReadState {
@@ -76,6 +79,9 @@ private:
     bool ReadRiffWrapper(bool* pHandled);
     bool CreateTracks(int nFormat, int nCount);
     bool ReadTrackHeaders();
+    // The next "MTrk" header, past chunks of other types.
+    bool ReadTrackChunkHeader(DWORD* pLength);
+    void LogSkipped() const;
     bool ReadTracks();
     bool ReadEvent(TrackReadState* pState);
     bool ReadChannelEvent(TrackReadState* pState, BYTE byStatus);
@@ -96,6 +102,9 @@ private:
     // off velocity.
     bool CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState);
     bool CloseOpenNotes(TrackReadState* pState);
+    // Takes the open note that a note-off of the chunk ends off the stack;
+    // null when the stack is empty.
+    static CMidiNote* TakeOpenNote(std::vector<CMidiNote*>* pStack, const TrackReadState* pState);
     void Fail();
 
     CMidi* m_pMidi = nullptr;
@@ -105,6 +114,10 @@ private:
     std::array<ChannelReadState, 16> m_channels;
     std::vector<CMidiTrack*> m_fileTracks;
     std::vector<TrackReadState> m_states;
+    struct Skipped {
+        int nChunks = 0;
+        int nSystemMessages = 0;
+    } m_skipped;
 };
 
 } // namespace qv

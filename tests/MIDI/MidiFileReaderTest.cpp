@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -114,16 +115,28 @@ TEST(MidiFileReader, RefusesBadFilesWithTheirMessages)
     SmfBytes manyTracks = SmfFile(2, 96, {kSmfEndOfTrack});
     manyTracks[10] = 0xFF;
     manyTracks[11] = 0xFF;
+    // Cut right after the track chunk's header, which claims 451 bytes
+    // (fuzz/midi_files/corpus/midi-cut-after-track-header.mid).
+    SmfBytes cutAfterTrackHeader = SmfFile(0, 96, {SmfBytes(451, 0)});
+    cutAfterTrackHeader.resize(22);
+    SmfBytes noChunk = SmfFile(0, 96, {kSmfEndOfTrack});
+    noChunk[14] = 0x00; // no letters where a chunk type must stand
     const std::vector<Case> cases = {
-        {"seven bytes", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0}, "MIDI File does not exist."},
+        {"empty", SmfBytes{}, "Unexpected end of MIDI file"},
+        {"seven bytes", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0}, "Unexpected end of MIDI file"},
+        {"cut after the track header", cutAfterTrackHeader, "Unexpected end of MIDI file"},
         {"no header", SmfBytes{'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', 0, 0}, "This is not MIDI file"},
         {"header below 6", shortHeader, "This is not MIDI file"},
         {"division 0", SmfFile(1, 0, {kSmfEndOfTrack}), "This is not MIDI file"},
-        {"other chunk", wrongTrack, "Wrong MIDI track header"},
-        {"65535 tracks", manyTracks, "Wrong MIDI track header"},
+        // A chunk of another type is passed over; the track never comes.
+        {"other chunk only", wrongTrack, "Unexpected end of MIDI file"},
+        {"no chunk", noChunk, "Wrong MIDI track header"},
+        {"65535 tracks", manyTracks, "Unexpected end of MIDI file"},
         {"data byte first", SmfFile(0, 96, {{0x00, 60, 100}}), "Wrong MIDI status byte"},
-        {"system common", SmfFile(0, 96, {{0x00, 0xF1, 0x00}}), "Wrong MIDI status byte"},
-        {"real time", SmfFile(0, 96, {Concat({note, {0x00, 0xFE}, kSmfEndOfTrack})}), "Wrong MIDI status byte"},
+        // Undefined status bytes stay errors.
+        {"undefined 0xF4", SmfFile(0, 96, {{0x00, 0xF4, 0x00}}), "Wrong MIDI status byte"},
+        {"undefined 0xFD", SmfFile(0, 96, {Concat({note, {0x00, 0xFD}, kSmfEndOfTrack})}), "Wrong MIDI status byte"},
+        {"song position cut", SmfFile(0, 96, {{0x00, 0xF2, 0x00}}), "Unexpected end of MIDI file"},
         {"truncated", truncated, "Unexpected end of MIDI file"},
         {"meta past chunk", metaPastChunk, "Unexpected end of MIDI file"},
         {"sysex past chunk", SmfFile(0, 96, {{0x00, 0xF0, 0x10, 0x7E}}), "Unexpected end of MIDI file"},
@@ -311,6 +324,50 @@ TEST(MidiFileReader, NotesAndRunningStatus)
     EXPECT_EQ(heads[3]->GetDuration(), 192);
     EXPECT_EQ(heads[3]->GetTieNext()->GetTime(), 384);
     EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
+}
+
+// What other programs leave in their files is passed over: a chunk of a
+// type the format does not know between two tracks, and the messages of a
+// live stream (song position, clock, start, tune request) inside a track,
+// after which running status goes on.
+TEST(MidiFileReader, UnknownChunksAndStreamMessagesArePassedOver)
+{
+    const SmfBytes control = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    const SmfBytes notes = {
+        0x00, 0x90, 60, 100,        // 60 at 0
+        0x00, 0xF8,                 // clock
+        0x00, 0xFA,                 // start
+        0x10, 0xF2, 0x10, 0x20,     // song position
+        0x20, 62, 90,               // 62 at 48 by running status
+        0x00, 0xF6,                 // tune request
+        0x30, 60, 0,                // 96: ends 60
+        0x30, 0x80, 62, 0,          // 144: ends 62
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    SmfBytes bytes = SmfFile(1, 96, {control});
+    const SmfBytes unknown = SmfChunk("XFIH", {1, 2, 3});
+    bytes.insert(bytes.end(), unknown.begin(), unknown.end());
+    const SmfBytes track = SmfChunk("MTrk", notes);
+    bytes.insert(bytes.end(), track.begin(), track.end());
+    bytes[11] = 2; // two tracks
+
+    CMidiFileReader reader(int(bytes.size()), bytes.data());
+    CMidiInstrumentList instruments;
+    CMidi midi;
+    midi.SetOwnInstrumentList(&instruments);
+    ASSERT_TRUE(reader.Read(&midi)) << reader.GetError().GetString();
+    EXPECT_STREQ(reader.GetSkipped().GetString(),
+                 "chunks of unknown type: 1, system common or real-time messages: 4");
+    std::vector<std::array<int, 3>> read;
+    for (CMidiMeasure* pMeasure = midi.GetPart(0)->GetTrack(1)->GetFirstMeasure(); pMeasure != nullptr;
+         pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+                read.push_back({pNote->GetTime(), pNote->GetPitch(), pNote->GetDuration()});
+        }
+    }
+    EXPECT_EQ(read, (std::vector<std::array<int, 3>>{{0, 60, 96}, {48, 62, 96}}));
+    EXPECT_EQ(midi.GetPart(0)->GetTrackCount(), 2);
 }
 
 TEST(MidiFileReader, ChannelEventsAndInstruments)

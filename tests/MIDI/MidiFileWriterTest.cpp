@@ -214,6 +214,41 @@ TEST(MidiFileWriter, FormatZeroMergesTracksAndTempoIsHeldToThreeBytes)
     EXPECT_EQ(model.Write(0), file);
 }
 
+// Two tracks of one channel whose notes of one pitch overlap, with a text
+// where the first ends: every note-off goes with the note of its own
+// chunk, so that what was read is written back byte for byte, on every
+// save (a note-off closing the latest note of any track moved the notes
+// between the tracks, and the bytes changed from save to save).
+TEST(MidiFileWriter, TracksSharingAChannelAreWrittenAsRead)
+{
+    const WrittenBytes file = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00,
+        'M', 'T', 'r', 'k', 0, 0, 0, 18,
+        0x00, 0x90, 60, 100,
+        0x81, 0x40, 0x80, 60, 100,      // 192
+        0x00, 0xFF, 0x01, 0x01, 'x',    // a text at the note-off's tick
+        0x00, 0xFF, 0x2F, 0x00,
+        'M', 'T', 'r', 'k', 0, 0, 0, 13,
+        0x60, 0x90, 60, 50,             // 96
+        0x81, 0x40, 0x80, 60, 50,       // 288
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    WrittenBytes bytes = file;
+    for (int nSave = 1; nSave <= 2; ++nSave) {
+        SCOPED_TRACE(nSave);
+        CMidiInstrumentList instruments;
+        CMidi midi;
+        midi.SetOwnInstrumentList(&instruments);
+        CMidiFileReader reader(int(bytes.size()), bytes.data());
+        ASSERT_TRUE(reader.Read(&midi));
+        CMidiFileWriter writer(&midi);
+        ASSERT_TRUE(writer.Assemble(MIDI_MODE_PERFORMED));
+        bytes = BufferBytes(writer);
+        EXPECT_EQ(bytes, file);
+    }
+}
+
 TEST(MidiFileWriter, FailedSaveIsReportedAndLeavesTheFile)
 {
     QTemporaryDir folder;

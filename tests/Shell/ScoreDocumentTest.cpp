@@ -609,13 +609,20 @@ TEST_F(ScoreDocumentTest, SaveWritesInPlaceOnlyTheFormatTheFileHolds)
 
 TEST_F(ScoreDocumentTest, AMidiFileIsReadThroughTheDocumentFormats)
 {
-    // The reader's message and the byte it stopped at; the extension is
-    // compared lower-cased. A header that announces a track without one:
+    // The file, the reader's message and the byte it stopped at; the
+    // extension is compared lower-cased. A header that announces a track
+    // the file ends before:
+    const auto refusal = [&](const char* pszName, const char* pszCause) {
+        return "Warning: File open failed\n" + Path(pszName) + "\n" + pszCause;
+    };
     WriteFile(Path("song.MID"), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14));
-    ExpectRefused(Path("song.MID"), "Wrong MIDI track header at position E");
+    ExpectRefused(Path("song.MID"), refusal("song.MID", "Unexpected end of MIDI file at position E"));
+    // A file too short for a header is there, and cut.
+    WriteFile(Path("short.mid"), QByteArray("MThd", 4));
+    ExpectRefused(Path("short.mid"), refusal("short.mid", "Unexpected end of MIDI file at position 0"));
     // A RIFF file of another form has no text of its own.
     WriteFile(Path("sound.rmi"), QByteArray("RIFF\x04\0\0\0WAVEdata\0\0\0\0", 20));
-    ExpectRefused(Path("sound.rmi"), "Error while opening MIDI file at position C");
+    ExpectRefused(Path("sound.rmi"), refusal("sound.rmi", "Error while opening MIDI file at position C"));
     {
         // A file that reads gives a document of its MIDI model, without score.
         WriteFile(Path("tune.mid"), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60"
@@ -640,7 +647,7 @@ TEST_F(ScoreDocumentTest, AMidiFileIsReadThroughTheDocumentFormats)
     } failing;
     CDocumentFormats* pPrevious = CDocumentFormats::Install(&failing);
     WriteFile(Path("song.rmi"), QByteArray("RIFF"));
-    ExpectRefused(Path("song.rmi"), "Error while opening MIDI file at position 2A");
+    ExpectRefused(Path("song.rmi"), refusal("song.rmi", "Error while opening MIDI file at position 2A"));
 
     // One that reads gives a document without a score.
     struct ReadingMidiReader : CDocumentFormats {

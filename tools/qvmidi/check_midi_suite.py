@@ -3,18 +3,20 @@
 
 usage: check_midi_suite.py QVMIDI [--made-here] SUITE_FILE...
 
-For every file given from the public MIDI test suite, `qvmidi dump` must give the
-counts of the table below (taken from python3-mido; the files with status
-bytes 0xF1-0xF6 and 0xF8-0xFE, which the program refuses, by hand), or the
-reader's message. Every file that opens is then written with `qvmidi
-convert` as format 0 and as format 1: midicsv must read both, mido must
-find the same notes and tempo changes, and the file written in the format
-it was read in must read back to the same model. With --made-here a file
-made by mido with tempo changes, time signatures and channel events goes
-the same way, and written files are rendered by the fluidsynth
-command-line program. qvmidi runs its commands in batches (`qvmidi batch`),
-so that a part of the suite starts the program three times, not once for
-every command; leaks and sanitizer reports of any command still fail it.
+For every file given from the public MIDI test suite, `qvmidi events` must
+list the notes (channel, pitch, tick, length, velocity), tempo changes and
+lyrics that python3-mido reads in it, and `qvmidi dump` the counts of the
+table below (taken from mido; the file mido cannot read by hand), or the
+reader's message for a file that mido refuses too. Every file that opens is
+then written with `qvmidi convert` as format 0 and as format 1: midicsv must
+read both, mido must find the same notes, tempo changes and lyrics, and the
+file written in the format it was read in must read back to the same model.
+With --made-here a file made by mido with tempo changes, time signatures,
+lyrics and channel events goes the same way, and written files are
+rendered by the fluidsynth command-line program. qvmidi runs its commands
+in batches (`qvmidi batch`), so that a part of the suite starts the program
+three times, not once for every command; leaks and sanitizer reports of
+any command still fail it.
 """
 import os
 import re
@@ -44,22 +46,25 @@ SUITE = {
     "control-7e-mono-mode-on": (1, 0, 0),
     "control-7f-poly-mode-on": (1, 0, 0),
     "corrupt-file-extra-byte": (1, 8, 0),
-    "empty-file": "MIDI File does not exist.",
+    "empty-file": "Unexpected end of MIDI file",
     "empty": (1, 0, 0),
     "gm2-doggy-78-00-38-4c": (1, 3, 0),
     "gm2-doggy-79-01-7b": (1, 3, 0),
+    # Status bytes that no MIDI message has (0xF4, 0xF5, 0xF9, 0xFD) are
+    # refused, as mido refuses them; the messages of a live stream
+    # (0xF1-0xF3, 0xF6, 0xF8-0xFE) are passed over, as players do.
     "illegal-message-all": WRONG_STATUS,
-    "illegal-message-f1-xx": WRONG_STATUS,
-    "illegal-message-f2-xx-xx": WRONG_STATUS,
-    "illegal-message-f3-xx": WRONG_STATUS,
+    "illegal-message-f1-xx": (1, 8, 0),
+    "illegal-message-f2-xx-xx": (1, 8, 0),
+    "illegal-message-f3-xx": (1, 8, 0),
     "illegal-message-f5": WRONG_STATUS,
-    "illegal-message-f6": WRONG_STATUS,
-    "illegal-message-f8": WRONG_STATUS,
+    "illegal-message-f6": (1, 8, 0),
+    "illegal-message-f8": (1, 8, 0),
     "illegal-message-f9": WRONG_STATUS,
-    "illegal-message-fb": WRONG_STATUS,
-    "illegal-message-fc": WRONG_STATUS,
+    "illegal-message-fb": (1, 8, 0),
+    "illegal-message-fc": (1, 8, 0),
     "illegal-message-fd": WRONG_STATUS,
-    "illegal-message-fe": WRONG_STATUS,
+    "illegal-message-fe": (1, 8, 0),
     "multichannel-chords-0": (1, 24, 0),
     "multichannel-chords-1": (3, 24, 0),
     "multichannel-chords-2": (2, 24, 0),
@@ -158,7 +163,52 @@ def mido_counts(path):
     return midi.type, notes, tempos
 
 
-def check_format(name, fmt, out, counts, render):
+def mido_events(path):
+    """The lines of `qvmidi events` as mido reads the file: each note-off
+    (or note-on of velocity 0) ends the latest open note of its channel and
+    pitch in its own track (of another track when its own has none), the
+    End of Track every note its track left open; events after it are not
+    read."""
+    midi = mido.MidiFile(path, clip=True)
+    lines = []
+    open_notes = {}  # (channel, pitch): [(track, tick, velocity)]
+    for index, track in enumerate(midi.tracks):
+        tick = 0
+        for message in track:
+            tick += message.time
+            if message.type == "end_of_track":
+                break
+            if message.type == "note_on" and message.velocity > 0:
+                open_notes.setdefault((message.channel, message.note), []).append((index, tick, message.velocity))
+            elif message.type in ("note_on", "note_off"):
+                stack = open_notes.get((message.channel, message.note), [])
+                if not stack:
+                    continue
+                own = [i for i, entry in enumerate(stack) if entry[0] == index]
+                _, start, velocity = stack.pop(own[-1] if own else len(stack) - 1)
+                lines.append("note %d %d %d %d %d" % (message.channel, message.note, start, tick - start, velocity))
+            elif message.type == "set_tempo":
+                lines.append("tempo %d %d" % (tick, message.tempo))
+            elif message.type == "lyrics":
+                lines.append("lyric %d %s" % (tick, message.text.encode("latin-1").hex()))
+        for (channel, pitch), stack in open_notes.items():
+            for entry in [e for e in stack if e[0] == index]:
+                lines.append("note %d %d %d %d %d" % (channel, pitch, entry[1], tick - entry[1], entry[2]))
+                stack.remove(entry)
+    return sorted(lines)
+
+
+def compare_events(name, what, mine, theirs):
+    """Fails with the first lines that differ between two event lists."""
+    if mine == theirs:
+        return
+    only_mine = sorted(set(mine) - set(theirs))[:3]
+    only_theirs = sorted(set(theirs) - set(mine))[:3]
+    fail("%s: %s: %d lines beside mido's %d; only ours %s, only mido's %s"
+         % (name, what, len(mine), len(theirs), only_mine, only_theirs))
+
+
+def check_format(name, fmt, out, counts, render, source_events):
     """A file qvmidi wrote as format FMT, read by midicsv and mido (and
     rendered by fluidsynth when RENDER)."""
     csv = run("midicsv", out)
@@ -180,11 +230,34 @@ def check_format(name, fmt, out, counts, render):
     if written != (fmt, counts[1], counts[2]):
         fail("%s: mido reads format %d as (type, notes, tempos) %s, not %s"
              % (name, fmt, written, (fmt, counts[1], counts[2])))
+    if source_events is not None:
+        compare_events(name, "mido's reading of format %d written" % fmt, mido_events(out), source_events)
     if render and os.path.exists(SOUNDFONT):
         raw = out + ".raw"
         synth = run("fluidsynth", "-ni", "-F", raw, "-r", "22050", SOUNDFONT, out)
         if synth.returncode != 0 or not os.path.exists(raw) or os.path.getsize(raw) == 0:
             fail("%s: fluidsynth does not render format %d: %s" % (name, fmt, synth.stderr.strip()[-200:]))
+
+
+def readable_by_mido(path):
+    """mido's events of the file, None when mido cannot read it."""
+    try:
+        return mido_events(path)
+    except Exception:  # mido's own errors are of many kinds
+        return None
+
+
+def check_events(qvmidi, opened):
+    """The notes, tempo changes and lyrics of every opened file as mido reads them."""
+    results = run_batch(qvmidi, [["events", source] for _, source, _, _, _ in opened])
+    for (name, source, _, _, _), (code, out, err) in zip(opened, results):
+        theirs = readable_by_mido(source)
+        if theirs is None:
+            continue
+        if code != 0:
+            fail("%s: events not listed: %s" % (name, err.strip()))
+            continue
+        compare_events(name, "events read", out.splitlines(), theirs)
 
 
 def check_written(qvmidi, opened, folder):
@@ -196,7 +269,8 @@ def check_written(qvmidi, opened, folder):
         for fmt in (0, 1):
             out = os.path.join(folder, "%s-format%d.mid" % (name, fmt))
             commands.append(["convert", "--format", str(fmt), source, out])
-            jobs.append(("format", name, fmt, out, counts, render, None))
+            # The source, whose events mido's reading of the written file must give.
+            jobs.append(("format", name, fmt, out, counts, render, source))
         with open(source, "rb") as stream:
             header = stream.read(10)
         # A format-0 file of several chunks (invalid, 2-tracks-type-0) becomes
@@ -206,14 +280,14 @@ def check_written(qvmidi, opened, folder):
             commands.append(["convert", source, same])
             jobs.append(("same", name, None, same, counts, False, model))
     again = []
-    for (code, _, err), (kind, name, fmt, out, counts, render, model) in zip(run_batch(qvmidi, commands), jobs):
+    for (code, _, err), (kind, name, fmt, out, counts, render, extra) in zip(run_batch(qvmidi, commands), jobs):
         if kind == "format":
             if code != 0:
                 fail("%s: not written as format %d: %s" % (name, fmt, err.strip()))
             else:
-                check_format(name, fmt, out, counts, render)
+                check_format(name, fmt, out, counts, render, readable_by_mido(extra))
         elif code == 0:
-            again.append((name, out, model))
+            again.append((name, out, extra))
     dumps = run_batch(qvmidi, [["dump", out] for _, out, _ in again])
     for (name, _, model), result in zip(again, dumps):
         if parse_dump(result)[0] != model:
@@ -232,6 +306,10 @@ def made_by_mido(folder):
     control.append(mido.MetaMessage("time_signature", numerator=6, denominator=8, time=720))
     control.append(mido.MetaMessage("set_tempo", tempo=16777215, time=240))
     midi.tracks.append(control)
+    words = mido.MidiTrack()
+    for i, syllable in enumerate(["Twin", "kle ", "twin", "kle ", "lit", "tle ", "star\xe9"]):
+        words.append(mido.MetaMessage("lyrics", text=syllable, time=0 if i == 0 else 240))
+    midi.tracks.append(words)
     for channel in (0, 9):
         track = mido.MidiTrack()
         track.append(mido.Message("program_change", channel=channel, program=40, time=0))
@@ -258,7 +336,7 @@ def main():
                 continue
             entries.append((name, source, SUITE[name]))
         if made_here:
-            entries.append(("mido-made", made_by_mido(folder), (3, 24, 3)))
+            entries.append(("mido-made", made_by_mido(folder), (4, 24, 3)))
         opened = []
         dumps = run_batch(qvmidi, [["dump", source] for _, source, _ in entries])
         for (name, source, expected), result in zip(entries, dumps):
@@ -275,6 +353,7 @@ def main():
                 if name == "mido-made":
                     continue
             opened.append((name, source, model, counts, name == "mido-made"))
+        check_events(qvmidi, opened)
         check_written(qvmidi, opened, folder)
     print("%d files, %d failures" % (len(files) + (1 if made_here else 0), len(failures)))
     return 1 if failures else 0

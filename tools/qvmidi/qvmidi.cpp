@@ -8,6 +8,10 @@
 //   qvmidi dump FILE.mid reads a Standard MIDI File as the program opens it
 //                        and prints its model, then its track, note and
 //                        tempo-change counts
+//   qvmidi events FILE.mid
+//                        reads a Standard MIDI File as the program opens it
+//                        and prints its notes (channel, pitch, tick, length,
+//                        velocity), tempo changes and lyrics, sorted
 //   qvmidi convert [--format 0|1] IN.mid OUT.mid
 //                        reads IN and writes its model as a Standard MIDI
 //                        File (in the format read unless one is given)
@@ -53,7 +57,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: qvmidi demo\n       qvmidi score FILE\n       qvmidi dump FILE.mid\n"
+    std::fputs("usage: qvmidi demo\n       qvmidi score FILE\n       qvmidi dump FILE.mid\n       qvmidi events FILE.mid\n"
                "       qvmidi convert [--format 0|1] IN.mid OUT.mid\n       qvmidi batch  (commands from the standard input)\n",
                stderr);
     return 2;
@@ -126,6 +130,8 @@ int RunCommand(const std::vector<std::string>& args)
         return Score(args[1].c_str());
     if (args.size() == 2 && is(0, "dump"))
         return DumpMidiFile(args[1].c_str());
+    if (args.size() == 2 && is(0, "events"))
+        return ListMidiFileEvents(args[1].c_str());
     if (args.size() == 3 && is(0, "convert"))
         return ConvertMidiFile(args[1].c_str(), args[2].c_str(), -1);
     if (args.size() == 5 && is(0, "convert") && is(1, "--format") && (is(2, "0") || is(2, "1")))

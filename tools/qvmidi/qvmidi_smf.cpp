@@ -3,8 +3,10 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -12,7 +14,10 @@
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -65,6 +70,51 @@ int DumpMidiFile(const char* pszPath)
         }
     }
     std::printf("tracks: %d\nnotes: %d\ntempo changes: %d\n", nTracks, nNotes, nTempos);
+    return 0;
+}
+
+int ListMidiFileEvents(const char* pszPath)
+{
+    QvmidiFileModel model;
+    if (!model.Read(pszPath))
+        return 1;
+    // Sorted, so that the order the chunks were merged in does not count.
+    std::vector<std::string> lines;
+    char szLine[128];
+    for (int p = 0; p < model.midi.GetPartCount(); ++p) {
+        const CMidiPart* pPart = model.midi.GetPart(p);
+        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+            for (const CMidiMeasure* pMeasure = pPart->GetTrack(t)->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent)) {
+                        if (pNote->GetTiePrevious() != nullptr)
+                            continue;
+                        const CMidiInstrument* pInstrument = pNote->GetInstrument();
+                        std::snprintf(szLine, sizeof szLine, "note %d %d %d %d %d",
+                                      pInstrument != nullptr ? pInstrument->GetChannel() : -1, pNote->GetPitch(),
+                                      pNote->GetTime(), pNote->GetTotalDuration(MIDI_MODE_PERFORMED),
+                                      pNote->GetVelocity());
+                        lines.emplace_back(szLine);
+                    } else if (const auto* pTempo = dynamic_cast<const CMidiTempo*>(pEvent)) {
+                        std::snprintf(szLine, sizeof szLine, "tempo %d %d", pTempo->GetTime(),
+                                      int(pTempo->GetMicrosecondsPerQuarter()));
+                        lines.emplace_back(szLine);
+                    } else if (const auto* pLyric = dynamic_cast<const CMidiLyricText*>(pEvent)) {
+                        std::string line = "lyric " + std::to_string(pLyric->GetTime()) + " ";
+                        for (const BYTE by : pLyric->GetData()) {
+                            std::snprintf(szLine, sizeof szLine, "%02x", by);
+                            line += szLine;
+                        }
+                        lines.push_back(line);
+                    }
+                }
+            }
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
     return 0;
 }
 
