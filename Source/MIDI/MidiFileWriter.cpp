@@ -2,14 +2,18 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiIterator.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
 #include <queue>
 
 namespace qv {
@@ -64,11 +68,23 @@ bool CMidiFileWriter::Assemble(int nMode)
 
     bool bWritten = true;
     const std::vector<const CMidiTrack*> tracks = GetWrittenTracks();
+    // Each part of a score along its play order, built once for all its
+    // tracks: the file sounds as the score is played.
+    std::map<const CMidiPart*, std::unique_ptr<CPlayOrder>> playOrders;
+    const auto playOrderOf = [&](const CMidiTrack* pTrack) -> const CPlayOrder* {
+        const CMidiPart* pPart = pTrack->GetPart();
+        auto [it, bNew] = playOrders.try_emplace(pPart);
+        if (bNew && pPart != nullptr && pPart->GetScorePart() != nullptr) {
+            it->second = std::make_unique<CPlayOrder>();
+            BuildPlayOrder(pPart->GetScorePart(), it->second.get());
+        }
+        return it->second.get();
+    };
     if (m_pMidi->GetFileFormat() != 0) {
         for (const CMidiTrack* pTrack : tracks) {
             std::vector<TimedEvent> events;
             int nEndTime = -1;
-            CollectEvents(pTrack, &events, &nEndTime);
+            CollectEvents(pTrack, playOrderOf(pTrack), &events, &nEndTime);
             if (!WriteChunk(events, nEndTime)) {
                 bWritten = false;
                 break;
@@ -82,7 +98,7 @@ bool CMidiFileWriter::Assemble(int nMode)
         for (const CMidiTrack* pTrack : tracks) {
             std::vector<TimedEvent> events;
             int nTrackEnd = -1;
-            CollectEvents(pTrack, &events, &nTrackEnd);
+            CollectEvents(pTrack, playOrderOf(pTrack), &events, &nTrackEnd);
             nEndTime = std::max(nEndTime, nTrackEnd);
             const size_t nMiddle = merged.size();
             merged.insert(merged.end(), events.begin(), events.end());
@@ -117,29 +133,101 @@ std::vector<const CMidiTrack*> CMidiFileWriter::GetWrittenTracks() const
     return tracks;
 }
 
-void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, std::vector<TimedEvent>* pEvents, int* pnEndTime) const
+void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* pPlayOrder,
+                                    std::vector<TimedEvent>* pEvents, int* pnEndTime) const
 {
     *pnEndTime = -1;
-    for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
-         pMeasure = pMeasure->GetNext()) {
-        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
-            if (dynamic_cast<const CMidiMetaEOT*>(pEvent) != nullptr) {
-                *pnEndTime = std::max(*pnEndTime, pEvent->GetTimeByMode(m_nMode));
-                continue;
-            }
-            if (!pEvent->IsWritable(m_nMode))
-                continue;
-            // A tied note goes on sounding: its chain's first note was written.
-            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr
-                && pNote->GetTiePrevious() != nullptr)
-                continue;
-            pEvents->push_back({pEvent->GetTimeByMode(m_nMode), pEvent});
+    CMidiTrackIterator iterator(true, const_cast<CMidiTrack*>(pTrack), pPlayOrder, false);
+    iterator.Seek(m_nMode, 0);
+    // The notes (their places in the list) that may still sound when the
+    // play order jumps.
+    std::vector<size_t> sounding;
+    const CMidiSystem* pCurrent = nullptr;
+    const CMidiSystem* pPrevious = nullptr;
+    while (iterator.Next()) {
+        if (iterator.GetSystem() != pCurrent) {
+            pPrevious = pCurrent;
+            pCurrent = iterator.GetSystem();
         }
+        const int nTime = iterator.GetTime(m_nMode);
+        const CMidiTrackEvent* pEvent = iterator.GetCursor().GetEvent();
+        if (pEvent == nullptr) {
+            // A repeat, an ending or a jump: the music a note was tied into
+            // is not what follows now, so whatever still sounds ends here.
+            for (const size_t i : sounding)
+                (*pEvents)[i].nEnd = std::min((*pEvents)[i].nEnd, nTime);
+            sounding.clear();
+            pPrevious = nullptr;
+            continue;
+        }
+        if (dynamic_cast<const CMidiMetaEOT*>(pEvent) != nullptr) {
+            *pnEndTime = std::max(*pnEndTime, nTime);
+            continue;
+        }
+        if (!pEvent->IsWritable(m_nMode))
+            continue;
+        const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+        if (pNote == nullptr) {
+            pEvents->push_back({nTime, pEvent, nTime});
+            continue;
+        }
+        // A tied note goes on sounding the note before it, when that was
+        // what played just before; after a jump it sounds anew.
+        if (const CMidiNote* pTied = pNote->GetTiePrevious(); pTied != nullptr && pTied->GetMeasure() != nullptr) {
+            const CMidiSystem* pTiedSystem = pTied->GetMeasure()->GetSystem();
+            if (pTiedSystem == pCurrent || pTiedSystem == pPrevious)
+                continue;
+        }
+        const CMidiNote* pLast = const_cast<CMidiNote*>(pNote)->GetLastTied();
+        const int nLength = pLast->GetTimeByMode(m_nMode) + pLast->GetDurationByMode(m_nMode)
+                            - pNote->GetTimeByMode(m_nMode);
+        std::erase_if(sounding, [&](size_t i) { return (*pEvents)[i].nEnd <= nTime; });
+        sounding.push_back(pEvents->size());
+        pEvents->push_back({nTime, pEvent, nTime + std::max(0, nLength)});
+    }
+    // A score's track lasts as long as its part is played.
+    if (pPlayOrder != nullptr) {
+        long long nLength = 0;
+        for (int i = 0; i < int(pPlayOrder->size()); ++i) {
+            if (const CMidiSystem* pSystem = MidiSystemAt(*pPlayOrder, i))
+                nLength += pSystem->GetLength();
+        }
+        *pnEndTime = std::max(*pnEndTime, int(std::min<long long>(nLength, INT_MAX)));
     }
     // Measures keep their events in the mode's order; the chunk needs them
     // in time order across measures too.
     std::stable_sort(pEvents->begin(), pEvents->end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.nTime < b.nTime; });
+    DropOverriddenSettings(pEvents);
+}
+
+void CMidiFileWriter::DropOverriddenSettings(std::vector<TimedEvent>* pEvents)
+{
+    // Of the tempo, time and key signatures at one tick only the last of
+    // each kind counts (a score's first bar may carry the model's tempo and
+    // its own mark): the ones before it are not written.
+    const auto settingKind = [](const TimedEvent& timed) {
+        const int nType = timed.pEvent->GetStoredStatus() == 0xFF ? timed.pEvent->GetType() : -1;
+        return nType == 0x51 || nType == 0x58 || nType == 0x59 ? nType : -1;
+    };
+    std::vector<bool> dropped(pEvents->size(), false);
+    for (size_t i = 0; i < pEvents->size(); ++i) {
+        const int nKind = settingKind((*pEvents)[i]);
+        if (nKind < 0)
+            continue;
+        for (size_t j = i + 1; j < pEvents->size() && (*pEvents)[j].nTime == (*pEvents)[i].nTime; ++j) {
+            if (settingKind((*pEvents)[j]) == nKind) {
+                dropped[i] = true;
+                break;
+            }
+        }
+    }
+    size_t nKept = 0;
+    for (size_t i = 0; i < pEvents->size(); ++i) {
+        if (!dropped[i])
+            (*pEvents)[nKept++] = (*pEvents)[i];
+    }
+    pEvents->resize(nKept);
 }
 
 bool CMidiFileWriter::WriteBytes(TrackRecord* pRecord, int nTime, const std::vector<BYTE>& bytes)
@@ -182,12 +270,8 @@ bool CMidiFileWriter::WriteChunk(const std::vector<TimedEvent>& events, int nEnd
         bytes.clear();
         if (!timed.pEvent->Write(&bytes, m_nMode) || !WriteBytes(&record, timed.nTime, bytes))
             return false;
-        if (const auto* pNote = dynamic_cast<const CMidiNote*>(timed.pEvent)) {
-            const CMidiNote* pLast = const_cast<CMidiNote*>(pNote)->GetLastTied();
-            const int nOff = pLast == pNote ? timed.nTime + pNote->GetDurationByMode(m_nMode)
-                                            : pLast->GetTimeByMode(m_nMode) + pLast->GetDurationByMode(m_nMode);
-            pending.push({std::max(nOff, timed.nTime), nOrder++, pNote});
-        }
+        if (const auto* pNote = dynamic_cast<const CMidiNote*>(timed.pEvent))
+            pending.push({std::max(timed.nEnd, timed.nTime), nOrder++, pNote});
     }
     // Every note still sounding ends before the chunk does.
     if (!flushOffs(INT_MAX))

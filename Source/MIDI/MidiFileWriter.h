@@ -2,7 +2,8 @@
 // (every track merged into one chunk) or 1 (the first part's control
 // track, then every other track of every part, one chunk each). The file
 // is assembled in memory and saved in one step through a mirror file, so
-// that a failed write leaves what was on disk.
+// that a failed write leaves what was on disk. A score's model is written
+// as the score is played: repeats, endings and jumps unfolded.
 //
 // Every note written gets its note-off: at the end of its tie chain, and
 // at the latest when its chunk ends; every chunk ends with one End of
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "MIDI/MidiFileBuffer.h"
+#include "Score/PlayOrder.h"
 
 #include <vector>
 
@@ -39,16 +41,21 @@ private:
         int nLastTime = 0;
         int nLength = 0;
     };
-    // An event of a chunk at its absolute time in the mode.
+    // An event of a chunk at its absolute time in the mode; a note with
+    // the time its note-off is due.
     struct TimedEvent {
         int nTime = 0;
         const CMidiTrackEvent* pEvent = nullptr;
+        int nEnd = 0;
     };
 
     std::vector<const CMidiTrack*> GetWrittenTracks() const;
-    // The track's events in play order; *pnEndTime the time of its End of
-    // Track (-1 without one).
-    void CollectEvents(const CMidiTrack* pTrack, std::vector<TimedEvent>* pEvents, int* pnEndTime) const;
+    // The track's events along the play order (the part's systems in order
+    // without one), at the times they are played; *pnEndTime the time of
+    // its End of Track (-1 without one).
+    void CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* pPlayOrder, std::vector<TimedEvent>* pEvents,
+                       int* pnEndTime) const;
+    static void DropOverriddenSettings(std::vector<TimedEvent>* pEvents);
     bool WriteChunk(const std::vector<TimedEvent>& events, int nEndTime);
     bool WriteBytes(TrackRecord* pRecord, int nTime, const std::vector<BYTE>& bytes);
     bool WriteHeader();

@@ -1,0 +1,180 @@
+// A score's Standard MIDI File is what the score sounds like: its repeats,
+// endings and jumps unfolded as playback plays them, every written length
+// kept, its keys and tempo as marked. Scores written here as MusicXML are
+// opened as the program opens them and their files read by python3-mido.
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Quavermill4Doc.h"
+#include "Score/PlayOrder.h"
+#include "Score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+// The notes of a file as mido reads them, in order of their starts:
+// "PITCH@TICK+LENGTH" separated by spaces; then, each on a line of its own,
+// "division N", the tempo changes "tempo TICK MICROSECONDS" and the key
+// signatures "key TICK NAME".
+std::string ReadScoreFileWithMido(const QString& strPath)
+{
+    QProcess process;
+    process.start("/usr/bin/python3",
+                  {"-c",
+                   "import sys, mido\n"
+                   "f = mido.MidiFile(sys.argv[1])\n"
+                   "t = 0; held = {}; notes = []; lines = ['division %d' % f.ticks_per_beat]\n"
+                   "for m in mido.merge_tracks(f.tracks):\n"
+                   "    t += m.time\n"
+                   "    if m.type == 'note_on' and m.velocity > 0:\n"
+                   "        held[(m.channel, m.note)] = t\n"
+                   "    elif m.type in ('note_on', 'note_off') and (m.channel, m.note) in held:\n"
+                   "        start = held.pop((m.channel, m.note))\n"
+                   "        notes.append((start, m.note, t - start))\n"
+                   "    elif m.type == 'set_tempo':\n"
+                   "        lines.append('tempo %d %d' % (t, m.tempo))\n"
+                   "    elif m.type == 'key_signature':\n"
+                   "        lines.append('key %d %s' % (t, m.key))\n"
+                   "print(' '.join('%d@%d+%d' % (n, s, l) for s, n, l in sorted(notes)))\n"
+                   "print('\\n'.join(lines))\n",
+                   strPath});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return "mido failed: " + process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// A one-part MusicXML score of the measures given (their inside, divisions
+// of one quarter).
+QByteArray ScoreXml(const std::string& strMeasures)
+{
+    return QByteArray::fromStdString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Music</part-name>"
+        "</score-part></part-list><part id=\"P1\">" + strMeasures + "</part></score-partwise>\n");
+}
+
+std::string Note(const char* pszStep, int nOctave, int nQuarters, const char* pszType, int nDots = 0)
+{
+    std::string strNote = "<note><pitch><step>" + std::string(pszStep) + "</step><octave>" + std::to_string(nOctave)
+                          + "</octave></pitch><duration>" + std::to_string(nQuarters) + "</duration><type>" + pszType
+                          + "</type>";
+    for (int i = 0; i < nDots; ++i)
+        strNote += "<dot/>";
+    return strNote + "</note>";
+}
+
+const char* const kFirstAttributes = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                                     "<time><beats>4</beats><beat-type>4</beat-type></time>"
+                                     "<clef><sign>G</sign><line>2</line></clef></attributes>";
+
+class MidiScoreFileTest : public ::testing::Test {
+protected:
+    // Opens the score into the document as the program opens a MusicXML file.
+    bool Open(CQuavermill4Doc* pDocument, const QByteArray& xml)
+    {
+        const QString strScore = m_dir.filePath("score.xml");
+        QFile file(strScore);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+            return false;
+        file.close();
+        auto* pScore = new CScore;
+        pDocument->SetScore(pScore);
+        pDocument->CreateTransaction();
+        pScore->SetDocument(pDocument);
+        return ImportMusicXmlFile(pScore, strScore.toStdString().c_str());
+    }
+    // Writes the score's MIDI file as the save does (performed) and reads it.
+    std::string WriteAndRead(const QByteArray& xml, int nFormat = 1)
+    {
+        CQuavermill4Doc document;
+        if (!Open(&document, xml))
+            return "score not imported";
+        document.AttachMidiToScore();
+        if (document.GetMidi() == nullptr)
+            return "no model";
+        document.GetMidi()->SetFileFormat(nFormat);
+        const QString strMidi = m_dir.filePath("score.mid");
+        CMidiFileWriter writer(document.GetMidi());
+        if (!writer.Write(MIDI_MODE_PERFORMED, CString(strMidi.toStdString().c_str())))
+            return "MIDI file not written";
+        return ReadScoreFileWithMido(strMidi);
+    }
+    QTemporaryDir m_dir;
+};
+
+// Bar 1 under a forward repeat, bar 2 its first ending, bar 3 the second
+// (with Fine), bar 4 after it, one whole note each (C, D, E, F); with
+// bDaCapo bar 4 ends with D.C. al Fine.
+std::string RepeatedScoreMeasures(bool bDaCapo)
+{
+    return std::string("<measure number=\"1\">") + kFirstAttributes
+           + "<barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/></barline>"
+           + Note("C", 4, 4, "whole") + "</measure>"
+           + "<measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>"
+           + Note("D", 4, 4, "whole")
+           + "<barline location=\"right\"><bar-style>light-heavy</bar-style><ending number=\"1\" type=\"stop\"/>"
+             "<repeat direction=\"backward\"/></barline></measure>"
+           + "<measure number=\"3\"><barline location=\"left\"><ending number=\"2\" type=\"start\"/></barline>"
+           + Note("E", 4, 4, "whole")
+           + (bDaCapo ? "<direction><direction-type><words>Fine</words></direction-type></direction>" : "")
+           + "<barline location=\"right\"><ending number=\"2\" type=\"discontinue\"/></barline></measure>"
+           + "<measure number=\"4\">" + Note("F", 4, 4, "whole")
+           + (bDaCapo ? "<direction><direction-type><words>D.C. al Fine</words></direction-type></direction>" : "")
+           + "<barline location=\"right\"><bar-style>light-heavy</bar-style></barline></measure>";
+}
+
+TEST_F(MidiScoreFileTest, RepeatsAndEndingsAreWrittenAsTheyArePlayed)
+{
+    // Bars 1, 2, 1, 3, 4: the first ending once, the repeat taken.
+    for (int nFormat : {0, 1}) {
+        SCOPED_TRACE(nFormat);
+        const std::string strRead = WriteAndRead(ScoreXml(RepeatedScoreMeasures(false)), nFormat);
+        EXPECT_EQ(strRead.substr(0, strRead.find('\n')),
+                  "60@0+480 62@480+480 60@960+480 64@1440+480 65@1920+480");
+    }
+}
+
+TEST_F(MidiScoreFileTest, ADaCapoAlFineIsWrittenAlongThePlayOrder)
+{
+    // The file holds one whole note for each bar the play order passes, in
+    // its order, a bar after the other: what playback plays.
+    CQuavermill4Doc document;
+    ASSERT_TRUE(Open(&document, ScoreXml(RepeatedScoreMeasures(true))));
+    CPlayOrder order;
+    BuildPlayOrder(document.GetScore()->GetPart(0), &order);
+    const int kPitches[] = {60, 62, 64, 65};
+    std::string strExpected;
+    for (size_t i = 0; i < order.size(); ++i)
+        strExpected += (i == 0 ? "" : " ") + std::to_string(kPitches[order[i].nIndex]) + "@"
+                       + std::to_string(480 * i) + "+480";
+    ASSERT_GT(order.size(), 5u) << "the D.C. is taken";
+    EXPECT_EQ(order.back().nIndex, 2) << "and the piece ends at Fine";
+    const std::string strRead = WriteAndRead(ScoreXml(RepeatedScoreMeasures(true)));
+    EXPECT_EQ(strRead.substr(0, strRead.find('\n')), strExpected);
+}
+
+TEST_F(MidiScoreFileTest, KeyChangesAndOneTempoOfEachKindAtATick)
+{
+    // C major, then two sharps from bar 2; one tempo at the start.
+    const std::string strMeasures = std::string("<measure number=\"1\">") + kFirstAttributes
+                                    + Note("C", 4, 4, "whole") + "</measure><measure number=\"2\">"
+                                    + "<attributes><key><fifths>2</fifths></key></attributes>"
+                                    + Note("D", 4, 4, "whole") + "</measure>";
+    for (int nFormat : {0, 1}) {
+        SCOPED_TRACE(nFormat);
+        const std::string strRead = WriteAndRead(ScoreXml(strMeasures), nFormat);
+        EXPECT_EQ(strRead, "60@0+480 62@480+480\ndivision 120\ntempo 0 600000\nkey 0 C\nkey 480 D");
+    }
+}
+
+} // namespace
+} // namespace qv
