@@ -9,6 +9,7 @@
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
+#include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
@@ -141,7 +142,8 @@ bool CDocumentFormats::RenderAudio(CQuavermill4Doc* pDocument, const CString& st
 
 bool CDocumentFormats::EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio&)
 {
-    return EncodeAudioFileAsMp3(strWavPath, strMp3Path);
+    // The name's extension says which file: MP3, WAV or FLAC.
+    return EncodeRenderedAudio(strWavPath, strMp3Path, AudioExportKindOfPath(strMp3Path));
 }
 
 CDocumentFormats& CDocumentFormats::Current()

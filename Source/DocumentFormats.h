@@ -45,8 +45,9 @@ public:
     // WAV from the plug-in device) on a progress task; false, and no file,
     // when that fails or is cancelled.
     virtual bool RenderAudio(CQuavermill4Doc* pDocument, const CString& strWavPath, RenderedAudio* pRendered);
-    // Encodes a rendered file into an MP3 file on a progress task; false, and
-    // no file, when that fails or is cancelled.
+    // Encodes a rendered file into an MP3, WAV or FLAC file (by the output's
+    // extension, MP3 for any other) on a progress task; false, and no file,
+    // when that fails or is cancelled.
     virtual bool EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio& rendered);
 
     // The formats in use.

@@ -136,7 +136,7 @@ MenuItems MenuBarScore()
         Sub("&File",
             {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
              Item(57604, "Save &As..."), Item(32925, "Save as MusicXML..."), Item(34106, "Save as PDF..."),
-             Item(64719, "Save as MP3..."), Item(32899, "Task Window..."), Separator(), ScanSubMenu(),
+             Item(64719, "Save as Audio (MP3, WAV, FLAC)..."), Item(32899, "Task Window..."), Separator(), ScanSubMenu(),
              Item(32863, "&Recognize..."), Separator(), Item(32818, "&Page Setup..."), Item(57607, "&Print..."),
              Item(34109, "Print Preview"), Separator(), Item(57616, "Recent ROZ Files"), Separator(),
              Item(57665, "Quit Quavermill 64")}),
@@ -236,8 +236,9 @@ MenuItems MenuBarMidi()
 {
     return {
         Sub("&File", {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-                      Item(57604, "Save &As..."), Item(32899, "Task Window..."), Separator(),
-                      Item(57616, "Recent ROZ Files"), Separator(), Item(57665, "Quit Quavermill 64")}),
+                      Item(57604, "Save &As..."), Item(32890, "Convert MIDI to &ROZ..."),
+                      Item(32899, "Task Window..."), Separator(), Item(57616, "Recent ROZ Files"), Separator(),
+                      Item(57665, "Quit Quavermill 64")}),
         Sub("&Edit",
             {Item(57643, "&Undo"), Item(57644, "&Redo"), Separator(), Item(22458, "S&elect..."),
              Item(57642, "Select A&ll"), Item(57635, "Cu&t"), Item(57634, "&Copy"), Item(57637, "&Paste"),
@@ -265,7 +266,8 @@ MenuItems MenuBarKaraoke()
 {
     return {
         Sub("&File", {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-                      Item(57604, "Save &As..."), Item(64719, "Save as MP3..."), Item(32899, "Task Window..."),
+                      Item(57604, "Save &As..."), Item(64719, "Save as Audio (MP3, WAV, FLAC)..."),
+                      Item(32899, "Task Window..."),
                       Separator(), Item(57616, "Recent ROZ Files"), Separator(),
                       Item(57665, "Quit Quavermill 64")}),
         MidiViewMenu({Item(22400, "Sync&hronize"), Separator()}),

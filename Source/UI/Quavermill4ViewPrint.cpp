@@ -5,6 +5,7 @@
 #include "UI/Quavermill4View.h"
 
 #include "DocumentFormats.h"
+#include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
@@ -226,10 +227,20 @@ void CQuavermill4View::ExportMp3()
     const CString& strPath = pDocument->GetPathName();
     const CString strOffered = !strPath.IsEmpty() ? ScoreViewReplaceExtension(strPath, ".mp3")
                                                   : pDocument->GetDefaultSaveName(strPath, "mp3");
-    const QString strTarget =
-        QVQtFileDialog::GetSaveFileName(FILE_FILTER_MP3, FILE_FILTER_MP3, strOffered.ToQString(), nullptr);
+    int nChosen = FILE_FILTER_MP3;
+    QString strTarget = QVQtFileDialog::GetSaveFileName(FILE_FILTER_MP3 | FILE_FILTER_WAV | FILE_FILTER_FLAC,
+                                                        FILE_FILTER_MP3, strOffered.ToQString(), &nChosen);
     if (strTarget.isEmpty())
         return;
+    // The name's extension says what is written; a name without one of the
+    // three gets the chosen filter's.
+    const QString strSuffix = QFileInfo(strTarget).suffix().toLower();
+    if (strSuffix != "mp3" && strSuffix != "wav" && strSuffix != "flac")
+        strTarget += nChosen == FILE_FILTER_WAV ? ".wav" : nChosen == FILE_FILTER_FLAC ? ".flac" : ".mp3";
+    const AudioExportKind kind = AudioExportKindOfPath(CString(strTarget.toUtf8().constData()));
+    const CString strFailed(kind == AudioExportKind::kWav    ? "Exporting to WAV failed"
+                            : kind == AudioExportKind::kFlac ? "Exporting to FLAC failed"
+                                                             : kScoreViewMp3Failed);
 
     // The rendering goes to a file of our own, made exclusively in the
     // temporary folder and removed whatever happens.
@@ -239,17 +250,18 @@ void CQuavermill4View::ExportMp3()
     const CString strRendered(QFile::encodeName(renderedFile.fileName()).constData());
     CDocumentFormats::RenderedAudio rendered;
     if (!bMade || !formats.RenderAudio(pDocument, strRendered, &rendered)) {
-        AfxMessageBox(kScoreViewMp3Failed, 0);
+        AfxMessageBox(strFailed, 0);
         return;
     }
-    // The encoding goes to a name of its own beside the target, which takes
-    // the target's name only once it is whole.
-    const QString strPartial = QFileInfo(strTarget).absolutePath() + "/." + QFileInfo(strTarget).fileName() + ".partial";
-    const bool bEncoded = formats.EncodeMp3(strRendered, CString(strPartial), rendered);
+    // The encoding goes to a name of its own beside the target (with the
+    // target's extension, which says what to write), which takes the
+    // target's name only once it is whole.
+    const QString strPartial = QFileInfo(strTarget).absolutePath() + "/.partial-" + QFileInfo(strTarget).fileName();
+    const bool bEncoded = formats.EncodeMp3(strRendered, CString(strPartial.toUtf8().constData()), rendered);
     if (!bEncoded
         || std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) != 0) {
         QFile::remove(strPartial);
-        AfxMessageBox(kScoreViewMp3Failed, 0);
+        AfxMessageBox(strFailed, 0);
     }
 }
 

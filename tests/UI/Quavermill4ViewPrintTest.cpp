@@ -485,7 +485,8 @@ TEST_F(ScoreViewPrintTest, Mp3ExportLeavesNoFileWhenItCannotRenderOrEncode)
         EXPECT_FALSE(QFile::exists(sound.m_strRendered)) << "the rendering stayed in the temporary folder";
     }
     EXPECT_EQ(m_requests.back().startPath, m_dir.filePath("sonatina.mp3"));
-    EXPECT_EQ(m_requests.back().filter, "MPEG Audio Layer 3 (*.mp3)");
+    EXPECT_EQ(m_requests.back().filter, "MPEG Audio Layer 3 (*.mp3);;Waveform Audio (*.wav);;"
+                                        "Free Lossless Audio Codec (*.flac)");
     CDocumentFormats::Install(pPrevious);
 
     // An empty answer ends the command silently.

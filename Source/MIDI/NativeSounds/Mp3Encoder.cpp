@@ -102,7 +102,9 @@ bool CMp3Encoder::Configure()
     if (m_pLame == nullptr)
         return false;
     const int nBitrate = StoredInt(kPropMp3Bitrate);
-    m_nBitrate = nBitrate == 0 ? 192 : nBitrate == 1 ? 224 : nBitrate == 2 ? 256 : 64;
+    // Without a stored setting (or with one from a damaged file) the export
+    // keeps the quality music needs: 192 kbit/s, at the rendering's rate.
+    m_nBitrate = nBitrate == 1 ? 224 : nBitrate == 2 ? 256 : 192;
     const int nMode = StoredInt(kPropMp3ChannelMode);
     m_nMode = nMode == 0 ? MONO : nMode == 2 ? JOINT_STEREO : STEREO;
     const int nQuality = StoredInt(kPropMp3Quality);
@@ -115,6 +117,7 @@ bool CMp3Encoder::Configure()
     VLOG(1) << "    quality: " << m_nQuality;
     lame_set_num_channels(m_pLame, 2);
     lame_set_in_samplerate(m_pLame, 44100);
+    lame_set_out_samplerate(m_pLame, 44100);
     lame_set_brate(m_pLame, m_nBitrate);
     lame_set_mode(m_pLame, MPEG_mode(m_nMode));
     lame_set_quality(m_pLame, m_nQuality);

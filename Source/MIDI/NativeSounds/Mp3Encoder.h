@@ -30,8 +30,8 @@ public:
     CMp3Encoder& operator=(const CMp3Encoder&) = delete;
     ~CMp3Encoder();
 
-    // Two channels at 44100 Hz with the stored bit rate (0 -> 192, 1 -> 224,
-    // 2 -> 256 kbit/s, else 64), mode (0 mono, 2 joint stereo, else stereo)
+    // Two channels at 44100 Hz in and out with the stored bit rate (1 -> 224,
+    // 2 -> 256 kbit/s, else 192), mode (0 mono, 2 joint stereo, else stereo)
     // and quality (0 -> 7, 2 -> 2, else 5); FALSE when LAME refuses them.
     bool Configure();
     // Encodes the input from the data start into the output, then LAME's

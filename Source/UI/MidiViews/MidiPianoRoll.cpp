@@ -178,6 +178,21 @@ CMidiPianoRoll::~CMidiPianoRoll()
 
 // ---------------------------------------------------------------- track
 
+namespace {
+
+bool PianoRollTrackHasNotes(const CMidiTrack* pTrack)
+{
+    for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (dynamic_cast<const CMidiNote*>(pEvent) != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 CMidiMeasure* CMidiPianoRoll::GetRowMeasure(CMidiSystem* pSystem, int /*nRow*/) const
 {
     return m_pTrack != nullptr && pSystem != nullptr ? pSystem->GetTrackMeasure(m_pTrack) : nullptr;
@@ -189,10 +204,19 @@ void CMidiPianoRoll::SetPart(CMidiPart* pPart)
     CMidiViewBase::SetPart(pPart);
     CMidiTrack* pTrack = nullptr;
     if (pPart != nullptr && pPart->GetTrackCount() > 0) {
-        // In format 1 a part's first track is its control track.
+        // The first track that has notes (a karaoke file's words come
+        // first), the control track, which holds the tempo and the
+        // signatures, only when no other one has; without any, the first
+        // after the control track in format 1.
+        for (int i = 1; i <= pPart->GetTrackCount() && pTrack == nullptr; ++i) {
+            CMidiTrack* pCandidate = pPart->GetTrack(i % pPart->GetTrackCount());
+            if (PianoRollTrackHasNotes(pCandidate))
+                pTrack = pCandidate;
+        }
         const CMidi* pMidi = GetMidi();
         const bool bFormat0 = pMidi != nullptr && pMidi->GetFileFormat() == 0;
-        pTrack = pPart->GetTrack(bFormat0 ? 0 : 1);
+        if (pTrack == nullptr)
+            pTrack = pPart->GetTrack(bFormat0 ? 0 : std::min(1, pPart->GetTrackCount() - 1));
     }
     SetTrack(pTrack);
 }

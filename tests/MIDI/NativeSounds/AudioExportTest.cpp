@@ -182,8 +182,8 @@ TEST_F(AudioExportTest, TheEncoderTakesTheStoredSettingsOrItsDefaults)
         int nKbps, nLameMode, nLameQuality;
     };
     const PropertyId ids[] = {8369, 8368, 8370};
-    for (const Case& test : {Case{-1, -1, -1, 64, 0, 5}, Case{0, 0, 0, 192, 3, 7}, Case{1, 2, 2, 224, 1, 2},
-                             Case{2, 1, 1, 256, 0, 5}, Case{7, 9, 9, 64, 0, 5}}) {
+    for (const Case& test : {Case{-1, -1, -1, 192, 0, 5}, Case{0, 0, 0, 192, 3, 7}, Case{1, 2, 2, 224, 1, 2},
+                             Case{2, 1, 1, 256, 0, 5}, Case{7, 9, 9, 192, 0, 5}}) {
         const int values[] = {test.nBitrate, test.nMode, test.nQuality};
         for (int i = 0; i < 3; ++i) {
             if (values[i] >= 0 && GetOwnerSet()->FindItem(ids[i]) == nullptr)

@@ -14,7 +14,11 @@
 // With --mp3 each run also encodes its rendering as MP3, ours through the
 // program's encoder (its default settings), the command line's through the
 // lame program with the same bit rate, mode and quality: the audio export
-// beside "fluidsynth -F" and "lame".
+// beside "fluidsynth -F" and "lame". With --wav or --flac each run also writes
+// its rendering as a 16-bit WAV or FLAC file, ours through the program's
+// export (libsndfile) after the raw rendering, the command line's by
+// "fluidsynth -T wav" or "-T flac" straight from the MIDI file; the samples
+// of the two files are compared.
 // Exit status 0 when both rendered, 1 otherwise, 2 for a wrong command line.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "MIDI/Midi.h"
@@ -22,6 +26,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/NativeSounds/FluidSynthRenderPlayer.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
+#include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Quavermill4Doc.h"
 #include "Score/RozStream.h"
@@ -31,6 +36,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +65,32 @@ std::string& Mp3Path(bool bOurs)
     return s_paths[bOurs ? 1 : 0];
 }
 
+// "wav" or "flac" with --wav or --flac, else empty.
+std::string& SoundFileType()
+{
+    static std::string s_type;
+    return s_type;
+}
+
+// The sound file beside a raw one (ours or the command line's).
+std::string SoundFilePath(const std::string& strRaw)
+{
+    return strRaw.substr(0, strRaw.size() - 3) + SoundFileType();
+}
+
+// The frames of a sound file as libsndfile reads them; empty when it does not.
+std::vector<short> SoundFileFrames(const std::string& strPath)
+{
+    SF_INFO info{};
+    SNDFILE* pFile = sf_open(strPath.c_str(), SFM_READ, &info);
+    if (pFile == nullptr)
+        return {};
+    std::vector<short> frames(size_t(info.frames) * size_t(info.channels));
+    frames.resize(size_t(sf_readf_short(pFile, frames.data(), info.frames)) * size_t(info.channels));
+    sf_close(pFile);
+    return frames;
+}
+
 double ElapsedMs(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -73,6 +106,10 @@ RenderRun RenderOurs(const std::string& strSoundfont, const std::string& strMidi
     }
     player.Stop();
     player.Finish();
+    if (!SoundFileType().empty()
+        && !EncodeAudioFileAsSoundFile(nullptr, CString(strOut.c_str()), CString(SoundFilePath(strOut).c_str()),
+                                       SoundFileType() == "flac" ? AudioExportKind::kFlac : AudioExportKind::kWav))
+        return {};
     if (!Mp3Path(true).empty()) {
         CMp3Encoder encoder(true);
         if (!encoder.Configure() ||
@@ -90,10 +127,16 @@ RenderRun RenderCli(const std::string& strSoundfont, const std::string& strMidi,
 {
     const auto start = std::chrono::steady_clock::now();
     QProcess process;
-    process.start("fluidsynth", {"-ni", "-F", QString::fromStdString(strOut), "-T", "raw",
+    const bool bSoundFile = !SoundFileType().empty();
+    process.start("fluidsynth", {"-ni", "-F", QString::fromStdString(bSoundFile ? SoundFilePath(strOut) : strOut), "-T",
+                                 QString::fromStdString(bSoundFile ? SoundFileType() : "raw"),
                                  QString::fromStdString(strSoundfont), QString::fromStdString(strMidi)});
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return {};
+    if (bSoundFile) {
+        // The rendering's length counts in frames of the file written.
+        return RenderRun{ElapsedMs(start), qint64(SoundFileFrames(SoundFilePath(strOut)).size()) * 2};
+    }
     if (!Mp3Path(false).empty()) {
         // The settings of the program's encoder without stored ones.
         CMp3Encoder encoder(true);
@@ -328,11 +371,14 @@ int main(int argc, char** argv)
             dSeconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--mp3") == 0)
             bMp3 = true;
+        else if (std::strcmp(argv[i], "--wav") == 0 || std::strcmp(argv[i], "--flac") == 0)
+            SoundFileType() = argv[i] + 2;
         else
             args.push_back(argv[i]);
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench_fluidsynth_render [--repeats N] [--seconds S] [--mp3] SOUNDFONT FILE.mid|SCORE\n");
+        std::fprintf(stderr, "usage: bench_fluidsynth_render [--repeats N] [--seconds S] [--mp3|--wav|--flac] SOUNDFONT "
+                             "FILE.mid|SCORE\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -374,8 +420,16 @@ int main(int argc, char** argv)
         cliSpeeds.push_back(Speed(cli[i]));
     }
     QFile oursFile(QString::fromStdString(strOurs)), cliFile(QString::fromStdString(strCli));
-    const bool bSame = oursFile.open(QIODevice::ReadOnly) && cliFile.open(QIODevice::ReadOnly) &&
-                       cliFile.readAll().startsWith(oursFile.readAll());
+    bool bSame = false;
+    if (!SoundFileType().empty()) {
+        const std::vector<short> oursFrames = SoundFileFrames(SoundFilePath(strOurs));
+        const std::vector<short> cliFrames = SoundFileFrames(SoundFilePath(strCli));
+        bSame = !oursFrames.empty() && cliFrames.size() >= oursFrames.size()
+                && std::equal(oursFrames.begin(), oursFrames.end(), cliFrames.begin());
+    } else {
+        bSame = oursFile.open(QIODevice::ReadOnly) && cliFile.open(QIODevice::ReadOnly) &&
+                cliFile.readAll().startsWith(oursFile.readAll());
+    }
     const double dWarmOurs = Median(ourSpeeds), dWarmCli = Median(cliSpeeds);
     std::printf("%s: audio %.1f s (ours) / %.1f s (command line)\n", args[1].c_str(),
                 double(ours[0].nBytes) / (44100.0 * 4), double(cli[0].nBytes) / (44100.0 * 4));
@@ -389,5 +443,9 @@ int main(int argc, char** argv)
     if (bMp3)
         std::printf("  MP3 (rendering and encoding timed together): ours %lld bytes, lame %lld bytes\n",
                     (long long)ours[0].nMp3Bytes, (long long)cli[0].nMp3Bytes);
+    if (!SoundFileType().empty())
+        std::printf("  %s (rendering and writing timed together): ours %lld bytes, fluidsynth %lld bytes\n",
+                    SoundFileType().c_str(), (long long)QFile(QString::fromStdString(SoundFilePath(strOurs))).size(),
+                    (long long)QFile(QString::fromStdString(SoundFilePath(strCli))).size());
     return 0;
 }

@@ -539,6 +539,28 @@ TEST_F(MidiPianoRollWindowTest, ADoubleClickOnANoteOpensItInTheEventDialog)
     EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
 }
 
+// A karaoke file keeps its words in the track after the control track:
+// the piano roll opens on the first track that has notes.
+TEST_F(MidiPianoRollWindowTest, AMidiFileOpensOnItsFirstTrackWithNotes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.filePath("karaoke.mid");
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("MThd\0\0\0\x06\0\x01\0\x03\0\x60"
+                          "MTrk\0\0\0\x04\0\xFF\x2F\0"
+                          "MTrk\0\0\0\x10\0\xFF\x05\x02La\x60\xFF\x05\x02la\0\xFF\x2F\0"
+                          "MTrk\0\0\0\x0C\0\x90\x3C\x40\x60\x80\x3C\0\0\xFF\x2F\0",
+                          14 + 12 + 24 + 20));
+    file.close();
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, strPath.toStdString());
+    ASSERT_NE(window.pView, nullptr);
+    ASSERT_NE(window.pView->GetTrack(), nullptr);
+    EXPECT_EQ(window.pView->GetTrack()->GetIndex(), 2);
+    EXPECT_EQ(PianoRollTrackNotes(window.pView->GetTrack()).size(), 1u);
+}
+
 TEST_F(MidiPianoRollWindowTest, MovingANoteOfAMidiFileIsOneStepThatUndoTakesBack)
 {
     const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";

@@ -35,6 +35,8 @@ enum FileFilterBit : int {
     FILE_FILTER_MP3 = 0x20000,
     FILE_FILTER_PDF = 0x40000,
     FILE_FILTER_SOUNDFONT = 0x80000,
+    FILE_FILTER_WAV = 0x100000,
+    FILE_FILTER_FLAC = 0x200000,
 };
 
 // The filters whose bits are in nMask, in table order, joined by ";;";
