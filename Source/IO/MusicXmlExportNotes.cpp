@@ -299,16 +299,18 @@ void CMusicXmlExporter::WriteBeams(CXmlWriter* pWriter, CStemChunk* pChord)
     const CDurationChunk* pNext = pBeam->GetNextStem(pChord);
     const int nPrevious = pPrevious != nullptr ? pPrevious->GetDurationCode() - 4 : 0;
     const int nNext = pNext != nullptr ? pNext->GetDurationCode() - 4 : 0;
-    const int L1 = pPrevious != nullptr ? std::min(b, nPrevious) : 0;
-    const int R1 = pNext != nullptr ? std::min(b, nNext) : 0;
+    // A break of the secondary lines caps what joins two neighbours.
+    const auto capped = [](int nShared, const CDurationChunk* pRight) {
+        return pRight->GetBeamBreak() > 0 ? std::min(nShared, pRight->GetBeamBreak()) : nShared;
+    };
+    const int L1 = pPrevious != nullptr ? capped(std::min(b, nPrevious), pChord) : 0;
+    const int R1 = pNext != nullptr ? capped(std::min(b, nNext), pNext) : 0;
     int L0 = L1;
     int R0 = R1;
-    const bool bPreviousFewer = pPrevious == nullptr || nPrevious < b;
-    const bool bNextFewer = pNext == nullptr || nNext < b;
-    if (bPreviousFewer && bNextFewer) {
+    if (L1 < b && R1 < b) {
         const int nHook = pChord->GetHookRight();
-        L0 = pPrevious != nullptr ? (nHook != 0 ? nPrevious : b) : 0;
-        R0 = pNext != nullptr ? (nHook == 1 ? b : nNext) : 0;
+        L0 = pPrevious != nullptr ? (nHook != 0 ? L1 : b) : 0;
+        R0 = pNext != nullptr ? (nHook == 1 ? b : R1) : 0;
     }
     const int nLevels = std::max({L1, R1, L0, R0});
     for (int i = 0; i < 6 && i < nLevels; ++i) {

@@ -831,9 +831,20 @@ void CBeamChunk::BuildStemRecords(const CDurationChunk* pPrevious, const CDurati
         m_records[i].X = pStem->GetX(-1);
         m_records[i].HookLeft = pStem->GetHookRight() == 0 ? 1 : 0;
     }
+    // The lines between two neighbours: those both note values have, at
+    // most the chord's break allows (a secondary beam broken there).
+    const auto joined = [](const BeamStemRecord& left, const BeamStemRecord& right, const CDurationChunk* pRight) {
+        const int shared = std::min(left.Levels, right.Levels);
+        const int cap = pRight->GetBeamBreak();
+        return cap > 0 ? std::min(shared, cap) : shared;
+    };
+    for (size_t i = 1; i <= n; ++i)
+        m_records[i].JoinedLeft = joined(m_records[i - 1], m_records[i], m_stems[i - 1]);
+    if (pNext != nullptr)
+        m_records[n + 1].JoinedLeft = joined(m_records[n], m_records[n + 1], pNext);
     for (size_t i = 1; i <= n; ++i) {
-        m_records[i].LeftLevels = std::min(m_records[i - 1].Levels, m_records[i].Levels);
-        m_records[i].RightLevels = std::min(m_records[i + 1].Levels, m_records[i].Levels);
+        m_records[i].LeftLevels = m_records[i].JoinedLeft;
+        m_records[i].RightLevels = m_records[i + 1].JoinedLeft;
     }
     for (size_t i = 1; i <= n; ++i) {
         BeamStemRecord& record = m_records[i];

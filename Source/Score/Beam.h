@@ -22,6 +22,9 @@ struct BeamStemRecord {
     int RightLevels = 0;
     int Levels = 0;
     BYTE HookLeft = 0;
+    // The lines that run on to the stem before: as many as both have,
+    // unless the file broke the beam's secondary lines there.
+    int JoinedLeft = 0;
 };
 
 class CBeamChunk;

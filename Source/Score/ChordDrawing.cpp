@@ -255,19 +255,18 @@ void CBeamChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         // Full bars to the next stem of the piece, or on towards the piece's
         // end when the beam goes on into the next measure.
         const BeamStemRecord& next = m_records[i + 1];
-        const int shared = std::min(record.Levels, next.Levels);
+        const int shared = next.JoinedLeft;
         if (i < n)
             bars(0, shared, x, stemX(m_stems[i]));
         else if (next.Levels > 0)
             bars(0, shared, x, segmentEnd);
         if (i == 1 && m_records[0].Levels > 0)
-            bars(0, std::min(record.Levels, m_records[0].Levels), segmentStart, x);
-        // Stubs: the levels this chord has beyond its neighbour on a side.
-        const int sharedLeft = std::min(record.Levels, m_records[i - 1].Levels);
+            bars(0, record.JoinedLeft, segmentStart, x);
+        // Stubs: the levels this chord has beyond what joins it to a side.
         if (record.RightLevels > shared)
             bars(shared, record.RightLevels, x, x + head);
-        if (record.LeftLevels > sharedLeft)
-            bars(sharedLeft, record.LeftLevels, x - head, x);
+        if (record.LeftLevels > record.JoinedLeft)
+            bars(record.JoinedLeft, record.LeftLevels, x - head, x);
     }
     pContext->PopColor(1);
 }

@@ -41,6 +41,9 @@ inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
 inline constexpr int IDS_UNDO_DELETE_ARTICULATION = 44042;
 // The chord's parameter that says on which side extra beam lines hook.
 inline constexpr int PARAM_HOOK_RIGHT = 5;
+// The chord's parameter that caps the beam lines it shares with the stem
+// before it in its beam (a break of the secondary lines), 0 for no cap.
+inline constexpr int PARAM_BEAM_BREAK = 9;
 
 // Drag handles of the duration chunks: a chord's stem tip, and the vertical
 // place of a rest or note head.
@@ -184,6 +187,10 @@ public:
     signed char GetFermata() const { return m_nFermata; }
     BYTE GetFermataValue() const { return m_nFermataValue; }
     int GetHookRight() const { return m_nHookRight; }
+    // At most this many beam lines join the chunk to the stem before it in
+    // its beam (the file broke the others there); 0 for as many as both
+    // note values have.
+    int GetBeamBreak() const { return m_nBeamBreak; }
     int GetXOffset() const { return m_nXOffset; }
     void SetXOffset(int nOffset) { m_nXOffset = nOffset; }
     void SetRecogRect(const CSubRecord& rect) { m_recogRect = rect; }
@@ -241,6 +248,7 @@ protected:
     CLongChunkData* m_pBeam = nullptr;
     CLongChunk* m_pBeamPiece = nullptr;
     int m_nHookRight = 1;
+    int m_nBeamBreak = 0;
     int m_nVoice = -1;
     int m_nPermanentVoice = -1;
     int m_nDots;

@@ -114,9 +114,12 @@ void CStemChunk::Read(CRozReader* pReader)
     m_articulations.Read(pReader);
     pReader->ReadRaw(&m_nStemHeight, 4);
     if (pReader->GetVersion() >= kHookRightVersion) {
+        // The byte's high half holds the break of the beam lines before
+        // the chord (0 in files from before breaks were kept).
         BYTE hook = 1;
         pReader->ReadRaw(&hook, 1);
-        m_nHookRight = hook;
+        m_nHookRight = hook & 0x0F;
+        m_nBeamBreak = hook >> 4;
     }
     pReader->ReadIdVector(m_linkIds[kLinkRowNotes]);
     pReader->ReadIdVector(m_linkIds[kLinkRowSpanners]);
@@ -127,7 +130,7 @@ void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     CDurationChunk::WriteBody(pWriter, bSelectionOnly);
     m_articulations.Write(pWriter);
     pWriter->WriteRaw(&m_nStemHeight, 4);
-    const BYTE hook = BYTE(m_nHookRight);
+    const BYTE hook = BYTE((m_nHookRight & 0x0F) | ((m_nBeamBreak & 0x0F) << 4));
     pWriter->WriteRaw(&hook, 1);
     std::vector<DWORD> ids;
     for (const CNoteChunk* pNote : m_notes)
@@ -479,6 +482,8 @@ int CStemChunk::GetParam(int nIndex) const
     switch (nIndex) {
     case PARAM_HOOK_RIGHT:
         return m_nHookRight;
+    case PARAM_BEAM_BREAK:
+        return m_nBeamBreak;
     case PARAM_ARTICULATION_10:
         return m_articulations[ArticulationSet::AMOUNT_10];
     case PARAM_ARTICULATION_11:
@@ -495,6 +500,10 @@ void CStemChunk::SetParam(int nIndex, int nValue)
     switch (nIndex) {
     case PARAM_HOOK_RIGHT:
         m_nHookRight = nValue;
+        break;
+    case PARAM_BEAM_BREAK:
+        // A chord has at most five beam lines.
+        m_nBeamBreak = std::clamp(nValue, 0, 5);
         break;
     case PARAM_ARTICULATION_10:
         m_articulations[ArticulationSet::AMOUNT_10] = static_cast<signed char>(nValue & 0xFF);

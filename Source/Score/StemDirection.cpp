@@ -4,8 +4,11 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 
 namespace qv {
 
@@ -35,6 +38,25 @@ long long WordOf(const CNoteChunk* pNote)
     }
 }
 
+// The voices of the measure that show something: a voice of hidden rests
+// alone (a file's forward, an invisible rest) leaves the other voice's
+// stems to their own rule.
+int CountShownVoices(const CMeasure* pMeasure)
+{
+    unsigned shown = 0;
+    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (pChunk == nullptr || pChunk->GetTag() != TAG_VERTICAL_EVENT)
+            continue;
+        const auto* pEvent = static_cast<const CVerticalEventChunk*>(pChunk);
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice != nullptr && !pVoice->IsHidden())
+                shown |= 1u << slot;
+        }
+    }
+    return std::popcount(shown);
+}
+
 } // namespace
 
 bool IsNaturalStemDown(const CStemChunk* pChord)
@@ -46,24 +68,43 @@ bool IsNaturalStemDown(const CStemChunk* pChord)
     if (bool bDown = false; pBeam != nullptr && pBeam->GetStemWayBetweenStaves(pChord, &bDown))
         return bDown;
     const CDurationChunk* pLead = pBeam != nullptr && !pBeam->GetStems().empty() ? pBeam->GetStems().front() : pChord;
-    if (const CMeasure* pMeasure = pLead->GetMeasure(); pMeasure != nullptr && pMeasure->CountUsedVoices() > 1)
+    if (const CMeasure* pMeasure = pLead->GetMeasure(); pMeasure != nullptr && CountShownVoices(pMeasure) > 1)
         return pLead->GetVoice() % 2 == 1;
     if (pChord->GetGraceKind() != GRACE_NONE)
         return false;
+    // A beam's stems point as its note farthest from the middle line asks;
+    // with the highest and the lowest as far, as most of its notes ask
+    // (down when they are even). A beam with heads written on a
+    // neighbouring staff goes by the average of all its heads instead: the
+    // far staff's head would decide every time.
     if (pBeam != nullptr && pBeam->GetStemCount() > 1) {
+        long long high = LLONG_MIN;
+        long long low = LLONG_MAX;
+        long long balance = 0;
         long long sum = 0;
         long long count = 0;
+        bool bAcross = false;
         for (const CDurationChunk* pStem : pBeam->GetStems()) {
             const auto* pBeamChord = dynamic_cast<const CStemChunk*>(pStem);
             if (pBeamChord == nullptr)
                 continue;
             for (const CNoteChunk* pNote : pBeamChord->GetNotes()) {
-                sum += WordOf(pNote);
+                const long long word = WordOf(pNote);
+                high = std::max(high, word);
+                low = std::min(low, word);
+                balance += word > kMiddleLine ? 1 : word < kMiddleLine ? -1 : 0;
+                sum += word;
                 ++count;
+                bAcross = bAcross || PitchWordStaff(pNote->GetPitchWord()) != PITCH_WORD_OWN_STAFF;
             }
         }
-        if (count > 0)
+        if (count > 0 && bAcross)
             return sum >= kMiddleLine * count;
+        if (count > 0) {
+            const long long above = high - kMiddleLine;
+            const long long below = kMiddleLine - low;
+            return above != below ? above > below : balance >= 0;
+        }
     }
     const auto& notes = pChord->GetNotes();
     if (notes.empty())

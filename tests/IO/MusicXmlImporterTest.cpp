@@ -1204,6 +1204,71 @@ TEST(MusicXmlImport, BeamsJoinTheChordsOfTheirVoiceFromBeginToEnd)
     EXPECT_EQ(chord(0, 9, 0)->GetBeam(), nullptr);
 }
 
+// Secondary beam lines the file ends and begins again inside a beam: eight
+// sixteenths broken into two fours, then 64th, 64th, 32nd, 16th, eighth
+// whose 32nd keeps two lines to the 64th before it and hooks its third
+// back, the 16th its second. The beam's records join only the lines the file joins (all eight
+// sixteenths drew two lines through), the export writes the break again,
+// and a saved and reopened score keeps it.
+TEST(MusicXmlImport, SecondaryBeamBreaksAreKeptDrawnAndWrittenBack)
+{
+    std::string sixteenths;
+    for (int i = 0; i < 8; ++i) {
+        const char* primary = i == 0 ? "begin" : i == 7 ? "end" : "continue";
+        const char* secondary = i == 0 || i == 4 ? "begin" : i == 3 || i == 7 ? "end" : "continue";
+        sixteenths += Note("C", 5, 1, "16th", "<voice>1</voice>" + Beam(primary) + Beam(secondary, 2));
+    }
+    const auto levels = [](const char* pszText, int nCount, const char* pszLast = nullptr) {
+        std::string beams;
+        for (int level = 1; level <= nCount; ++level)
+            beams += Beam(level == nCount && pszLast != nullptr ? pszLast : pszText, level);
+        return "<voice>1</voice>" + beams;
+    };
+    const std::string mixed = Note("G", 4, 1, "64th", levels("begin", 4)) + Note("A", 4, 1, "64th",
+        Beam("continue") + Beam("continue", 2) + Beam("end", 3) + Beam("end", 4) + "<voice>1</voice>")
+        + Note("B", 4, 2, "32nd", Beam("continue") + Beam("end", 2) + Beam("backward hook", 3) + "<voice>1</voice>")
+        + Note("C", 5, 4, "16th", Beam("continue") + Beam("backward hook", 2) + "<voice>1</voice>")
+        + Note("D", 5, 8, "eighth", levels("end", 1)) + Note("C", 5, 16, "quarter", "<voice>1</voice>");
+    ImportedScore imported(OnePart({Attributes(4, 2) + sixteenths, Attributes(16, 2) + mixed}));
+    ASSERT_TRUE(imported.Result());
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
+    // Lines each chord shares with the one before, the first of each beam
+    // none; the 32nd's third and the 16th's second line hooks to the left.
+    const std::vector<int> joined[] = {{0, 2, 2, 2, 1, 2, 2, 2}, {0, 4, 2, 1, 1}};
+    for (int system = 0; system < 2; ++system) {
+        SCOPED_TRACE(system);
+        const auto* pBeam = dynamic_cast<const CBeamChunkData*>(imported.Chord(0, system, 0, 0)->GetBeam());
+        ASSERT_NE(pBeam, nullptr);
+        ASSERT_EQ(pBeam->GetPieces().size(), 1U);
+        const auto& records = static_cast<const CBeamChunk*>(pBeam->GetPieces()[0])->GetStemRecords();
+        ASSERT_EQ(records.size(), joined[system].size() + 2);
+        for (size_t i = 0; i < joined[system].size(); ++i)
+            EXPECT_EQ(records[i + 1].JoinedLeft, joined[system][i]) << "chord " << i + 1;
+        if (system == 1) {
+            EXPECT_EQ(records[3].LeftLevels, 3);
+            EXPECT_EQ(records[3].RightLevels, 1);
+            EXPECT_EQ(records[4].LeftLevels, 2);
+        }
+    }
+    EXPECT_EQ(imported.Chord(0, 0, 4, 0)->GetBeamBreak(), 1);
+    const CBeamChunkData* pReopenedBeam = nullptr;
+    for (const CLongChunkData* pData :
+         reopened.GetPart(reopened.GetPartCount() - 1)->GetSystemManager()->GetStaff(0)->GetLongChunks()) {
+        if (pReopenedBeam == nullptr)
+            pReopenedBeam = dynamic_cast<const CBeamChunkData*>(pData);
+    }
+    ASSERT_NE(pReopenedBeam, nullptr);
+    ASSERT_EQ(pReopenedBeam->GetStemCount(), 8);
+    EXPECT_EQ(pReopenedBeam->GetStems()[4]->GetBeamBreak(), 1);
+    EXPECT_EQ(pReopenedBeam->GetStems()[3]->GetBeamBreak(), 0);
+
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<beam number=\"2\">begin</beam>"), 3) << text;
+    EXPECT_EQ(CountOf(text, "<beam number=\"2\">end</beam>"), 3) << text;
+    EXPECT_EQ(CountOf(text, "<beam number=\"3\">backward hook</beam>"), 1) << text;
+}
+
 TEST(MusicXmlImport, ABeamedNoteOfAnotherStaffStandsInItsBeamsStaff)
 {
     const std::string attributes = "<attributes><divisions>2</divisions><staves>2</staves>"

@@ -1,9 +1,11 @@
 // The engraver's rules for the way a stem points when nothing fixes it: the
-// middle line for a lone chord, the average of the heads for a beam, up for
-// a grace chord, and the voice in a measure of several voices.
+// middle line for a lone chord, the farthest head (then most heads) for a
+// beam, up for a grace chord, and the voice in a measure of several voices
+// that show notes or rests.
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/StemDirection.h"
 #include "ScoreGrid.h"
@@ -64,16 +66,31 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
     EXPECT_FALSE(IsNaturalStemDown(pGrace));
     EXPECT_TRUE(IsNaturalStemDown(Chord(x + 500, 2, {0x88000})));
 
-    // A beam's chords go together by the average of all their heads.
-    CStemChunk* pHigh = Chord(x + 1000, 5, {0x88008});
-    CStemChunk* pLow = Chord(x + 1500, 5, {0x88001, 0x88002});
-    T()->Begin(44000);
-    CBeamChunkData* pBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
-    T()->Execute(new COpLongChunkAssociate(pBeam, pHigh));
-    T()->Execute(new COpLongChunkAssociate(pBeam, pLow));
-    T()->End();
-    EXPECT_FALSE(IsNaturalStemDown(pHigh)); // (8 + 1 + 2) / 3 lies below 4
-    EXPECT_FALSE(IsNaturalStemDown(pLow));
+    // A beam's chords go together the way the head farthest from the
+    // middle line asks (8 lies four steps above it, 1 three below: down,
+    // though most heads lie below); with the outer heads as far, the way
+    // most heads ask (7, 1, 2: up; 7, 1, 6: down).
+    const struct {
+        std::initializer_list<DWORD> first;
+        std::initializer_list<DWORD> second;
+        bool bDown;
+    } kBeams[] = {
+        {{0x88008}, {0x88001, 0x88002}, true},
+        {{0x88007}, {0x88001, 0x88002}, false},
+        {{0x88007}, {0x88001, 0x88006}, true},
+    };
+    for (const auto& beam : kBeams) {
+        CStemChunk* pOne = Chord(x + 1000, 5, beam.first);
+        CStemChunk* pTwo = Chord(x + 1500, 5, beam.second);
+        T()->Begin(44000);
+        CBeamChunkData* pBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
+        T()->Execute(new COpLongChunkAssociate(pBeam, pOne));
+        T()->Execute(new COpLongChunkAssociate(pBeam, pTwo));
+        T()->End();
+        EXPECT_EQ(IsNaturalStemDown(pOne), beam.bDown) << std::hex << *beam.first.begin();
+        EXPECT_EQ(IsNaturalStemDown(pTwo), beam.bDown);
+        x += 1000;
+    }
 
     // A head written on the neighbouring staff counts that staff's distance
     // (16 steps) away, not the whole range of its word: three high heads
@@ -88,6 +105,19 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
     T()->End();
     EXPECT_TRUE(IsNaturalStemDown(pFirst));
     EXPECT_TRUE(IsNaturalStemDown(pCross));
+
+    // A second voice of hidden rests alone (a file's invisible rest) leaves
+    // the chords to their notes.
+    T()->Begin(44000);
+    CRestChunk* pHiddenRest = T()->InsertRest(Measure()->FindEventAtX(1000, false, false), 1, 3);
+    T()->End();
+    ASSERT_NE(pHiddenRest, nullptr);
+    pHiddenRest->SetHidden(true);
+    const auto* pHighAlone = dynamic_cast<CStemChunk*>(Measure()->FindEventAtX(1500, false, false)->GetVoiceChunk(0));
+    ASSERT_NE(pHighAlone, nullptr);
+    EXPECT_TRUE(IsNaturalStemDown(pHighAlone));
+    pHiddenRest->SetHidden(false);
+    EXPECT_FALSE(IsNaturalStemDown(pHighAlone));
 
     // A second voice in the measure: the first points up and the second
     // down, whatever their notes.

@@ -147,6 +147,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nStemDirection = 0;
     int nAccidental = 0;
     int nHook = -2;
+    // The beam lines the note shares with the one before at most, 0 for all.
+    int nBeamBreak = 0;
     CBeamChunkData* pBeam = nullptr;
     CString strInstrument;
     Articulations marks;
@@ -294,9 +296,18 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (!IsTablatureEntry(pRecord, nStaffNumber - 1)) {
         const int nBeamKey = nVoice + (bGrace ? 100 : 0);
         bool bPrimary = false;
-        for (const CQVXmlElement* pBeamElement : beamElements)
+        for (const CQVXmlElement* pBeamElement : beamElements) {
             bPrimary = ReadBeam(pBeamElement, nBeamKey, CreateStaffEntry(pRecord, nStaffNumber - 1), &pBeam, &nHook)
                        || bPrimary;
+            // A secondary line that begins or hooks here does not come from
+            // the note before: the lines below it are all that join them.
+            CString number;
+            const CString& text = pBeamElement->GetText();
+            const int nLevel = pBeamElement->GetAttribute("number", &number) ? ReadNumber(number) : 1;
+            if (nLevel >= 2 && nLevel <= 6 && text != "continue" && text != "end"
+                && (nBeamBreak == 0 || nLevel - 1 < nBeamBreak))
+                nBeamBreak = nLevel - 1;
+        }
         // A beam joins neighbouring chords of its voice: a note of the voice
         // that no beam takes ends the open one (a file that never ends its
         // beams drew them on over the unbeamed notes).
@@ -446,6 +457,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 }
                 if (nHook >= 0)
                     pStem->SetParam(PARAM_HOOK_RIGHT, nHook);
+                if (nBeamBreak > 0)
+                    pStem->SetParam(PARAM_BEAM_BREAK, nBeamBreak);
                 if (pBeam != nullptr && pBeam->GetStaff() == pMeasure->GetStaff())
                     pBeam->AssociateUndoable(m_pTransaction, pStem);
                 *ppStem = pStem;
