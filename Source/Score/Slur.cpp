@@ -29,6 +29,9 @@ constexpr int kDefaultLegatoExtension = 25;
 // Ends and inner points keep at least a step from their end height.
 constexpr int kStep = 256;
 constexpr int kFitClearance = 512;
+// How far a fitted slur's inner points rise at most to clear the notes it
+// spans: three spaces.
+constexpr int kMaxInnerLift = 1536;
 
 // The document of the score this staff belongs to, when the staff's part
 // is in the document's score (not a copy of a part being read, which is not
@@ -272,6 +275,53 @@ void CSlurChunkData::FitToNotesUndoable(CTransaction* pTransaction, bool bBelow,
     SetPointUndoable(pTransaction, 0, {m_points[0].x, EventExtent(pFirst, bBelow) + offset});
     SetPointUndoable(pTransaction, 3, {m_points[3].x, EventExtent(pLast, bBelow) + offset});
     AdjustCurvatureUndoable(pTransaction);
+    ClearCoveredUndoable(pTransaction, bBelow);
+}
+
+void CSlurChunkData::ClearCoveredUndoable(CTransaction* pTransaction, bool bBelow)
+{
+    // The covered events in order; the curve's parameter at each is taken
+    // as its share of them (the columns are not spaced yet when a slur is
+    // fitted, and notes under one slur stand about evenly).
+    std::vector<const CVerticalEventChunk*> events;
+    for (const CStemChunk* pStem : m_stems) {
+        const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+        if (pEvent != nullptr && (events.empty() || events.back() != pEvent))
+            events.push_back(pEvent);
+    }
+    if (events.size() < 3)
+        return;
+    // Heights upward (mirrored below the notes): the curve at t is
+    // a u^3 + 3 u^2 t c1 + 3 u t^2 c2 + b t^3, and raising both inner points
+    // by h raises it by 3 u t h.
+    const double sign = bBelow ? -1.0 : 1.0;
+    const double a = sign * m_points[0].y;
+    const double b = sign * m_points[3].y;
+    const double c1 = a + sign * m_points[1].y;
+    const double c2 = b + sign * m_points[2].y;
+    double lift = 0;
+    double rise = 0;
+    const size_t last = events.size() - 1;
+    for (size_t i = 1; i < last; ++i) {
+        const double t = double(i) / double(last);
+        const double u = 1.0 - t;
+        const double curve = a * u * u * u + 3 * u * u * t * c1 + 3 * u * t * t * c2 + b * t * t * t;
+        const double need = sign * EventExtent(events[i], bBelow) + kFitClearance / 2 - curve;
+        if (need <= 0)
+            continue;
+        // The inner points rise at most three spaces; the ends take the rest.
+        const double wanted = need / (3 * u * t);
+        lift = std::max(lift, std::min(wanted, double(kMaxInnerLift)));
+        rise = std::max(rise, need - 3 * u * t * kMaxInnerLift);
+    }
+    if (lift <= 0)
+        return;
+    const int inner = int(std::lround(sign * lift));
+    const int ends = int(std::lround(sign * std::max(0.0, rise)));
+    SetPointUndoable(pTransaction, 0, {m_points[0].x, m_points[0].y + ends});
+    SetPointUndoable(pTransaction, 3, {m_points[3].x, m_points[3].y + ends});
+    SetPointUndoable(pTransaction, 1, {m_points[1].x, m_points[1].y + inner});
+    SetPointUndoable(pTransaction, 2, {m_points[2].x, m_points[2].y + inner});
 }
 
 // ------------------------------------------------------- legato extension

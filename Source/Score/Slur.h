@@ -84,9 +84,12 @@ public:
     int CountCoveredEvents() const;
     // Puts the ends two steps beyond the outermost note or stem end of the
     // first and last covered events, on the side asked for, and fits the
-    // curvature to them. Every spanner of the staff is recalculated first,
-    // or only this slur when the caller has just recalculated the staff
-    // (fitting many slurs of one staff in a row).
+    // curvature to them, then raises the curve (its inner points, and its
+    // ends where those would have to rise more than three spaces) until it
+    // passes half a space clear of every event between. Every spanner of
+    // the staff is recalculated first, or only this slur when the caller
+    // has just recalculated the staff (fitting many slurs of one staff in
+    // a row).
     void FitToNotesUndoable(CTransaction* pTransaction, bool bBelow, bool bWholeStaff = true);
 
     // ---- legato extension: percent of each note's length, and off
@@ -114,6 +117,9 @@ protected:
 private:
     // The chords of the voice between the markers, and nothing more.
     void CoverChords();
+    // The last step of the fit to the notes: the curve raised clear of the
+    // events between its ends.
+    void ClearCoveredUndoable(CTransaction* pTransaction, bool bBelow);
     // Puts the end marker at the place, directly.
     void PlaceEnd(CMeasure* pMeasure, int nPlace);
 

@@ -4,6 +4,7 @@
 // lyrics, dynamics and rests never overprint one another, nor do lyrics and
 // rests overprint the notes; every chord of a beam stands under its beam;
 // every stem the file leaves open points the way the engraver's rules say;
+// slurs pass clear of the chords between their ends;
 // measure numbers stand clear of the clefs, keys and times after their
 // barlines; nothing is placed outside its system's box.
 #include "MissingPrerequisite.h"
@@ -24,6 +25,7 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Rest.h"
+#include "Score/Slur.h"
 #include "Score/StemDirection.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
@@ -436,6 +438,63 @@ TEST_P(MusicXmlSuiteGeometry, LyricsAndRestsKeepClearOfTheNotes)
                 for (const Box& note : notes) {
                     if (Overlap(mark, note))
                         faults.push_back(view.Name() + ": " + Describe(mark) + " overprints " + Describe(note));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, SlursPassClearOfTheChordsBetweenTheirEnds)
+{
+    // A slur over (under) notes passes above the top (below the bottom) of
+    // every chord between its first and last event, stems and heads, as
+    // the chords are placed on the line; its ends may meet the chords they
+    // start and stop at.
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                const auto* pPiece = dynamic_cast<const CSlurChunk*>(pEntry->chunk);
+                if (pPiece == nullptr || pPiece->IsHidden() || pPiece->GetKindData() == nullptr)
+                    continue;
+                const CSlurChunkData* pSlur = pPiece->GetKindData();
+                const std::vector<CStemChunk*>& stems = pSlur->GetStems();
+                if (stems.size() < 3)
+                    continue;
+                ArcPoint q[CArcChunkData::kPoints];
+                pSlur->ComputeCurve(pPiece, pEntry->left, pEntry->right, pLine->m_nSpace, true, q);
+                const auto at = [&q](double t, bool bY) {
+                    const double u = 1 - t;
+                    const auto c = [bY](const ArcPoint& p) { return double(bY ? p.y : p.x); };
+                    return u * u * u * c(q[0]) + 3 * u * u * t * c(q[1]) + 3 * u * t * t * c(q[2]) + t * t * t * c(q[3]);
+                };
+                const bool bBelow = pSlur->IsCurvedDown();
+                for (const CStemChunk* pStem : stems) {
+                    if (pStem->GetVerticalEvent() == stems.front()->GetVerticalEvent()
+                        || pStem->GetVerticalEvent() == stems.back()->GetVerticalEvent() || pStem->IsHidden())
+                        continue;
+                    const ChunkGraphicEntry* pChord = pStem->FindDrawnItemOnLine(pLine);
+                    if (pChord == nullptr || PitchWordStaff(DWORD(pStem->GetTopPitch())) != PITCH_WORD_OWN_STAFF)
+                        continue;
+                    const double x = (double(pChord->left) + pChord->right) / 2;
+                    if (x <= q[0].x || x >= q[3].x)
+                        continue;
+                    // The curve's parameter at the chord's x, by halving.
+                    double lo = 0;
+                    double hi = 1;
+                    for (int step = 0; step < 40; ++step)
+                        (at((lo + hi) / 2, false) < x ? lo : hi) = (lo + hi) / 2;
+                    const double y = at(lo, true);
+                    if (bBelow ? y > pChord->bottom : y < pChord->top)
+                        faults.push_back(view.Name() + ": a slur " + (bBelow ? "under" : "over") + " x "
+                                         + std::to_string(q[0].x) + ".." + std::to_string(q[3].x)
+                                         + " crosses the chord at x " + std::to_string(pChord->anchor) + " ("
+                                         + std::to_string(int(y) - (bBelow ? pChord->bottom : pChord->top))
+                                         + " fine units)");
                 }
             }
         }

@@ -133,9 +133,12 @@ void CDrawContext::DrawCurve(const POINT points[4], int nSegmentStart, int nSegm
         yMin = i == 0 ? device[i].y : std::min(yMin, int(device[i].y));
         yMax = i == 0 ? device[i].y : std::max(yMax, int(device[i].y));
     }
-    const int s = CurrentSpace();
-    ClipPixels(OriginPx(nSegmentStart), yMin - 5, OriginPx(nSegmentEnd), yMax + 5);
-    DrawThickBezier(m_pDC, device, s < 12 ? 1 : s / 6, true);
+    // Thin ends, a fifth of a space in the middle, at any size and on
+    // paper as on screen.
+    const double s = CurrentSpace();
+    const int margin = std::max(5, int(s / 4));
+    ClipPixels(OriginPx(nSegmentStart), yMin - margin, OriginPx(nSegmentEnd), yMax + margin);
+    DrawTaperedBezier(m_pDC, device, s * 0.05, s * 0.2);
     ResetClip();
 }
 

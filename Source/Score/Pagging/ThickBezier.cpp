@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -170,6 +171,41 @@ void DrawThickBezier(CDC* pDC, const POINT points[4], int nThickness, bool bFill
         }
         previous = edge;
     });
+}
+
+void DrawTaperedBezier(CDC* pDC, const POINT points[4], double dEndWidth, double dMiddleWidth)
+{
+    if (pDC == nullptr || (points[3].x == points[0].x && points[3].y == points[0].y))
+        return;
+    const Vec p0{double(points[0].x), double(points[0].y)};
+    const Vec p1{double(points[1].x), double(points[1].y)};
+    const Vec p2{double(points[2].x), double(points[2].y)};
+    const Vec p3{double(points[3].x), double(points[3].y)};
+    // About one sample every three pixels of the control polygon, enough
+    // that no corner shows at any size.
+    const double reach = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
+                         std::hypot(p3.x - p2.x, p3.y - p2.y);
+    const int n = std::clamp(int(reach / 3.0), 8, 96);
+    std::vector<POINT> outline(size_t(2 * (n + 1)));
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n;
+        const double u = 1.0 - t;
+        const Vec point = p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+        Vec tangent = (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
+        double length = std::hypot(tangent.x, tangent.y);
+        if (length < 1e-9) {
+            tangent = p3 - p0;
+            length = std::hypot(tangent.x, tangent.y);
+        }
+        const Vec normal{-tangent.y / length, tangent.x / length};
+        // Thin at the ends, swelling to the full width in the middle.
+        const double half = (dEndWidth + (dMiddleWidth - dEndWidth) * 4.0 * t * u) / 2.0;
+        const Vec upper = point + normal * half;
+        const Vec lower = point - normal * half;
+        outline[size_t(i)] = {Round(upper.x), Round(upper.y)};
+        outline[size_t(2 * n + 1 - i)] = {Round(lower.x), Round(lower.y)};
+    }
+    pDC->Polygon(outline.data(), int(outline.size()));
 }
 
 } // namespace qv

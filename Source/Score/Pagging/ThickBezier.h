@@ -35,4 +35,10 @@ int TraceThickBezier(const POINT points[4], int nThickness, const std::function<
 // pen of the thickness), is the device's own Bezier.
 void DrawThickBezier(CDC* pDC, const POINT points[4], int nThickness, bool bFilled);
 
+// The engraver's curve of slurs and ties: dEndWidth wide at its ends,
+// swelling to dMiddleWidth (pixels) in its middle, one filled outline with
+// the current pen and brush on every device (screen, printer and PDF draw
+// the same shape). Nothing when the end is the start or without a device.
+void DrawTaperedBezier(CDC* pDC, const POINT points[4], double dEndWidth, double dMiddleWidth);
+
 } // namespace qv

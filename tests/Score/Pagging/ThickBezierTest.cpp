@@ -111,5 +111,34 @@ TEST(ThickBezier, ThinCurvesPrintingAndDegenerateCurves)
     EXPECT_TRUE(InkBox(none.Image(), QRect(0, 0, 400, 200)).isNull());
 }
 
+TEST(ThickBezier, TaperedCurvesSwellToTheMiddleAlikeOnScreenAndOnPaper)
+{
+    // Ends a pixel wide, ten in the middle; the printer draws the same
+    // shape (a printed curve was a pen of one width all along).
+    QImage shapes[2];
+    for (const bool bPrinting : {false, true}) {
+        ImageDC image(400, 200);
+        image.m_bPrinting = bPrinting ? TRUE : FALSE;
+        CPen pen(PS_SOLID, 1, 0x000000);
+        CBrush brush(0x000000);
+        image.SelectObject(&pen);
+        image.SelectObject(&brush);
+        DrawTaperedBezier(&image, kArch, 1.0, 10.0);
+        const QImage& out = image.Image();
+        const int middle = InkRunLength(out, 200, 60, 140);
+        const int nearEnd = InkRunLength(out, 56, 130, 170);
+        EXPECT_NEAR(middle, 11, 2) << bPrinting;
+        EXPECT_GT(nearEnd, 0) << bPrinting;
+        EXPECT_LT(nearEnd, middle / 2) << bPrinting;
+        shapes[bPrinting ? 1 : 0] = out;
+    }
+    EXPECT_EQ(shapes[0], shapes[1]);
+    ImageDC none(400, 200);
+    const POINT loop[4] = {{50, 150}, {130, 90}, {270, 90}, {50, 150}};
+    DrawTaperedBezier(&none, loop, 1.0, 10.0);
+    DrawTaperedBezier(nullptr, kArch, 1.0, 10.0);
+    EXPECT_TRUE(InkBox(none.Image(), QRect(0, 0, 400, 200)).isNull());
+}
+
 } // namespace
 } // namespace qv
