@@ -185,7 +185,7 @@ void CBarlineChunk::Read(CRozReader* pReader)
     m_nEndingNumbers = int(endings);
     BYTE value = 0;
     pReader->ReadRaw(&value, 1);
-    m_bEndingStops = value != 0 ? 1 : 0;
+    m_bEndingStops = value == kEndingLeftOpen ? kEndingLeftOpen : value != 0 ? 1 : 0;
     if (pReader->GetVersion() >= kFirstRepeatCountVersion) {
         pReader->ReadRaw(&value, 1);
         m_nRepeatCount = value;

@@ -68,6 +68,10 @@ public:
     int GetRepeatCount() const { return m_nRepeatCount; }
     bool GetEndingStops() const { return m_bEndingStops != 0; }
     void SetEndingStops(bool bStops) { m_bEndingStops = bStops ? 1 : 0; }
+    // An ending that stops here without a closing hook (a last ending
+    // that runs on into what follows); it stops all the same.
+    bool IsEndingLeftOpen() const { return m_bEndingStops == kEndingLeftOpen; }
+    void SetEndingLeftOpen() { m_bEndingStops = kEndingLeftOpen; }
     int GetLayoutBreak() const { return m_nLayoutBreak; }
     // Parameter 0 the type, 1 the hidden flag, 2 the layout break, 3 the
     // repeat count; others read 0 and change nothing.
@@ -91,6 +95,11 @@ public:
     // that closes one, or null at the part's end or where another ending
     // starts first.
     CBarlineChunk* FindEndingClose() const;
+    // The length of the ending line drawn from the barline placed at the
+    // entry: to the barline on its staff line where the ending stops (or
+    // the line's end), for an ending begun here or, at the line's opening
+    // barline, on an earlier line; 0 for none.
+    int GetEndingLineLength(const ChunkGraphicEntry& entry, bool bOpening, bool bSystemEnd) const;
     // For a barline that closes an ending: the numbers of the nearest barline
     // to its left that starts one (stored in *ppStart when given); 0 at a
     // barline that closes an ending itself or at the part's start.
@@ -169,6 +178,9 @@ private:
     int m_nType = TYPE_SINGLE;
     int m_nEndingNumbers = 0;
     int m_nRepeatCount = 2;
+    // 0 no ending stops here, 1 one stops with its closing hook,
+    // kEndingLeftOpen one stops without it.
+    static constexpr BYTE kEndingLeftOpen = 2;
     BYTE m_bEndingStops = 0;
     int m_nLayoutBreak = BREAK_NONE;
     std::vector<CJumpChunk*> m_jumps;

@@ -41,9 +41,50 @@ std::vector<int> PositionWords(const std::vector<int>& positions)
     return words;
 }
 
+// The barline after pFrom on the same staff line that an ending running
+// on from pFrom stops at: the first that closes an ending or starts one,
+// else the line's last. Null when pFrom is the line's last.
+const ChunkGraphicEntry* EndingStopOnLine(const CStaffLine* pLine, const ChunkGraphicEntry& from)
+{
+    const ChunkGraphicEntry* pStop = nullptr;
+    const ChunkGraphicEntry* pLast = nullptr;
+    for (int index : pLine->GetBarlineEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        const auto* pBarline = dynamic_cast<const CBarlineChunk*>(pEntry->chunk);
+        if (pBarline == nullptr || pEntry->anchor <= from.anchor
+            || (pEntry->entryFlags & ENTRY_REPEAT_START_COPY) != 0)
+            continue;
+        if (pLast == nullptr || pEntry->anchor > pLast->anchor)
+            pLast = pEntry;
+        if ((pBarline->GetEndingStops() || pBarline->GetEndingNumbers() != 0)
+            && (pStop == nullptr || pEntry->anchor < pStop->anchor))
+            pStop = pEntry;
+    }
+    return pStop != nullptr ? pStop : pLast;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ barlines
+
+int CBarlineChunk::GetEndingLineLength(const ChunkGraphicEntry& entry, bool bOpening, bool bSystemEnd) const
+{
+    const CStaffLine* pLine = entry.owner;
+    if (pLine == nullptr || bSystemEnd)
+        return 0;
+    // An ending begun here runs to the barline it stops at, or on to the
+    // line's end; one begun on an earlier line runs on from the line's
+    // first barline.
+    bool bRuns = m_nEndingNumbers != 0;
+    const ChunkGraphicEntry* pStop = EndingStopOnLine(pLine, entry);
+    if (!bRuns && bOpening && pStop != nullptr) {
+        const auto* pClose = static_cast<const CBarlineChunk*>(pStop->chunk);
+        CBarlineChunk* pStart = nullptr;
+        bRuns = pClose->GetEndingStops() && pClose->GetClosingEndingNumbers(&pStart) != 0 && pStart != nullptr
+                && pStart != this && pStart->FindDrawnItemOnLine(pLine) == nullptr;
+    }
+    return bRuns && pStop != nullptr ? pStop->anchor - entry.anchor : 0;
+}
 
 void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
 {
@@ -69,7 +110,9 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
     pContext->SetOriginX(pContext->GetOriginX() + pEntry->anchor);
     pContext->DrawBarline(bCopy ? int(TYPE_REPEAT_START) : m_nType, bOpening, bSystemEnd);
     if (!bCopy) {
-        pContext->DrawBarlineExtras(bOpening, bSystemEnd, UINT(m_nEndingNumbers), m_bEndingStops != 0);
+        pContext->DrawBarlineExtras(bOpening, bSystemEnd, UINT(m_nEndingNumbers),
+                                    m_bEndingStops != 0 && !IsEndingLeftOpen());
+        pContext->DrawEndingLine(GetEndingLineLength(*pEntry, bOpening, bSystemEnd));
         // The part's first barline follows no measure: numbered only on request.
         const bool bInMeasure = m_pLeftSystem != nullptr;
         if (numbering != 0 && (numbering != 1 || bOpening) && m_nMeasureNumber > 0 && !bSystemEnd &&

@@ -995,3 +995,69 @@ TEST(MusicXmlLayout, EndingsPlayInTurnUnderTheirBrackets)
     EXPECT_GT(bracketInk(pManager->GetSystem(1)->GetLeftBarline()), 0);
     EXPECT_GT(bracketInk(pManager->GetSystem(2)->GetLeftBarline()), 0);
 }
+
+// Two endings, the second left open ("discontinue"): the line of each runs
+// over its measures from the barline it starts at, the first ends with a
+// closing hook and the second without one (the lines were two-space stubs at
+// either end, with a gap between; an open ending got a hook).
+TEST(MusicXmlLayout, EndingLinesRunOverTheirMeasuresAndAnOpenEndingHasNoHook)
+{
+    const std::string whole = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+                              "<voice>1</voice><type>whole</type></note>";
+    const auto barline = [](const char* pszLocation, const char* pszEnding, const char* pszNumber,
+                            const std::string& strExtra = "") {
+        return std::string("<barline location=\"") + pszLocation + "\"><ending number=\"" + pszNumber + "\" type=\""
+               + pszEnding + "\"/>" + strExtra + "</barline>";
+    };
+    ImportedScore score(OnePart({kStart + whole,
+                                 barline("left", "start", "1") + whole
+                                     + barline("right", "stop", "1", "<repeat direction=\"backward\"/>"),
+                                 barline("left", "start", "2") + whole, whole + barline("right", "discontinue", "2"),
+                                 whole}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    PrintedPage page(score.Score(), "MusicXmlLayout-EndingLines");
+    const int space = page.FirstStaff().space;
+    const int y = page.Top() - 17 * space / 4;
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    // The barlines' x on the page, left to right.
+    std::vector<int> xs;
+    for (int index : pLine->GetBarlineEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (dynamic_cast<const CBarlineChunk*>(pEntry->chunk) != nullptr
+            && (pEntry->entryFlags & ENTRY_REPEAT_START_COPY) == 0)
+            xs.push_back(page.X(pEntry->anchor));
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    ASSERT_EQ(xs.size(), 6U);
+    const auto ink = [&page](int x, int yFrom, int yTo) {
+        for (int row = yFrom; row <= yTo; ++row) {
+            if (qGray(page.image.pixel(x, row)) < 128)
+                return true;
+        }
+        return false;
+    };
+    const int band = std::max(2, space / 4);
+    // Along each ending, a third and two thirds of the way.
+    for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 4}}) {
+        for (int k = 1; k <= 2; ++k) {
+            const int x = xs[size_t(from)] + (xs[size_t(to)] - xs[size_t(from)]) * k / 3;
+            EXPECT_TRUE(ink(x, y - band, y + band)) << "ending " << from << " at " << x;
+        }
+    }
+    // Nothing over the measure after the open ending.
+    EXPECT_FALSE(ink((xs[4] + xs[5]) / 2, y - band, y + band));
+    // The first ending's hook comes down before its closing barline, the
+    // open ending's does not.
+    const auto hook = [&](int x) {
+        for (int dx = -space; dx <= 0; ++dx) {
+            if (ink(x + dx, y + space, y + space + 1))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hook(xs[2]));
+    EXPECT_FALSE(hook(xs[4]));
+}

@@ -2,7 +2,8 @@
 // checked from the layout's own records (the graphic entries each staff line
 // places, and the lyric marks its anchors lay out), not from pixels: texts,
 // lyrics, dynamics and rests never overprint one another, nor do lyrics and
-// rests overprint the notes; every chord of a beam stands under its beam;
+// rests overprint the notes; every chord of a beam stands under its beam,
+// its stem reaching it;
 // every stem the file leaves open points the way the engraver's rules say;
 // slurs pass clear of the chords between their ends;
 // measure numbers stand clear of the clefs, keys and times after their
@@ -336,6 +337,53 @@ TEST_P(MusicXmlSuiteGeometry, EveryBeamedChordStandsUnderItsBeam)
                         faults.push_back(view.Name() + ": the stem at " + std::to_string(pChord->anchor)
                                          + " lies outside its beam " + std::to_string(pEntry->left) + ".."
                                          + std::to_string(pEntry->right));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, EveryBeamedChordsStemReachesItsBeam)
+{
+    // The placed chord reaches from its heads to the beam's line at its
+    // stem (within a step): a beam floating over bare heads, or stems
+    // pressed short under it, fail. Beams within one measure of one staff.
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetChunkEntries()) {
+                const auto* pPiece = dynamic_cast<const CBeamChunk*>(pLine->GetEntry(index)->chunk);
+                const CBeamChunkData* pBeam = pPiece != nullptr ? pPiece->GetKindData() : nullptr;
+                if (pBeam == nullptr || pBeam->GetPieces().size() != 1 || pBeam->IsHidden())
+                    continue;
+                std::vector<const CStemChunk*> chords;
+                for (const CDurationChunk* pStem : pBeam->GetStems()) {
+                    const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+                    if (pChord == nullptr || PitchWordStaff(DWORD(pChord->GetTopPitch())) != PITCH_WORD_OWN_STAFF
+                        || PitchWordStaff(DWORD(pChord->GetBottomPitch())) != PITCH_WORD_OWN_STAFF)
+                        break;
+                    chords.push_back(pChord);
+                }
+                if (chords.size() != pBeam->GetStems().size() || chords.size() < 2
+                    || PitchWordStaff(pBeam->GetStartPitch() >> 8) != PITCH_WORD_OWN_STAFF)
+                    continue;
+                const long long firstX = chords.front()->GetStemX(-1);
+                const long long width = std::max(1LL, chords.back()->GetStemX(-1) - firstX);
+                const long long start = int(pBeam->GetStartPitch());
+                const long long end = int(pBeam->GetEndPitch());
+                for (const CStemChunk* pChord : chords) {
+                    const ChunkGraphicEntry* pEntry = pChord->FindDrawnItemOnLine(pLine);
+                    if (pEntry == nullptr || pChord->IsHidden())
+                        continue;
+                    const long long beam = start + (end - start) * (pChord->GetStemX(-1) - firstX) / width;
+                    const bool bDown = pChord->IsStemDown();
+                    const long long gap = bDown ? (long long)pEntry->bottom - beam : beam - (long long)pEntry->top;
+                    if (gap > 256)
+                        faults.push_back(view.Name() + ": the stem at x " + std::to_string(pEntry->anchor) + " stops "
+                                         + std::to_string(gap) + " fine units short of its beam");
                 }
             }
         }

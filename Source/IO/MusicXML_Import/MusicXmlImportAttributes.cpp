@@ -417,6 +417,8 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     // whether one ends here.
     int nEndingStarts = 0;
     bool bEndingStops = false;
+    // The ending stops without a closing hook.
+    bool bEndingOpen = false;
     std::vector<int> jumps;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
@@ -429,6 +431,7 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
                 nEndingStarts |= EndingPassBits(numbers);
             else if (type == "stop" || type == "discontinue")
                 bEndingStops = true;
+            bEndingOpen = bEndingOpen || type == "discontinue";
         } else if (pChild->IsNamed("bar-style")) {
             nStyle = BarStyleCode(pChild->GetText(), nStyle);
         } else if (pChild->IsNamed("repeat")) {
@@ -490,7 +493,9 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     // ending's barline into a repeat or final barline is not applied.
     if (nEndingStarts != 0)
         pBarline->SetEndingNumbers(pBarline->GetEndingNumbers() | nEndingStarts);
-    if (bEndingStops)
+    if (bEndingStops && bEndingOpen)
+        pBarline->SetEndingLeftOpen();
+    else if (bEndingStops)
         pBarline->SetEndingStops(true);
     for (const int nType : jumps)
         AttachJumpSign(pBarline, nType);

@@ -399,6 +399,9 @@ public:
     void DrawRepeatDots(int xPx);
     void DrawBarlineExtras(bool bOpening, bool bSystemEnd, UINT nEndingsMask, bool bClosingEnding);
     void DrawEndingBracket(int xPx, UINT nEndingsMask, int nThicknessPx);
+    // The line of an ending from the origin nLength units to the right,
+    // stopping where a closing hook there stands.
+    void DrawEndingLine(int nLength);
     // The number centred on the origin, its baseline at a staff position of
     // the current staff (0: half a space above the top line).
     void DrawMeasureNumber(int nNumber, int nBaselinePosition = 0);

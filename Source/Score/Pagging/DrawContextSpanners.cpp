@@ -116,7 +116,18 @@ void CDrawContext::DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart,
     }
     // The ottava's line shows in every mode, in the ottava's own colour.
     const int hook = nFine <= kMiddleLineFine ? nFine + kFineStep : nFine - kFineStep;
-    DrawExtensionLine(nSpannerStart, nSegmentStart, nSegmentEnd, nLineEnd, nFine, hook, s * 7 / 2);
+    const int gap = s * 7 / 2;
+    // An ottava over fewer notes than its sign is wide still shows where
+    // it ends: its hook stands right after the sign.
+    if (bStart && nLineEnd <= nSegmentEnd && OriginPx(nLineEnd) <= OriginPx(nSpannerStart) + gap) {
+        const int x = OriginPx(nSpannerStart) + gap;
+        PushPen(CurrentPenColor(), CurrentPenWidth(), PS_SOLID);
+        m_pDC->MoveTo(x, FinePositionToY(nFine));
+        m_pDC->LineTo(x, FinePositionToY(hook));
+        PopPens(1);
+        return;
+    }
+    DrawExtensionLine(nSpannerStart, nSegmentStart, nSegmentEnd, nLineEnd, nFine, hook, gap);
 }
 
 // ------------------------------------------------------------------ curves and lines

@@ -306,6 +306,19 @@ void CDrawContext::DrawEndingBracket(int xPx, UINT nEndingsMask, int nThicknessP
     FillBox(xPx, upper, xPx + 4 * s, upper + nThicknessPx);
 }
 
+void CDrawContext::DrawEndingLine(int nLength)
+{
+    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    if (m_pDC == nullptr || pStaff == nullptr || nLength <= 0)
+        return;
+    const int t = Thickness(91, 1);
+    const int upper = pStaff->top - 17 * pStaff->space / 4;
+    const int x0 = ToPixels(m_nOriginX);
+    const int x1 = ToPixels(m_nOriginX + nLength) - Thickness(182, 1);
+    if (x1 > x0)
+        FillBox(x0, upper, x1, upper + t);
+}
+
 void CDrawContext::DrawMeasureNumber(int nNumber, int nBaselinePosition)
 {
     const DrawStaffEntry* pStaff = GetCurrentStaffEntry();

@@ -80,6 +80,21 @@ TEST(DrawOttava, LineInEveryModeInTheCallersColourTextOnlyAtTheStart)
     EXPECT_TRUE(test::IsInk(image.pixel(runs[1].first, y))) << "black, as the caller pushed it";
 }
 
+TEST(DrawOttava, AnOttavaShorterThanItsSignEndsWithAHookAfterTheSign)
+{
+    // From 1000 to 1200, much less than the sign's three and a half spaces:
+    // no dashes, the hook right after the sign, pointing down.
+    StaffDesk desk;
+    const int fine = DrawSpannersFine(0x800E);
+    desk.dc.DrawOttava(true, 1000, 1000, 1200, 1200, true, fine);
+    const int y = desk.dc.FinePositionToY(fine);
+    const int hookY = desk.dc.FinePositionToY(fine - 256);
+    const int x = desk.X(1000) + kDeskSpace * 7 / 2;
+    const QImage& image = desk.Finish();
+    EXPECT_TRUE(test::IsInk(image.pixel(x, (y + hookY) / 2)));
+    EXPECT_FALSE(test::IsInk(image.pixel(x, y - (hookY - y))));
+}
+
 // Their dashed line starts a few spaces after x, so the word must start at x,
 // whatever alignment the sign drawn before it left on the device.
 TEST(DrawSpannerTexts, StartAtTheSpannersXAfterACentredSign)
