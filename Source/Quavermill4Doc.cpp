@@ -392,8 +392,10 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
     // A recovery copy is the autosave's own file: it is neither locked nor
     // kept as the document's file (the document is unnamed once open).
     const bool bRecovery = pApp != nullptr && (pApp->m_nFlags & kAppFlagRecovery) != 0;
-    if (bRecovery)
+    if (bRecovery) {
         m_bRetrieved = true;
+        m_bHoldsRetrievedWork = true;
+    }
     const BOOL bOpened = (bRecovery || GuardFileToOpen(lpszPathName)) && OpenByExtension(lpszPathName);
     m_nSavedFormat = -1;
     m_fileGuard.Forget();
@@ -437,6 +439,7 @@ bool CQuavermill4Doc::GuardFileToOpen(const char* lpszPathName)
 void CQuavermill4Doc::TakeFile(const char* lpszPathName, int nFormat)
 {
     m_nSavedFormat = nFormat;
+    m_bHoldsRetrievedWork = false;
     CWinApp* pApp = AfxGetApp();
     if (GetDocTemplate() != nullptr && pApp != nullptr && pApp->m_pMainWnd != nullptr
         && m_fileGuard.GetLockPath() != COpenFileGuard::LockPathOf(CString(lpszPathName)))
@@ -751,6 +754,19 @@ void CQuavermill4Doc::OnFileSave()
 BOOL CQuavermill4Doc::DoFileSave()
 {
     return SaveDocument();
+}
+
+BOOL CQuavermill4Doc::SaveModified()
+{
+    if (!CDocument::SaveModified())
+        return FALSE;
+    // Still modified after the question: the user answered No.
+    if (!m_bHoldsRetrievedWork || !IsModified())
+        return TRUE;
+    const QString strText = QObject::tr("%1 was retrieved from a recovery copy and has not been saved since.\nIts "
+                                        "work will be lost for good.\n\nClose it without saving?")
+                                .arg(GetTitle().ToQString());
+    return AfxMessageBox(CString(strText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 void CQuavermill4Doc::OnViewTimer(UINT_PTR nIDEvent)

@@ -118,6 +118,9 @@ public:
     void OnFileSave() override;
     // Save on closing and on quitting ("Save changes?" answered Yes).
     BOOL DoFileSave() override;
+    // "Save changes?"; a retrieved score that was never saved since is given
+    // up only once the user has confirmed that its work is lost for good.
+    BOOL SaveModified() override;
     // Save As: offers GetDefaultSaveName with the extension of the document's
     // own format in the save dialog and writes the kind of file chosen there,
     // under a name that ends in that kind's extension. TRUE when saved.
@@ -151,6 +154,9 @@ public:
     // under a name of its own (the score view asks once it shows).
     bool IsRetrieved() const { return m_bRetrieved; }
     void SetRetrieved(bool bRetrieved) { m_bRetrieved = bRetrieved; }
+    // Retrieved from a recovery copy and not saved since: nothing of its work
+    // is anywhere but in that copy.
+    bool HoldsRetrievedWork() const { return m_bHoldsRetrievedWork; }
     // FALSE while the document is being filled or written.
     bool IsReady() const { return m_bReady; }
     // A task that changes the score makes the document busy while it runs.
@@ -295,6 +301,7 @@ private:
     bool m_bSummaryShown = false;
     bool m_bReady = true;
     bool m_bRetrieved = false;
+    bool m_bHoldsRetrievedWork = false;
     int m_recogStats[8] = {0, 0, 0, 0, 0, INT_MAX, 0, 0};
     CRecogList* m_pRecogList = nullptr;
 

@@ -634,6 +634,18 @@ TEST_F(ScoreDocumentTest, AMidiFileIsReadThroughTheDocumentFormats)
         ASSERT_NE(document.GetMidi(), nullptr);
         EXPECT_EQ(document.GetMidi()->GetDivision(), 0x60);
         EXPECT_EQ(document.GetMidi()->GetPartCount(), 1);
+        // Its Save, also that of "Save changes?", writes the MIDI file in
+        // place in its own format (it used to write nothing and say nothing).
+        document.SetPathName(Path("tune.mid").c_str(), FALSE);
+        EXPECT_EQ(document.GetSavedFormat(), int(CQuavermill4Doc::kSaveMidiFormat0));
+        WriteFile(Path("tune.mid"), QByteArray()); // so that a write shows
+        document.SetModifiedFlag(TRUE);
+        std::remove(Path("tune.mid").c_str());
+        EXPECT_TRUE(document.DoFileSave());
+        const QByteArray saved = Contents(Path("tune.mid"));
+        ASSERT_GE(saved.size(), 14);
+        EXPECT_EQ(saved.left(10), QByteArray("MThd\0\0\0\x06\0\0", 10));
+        EXPECT_FALSE(document.IsModified());
     }
 
     // A reader that fails says where.

@@ -294,13 +294,31 @@ TEST_F(WorkLossXvfbTest, ARecognisedScoreAsksBeforeItIsClosedAndOutlivesAKill)
     // then Begin Recognition.
     ASSERT_NE(m_session.WaitForWindow("Begin Recognition", kWorkLossTimeoutMs), 0u) << "no recognition dialog";
     ASSERT_TRUE(WorkLossClick(m_session, strProbe, "CRecognitionDlg", "addFilesButton"));
-    const unsigned long files = m_session.WaitForWindow("Select one or more files to open", kWorkLossTimeoutMs);
+    const QString strFilesTitle = QStringLiteral("Select one or more files to open");
+    const unsigned long files = m_session.WaitForWindow(strFilesTitle, kWorkLossTimeoutMs);
     ASSERT_NE(files, 0u) << "no file dialog";
-    QThread::msleep(300);
-    m_session.Xdotool({"type", "--delay", "5", strPage});
-    m_session.Xdotool({"key", "Return"});
-    QThread::msleep(500);
-    ASSERT_TRUE(WorkLossClick(m_session, strProbe, "CRecognitionDlg", "beginRecognitionButton"));
+    // On a loaded machine the dialog may take the focus late: the name is
+    // typed again until the dialog takes it and goes.
+    for (int nTry = 0; nTry < 5 && m_session.HasWindow(strFilesTitle); ++nTry) {
+        QThread::msleep(300);
+        WorkLossKeys(m_session, files, {"ctrl+a"});
+        m_session.Xdotool({"type", "--delay", "5", strPage});
+        m_session.Xdotool({"key", "Return"});
+        const QDeadlineTimer taken(5000);
+        while (m_session.HasWindow(strFilesTitle) && !taken.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(m_session.HasWindow(strFilesTitle)) << "the file dialog did not take the page";
+    // Begin Recognition, again while the dialog stays (a click that came
+    // before the page was listed found the button disabled).
+    for (int nTry = 0; nTry < 5 && m_session.HasWindow("Begin Recognition"); ++nTry) {
+        QThread::msleep(500);
+        ASSERT_TRUE(WorkLossClick(m_session, strProbe, "CRecognitionDlg", "beginRecognitionButton"));
+        const QDeadlineTimer begun(5000);
+        while (m_session.HasWindow("Begin Recognition") && !begun.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(m_session.HasWindow("Begin Recognition")) << "Begin Recognition did not start";
 
     // The score shows and Save As follows; the user cancels it.
     constexpr int kRecognitionTimeoutMs = 240000; // a sanitized recognition of one page

@@ -17,9 +17,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 #include <algorithm>
+#include <vector>
 
 using namespace qv;
 using qv::testing::ModalBoxDriver;
@@ -77,6 +82,37 @@ bool PlaceRecoveryCopy(const QString& strName, int nParts)
 }
 
 } // namespace
+
+// Answers the message boxes that come up while it lives, the first with the
+// first button given, the next with the next (the last again after that),
+// and keeps their texts.
+class BoxesAnswered {
+public:
+    explicit BoxesAnswered(std::vector<QMessageBox::StandardButton> answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (pBox == nullptr || !pBox->isVisible() || pBox == m_pLast)
+                return;
+            m_pLast = pBox;
+            m_texts.append(pBox->text());
+            const size_t nAnswer = std::min(size_t(m_texts.size()), m_answers.size()) - 1;
+            if (QAbstractButton* pButton = pBox->button(m_answers[nAnswer]))
+                pButton->click();
+            else
+                pBox->done(0);
+        });
+        m_timer.start();
+    }
+
+    QStringList m_texts;
+
+private:
+    std::vector<QMessageBox::StandardButton> m_answers;
+    QPointer<QMessageBox> m_pLast;
+    QTimer m_timer;
+};
 
 TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopyIsOffered)
 {
@@ -163,6 +199,26 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     EXPECT_FALSE(offersACopy());
     RunRecoveryTasks(); // the offer after the last copy finds none
     EXPECT_EQ(NewScoreDocuments(before).size(), 2u);
+
+    // The first, never saved, is given up at "Save changes?" only once the
+    // user has confirmed that its work is lost; the saved one asks once.
+    {
+        BoxesAnswered boxes({QMessageBox::No, QMessageBox::No});
+        EXPECT_FALSE(pFirst->SaveModified());
+        ASSERT_EQ(boxes.m_texts.size(), 2);
+        EXPECT_TRUE(boxes.m_texts[1].contains("will be lost for good")) << boxes.m_texts[1].toStdString();
+    }
+    {
+        BoxesAnswered boxes({QMessageBox::No, QMessageBox::Yes});
+        EXPECT_TRUE(pFirst->SaveModified());
+        EXPECT_EQ(boxes.m_texts.size(), 2);
+    }
+    {
+        pSecond->SetModifiedFlag(TRUE);
+        BoxesAnswered boxes({QMessageBox::No});
+        EXPECT_TRUE(pSecond->SaveModified());
+        EXPECT_EQ(boxes.m_texts.size(), 1);
+    }
 
     for (CQuavermill4Doc* pDocument : NewScoreDocuments(before))
         pDocument->OnCloseDocument();
