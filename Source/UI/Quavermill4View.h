@@ -12,6 +12,7 @@
 // paint event composes last. GUI thread only.
 #pragma once
 
+#include "Score/Pagging/PageExport.h" // PrintPageLayout, which printing shares
 #include "UI/ScrView.h"
 
 #include <QtCore/qnamespace.h>
@@ -243,10 +244,5 @@ private:
     // view is gone.
     std::shared_ptr<CQuavermill4View> m_pSelf;
 };
-
-// The printer's page for a page template: the paper kind's size (a custom
-// kind its own size in inches), the template's orientation, the whole
-// sheet without margins.
-QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current);
 
 } // namespace qv

@@ -57,40 +57,6 @@ CString ScoreViewReplaceExtension(const CString& strPath, const char* lpszExtens
 
 } // namespace
 
-QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current)
-{
-    QPageLayout layout = current;
-    layout.setMode(QPageLayout::FullPageMode);
-    switch (pageTemplate.paperKind) {
-    case PAPER_LETTER:
-        layout.setPageSize(QPageSize(QPageSize::Letter));
-        break;
-    case PAPER_A4:
-        layout.setPageSize(QPageSize(QPageSize::A4));
-        break;
-    case PAPER_LEGAL:
-        layout.setPageSize(QPageSize(QPageSize::Legal));
-        break;
-    default: {
-        // A page size is given upright; the orientation turns it. A
-        // landscape template holds its width as the longer side.
-        const double dWidth = pageTemplate.width / double(LAYOUT_UNITS_PER_INCH);
-        const double dHeight = pageTemplate.height / double(LAYOUT_UNITS_PER_INCH);
-        layout.setPageSize(QPageSize(QSizeF(std::min(dWidth, dHeight), std::max(dWidth, dHeight)), QPageSize::Inch,
-                                     QString(), QPageSize::FuzzyMatch));
-        break;
-    }
-    }
-    // A template whose orientation was never given (an imported page)
-    // lies as its sides say.
-    const bool bLandscape = pageTemplate.orientation == ORIENTATION_NONE ? pageTemplate.width > pageTemplate.height
-                                                                         : pageTemplate.orientation != 0;
-    layout.setOrientation(bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    layout.setUnits(QPageLayout::Inch);
-    layout.setMargins(QMarginsF(0, 0, 0, 0));
-    return layout;
-}
-
 // ---------------------------------------------------------------- printing
 
 void CQuavermill4View::OnFilePrint()
