@@ -96,10 +96,10 @@ int CConvertRunner::RunHere()
         if (!m_options.bQuiet)
             for (const QString& strWarning : result.warnings)
                 PrintError(entry.strInput + QStringLiteral(": warning: ") + strWarning);
-        if (!result.bOk) {
-            PrintError(result.strError);
+        for (const QString& strError : result.errors)
+            PrintError(strError);
+        if (!result.bOk)
             nStatus = kConvertExitFailed;
-        }
         if (m_options.bJson)
             PrintJson(CScoreConverter::ToJsonLine(entry, result));
     }
@@ -151,9 +151,9 @@ int CConvertRunner::RunInProcesses(int nWorkers)
                     // A worker that went down says nothing more: the entry
                     // is reported here.
                     CScoreConverter::Result result;
-                    result.strError = done.strInput + QStringLiteral(": the conversion stopped before it ended (%1)")
-                                                          .arg(bCrashed ? pRaw->errorString() : QStringLiteral("exit status %1").arg(nExit));
-                    PrintError(result.strError);
+                    result.errors.append(done.strInput + QStringLiteral(": the conversion stopped before it ended (%1)")
+                                                             .arg(bCrashed ? pRaw->errorString() : QStringLiteral("exit status %1").arg(nExit)));
+                    PrintError(result.errors.front());
                     if (m_options.bJson)
                         PrintJson(CScoreConverter::ToJsonLine(done, result));
                 } else if (m_options.bJson) {
@@ -203,12 +203,12 @@ int CConvertRunner::Main(int argc, char** argv)
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(kOrganisationDomain));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProductTitle));
     // Standard error is the user's: the log goes there only into a file
-    // asked for.
-    SetUpLogging(argc, argv, false);
-    // Qt's own notes (a missing runtime folder and the like) likewise.
+    // asked for, and Qt's own notes (a missing runtime folder and the like)
+    // into the log.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& strMessage) {
         LOG(INFO) << "Qt: " << strMessage.toStdString();
     });
+    SetUpLogging(argc, argv, false);
     RecordMainThreadId();
     QApplication application(argc, argv);
     // Progress tasks end through posted tasks, which this filter runs.

@@ -106,15 +106,15 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
     CollectedMessages messages;
     const QFileInfo input(entry.strInput);
     if (input.isFile() && !IsConvertInput(ConvertFormatOf(entry.strInput))) {
-        result.strError = entry.strInput + QStringLiteral(": not a score file this program reads (it reads ")
-                          + ConvertInputExtensions() + QLatin1Char(')');
+        result.errors.append(entry.strInput + QStringLiteral(": not a score file this program reads (it reads ")
+                             + ConvertInputExtensions() + QLatin1Char(')'));
         result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
         return result;
     }
     CQuavermill4Doc document;
     const QByteArray path = QFile::encodeName(entry.strInput);
     if (!document.OnOpenDocument(path.constData()) || document.GetScore() == nullptr) {
-        result.strError = Failure(entry.strInput, messages.Take(), QStringLiteral("cannot be opened"));
+        result.errors.append(Failure(entry.strInput, messages.Take(), QStringLiteral("cannot be opened")));
         result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
         return result;
     }
@@ -124,13 +124,11 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
     result.nPages = pScore->GetPageCount();
     result.nNotes = CountScoreNotes(*pScore);
 
-    result.bOk = true;
     std::optional<CPageExport> pages;
     for (const QString& strOutput : entry.outputs) {
         const QString strFolder = QFileInfo(strOutput).absolutePath();
         if (!QDir().mkpath(strFolder)) {
-            result.strError = strOutput + QStringLiteral(": the folder %1 cannot be made").arg(strFolder);
-            result.bOk = false;
+            result.errors.append(strOutput + QStringLiteral(": the folder %1 cannot be made").arg(strFolder));
             continue;
         }
         const ConvertFormat format = ConvertFormatOf(strOutput);
@@ -163,15 +161,10 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
                 strFailure = Failure(strOutput, shown, QStringLiteral("cannot be written"));
             }
         }
-        if (!strFailure.isEmpty()) {
-            // The first failure is the entry's; later ones are still told.
-            if (result.bOk)
-                result.strError = strFailure;
-            else
-                result.warnings.append(strFailure);
-            result.bOk = false;
-        }
+        if (!strFailure.isEmpty())
+            result.errors.append(strFailure);
     }
+    result.bOk = result.errors.isEmpty();
     result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
     return result;
 }
@@ -186,8 +179,8 @@ QByteArray CScoreConverter::ToJsonLine(const ConvertEntry& entry, const Result& 
     object.insert(QStringLiteral("pages"), result.nPages);
     object.insert(QStringLiteral("notes"), result.nNotes);
     object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings));
-    if (!result.bOk)
-        object.insert(QStringLiteral("error"), result.strError);
+    if (!result.errors.isEmpty())
+        object.insert(QStringLiteral("error"), result.errors.join(QStringLiteral("; ")));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -17,9 +17,9 @@ class CScoreConverter {
 public:
     struct Result {
         bool bOk = false;
-        // Why the entry failed: "FILE: message", FILE the input or the
-        // output that could not be written.
-        QString strError;
+        // Why the entry failed: "FILE: message" each, FILE the input or
+        // an output that could not be written.
+        QStringList errors;
         QStringList warnings;
         // The files written (a picture format writes one per page).
         QStringList written;
