@@ -51,35 +51,34 @@ class ConvertErrors(unittest.TestCase):
         ]
         for source, said in cases:
             with self.subTest(source=os.path.basename(source)):
-                for ext in ("pdf", "png", "musicxml"):
-                    target = self.write("old." + ext, OLD)
-                    run = convert(source, "-o", target)
-                    self.assertEqual(run.returncode, 1, run.stderr)
-                    self.assertTrue(run.stderr.startswith("quavermill: " + source + ": "), run.stderr)
-                    self.assertIn(said, run.stderr)
+                targets = [self.write("old." + ext, OLD) for ext in ("pdf", "png", "musicxml")]
+                run = convert(source, *[a for t in targets for a in ("-o", t)])
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertTrue(run.stderr.startswith("quavermill: " + source + ": "), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertIn(said, run.stderr)
+                for target in targets:
                     with open(target, "rb") as f:
                         self.assertEqual(f.read(), OLD)
         leftovers = sorted(set(os.listdir(self.folder)) - {"truncated.musicxml", "notes.txt", "folder.musicxml",
                                                              "old.pdf", "old.png", "old.musicxml"})
         self.assertEqual(leftovers, [])
 
-    def test_an_unwritable_folder_is_named_with_its_cause(self):
-        # /proc takes no new files from anyone, root included.
-        for ext in ("pdf", "png", "svg", "musicxml", "mid", "roz"):
-            with self.subTest(ext=ext):
-                target = os.path.join("/proc", "quavermill-out." + ext)
-                run = convert(PIANO, "-o", target)
-                self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertTrue(run.stderr.startswith("quavermill: /proc/quavermill-out"), run.stderr)
-
-    def test_a_folder_that_is_a_file_stops_the_output(self):
+    def test_unwritable_outputs_are_each_named_with_the_cause(self):
+        # /proc takes no new files from anyone, root included; a file in the
+        # place of a folder stops anyone too.
         blocker = self.write("blocker", OLD)
-        for ext in ("pdf", "png", "svg", "musicxml", "mid", "roz"):
-            with self.subTest(ext=ext):
-                target = os.path.join(blocker, "out." + ext)
-                run = convert(PIANO, "-o", target)
+        for folder in ("/proc", blocker):
+            with self.subTest(folder=folder):
+                targets = [os.path.join(folder, "out." + ext) for ext in ("pdf", "png", "svg", "musicxml", "mid", "roz")]
+                run = convert(PIANO, *[a for t in targets for a in ("-o", t)])
                 self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertTrue(run.stderr.startswith("quavermill: " + target + ": "), run.stderr)
+                lines = run.stderr.splitlines()
+                self.assertEqual(len(lines), len(targets), run.stderr)
+                for line, target in zip(lines, targets):
+                    self.assertTrue(line.startswith("quavermill: " + os.path.splitext(target)[0]), line)
+        with open(blocker, "rb") as f:
+            self.assertEqual(f.read(), OLD)
 
     def test_wrong_command_lines_do_nothing(self):
         job = self.write("bad.json", b"[{\"in\": 1}]")
