@@ -152,6 +152,9 @@ public:
     // The score's playback as an MP3 file, and the score as MusicXML.
     void ExportMp3();
     void ExportMusicXml();
+    // The pages as pictures, one PNG or SVG file a page (NAME-1.png ...):
+    // the user names the file, then chooses the resolution and the pages.
+    void ExportPictures(bool bSvg);
 
     // The status texts of the score pane: part, page, paper and zoom.
     void UpdateStatusTexts();

@@ -320,6 +320,9 @@ bool CPageExport::WritePdf(const QString& strPath, const Options& options)
         CDrawContext context(&m_pScore->GetTextStyles());
         RegisterPages(m_pScore, &context, ScaleForDpi(kPdfResolution));
         CDC dc(nullptr, new QPainter(&writer), nullptr);
+        // Drawn as printed: curves as the device's own (a slur traced for
+        // the screen is thousands of bands at this resolution).
+        dc.m_bPrinting = TRUE;
         for (int nPage = nFirst; nPage <= nLast; ++nPage) {
             if (nPage > nFirst) {
                 // Each page on the paper of its own template.
@@ -428,6 +431,8 @@ bool CPageExport::WriteSvg(const QString& strPath, const Options& options)
             auto* pPainter = new QPainter(&generator);
             pPainter->fillRect(QRect(QPoint(0, 0), size), Qt::white);
             CDC dc(nullptr, pPainter, nullptr);
+            // A picture of curves and outlines, as printed.
+            dc.m_bPrinting = TRUE;
             DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
         }
         if (!file.commit()) {
