@@ -22,8 +22,8 @@ class CScore;
 QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current);
 
 // A page image as a PNG stream: one grey channel when the page has no
-// colour, else three; compressed with libdeflate. False (and nothing in
-// *pOut) when the image is empty.
+// colour, else three; compressed with zlib. False (and nothing in *pOut)
+// when the image is empty.
 bool EncodePagePng(const QImage& page, QByteArray* pOut);
 
 class CPageExport {
