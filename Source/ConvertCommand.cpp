@@ -8,6 +8,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -27,6 +28,8 @@ constexpr std::array kFormatNames{
     FormatName{"xml", ConvertFormat::kMusicXml}, FormatName{"mid", ConvertFormat::kMidi},
     FormatName{"midi", ConvertFormat::kMidi},    FormatName{"pdf", ConvertFormat::kPdf},
     FormatName{"png", ConvertFormat::kPng},      FormatName{"svg", ConvertFormat::kSvg},
+    FormatName{"tif", ConvertFormat::kPages},    FormatName{"tiff", ConvertFormat::kPages},
+    FormatName{"bmp", ConvertFormat::kPages},
 };
 
 ConvertFormat FormatOfExtension(const QString& strExtension)
@@ -99,10 +102,11 @@ const char kConvertUsageText[] =
     "       quavermill convert IN... --to FORMAT [--out-dir DIR] [OPTION]...\n"
     "       quavermill convert --job FILE.json [OPTION]...\n"
     "Converts scores without a window, the output's format chosen by its\n"
-    "extension. Reads .roz, .musicxml and .xml; writes .pdf (every page),\n"
+    "extension. Reads .roz, .musicxml and .xml, and recognises scanned pages:\n"
+    ".tif, .tiff (every page of the file) and .bmp files, and folders of them,\n"
+    "which make one score in the order given. Writes .pdf (every page),\n"
     ".png and .svg (one file per page: NAME-1.png, NAME-2.png, ...), .roz,\n"
-    ".musicxml, .xml and .mid (the play order with its repeats, as playback\n"
-    "sounds it).\n"
+    ".musicxml, .xml and .mid (as the window saves them).\n"
     "\n"
     "Options:\n"
     "  -o, --output=FILE    write FILE from the one input (repeat for more)\n"
@@ -110,8 +114,9 @@ const char kConvertUsageText[] =
     "                       musicxml, mid), named after the input\n"
     "  --out-dir=DIR        with --to: write into DIR (default: beside each input)\n"
     "  --job=FILE.json      the conversions of a job file: a JSON array of\n"
-    "                       {\"in\": FILE, \"out\": FILE or [FILE, ...]}; names\n"
-    "                       are taken from the current folder\n"
+    "                       {\"in\": FILE or [PAGES, ...], \"out\": FILE or\n"
+    "                       [FILE, ...]}; names are taken from the\n"
+    "                       current folder\n"
     "  --dpi=N              resolution of PNG and SVG pages (default 150)\n"
     "  --pages=N[-M]        only pages N to M of PDF, PNG and SVG (N- to the end)\n"
     "  -j, --jobs=N         convert N files at once, each in a process of its\n"
@@ -138,12 +143,17 @@ ConvertFormat ConvertFormatOf(const QString& strPath)
 
 bool IsConvertInput(ConvertFormat format)
 {
-    return format == ConvertFormat::kRoz || format == ConvertFormat::kMusicXml;
+    return format == ConvertFormat::kRoz || format == ConvertFormat::kMusicXml || format == ConvertFormat::kPages;
+}
+
+bool IsConvertPages(const QString& strPath)
+{
+    return ConvertFormatOf(strPath) == ConvertFormat::kPages || QFileInfo(strPath).isDir();
 }
 
 bool IsConvertOutput(ConvertFormat format)
 {
-    return format != ConvertFormat::kNone;
+    return format != ConvertFormat::kNone && format != ConvertFormat::kPages;
 }
 
 QString ConvertOutputExtensions()
@@ -183,7 +193,16 @@ bool ReadConvertJobFile(const QString& strPath, std::vector<ConvertEntry>* pEntr
         }
         const QJsonObject object = array[i].toObject();
         ConvertEntry entry;
-        entry.strInput = object.value(QStringLiteral("in")).toString();
+        const QJsonValue in = object.value(QStringLiteral("in"));
+        if (in.isArray()) {
+            // Pages that make one score.
+            for (const QJsonValue& value : in.toArray())
+                entry.morePages.append(value.toString());
+            if (!entry.morePages.isEmpty())
+                entry.strInput = entry.morePages.takeFirst();
+        } else {
+            entry.strInput = in.toString();
+        }
         const QJsonValue out = object.value(QStringLiteral("out"));
         if (out.isString()) {
             entry.outputs.append(out.toString());
@@ -191,7 +210,7 @@ bool ReadConvertJobFile(const QString& strPath, std::vector<ConvertEntry>* pEntr
             for (const QJsonValue& value : out.toArray())
                 entry.outputs.append(value.toString());
         }
-        if (entry.strInput.isEmpty()) {
+        if (entry.strInput.isEmpty() || entry.morePages.contains(QString())) {
             *pError = strWhere + QStringLiteral(" has no \"in\" file name");
             return false;
         }
@@ -331,15 +350,18 @@ bool ParseConvertCommandLine(const QStringList& arguments, ConvertOptions* pOpti
         return false;
     }
     if (!outputs.isEmpty()) {
-        if (inputs.size() > 1) {
-            *pError = QStringLiteral("-o names the output of one file; for several use --to FORMAT and --out-dir DIR");
+        // Pages, several files and folders of them, make one score.
+        const bool bPages = std::all_of(inputs.begin(), inputs.end(), &IsConvertPages);
+        if (inputs.size() > 1 && !bPages) {
+            *pError = QStringLiteral("-o names the output of one file (or of pages that make one score); for "
+                                     "several use --to FORMAT and --out-dir DIR");
             return false;
         }
         if (!strOutDir.isEmpty()) {
             *pError = QStringLiteral("--out-dir goes with --to, not with -o");
             return false;
         }
-        pOptions->entries.push_back(ConvertEntry{inputs.front(), outputs});
+        pOptions->entries.push_back(ConvertEntry{inputs.front(), outputs, inputs.mid(1)});
         return CheckEntries(pOptions->entries, pError);
     }
     if (strTo.isEmpty()) {
@@ -350,7 +372,7 @@ bool ParseConvertCommandLine(const QStringList& arguments, ConvertOptions* pOpti
         const QFileInfo info(strInput);
         const QString strFolder = strOutDir.isEmpty() ? info.path() : strOutDir;
         const QString strName = info.completeBaseName() + QLatin1Char('.') + strTo;
-        pOptions->entries.push_back(ConvertEntry{strInput, {QDir(strFolder).filePath(strName)}});
+        pOptions->entries.push_back(ConvertEntry{strInput, {QDir(strFolder).filePath(strName)}, {}});
     }
     return CheckEntries(pOptions->entries, pError);
 }

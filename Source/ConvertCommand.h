@@ -17,23 +17,32 @@ inline constexpr int kConvertExitFailed = 1;   // a file failed (the others were
 inline constexpr int kConvertExitUsage = 2;    // a wrong command line or job file: nothing was done
 
 // The kinds of file a conversion reads and writes, by extension.
-enum class ConvertFormat { kNone, kRoz, kMusicXml, kMidi, kPdf, kPng, kSvg };
+// kPages: scanned pages (TIFF, also multi-page, or BMP), read through
+// recognition.
+enum class ConvertFormat { kNone, kRoz, kMusicXml, kMidi, kPdf, kPng, kSvg, kPages };
 
 // The format a file name's extension names (compared lower-cased); kNone
 // for any other.
 ConvertFormat ConvertFormatOf(const QString& strPath);
 // Whether the format can be read as a score.
 bool IsConvertInput(ConvertFormat format);
+// Whether the file is a folder, or has the extension of page images: a
+// score recognised from pages.
+bool IsConvertPages(const QString& strPath);
 // Whether the format can be written from a score.
 bool IsConvertOutput(ConvertFormat format);
 // The extensions written, for messages: ".pdf, .png, ...".
 QString ConvertOutputExtensions();
 QString ConvertInputExtensions();
 
-// One input and the files made from it (opened once for all of them).
+// One input and the files made from it (opened once for all of them). An
+// input of pages may be several files and folders, read as one score in
+// their order (a folder's page images by name).
 struct ConvertEntry {
     QString strInput;
     QStringList outputs;
+    // The page files and folders after the first (strInput).
+    QStringList morePages;
 };
 
 struct ConvertOptions {

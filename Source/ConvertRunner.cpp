@@ -118,7 +118,7 @@ QStringList CConvertRunner::WorkerArguments(const ConvertEntry& entry) const
                              .arg(m_options.nLastPage > 0 ? QString::number(m_options.nLastPage) : QString()));
     for (const QString& strOutput : entry.outputs)
         arguments << QStringLiteral("-o") << strOutput;
-    arguments << QStringLiteral("--") << entry.strInput;
+    arguments << QStringLiteral("--") << entry.strInput << entry.morePages;
     return arguments;
 }
 

@@ -1,7 +1,11 @@
 #include "ScoreConverter.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "ImageEditor/ImageFiles.h"
 #include "Quavermill4Doc.h"
+#include "Quavermill4DocRecognition.h"
+#include "Recognition/RecogList.h"
+#include "Recognition/RecogThread.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PageExport.h"
 #include "Score/Part.h"
@@ -19,7 +23,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 namespace qv {
@@ -112,13 +118,18 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
         return result;
     }
     CQuavermill4Doc document;
-    const QByteArray path = QFile::encodeName(entry.strInput);
-    if (!document.OnOpenDocument(path.constData()) || document.GetScore() == nullptr) {
+    if (IsConvertPages(entry.strInput)) {
+        if (!Recognise(entry, &document, &result)) {
+            result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
+            return result;
+        }
+    } else if (const QByteArray path = QFile::encodeName(entry.strInput);
+               !document.OnOpenDocument(path.constData()) || document.GetScore() == nullptr) {
         result.errors.append(Failure(entry.strInput, messages.Take(), QStringLiteral("cannot be opened")));
         result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
         return result;
     }
-    result.warnings = messages.Take();
+    result.warnings += messages.Take();
     CScore* pScore = document.GetScore();
     pScore->RelayoutParts();
     result.nPages = pScore->GetPageCount();
@@ -169,10 +180,81 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
     return result;
 }
 
+bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, Result* pResult) const
+{
+    // The page files in the order given, a folder's page images by name.
+    QStringList files;
+    for (const QString& strInput : QStringList{entry.strInput} + entry.morePages) {
+        const QFileInfo info(strInput);
+        if (!info.isDir()) {
+            files.append(strInput);
+            continue;
+        }
+        const QStringList names = QDir(strInput).entryList({"*.tif", "*.tiff", "*.bmp", "*.TIF", "*.TIFF", "*.BMP"},
+                                                           QDir::Files, QDir::Name);
+        if (names.isEmpty())
+            pResult->errors.append(strInput + QStringLiteral(": a folder without page images (.tif, .tiff, .bmp)"));
+        for (const QString& strName : names)
+            files.append(QDir(strInput).filePath(strName));
+    }
+    // The part the pages make, named after the first file; then every page
+    // of every file, loaded before the run as the window loads them (the
+    // workers let each go once it is recognised).
+    CRecogList list;
+    const QString strName = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();
+    list.AddTail(new CRecogPage(CString(strName.toUtf8().constData()), 0, new CRecogList));
+    int nPages = 0;
+    for (const QString& strFile : files) {
+        const QByteArray path = QFile::encodeName(strFile);
+        int nCount = 0;
+        if (!QFileInfo(strFile).isFile() || CountImagePages(path.constData(), &nCount) != 0 || nCount <= 0) {
+            pResult->errors.append(strFile + (QFileInfo(strFile).isFile()
+                                                  ? QStringLiteral(": not a page image this program reads (TIFF or BMP)")
+                                                  : QStringLiteral(": no such file")));
+            continue;
+        }
+        for (int nPage = 1; nPage <= nCount; ++nPage)
+            list.AddTail(new CRecogPage(CString(path.constData()), nPage));
+        nPages += nCount;
+    }
+    if (!pResult->errors.isEmpty())
+        return false;
+    PreloadPages(pDocument, &list, nullptr);
+    for (int i = 0; i < list.Count(); ++i) {
+        const CRecogPage* pItem = list.GetAt(i);
+        if (!pItem->IsPartItem() && !pItem->IsLoaded())
+            pResult->warnings.append(QStringLiteral("%1: page %2 is no black-and-white page that loads; passed over")
+                                         .arg(QString::fromUtf8(pItem->GetPath().GetString()))
+                                         .arg(pItem->GetPageNumber()));
+    }
+    pDocument->SetScore(new CScore);
+    pDocument->CreateTransaction();
+    CRecognitionJob job(pDocument->GetScore(), &list, nullptr);
+    // A page that fails is told (by whichever worker meets it), and the
+    // others go on.
+    std::mutex warnings;
+    job.SetQuestion([pResult, &warnings](const CString& strText, const CString&, UINT) {
+        const std::lock_guard<std::mutex> lock(warnings);
+        pResult->warnings.append(QString::fromUtf8(strText.GetString()).simplified());
+        return int(IDOK);
+    });
+    CMultithreadProgressDlg progress(std::min(RecognitionThreadCount(), std::max(1, nPages)), nPages, nullptr, nullptr);
+    if (!job.StartRecognitionThreads(&progress)) {
+        pResult->errors.append(entry.strInput + QStringLiteral(": no page was recognised"));
+        pDocument->SetScore(nullptr);
+        return false;
+    }
+    pDocument->AttachMidiToScore();
+    return true;
+}
+
 QByteArray CScoreConverter::ToJsonLine(const ConvertEntry& entry, const Result& result)
 {
     QJsonObject object;
-    object.insert(QStringLiteral("input"), entry.strInput);
+    if (entry.morePages.isEmpty())
+        object.insert(QStringLiteral("input"), entry.strInput);
+    else
+        object.insert(QStringLiteral("input"), QJsonArray::fromStringList(QStringList{entry.strInput} + entry.morePages));
     object.insert(QStringLiteral("output"), QJsonArray::fromStringList(result.written));
     object.insert(QStringLiteral("ok"), result.bOk);
     object.insert(QStringLiteral("seconds"), std::round(result.dSeconds * 1000.0) / 1000.0);

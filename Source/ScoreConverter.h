@@ -38,7 +38,10 @@ public:
     static QByteArray ToJsonLine(const ConvertEntry& entry, const Result& result);
 
 private:
-    bool Write(CQuavermill4Doc* pDocument, const QString& strOutput, Result* pResult) const;
+    // Recognises the entry's pages into the document's new score; false,
+    // with the errors in *pResult, when a file is no page image or no page
+    // was recognised.
+    bool Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, Result* pResult) const;
 
     const ConvertOptions& m_options;
 };

@@ -41,13 +41,15 @@ class ConvertErrors(unittest.TestCase):
             piano = f.read()
         truncated = self.write("truncated.musicxml", piano[: len(piano) // 2])
         unknown = self.write("notes.txt", b"not a score\n")
+        fake_page = self.write("scan.tif", b"II*\0not a picture")
         os.makedirs(self.path("folder.musicxml"))
         cases = [
             # input, what the message says
             (self.path("missing.musicxml"), "missing.musicxml"),
-            (self.path("folder.musicxml"), "folder.musicxml"),
+            (self.path("folder.musicxml"), "a folder without page images"),
             (truncated, "truncated.musicxml"),
             (unknown, "not a score file this program reads"),
+            (fake_page, "not a page image this program reads"),
         ]
         for source, said in cases:
             with self.subTest(source=os.path.basename(source)):
@@ -60,7 +62,7 @@ class ConvertErrors(unittest.TestCase):
                 for target in targets:
                     with open(target, "rb") as f:
                         self.assertEqual(f.read(), OLD)
-        leftovers = sorted(set(os.listdir(self.folder)) - {"truncated.musicxml", "notes.txt", "folder.musicxml",
+        leftovers = sorted(set(os.listdir(self.folder)) - {"truncated.musicxml", "notes.txt", "folder.musicxml", "scan.tif",
                                                              "old.pdf", "old.png", "old.musicxml"})
         self.assertEqual(leftovers, [])
 

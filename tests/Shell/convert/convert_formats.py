@@ -2,7 +2,8 @@
 """quavermill convert, every format it writes, read back by other programs.
 
 One job file converts a piano staff of the MusicXML suite, a score with a
-repeat written for this test and a ROZ fixture to PDF, PNG, SVG, ROZ,
+repeat written for this test, a ROZ fixture and two engraved pages (through
+recognition, into one score) to PDF, PNG, SVG, ROZ,
 MusicXML and MIDI in one process; the JSON lines are checked against the
 files, and the files are read by pdfinfo and pdffonts, rsvg-convert,
 xmllint against the MusicXML schema and mido, and the written ROZ and
@@ -25,6 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 QUAVERMILL, DATA, ROZ, OUT = sys.argv[1:5]
 PIANO = os.path.join(DATA, "musicxml-suite", "43a-PianoStaff.xml")
 REPEAT = os.path.join(HERE, "repeat.musicxml")
+PAGES = [os.path.join(HERE, "..", "..", "tools", "omrdev", "pages", name)
+         for name in ("arpeggios-lilypond-300dpi-g4.tif", "arpeggios-verovio-300dpi-g4.tif")]
 SCHEMA = os.path.join(DATA, "musicxml-schema", "musicxml.xsd")
 CATALOGUE = os.path.join(DATA, "musicxml-schema", "catalog.xml")
 OUTPUTS = ["pdf", "png", "svg", "roz", "musicxml", "mid"]
@@ -54,7 +57,7 @@ def png_size(path):
 class ConvertFormats(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.inputs = {"piano": PIANO, "repeat": REPEAT, "roz": ROZ}
+        cls.inputs = {"piano": PIANO, "repeat": REPEAT, "roz": ROZ, "pages": PAGES}
         cls.one = os.path.join(OUT, "jobs-1")
         cls.two = os.path.join(OUT, "jobs-2")
         for folder in (cls.one, cls.two):
@@ -71,8 +74,8 @@ class ConvertFormats(unittest.TestCase):
         for run in (self.run_one, self.run_two):
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertEqual(run.stderr, "")
-            self.assertEqual(len(run.stdout.splitlines()), 3)
-        self.assertEqual(sorted(self.lines), ["piano", "repeat", "roz"])
+            self.assertEqual(len(run.stdout.splitlines()), 4)
+        self.assertEqual(sorted(self.lines), ["pages", "piano", "repeat", "roz"])
         for name, entry in self.lines.items():
             self.assertTrue(entry["ok"])
             self.assertEqual(entry["input"], self.inputs[name])
@@ -82,6 +85,9 @@ class ConvertFormats(unittest.TestCase):
                 self.assertTrue(os.path.isfile(path), path)
         self.assertEqual(self.lines["piano"]["notes"], 2)
         self.assertEqual(self.lines["repeat"]["notes"], 9)
+        # Two pages of the same four measures of chords, one score.
+        self.assertEqual(self.lines["pages"]["pages"], 2)
+        self.assertGreater(self.lines["pages"]["notes"], 40)
 
     def test_pdf_has_every_page_with_its_fonts_embedded(self):
         for name, entry in self.lines.items():
@@ -101,13 +107,18 @@ class ConvertFormats(unittest.TestCase):
             self.assertEqual(len(pngs), entry["pages"])
             self.assertEqual(len(svgs), entry["pages"])
             self.assertEqual(os.path.basename(pngs[0]), name + "-1.png")
-            # Letter paper at 150 pixels per inch.
-            self.assertEqual(png_size(pngs[0]), (1275, 1650))
-            for svg in svgs:
+            # Letter paper at 150 pixels per inch; recognised pages keep the
+            # paper of their scans. Each SVG page draws as large as its PNG
+            # (it gives its paper in millimetres, rounded: a pixel either way).
+            for png, svg in zip(pngs, svgs):
+                size = png_size(png)
+                if name != "pages":
+                    self.assertEqual(size, (1275, 1650))
                 picture = svg + ".png"
                 subprocess.run(["rsvg-convert", "--dpi-x", "150", "--dpi-y", "150", svg, "-o", picture], check=True,
                                capture_output=True)
-                self.assertEqual(png_size(picture), (1275, 1650))
+                drawn = png_size(picture)
+                self.assertLessEqual(max(abs(drawn[0] - size[0]), abs(drawn[1] - size[1])), 1, (svg, drawn, size))
 
     def test_musicxml_is_valid_and_converts_again(self):
         files = [os.path.join(self.one, name + ".musicxml") for name in self.lines]
