@@ -377,9 +377,13 @@ void AnswerPictureDialog(int nDpi, int nFirst, int nLast)
 {
     QTimer::singleShot(0, [=] {
         QWidget* pDialog = QApplication::activeModalWidget();
-        ASSERT_NE(pDialog, nullptr);
+        ASSERT_NE(pDialog, nullptr) << "the picture dialog shows";
         auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
-        ASSERT_NE(pButtons, nullptr);
+        if (pButtons == nullptr) {
+            ADD_FAILURE() << "the picture dialog has its buttons";
+            pDialog->close(); // not left open over the rest of the run
+            return;
+        }
         if (nDpi == 0) {
             pButtons->button(QDialogButtonBox::Cancel)->click();
             return;

@@ -133,12 +133,15 @@ class ConvertFormats(unittest.TestCase):
                 self.assertEqual(again.returncode, 0, again.stderr)
                 self.assertEqual(json.loads(again.stdout)["notes"], self.lines[name]["notes"], (name, ext))
 
-    def test_midi_plays_the_notes(self):
+    def test_midi_plays_the_notes_in_play_order(self):
         for name, entry in self.lines.items():
             midi = mido.MidiFile(os.path.join(self.one, name + ".mid"))
             self.assertEqual(midi.type, 1)
             played = sum(1 for track in midi.tracks for m in track if m.type == "note_on" and m.velocity > 0)
             self.assertGreaterEqual(played, entry["notes"], name)
+        # The play order: the two measures under the repeat twice, 8 + 8 + 1.
+        midi = mido.MidiFile(os.path.join(self.one, "repeat.mid"))
+        self.assertEqual(sum(1 for track in midi.tracks for m in track if m.type == "note_on" and m.velocity > 0), 17)
 
     def test_files_do_not_depend_on_the_number_of_jobs(self):
         for name, entry in self.lines.items():
