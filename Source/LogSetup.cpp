@@ -41,13 +41,13 @@ bool WideToUtf8(const std::wstring& in, std::string* out)
 
 } // namespace
 
-void SetUpLogging(int argc, char** argv)
+void SetUpLogging(int argc, char** argv, bool bToDebugLog)
 {
     logging::SetWideToUtf8Converter(&WideToUtf8);
     base::CommandLine::Init(argc, argv);
 
     logging::LoggingSettings settings;
-    settings.destinations = logging::LOG_TO_SYSTEM_DEBUG_LOG;
+    settings.destinations = bToDebugLog ? logging::LOG_TO_SYSTEM_DEBUG_LOG : logging::LOG_NONE;
     const base::CommandLine* pCommandLine = base::CommandLine::ForCurrentProcess();
     if (pCommandLine != nullptr && pCommandLine->HasSwitch(kLogFileSwitch)) {
         std::string strPath = pCommandLine->GetSwitchValue(kLogFileSwitch);

@@ -136,6 +136,7 @@ MenuItems MenuBarScore()
         Sub("&File",
             {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
              Item(57604, "Save &As..."), Item(32925, "Save as MusicXML..."), Item(34106, "Save as PDF..."),
+             Item(34112, "Save as PNG..."), Item(34113, "Save as SVG..."),
              Item(64719, "Save as Audio (MP3, WAV, FLAC)..."), Item(32899, "Task Window..."), Separator(), ScanSubMenu(),
              Item(32863, "&Recognize..."), Separator(), Item(32818, "&Page Setup..."), Item(57607, "&Print..."),
              Item(34109, "Print Preview"), Separator(), Item(57616, "Recent ROZ Files"), Separator(),

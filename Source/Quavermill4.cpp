@@ -40,6 +40,7 @@
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/Glyphon/EngineContext.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Pagging/MusicFont.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SystemManager.h"
@@ -79,7 +80,6 @@ QIcon ProgramIcon()
 std::atomic<int> g_nMainThreadId{0};
 CString g_strProgramFolder;
 
-constexpr char kMusicFontResource[] = ":/fonts/Velmar12.ttf";
 constexpr char kFactoryResetSection[] = "ResetToFactoryDefault";
 constexpr char kFactoryResetEntry[] = "ResetToFactoryDefault";
 constexpr char kUserFolderName[] = "/.cadorix";

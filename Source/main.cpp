@@ -1,6 +1,8 @@
-// Program entry: answers --help and --version on the terminal, sets up the
-// heap, names the settings store and the application-data folder, sets up
-// the log, then runs the application object's start-up and event loop.
+// Program entry: runs "quavermill convert" without a window, or answers
+// --help and --version on the terminal, sets up the heap, names the settings
+// store and the application-data folder, sets up the log, then runs the
+// application object's start-up and event loop.
+#include "ConvertRunner.h"
 #include "LogSetup.h"
 #include "Paths.h"
 #include "Quavermill4.h"
@@ -12,12 +14,14 @@
 #include <QtCore/QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // What the program accepts on its command line, for --help.
 constexpr char kUsage[] =
     "Usage: quavermill [FILE] [OPTION]...\n"
+    "       quavermill convert IN... -o OUT [OPTION]... (see quavermill convert --help)\n"
     "Opens FILE, a score file (.roz) or a MusicXML file (.xml), once the main\n"
     "window is shown. FILE must come first: an option before it keeps it from\n"
     "being opened.\n"
@@ -53,10 +57,13 @@ bool AnswerInformationSwitches(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (AnswerInformationSwitches(argc, argv))
+    const bool bConvert = argc > 1 && std::strcmp(argv[1], "convert") == 0;
+    if (!bConvert && AnswerInformationSwitches(argc, argv))
         return 0;
     // Before any thread starts: the allocator's settings hold for all of them.
     qv::base::SetUpHeap();
+    if (bConvert)
+        return qv::CConvertRunner::Main(argc, argv);
     // The mapping variant the character-set conversion reads for Japanese code pages.
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling is always on in Qt 6.

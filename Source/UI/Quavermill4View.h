@@ -12,6 +12,7 @@
 // paint event composes last. GUI thread only.
 #pragma once
 
+#include "Score/Pagging/PageExport.h" // PrintPageLayout, which printing shares
 #include "UI/ScrView.h"
 
 #include <QtCore/qnamespace.h>
@@ -151,6 +152,9 @@ public:
     // The score's playback as an MP3 file, and the score as MusicXML.
     void ExportMp3();
     void ExportMusicXml();
+    // The pages as pictures, one PNG or SVG file a page (NAME-1.png ...):
+    // the user names the file, then chooses the resolution and the pages.
+    void ExportPictures(bool bSvg);
 
     // The status texts of the score pane: part, page, paper and zoom.
     void UpdateStatusTexts();
@@ -243,10 +247,5 @@ private:
     // view is gone.
     std::shared_ptr<CQuavermill4View> m_pSelf;
 };
-
-// The printer's page for a page template: the paper kind's size (a custom
-// kind its own size in inches), the template's orientation, the whole
-// sheet without margins.
-QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current);
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/PictureExportDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,6 +44,8 @@ constexpr int kScoreViewPrintResolution = 7200;
 constexpr int kScoreViewPropPrintColours = 1539;
 // Application property: "Center music on page" (on by default).
 constexpr int kScoreViewPropCenterMusic = 52;
+// The resolution Save as PNG and SVG offer first.
+constexpr int kScoreViewPictureDpi = 150;
 // "Exporting to MP3 failed": the message of a failed render or encoding.
 constexpr char kScoreViewMp3Failed[] = "Exporting to MP3 failed";
 
@@ -56,40 +59,6 @@ CString ScoreViewReplaceExtension(const CString& strPath, const char* lpszExtens
 }
 
 } // namespace
-
-QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current)
-{
-    QPageLayout layout = current;
-    layout.setMode(QPageLayout::FullPageMode);
-    switch (pageTemplate.paperKind) {
-    case PAPER_LETTER:
-        layout.setPageSize(QPageSize(QPageSize::Letter));
-        break;
-    case PAPER_A4:
-        layout.setPageSize(QPageSize(QPageSize::A4));
-        break;
-    case PAPER_LEGAL:
-        layout.setPageSize(QPageSize(QPageSize::Legal));
-        break;
-    default: {
-        // A page size is given upright; the orientation turns it. A
-        // landscape template holds its width as the longer side.
-        const double dWidth = pageTemplate.width / double(LAYOUT_UNITS_PER_INCH);
-        const double dHeight = pageTemplate.height / double(LAYOUT_UNITS_PER_INCH);
-        layout.setPageSize(QPageSize(QSizeF(std::min(dWidth, dHeight), std::max(dWidth, dHeight)), QPageSize::Inch,
-                                     QString(), QPageSize::FuzzyMatch));
-        break;
-    }
-    }
-    // A template whose orientation was never given (an imported page)
-    // lies as its sides say.
-    const bool bLandscape = pageTemplate.orientation == ORIENTATION_NONE ? pageTemplate.width > pageTemplate.height
-                                                                         : pageTemplate.orientation != 0;
-    layout.setOrientation(bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    layout.setUnits(QPageLayout::Inch);
-    layout.setMargins(QMarginsF(0, 0, 0, 0));
-    return layout;
-}
 
 // ---------------------------------------------------------------- printing
 
@@ -263,6 +232,45 @@ void CQuavermill4View::ExportMp3()
         QFile::remove(strPartial);
         AfxMessageBox(strFailed, 0);
     }
+}
+
+void CQuavermill4View::ExportPictures(bool bSvg)
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScore* pScore = GetScore();
+    if (pDocument == nullptr || pScore == nullptr || pScore->GetPageCount() == 0)
+        return;
+    const int nFilter = bSvg ? FILE_FILTER_SVG : FILE_FILTER_PNG;
+    const char* lpszExtension = bSvg ? ".svg" : ".png";
+    const CString& strPath = pDocument->GetPathName();
+    const CString strOffered = !strPath.IsEmpty() ? ScoreViewReplaceExtension(strPath, lpszExtension)
+                                                  : pDocument->GetDefaultSaveName(strPath, lpszExtension + 1);
+    QString strTarget = QVQtFileDialog::GetSaveFileName(nFilter, nFilter, strOffered.ToQString(), nullptr);
+    if (strTarget.isEmpty())
+        return;
+    if (!strTarget.endsWith(QLatin1String(lpszExtension), Qt::CaseInsensitive))
+        strTarget += QLatin1String(lpszExtension);
+    CPictureExportDlg dialog(this);
+    dialog.m_nPageCount = pScore->GetPageCount();
+    dialog.m_nDpi = kScoreViewPictureDpi;
+    dialog.m_nLastPage = pScore->GetPageCount();
+    if (dialog.DoModal() != IDOK)
+        return;
+
+    // The pages as printed (laid out afresh for paper), and then as the
+    // window shows them again.
+    pScore->RelayoutParts();
+    CPageExport pages(pScore);
+    CPageExport::Options options;
+    options.dDpi = dialog.m_nDpi;
+    options.nFirstPage = dialog.m_nFirstPage;
+    options.nLastPage = dialog.m_nLastPage;
+    options.bColours = ApplicationBoolProperty(kScoreViewPropPrintColours, false);
+    const bool bWritten = bSvg ? pages.WriteSvg(strTarget, options) : pages.WritePng(strTarget, options);
+    pScore->RelayoutParts();
+    Invalidate(TRUE);
+    if (!bWritten)
+        AfxMessageBox(CString(QObject::tr("The pages were not saved: %1").arg(pages.GetError())), MB_ICONEXCLAMATION);
 }
 
 void CQuavermill4View::ExportMusicXml()

@@ -506,6 +506,10 @@ void OnExport(CQuavermill4View* pView, UINT nID)
     case 64719:
         pView->ExportMp3();
         break;
+    case 34112: // Save as PNG
+    case 34113: // Save as SVG
+        pView->ExportPictures(nID == 34113);
+        break;
     default:
         pView->ExportMusicXml();
         break;
@@ -1261,6 +1265,8 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 64719, OnExport, UpdateEnabled);
     Row(registry, 32925, OnExport, UpdateEnabled);
     Row(registry, 34106, OnExport, UpdatePdf);
+    Row(registry, 34112, OnExport, UpdatePdf);
+    Row(registry, 34113, OnExport, UpdatePdf);
     Row(registry, 57607, OnPrint, UpdateEnabled);
     Row(registry, 57608, OnPrint, UpdateEnabled);
     Row(registry, 57609, OnPreview, UpdateNoPreview);

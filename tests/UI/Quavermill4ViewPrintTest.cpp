@@ -26,6 +26,12 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -363,6 +369,76 @@ TEST_F(ScoreViewPrintTest, AnEmptyFileNameCancelsWithoutAFileOrAMessage)
     EXPECT_TRUE(ScoreWindowMessages().empty());
     EXPECT_EQ(GetPaletteManager().GetMode(), DWORD(0x10));
     EXPECT_EQ(pView->GetScore()->GetChangeCounter(), nCounter) << "cancelled before the score was laid out for print";
+}
+
+// Answers the picture dialog once it shows: resolution and pages, then OK,
+// or Cancel when nDpi is 0.
+void AnswerPictureDialog(int nDpi, int nFirst, int nLast)
+{
+    QTimer::singleShot(0, [=] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr) << "the picture dialog shows";
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
+        if (pButtons == nullptr) {
+            ADD_FAILURE() << "the picture dialog has its buttons";
+            pDialog->close(); // not left open over the rest of the run
+            return;
+        }
+        if (nDpi == 0) {
+            pButtons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        pDialog->findChild<QSpinBox*>("spinBoxResolution")->setValue(nDpi);
+        pDialog->findChild<QSpinBox*>("spinBoxFirstPage")->setValue(nFirst);
+        pDialog->findChild<QSpinBox*>("spinBoxLastPage")->setValue(nLast);
+        pButtons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+TEST_F(ScoreViewPrintTest, SaveAsPngAndSvgWriteTheChosenPagesAtTheChosenResolution)
+{
+    CQuavermill4View* pView = OpenScore(120);
+    ASSERT_NE(pView, nullptr);
+    const int nPages = pView->GetScore()->GetPageCount();
+    ASSERT_GE(nPages, 2);
+
+    m_strAnswer = m_dir.filePath("pages.png");
+    AnswerPictureDialog(100, 2, 2);
+    pView->ExportPictures(false);
+    ASSERT_EQ(m_requests.size(), 1U);
+    EXPECT_EQ(m_requests[0].filter, "Portable Network Graphics (*.png)");
+    EXPECT_EQ(m_requests[0].startPath, m_dir.filePath("sonatina.png"));
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    // Letter paper at 100 dots per inch, page 2 only.
+    EXPECT_EQ(QImageReader(m_dir.filePath("pages-2.png")).size(), QSize(850, 1100));
+    const QImage page = QImage(m_dir.filePath("pages-2.png")).convertToFormat(QImage::Format_Grayscale8);
+    int nInk = 0;
+    for (int y = 0; y < page.height(); ++y)
+        nInk += int(std::count_if(page.constScanLine(y), page.constScanLine(y) + page.width(),
+                                  [](uchar grey) { return grey < 128; }));
+    EXPECT_GT(nInk, 20000) << "staves and notes on the page";
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    QFile::remove(strArtefacts + "/ScoreViewSavedPage-2.png");
+    QFile::copy(m_dir.filePath("pages-2.png"), strArtefacts + "/ScoreViewSavedPage-2.png");
+
+    // The SVG filter adds its extension to a name typed without one;
+    // Cancel in the second dialog writes nothing.
+    m_strAnswer = m_dir.filePath("vector");
+    AnswerPictureDialog(0, 0, 0);
+    pView->ExportPictures(true);
+    AnswerPictureDialog(72, 1, 1);
+    pView->ExportPictures(true);
+    EXPECT_EQ(m_requests.back().filter, "Scalable Vector Graphics (*.svg)");
+    QStringList files = FilesOfFolder();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"pages-2.png", "sonatina.xml", "vector-1.svg"}));
+    QFile svg(m_dir.filePath("vector-1.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("viewBox=\"0 0 612 792\"")) << "letter paper at 72 dots per inch";
+    EXPECT_FALSE(text.contains("<text")) << "the text is drawn as outlines";
+    EXPECT_TRUE(ScoreWindowMessages().empty());
 }
 
 TEST_F(ScoreViewPrintTest, ThePrinterPageFollowsThePageTemplate)

@@ -26,7 +26,7 @@ FileFilter Filter(int nBit, const char* lpszText)
 // Built once before the program starts, when no translator is installed yet:
 // the filter texts stay as written whatever the interface language, so the
 // texts a dialog reports always match the table.
-const std::array<FileFilter, 21> kFilters = {
+const std::array<FileFilter, 23> kFilters = {
     Filter(FILE_FILTER_SCORE, "Quavermill Files (*.roz)"),
     Filter(FILE_FILTER_MIDI, "MIDI Files (*.rmi *.mid)"),
     Filter(FILE_FILTER_IMAGE, "Image Files (*.tif *.tiff *.pdf *.bmp)"),
@@ -47,6 +47,8 @@ const std::array<FileFilter, 21> kFilters = {
     Filter(FILE_FILTER_SOUNDFONT, "Soundfont (*.sf2)"),
     Filter(FILE_FILTER_WAV, "Waveform Audio (*.wav)"),
     Filter(FILE_FILTER_FLAC, "Free Lossless Audio Codec (*.flac)"),
+    Filter(FILE_FILTER_PNG, "Portable Network Graphics (*.png)"),
+    Filter(FILE_FILTER_SVG, "Scalable Vector Graphics (*.svg)"),
     Filter(FILE_FILTER_ALL, "All Files (*.*, *)"),
 };
 

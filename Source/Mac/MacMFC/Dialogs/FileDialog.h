@@ -37,6 +37,8 @@ enum FileFilterBit : int {
     FILE_FILTER_SOUNDFONT = 0x80000,
     FILE_FILTER_WAV = 0x100000,
     FILE_FILTER_FLAC = 0x200000,
+    FILE_FILTER_PNG = 0x400000,
+    FILE_FILTER_SVG = 0x800000,
 };
 
 // The filters whose bits are in nMask, in table order, joined by ";;";

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygon>
@@ -71,6 +72,23 @@ CRect NormalizedRect(int x1, int y1, int x2, int y2)
     CRect rect(x1, y1, x2, y2);
     rect.NormalizeRect();
     return rect;
+}
+
+
+// Text on the painter's device: as text, except in an SVG picture, where it
+// becomes the outlines of its glyphs, filled in the pen's colour. A picture
+// is opened where the program's own fonts (the music font above all) are not
+// installed, and another font in their place would draw other symbols.
+void PaintText(QPainter* pPainter, const QPointF& at, const QString& text)
+{
+    const QPaintEngine* pEngine = pPainter->paintEngine();
+    if (pEngine == nullptr || pEngine->type() != QPaintEngine::SVG) {
+        pPainter->drawText(at, text);
+        return;
+    }
+    QPainterPath outlines;
+    outlines.addText(at, pPainter->font(), text);
+    pPainter->fillPath(outlines, pPainter->pen().color());
 }
 
 } // namespace
@@ -347,7 +365,7 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
         m_hDC->setBrush(QBrush(FromCOLORREF(m_crTextColor)));
         m_hDC->save();
         m_hDC->setPen(pen);
-        m_hDC->drawText(QPoint(x, y), QString::fromLatin1(lpszString, nCount));
+        PaintText(m_hDC, QPoint(x, y), QString::fromLatin1(lpszString, nCount));
         m_hDC->restore();
         return TRUE;
     }
@@ -358,7 +376,7 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
         m_pFont->SelectIntoPainter(m_hDC);
         m_hDC->save();
         m_hDC->setPen(pen);
-        m_hDC->drawText(QPoint(x, y), text);
+        PaintText(m_hDC, QPoint(x, y), text);
         m_hDC->restore();
         return TRUE;
     }
@@ -369,7 +387,7 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
         // Most text, every music glyph among it, is neither stretched nor
         // turned: a change of the transform would cost a PDF page a
         // restore and save of its graphics state around each glyph.
-        m_hDC->drawText(QPoint(x, y), text);
+        PaintText(m_hDC, QPoint(x, y), text);
         m_hDC->restore();
         return TRUE;
     }
@@ -379,9 +397,9 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
         // Turned a quarter to the left, the text starts at (x, y) and runs upward.
         m_hDC->rotate(-90.0);
         m_hDC->translate(-y, float(x) / f);
-        m_hDC->drawText(QPointF(0, 0), text);
+        PaintText(m_hDC, QPointF(0, 0), text);
     } else if (lf.lfOrientation == 0) {
-        m_hDC->drawText(QPoint(int(float(x) / f), y), text);
+        PaintText(m_hDC, QPoint(int(float(x) / f), y), text);
     }
     m_hDC->restore();
     m_hDC->restore();
@@ -429,7 +447,7 @@ int CDC::DrawText(const char* lpszString, int, LPRECT lpRect, UINT nFormat)
     m_hDC->setBrush(QBrush(FromCOLORREF(m_crBkColor)));
     m_hDC->setPen(TextPen());
     m_pFont->SelectIntoPainter(m_hDC);
-    m_hDC->drawText(QPoint(x, y), m_pFont->DecodeText(text, text.GetLength()));
+    PaintText(m_hDC, QPoint(x, y), m_pFont->DecodeText(text, text.GetLength()));
     m_hDC->restore();
     if (bClip)
         ApplyClip(m_rgnClip);
@@ -771,7 +789,7 @@ BOOL CDC::ExtTextOut(int x, int, UINT nOptions, LPCRECT lpRect, const CString& s
     m_pFont->SelectIntoPainter(m_hDC);
     m_hDC->save();
     m_hDC->setPen(TextPen());
-    m_hDC->drawText(QPoint(x + m_ptViewportOrg.x, baseline), m_pFont->DecodeText(str, str.GetLength()));
+    PaintText(m_hDC, QPoint(x + m_ptViewportOrg.x, baseline), m_pFont->DecodeText(str, str.GetLength()));
     m_hDC->restore();
     if (bClip)
         ApplyClip(m_rgnClip);

@@ -70,10 +70,11 @@ TEST(FileFilterStringTest, MaskSelectsFiltersInTableOrder)
                   "Portable Document Format (*.pdf);;Soundfont (*.sf2)"},
         {0x2300, "MIDI Format 0 (*.mid);;MIDI Format 1 (*.mid);;Tiff files (*.tif *.tiff)"},
         {0x320000, "MPEG Audio Layer 3 (*.mp3);;Waveform Audio (*.wav);;Free Lossless Audio Codec (*.flac)"},
+        {0xC00001, "Portable Network Graphics (*.png);;Scalable Vector Graphics (*.svg);;All Files (*.*, *)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileFilterString(c.mask), QString::fromLatin1(c.filters)) << std::hex << c.mask;
-    EXPECT_EQ(FileFilterString(-1).split(";;").size(), 21);
+    EXPECT_EQ(FileFilterString(-1).split(";;").size(), 23);
 }
 
 TEST_F(FileDialogTest, OpenDialogsShowTheirTitlesAndFilters)

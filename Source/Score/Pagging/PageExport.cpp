@@ -1,0 +1,455 @@
+#include "Score/Pagging/PageExport.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Score.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtSvg/QSvgGenerator>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// The workers that draw and write PNG pages: fixed, not the machine's
+// cores, because a page's pixels depend on the glyphs drawn before it on
+// the same thread (Qt keeps its glyph cache per thread, and a brace is a
+// text glyph stretched to its group's height, which comes out a few grey
+// levels apart after other braces); a fixed share of pages per worker keeps
+// the files the same on every machine and however many files run at once.
+constexpr int kPngWorkers = 4;
+
+// zlib's fastest level with its run-length strategy: white paper with thin
+// black lines is mostly runs. Over the 267 pages of the 16 x 400 yardstick
+// (562 MB of grey rows) it took 1.13 s of processor time for 15.1 MB, where
+// libdeflate's fastest level took 1.73 s for the same size and zlib's
+// default level about three times as long for 13 % less.
+constexpr int kPngCompressionLevel = 1;
+
+// Every page of the score on a desk of its own: page mode, no gaps.
+void RegisterPages(CScore* pScore, CDrawContext* pContext, double dScale)
+{
+    pContext->SetDocument(pScore->GetDocumentProperties());
+    pContext->SetScale(dScale);
+    pContext->Reset(ARRANGE_PRINT);
+    for (int i = 0; i < pScore->GetPageCount(); ++i)
+        pScore->GetScorePage(i)->AddToDrawContext(pContext);
+    pContext->ComputeTextStaffSpace();
+}
+
+// Draws one page (counted from 0) with its top-left corner at the device's
+// origin.
+void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC, bool bColours)
+{
+    CScorePage* pPage = pScore->GetScorePage(nPage);
+    const CRect rect = pContext->GetPageRect(pContext->GetPageIndex(pPage));
+    pDC->SetViewportOrg(-rect.left, -rect.top);
+    pContext->Begin(pDC, !bColours, true);
+    pPage->Draw(pContext, nullptr, nullptr);
+    pContext->End();
+}
+
+// Device pixels per 100 layout units at a resolution.
+double ScaleForDpi(double dDpi)
+{
+    return dDpi * 100.0 / LAYOUT_UNITS_PER_INCH;
+}
+
+// The page in one grey channel into *pGrey when it has no colour (red,
+// green and blue the same in every pixel); false when it has.
+bool GreyPage(const QImage& page, QImage* pGrey)
+{
+    if (pGrey->size() != page.size())
+        *pGrey = QImage(page.size(), QImage::Format_Grayscale8);
+    const int nWidth = page.width(); // a call into the library: not once a pixel
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        uchar* out = pGrey->scanLine(y);
+        // A row is converted and checked in one sweep without a branch per
+        // pixel, which the compiler runs on vectors: the differences of red
+        // and green and of green and blue are gathered, and any colour
+        // leaves some bit set.
+        QRgb difference = 0;
+        for (int x = 0; x < nWidth; ++x) {
+            const QRgb pixel = in[x];
+            difference |= (pixel ^ (pixel >> 8)) & 0xFFFFu;
+            out[x] = uchar(qBlue(pixel));
+        }
+        if (difference != 0)
+            return false;
+    }
+    return true;
+}
+
+void AppendChunk(QByteArray* pOut, const char* pszType, const uchar* pData, std::size_t nSize)
+{
+    uchar length[4];
+    qToBigEndian(quint32(nSize), length);
+    pOut->append(reinterpret_cast<const char*>(length), 4);
+    const qsizetype nStart = pOut->size();
+    pOut->append(pszType, 4);
+    pOut->append(reinterpret_cast<const char*>(pData), qsizetype(nSize));
+    // The check sum covers the type and the data.
+    const quint32 nCrc = quint32(crc32(0, reinterpret_cast<const Bytef*>(pOut->constData() + nStart),
+                                       uInt(pOut->size() - nStart)));
+    uchar crc[4];
+    qToBigEndian(nCrc, crc);
+    pOut->append(reinterpret_cast<const char*>(crc), 4);
+}
+
+// Writes data to the file through a temporary file beside it; *pError the
+// cause when that fails.
+bool SaveWhole(const QString& strPath, const QByteArray& data, QString* pError)
+{
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        *pError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// One worker's share of the pages: every nStep-th page from nFirst on,
+// each drawn and written in turn. Its drawing context (with the fonts and
+// shaped texts it keeps) and its images are its own, and the same images
+// serve every page it takes, so that no page maps fresh memory as it is
+// first filled.
+struct PngWorker {
+    explicit PngWorker(CScore* pScore)
+        : context(&pScore->GetTextStyles())
+    {
+    }
+    CDrawContext context;
+    QImage image;
+    QImage grey;
+    QString strError;
+    QString strFailedFile;
+};
+
+} // namespace
+
+QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current)
+{
+    QPageLayout layout = current;
+    layout.setMode(QPageLayout::FullPageMode);
+    switch (pageTemplate.paperKind) {
+    case PAPER_LETTER:
+        layout.setPageSize(QPageSize(QPageSize::Letter));
+        break;
+    case PAPER_A4:
+        layout.setPageSize(QPageSize(QPageSize::A4));
+        break;
+    case PAPER_LEGAL:
+        layout.setPageSize(QPageSize(QPageSize::Legal));
+        break;
+    default: {
+        // A page size is given upright; the orientation turns it. A
+        // landscape template holds its width as the longer side.
+        const double dWidth = pageTemplate.width / double(LAYOUT_UNITS_PER_INCH);
+        const double dHeight = pageTemplate.height / double(LAYOUT_UNITS_PER_INCH);
+        layout.setPageSize(QPageSize(QSizeF(std::min(dWidth, dHeight), std::max(dWidth, dHeight)), QPageSize::Inch,
+                                     QString(), QPageSize::FuzzyMatch));
+        break;
+    }
+    }
+    // A template whose orientation was never given (an imported page)
+    // lies as its sides say.
+    const bool bLandscape = pageTemplate.orientation == ORIENTATION_NONE ? pageTemplate.width > pageTemplate.height
+                                                                         : pageTemplate.orientation != 0;
+    layout.setOrientation(bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    layout.setUnits(QPageLayout::Inch);
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    return layout;
+}
+
+bool EncodePagePng(const QImage& page, QByteArray* pOut)
+{
+    pOut->clear();
+    if (page.isNull())
+        return false;
+    QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
+                     ? page
+                     : page.convertToFormat(QImage::Format_RGB32);
+    QImage grey;
+    const bool bGrey = GreyPage(rgb, &grey);
+    const int nWidth = rgb.width();
+    const int nHeight = rgb.height();
+    const std::size_t nRow = std::size_t(nWidth) * (bGrey ? 1 : 3);
+    // Every row unfiltered (filter byte 0): the lines of a page repeat
+    // exactly, which the compressor finds without a filter's help.
+    std::vector<uchar> raw((nRow + 1) * std::size_t(nHeight));
+    for (int y = 0; y < nHeight; ++y) {
+        uchar* out = raw.data() + (nRow + 1) * std::size_t(y);
+        *out++ = 0;
+        if (bGrey) {
+            std::copy_n(grey.constScanLine(y), nRow, out);
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < nWidth; ++x) {
+            *out++ = uchar(qRed(in[x]));
+            *out++ = uchar(qGreen(in[x]));
+            *out++ = uchar(qBlue(in[x]));
+        }
+    }
+    z_stream stream{};
+    if (deflateInit2(&stream, kPngCompressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
+        return false;
+    std::vector<uchar> packed(deflateBound(&stream, uLong(raw.size())));
+    stream.next_in = raw.data();
+    stream.avail_in = uInt(raw.size());
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    const bool bPacked = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const std::size_t nPacked = stream.total_out;
+    deflateEnd(&stream);
+    if (!bPacked)
+        return false;
+
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    pOut->reserve(qsizetype(nPacked + 64));
+    pOut->append(kSignature, 8);
+    uchar header[13];
+    qToBigEndian(quint32(nWidth), header);
+    qToBigEndian(quint32(nHeight), header + 4);
+    header[8] = 8;                // bits per sample
+    header[9] = bGrey ? 0 : 2;    // grey, or red green blue
+    header[10] = 0;               // deflate
+    header[11] = 0;               // adaptive filtering (each row says its filter)
+    header[12] = 0;               // not interlaced
+    AppendChunk(pOut, "IHDR", header, sizeof header);
+    // The resolution, so that other programs print the page at its size.
+    const auto dpm = quint32(std::lround(page.dotsPerMeterX() > 0 ? page.dotsPerMeterX() : 0));
+    if (dpm > 0) {
+        uchar physical[9];
+        qToBigEndian(dpm, physical);
+        qToBigEndian(quint32(std::lround(page.dotsPerMeterY())), physical + 4);
+        physical[8] = 1; // metres
+        AppendChunk(pOut, "pHYs", physical, sizeof physical);
+    }
+    AppendChunk(pOut, "IDAT", packed.data(), nPacked);
+    AppendChunk(pOut, "IEND", nullptr, 0);
+    return true;
+}
+
+CPageExport::CPageExport(CScore* pScore)
+    : m_pScore(pScore)
+{
+}
+
+QString CPageExport::PageFileName(const QString& strPath, int nPage, int nNumberWidth)
+{
+    const QFileInfo info(strPath);
+    const QString strSuffix = info.suffix();
+    QString strStem = strPath;
+    if (!strSuffix.isEmpty())
+        strStem.chop(strSuffix.size() + 1);
+    return strStem + QStringLiteral("-%1").arg(nPage, nNumberWidth, 10, QLatin1Char('0')) + (strSuffix.isEmpty() ? QString() : "." + strSuffix);
+}
+
+int CPageExport::GetFirstPage(const Options& options) const
+{
+    return std::max(1, options.nFirstPage);
+}
+
+int CPageExport::GetLastPage(const Options& options) const
+{
+    const int nCount = m_pScore->GetPageCount();
+    return options.nLastPage <= 0 ? nCount : std::min(nCount, options.nLastPage);
+}
+
+bool CPageExport::CheckRange(const QString& strPath, const Options& options)
+{
+    m_strError.clear();
+    m_written.clear();
+    if (m_pScore->GetPageCount() == 0) {
+        m_strError = strPath + QStringLiteral(": the score has no pages");
+        return false;
+    }
+    if (GetFirstPage(options) > GetLastPage(options)) {
+        m_strError = strPath + QStringLiteral(": the score has no page %1 (it has %2)")
+                                   .arg(GetFirstPage(options))
+                                   .arg(m_pScore->GetPageCount());
+        return false;
+    }
+    return true;
+}
+
+void CPageExport::PlaceLines()
+{
+    // Placing takes records from the part's pools, which all of its pages
+    // share: every line is placed before any worker draws.
+    if (m_bPlaced)
+        return;
+    for (int i = 0; i < m_pScore->GetPageCount(); ++i) {
+        const CScorePage* pPage = m_pScore->GetScorePage(i);
+        for (int k = 0; k < pPage->GetLayoutCount(); ++k)
+            for (int n = 0; n < pPage->GetLayout(k)->GetLineCount(); ++n)
+                pPage->GetLayout(k)->GetLine(n)->PlaceForDrawing();
+    }
+    m_bPlaced = true;
+}
+
+bool CPageExport::WritePdf(const QString& strPath, const Options& options)
+{
+    if (!CheckRange(strPath, options))
+        return false;
+    PlaceLines();
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_strError = strPath + ": " + file.errorString();
+        return false;
+    }
+    const int nFirst = GetFirstPage(options);
+    const int nLast = GetLastPage(options);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("Quavermill"));
+        writer.setTitle(m_pScore->GetTitle().ToQString());
+        writer.setPageLayout(PrintPageLayout(m_pScore->GetScorePage(nFirst - 1)->GetTemplate(), writer.pageLayout()));
+        CDrawContext context(&m_pScore->GetTextStyles());
+        RegisterPages(m_pScore, &context, ScaleForDpi(kPdfResolution));
+        CDC dc(nullptr, new QPainter(&writer), nullptr);
+        // Drawn as printed: curves as the device's own (a slur traced for
+        // the screen is thousands of bands at this resolution).
+        dc.m_bPrinting = TRUE;
+        for (int nPage = nFirst; nPage <= nLast; ++nPage) {
+            if (nPage > nFirst) {
+                // Each page on the paper of its own template.
+                writer.setPageLayout(PrintPageLayout(m_pScore->GetScorePage(nPage - 1)->GetTemplate(), writer.pageLayout()));
+                writer.newPage();
+            }
+            DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
+        }
+    }
+    if (!file.commit()) {
+        m_strError = strPath + ": " + file.errorString();
+        return false;
+    }
+    m_written.append(strPath);
+    return true;
+}
+
+bool CPageExport::WritePng(const QString& strPath, const Options& options)
+{
+    if (!CheckRange(strPath, options))
+        return false;
+    PlaceLines();
+    const int nFirst = GetFirstPage(options);
+    const int nLast = GetLastPage(options);
+    const int nCount = nLast - nFirst + 1;
+    const int nWorkers = std::min(kPngWorkers, nCount);
+    const double dScale = ScaleForDpi(options.dDpi);
+    const int nDotsPerMeter = int(std::lround(options.dDpi / 0.0254));
+    std::vector<std::unique_ptr<PngWorker>> workers;
+    for (int k = 0; k < nWorkers; ++k) {
+        workers.push_back(std::make_unique<PngWorker>(m_pScore));
+        RegisterPages(m_pScore, &workers.back()->context, dScale);
+    }
+    auto work = [&](int nWorker) {
+        PngWorker& worker = *workers[std::size_t(nWorker)];
+        QByteArray png;
+        for (int nPage = nFirst + nWorker; nPage <= nLast && worker.strError.isEmpty(); nPage += nWorkers) {
+            CDrawContext& context = worker.context;
+            const CRect rect = context.GetPageRect(context.GetPageIndex(m_pScore->GetScorePage(nPage - 1)));
+            // Opaque white paper: no alpha channel to draw or to write.
+            const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+            if (worker.image.size() != size) {
+                worker.image = QImage(size, QImage::Format_RGB32);
+                worker.image.setDotsPerMeterX(nDotsPerMeter);
+                worker.image.setDotsPerMeterY(nDotsPerMeter);
+            }
+            worker.image.fill(Qt::white);
+            {
+                CDC dc(nullptr, new QPainter(&worker.image), nullptr);
+                dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
+                dc.m_hDC->setRenderHint(QPainter::TextAntialiasing, true);
+                DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
+            }
+            const QString strFile = PageFileName(strPath, nPage, options.nNumberWidth);
+            QString strCause;
+            if (!EncodePagePng(worker.image, &png))
+                strCause = QStringLiteral("the page cannot be encoded");
+            else
+                SaveWhole(strFile, png, &strCause);
+            if (!strCause.isEmpty())
+                worker.strError = strFile + ": " + strCause;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < nWorkers; ++k)
+        threads.emplace_back(work, k);
+    work(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& pWorker : workers) {
+        if (!pWorker->strError.isEmpty()) {
+            m_strError = pWorker->strError;
+            return false;
+        }
+    }
+    for (int nPage = nFirst; nPage <= nLast; ++nPage)
+        m_written.append(PageFileName(strPath, nPage, options.nNumberWidth));
+    return true;
+}
+
+bool CPageExport::WriteSvg(const QString& strPath, const Options& options)
+{
+    if (!CheckRange(strPath, options))
+        return false;
+    PlaceLines();
+    const int nFirst = GetFirstPage(options);
+    const int nLast = GetLastPage(options);
+    CDrawContext context(&m_pScore->GetTextStyles());
+    RegisterPages(m_pScore, &context, ScaleForDpi(options.dDpi));
+    for (int nPage = nFirst; nPage <= nLast; ++nPage) {
+        const QString strFile = PageFileName(strPath, nPage, options.nNumberWidth);
+        const CRect rect = context.GetPageRect(context.GetPageIndex(m_pScore->GetScorePage(nPage - 1)));
+        const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+        QSaveFile file(strFile);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_strError = strFile + ": " + file.errorString();
+            return false;
+        }
+        {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&file);
+            generator.setSize(size);
+            generator.setViewBox(QRect(QPoint(0, 0), size));
+            generator.setResolution(int(std::lround(options.dDpi)));
+            generator.setTitle(m_pScore->GetTitle().ToQString());
+            auto* pPainter = new QPainter(&generator);
+            pPainter->fillRect(QRect(QPoint(0, 0), size), Qt::white);
+            CDC dc(nullptr, pPainter, nullptr);
+            // A picture of curves and outlines, as printed.
+            dc.m_bPrinting = TRUE;
+            DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
+        }
+        if (!file.commit()) {
+            m_strError = strFile + ": " + file.errorString();
+            return false;
+        }
+        m_written.append(strFile);
+    }
+    return true;
+}
+
+} // namespace qv

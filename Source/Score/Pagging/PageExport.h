@@ -1,0 +1,86 @@
+// CPageExport: a laid-out score's pages written as files without a window:
+// a PDF of all of them at the printer's resolution, and a picture per page
+// (PNG or SVG) at a chosen resolution. Every file is written to a temporary
+// name beside its target and takes the target's name only once it is
+// whole, so a failed export leaves the file that was there.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QImage;
+class QPageLayout;
+
+namespace qv {
+
+class CPageTemplate;
+class CScore;
+
+// The page layout that prints a page of the template: full page, no
+// margins, its paper (a custom size when it has no named one) and its
+// orientation.
+QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current);
+
+// A page image as a PNG stream: one grey channel when the page has no
+// colour, else three; compressed with zlib. False (and nothing in *pOut)
+// when the image is empty.
+bool EncodePagePng(const QImage& page, QByteArray* pOut);
+
+class CPageExport {
+public:
+    // The picture resolution when none is asked for.
+    static constexpr double kDefaultDpi = 150.0;
+    // The resolution of a PDF: fine enough that the music font's outlines
+    // and hairlines keep their shape.
+    static constexpr int kPdfResolution = 7200;
+
+    struct Options {
+        // Pages first to last, counted from 1; 0 for last is the last page.
+        int nFirstPage = 1;
+        int nLastPage = 0;
+        // Pixels per inch of PNG pages (and the size SVG pages give).
+        double dDpi = kDefaultDpi;
+        // The voices' colours, else everything black.
+        bool bColours = false;
+        // The digits a page number in a file name is padded to with zeros
+        // (0: as many as it has), so that the names sort in page order.
+        int nNumberWidth = 0;
+    };
+
+    // The score must be laid out (its pages made); it is only read, apart
+    // from the staff lines placed for drawing.
+    explicit CPageExport(CScore* pScore);
+
+    // The file a page goes to: "name-N.ext" beside the path's name, the
+    // page number counted from 1 and padded to nNumberWidth digits (a
+    // one-page score too, so that scripts find page 1 by one name).
+    static QString PageFileName(const QString& strPath, int nPage, int nNumberWidth = 0);
+
+    // The pages in range into one PDF file.
+    bool WritePdf(const QString& strPath, const Options& options);
+    // Each page in range into a PNG file of its own (PageFileName). The
+    // pages are drawn and written by a fixed number of workers, each a fixed
+    // share of the pages, so the files are the same whatever the machine.
+    bool WritePng(const QString& strPath, const Options& options);
+    // Each page in range into an SVG file of its own (PageFileName).
+    bool WriteSvg(const QString& strPath, const Options& options);
+
+    // Why the last write failed: the file and the cause.
+    const QString& GetError() const { return m_strError; }
+    // The files the last write made, in page order.
+    const QStringList& GetWritten() const { return m_written; }
+    // The pages the options take (none when the range is outside the score).
+    int GetFirstPage(const Options& options) const;
+    int GetLastPage(const Options& options) const;
+
+private:
+    bool CheckRange(const QString& strPath, const Options& options);
+    void PlaceLines();
+
+    CScore* m_pScore;
+    QString m_strError;
+    QStringList m_written;
+    bool m_bPlaced = false;
+};
+
+} // namespace qv

@@ -1,0 +1,43 @@
+// Asks how to save a score's pages as pictures (PNG or SVG, one file a
+// page): the resolution in dots per inch and the first and last page. The
+// caller presets the page count and the numbers, runs the dialog and, after
+// OK, reads the numbers back (the last page never before the first).
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace qv {
+
+class CPictureExportDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 216;
+    static constexpr int IDC_RESOLUTION_SPIN = 1001;
+    static constexpr int IDC_RESOLUTION_EDIT = 1002;
+    static constexpr int IDC_FIRST_SPIN = 1003;
+    static constexpr int IDC_FIRST_EDIT = 1004;
+    static constexpr int IDC_LAST_SPIN = 1005;
+    static constexpr int IDC_LAST_EDIT = 1006;
+    static constexpr int kMinDpi = 10;
+    static constexpr int kMaxDpi = 2400;
+
+    explicit CPictureExportDlg(CWnd* pParentWnd = nullptr);
+    ~CPictureExportDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // The numbers within their ranges, the last page not before the first.
+    void OnOK() override;
+
+    int m_nPageCount = 1;
+    int m_nDpi = 150;
+    int m_nFirstPage = 1;
+    int m_nLastPage = 1;
+    CSpinButtonCtrl m_spinResolution;
+    CSpinButtonCtrl m_spinFirst;
+    CSpinButtonCtrl m_spinLast;
+};
+
+} // namespace qv
