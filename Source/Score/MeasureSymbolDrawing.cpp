@@ -102,8 +102,9 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
     place.baseline = topLine + 1;
     if (pLine == nullptr)
         return place;
-    // The sharps and flats of a key change right of the barline rise above
-    // the staff: the number keeps half a space clear of them.
+    // The sharps and flats of a key change right of the barline, and the
+    // clef that starts a line, rise above the staff: the number keeps half
+    // a space clear of them.
     // Every barline of the line looks through the line's entries: the cheap
     // test of the place comes before the test of the kind.
     for (int index : pLine->GetChunkEntries()) {
@@ -113,6 +114,8 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
             continue;
         if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pOther->chunk))
             place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
+        else if (const auto* pClef = dynamic_cast<const CClefChunk*>(pOther->chunk))
+            place.baseline = std::max(place.baseline, pClef->GetInkTopPosition(*pOther) + 1);
     }
     return place;
 }

@@ -537,8 +537,12 @@ TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysTimesAndNotes)
                 if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
                     box.top = std::min(box.top, y(inkTop));
                 signs.push_back(box);
-            } else if (dynamic_cast<const CClefChunk*>(entry.chunk) != nullptr
-                       || dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+            } else if (const auto* pClef = dynamic_cast<const CClefChunk*>(entry.chunk)) {
+                // The clef's ink, its octave figure too, rises above its entry.
+                Box box = view.FromEntry(pLine, lineTop, entry);
+                box.top = std::min(box.top, y(pClef->GetInkTopPosition(entry)));
+                signs.push_back(box);
+            } else if (dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
                 signs.push_back(view.FromEntry(pLine, lineTop, entry));
             }
         }
@@ -586,7 +590,7 @@ TEST_P(MusicXmlSuiteGeometry, PartNamesStandClearOfOneAnotherAndOfTheBracketsIns
                     break;
                 ++last;
             }
-            const CTextLines lines(text, kPartNameTextStyle);
+            const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
             CTextDataDrawer drawer(file.DC(), &lines, &file.Score().GetTextStyles(), bSmall ? 75.0 : 100.0, 1);
             const long long top = view.lines[k].second;
             const long long bottom = view.lines[last].second + view.lines[last].first->GetStaffHeight();

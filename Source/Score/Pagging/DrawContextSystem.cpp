@@ -180,7 +180,7 @@ void CDrawContext::DrawPartName(const CStaffLine* pFirst, const CStaffLine* pLas
     SetCurrentStaffLine(pLast != nullptr ? pLast : pFirst);
     const DrawStaffEntry* pBottom = GetCurrentStaffEntry();
     const int bottom = pBottom != nullptr ? BottomLineY(*pBottom) : BottomLineY(*pTop);
-    const CTextLines lines(text, kPartNameStyle);
+    const CTextLines lines = CTextLines::FromLines(text, kPartNameStyle);
     CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, bSmall ? m_dScale * 0.75 : m_dScale, 1);
     const int right = ToPixels(x + pPage->rect.left);
     PushTextColor(GetTextStyleColor(kPartNameStyle));

@@ -621,21 +621,24 @@ CString CSystemLayout::LabelText(const CStaff* pStaff, int nShow, bool bFirstLin
     *pSmall = true;
     if (pStaff == nullptr || pStaff->IsOssiaStaff())
         return CString();
+    // A staff named by the user or a file shows its own abbreviation only,
+    // not the one of the instrument template it was made from.
+    const CString abbreviation = pStaff->GetOwnName().IsEmpty() ? pStaff->GetAbbreviation() : pStaff->GetOwnAbbreviation();
     CString text;
     switch (nShow) {
     case 0: // names, then abbreviations
         *pSmall = !bFirstLine;
-        text = bFirstLine ? pStaff->GetName() : pStaff->GetAbbreviation();
+        text = bFirstLine ? pStaff->GetName() : abbreviation;
         break;
     case 1: // names on the first line only
         *pSmall = false;
         text = bFirstLine ? pStaff->GetName() : CString();
         break;
     case 2: // abbreviations everywhere
-        text = pStaff->GetAbbreviation();
+        text = abbreviation;
         break;
     case 3: // abbreviations on the first line only
-        text = bFirstLine ? pStaff->GetAbbreviation() : CString();
+        text = bFirstLine ? abbreviation : CString();
         break;
     case 4: // staff numbers
         text.Format("%i.", pStaff->GetIndex() + 1);
@@ -684,7 +687,7 @@ int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, b
         const CString text = LabelText(pStaff, nShow, bFirstLine, &bSmall);
         if (text.IsEmpty())
             continue;
-        const CTextLines lines(text, kPartNameTextStyle);
+        const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
         CTextDataDrawer drawer(&dc, &lines, &pScore->GetTextStyles(), bSmall ? 75.0 : 100.0, 0);
         widest = std::max(widest, drawer.GetMaxLineWidth());
     }
