@@ -61,8 +61,6 @@ void DeclareSystemsPage(PropertyDeclarations& d)
     d.Check(8241, TRUE, TRUE, StringId(53011));
     d.Number(8242, TRUE, 1, 0, 100, 53012);
     d.List(8243, TRUE, 2, std::vector<StringId>{53013, 53014, 53015}, 53016);
-    // The interval of measure numbers every N bars (8243 = 3).
-    d.Owner().RegisterInt(8255, TRUE, 5);
     d.Group(53022);
     d.List(8254, TRUE, 0, std::vector<StringId>{53024, 53025}, 53023);
     d.Group(54033);

@@ -68,8 +68,9 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
                                                : kMeasureNumbersEveryBar;
     const bool bNumberOutside =
         pDocument == nullptr || pDocument->GetLocalBool(PropertyId(PROP_NUMBER_FIRST_MEASURE)) != FALSE;
-    const int interval =
-        pDocument != nullptr ? std::max(1, pDocument->GetLocalInt(PropertyId(PROP_MEASURE_NUMBER_INTERVAL))) : 1;
+    // The interval of numbers every N bars; a document that sets none numbers every fifth bar.
+    const int given = pDocument != nullptr ? pDocument->GetLocalInt(PropertyId(PROP_MEASURE_NUMBER_INTERVAL)) : 0;
+    const int interval = given > 0 ? given : kDefaultMeasureNumberInterval;
 
     pContext->PushStateColor(UINT(nFlags) | DRAW_ACTIVE | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
     pContext->PushOrigin();

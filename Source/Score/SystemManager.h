@@ -44,7 +44,9 @@ class IPropertiesOwner;
 // Document properties of measure numbers: whether the part's first measure
 // is numbered (8241), the first measure's number (8242), where numbers
 // stand (8243: 0 nowhere, 1 at the start of each line, 2 at every barline,
-// 3 at every bar whose number is a multiple of 8255).
+// 3 at every bar whose number is a multiple of 8255, 5 when it is not set).
+// 8255 is not declared with the document's settings: a declared setting is
+// written into every saved file, and files keep their bytes.
 inline constexpr int PROP_NUMBER_FIRST_MEASURE = 8241;
 inline constexpr int PROP_FIRST_MEASURE_NUMBER = 8242;
 inline constexpr int PROP_MEASURE_NUMBERS = 8243;
@@ -52,6 +54,7 @@ inline constexpr int PROP_MEASURE_NUMBER_INTERVAL = 8255;
 inline constexpr int kMeasureNumbersAtLineStarts = 1;
 inline constexpr int kMeasureNumbersEveryBar = 2;
 inline constexpr int kMeasureNumbersEveryInterval = 3;
+inline constexpr int kDefaultMeasureNumberInterval = 5;
 
 class CSystemManager {
 public:

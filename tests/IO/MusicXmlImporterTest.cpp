@@ -3,6 +3,7 @@
 // attributes, barlines and notes put what they read, and what damaged
 // values do.
 #include "MusicXmlImportSupport.h"
+#include "Quavermill4Doc.h"
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
@@ -2002,9 +2003,10 @@ TEST(MusicXmlImport, MultipleRestsBecomeOneColumnSplitWhereSomethingHappens)
     EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 0);
     EXPECT_TRUE(pManager->GetSystem(1)->GetMeasure(0)->OwnsKeySignature());
     EXPECT_EQ(pManager->GetSystem(2)->GetMultiRest(), 0);
-    // The bars after the rest keep their numbers.
-    EXPECT_EQ(pManager->GetSystem(1)->GetLeftBarline()->GetMeasureNumber(), 3);
-    EXPECT_EQ(pManager->GetSystem(3)->GetLeftBarline()->GetMeasureNumber(), 5);
+    // The bars after the rest keep their places in the count.
+    const int first = pManager->GetSystem(0)->GetLeftBarline()->GetMeasureNumber();
+    EXPECT_EQ(pManager->GetSystem(1)->GetLeftBarline()->GetMeasureNumber(), first + 2);
+    EXPECT_EQ(pManager->GetSystem(3)->GetLeftBarline()->GetMeasureNumber(), first + 4);
 }
 
 TEST(MusicXmlImport, MeasureNumbersAreTheFilesAndImplicitMeasuresAreNotCounted)
@@ -2019,9 +2021,20 @@ TEST(MusicXmlImport, MeasureNumbersAreTheFilesAndImplicitMeasuresAreNotCounted)
                             + "</measure><measure number=\"X1\" implicit=\"yes\">" + note
                             + "</measure><measure number=\"2\">" + note + "</measure><measure number=\"10\">" + note
                             + "</measure><measure number=\"11\">" + note + "</measure></part></score-partwise>";
-    ImportedScore imported(xml);
-    ASSERT_TRUE(imported.Result());
-    CSystemManager* pManager = imported.Manager();
+    // Opened into a document, as the program opens a file: its measures
+    // count from 1.
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    document.CreateTransaction();
+    pScore->SetDocument(&document);
+    CQVXmlDocument tree;
+    ASSERT_TRUE(LoadXmlTreeFromMemory(&tree, xml.data(), xml.size()));
+    CTransaction transaction(&document, nullptr, pScore->GetIdCounter());
+    transaction.SetScoreOverride(pScore);
+    CMusicXmlImporter importer(pScore);
+    ASSERT_TRUE(importer.ImportTree(&transaction, &tree));
+    CSystemManager* pManager = importer.GetPart()->GetSystemManager();
     ASSERT_EQ(pManager->GetSystemCount(), 6);
     // The number each column's left barline shows (0: none).
     const int expected[6] = {0, 1, 0, 2, 10, 11};

@@ -652,13 +652,6 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         if (pChild->IsNamed("attributes")) {
             ReadAttributes(pChild, nPart, nMeasure, p);
             ApplyStaffLines(nMeasure, nPart);
-            // The bars of a multi-measure rest are all in the file: they
-            // come in one by one, not as the one bar that stands for them.
-            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
-                if (p2->IsNamed("measure-style") && FindFirstChild(p2, "multiple-rest") != nullptr)
-                    NoteNotImported("multi-measure rest as one bar: its bars came in one by one",
-                                    "multi-measure rests as one bar: their bars came in one by one");
-            }
         } else if (pChild->IsNamed("note")) {
             ReadNote(pChild, nPart, nMeasure, &p, &pStem);
         } else if (pChild->IsNamed("backup")) {
@@ -858,6 +851,8 @@ void CMusicXmlImporter::KeepNumberJumps()
     CSystemManager* pManager = m_pPart->GetSystemManager();
     const IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties();
     long long number = pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(PROP_FIRST_MEASURE_NUMBER)) : 0;
+    // A score without a document counts from 0 where its files count from 1.
+    const int offset = pProperties != nullptr ? 0 : 1;
     for (int i = 0; i < pManager->GetSystemCount(); ++i) {
         CSystem* pSystem = pManager->GetSystem(i);
         const CSystem* pPrevious = i > 0 ? pManager->GetSystem(i - 1) : nullptr;
@@ -866,6 +861,8 @@ void CMusicXmlImporter::KeepNumberJumps()
             counted -= pSystem->IsUncounted() ? 1 : 0;
         else if (!pSystem->IsUncounted())
             counted += std::max(1, pPrevious->GetMultiRest());
+        if (pSystem->GetGivenNumber() != CSystem::kCountedNumber)
+            pSystem->SetGivenNumber(std::max(pSystem->GetGivenNumber() - offset, 0));
         if (pSystem->GetGivenNumber() == counted || pSystem->IsUncounted())
             pSystem->SetGivenNumber(CSystem::kCountedNumber);
         number = pSystem->GetGivenNumber() != CSystem::kCountedNumber ? pSystem->GetGivenNumber() : counted;
