@@ -354,10 +354,88 @@ void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int nPart)
     pWriter->EndElement();
 }
 
+std::vector<CMusicXmlExporter::ExportGroup> CMusicXmlExporter::CollectPartGroups() const
+{
+    // The staves' bracket, sub-bracket and brace groups over whole parts
+    // (a grand staff inside one part is braced by the part itself), and the
+    // runs of parts whose barlines run through: a group of its own, without
+    // a symbol, where no symbol group spans the run.
+    struct Kind {
+        int member, first, last;
+        const char* symbol;
+        bool bWithinPart;
+    };
+    static const Kind kKinds[] = {
+        {CStaff::FLAG_BRACKET_GROUP, CStaff::FLAG_BRACKET_FIRST, CStaff::FLAG_BRACKET_LAST, "bracket", true},
+        {CStaff::FLAG_SUB_BRACKET, CStaff::FLAG_SUB_BRACKET_FIRST, CStaff::FLAG_SUB_BRACKET_LAST, "line", true},
+        {CStaff::FLAG_GRAND_STAFF, CStaff::FLAG_GRAND_STAFF_FIRST, CStaff::FLAG_GRAND_STAFF_LAST, "brace", false},
+    };
+    const size_t count = m_exportParts.size();
+    std::vector<bool> joinedAfter(count, false);
+    for (size_t p = 0; p + 1 < count; ++p)
+        joinedAfter[p] = (m_exportParts[p].staves.back()->GetFlags() & CStaff::FLAG_BARLINE_LAST) == 0
+                         && (m_exportParts[p + 1].staves.front()->GetFlags() & CStaff::FLAG_BARLINE_FIRST) == 0;
+    const auto allJoined = [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) {
+            if (!joinedAfter[p])
+                return false;
+        }
+        return true;
+    };
+    std::vector<ExportGroup> groups;
+    for (const Kind& kind : kKinds) {
+        for (size_t p = 0; p < count; ++p) {
+            if ((m_exportParts[p].staves.front()->GetFlags() & (kind.member | kind.first)) != (kind.member | kind.first))
+                continue;
+            size_t q = p;
+            while (q < count && (m_exportParts[q].staves.back()->GetFlags() & kind.last) == 0
+                   && (m_exportParts[q].staves.back()->GetFlags() & kind.member) != 0)
+                ++q;
+            if (q >= count || (q == p && !kind.bWithinPart))
+                continue;
+            groups.push_back({p, q, kind.symbol, allJoined(p, q)});
+            p = q;
+        }
+    }
+    for (size_t p = 0; p < count; ++p) {
+        size_t q = p;
+        while (q < count && joinedAfter[q])
+            ++q;
+        if (q > p && std::none_of(groups.begin(), groups.end(),
+                                  [&](const ExportGroup& g) { return g.nFirst == p && g.nLast == q; }))
+            groups.push_back({p, q, "none", true});
+        p = q;
+    }
+    // In part-list order: wider groups open first and close last.
+    std::stable_sort(groups.begin(), groups.end(), [](const ExportGroup& a, const ExportGroup& b) {
+        return a.nFirst != b.nFirst ? a.nFirst < b.nFirst : a.nLast > b.nLast;
+    });
+    return groups;
+}
+
 void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
 {
     pWriter->StartElement("part-list", false, false);
-    for (ExportPart& part : m_exportParts) {
+    const std::vector<ExportGroup> groups = CollectPartGroups();
+    const auto writeGroup = [pWriter](size_t nNumber, const ExportGroup* pGroup) {
+        CString strNumber;
+        strNumber.Format("%i", int(nNumber + 1));
+        pWriter->StartElement("part-group", pGroup == nullptr, true);
+        pWriter->WriteAttribute("type", pGroup != nullptr ? "start" : "stop");
+        pWriter->WriteAttribute("number", strNumber);
+        pWriter->CloseStartTag();
+        if (pGroup == nullptr)
+            return;
+        pWriter->WriteTextElement("group-symbol", pGroup->pszSymbol);
+        pWriter->WriteTextElement("group-barline", pGroup->bBarline ? "yes" : "no");
+        pWriter->EndElement();
+    };
+    for (size_t index = 0; index < m_exportParts.size(); ++index) {
+        ExportPart& part = m_exportParts[index];
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g].nFirst == index)
+                writeGroup(g, &groups[g]);
+        }
         CStaff* pFirst = part.staves.front();
         pWriter->StartElement("score-part", false, true);
         pWriter->WriteAttribute("id", part.strId);
@@ -453,6 +531,10 @@ void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
             }
         }
         pWriter->EndElement();
+        for (size_t g = groups.size(); g-- > 0;) {
+            if (groups[g].nLast == index)
+                writeGroup(g, nullptr);
+        }
     }
     pWriter->EndElement();
 }

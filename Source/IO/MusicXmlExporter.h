@@ -98,6 +98,15 @@ private:
     void BuildExportParts(bool bNewPart, CStaff* pStaff);
     void WriteEncoding(CXmlWriter* pWriter);
     void WriteDefaults(CXmlWriter* pWriter, int nPart);
+    // A part-group of the part list: the export parts from first to last,
+    // its symbol and whether barlines run through it.
+    struct ExportGroup {
+        size_t nFirst;
+        size_t nLast;
+        const char* pszSymbol;
+        bool bBarline;
+    };
+    std::vector<ExportGroup> CollectPartGroups() const;
     void WritePartList(CXmlWriter* pWriter);
     void WritePart(CXmlWriter* pWriter, ExportPart* pPart);
     void WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int nColumn);

@@ -301,6 +301,30 @@ bool CClefChunk::SetMeasure(CMeasure* pMeasure)
     return CMeasureChunk::SetMeasure(pMeasure);
 }
 
+int CClefChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
+{
+    constexpr int kSystemStartCopy = 0x1;
+    int top = 0x8009;
+    switch (m_nType) {
+    case TYPE_TREBLE:
+    case 7:
+    case 8:
+        top = 0x800B; // the G clef's loop, the bass clef's 8, a space and a half above the staff
+        break;
+    case 6:
+        top = 0x800E; // the G clef with the 8 over it
+        break;
+    case TYPE_PERCUSSION:
+        top = 0x8007;
+        break;
+    default:
+        break;
+    }
+    // A clef inside the line is drawn small, at three quarters.
+    const bool bSmall = (entry.entryFlags & kSystemStartCopy) == 0 && m_nX != 0;
+    return bSmall ? 0x8004 + (top - 0x8004) * 3 / 4 : top;
+}
+
 void CClefChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices, int nFlags)
 {
     constexpr int kSystemStartCopy = 0x1;

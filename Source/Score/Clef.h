@@ -87,6 +87,11 @@ public:
     void SetTabStringPitch(int nString, int nPitch);
     const std::vector<int>& GetTabStringPitches() const { return m_tabStringPitches; }
     int GetWidth(int nStaffSpace, bool bSmall) const;
+    // The staff position (32768 the bottom line of five) of the top of the
+    // clef's ink as placed in the entry (full size at a line's start, small
+    // inside it), its octave figure included: what a measure number above
+    // it keeps clear of.
+    int GetInkTopPosition(const ChunkGraphicEntry& entry) const;
     // The staff position (32768 the bottom line) at which middle C is
     // written; 0 for percussion and tablature clefs.
     int GetMiddleCPosition() const;

@@ -93,7 +93,7 @@ void CETextStyleMgr::SetDefaults()
         style.font.lfCharSet = kStandard[i].lfCharSet;
         SetField(style.font.lfFaceName, sizeof(style.font.lfFaceName), kStandardFace);
     }
-    ElementAt(TEXT_STYLE_LYRIC).color = 0xFF0000;
+    ElementAt(TEXT_STYLE_LYRIC).color = kLyricScreenColour;
     for (int i : {TEXT_STYLE_TITLE, TEXT_STYLE_COMPOSER, TEXT_STYLE_PART_NAMES}) {
         ElementAt(i).font.lfWeight = FW_BOLD;
         ElementAt(i).font.lfItalic = 1;

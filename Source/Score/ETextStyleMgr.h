@@ -25,6 +25,9 @@ inline constexpr int TEXT_STYLE_NAME_SIZE = 64;
 // Indices of the standard styles.
 inline constexpr int TEXT_STYLE_DEFAULT = 0;
 inline constexpr int TEXT_STYLE_LYRIC = 1;
+// The lyric style's standard colour: lyrics stand apart from the notes on
+// screen, and print black unless the user chose another colour.
+inline constexpr COLORREF kLyricScreenColour = 0xFF0000;
 inline constexpr int TEXT_STYLE_TITLE = 2;
 inline constexpr int TEXT_STYLE_COMPOSER = 3;
 inline constexpr int TEXT_STYLE_PART_NAMES = 4;

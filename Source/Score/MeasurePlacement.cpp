@@ -26,9 +26,8 @@ void CMeasure::DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth)
     pContext->DrawMeasureBody(m_nLineCount, POSITION_CURRENT_STAFF | (m_nLowestLinePos & 0xFFFF), m_nHiddenLines,
                               nWidth, m_bRepeatLast, bHighlight, bRhythmMark, false);
     if (m_pSystem != nullptr && m_pSystem->GetMultiRest() != 0) {
-        const int left = m_pSystem->GetLeftX();
-        const int x = left + (m_pSystem->GetRightX() - m_pSystem->GetRightInset() - left) / 2;
-        pContext->DrawMultiRestCount(x, m_pSystem->GetMultiRest());
+        pContext->DrawMultiRestCount(m_pSystem->GetLeftX(), m_pSystem->GetRightX() - m_pSystem->GetRightInset(),
+                                     m_pSystem->GetMultiRest());
     }
 }
 

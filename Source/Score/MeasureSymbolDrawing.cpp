@@ -13,6 +13,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SystemManager.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
@@ -102,8 +103,15 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
     const bool bSystemEnd = !bCopy && (pEntry->entryFlags & ENTRY_LAST_COLUMN) != 0;
     const IPropertiesOwner* pDocument =
         m_pPart != nullptr && m_pPart->GetScore() != nullptr ? m_pPart->GetScore()->GetDocumentProperties() : nullptr;
-    const int numbering = pDocument != nullptr ? pDocument->GetInt(PropertyId(8243)) : 2;
-    const bool bNumberOutside = pDocument == nullptr || pDocument->GetBool(PropertyId(8241)) != FALSE;
+    // The document's own settings (as the page's labels and the first
+    // number read them), not the application-wide ones.
+    const int numbering = pDocument != nullptr ? pDocument->GetLocalInt(PropertyId(PROP_MEASURE_NUMBERS))
+                                               : kMeasureNumbersEveryBar;
+    const bool bNumberOutside =
+        pDocument == nullptr || pDocument->GetLocalBool(PropertyId(PROP_NUMBER_FIRST_MEASURE)) != FALSE;
+    // The interval of numbers every N bars; a document that sets none numbers every fifth bar.
+    const int given = pDocument != nullptr ? pDocument->GetLocalInt(PropertyId(PROP_MEASURE_NUMBER_INTERVAL)) : 0;
+    const int interval = given > 0 ? given : kDefaultMeasureNumberInterval;
 
     pContext->PushStateColor(UINT(nFlags) | DRAW_ACTIVE | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
     pContext->PushOrigin();
@@ -115,8 +123,10 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
         pContext->DrawEndingLine(GetEndingLineLength(*pEntry, bOpening, bSystemEnd));
         // The part's first barline follows no measure: numbered only on request.
         const bool bInMeasure = m_pLeftSystem != nullptr;
-        if (numbering != 0 && (numbering != 1 || bOpening) && m_nMeasureNumber > 0 && !bSystemEnd &&
-            m_nEndingNumbers == 0 && (bInMeasure || bNumberOutside))
+        const bool bAsked = numbering == kMeasureNumbersEveryBar
+                            || (numbering == kMeasureNumbersAtLineStarts && bOpening)
+                            || (numbering == kMeasureNumbersEveryInterval && m_nMeasureNumber % interval == 0);
+        if (bAsked && m_nMeasureNumber > 0 && !bSystemEnd && m_nEndingNumbers == 0 && (bInMeasure || bNumberOutside))
             pContext->DrawMeasureNumber(m_nMeasureNumber, GetMeasureNumberPlace(*pEntry).baseline);
     }
     pContext->PopOrigin();
@@ -136,8 +146,9 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
     place.baseline = topLine + 1;
     if (pLine == nullptr)
         return place;
-    // The sharps and flats of a key change right of the barline rise above
-    // the staff: the number keeps half a space clear of them.
+    // The sharps and flats of a key change right of the barline, and the
+    // clef that starts a line, rise above the staff: the number keeps half
+    // a space clear of them.
     // Every barline of the line looks through the line's entries: the cheap
     // test of the place comes before the test of the kind.
     for (int index : pLine->GetChunkEntries()) {
@@ -147,6 +158,8 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
             continue;
         if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pOther->chunk))
             place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
+        else if (const auto* pClef = dynamic_cast<const CClefChunk*>(pOther->chunk))
+            place.baseline = std::max(place.baseline, pClef->GetInkTopPosition(*pOther) + 1);
     }
     return place;
 }
@@ -210,7 +223,10 @@ void CTimeSignatureChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry
     if (bTablature && !pContext->ShowsTabRhythm(&flags))
         return;
     pContext->PushStateColor(flags, -1, 0);
-    pContext->DrawTimeSignature((pEntry->left + pEntry->right) / 2, m_nNumerator, m_nDenominator, bTablature);
+    if (m_composite.empty())
+        pContext->DrawTimeSignature((pEntry->left + pEntry->right) / 2, m_nNumerator, m_nDenominator, bTablature);
+    else
+        pContext->DrawCompositeTimeSignature(pEntry->left, pEntry->right, m_composite, bTablature);
     pContext->PopColor(1);
 }
 

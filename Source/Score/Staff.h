@@ -58,7 +58,10 @@ public:
     enum {
         FLAG_BARLINE_GROUP = 0x1, FLAG_BARLINE_FIRST = 0x2, FLAG_BARLINE_LAST = 0x4,
         FLAG_BRACKET_GROUP = 0x10, FLAG_BRACKET_FIRST = 0x20, FLAG_BRACKET_LAST = 0x40,
-        FLAG_GRAND_STAFF = 0x100, FLAG_GRAND_STAFF_FIRST = 0x200, FLAG_GRAND_STAFF_LAST = 0x400
+        FLAG_GRAND_STAFF = 0x100, FLAG_GRAND_STAFF_FIRST = 0x200, FLAG_GRAND_STAFF_LAST = 0x400,
+        // A thin square sub-bracket (a section inside a bracketed group);
+        // files without one keep these bits clear.
+        FLAG_SUB_BRACKET = 0x1000, FLAG_SUB_BRACKET_FIRST = 0x2000, FLAG_SUB_BRACKET_LAST = 0x4000
     };
     static constexpr int kDefaultFlags = 7;
     static constexpr int kVoices = 4;

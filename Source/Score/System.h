@@ -169,6 +169,18 @@ public:
     int GetStartTempo() const { return m_nStartTempo; }
     void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
 
+    // ---- measure numbers a file gives
+    // The number an imported file gives the measure (kCountedNumber: counted
+    // on from the one before), and whether the file leaves it uncounted (an
+    // implicit measure: a pickup, or the second half of a bar split by a
+    // repeat), which then shows no number. For the page only: a ROZ file has
+    // no field for them, and a score saved and opened again is counted.
+    static constexpr int kCountedNumber = -1;
+    int GetGivenNumber() const { return m_nGivenNumber; }
+    void SetGivenNumber(int nNumber) { m_nGivenNumber = nNumber; }
+    bool IsUncounted() const { return m_bUncounted; }
+    void SetUncounted(bool bUncounted) { m_bUncounted = bUncounted; }
+
     // ---- multi-measure rest and playback
     int GetMultiRest() const { return m_nMultiRest; }
     // Stores the count and renumbers the part's measures.
@@ -336,6 +348,8 @@ public:
 
 private:
     int m_nMultiRest = 0;
+    int m_nGivenNumber = kCountedNumber;
+    bool m_bUncounted = false;
     int m_nIndex = 0;
     int m_nStartTempo = kDefaultTempo;
     CSystemManager* m_pSystemManager = nullptr;

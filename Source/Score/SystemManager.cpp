@@ -704,8 +704,15 @@ void CSystemManager::RenumberSystems()
         return;
     IPropertiesOwner* pProperties = GetDocumentProperties();
     long long number = pProperties != nullptr ? pProperties->GetLocalInt(PROP_FIRST_MEASURE_NUMBER) : 0;
+    // A file's own number for its first measure stands; a pickup it leaves
+    // uncounted comes before the first counted measure.
+    const CSystem* pFirstSystem = m_systems.front();
+    if (pFirstSystem->GetGivenNumber() != CSystem::kCountedNumber)
+        number = pFirstSystem->GetGivenNumber();
+    else if (pFirstSystem->IsUncounted())
+        number -= 1;
     if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
-        pFirst->SetMeasureNumber(int(number));
+        pFirst->SetMeasureNumber(pFirstSystem->IsUncounted() ? 0 : int(number));
     NumberSystemsFrom(0, number);
 }
 
@@ -713,7 +720,8 @@ void CSystemManager::RenumberSystemsFrom(int nFirst)
 {
     CBarlineChunk* pLeft = nFirst > 0 && nFirst < GetSystemCount() ? m_systems[size_t(nFirst)]->GetLeftBarline()
                                                                    : nullptr;
-    if (pLeft == nullptr) {
+    // An uncounted measure's barline holds no number to go on from.
+    if (pLeft == nullptr || m_systems[size_t(nFirst)]->IsUncounted()) {
         RenumberSystems();
         return;
     }
@@ -724,10 +732,16 @@ void CSystemManager::NumberSystemsFrom(size_t nFirst, long long number)
 {
     for (size_t i = nFirst; i < m_systems.size(); ++i) {
         CSystem* pSystem = m_systems[i];
-        number += std::max(1, pSystem->GetMultiRest());
+        // The number of the next measure: the file's own, the same for one
+        // it leaves uncounted, else counted on.
+        const CSystem* pNext = i + 1 < m_systems.size() ? m_systems[i + 1] : nullptr;
+        if (pNext != nullptr && pNext->GetGivenNumber() != CSystem::kCountedNumber)
+            number = pNext->GetGivenNumber();
+        else if (pNext == nullptr || !pNext->IsUncounted())
+            number += std::max(1, pSystem->GetMultiRest());
         number = std::min<long long>(number, INT_MAX);
         if (CBarlineChunk* pRight = pSystem->GetRightBarline())
-            pRight->SetMeasureNumber(int(number));
+            pRight->SetMeasureNumber(pNext != nullptr && pNext->IsUncounted() ? 0 : int(number));
         pSystem->SetIndex(int(i));
     }
 }

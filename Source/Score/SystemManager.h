@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,8 +41,20 @@ class CSystem;
 class CTransaction;
 class IPropertiesOwner;
 
-// Document property: the number of the first measure.
+// Document properties of measure numbers: whether the part's first measure
+// is numbered (8241), the first measure's number (8242), where numbers
+// stand (8243: 0 nowhere, 1 at the start of each line, 2 at every barline,
+// 3 at every bar whose number is a multiple of 8255, 5 when it is not set).
+// 8255 is not declared with the document's settings: a declared setting is
+// written into every saved file, and files keep their bytes.
+inline constexpr int PROP_NUMBER_FIRST_MEASURE = 8241;
 inline constexpr int PROP_FIRST_MEASURE_NUMBER = 8242;
+inline constexpr int PROP_MEASURE_NUMBERS = 8243;
+inline constexpr int PROP_MEASURE_NUMBER_INTERVAL = 8255;
+inline constexpr int kMeasureNumbersAtLineStarts = 1;
+inline constexpr int kMeasureNumbersEveryBar = 2;
+inline constexpr int kMeasureNumbersEveryInterval = 3;
+inline constexpr int kDefaultMeasureNumberInterval = 5;
 
 class CSystemManager {
 public:
@@ -135,6 +148,11 @@ public:
     // one page made as wide as the systems and as high as that line.
     void BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* pPages, CPageTemplates* pTemplates,
                           bool bSingleLine);
+    // The indent the part's labels need on its first line and on the
+    // others (CSystemLayout::MeasureLabelRoom), measured when the pages
+    // are built.
+    void ComputeLabelRooms();
+    int GetLabelRoom(bool bFirstLine) const { return m_labelRooms[bFirstLine ? 0 : 1]; }
 
     // ---- structure
     // A new empty staff (id 0 draws one) at min(index, count); no measures.
@@ -404,6 +422,7 @@ private:
 
     CPart* m_pOwner = nullptr;
     std::vector<CSystem*> m_systems;
+    std::array<int, 2> m_labelRooms{};
     std::vector<CStaff*> m_staves;
     DWORD* m_pIdCounter = nullptr;
     DWORD m_nOwnCounter = 0;

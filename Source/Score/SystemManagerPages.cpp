@@ -11,6 +11,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,9 +29,19 @@ int AvailableWidth(const CPageTemplate& pageTemplate)
 
 } // namespace
 
+void CSystemManager::ComputeLabelRooms()
+{
+    const CScore* pScore = m_pOwner != nullptr ? m_pOwner->GetScore() : nullptr;
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    const int show = pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(PROP_SHOW_PART_NAMES))
+                                            : kPartNamesHidden;
+    m_labelRooms = {CSystemLayout::MeasureLabelRoom(this, show, true), CSystemLayout::MeasureLabelRoom(this, show, false)};
+}
+
 void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* pPages, CPageTemplates* pTemplates,
                                       bool bSingleLine)
 {
+    ComputeLabelRooms();
     const size_t formerCount = pPages->size();
     pPages->clear();
     pPages->reserve(formerCount + 1);

@@ -15,6 +15,24 @@ CTextLines::CTextLines(const CString& strText, int nStyle) : m_nStyle(nStyle)
     AppendLine(strText);
 }
 
+CTextLines CTextLines::FromLines(const CString& strText, int nStyle)
+{
+    CTextLines lines;
+    lines.RemoveAll();
+    lines.m_nStyle = nStyle;
+    const std::string text(strText.GetString(), size_t(strText.GetLength()));
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.m_lines.push_back(Utf8ToUtf32(text.substr(start, i - start)));
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
 std::u32string CTextLines::GetLine(int nIndex) const
 {
     if (m_lines.empty())

@@ -18,6 +18,8 @@ public:
     CTextLines();
     // Exactly one line holding the UTF-8 text.
     CTextLines(const CString& strText, int nStyle);
+    // The UTF-8 text's lines, broken at its line breaks (CR, LF or CR LF).
+    static CTextLines FromLines(const CString& strText, int nStyle);
 
     int GetLineCount() const { return int(m_lines.size()); }
     // A copy of line min(nIndex, count - 1) (line 0 for a negative index);

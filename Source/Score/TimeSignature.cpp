@@ -74,6 +74,20 @@ int CTimeSignatureChunk::GetMeasureLength() const
     return int((long long)m_nNumerator * TICKS_PER_WHOLE / m_nDenominator);
 }
 
+int CTimeSignatureChunk::GetWidthInSpaces() const
+{
+    if (m_composite.empty())
+        return 2;
+    // A figure of the time-signature digits is about a staff space and a
+    // half wide; a plus sign between fractions and at a space around it.
+    int width = 0;
+    for (const auto& [beats, beatType] : m_composite) {
+        const int figures = std::max<int>(int(beats.size()), int(std::to_string(beatType).size()));
+        width += (3 * figures + 1) / 2 + 2;
+    }
+    return std::clamp(width - 2, 2, 64);
+}
+
 int CTimeSignatureChunk::GetBeatLength() const
 {
     return TICKS_PER_WHOLE / (m_nDenominator != 0 ? m_nDenominator : m_nNumerator);
@@ -254,7 +268,7 @@ void CTimeSignatureChunk::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
-    (*pPool)[index].Set(this, x, 0x87fff00, x + 2 * nStaffSpace, 0x8800900, x);
+    (*pPool)[index].Set(this, x, 0x87fff00, x + GetWidthInSpaces() * nStaffSpace, 0x8800900, x);
     pIndices->push_back(index);
 }
 

@@ -7,6 +7,8 @@
 
 #include "Score/Chunk.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -43,6 +45,17 @@ public:
     void GetFraction(int* pNumerator, int* pDenominator) const;
     // numerator x 0x2A000 / denominator; a whole note for the symbol forms.
     int GetMeasureLength() const;
+    // How a composite meter is written, each fraction's beats as the file
+    // gives them ("3+2") over its beat type: 3+2/8 + 3/4. The meter counted
+    // with stays the sum; an empty list shows the plain fraction. Kept for
+    // the page only: a ROZ file has no field for it and stores the sum.
+    using CompositeTerms = std::vector<std::pair<std::string, int>>;
+    const CompositeTerms& GetCompositeTerms() const { return m_composite; }
+    void SetCompositeTerms(CompositeTerms terms) { m_composite = std::move(terms); }
+    // The width the signature takes, in staff spaces: two for a fraction or
+    // symbol, more for a composite one (its widest figures and the plus
+    // signs between its fractions).
+    int GetWidthInSpaces() const;
     // 0x2A000 / denominator; 0x2A000 / numerator for the symbol forms.
     int GetBeatLength() const;
 
@@ -66,7 +79,7 @@ public:
     // that is not valid (nothing changes).
     bool ChangeUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator, bool bShowCourtesy);
     void SetHiddenUndoable(CTransaction* pTransaction, bool bHidden);
-    // One graphic entry two staff spaces wide at x.
+    // One graphic entry at x, GetWidthInSpaces staff spaces wide.
     void Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pIndices);
     // Pasting systems: the target takes a time signature of its own (a new
     // id) with these values; false when none could be made.
@@ -93,6 +106,7 @@ private:
     BYTE m_bShowCourtesy = 1;
     int m_nNumerator = 4;
     int m_nDenominator = 0;
+    CompositeTerms m_composite;
 };
 
 } // namespace qv

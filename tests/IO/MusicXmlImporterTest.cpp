@@ -3,6 +3,7 @@
 // attributes, barlines and notes put what they read, and what damaged
 // values do.
 #include "MusicXmlImportSupport.h"
+#include "Quavermill4Doc.h"
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
@@ -172,8 +173,9 @@ TEST(MusicXmlImport, PartsBecomeStavesOfOnePartAndMeasuresColumns)
         EXPECT_NE(imported.Events(staff, 2)[0]->GetVoiceChunk(0), nullptr);
         EXPECT_TRUE(imported.Events(staff, 1).empty());
     }
-    // The first column carries the import's line indent and offset.
-    EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 9144);
+    // The first column carries the import's line offset, and no indent of
+    // its own: the line is indented as far as the names it prints need.
+    EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 0);
     EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), -2286);
 }
 
@@ -1928,4 +1930,179 @@ TEST(MusicXmlImport, TremolosBecomeStrokesOnTheStemOrBarsBetweenTwoChords)
         ASSERT_NE(pChord, nullptr) << nEvent;
         EXPECT_FALSE(pChord->IsInTremolo()) << nEvent;
     }
+}
+
+TEST(MusicXmlImport, TimesKeepTheirSymbolsCompositeFormsAndSenzaMisura)
+{
+    using Terms = CTimeSignatureChunk::CompositeTerms;
+    const struct {
+        const char* pszTime;
+        int nNumerator;
+        int nDenominator; // 0: the symbol
+        bool bHidden;
+        Terms composite;
+    } kTimes[] = {
+        {"<time symbol=\"common\"><beats>4</beats><beat-type>4</beat-type></time>", 4, 0, false, {}},
+        {"<time symbol=\"cut\"><beats>2</beats><beat-type>2</beat-type></time>", 2, 0, false, {}},
+        // A symbol that does not match its meter is written as the fraction.
+        {"<time symbol=\"common\"><beats>3</beats><beat-type>4</beat-type></time>", 3, 4, false, {}},
+        {"<time><beats>3+2</beats><beat-type>8</beat-type></time>", 5, 8, false, {{"3+2", 8}}},
+        {"<time><beats>3</beats><beat-type>8</beat-type><beats>2</beats><beat-type>8</beat-type>"
+         "<beats>3</beats><beat-type>4</beat-type></time>",
+         11, 8, false, {{"3", 8}, {"2", 8}, {"3", 4}}},
+        {"<time><beats>6</beats><beat-type>8</beat-type></time>", 6, 8, false, {}},
+        {"<time><senza-misura/></time>", 4, 4, true, {}},
+    };
+    for (const auto& time : kTimes) {
+        ImportedScore imported(OnePart({std::string("<attributes><divisions>2</divisions>") + time.pszTime
+                                        + "</attributes>" + Note("C", 5, 1, "eighth")}));
+        const CTimeSignatureChunk* pTime = imported.Manager()->GetSystem(0)->GetTimeSignature();
+        ASSERT_NE(pTime, nullptr) << time.pszTime;
+        EXPECT_EQ(pTime->GetNumerator(), time.nNumerator) << time.pszTime;
+        EXPECT_EQ(pTime->GetDenominator(), time.nDenominator) << time.pszTime;
+        EXPECT_EQ(pTime->IsHidden(), time.bHidden) << time.pszTime;
+        EXPECT_EQ(pTime->GetCompositeTerms(), time.composite) << time.pszTime;
+    }
+    // The composite signature takes the room of its fractions and signs.
+    CTimeSignatureChunk composite(1);
+    composite.SetCompositeTerms({{"3", 8}, {"2", 8}, {"3", 4}});
+    CTimeSignatureChunk plain(2);
+    EXPECT_EQ(plain.GetWidthInSpaces(), 2);
+    EXPECT_GE(composite.GetWidthInSpaces(), 3 * 2 + 2 * 2);
+}
+
+TEST(MusicXmlImport, OctaveClefsKeepTheirEightAndTheirNotesTheirPlace)
+{
+    // The note sounds at its pitch; the clef's 8 puts it back on the staff.
+    const struct {
+        const char* pszClef;
+        const char* pszStep;
+        int nOctave;
+        int nType;
+        DWORD nWord;
+    } kClefs[] = {
+        {"<sign>G</sign><line>2</line><clef-octave-change>-1</clef-octave-change>", "G", 3, 7, kG4},
+        {"<sign>G</sign><line>2</line><clef-octave-change>1</clef-octave-change>", "G", 5, 6, kG4},
+        {"<sign>F</sign><line>4</line><clef-octave-change>-1</clef-octave-change>", "F", 2, 9, 0x80000u | 32774u},
+        {"<sign>F</sign><line>4</line><clef-octave-change>1</clef-octave-change>", "F", 4, 8, 0x80000u | 32774u},
+        // A C clef on the second line: middle C on that line.
+        {"<sign>C</sign><line>2</line>", "C", 4, 3, 0x80000u | 32770u},
+        {"<sign>G</sign><line>2</line>", "G", 4, CClefChunk::TYPE_TREBLE, kG4},
+    };
+    for (const auto& clef : kClefs) {
+        ImportedScore imported(OnePart({std::string("<attributes><divisions>1</divisions><clef>") + clef.pszClef
+                                        + "</clef></attributes>" + Note(clef.pszStep, clef.nOctave, 4, "whole")}),
+                               ImportedScore::kUnspaced);
+        const CClefChunk* pClef = imported.Measure(0, 0)->GetClefAt(0);
+        ASSERT_NE(pClef, nullptr) << clef.pszClef;
+        EXPECT_EQ(pClef->GetType(), clef.nType) << clef.pszClef;
+        EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{clef.nWord}) << clef.pszClef;
+    }
+}
+
+TEST(MusicXmlImport, PartGroupsBecomeBracketsSubBracketsBracesAndJoinedBarlines)
+{
+    // Strings bracketed with barlines through them, the violins in a
+    // bracket of their own inside (barlines stop between them); a piano
+    // written as two parts under a brace; a solo part alone.
+    const auto part = [](const char* pId) {
+        return std::string("<part id=\"") + pId + "\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+               + "</attributes></measure></part>";
+    };
+    const auto scorePart = [](const char* pId) {
+        return std::string("<score-part id=\"") + pId + "\"><part-name>" + pId + "</part-name></score-part>";
+    };
+    const std::string xml =
+        "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+        "<part-group number=\"1\" type=\"start\"><group-symbol>bracket</group-symbol>"
+        "<group-barline>yes</group-barline></part-group>"
+        "<part-group number=\"2\" type=\"start\"><group-symbol>bracket</group-symbol>"
+        "<group-barline>no</group-barline></part-group>"
+        + scorePart("V1") + scorePart("V2") + "<part-group number=\"2\" type=\"stop\"/>" + scorePart("Va")
+        + "<part-group number=\"1\" type=\"stop\"/>"
+          "<part-group number=\"1\" type=\"start\"><group-symbol>brace</group-symbol></part-group>"
+        + scorePart("R") + scorePart("L") + "<part-group number=\"1\" type=\"stop\"/>" + scorePart("S")
+        + "</part-list>" + part("V1") + part("V2") + part("Va") + part("R") + part("L") + part("S")
+        + "</score-partwise>";
+    ImportedScore imported(xml);
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 6);
+    // Barline, bracket, grand-staff and sub-bracket fields.
+    const int expected[6] = {
+        0x7 | 0x30 | 0x3000, // V1: own barlines (its group asks for none), bracket and sub-bracket start
+        0x3 | 0x10 | 0x5000, // V2: barlines on to the viola, sub-bracket end
+        0x5 | 0x50,          // Va: joined from V2, bracket end
+        0x7 | 0x300,         // R: brace start
+        0x7 | 0x500,         // L: brace end
+        0x7,                 // S
+    };
+    for (int staff = 0; staff < 6; ++staff)
+        EXPECT_EQ(imported.Staff(staff)->GetFlags() & 0x7777, expected[staff]) << "staff " << staff;
+
+    // Written out, the groups come back as they were; the braced pair is
+    // written as one part of two staves, whose barlines run through.
+    const std::string written = ExportedText(&imported.Score());
+    ImportedScore again(written);
+    ASSERT_TRUE(again.Result());
+    int expectedAgain[6];
+    std::copy(std::begin(expected), std::end(expected), expectedAgain);
+    expectedAgain[3] = 0x3 | 0x300;
+    expectedAgain[4] = 0x5 | 0x500;
+    for (int staff = 0; staff < 6; ++staff)
+        EXPECT_EQ(again.Staff(staff)->GetFlags() & 0x7777, expectedAgain[staff]) << "staff " << staff;
+}
+
+TEST(MusicXmlImport, MultipleRestsBecomeOneColumnSplitWhereSomethingHappens)
+{
+    const std::string rest = "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+    ImportedScore imported(OnePart({Attributes(1, 4, 4, "<measure-style><multiple-rest>4</multiple-rest></measure-style>")
+                                        + rest,
+                                    rest, "<attributes><key><fifths>2</fifths></key></attributes>" + rest, rest,
+                                    Note("C", 5, 4, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    // Four bars rest, but the key changes in the third: two bars, then the
+    // third and fourth as they are.
+    CSystemManager* pManager = imported.Manager();
+    ASSERT_EQ(pManager->GetSystemCount(), 4);
+    EXPECT_EQ(pManager->GetSystem(0)->GetMultiRest(), 2);
+    EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 0);
+    EXPECT_TRUE(pManager->GetSystem(1)->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_EQ(pManager->GetSystem(2)->GetMultiRest(), 0);
+    // The bars after the rest keep their places in the count.
+    const int first = pManager->GetSystem(0)->GetLeftBarline()->GetMeasureNumber();
+    EXPECT_EQ(pManager->GetSystem(1)->GetLeftBarline()->GetMeasureNumber(), first + 2);
+    EXPECT_EQ(pManager->GetSystem(3)->GetLeftBarline()->GetMeasureNumber(), first + 4);
+}
+
+TEST(MusicXmlImport, MeasureNumbersAreTheFilesAndImplicitMeasuresAreNotCounted)
+{
+    // A pickup, bar 1, the second half of bar 1 after a repeat (implicit),
+    // bar 2, then the file jumps to bar 10.
+    const std::string note = Note("C", 5, 1, "quarter");
+    const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+                            "<score-part id=\"P1\"><part-name>Music</part-name></score-part></part-list>"
+                            "<part id=\"P1\"><measure number=\"0\" implicit=\"yes\">"
+                            + Attributes(1) + note + "</measure><measure number=\"1\">" + note
+                            + "</measure><measure number=\"X1\" implicit=\"yes\">" + note
+                            + "</measure><measure number=\"2\">" + note + "</measure><measure number=\"10\">" + note
+                            + "</measure><measure number=\"11\">" + note + "</measure></part></score-partwise>";
+    // Opened into a document, as the program opens a file: its measures
+    // count from 1.
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    document.CreateTransaction();
+    pScore->SetDocument(&document);
+    CQVXmlDocument tree;
+    ASSERT_TRUE(LoadXmlTreeFromMemory(&tree, xml.data(), xml.size()));
+    CTransaction transaction(&document, nullptr, pScore->GetIdCounter());
+    transaction.SetScoreOverride(pScore);
+    CMusicXmlImporter importer(pScore);
+    ASSERT_TRUE(importer.ImportTree(&transaction, &tree));
+    CSystemManager* pManager = importer.GetPart()->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 6);
+    // The number each column's left barline shows (0: none).
+    const int expected[6] = {0, 1, 0, 2, 10, 11};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pManager->GetSystem(i)->GetLeftBarline()->GetMeasureNumber(), expected[i]) << "column " << i;
 }

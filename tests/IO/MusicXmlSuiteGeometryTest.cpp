@@ -7,11 +7,16 @@
 // every stem the file leaves open points the way the engraver's rules say;
 // slurs pass clear of the chords between their ends;
 // measure numbers stand clear of the clefs, keys and times after their
-// barlines; nothing is placed outside its system's box.
+// barlines and of the notes; part names stand clear of one another and of
+// the brackets, inside the page; signatures keep clear of the notes;
+// nothing is placed outside its system's box. The files are opened into a
+// document as the program opens them, so that its settings (part names,
+// measure numbers) are the ones a user sees.
 #include "MissingPrerequisite.h"
 #include "MusicXmlImportSupport.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -152,11 +157,14 @@ public:
     explicit LaidOutFile(const std::string& strName)
         : m_image(16, 16, QImage::Format_ARGB32_Premultiplied)
     {
-        m_bImported = ImportMusicXmlFile(&m_score, (SuiteDir() + "/" + strName).c_str());
+        m_document.SetScore(m_pScore);
+        m_document.CreateTransaction();
+        m_pScore->SetDocument(&m_document);
+        m_bImported = ImportMusicXmlFile(m_pScore, (SuiteDir() + "/" + strName).c_str());
         QFile source(QString::fromStdString(SuiteDir() + "/" + strName));
         m_bGivesStems = source.open(QIODevice::ReadOnly) && source.readAll().contains("<stem");
-        for (int i = 0; m_bImported && i < m_score.GetPageCount(); ++i) {
-            CScorePage* pPage = m_score.GetScorePage(i);
+        for (int i = 0; m_bImported && i < m_pScore->GetPageCount(); ++i) {
+            CScorePage* pPage = m_pScore->GetScorePage(i);
             pPage->RelayoutSystems();
             for (int j = 0; j < pPage->GetLayoutCount(); ++j) {
                 SystemView view;
@@ -181,7 +189,8 @@ public:
     // Whether the file gives any stem direction of its own.
     bool GivesStems() const { return m_bGivesStems; }
     const std::vector<SystemView>& Systems() const { return m_systems; }
-    CScore& Score() { return m_score; }
+    CScore& Score() { return *m_pScore; }
+    CDC* DC() const { return m_pDC.get(); }
 
     // The boxes of the syllables the line's lyric anchors lay out, as they
     // are drawn: centred on their x, standing on their verse's line.
@@ -192,7 +201,7 @@ public:
         if (pLine->m_measures.empty() || pLine->m_measures.front() == nullptr || anchors.empty())
             return boxes;
         const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
-        const int lineHeight = CTextDataDrawer(nullptr, &empty, &m_score.GetTextStyles(), 100.0, 0).GetLineHeight();
+        const int lineHeight = CTextDataDrawer(nullptr, &empty, &m_pScore->GetTextStyles(), 100.0, 0).GetLineHeight();
         const long long baseFine = pLine->GetDrawnLyricsPos();
         for (size_t i = 0; i < anchors.size(); ++i) {
             const ChunkGraphicEntry* pEntry = pLine->GetEntry(anchors[i]);
@@ -206,9 +215,9 @@ public:
                 if (mark.kind != CVerticalEventChunk::LyricMark::SYLLABLE)
                     continue;
                 LyricSyllable syllable(mark.text, ' ', mark.line);
-                syllable.Measure(m_pDC.get(), &m_score.GetTextStyles());
+                syllable.Measure(m_pDC.get(), &m_pScore->GetTextStyles());
                 const CTextLines text(mark.text, TEXT_STYLE_LYRIC);
-                const int height = CTextDataDrawer(m_pDC.get(), &text, &m_score.GetTextStyles(), 100.0, 1).GetHeight();
+                const int height = CTextDataDrawer(m_pDC.get(), &text, &m_pScore->GetTextStyles(), 100.0, 1).GetHeight();
                 Box box;
                 box.left = mark.x - syllable.Width / 2;
                 box.right = box.left + syllable.Width;
@@ -222,7 +231,9 @@ public:
     }
 
 private:
-    CScore m_score;
+    // The document owns the score.
+    CQuavermill4Doc m_document;
+    CScore* m_pScore = new CScore;
     bool m_bImported = false;
     bool m_bGivesStems = false;
     std::vector<SystemView> m_systems;
@@ -255,6 +266,45 @@ bool IsReadableMark(const CChunk* pChunk)
            || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr
            || dynamic_cast<const CPedalBaseChunk*>(pChunk) != nullptr
            || dynamic_cast<const CGuitarChordChunk*>(pChunk) != nullptr;
+}
+
+// Every pair of boxes that overlap, one from each list (or, without a
+// second list, two of the first), as a fault of the system.
+void AddOverlaps(const SystemView& view, const std::vector<Box>& first, const std::vector<Box>* pSecond,
+                 const char* pszVerb, std::vector<std::string>* pFaults)
+{
+    for (size_t i = 0; i < first.size(); ++i) {
+        const std::vector<Box>& others = pSecond != nullptr ? *pSecond : first;
+        for (size_t j = pSecond != nullptr ? 0 : i + 1; j < others.size(); ++j) {
+            if (Overlap(first[i], others[j]))
+                pFaults->push_back(view.Name() + ": " + Describe(first[i]) + " " + pszVerb + " " + Describe(others[j]));
+        }
+    }
+}
+
+// The heads and chords a line prints (each chord's own box holds its heads
+// and stem) and, with pRests, its rests, measured on line k's staff; hidden
+// notes and rests are not printed.
+std::vector<Box> NoteBoxes(const SystemView& view, size_t k, std::vector<Box>* pRests = nullptr)
+{
+    std::vector<Box> notes;
+    CStaffLine* pLine = view.lines[k].first;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+        if (entry.chunk == nullptr || entry.chunk->IsHidden())
+            continue;
+        const auto* pNote = dynamic_cast<const CNoteChunk*>(entry.chunk);
+        const auto* pStem = dynamic_cast<const CStemChunk*>(entry.chunk);
+        const bool bHead = pNote != nullptr && (entry.entryFlags & int(NOTE_ACCIDENTAL_ITEM)) == 0;
+        const bool bChord = pStem != nullptr && &entry == pStem->FindDrawnItemOnLine(pLine);
+        const bool bRest = pRests != nullptr && dynamic_cast<const CRestChunk*>(entry.chunk) != nullptr;
+        Box box;
+        if ((!bHead && !bChord && !bRest) || !view.BoxOnLine(k, entry, &box))
+            continue;
+        box.what = (bRest ? "rest" : bHead ? "head" : "chord") + std::string(" at x ") + std::to_string(entry.anchor);
+        (bRest ? *pRests : notes).push_back(box);
+    }
+    return notes;
 }
 
 // Files whose pages still show a fault these checks find, with the fault:
@@ -305,12 +355,7 @@ TEST_P(MusicXmlSuiteGeometry, TextsLyricsDynamicsChordSymbolsAndRestsDoNotOverla
             for (Box& box : file.LyricBoxes(view, pLine, lineTop))
                 boxes.push_back(std::move(box));
         }
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                if (Overlap(boxes[i], boxes[j]))
-                    faults.push_back(view.Name() + ": " + Describe(boxes[i]) + " overlaps " + Describe(boxes[j]));
-            }
-        }
+        AddOverlaps(view, boxes, nullptr, "overlaps", &faults);
     }
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }
@@ -462,32 +507,9 @@ TEST_P(MusicXmlSuiteGeometry, LyricsAndRestsKeepClearOfTheNotes)
     for (const SystemView& view : file.Systems()) {
         for (size_t k = 0; k < view.lines.size(); ++k) {
             const auto& [pLine, lineTop] = view.lines[k];
-            std::vector<Box> notes;
             std::vector<Box> marks = file.LyricBoxes(view, pLine, lineTop);
-            for (int index : pLine->GetChunkEntries()) {
-                const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
-                if (entry.chunk == nullptr || entry.chunk->IsHidden())
-                    continue;
-                const auto* pNote = dynamic_cast<const CNoteChunk*>(entry.chunk);
-                const auto* pStem = dynamic_cast<const CStemChunk*>(entry.chunk);
-                const bool bHead = pNote != nullptr && (entry.entryFlags & int(NOTE_ACCIDENTAL_ITEM)) == 0;
-                const bool bChord = pStem != nullptr && &entry == pStem->FindDrawnItemOnLine(pLine);
-                const bool bRest = dynamic_cast<const CRestChunk*>(entry.chunk) != nullptr;
-                if (!bHead && !bChord && !bRest)
-                    continue;
-                Box box;
-                if (!view.BoxOnLine(k, entry, &box))
-                    continue;
-                box.what = (bRest ? "rest" : bHead ? "head" : "chord") + std::string(" at x ")
-                           + std::to_string(entry.anchor);
-                (bRest ? marks : notes).push_back(box);
-            }
-            for (const Box& mark : marks) {
-                for (const Box& note : notes) {
-                    if (Overlap(mark, note))
-                        faults.push_back(view.Name() + ": " + Describe(mark) + " overprints " + Describe(note));
-                }
-            }
+            const std::vector<Box> notes = NoteBoxes(view, k, &marks);
+            AddOverlaps(view, marks, &notes, "overprints", &faults);
         }
     }
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
@@ -585,7 +607,7 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }
 
-TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysAndTimes)
+TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysTimesAndNotes)
 {
     LaidOutFile& file = LaidOut(GetParam());
     ASSERT_TRUE(file.Imported());
@@ -622,16 +644,104 @@ TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysAndTimes)
                 if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
                     box.top = std::min(box.top, y(inkTop));
                 signs.push_back(box);
-            } else if (dynamic_cast<const CClefChunk*>(entry.chunk) != nullptr
-                       || dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+            } else if (const auto* pClef = dynamic_cast<const CClefChunk*>(entry.chunk)) {
+                // The clef's ink, its octave figure too, rises above its entry.
+                Box box = view.FromEntry(pLine, lineTop, entry);
+                box.top = std::min(box.top, y(pClef->GetInkTopPosition(entry)));
+                signs.push_back(box);
+            } else if (dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
                 signs.push_back(view.FromEntry(pLine, lineTop, entry));
             }
         }
-        for (const Box& number : numbers) {
-            for (const Box& sign : signs) {
-                if (Overlap(number, sign))
-                    faults.push_back(view.Name() + ": " + Describe(number) + " overprints " + Describe(sign));
+        for (Box& note : NoteBoxes(view, 0))
+            signs.push_back(std::move(note));
+        AddOverlaps(view, numbers, &signs, "overprints", &faults);
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, PartNamesStandClearOfOneAnotherAndOfTheBracketsInsideThePage)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        const CSystemLayout* pLayout = view.pLayout;
+        const int show = pLayout->GetShowPartNames();
+        const bool bFirst = pLayout->IsFirstOfPart();
+        int furniture = 0;
+        for (const auto& [pLine, lineTop] : view.lines)
+            furniture = std::max(furniture, CSystemLayout::FurnitureWidth(pLine->m_nFlags));
+        // The brackets' room left of the staves, over the whole system.
+        Box brackets;
+        brackets.left = -furniture;
+        brackets.right = 0;
+        brackets.top = view.lines.empty() ? 0 : view.lines.front().second;
+        brackets.bottom = view.lines.empty() ? 0 : view.lines.back().second + view.lines.back().first->GetStaffHeight();
+        brackets.what = "brackets";
+        // Each label as the system draws it: right-aligned a gap before the
+        // brackets, centred on its staves (a grand staff's once).
+        std::vector<Box> labels;
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const CStaffLine* pLine = view.lines[k].first;
+            bool bSmall = true;
+            const CString text = CSystemLayout::LabelText(pLine->m_pStaff, show, bFirst, &bSmall);
+            if (text.IsEmpty() || pLine->IsSpecial())
+                continue;
+            size_t last = k;
+            while (show != 4 && last + 1 < view.lines.size() && (view.lines[last].first->m_nFlags & LINE_BRACE_LAST) == 0
+                   && (view.lines[last + 1].first->m_nFlags & LINE_BRACE_GROUP) != 0
+                   && (view.lines[last + 1].first->m_nFlags & LINE_BRACE_FIRST) == 0) {
+                bool bNextSmall = true;
+                if (CSystemLayout::LabelText(view.lines[last + 1].first->m_pStaff, show, bFirst, &bNextSmall) != text)
+                    break;
+                ++last;
             }
+            const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
+            CTextDataDrawer drawer(file.DC(), &lines, &file.Score().GetTextStyles(), bSmall ? 75.0 : 100.0, 1);
+            const long long top = view.lines[k].second;
+            const long long bottom = view.lines[last].second + view.lines[last].first->GetStaffHeight();
+            Box box;
+            box.right = -(furniture + kLabelGap);
+            box.left = box.right - drawer.GetMaxLineWidth();
+            box.top = (top + bottom) / 2 - drawer.GetHeight() / 2;
+            box.bottom = box.top + drawer.GetHeight();
+            box.what = std::string("label \"") + text.GetString() + "\"";
+            labels.push_back(box);
+            k = last;
+        }
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i].left < -(long long)pLayout->GetLeftIndent())
+                faults.push_back(view.Name() + ": " + Describe(labels[i]) + " reaches into the margin (indent "
+                                 + std::to_string(pLayout->GetLeftIndent()) + ")");
+        }
+        const std::vector<Box> furnitureBoxes{brackets};
+        AddOverlaps(view, labels, &furnitureBoxes, "overlaps", &faults);
+        AddOverlaps(view, labels, nullptr, "overlaps", &faults);
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, SignaturesKeepClearOfTheNotes)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
+            std::vector<Box> signs;
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+                if (entry.chunk == nullptr || entry.chunk->IsHidden())
+                    continue;
+                if (dynamic_cast<const CClefChunk*>(entry.chunk) != nullptr
+                    || dynamic_cast<const CKeySignatureChunk*>(entry.chunk) != nullptr
+                    || dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr)
+                    signs.push_back(view.FromEntry(pLine, lineTop, entry));
+            }
+            const std::vector<Box> notes = NoteBoxes(view, k);
+            AddOverlaps(view, signs, &notes, "overprints", &faults);
         }
     }
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);

@@ -35,7 +35,8 @@ struct SuiteFile {
 // staves value, a listed part without music one staff), measures of the
 // longest part, note elements with and without a rest, tie stops. The
 // rests count the hidden ones too that fill a voice's gap where it begins
-// later on its staff (03b, 43d, 46e).
+// later on its staff (03b, 43d, 46e). A run of bars rest the file shows
+// as one multi-measure rest is one column without rests (02a, 02d).
 const SuiteFile kSuite[] = {
     {"01a-Pitches-Pitches.xml", 1, 28, 110, 0, 0},
     // Compressed: the score its container names, beside a PDF of it.
@@ -46,9 +47,9 @@ const SuiteFile kSuite[] = {
     {"01ea-Pitches-Parenthesis-Changed-Accidentals.xml", 1, 6, 9, 0, 0},
     {"01f-Pitches-ParenthesizedMicrotoneAccidentals.xml", 1, 4, 16, 0, 0},
     {"01h-Pitches-TurkishPersian.musicxml", 1, 7, 14, 0, 0},
-    {"02a-Rests-Durations.xml", 1, 6, 0, 27, 0},
+    {"02a-Rests-Durations.xml", 1, 5, 0, 25, 0},
     {"02b-Rests-PitchedRests.xml", 1, 1, 0, 5, 0},
-    {"02d-Rests-Multimeasure-TimeSignatures.xml", 1, 10, 1, 9, 0},
+    {"02d-Rests-Multimeasure-TimeSignatures.xml", 1, 5, 1, 0, 0},
     {"02e-Rests-NoType.xml", 2, 2, 3, 1, 0},
     {"03aa-Rhythm-Durations.xml", 1, 3, 25, 0, 0},
     {"03b-Rhythm-Backup.xml", 1, 1, 4, 1, 0},

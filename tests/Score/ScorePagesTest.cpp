@@ -191,6 +191,35 @@ TEST_F(ScorePagesTest, LinesLabelTheirStavesAsTheDocumentAsks)
     }
 }
 
+// A line is indented as far as the labels it prints need, and no further
+// than the indent stored with it when none are printed.
+TEST_F(ScorePagesTest, LinesAreIndentedForTheLabelsTheyPrint)
+{
+    Build(1, 40);
+    CPart* pPart = m_pScore->GetPart(0);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    pManager->GetStaff(0)->SetNames("Violoncello and Double Bass", "Vc.");
+    const int stored = pManager->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT);
+    const auto indents = [&](int show) {
+        m_pScore->GetDocumentProperties()->SetLocalInt(PROP_SHOW_PART_NAMES, show);
+        m_pScore->RelayoutParts();
+        const CScorePage* pPage = pPart->GetPage(0);
+        EXPECT_GE(pPage->GetLayoutCount(), 2);
+        return std::pair<int, int>(pPage->GetLayout(0)->GetLeftIndent(), pPage->GetLayout(1)->GetLeftIndent());
+    };
+    const auto [hiddenFirst, hiddenLater] = indents(kPartNamesHidden);
+    EXPECT_EQ(hiddenFirst, stored);
+    EXPECT_EQ(hiddenLater, 0);
+    const auto [namedFirst, namedLater] = indents(0);
+    // The long name is wider than the stored indent; the abbreviation is not.
+    EXPECT_GT(namedFirst, stored);
+    EXPECT_GT(namedLater, 0);
+    EXPECT_LT(namedLater, namedFirst);
+    const auto [onlyFirst, onlyLater] = indents(1);
+    EXPECT_EQ(onlyFirst, namedFirst);
+    EXPECT_EQ(onlyLater, 0);
+}
+
 // Lyrics are drawn unless the document hides them (property 8247).
 TEST_F(ScorePagesTest, LinesDrawTheirLyricsUnlessTheDocumentHidesThem)
 {

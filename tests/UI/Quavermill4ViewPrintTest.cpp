@@ -143,7 +143,9 @@ protected:
 
 TEST_F(ScoreViewPrintTest, SaveAsPdfPrintsEveryPageWithItsFontsTextsAndStaves)
 {
-    CQuavermill4View* pView = OpenScore(300);
+    // Measure numbers only at line starts leave the lines lower: 300
+    // measures fill four pages.
+    CQuavermill4View* pView = OpenScore(400);
     ASSERT_NE(pView, nullptr);
     CScore* pScore = pView->GetScore();
     // The page count is the layout's; the fixture only needs enough pages
@@ -192,8 +194,8 @@ TEST_F(ScoreViewPrintTest, SaveAsPdfPrintsEveryPageWithItsFontsTextsAndStaves)
     // Measure numbers at the starts of the systems, on later pages too.
     const QStringList pages = strText.split('\f');
     ASSERT_GE(pages.size(), nPages);
-    // The last page's lines start near the end of the 300 measures.
-    EXPECT_TRUE(pages[nPages - 1].contains(QRegularExpression("\\b(2[5-9]\\d|300)\\b")))
+    // The last page's lines start near the end of the 400 measures.
+    EXPECT_TRUE(pages[nPages - 1].contains(QRegularExpression("\\b(3[5-9]\\d|400)\\b")))
         << pages[nPages - 1].toStdString();
 
     // Page 1 at 100 dpi: the five lines of the first staff lie where the

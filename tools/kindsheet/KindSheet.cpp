@@ -187,7 +187,7 @@ void Barlines(CDrawContext& dc)
         if (type == 3)
             dc.DrawMeasureBody(5, Pos(kBottom), 0, width, true, false, false, false);
         if (type == 5)
-            dc.DrawMultiRestCount(width / 2, 12);
+            dc.DrawMultiRestCount(width / 8, width * 7 / 8, 12);
         if (type == 6)
             dc.DrawMeasureBody(5, Pos(kBottom), 0b11011, width, false, true, false, false);
         dc.PushOrigin();

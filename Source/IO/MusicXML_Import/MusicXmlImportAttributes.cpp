@@ -15,6 +15,7 @@
 #include "Score/TabNote.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,18 +36,24 @@ constexpr int kMaxFifths = 7;
 constexpr int kMaxTransposition = 48;
 constexpr int kMaxStaffLines = 16;
 constexpr int kMaxRepeatCount = 255;
+constexpr int kMaxMultiRest = 9999;
 
-// Clef kinds by sign and line; 0 for a pair the score has no clef for.
-int ClefKind(const CString& strSign, int nLine)
+// Clef kinds by sign, line and octave change (the clef's small 8 above or
+// below); 0 for a clef the score has none for.
+int ClefKind(const CString& strSign, int nLine, int nOctaveChange)
 {
     if (strSign == "percussion")
         return CClefChunk::TYPE_PERCUSSION;
     if (strSign == "TAB")
         return CClefChunk::TYPE_TABLATURE;
+    // Treble and bass clefs with an 8 above (6, 8) or below (7, 9); two
+    // octaves (a 15) the score has no clef for: the nearer octave clef
+    // keeps the notes' pitches and leaves them an octave off the staff.
+    const int octave = std::clamp(nOctaveChange, -1, 1);
     if (strSign == "G")
-        return nLine == 2 ? CClefChunk::TYPE_TREBLE : 0;
+        return nLine == 2 ? (octave > 0 ? 6 : octave < 0 ? 7 : int(CClefChunk::TYPE_TREBLE)) : 0;
     if (strSign == "F")
-        return nLine == 4 ? CClefChunk::TYPE_BASS : 0;
+        return nLine == 4 ? (octave > 0 ? 8 : octave < 0 ? 9 : int(CClefChunk::TYPE_BASS)) : 0;
     if (strSign == "C") {
         switch (nLine) {
         case 1: return 12;
@@ -209,6 +216,14 @@ bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart,
                 tunings.push_back(pChild);
         } else if (pChild->IsNamed("transpose")) {
             ReadTranspose(pChild, nPart);
+        } else if (pChild->IsNamed("measure-style")) {
+            // A run of bars rest shown as one; the run is made when the
+            // whole score is in (MakeMultiRests).
+            if (const CQVXmlElement* pRest = FindLastChild(pChild, "multiple-rest")) {
+                const int nCount = std::min(ReadNumber(pRest->GetText()), kMaxMultiRest);
+                if (nCount >= 2)
+                    m_multiRests[nMeasure] = std::max(m_multiRests[nMeasure], nCount);
+            }
         }
     }
     for (const CQVXmlElement* pDetails : tunings)
@@ -310,10 +325,18 @@ bool CMusicXmlImporter::ReadTime(const CQVXmlElement* pElement, int nPart, int n
 {
     if (!pElement->HasChildren())
         return false;
-    // A time of neither beats nor beat types (senza misura) is 4/4.
+    // Senza misura has no meter: the measures count as 4/4 and no
+    // signature is shown.
+    const bool bSenzaMisura = FindFirstChild(pElement, "senza-misura") != nullptr;
     int nBeats = 4;
     int nBeatType = 4;
     CompositeMeter(pElement, &nBeats, &nBeatType);
+    // The symbol forms: common time is 4/4 and alla breve 2/2 as written.
+    CString strSymbol;
+    pElement->GetAttribute("symbol", &strSymbol);
+    int nShownType = nBeatType;
+    if ((strSymbol == "common" && nBeats == 4 && nBeatType == 4) || (strSymbol == "cut" && nBeats == 2 && nBeatType == 2))
+        nShownType = 0;
 
     CMeasure* pMeasure = GetEntryMeasure(nPart, 0, nMeasure);
     CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
@@ -321,13 +344,45 @@ bool CMusicXmlImporter::ReadTime(const CQVXmlElement* pElement, int nPart, int n
     // meter the score cannot count with is not set.
     if (pSystem != nullptr && (pSystem->GetTimeSignature() == nullptr || !pSystem->OwnsTimeSignature())
         && CTimeSignatureChunk::IsValidMeter(nBeats, nBeatType)) {
-        if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId()))
-            pTime->Set(nBeats, nBeatType, true);
+        if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId())) {
+            pTime->Set(nBeats, nShownType, true);
+            if (bSenzaMisura || strSymbol == "none")
+                pTime->SetHidden(true);
+            else if (nShownType != 0)
+                pTime->SetCompositeTerms(CompositeTerms(pElement));
+        }
     }
     m_nBeats = nBeats;
     m_nBeatType = nBeatType;
     RecomputeStep();
     return true;
+}
+
+CTimeSignatureChunk::CompositeTerms CMusicXmlImporter::CompositeTerms(const CQVXmlElement* pElement)
+{
+    // The fractions as written, kept only when the meter is written as more
+    // than one plain fraction (3+2/8, or 3/8 + 2/8 + 3/4).
+    CTimeSignatureChunk::CompositeTerms terms;
+    const CQVXmlElement* pBeats = nullptr;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("beats")) {
+            pBeats = pChild;
+        } else if (pChild->IsNamed("beat-type") && pBeats != nullptr) {
+            std::string beats;
+            for (const char* p = pBeats->GetText().GetString(); *p != 0; ++p) {
+                if ((*p >= '0' && *p <= '9') || *p == '+')
+                    beats += *p;
+            }
+            const int nType = ReadNumber(pChild->GetText());
+            if (beats.empty() || beats.size() > 16 || nType <= 0)
+                return {};
+            terms.emplace_back(beats, nType);
+            pBeats = nullptr;
+        }
+    }
+    const bool bComposite = terms.size() > 1 || (terms.size() == 1 && terms[0].first.find('+') != std::string::npos);
+    return bComposite && terms.size() <= 8 ? terms : CTimeSignatureChunk::CompositeTerms();
 }
 
 bool CMusicXmlImporter::ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure)
@@ -361,8 +416,10 @@ bool CMusicXmlImporter::ReadClef(const CQVXmlElement* pElement, int nPart, int n
     const int nNumber = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) : 1;
     const CQVXmlElement* pSign = FindLastChild(pElement, "sign");
     const CQVXmlElement* pLine = FindLastChild(pElement, "line");
+    const CQVXmlElement* pOctave = FindLastChild(pElement, "clef-octave-change");
     const int nKind = ClefKind(pSign != nullptr ? pSign->GetText() : CString("G"),
-                               pLine != nullptr ? ReadNumber(pLine->GetText()) : 2);
+                               pLine != nullptr ? ReadNumber(pLine->GetText()) : 2,
+                               pOctave != nullptr ? ReadSmallNumber(pOctave->GetText()) : 0);
     if (nKind == 0 || nNumber > kMaxStavesPerPart)
         return false;
     CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nNumber - 1, 0), nMeasure);
@@ -500,6 +557,64 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     for (const int nType : jumps)
         AttachJumpSign(pBarline, nType);
     return true;
+}
+
+bool CMusicXmlImporter::IsRestOnlyColumn(const CSystem* pSystem, bool bSignatures)
+{
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pSystem->GetMeasure(i);
+        if (pMeasure == nullptr)
+            continue;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (bSignatures && (pChunk->GetTag() == TAG_CLEF || pChunk->GetTag() == TAG_KEY_SIGNATURE))
+                continue;
+            if (pChunk->GetTag() != TAG_VERTICAL_EVENT
+                || static_cast<const CVerticalEventChunk*>(pChunk)->CountNotes() > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CMusicXmlImporter::MakeMultiRests()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    // From the last run back, so that the columns of earlier runs keep
+    // their indices.
+    for (auto it = m_multiRests.rbegin(); it != m_multiRests.rend(); ++it) {
+        const int nStart = it->first;
+        CSystem* pFirst = pManager->GetSystem(nStart);
+        if (pFirst == nullptr || pFirst->GetMultiRest() != 0 || !IsRestOnlyColumn(pFirst, true))
+            continue;
+        // The run stops before a bar where something happens: a new time
+        // or key, a barline other than a plain one (a double bar, a repeat,
+        // an ending, a sign), a text or any other mark, a note.
+        int nCount = 1;
+        while (nCount < it->second) {
+            const CSystem* pNext = pManager->GetSystem(nStart + nCount);
+            const CBarlineChunk* pBarline = pNext != nullptr ? pNext->GetLeftBarline() : nullptr;
+            if (pNext == nullptr || pBarline == nullptr || pNext->OwnsTimeSignature()
+                || pBarline->GetType() != CBarlineChunk::TYPE_SINGLE || pBarline->GetEndingNumbers() != 0
+                || pBarline->GetEndingStops() || !pBarline->GetJumps().empty() || !IsRestOnlyColumn(pNext, false)
+                || m_multiRests.count(nStart + nCount) != 0)
+                break;
+            bool bKey = false;
+            for (int i = 0; i < pNext->GetMeasureCount() && !bKey; ++i)
+                bKey = pNext->GetMeasure(i) != nullptr && pNext->GetMeasure(i)->OwnsKeySignature();
+            if (bKey)
+                break;
+            ++nCount;
+        }
+        if (nCount < 2)
+            continue;
+        for (int k = nCount - 1; k >= 1; --k) {
+            if (CSystem* pAbsorbed = pManager->GetSystem(nStart + k))
+                pAbsorbed->DeleteUndoable(m_pTransaction);
+        }
+        pFirst->SetMultiRestUndoable(m_pTransaction, nCount);
+        RenewStep();
+    }
+    m_multiRests.clear();
 }
 
 } // namespace qv

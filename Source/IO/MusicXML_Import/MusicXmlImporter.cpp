@@ -8,6 +8,7 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/MidiInstrument.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/ColumnSpacer.h"
@@ -312,8 +313,10 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
     // Staves and columns the part makes itself draw from the same counter.
     m_pPart->GetSystemManager()->SetIdCounter(m_pTransaction->GetIdCounter());
     m_pScore->AddPart(m_pPart);
+    // The first line is indented as far as the names it prints need (the
+    // pages measure them), not by a fixed amount.
     if (CSystem* pFirst = m_pPart->GetSystemManager()->GetFirstSystem()) {
-        pFirst->SetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT, 9144);
+        pFirst->SetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT, 0);
         pFirst->SetLayoutParam(CSystem::PARAM_LINE_OFFSET, -2286);
     }
     m_bFirstStaffPending = true;
@@ -329,6 +332,8 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
                 for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                     if (p->IsNamed("score-part"))
                         ReadScorePart(p);
+                    else if (p->IsNamed("part-group"))
+                        ReadPartGroup(p);
                 }
             } else if (pChild->IsNamed("part")) {
                 ReadPart(pChild);
@@ -430,8 +435,27 @@ bool CMusicXmlImporter::ReadScorePart(const CQVXmlElement* pElement)
         if (pChild->IsNamed("part-name")) {
             record->strName = pChild->GetText();
             pEntry->pStaff->SetName(pChild->GetText());
+            CString strPrint;
+            if (!pChild->GetText().IsEmpty() && !(pChild->GetAttribute("print-object", &strPrint) && strPrint == "no"))
+                m_bPrintsPartNames = true;
         } else if (pChild->IsNamed("part-abbreviation")) {
             pEntry->pStaff->SetNames(pEntry->pStaff->GetOwnName(), pChild->GetText());
+        } else if (pChild->IsNamed("part-name-display") || pChild->IsNamed("part-abbreviation-display")) {
+            // The text shown in place of the name or abbreviation: its
+            // display-text pieces run together.
+            CString strShown;
+            for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+                if (p->IsNamed("display-text"))
+                    strShown += p->GetText();
+            }
+            if (strShown.IsEmpty())
+                continue;
+            if (pChild->IsNamed("part-name-display")) {
+                pEntry->pStaff->SetNames(strShown, pEntry->pStaff->GetOwnAbbreviation());
+                m_bPrintsPartNames = true;
+            } else {
+                pEntry->pStaff->SetNames(pEntry->pStaff->GetOwnName(), strShown);
+            }
         } else if (pChild->IsNamed("score-instrument")) {
             ReadScoreInstrument(pChild, record.get());
         } else if (pChild->IsNamed("midi-instrument")) {
@@ -590,6 +614,21 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     }
     m_openTuplets.clear();
     m_implicitTuplets.clear();
+    // The first part's measures carry the file's numbering: an implicit
+    // measure is not counted; a plain number stands as the file gives it.
+    if (CSystem* pSystem = pManager->GetSystem(nMeasure); pSystem != nullptr && nPart == 0) {
+        CString value;
+        if (pElement->GetAttribute("implicit", &value) && value == "yes") {
+            pSystem->SetUncounted(true);
+        } else if (pElement->GetAttribute("number", &value) && !value.IsEmpty()) {
+            const char* p = value.GetString();
+            while (*p >= '0' && *p <= '9')
+                ++p;
+            const int nNumber = ReadNumber(value);
+            if (*p == 0 && nNumber >= 0 && nNumber <= 99999)
+                pSystem->SetGivenNumber(nNumber);
+        }
+    }
     ApplyPendingKeys(nPart, nMeasure);
     ApplyStaffLines(nMeasure, nPart);
     // An empty measure still takes the staves' line count and visibility,
@@ -613,13 +652,6 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         if (pChild->IsNamed("attributes")) {
             ReadAttributes(pChild, nPart, nMeasure, p);
             ApplyStaffLines(nMeasure, nPart);
-            // The bars of a multi-measure rest are all in the file: they
-            // come in one by one, not as the one bar that stands for them.
-            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
-                if (p2->IsNamed("measure-style") && FindFirstChild(p2, "multiple-rest") != nullptr)
-                    NoteNotImported("multi-measure rest as one bar: its bars came in one by one",
-                                    "multi-measure rests as one bar: their bars came in one by one");
-            }
         } else if (pChild->IsNamed("note")) {
             ReadNote(pChild, nPart, nMeasure, &p, &pStem);
         } else if (pChild->IsNamed("backup")) {
@@ -811,6 +843,32 @@ void CMusicXmlImporter::ApplyInstrument(CStaff* pStaff, int nSlot, const Instrum
     pStaff->SetVoiceInstrument(pInstrument, nSlot);
 }
 
+void CMusicXmlImporter::KeepNumberJumps()
+{
+    // Counted as the part numbers its measures (CSystemManager): the
+    // file's number of a measure stays only where it is not the counted
+    // one, as a new start of the count that edits before it keep.
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties();
+    long long number = pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(PROP_FIRST_MEASURE_NUMBER)) : 0;
+    // A score without a document counts from 0 where its files count from 1.
+    const int offset = pProperties != nullptr ? 0 : 1;
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        CSystem* pSystem = pManager->GetSystem(i);
+        const CSystem* pPrevious = i > 0 ? pManager->GetSystem(i - 1) : nullptr;
+        long long counted = number;
+        if (pPrevious == nullptr)
+            counted -= pSystem->IsUncounted() ? 1 : 0;
+        else if (!pSystem->IsUncounted())
+            counted += std::max(1, pPrevious->GetMultiRest());
+        if (pSystem->GetGivenNumber() != CSystem::kCountedNumber)
+            pSystem->SetGivenNumber(std::max(pSystem->GetGivenNumber() - offset, 0));
+        if (pSystem->GetGivenNumber() == counted || pSystem->IsUncounted())
+            pSystem->SetGivenNumber(CSystem::kCountedNumber);
+        number = pSystem->GetGivenNumber() != CSystem::kCountedNumber ? pSystem->GetGivenNumber() : counted;
+    }
+}
+
 void CMusicXmlImporter::Finish()
 {
     // A beam whose begin found no second note (or whose notes were
@@ -856,6 +914,20 @@ void CMusicXmlImporter::Finish()
         }
         for (size_t i = 1; i < staves.size(); ++i)
             staves[i]->SetNames(staves.front()->GetOwnName(), staves.front()->GetOwnAbbreviation());
+    }
+    MakeMultiRests();
+    KeepNumberJumps();
+    ApplyPartGroups();
+    // The names a file prints stand before the first line and the
+    // abbreviations before the others, as engravers set them; a file whose
+    // names are all hidden or empty keeps the document's setting.
+    // Measure numbers stand at the start of every line but the first, as
+    // engravers number a score.
+    if (IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties()) {
+        if (m_bPrintsPartNames)
+            pProperties->SetLocalInt(PropertyId(PROP_SHOW_PART_NAMES), 0);
+        pProperties->SetLocalInt(PropertyId(PROP_MEASURE_NUMBERS), kMeasureNumbersAtLineStarts);
+        pProperties->SetLocalBool(PropertyId(PROP_NUMBER_FIRST_MEASURE), FALSE);
     }
     CSystemManager* pManager = m_pPart->GetSystemManager();
     pManager->RenumberSystems();

@@ -13,6 +13,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/TimeSignature.h"
 
 #include <climits>
 #include <cstdint>
@@ -139,6 +140,21 @@ public:
     // The title and composer of the file's header, shown on the first page.
     void ReadHeader(const CQVXmlElement* pRoot);
     bool ReadScorePart(const CQVXmlElement* pElement);
+    // A part-group of the part list opens before the next score-part or
+    // closes after the last one.
+    void ReadPartGroup(const CQVXmlElement* pElement);
+    // The groups as staff flags: outermost brackets, sub-brackets inside
+    // them, braces, and barlines through the groups that ask for them.
+    void ApplyPartGroups();
+    // The runs of bars rest the file shows as one (multiple-rest) become
+    // one column each, split before a bar where something happens.
+    void MakeMultiRests();
+    // The file's measure numbers stay only where they are not the ones
+    // the count gives (a piece that starts at bar 42, a jump).
+    void KeepNumberJumps();
+    // Whether the column holds nothing but rests (and, with bSignatures,
+    // the clefs and keys that begin it).
+    static bool IsRestOnlyColumn(const CSystem* pSystem, bool bSignatures);
     bool ReadScoreInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
     bool ReadMidiInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
     bool ReadPart(const CQVXmlElement* pElement);
@@ -156,6 +172,9 @@ public:
     // The meter of a time element's beats and beat types, a composite one
     // summed up; beats 0 (no meter) when a part of it cannot be read.
     static void CompositeMeter(const CQVXmlElement* pElement, int* pBeats, int* pBeatType);
+    // The fractions of a composite meter as the page writes them; empty for
+    // a plain fraction.
+    static CTimeSignatureChunk::CompositeTerms CompositeTerms(const CQVXmlElement* pElement);
     bool ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure);
     // The open strings of staff-details (line 1 the lowest) tune the
     // tablature clef in effect at the position in the staff it numbers;
@@ -444,6 +463,22 @@ private:
     CPart* m_pPart = nullptr;
     CTransaction* m_pTransaction = nullptr;
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
+    // The part list's groups: the part records from first up to last (one
+    // past the last record), symbol, barlines through the group; an open
+    // group awaits its stop.
+    struct PartGroup {
+        size_t nFirst = 0;
+        size_t nLast = 0;
+        CString strNumber;
+        CString strSymbol;
+        bool bBarline = false;
+        bool bOpen = true;
+    };
+    std::vector<PartGroup> m_partGroups;
+    // Whether some part's name is printed (not hidden, not empty).
+    bool m_bPrintsPartNames = false;
+    // The multiple-rest counts by the measure index they start at.
+    std::map<int, int> m_multiRests;
     // Each part record's index by its id: a file of a thousand parts is
     // read without a walk over the part list per part.
     std::map<CString, size_t> m_partIndexById;

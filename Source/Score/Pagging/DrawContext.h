@@ -34,6 +34,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -335,6 +336,9 @@ public:
     void GlyphPedal(int x, int y, int nPedalKind);
     void GlyphRest(int x, int y, int nDurationCode);
     void GlyphTimeSignature(int x, int y, int nNumerator, int nDenominator);
+    // A composite meter centred on x: each fraction's beats text over its
+    // beat type, plus signs between the fractions and in the beats texts.
+    void GlyphCompositeTimeSignature(int x, int y, const std::vector<std::pair<std::string, int>>& terms);
     void GlyphTremolo(int x, int y, int nStrokes, bool bOnStem);
     void GlyphTrillAccidental(int x, int y, int nAccidentalCode);
     void GlyphTrillWave(int x, int y, int nLength);
@@ -392,6 +396,11 @@ public:
     void DrawKeySignature(int x, int nAccidentalCode, const std::vector<int>& naturals,
                           const std::vector<int>& accidentals);
     void DrawTimeSignature(int x, int nNumerator, int nDenominator, bool bAboveTab);
+    // A composite meter between the layout x of its left and right edges:
+    // each fraction's beats text ("3+2") over its beat type, the fractions
+    // joined by plus signs, the whole centred in the room.
+    void DrawCompositeTimeSignature(int nLeft, int nRight, const std::vector<std::pair<std::string, int>>& terms,
+                                    bool bAboveTab);
     // Barline routines: the caller has moved the origin to the barline's x and
     // made the system's first staff line current.
     void DrawBarline(int nType, bool bOpening, bool bSystemEnd);
@@ -407,12 +416,18 @@ public:
     void DrawMeasureNumber(int nNumber, int nBaselinePosition = 0);
     void DrawMeasureBody(int nLineCount, int nBottomLine, UINT nHiddenLines, int nWidth, bool bRepeatLast,
                          bool bSelected, bool bError, bool bPaintBackground);
-    void DrawMultiRestCount(int x, int nCount);
+    // A multi-measure rest across the measure's free room between the
+    // layout x of its left and right ends, and its count above the staff.
+    void DrawMultiRestCount(int nLeft, int nRight, int nCount);
 
     // ---------------------------------------------------------- system and page furniture
     void DrawSystemBracket(const CStaffLine* pFirst, const CStaffLine* pLast);
     void DrawBracketLine(int xPx, int nTopPx, int nBottomPx);
     void DrawBrace(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted);
+    // A thin square bracket with hooks toward the staves, from the first
+    // line's top to the last one's bottom line; left of the bracket when
+    // shifted.
+    void DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted);
     void DrawSystemMarks(const CStaffLine* pFirst, const CStaffLine* pLast);
     void DrawMarginFrame(const CScorePage* pPage, int nTop, int nBottom, int nLeft, int nRight);
     // nAlign: -1 left, 0 centre, 1 right.
@@ -420,8 +435,10 @@ public:
                         int nAlign, int nNumber);
 
     // A part name (text style 4, at 3/4 size when small) centred on the
-    // staff line; x in layout units from the page's left edge.
-    void DrawPartName(const CStaffLine* pStaffLine, const CString& text, int x, bool bSmall);
+    // staves from the first line to the last, its lines centred on one
+    // another and the widest ending at x (layout units from the page's left
+    // edge).
+    void DrawPartName(const CStaffLine* pFirst, const CStaffLine* pLast, const CString& text, int x, bool bSmall);
     // A light tint over the staff lines of the current system.
     void DrawGroupTint(const CStaffLine* pFirst, const CStaffLine* pLast);
     // The triangle of a system handle at x (relative to the origin), height
@@ -554,7 +571,9 @@ public:
     // The colour of a text style (style 0's when the table is shorter), black
     // in monochrome output; lyrics use style 1.
     COLORREF GetTextStyleColor(int nStyle) const;
-    COLORREF GetLyricColor() const { return GetTextStyleColor(1); }
+    // The lyric style's colour; on paper and in PDF (clean output) its
+    // standard screen colour prints black, a colour the user chose prints.
+    COLORREF GetLyricColor() const;
 
 private:
     DrawPageEntry* CurrentPage();

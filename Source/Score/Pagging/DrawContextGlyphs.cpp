@@ -758,6 +758,54 @@ void CDrawContext::GlyphTimeSignature(int x, int y, int nNumerator, int nDenomin
     Write(x, y + 2 * s, kBaselineCentre, digits(nDenominator));
 }
 
+void CDrawContext::GlyphCompositeTimeSignature(int x, int y, const std::vector<std::pair<std::string, int>>& terms)
+{
+    if (m_pFontDC == nullptr || terms.empty())
+        return;
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    // The music font has no plus sign: a cross of bars a staff space wide,
+    // a space kept for it between the figures of a beats text.
+    const auto figures = [](const std::string& text) {
+        std::string digits;
+        for (const char c : text)
+            digits += c == '+' ? ' ' : c;
+        return CString(digits.c_str());
+    };
+    const auto number = [](int n) { return CString(std::to_string(n).c_str()); };
+    const int bar = std::max(1, s / 5);
+    const auto drawPlus = [&](int xMid, int yMid) {
+        FillBox(xMid - s / 2, yMid - bar / 2, xMid - s / 2 + s, yMid - bar / 2 + bar);
+        FillBox(xMid - bar / 2, yMid - s / 2, xMid - bar / 2 + bar, yMid - s / 2 + s);
+    };
+    std::vector<int> widths;
+    int total = 0;
+    for (const auto& [beats, beatType] : terms) {
+        widths.push_back(std::max(TextWidth(figures(beats)), TextWidth(number(beatType))));
+        total += widths.back();
+    }
+    total += int(terms.size() - 1) * 2 * s;
+    int left = x - total / 2;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        const auto& [beats, beatType] = terms[i];
+        const int centre = left + widths[i] / 2;
+        const CString numerator = figures(beats);
+        Write(centre, y, kBaselineCentre, numerator);
+        const int start = centre - TextWidth(numerator) / 2;
+        for (size_t k = 0; k < beats.size(); ++k) {
+            if (beats[k] == '+')
+                drawPlus(start + (TextWidth(figures(beats.substr(0, k))) + TextWidth(figures(beats.substr(0, k + 1)))) / 2,
+                         y - s);
+        }
+        Write(centre, y + 2 * s, kBaselineCentre, number(beatType));
+        left += widths[i];
+        if (i + 1 < terms.size()) {
+            drawPlus(left + s, y);
+            left += 2 * s;
+        }
+    }
+}
+
 void CDrawContext::GlyphTremolo(int x, int y, int nStrokes, bool bOnStem)
 {
     if (m_pFontDC == nullptr || nStrokes < 1 || nStrokes > 4)

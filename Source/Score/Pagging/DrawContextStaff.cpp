@@ -136,6 +136,18 @@ void CDrawContext::DrawTimeSignature(int x, int nNumerator, int nDenominator, bo
     GlyphTimeSignature(OriginPx(x), y, nNumerator, nDenominator);
 }
 
+void CDrawContext::DrawCompositeTimeSignature(int nLeft, int nRight,
+                                              const std::vector<std::pair<std::string, int>>& terms, bool bAboveTab)
+{
+    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    if (m_pDC == nullptr || pStaff == nullptr || terms.empty())
+        return;
+    const int s = pStaff->space;
+    PrepareStaffFonts(bAboveTab ? s / 2 : s);
+    const int y = bAboveTab ? pStaff->top - 3 * s / 2 : PositionToY(POSITION_CURRENT_STAFF | 0x8004);
+    GlyphCompositeTimeSignature((OriginPx(nLeft) + OriginPx(nRight)) / 2, y, terms);
+}
+
 // ------------------------------------------------------------------ barlines
 
 std::pair<int, int> CDrawContext::CurrentSystemEntries() const
@@ -365,13 +377,29 @@ void CDrawContext::DrawMeasureBody(int nLineCount, int nBottomLine, UINT nHidden
     }
 }
 
-void CDrawContext::DrawMultiRestCount(int x, int nCount)
+void CDrawContext::DrawMultiRestCount(int nLeft, int nRight, int nCount)
 {
     if (m_pDC == nullptr)
         return;
-    PrepareStaffFonts(CurrentSpace());
-    GlyphMultiRest(OriginPx(x), PositionToY(POSITION_CURRENT_STAFF | 0x8004));
-    TextCentred(OriginPx(x), PositionToY(POSITION_CURRENT_STAFF | 0x8009), 7, Number(nCount));
+    // The engravers' bar: a thick beam along the middle line across the
+    // measure, a space short of either end, with a serif a staff space high
+    // on the middle line at each end; the count above the staff.
+    const int s = CurrentSpace();
+    const int middle = PositionToY(POSITION_CURRENT_STAFF | 0x8004);
+    int left = OriginPx(nLeft) + s;
+    int right = OriginPx(nRight) - s;
+    if (right - left < 2 * s) {
+        const int centre = (left + right) / 2;
+        left = centre - s;
+        right = centre + s;
+    }
+    const int half = std::max(1, s / 2);
+    const int serif = Thickness(91, 1);
+    FillBox(left, middle - half, right, middle + half);
+    FillBox(left, middle - s, left + serif, middle + s);
+    FillBox(right - serif, middle - s, right, middle + s);
+    PrepareStaffFonts(s);
+    TextCentred((left + right) / 2, PositionToY(POSITION_CURRENT_STAFF | 0x8009), 7, Number(nCount));
 }
 
 } // namespace qv

@@ -187,6 +187,12 @@ COLORREF CDrawContext::GetTextStyleColor(int nStyle) const
     return m_pTextStyles->GetAt(style).color;
 }
 
+COLORREF CDrawContext::GetLyricColor() const
+{
+    const COLORREF colour = GetTextStyleColor(TEXT_STYLE_LYRIC);
+    return m_bCleanOutput && colour == kLyricScreenColour ? 0 : colour;
+}
+
 void CDrawContext::DrawLyricSyllable(int x, int nFine, int nLine, int nLineSpacing, const CString& text)
 {
     if (m_pDC == nullptr)

@@ -73,6 +73,28 @@ void CDrawContext::DrawBrace(const CStaffLine* pFirst, const CStaffLine* pLast, 
     m_pDC->SelectObject(pPrevious);
 }
 
+void CDrawContext::DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted)
+{
+    SetCurrentStaffLine(pFirst);
+    const DrawStaffEntry* pTop = GetCurrentStaffEntry();
+    if (m_pDC == nullptr || pTop == nullptr)
+        return;
+    const int top = pTop->top;
+    SetCurrentStaffLine(pLast);
+    const int bottom = BottomLineY(*GetCurrentStaffEntry());
+    const int f = Thickness(274, 1);
+    const int t = Thickness(91, 1);
+    // Beside a bracket it stands left of it, its hooks reaching to the
+    // bracket's left edge; alone, where the bracket would stand.
+    const int right = ToPixels(pTop->left) - (bShifted ? 3 * f + f / 2 : f);
+    const int x = right - 2 * f;
+    PushColor(GetStateColor(-1, DRAW_ACTIVE, 0));
+    FillBox(x, top - t / 2, x + t, bottom + t - t / 2);
+    FillBox(x, top - t / 2, right, top - t / 2 + t);
+    FillBox(x, bottom - t / 2, right, bottom - t / 2 + t);
+    PopColor(1);
+}
+
 void CDrawContext::DrawSystemMarks(const CStaffLine* pFirst, const CStaffLine* pLast)
 {
     SetCurrentStaffLine(pFirst);
@@ -146,18 +168,23 @@ constexpr int kPartNameStyle = 4;
 
 } // namespace
 
-void CDrawContext::DrawPartName(const CStaffLine* pStaffLine, const CString& text, int x, bool bSmall)
+void CDrawContext::DrawPartName(const CStaffLine* pFirst, const CStaffLine* pLast, const CString& text, int x,
+                                bool bSmall)
 {
-    SetCurrentStaffLine(pStaffLine);
-    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    SetCurrentStaffLine(pFirst);
+    const DrawStaffEntry* pTop = GetCurrentStaffEntry();
     const DrawPageEntry* pPage = CurrentPage();
-    if (m_pDC == nullptr || pStaff == nullptr || pPage == nullptr || text.IsEmpty())
+    if (m_pDC == nullptr || pTop == nullptr || pPage == nullptr || text.IsEmpty())
         return;
-    const CTextLines lines(text, kPartNameStyle);
-    CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, bSmall ? m_dScale * 0.75 : m_dScale, 0);
-    const int middle = pStaff->top + (pStaff->topLinePos - pStaff->bottomLinePos) / 2 * pStaff->space / 2;
+    const int top = pTop->top;
+    SetCurrentStaffLine(pLast != nullptr ? pLast : pFirst);
+    const DrawStaffEntry* pBottom = GetCurrentStaffEntry();
+    const int bottom = pBottom != nullptr ? BottomLineY(*pBottom) : BottomLineY(*pTop);
+    const CTextLines lines = CTextLines::FromLines(text, kPartNameStyle);
+    CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, bSmall ? m_dScale * 0.75 : m_dScale, 1);
+    const int right = ToPixels(x + pPage->rect.left);
     PushTextColor(GetTextStyleColor(kPartNameStyle));
-    drawer.Draw(ToPixels(x + pPage->rect.left), middle - drawer.GetHeight() / 2);
+    drawer.Draw(right - drawer.GetMaxLineWidth() / 2, (top + bottom) / 2 - drawer.GetHeight() / 2);
     PopTextColors(1);
 }
 

@@ -47,6 +47,9 @@ enum StaffLineFlags {
     LINE_BRACE_GROUP = 0x100,
     LINE_BRACE_FIRST = 0x200,
     LINE_BRACE_LAST = 0x400,
+    LINE_SUB_BRACKET_GROUP = 0x1000,
+    LINE_SUB_BRACKET_FIRST = 0x2000,
+    LINE_SUB_BRACKET_LAST = 0x4000,
 };
 
 // Fine positions of the overlays: the velocity scale runs from 0x7FF900 (0)

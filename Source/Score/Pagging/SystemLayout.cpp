@@ -17,7 +17,14 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/TextLines.h"
 #include "Score/TimeSignature.h"
+#include "Mac/MacMFC/GDI/DC.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <climits>
@@ -101,7 +108,10 @@ void CSystemLayout::AddColumn(CSystem* pSystem)
         return;
     if (m_columns.empty()) {
         m_nVerticalMargin = pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING);
-        m_nLeftIndent = pSystem->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT);
+        // The stored indent, widened to hold the labels the line prints.
+        const CSystemManager* pManager = pSystem->GetSystemManager();
+        m_nLeftIndent = std::max(pSystem->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT),
+                                 pManager != nullptr ? pManager->GetLabelRoom(pSystem->GetIndex() == 0) : 0);
         m_nRightIndent = pSystem->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT);
         m_nLabelOffset = pSystem->GetLayoutParam(CSystem::PARAM_LINE_OFFSET);
         m_nExtraSpace = pSystem->GetLayoutParam(CSystem::PARAM_SPACE_ABOVE);
@@ -194,10 +204,11 @@ void CSystemLayout::BuildStaffLines(CRecordPools* pPools)
 
 void CSystemLayout::ComputeGroupFlags()
 {
-    static constexpr int kGroups[3][3] = {
+    static constexpr int kGroups[4][3] = {
         {LINE_BARLINE_GROUP, LINE_BARLINE_FIRST, LINE_BARLINE_LAST},
         {LINE_BRACKET_GROUP, LINE_BRACKET_FIRST, LINE_BRACKET_LAST},
         {LINE_BRACE_GROUP, LINE_BRACE_FIRST, LINE_BRACE_LAST},
+        {LINE_SUB_BRACKET_GROUP, LINE_SUB_BRACKET_FIRST, LINE_SUB_BRACKET_LAST},
     };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         CStaffLine* pLine = m_lines[i].get();
@@ -305,7 +316,9 @@ void CSystemLayout::ComputeColumnOffsets()
                 keyWidth = std::max(keyWidth, pKey->GetWidth(pLine->m_nSpace, true));
         }
         column.keyEnd = column.clefEnd + keyWidth;
-        column.timeEnd = ShowsTimeSignature(pSystem) ? column.keyEnd + 2 * u : column.keyEnd;
+        column.timeEnd = ShowsTimeSignature(pSystem)
+                             ? column.keyEnd + pSystem->GetTimeSignature()->GetWidthInSpaces() * u
+                             : column.keyEnd;
         column.notesStart = column.timeEnd;
         if (c == 0 && bRepeat) {
             column.timeEnd += u;
@@ -327,7 +340,7 @@ void CSystemLayout::ComputeTrailer()
         if (pNext != nullptr) {
             const CTimeSignatureChunk* pTime = pNext->GetTimeSignature();
             if (pTime != nullptr && pTime != last.system->GetTimeSignature() && IsShownChunk(pTime))
-                last.courtesyTimeEnd = 2 * u;
+                last.courtesyTimeEnd = pTime->GetWidthInSpaces() * u;
             last.courtesyKeyEnd = last.courtesyTimeEnd;
             for (const auto& pLine : m_lines) {
                 if (pLine->m_measures.empty())
@@ -525,9 +538,26 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
     pContext->PushStateColor(DRAW_ACTIVE, -1, 0);
     const CStaffLine* pBracketStart = nullptr;
     const CStaffLine* pBraceStart = nullptr;
+    const CStaffLine* pSubStart = nullptr;
     size_t braceStartIndex = 0;
+    size_t subStartIndex = 0;
+    const auto bracketed = [this](size_t from, size_t to) {
+        for (size_t j = from; j <= to; ++j) {
+            if ((m_lines[j]->m_nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0)
+                return true;
+        }
+        return false;
+    };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const CStaffLine* pLine = m_lines[i].get();
+        if ((pLine->m_nFlags & LINE_SUB_BRACKET_FIRST) != 0) {
+            pSubStart = pLine;
+            subStartIndex = i;
+        }
+        if ((pLine->m_nFlags & LINE_SUB_BRACKET_LAST) != 0 && pSubStart != nullptr) {
+            pContext->DrawSubBracket(pSubStart, pLine, bracketed(subStartIndex, i));
+            pSubStart = nullptr;
+        }
         if ((pLine->m_nFlags & LINE_BRACKET_FIRST) != 0)
             pBracketStart = pLine;
         if ((pLine->m_nFlags & LINE_BRACKET_LAST) != 0 && pBracketStart != nullptr) {
@@ -539,11 +569,7 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
             braceStartIndex = i;
         }
         if ((pLine->m_nFlags & LINE_BRACE_LAST) != 0 && pBraceStart != nullptr) {
-            bool bBracketed = false;
-            for (size_t j = braceStartIndex; j <= i; ++j)
-                bBracketed = bBracketed || (m_lines[j]->m_nFlags &
-                                            (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0;
-            pContext->DrawBrace(pBraceStart, pLine, bBracketed);
+            pContext->DrawBrace(pBraceStart, pLine, bracketed(braceStartIndex, i));
             pBraceStart = nullptr;
         }
     }
@@ -590,41 +616,120 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
     pContext->PopColor(1);
 }
 
+CString CSystemLayout::LabelText(const CStaff* pStaff, int nShow, bool bFirstLine, bool* pSmall)
+{
+    *pSmall = true;
+    if (pStaff == nullptr || pStaff->IsOssiaStaff())
+        return CString();
+    // A staff named by the user or a file shows its own abbreviation only,
+    // not the one of the instrument template it was made from.
+    const CString abbreviation = pStaff->GetOwnName().IsEmpty() ? pStaff->GetAbbreviation() : pStaff->GetOwnAbbreviation();
+    CString text;
+    switch (nShow) {
+    case 0: // names, then abbreviations
+        *pSmall = !bFirstLine;
+        text = bFirstLine ? pStaff->GetName() : abbreviation;
+        break;
+    case 1: // names on the first line only
+        *pSmall = false;
+        text = bFirstLine ? pStaff->GetName() : CString();
+        break;
+    case 2: // abbreviations everywhere
+        text = abbreviation;
+        break;
+    case 3: // abbreviations on the first line only
+        text = bFirstLine ? abbreviation : CString();
+        break;
+    case 4: // staff numbers
+        text.Format("%i.", pStaff->GetIndex() + 1);
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+int CSystemLayout::FurnitureWidth(int nFlags)
+{
+    // As the brackets and braces are drawn left of the staves' start (in
+    // layout units, bracket width f): a bracket reaches 3f with its hooks
+    // a little further; a sub-bracket stands left of a bracket; a brace's
+    // "{" is about 1524 wide, shifted 4f left beside a bracket.
+    constexpr int f = 274;
+    const bool bBracket = (nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0;
+    int width = bBracket ? 4 * f : 0;
+    if ((nFlags & (LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)) != 0)
+        width = std::max(width, bBracket ? 6 * f : 3 * f);
+    if ((nFlags & (LINE_BRACE_GROUP | LINE_BRACE_FIRST | LINE_BRACE_LAST)) != 0)
+        width = std::max(width, (bBracket ? 4 * f : 0) + 1524 + f);
+    return width;
+}
+
+int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine)
+{
+    if (pManager == nullptr || nShow < 0 || nShow > 4
+        || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return 0;
+    const CPart* pPart = pManager->GetOwner();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return 0;
+    // Text is measured as the page draws it, in layout units.
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    int widest = 0;
+    int furniture = 0;
+    for (const CStaff* pStaff : pManager->GetStaves()) {
+        if (pStaff == nullptr || pStaff->IsOssiaStaff())
+            continue;
+        furniture = std::max(furniture, FurnitureWidth(pStaff->GetFlags()));
+        bool bSmall = false;
+        const CString text = LabelText(pStaff, nShow, bFirstLine, &bSmall);
+        if (text.IsEmpty())
+            continue;
+        const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
+        CTextDataDrawer drawer(&dc, &lines, &pScore->GetTextStyles(), bSmall ? 75.0 : 100.0, 0);
+        widest = std::max(widest, drawer.GetMaxLineWidth());
+    }
+    return widest > 0 ? widest + furniture + 2 * kLabelGap : 0;
+}
+
+int CSystemLayout::GetShowPartNames() const
+{
+    return m_pPage != nullptr ? m_pPage->GetDocumentInt(PROP_SHOW_PART_NAMES, kPartNamesHidden) : kPartNamesHidden;
+}
+
 void CSystemLayout::DrawLabels(CDrawContext* pContext) const
 {
-    const int show = m_pPage != nullptr ? m_pPage->GetDocumentInt(PROP_SHOW_PART_NAMES, kPartNamesHidden)
-                                        : kPartNamesHidden;
+    const int show = GetShowPartNames();
     const bool bFirst = IsFirstOfPart();
-    const int x = m_nLabelOffset + (m_pPage != nullptr ? m_pPage->GetTemplate().leftMargin : 0);
-    for (const auto& pLine : m_lines) {
-        const CStaff* pStaff = pLine->m_pStaff;
-        if (pStaff == nullptr || pLine->IsSpecial())
+    int furniture = 0;
+    for (const auto& pLine : m_lines)
+        furniture = std::max(furniture, FurnitureWidth(pLine->m_nFlags));
+    // Names stand right-aligned before the brackets and braces, as
+    // engravers set them; the indent was made wide enough for them.
+    const int right = m_nLeftIndent - furniture - kLabelGap + (m_pPage != nullptr ? m_pPage->GetTemplate().leftMargin : 0);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const CStaffLine* pLine = m_lines[i].get();
+        if (pLine->m_pStaff == nullptr || pLine->IsSpecial())
             continue;
-        CString text;
         bool bSmall = true;
-        switch (show) {
-        case 0: // names, then abbreviations
-            bSmall = !bFirst;
-            text = bFirst ? pStaff->GetName() : pStaff->GetAbbreviation();
-            break;
-        case 1: // names on the first line only
-            bSmall = false;
-            text = bFirst ? pStaff->GetName() : CString();
-            break;
-        case 2: // abbreviations everywhere
-            text = pStaff->GetAbbreviation();
-            break;
-        case 3: // abbreviations on the first line only
-            text = bFirst ? pStaff->GetAbbreviation() : CString();
-            break;
-        case 4: // staff numbers
-            text.Format("%i.", pStaff->GetIndex() + 1);
-            break;
-        default:
-            break;
+        const CString text = LabelText(pLine->m_pStaff, show, bFirst, &bSmall);
+        if (text.IsEmpty())
+            continue;
+        // The staves of one grand staff that carry one name (a piano's
+        // hands) are named once, between them.
+        size_t last = i;
+        while (show != 4 && last + 1 < m_lines.size() && (m_lines[last]->m_nFlags & LINE_BRACE_LAST) == 0
+               && (m_lines[last + 1]->m_nFlags & LINE_BRACE_GROUP) != 0
+               && (m_lines[last + 1]->m_nFlags & LINE_BRACE_FIRST) == 0 && !m_lines[last + 1]->IsSpecial()) {
+            bool bNextSmall = true;
+            if (LabelText(m_lines[last + 1]->m_pStaff, show, bFirst, &bNextSmall) != text)
+                break;
+            ++last;
         }
-        if (!text.IsEmpty())
-            pContext->DrawPartName(pLine.get(), text, x, bSmall);
+        pContext->DrawPartName(pLine, m_lines[last].get(), text, right, bSmall);
+        i = last;
     }
 }
 

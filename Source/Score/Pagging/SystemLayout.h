@@ -10,6 +10,7 @@
 // page owns the lines it accepted.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Score/Pagging/ColumnEntry.h"
 
 #include <array>
@@ -37,6 +38,10 @@ struct SystemStaffEntry;
 // lyrics are shown and printed (0).
 inline constexpr int PROP_SHOW_PART_NAMES = 8240;
 inline constexpr int kPartNamesHidden = 5;
+// The text style of staff labels, and the room kept between a label and the
+// brackets before the staves (and on its left), in layout units.
+inline constexpr int kPartNameTextStyle = 4;
+inline constexpr int kLabelGap = 457;
 inline constexpr int PROP_LYRIC_APPEARANCE = 8247;
 
 // The message of a merge of lines whose column counts differ.
@@ -98,8 +103,21 @@ public:
     // handles on its current line.
     void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
     // The staff names, abbreviations or numbers the document asks for
-    // (property 8240), left of the staves.
+    // (property 8240), right-aligned before the staves' brackets; the
+    // staves of a grand staff that share a name get it once, between them.
     void DrawLabels(CDrawContext* pContext) const;
+    // The label a staff shows under the document's setting on the part's
+    // first line or another one, and whether it is set small.
+    static CString LabelText(const CStaff* pStaff, int nShow, bool bFirstLine, bool* pSmall);
+    // The room the brackets, sub-brackets and braces of the group flags
+    // take left of the staves, in layout units.
+    static int FurnitureWidth(int nFlags);
+    // The indent a line needs for the labels of the manager's staves: the
+    // widest label with the brackets and a gap either side; 0 when no label
+    // is shown (or text cannot be measured, without a GUI application).
+    static int MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine);
+    // Property 8240 of the page's document (none without one).
+    int GetShowPartNames() const;
     void DrawSystemMarks(CDrawContext* pContext) const;
     void DrawGroupTint(CDrawContext* pContext) const;
     void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);

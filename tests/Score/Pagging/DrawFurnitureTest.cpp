@@ -50,13 +50,13 @@ TEST(DrawComposerText, RightAlignedAtTheRightMargin)
     EXPECT_GT(composer.left(), (page.left + page.right) / 2);
 }
 
-TEST(DrawPartName, CentredOnItsStaffInTheStylesColour)
+TEST(DrawPartName, RightAlignedAtXAndCentredOnItsStaves)
 {
     StaffDesk desk;
-    desk.dc.DrawPartName(desk.lines[0].get(), "Violin", 100, false);
+    desk.dc.DrawPartName(desk.lines[0].get(), desk.lines[0].get(), "Violin", 3000, false);
     const int middle = desk.Entry(0).top + 2 * kDeskSpace;
     StaffDesk small;
-    small.dc.DrawPartName(small.lines[0].get(), "Vl.", 100, true);
+    small.dc.DrawPartName(small.lines[0].get(), nullptr, "Vl.", 3000, true);
     ASSERT_EQ(desk.Written().size(), 1u);
     ASSERT_EQ(small.Written().size(), 1u);
     EXPECT_LT(std::abs(small.Written()[0].font.lfHeight), std::abs(desk.Written()[0].font.lfHeight))
@@ -64,7 +64,14 @@ TEST(DrawPartName, CentredOnItsStaffInTheStylesColour)
     const QRect name = MarkedBox(desk.Finish(), QRect(0, 0, 800, 1100));
     ASSERT_FALSE(name.isNull());
     EXPECT_NEAR((name.top() + name.bottom()) / 2, middle, kDeskSpace / 2);
-    EXPECT_NEAR(name.left(), desk.dc.GetPageRect(0).left + desk.dc.ToPixels(100), 3);
+    EXPECT_NEAR(name.right(), desk.dc.GetPageRect(0).left + desk.dc.ToPixels(3000), 3);
+
+    // Over two staves (a piano's hands) the name stands between them.
+    StaffDesk pair({StaffLineGeometry{}, StaffLineGeometry{}});
+    pair.dc.DrawPartName(pair.lines[0].get(), pair.lines[1].get(), "Piano", 3000, false);
+    const QRect piano = MarkedBox(pair.Finish(), QRect(0, 0, 800, 1100));
+    const int between = (pair.Entry(0).top + pair.Entry(1).top + 4 * kDeskSpace) / 2;
+    EXPECT_NEAR((piano.top() + piano.bottom()) / 2, between, kDeskSpace / 2);
 }
 
 TEST(DrawSystemAids, TintHandleAndFocusFrame)

@@ -283,10 +283,18 @@ TEST(DrawMeasureBody, HiddenLinesBackgroundsAndTheRepeatSign)
         EXPECT_EQ(out.pixel(px, body.Entry(0).top + kDeskSpace / 2) & 0xFFFFFF, c.expected & 0xFFFFFF);
     }
 
+    // A multi-measure rest: a bar along the middle line across the measure,
+    // a space short of its ends, the count above the staff.
     StaffDesk rest;
-    rest.dc.DrawMultiRestCount(kDrawStaffX, 14);
-    EXPECT_EQ(rest.Glyphs(GLYPH_MULTI_REST).size(), 1u);
+    rest.dc.DrawMultiRestCount(kDrawStaffX, kDrawStaffX + 8000, 14);
     EXPECT_EQ(Texts(rest).back(), "14");
+    // A row inside the bar, off the middle staff line.
+    const int row = rest.Entry(0).top + 2 * kDeskSpace - kDeskSpace / 4;
+    const QImage& bar = rest.Finish();
+    const auto runs = test::InkRunsInRow(bar, row, 0, bar.width() - 1, 128);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs.front().first, rest.X(kDrawStaffX) + kDeskSpace, 2);
+    EXPECT_NEAR(runs.front().first + runs.front().second, rest.X(kDrawStaffX + 8000) - kDeskSpace, 2);
 }
 
 TEST(DrawSystem, ABraceBesideABracketStandsFourBracketWidthsFurtherLeft)

@@ -112,7 +112,7 @@ TEST(DrawText, AStyleOutsideTheTableIsDrawnInStyleZero)
     EXPECT_EQ(second.Written()[0].y, first.Written()[0].y);
 }
 
-TEST(DrawLyricSyllable, BlueOnScreenWithTheDefaultStylesBlackInMonochrome)
+TEST(DrawLyricSyllable, BlueOnScreenWithTheDefaultStylesBlackOnPaper)
 {
     StaffDesk screen;
     EXPECT_EQ(screen.dc.GetLyricColor(), COLORREF(0xFF0000));
@@ -136,6 +136,15 @@ TEST(DrawLyricSyllable, BlueOnScreenWithTheDefaultStylesBlackInMonochrome)
     print.dc.End();
     print.dc.Begin(&print.image, true, true);
     EXPECT_EQ(print.dc.GetLyricColor(), COLORREF(0));
+    // Printed in colour or written to PDF, the screen's blue prints black;
+    // a colour the user gave the style prints as given.
+    StaffDesk colours;
+    colours.dc.End();
+    colours.dc.Begin(&colours.image, false, true);
+    EXPECT_EQ(colours.dc.GetLyricColor(), COLORREF(0));
+    colours.styles.ElementAt(TEXT_STYLE_LYRIC).color = 0x0000C0;
+    EXPECT_EQ(colours.dc.GetLyricColor(), COLORREF(0x0000C0));
+    EXPECT_EQ(screen.dc.GetLyricColor(), COLORREF(0xFF0000)) << "the screen keeps the style's colour";
 }
 
 TEST(DrawLyricExtender, RepeatsItsTextOverTheSpanAndOnceWhenShort)
