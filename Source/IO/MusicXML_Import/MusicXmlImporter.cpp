@@ -210,6 +210,13 @@ void CMusicXmlImporter::RecomputeStep()
     m_nStep = int(std::max<int64_t>(1, 0x8000 / perMeasure));
 }
 
+int64_t CMusicXmlImporter::MeasureDivisions() const
+{
+    const int64_t perMeasure =
+        m_nBeatType > 0 && m_nBeats > 0 ? int64_t(m_nBeats) * m_nDivisions * 4 / m_nBeatType : 0;
+    return perMeasure > 0 ? perMeasure : 0x8000 / m_nStep;
+}
+
 // ------------------------------------------------------------------ driver
 
 void CMusicXmlImporter::RenewStep()
@@ -537,6 +544,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_openBeams.clear();
     m_openTremolos.clear();
     m_nDamagedNotes = 0;
+    m_nCutGaps = 0;
     m_lyricNames.clear();
     m_openPedalLines.clear();
 
@@ -563,6 +571,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
         QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
                                 << strId.GetString() << "\" has " << m_nDamagedNotes
                                 << " notes with a staff or octave out of range; they are dropped";
+    if (m_nCutGaps > 0)
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
+                                << strId.GetString() << "\" has " << m_nCutGaps
+                                << " gaps in a voice longer than their measure; each is filled only to the measure's end";
 
     // Voices no note named an instrument for play the one whose id sorts first.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();

@@ -132,6 +132,9 @@ public:
     void DurationToType(int nDuration, int* pCode, int* pDots) const;
     // The place of position p: (p + 1) * s - 1, kept inside an int.
     int PlaceOf(int nPosition) const;
+    // How many divisions fill a measure of the meter in force (without a
+    // time signature, the measure's span of places at the current step).
+    int64_t MeasureDivisions() const;
     int GetDivisions() const { return m_nDivisions; }
     int GetPositionStep() const { return m_nStep; }
 
@@ -464,6 +467,9 @@ private:
     // Notes of the part being read that damaged values made the import
     // skip, for the part's warning.
     int m_nDamagedNotes = 0;
+    // Gaps in a voice longer than their whole measure, filled only to the
+    // measure's end, for the part's warning.
+    int m_nCutGaps = 0;
     // Slurs started and not yet stopped, by number: the voice (-1 once
     // another voice carried it on), the start measure and place, placement.
     struct OpenSlur {
