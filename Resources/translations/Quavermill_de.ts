@@ -4,18 +4,6 @@
 <context>
     <name>QObject</name>
     <message>
-        <source>Open Image Editor</source>
-        <translation>Bildeditor öffnen</translation>
-    </message>
-    <message>
-        <source>Open Quavermill file</source>
-        <translation>Quavermill-Datei öffnen</translation>
-    </message>
-    <message>
-        <source>Open Super System</source>
-        <translation>Supersystem öffnen</translation>
-    </message>
-    <message>
         <source>
  Image not found.
 
@@ -116,10 +104,6 @@ Nur Partitur zeigen (ROZ)</translation>
         <translation> Vorschau wird gescannt ...</translation>
     </message>
     <message>
-        <source> Rehearsal Marks</source>
-        <translation> Studierzeichen</translation>
-    </message>
-    <message>
         <source> Recognizing page %u of %u ...</source>
         <translation> Seite %u von %u wird erkannt ...</translation>
     </message>
@@ -130,6 +114,10 @@ Nur Partitur zeigen (ROZ)</translation>
     <message>
         <source> Recognizing texts ...</source>
         <translation> Texte werden erkannt ...</translation>
+    </message>
+    <message>
+        <source> Rehearsal Marks</source>
+        <translation> Studierzeichen</translation>
     </message>
     <message>
         <source> Saving page %u of %u ...</source>
@@ -248,6 +236,10 @@ Herzlichen Glückwunsch!</translation>
         <translation>15-tolen</translation>
     </message>
     <message>
+        <source>192 kbit/s (Common, high quality)</source>
+        <translation>192 kbit/s (üblich, hohe Qualität)</translation>
+    </message>
+    <message>
         <source>1st hidden voice</source>
         <translation>1. ausgeblendete Unterstimme</translation>
     </message>
@@ -258,6 +250,14 @@ Herzlichen Glückwunsch!</translation>
     <message>
         <source>2 parts / system</source>
         <translation>2 Stimmen / System</translation>
+    </message>
+    <message>
+        <source>224 kbit/s (High quality)</source>
+        <translation>224 kbit/s (hohe Qualität)</translation>
+    </message>
+    <message>
+        <source>256 kbit/s (Highest)</source>
+        <translation>256 kbit/s (höchste)</translation>
     </message>
     <message>
         <source>2nd hidden voice</source>
@@ -542,6 +542,10 @@ Altschlüssel</translation>
         <translation>Immer die ROZ-TIFF-Überlagerung verwenden</translation>
     </message>
     <message>
+        <source>Angle in degress</source>
+        <translation>Winkel in Grad</translation>
+    </message>
+    <message>
         <source>Appearance</source>
         <translation>Darstellung</translation>
     </message>
@@ -616,6 +620,10 @@ Automatische Abstände anwenden (Umschalt+A)</translation>
     <message>
         <source>Apply to all</source>
         <translation>Auf alle anwenden</translation>
+    </message>
+    <message>
+        <source>Apply to all pages</source>
+        <translation>Auf alle Seiten anwenden</translation>
     </message>
     <message>
         <source>Appoggiatura
@@ -1282,6 +1290,10 @@ Halsrichtung</translation>
         <translation>Kanal %2u</translation>
     </message>
     <message>
+        <source>Channel Presure</source>
+        <translation>Kanaldruck</translation>
+    </message>
+    <message>
         <source>Channel colors</source>
         <translation>Kanalfarben</translation>
     </message>
@@ -1370,6 +1382,10 @@ Wählen Sie Darüber einfügen oder Darunter einfügen.
 Klicken Sie auf OK, um zu übernehmen und das Fenster zu schließen.</translation>
     </message>
     <message>
+        <source>Clip image</source>
+        <translation>Bild beschneiden</translation>
+    </message>
+    <message>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
@@ -1452,6 +1468,10 @@ Weißer Stift</translation>
         <translation>Fortlaufend</translation>
     </message>
     <message>
+        <source>Control Change</source>
+        <translation>Controller-Änderung</translation>
+    </message>
+    <message>
         <source>Controller</source>
         <translation>Controller</translation>
     </message>
@@ -1474,6 +1494,10 @@ In S/W umwandeln</translation>
     <message>
         <source>Converting MIDI to WAVE, please wait...</source>
         <translation>MIDI wird in WAVE umgewandelt, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Converting PDF pages to TIFF pages</source>
+        <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
     </message>
     <message>
         <source>Copy the selection and put it on the Clipboard
@@ -1616,6 +1640,10 @@ Dal Segno al Coda</translation>
 Dal Segno al Fine</source>
         <translation>Dal Segno al Fine
 Dal Segno al Fine</translation>
+    </message>
+    <message>
+        <source>Darkest</source>
+        <translation>Am dunkelsten</translation>
     </message>
     <message>
         <source>Data CD</source>
@@ -1994,10 +2022,18 @@ Info</translation>
         <translation>Möchten Sie die Vorlage %s entfernen?</translation>
     </message>
     <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
         <source>Document %1 has been modified since last saving.
 Reload ?</source>
         <translation>Das Dokument %1 wurde seit dem letzten Speichern geändert.
 Neu laden?</translation>
+    </message>
+    <message>
+        <source>Document %1 is already open.</source>
+        <translation>Das Dokument %1 ist bereits geöffnet.</translation>
     </message>
     <message>
         <source>Document Page Setup</source>
@@ -2104,6 +2140,10 @@ Text</translation>
 Duplet</source>
         <translation>Duole
 Duole</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
     </message>
     <message>
         <source>Duration</source>
@@ -2338,6 +2378,10 @@ Löschen</translation>
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Expand image</source>
+        <translation>Bild vergrößern</translation>
     </message>
     <message>
         <source>Export chord symbols</source>
@@ -2634,6 +2678,10 @@ Previous system</source>
 Vorheriges System</translation>
     </message>
     <message>
+        <source>Good quality, fast</source>
+        <translation>Gute Qualität, schnell</translation>
+    </message>
+    <message>
         <source>Grace Note
 Grace Note</source>
         <translation>Vorschlagsnote
@@ -2784,6 +2832,10 @@ NIFF importieren</translation>
     <message>
         <source>Input device</source>
         <translation>Eingabegerät</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Insert &apos;Adagio&apos; tempo</source>
@@ -3174,6 +3226,10 @@ Bitte wandeln Sie das Bild in ein Graustufen-TIFF um und versuchen Sie es erneut
 </translation>
     </message>
     <message>
+        <source>Joint Stereo</source>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
         <source>Jump to the beginning
 To beginning</source>
         <translation>Zum Anfang springen
@@ -3292,6 +3348,10 @@ Lento</translation>
     <message>
         <source>Light leaking into the margins of scanned music and brackets that are cut off are the most likely causes of systems that are incorrectly joined or split. Press &apos;Open Image Editor&apos; to locate and fix these causes. Select &apos;Open Super System&apos; to view detailed information about the largest system found.</source>
         <translation>Licht, das in die Ränder gescannter Noten fällt, und abgeschnittene Klammern sind die häufigsten Ursachen für falsch verbundene oder geteilte Systeme. Klicken Sie auf &apos;Open Image Editor&apos;, um diese Ursachen zu finden und zu beheben. Wählen Sie &apos;Open Super System&apos;, um genaue Angaben zum größten gefundenen System zu sehen.</translation>
+    </message>
+    <message>
+        <source>Lightest</source>
+        <translation>Am hellsten</translation>
     </message>
     <message>
         <source>Line View</source>
@@ -3498,6 +3558,10 @@ Merge systems</source>
 Systeme zusammenführen</translation>
     </message>
     <message>
+        <source>Meta Event</source>
+        <translation>Meta-Ereignis</translation>
+    </message>
+    <message>
         <source>Metronome Mark
 Metronome Mark</source>
         <translation>Metronomangabe
@@ -3554,6 +3618,10 @@ Spiegeln</translation>
         <translation>Unterstimmen aus verschiedenen Quellen können nicht gemischt werden.</translation>
     </message>
     <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
         <source>Modified</source>
         <translation>Geändert</translation>
     </message>
@@ -3572,6 +3640,10 @@ Zufallsgenerator</translation>
     <message>
         <source>Modify start time and velocity randomly</source>
         <translation>Startzeit und Anschlagstärke zufällig verändern</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Mordent
@@ -3662,6 +3734,10 @@ Natural (Ctrl+1)</source>
 Auflösungszeichen (Strg+1)</translation>
     </message>
     <message>
+        <source>Near-best quality, not too slow</source>
+        <translation>Nahezu beste Qualität, nicht zu langsam</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Nie</translation>
     </message>
@@ -3688,6 +3764,14 @@ Auflösungszeichen (Strg+1)</translation>
     <message>
         <source>New part</source>
         <translation>Neue Stimme</translation>
+    </message>
+    <message>
+        <source>New pattern name</source>
+        <translation>Name des neuen Musters</translation>
+    </message>
+    <message>
+        <source>New pattern name:</source>
+        <translation>Name des neuen Musters:</translation>
     </message>
     <message>
         <source>No</source>
@@ -3854,6 +3938,14 @@ Note 2/1 (9)</source>
 Note 2/1 (9)</translation>
     </message>
     <message>
+        <source>Note Off</source>
+        <translation>Note aus</translation>
+    </message>
+    <message>
+        <source>Note On</source>
+        <translation>Note ein</translation>
+    </message>
+    <message>
         <source>Note Properties</source>
         <translation>Noteneigenschaften</translation>
     </message>
@@ -3910,6 +4002,10 @@ Bitte prüfen Sie die Taktstriche vor dem Zusammenführen.</translation>
         <translation>OK</translation>
     </message>
     <message>
+        <source>OK quality, really fast</source>
+        <translation>Ausreichende Qualität, sehr schnell</translation>
+    </message>
+    <message>
         <source>OK-New</source>
         <translation>OK-Neu</translation>
     </message>
@@ -3942,6 +4038,10 @@ Ereignislisten-Ansicht</translation>
         <translation>Bild öffnen</translation>
     </message>
     <message>
+        <source>Open Image Editor</source>
+        <translation>Bildeditor öffnen</translation>
+    </message>
+    <message>
         <source>Open Karaoke View
 Karaoke View</source>
         <translation>Karaoke-Ansicht öffnen
@@ -3964,12 +4064,20 @@ Piano Roll View</source>
 Pianorollen-Ansicht</translation>
     </message>
     <message>
+        <source>Open Quavermill file</source>
+        <translation>Quavermill-Datei öffnen</translation>
+    </message>
+    <message>
         <source>Open Recent Score</source>
         <translation>Zuletzt verwendete Partitur öffnen</translation>
     </message>
     <message>
         <source>Open Score</source>
         <translation>Partitur öffnen</translation>
+    </message>
+    <message>
+        <source>Open Super System</source>
+        <translation>Supersystem öffnen</translation>
     </message>
     <message>
         <source>Open a sample score
@@ -4184,6 +4292,10 @@ Parenthesis</source>
 Klammer</translation>
     </message>
     <message>
+        <source>Part</source>
+        <translation>Notenzeile</translation>
+    </message>
+    <message>
         <source>Part %1 has more staves than the system can hold.</source>
         <translation>Die Stimme %1 hat mehr Notenzeilen, als das System aufnehmen kann.</translation>
     </message>
@@ -4292,6 +4404,10 @@ Farbpipette</translation>
         <translation>Tonhöhe</translation>
     </message>
     <message>
+        <source>Pitch Bend Change</source>
+        <translation>Pitchbend-Änderung</translation>
+    </message>
+    <message>
         <source>Play all measures as written</source>
         <translation>Alle Takte wie notiert spielen</translation>
     </message>
@@ -4384,8 +4500,16 @@ Wiedergabe/Pause</translation>
         <translation>Bitte wählen Sie die zu transponierenden Noten aus.</translation>
     </message>
     <message>
+        <source>Please select threshold level:</source>
+        <translation>Bitte wählen Sie den Schwellenwert:</translation>
+    </message>
+    <message>
         <source>Please use EDIT &gt; Select All. Then apply.</source>
         <translation>Bitte wählen Sie BEARBEITEN &gt; Alles auswählen. Wenden Sie es dann an.</translation>
+    </message>
+    <message>
+        <source>Poly. key press.</source>
+        <translation>Polyph. Tastendruck</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -4398,6 +4522,10 @@ Wiedergabe/Pause</translation>
     <message>
         <source>Pressure</source>
         <translation>Druck</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
     </message>
     <message>
         <source>Print</source>
@@ -4446,6 +4574,10 @@ Bitte warten...</translation>
     <message>
         <source>Program</source>
         <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Program Change</source>
+        <translation>Programmwechsel</translation>
     </message>
     <message>
         <source>Program Preferences</source>
@@ -4902,6 +5034,10 @@ Ritenuto</translation>
         <translation>Eigenschaften des Ritenutos</translation>
     </message>
     <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
+    <message>
         <source>Rotate image by 180 degrees
 Rotate 180</source>
         <translation>Bild um 180 Grad drehen
@@ -4972,6 +5108,10 @@ Export MIDI</source>
 MIDI exportieren</translation>
     </message>
     <message>
+        <source>Saving as MusicXML is not available.</source>
+        <translation>Speichern als MusicXML ist nicht verfügbar.</translation>
+    </message>
+    <message>
         <source>Saving file
 %s
 please wait...</source>
@@ -5030,6 +5170,10 @@ bitte warten...</translation>
     <message>
         <source>Score Editing</source>
         <translation>Partiturbearbeitung</translation>
+    </message>
+    <message>
+        <source>Score Part</source>
+        <translation>Partiturteil</translation>
     </message>
     <message>
         <source>Score Part %2u</source>
@@ -5612,6 +5756,14 @@ Staccato</translation>
         <translation>Notenzeileneigenschaften</translation>
     </message>
     <message>
+        <source>Standard MIDI files cannot be opened: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Standard MIDI files cannot be saved: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
         <source>Start of alternative repetition
 Start of alternative repetition</source>
         <translation>Beginn der Volta
@@ -5664,6 +5816,10 @@ Scannen</translation>
     <message>
         <source>Staves per system</source>
         <translation>Notenzeilen pro System</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>Stop attempting to find and replace tuplets in this document.</source>
@@ -5740,6 +5896,10 @@ Symbolauswahl</translation>
     <message>
         <source>System %d</source>
         <translation>System %d</translation>
+    </message>
+    <message>
+        <source>System Exclusive</source>
+        <translation>Systemexklusiv</translation>
     </message>
     <message>
         <source>System Manager and Part Linking</source>
@@ -5988,8 +6148,16 @@ Möchten Sie fortfahren?</translation>
         <translation>Die Datei %s ist bereits in der Liste.</translation>
     </message>
     <message>
+        <source>The file holds no part-wise MusicXML score (score-partwise).</source>
+        <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
+    </message>
+    <message>
         <source>The file is invalid</source>
         <translation>Die Datei ist ungültig</translation>
+    </message>
+    <message>
+        <source>The file is not well-formed XML, or nests its elements too deeply.</source>
+        <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
     </message>
     <message>
         <source>The file is unnamed</source>
@@ -6060,6 +6228,10 @@ Sie können sie unter https://www.example.invalid/quavermill/components herunter
         <translation>Der Scanner kann nicht geöffnet werden.</translation>
     </message>
     <message>
+        <source>The score holds more than a score file can store.</source>
+        <translation>Die Partitur enthält mehr, als eine Partiturdatei speichern kann.</translation>
+    </message>
+    <message>
         <source>The selected SoundFont could not be loaded.</source>
         <translation>Der gewählte SoundFont konnte nicht geladen werden.</translation>
     </message>
@@ -6124,6 +6296,10 @@ Jede wird in einer eigenen Datei gespeichert.</translation>
     <message>
         <source>This image format is not supported.</source>
         <translation>Dieses Bildformat wird nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
+        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
     </message>
     <message>
         <source>This is a retrieved file.
@@ -6198,6 +6374,10 @@ Unterstimmen aus verschiedenen Stimmen können nicht gemischt werden.</translati
     <message>
         <source>This version recognize up to %d staves on page.</source>
         <translation>Diese Version erkennt bis zu %d Notenzeilen pro Seite.</translation>
+    </message>
+    <message>
+        <source>Thresholding</source>
+        <translation>Schwellenwert</translation>
     </message>
     <message>
         <source>Tie
@@ -6552,6 +6732,18 @@ Aufstrich</translation>
         <translation>Warnen, wenn eine Unterstimme in eine andere Stimme verschoben werden soll</translation>
     </message>
     <message>
+        <source>Warning: File open failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht geöffnet werden
+</translation>
+    </message>
+    <message>
+        <source>Warning: File save failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht gespeichert werden
+</translation>
+    </message>
+    <message>
         <source>What is first</source>
         <translation>Was zuerst eintritt</translation>
     </message>
@@ -6828,204 +7020,6 @@ Verkleinern</translation>
     <message>
         <source>without articulations (for notation programs)</source>
         <translation>ohne Artikulationen (für Notensatzprogramme)</translation>
-    </message>
-    <message>
-        <source>Warning: File save failed
-</source>
-        <translation>Warnung: Die Datei konnte nicht gespeichert werden
-</translation>
-    </message>
-    <message>
-        <source>Warning: File open failed
-</source>
-        <translation>Warnung: Die Datei konnte nicht geöffnet werden
-</translation>
-    </message>
-    <message>
-        <source>Document %1 is already open.</source>
-        <translation>Das Dokument %1 ist bereits geöffnet.</translation>
-    </message>
-    <message>
-        <source>The score holds more than a score file can store.</source>
-        <translation>Die Partitur enthält mehr, als eine Partiturdatei speichern kann.</translation>
-    </message>
-    <message>
-        <source>The file is not well-formed XML, or nests its elements too deeply.</source>
-        <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
-    </message>
-    <message>
-        <source>The file holds no part-wise MusicXML score (score-partwise).</source>
-        <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
-    </message>
-    <message>
-        <source>Standard MIDI files cannot be opened: the MIDI model is not available.</source>
-        <translation>Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Standard MIDI files cannot be saved: the MIDI model is not available.</source>
-        <translation>Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Saving as MusicXML is not available.</source>
-        <translation>Speichern als MusicXML ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Converting PDF pages to TIFF pages</source>
-        <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
-    </message>
-    <message>
-        <source>Document</source>
-        <translation>Dokument</translation>
-    </message>
-    <message>
-        <source>Score Part</source>
-        <translation>Partiturteil</translation>
-    </message>
-    <message>
-        <source>Part</source>
-        <translation>Notenzeile</translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <translation>Einfügen</translation>
-    </message>
-    <message>
-        <source>Duplicate</source>
-        <translation>Duplizieren</translation>
-    </message>
-    <message>
-        <source>New pattern name</source>
-        <translation>Name des neuen Musters</translation>
-    </message>
-    <message>
-        <source>New pattern name:</source>
-        <translation>Name des neuen Musters:</translation>
-    </message>
-    <message>
-        <source>Note On</source>
-        <translation>Note ein</translation>
-    </message>
-    <message>
-        <source>Note Off</source>
-        <translation>Note aus</translation>
-    </message>
-    <message>
-        <source>Poly. key press.</source>
-        <translation>Polyph. Tastendruck</translation>
-    </message>
-    <message>
-        <source>Control Change</source>
-        <translation>Controller-Änderung</translation>
-    </message>
-    <message>
-        <source>Program Change</source>
-        <translation>Programmwechsel</translation>
-    </message>
-    <message>
-        <source>Channel Presure</source>
-        <translation>Kanaldruck</translation>
-    </message>
-    <message>
-        <source>Pitch Bend Change</source>
-        <translation>Pitchbend-Änderung</translation>
-    </message>
-    <message>
-        <source>System Exclusive</source>
-        <translation>Systemexklusiv</translation>
-    </message>
-    <message>
-        <source>Meta Event</source>
-        <translation>Meta-Ereignis</translation>
-    </message>
-</context>
-<context>
-    <name>CRotateDlg</name>
-    <message>
-        <source>Rotate</source>
-        <translation>Drehen</translation>
-    </message>
-    <message>
-        <source>Angle in degress</source>
-        <translation>Winkel in Grad</translation>
-    </message>
-    <message>
-        <source>Mode</source>
-        <translation>Modus</translation>
-    </message>
-    <message>
-        <source>Clip image</source>
-        <translation>Bild beschneiden</translation>
-    </message>
-    <message>
-        <source>Expand image</source>
-        <translation>Bild vergrößern</translation>
-    </message>
-</context>
-<context>
-    <name>CThresholdDlg</name>
-    <message>
-        <source>Thresholding</source>
-        <translation>Schwellenwert</translation>
-    </message>
-    <message>
-        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
-        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
-    </message>
-    <message>
-        <source>Please select threshold level:</source>
-        <translation>Bitte wählen Sie den Schwellenwert:</translation>
-    </message>
-    <message>
-        <source>Lightest</source>
-        <translation>Am hellsten</translation>
-    </message>
-    <message>
-        <source>Darkest</source>
-        <translation>Am dunkelsten</translation>
-    </message>
-    <message>
-        <source>Apply to all pages</source>
-        <translation>Auf alle Seiten anwenden</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
-        <source>Mono</source>
-        <translation>Mono</translation>
-    </message>
-    <message>
-        <source>Stereo</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>Joint Stereo</source>
-        <translation>Joint Stereo</translation>
-    </message>
-    <message>
-        <source>192 kbit/s (Common, high quality)</source>
-        <translation>192 kbit/s (üblich, hohe Qualität)</translation>
-    </message>
-    <message>
-        <source>224 kbit/s (High quality)</source>
-        <translation>224 kbit/s (hohe Qualität)</translation>
-    </message>
-    <message>
-        <source>256 kbit/s (Highest)</source>
-        <translation>256 kbit/s (höchste)</translation>
-    </message>
-    <message>
-        <source>OK quality, really fast</source>
-        <translation>Ausreichende Qualität, sehr schnell</translation>
-    </message>
-    <message>
-        <source>Good quality, fast</source>
-        <translation>Gute Qualität, schnell</translation>
-    </message>
-    <message>
-        <source>Near-best quality, not too slow</source>
-        <translation>Nahezu beste Qualität, nicht zu langsam</translation>
     </message>
 </context>
 </TS>
