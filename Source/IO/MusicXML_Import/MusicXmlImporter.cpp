@@ -31,6 +31,8 @@
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
+#include <QtCore/QObject>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -1421,6 +1423,23 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* p
     if (pNotImported != nullptr)
         *pNotImported = bImported ? importer.NotImportedSummary() : CString();
     return bImported;
+}
+
+CString MusicXmlFailureCause(const char* pszFileName)
+{
+    CQVXmlDocument tree;
+    XmlLoadError error;
+    if (!LoadMusicXmlTree(&tree, pszFileName, &error)) {
+        // The parser's place of the fault, for the file's author to find it.
+        if (error.nLine > 0)
+            return CString(QObject::tr("The file is not well-formed XML: line %1, column %2: %3.")
+                               .arg(error.nLine)
+                               .arg(error.nColumn)
+                               .arg(QString::fromUtf8(error.strMessage.GetString())));
+        return CString(QObject::tr("The file cannot be read as MusicXML: %1.")
+                           .arg(QString::fromUtf8(error.strMessage.GetString())));
+    }
+    return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
 bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName, CString* pNotImported)

@@ -648,6 +648,10 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* p
 // on success the score's change counter has moved on.
 bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName,
                     CString* pNotImported = nullptr);
+// Why a readable file did not import, in the words the program's open
+// reports: the import itself only answers whether it did. Asked after the
+// failure only, so that a good file is parsed once.
+CString MusicXmlFailureCause(const char* pszFileName);
 // Reads the file into its element tree on a thread of its own, for an import
 // of that file soon after (a score named on the command line, read while the
 // program makes its window); the next import of the same file takes the tree
