@@ -236,10 +236,6 @@ Herzlichen Glückwunsch!</translation>
         <translation>15-tolen</translation>
     </message>
     <message>
-        <source>192 kbit/s (Common, high quality)</source>
-        <translation>192 kbit/s (üblich, hohe Qualität)</translation>
-    </message>
-    <message>
         <source>1st hidden voice</source>
         <translation>1. ausgeblendete Unterstimme</translation>
     </message>
@@ -250,14 +246,6 @@ Herzlichen Glückwunsch!</translation>
     <message>
         <source>2 parts / system</source>
         <translation>2 Stimmen / System</translation>
-    </message>
-    <message>
-        <source>224 kbit/s (High quality)</source>
-        <translation>224 kbit/s (hohe Qualität)</translation>
-    </message>
-    <message>
-        <source>256 kbit/s (Highest)</source>
-        <translation>256 kbit/s (höchste)</translation>
     </message>
     <message>
         <source>2nd hidden voice</source>
@@ -542,10 +530,6 @@ Altschlüssel</translation>
         <translation>Immer die ROZ-TIFF-Überlagerung verwenden</translation>
     </message>
     <message>
-        <source>Angle in degress</source>
-        <translation>Winkel in Grad</translation>
-    </message>
-    <message>
         <source>Appearance</source>
         <translation>Darstellung</translation>
     </message>
@@ -620,10 +604,6 @@ Automatische Abstände anwenden (Umschalt+A)</translation>
     <message>
         <source>Apply to all</source>
         <translation>Auf alle anwenden</translation>
-    </message>
-    <message>
-        <source>Apply to all pages</source>
-        <translation>Auf alle Seiten anwenden</translation>
     </message>
     <message>
         <source>Appoggiatura
@@ -1382,10 +1362,6 @@ Wählen Sie Darüber einfügen oder Darunter einfügen.
 Klicken Sie auf OK, um zu übernehmen und das Fenster zu schließen.</translation>
     </message>
     <message>
-        <source>Clip image</source>
-        <translation>Bild beschneiden</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
@@ -1640,10 +1616,6 @@ Dal Segno al Coda</translation>
 Dal Segno al Fine</source>
         <translation>Dal Segno al Fine
 Dal Segno al Fine</translation>
-    </message>
-    <message>
-        <source>Darkest</source>
-        <translation>Am dunkelsten</translation>
     </message>
     <message>
         <source>Data CD</source>
@@ -2380,10 +2352,6 @@ Löschen</translation>
         <translation>Beenden</translation>
     </message>
     <message>
-        <source>Expand image</source>
-        <translation>Bild vergrößern</translation>
-    </message>
-    <message>
         <source>Export chord symbols</source>
         <translation>Akkordsymbole exportieren</translation>
     </message>
@@ -2676,10 +2644,6 @@ Vorherige Stimme</translation>
 Previous system</source>
         <translation>Zum vorherigen System gehen
 Vorheriges System</translation>
-    </message>
-    <message>
-        <source>Good quality, fast</source>
-        <translation>Gute Qualität, schnell</translation>
     </message>
     <message>
         <source>Grace Note
@@ -3226,10 +3190,6 @@ Bitte wandeln Sie das Bild in ein Graustufen-TIFF um und versuchen Sie es erneut
 </translation>
     </message>
     <message>
-        <source>Joint Stereo</source>
-        <translation>Joint Stereo</translation>
-    </message>
-    <message>
         <source>Jump to the beginning
 To beginning</source>
         <translation>Zum Anfang springen
@@ -3348,10 +3308,6 @@ Lento</translation>
     <message>
         <source>Light leaking into the margins of scanned music and brackets that are cut off are the most likely causes of systems that are incorrectly joined or split. Press &apos;Open Image Editor&apos; to locate and fix these causes. Select &apos;Open Super System&apos; to view detailed information about the largest system found.</source>
         <translation>Licht, das in die Ränder gescannter Noten fällt, und abgeschnittene Klammern sind die häufigsten Ursachen für falsch verbundene oder geteilte Systeme. Klicken Sie auf &apos;Open Image Editor&apos;, um diese Ursachen zu finden und zu beheben. Wählen Sie &apos;Open Super System&apos;, um genaue Angaben zum größten gefundenen System zu sehen.</translation>
-    </message>
-    <message>
-        <source>Lightest</source>
-        <translation>Am hellsten</translation>
     </message>
     <message>
         <source>Line View</source>
@@ -3618,10 +3574,6 @@ Spiegeln</translation>
         <translation>Unterstimmen aus verschiedenen Quellen können nicht gemischt werden.</translation>
     </message>
     <message>
-        <source>Mode</source>
-        <translation>Modus</translation>
-    </message>
-    <message>
         <source>Modified</source>
         <translation>Geändert</translation>
     </message>
@@ -3640,10 +3592,6 @@ Zufallsgenerator</translation>
     <message>
         <source>Modify start time and velocity randomly</source>
         <translation>Startzeit und Anschlagstärke zufällig verändern</translation>
-    </message>
-    <message>
-        <source>Mono</source>
-        <translation>Mono</translation>
     </message>
     <message>
         <source>Mordent
@@ -3732,10 +3680,6 @@ Mehrtaktpause</translation>
 Natural (Ctrl+1)</source>
         <translation>Auflösungszeichen
 Auflösungszeichen (Strg+1)</translation>
-    </message>
-    <message>
-        <source>Near-best quality, not too slow</source>
-        <translation>Nahezu beste Qualität, nicht zu langsam</translation>
     </message>
     <message>
         <source>Never</source>
@@ -4000,10 +3944,6 @@ Bitte prüfen Sie die Taktstriche vor dem Zusammenführen.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>OK quality, really fast</source>
-        <translation>Ausreichende Qualität, sehr schnell</translation>
     </message>
     <message>
         <source>OK-New</source>
@@ -4500,10 +4440,6 @@ Wiedergabe/Pause</translation>
         <translation>Bitte wählen Sie die zu transponierenden Noten aus.</translation>
     </message>
     <message>
-        <source>Please select threshold level:</source>
-        <translation>Bitte wählen Sie den Schwellenwert:</translation>
-    </message>
-    <message>
         <source>Please use EDIT &gt; Select All. Then apply.</source>
         <translation>Bitte wählen Sie BEARBEITEN &gt; Alles auswählen. Wenden Sie es dann an.</translation>
     </message>
@@ -4522,10 +4458,6 @@ Wiedergabe/Pause</translation>
     <message>
         <source>Pressure</source>
         <translation>Druck</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
     </message>
     <message>
         <source>Print</source>
@@ -5032,10 +4964,6 @@ Ritenuto</translation>
     <message>
         <source>Ritenuto Properties</source>
         <translation>Eigenschaften des Ritenutos</translation>
-    </message>
-    <message>
-        <source>Rotate</source>
-        <translation>Drehen</translation>
     </message>
     <message>
         <source>Rotate image by 180 degrees
@@ -5818,10 +5746,6 @@ Scannen</translation>
         <translation>Notenzeilen pro System</translation>
     </message>
     <message>
-        <source>Stereo</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
         <source>Stop attempting to find and replace tuplets in this document.</source>
         <translation>Keine weiteren N-tolen in diesem Dokument suchen und ersetzen.</translation>
     </message>
@@ -6298,10 +6222,6 @@ Jede wird in einer eigenen Datei gespeichert.</translation>
         <translation>Dieses Bildformat wird nicht unterstützt.</translation>
     </message>
     <message>
-        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
-        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
-    </message>
-    <message>
         <source>This is a retrieved file.
 You should probably save it with a new name and compare it to the original source ROZ file.
 Go ahead and Save?</source>
@@ -6374,10 +6294,6 @@ Unterstimmen aus verschiedenen Stimmen können nicht gemischt werden.</translati
     <message>
         <source>This version recognize up to %d staves on page.</source>
         <translation>Diese Version erkennt bis zu %d Notenzeilen pro Seite.</translation>
-    </message>
-    <message>
-        <source>Thresholding</source>
-        <translation>Schwellenwert</translation>
     </message>
     <message>
         <source>Tie
@@ -7020,6 +6936,96 @@ Verkleinern</translation>
     <message>
         <source>without articulations (for notation programs)</source>
         <translation>ohne Artikulationen (für Notensatzprogramme)</translation>
+    </message>
+</context>
+<context>
+    <name>CRotateDlg</name>
+    <message>
+        <source>Angle in degress</source>
+        <translation>Winkel in Grad</translation>
+    </message>
+    <message>
+        <source>Clip image</source>
+        <translation>Bild beschneiden</translation>
+    </message>
+    <message>
+        <source>Expand image</source>
+        <translation>Bild vergrößern</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
+</context>
+<context>
+    <name>CThresholdDlg</name>
+    <message>
+        <source>192 kbit/s (Common, high quality)</source>
+        <translation>192 kbit/s (üblich, hohe Qualität)</translation>
+    </message>
+    <message>
+        <source>224 kbit/s (High quality)</source>
+        <translation>224 kbit/s (hohe Qualität)</translation>
+    </message>
+    <message>
+        <source>256 kbit/s (Highest)</source>
+        <translation>256 kbit/s (höchste)</translation>
+    </message>
+    <message>
+        <source>Apply to all pages</source>
+        <translation>Auf alle Seiten anwenden</translation>
+    </message>
+    <message>
+        <source>Darkest</source>
+        <translation>Am dunkelsten</translation>
+    </message>
+    <message>
+        <source>Good quality, fast</source>
+        <translation>Gute Qualität, schnell</translation>
+    </message>
+    <message>
+        <source>Joint Stereo</source>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
+        <source>Lightest</source>
+        <translation>Am hellsten</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Near-best quality, not too slow</source>
+        <translation>Nahezu beste Qualität, nicht zu langsam</translation>
+    </message>
+    <message>
+        <source>OK quality, really fast</source>
+        <translation>Ausreichende Qualität, sehr schnell</translation>
+    </message>
+    <message>
+        <source>Please select threshold level:</source>
+        <translation>Bitte wählen Sie den Schwellenwert:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
+        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>Thresholding</source>
+        <translation>Schwellenwert</translation>
     </message>
 </context>
 </TS>

@@ -207,20 +207,24 @@ def german_catalogue(catalogue):
         source = catalogue.texts[ident]
         if german.setdefault(source, translation) != translation:
             raise SystemExit(f'two German texts for {source!r}: {german[source]!r} and {translation!r}')
-    for source, translation in german_texts.PROGRAM_TEXTS.items():
-        if german.setdefault(source, translation) != translation:
-            raise SystemExit(f'two German texts for {source!r}: {german[source]!r} and {translation!r}')
+    contexts = {'QObject': german}
+    for context, texts in german_texts.PROGRAM_TEXTS.items():
+        kept = contexts.setdefault(context, {})
+        for source, translation in texts.items():
+            if kept.setdefault(source, translation) != translation:
+                raise SystemExit(f'two German texts for {source!r}: {kept[source]!r} and {translation!r}')
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!DOCTYPE TS>',
-             '<TS version="2.1" language="de_DE" sourcelanguage="en_US">',
-             '<context>',
-             '    <name>QObject</name>']
-    for source in sorted(german):
-        lines += ['    <message>',
-                  f'        <source>{xml_escape(source)}</source>',
-                  f'        <translation>{xml_escape(german[source])}</translation>',
-                  '    </message>']
-    lines += ['</context>', '</TS>']
+             '<TS version="2.1" language="de_DE" sourcelanguage="en_US">']
+    for context in ['QObject'] + sorted(c for c in contexts if c != 'QObject'):
+        lines += ['<context>', f'    <name>{context}</name>']
+        for source in sorted(contexts[context]):
+            lines += ['    <message>',
+                      f'        <source>{xml_escape(source)}</source>',
+                      f'        <translation>{xml_escape(contexts[context][source])}</translation>',
+                      '    </message>']
+        lines += ['</context>']
+    lines += ['</TS>']
     return '\n'.join(lines) + '\n'
 
 
