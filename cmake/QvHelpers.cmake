@@ -139,9 +139,15 @@ function(qv_clang_check_sources name)
                                ${binary_dir}/${ARG_LIKE}_autogen/include)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_OPTIONS> -include ${QV_PCH_HEADER})
-    # Its generated sources (meta-object code, forms) are made first.
-    if(TARGET ${ARG_LIKE}_autogen)
-      add_dependencies(${name} ${ARG_LIKE}_autogen)
+    # Its generated sources (meta-object code, form headers) are made before
+    # any unit is checked: the units wait for the file the library's
+    # generator step writes last (its target exists only once the build
+    # files are written, too late to be named here).
+    get_target_property(automoc ${ARG_LIKE} AUTOMOC)
+    get_target_property(autouic ${ARG_LIKE} AUTOUIC)
+    if(automoc OR autouic)
+      set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name} PROPERTIES
+        OBJECT_DEPENDS ${binary_dir}/${ARG_LIKE}_autogen/timestamp)
     endif()
   endif()
   if(ARG_LIBS)
