@@ -5,7 +5,6 @@
 #include "DocumentFormats.h"
 #include "DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
-#include "IO/MusicXML_Import/XmlTree.h"
 #include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiToScoreConverter.h"
@@ -217,26 +216,6 @@ void ReportNotImported(const char* lpszPathName, const CString& strSummary)
     pBox->setAttribute(Qt::WA_DeleteOnClose);
     pBox->setModal(false);
     pBox->show();
-}
-
-// Why a readable file did not import as MusicXML: the importer itself only
-// answers whether it did. Asked after the failure only, so a good file is
-// parsed once.
-CString MusicXmlFailureCause(const char* lpszPathName)
-{
-    CQVXmlDocument tree;
-    XmlLoadError error;
-    if (!LoadMusicXmlTree(&tree, lpszPathName, &error)) {
-        // The parser's place of the fault, for the file's author to find it.
-        if (error.nLine > 0)
-            return CString(QObject::tr("The file is not well-formed XML: line %1, column %2: %3.")
-                               .arg(error.nLine)
-                               .arg(error.nColumn)
-                               .arg(QString::fromUtf8(error.strMessage.GetString())));
-        return CString(QObject::tr("The file cannot be read as MusicXML: %1.")
-                           .arg(QString::fromUtf8(error.strMessage.GetString())));
-    }
-    return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
 // The document's model goes: a playback range window or console pointed at

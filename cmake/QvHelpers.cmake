@@ -105,14 +105,65 @@ function(qv_add_header_check)
   # use without including it.
   find_program(QV_CLANGXX NAMES clang++-14 clang++)
   if(QV_CLANGXX)
-    set(cache -)
-    if(QV_CCACHE)
-      set(cache ${QV_CCACHE})
-    endif()
     set_target_properties(qv_headers_alone PROPERTIES
-      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${cache}")
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${QV_CCACHE_ARGUMENT}")
     target_compile_options(qv_headers_alone PRIVATE -w -Xclang -fno-pch-timestamp -fpch-instantiate-templates)
   endif()
+endfunction()
+
+# The fuzz targets are built with clang (scripts/fuzz), the program with g++:
+# code that only g++ takes (a structured binding captured by a lambda, which
+# clang before 16 refuses) broke every fuzz target unseen. So in a unity
+# build each library's batches are also checked by clang, as the header-alone
+# units are (cmake/qv-check-with-clang: no code generated, the compiler cache
+# keeps the calls); the fuzz targets' own sources are checked beside them
+# (qv_clang_check_sources). A batch of sixteen files takes clang about two
+# seconds; a build whose cache has them costs nothing more.
+function(qv_clang_check_sources name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIKE;LIBS" ${ARGN})
+  if(NOT QV_UNITY_BUILD OR NOT QV_CHECK_WITH_CLANG OR NOT ARG_SOURCES)
+    return()
+  endif()
+  find_program(QV_CLANGXX NAMES clang++-14 clang++)
+  if(NOT QV_CLANGXX)
+    return()
+  endif()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${QV_CCACHE_ARGUMENT}")
+  if(ARG_LIKE)
+    # The library's own folders, definitions and options with those of all it
+    # links, its generated headers, and the prefix header its units load.
+    get_target_property(binary_dir ${ARG_LIKE} BINARY_DIR)
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},INCLUDE_DIRECTORIES>
+                               ${binary_dir}/${ARG_LIKE}_autogen/include)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_OPTIONS> -include ${QV_PCH_HEADER})
+    # Its generated sources (meta-object code, form headers) are made before
+    # any unit is checked: the units wait for the file the library's
+    # generator step writes last (its target exists only once the build
+    # files are written, too late to be named here).
+    get_target_property(automoc ${ARG_LIKE} AUTOMOC)
+    get_target_property(autouic ${ARG_LIKE} AUTOUIC)
+    if(automoc OR autouic)
+      set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name} PROPERTIES
+        OBJECT_DEPENDS ${binary_dir}/${ARG_LIKE}_autogen/timestamp)
+    endif()
+  endif()
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+  target_compile_options(${name} PRIVATE -w -O0 -g0 -fno-sanitize=all)
+endfunction()
+
+function(qv_add_clang_check)
+  get_property(libs GLOBAL PROPERTY QV_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(binary_dir ${lib} BINARY_DIR)
+    list(FILTER sources INCLUDE REGEX "^${binary_dir}/${lib}_unity/")
+    qv_clang_check_sources(${lib}_clang_check SOURCES ${sources} LIKE ${lib})
+  endforeach()
 endfunction()
 
 # qv_add_shared_prefix_headers()
@@ -130,10 +181,6 @@ function(qv_add_shared_prefix_headers)
   if(NOT QV_UNITY_BUILD)
     return()
   endif()
-  set(cache -)
-  if(QV_CCACHE)
-    set(cache ${QV_CCACHE})
-  endif()
   set(owners qv_prefix_header_library)
   if(QV_BUILD_TESTS)
     list(APPEND owners qv_prefix_header_tests)
@@ -143,7 +190,7 @@ function(qv_add_shared_prefix_headers)
     file(CONFIGURE OUTPUT ${unit} CONTENT "" @ONLY)
     add_library(${owner} OBJECT ${unit})
     set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
-      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-precompile-with-sum;${cache}")
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-precompile-with-sum;${QV_CCACHE_ARGUMENT}")
     target_link_libraries(${owner} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
     target_include_directories(${owner} PRIVATE ${CMAKE_SOURCE_DIR}/Source)
   endforeach()
@@ -181,6 +228,10 @@ endfunction()
 # took each unit about two seconds, loading it takes a few tenths. The
 # target's sources are compiled in batches (qv_unity_batches).
 function(qv_prefix_header target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL STATIC_LIBRARY)
+    set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${target})
+  endif()
   if(QV_UNITY_BUILD)
     qv_shared_prefix_header(${target} qv_prefix_header_library)
     # At the end of the calling folder, once its CMakeLists has marked the

@@ -3,9 +3,12 @@
 option(QV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 find_program(QV_CCACHE ccache)
+# The compiler cache as the own launchers (cmake/qv-*) take it: "-" for none.
+set(QV_CCACHE_ARGUMENT -)
 if(QV_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
+  set(QV_CCACHE_ARGUMENT ${QV_CCACHE})
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -54,6 +57,9 @@ endif()
 # Unity builds: compile every library header in a unit of its own as well
 # (cmake/QvHelpers.cmake, qv_check_headers_alone).
 option(QV_CHECK_HEADERS_ALONE "In a unity build, compile each library header alone too" ON)
+# Unity builds: have clang check every library batch and fuzz target source
+# too (cmake/QvHelpers.cmake, qv_add_clang_check).
+option(QV_CHECK_WITH_CLANG "In a unity build, check the libraries and fuzz targets with clang too" ON)
 
 # Unity builds are asked for as CMake's own (CMAKE_UNITY_BUILD, with
 # CMAKE_UNITY_BUILD_BATCH_SIZE files a unit), but the program's targets are

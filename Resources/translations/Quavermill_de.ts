@@ -4,18 +4,6 @@
 <context>
     <name>QObject</name>
     <message>
-        <source>Open Image Editor</source>
-        <translation>Bildeditor öffnen</translation>
-    </message>
-    <message>
-        <source>Open Quavermill file</source>
-        <translation>Quavermill-Datei öffnen</translation>
-    </message>
-    <message>
-        <source>Open Super System</source>
-        <translation>Supersystem öffnen</translation>
-    </message>
-    <message>
         <source>
  Image not found.
 
@@ -116,10 +104,6 @@ Nur Partitur zeigen (ROZ)</translation>
         <translation> Vorschau wird gescannt ...</translation>
     </message>
     <message>
-        <source> Rehearsal Marks</source>
-        <translation> Studierzeichen</translation>
-    </message>
-    <message>
         <source> Recognizing page %u of %u ...</source>
         <translation> Seite %u von %u wird erkannt ...</translation>
     </message>
@@ -130,6 +114,10 @@ Nur Partitur zeigen (ROZ)</translation>
     <message>
         <source> Recognizing texts ...</source>
         <translation> Texte werden erkannt ...</translation>
+    </message>
+    <message>
+        <source> Rehearsal Marks</source>
+        <translation> Studierzeichen</translation>
     </message>
     <message>
         <source> Saving page %u of %u ...</source>
@@ -1282,6 +1270,10 @@ Halsrichtung</translation>
         <translation>Kanal %2u</translation>
     </message>
     <message>
+        <source>Channel Presure</source>
+        <translation>Kanaldruck</translation>
+    </message>
+    <message>
         <source>Channel colors</source>
         <translation>Kanalfarben</translation>
     </message>
@@ -1452,6 +1444,10 @@ Weißer Stift</translation>
         <translation>Fortlaufend</translation>
     </message>
     <message>
+        <source>Control Change</source>
+        <translation>Controller-Änderung</translation>
+    </message>
+    <message>
         <source>Controller</source>
         <translation>Controller</translation>
     </message>
@@ -1474,6 +1470,10 @@ In S/W umwandeln</translation>
     <message>
         <source>Converting MIDI to WAVE, please wait...</source>
         <translation>MIDI wird in WAVE umgewandelt, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Converting PDF pages to TIFF pages</source>
+        <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
     </message>
     <message>
         <source>Copy the selection and put it on the Clipboard
@@ -1994,10 +1994,18 @@ Info</translation>
         <translation>Möchten Sie die Vorlage %s entfernen?</translation>
     </message>
     <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
         <source>Document %1 has been modified since last saving.
 Reload ?</source>
         <translation>Das Dokument %1 wurde seit dem letzten Speichern geändert.
 Neu laden?</translation>
+    </message>
+    <message>
+        <source>Document %1 is already open.</source>
+        <translation>Das Dokument %1 ist bereits geöffnet.</translation>
     </message>
     <message>
         <source>Document Page Setup</source>
@@ -2104,6 +2112,10 @@ Text</translation>
 Duplet</source>
         <translation>Duole
 Duole</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
     </message>
     <message>
         <source>Duration</source>
@@ -2784,6 +2796,10 @@ NIFF importieren</translation>
     <message>
         <source>Input device</source>
         <translation>Eingabegerät</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Insert &apos;Adagio&apos; tempo</source>
@@ -3498,6 +3514,10 @@ Merge systems</source>
 Systeme zusammenführen</translation>
     </message>
     <message>
+        <source>Meta Event</source>
+        <translation>Meta-Ereignis</translation>
+    </message>
+    <message>
         <source>Metronome Mark
 Metronome Mark</source>
         <translation>Metronomangabe
@@ -3690,6 +3710,14 @@ Auflösungszeichen (Strg+1)</translation>
         <translation>Neue Stimme</translation>
     </message>
     <message>
+        <source>New pattern name</source>
+        <translation>Name des neuen Musters</translation>
+    </message>
+    <message>
+        <source>New pattern name:</source>
+        <translation>Name des neuen Musters:</translation>
+    </message>
+    <message>
         <source>No</source>
         <translation>Nein</translation>
     </message>
@@ -3854,6 +3882,14 @@ Note 2/1 (9)</source>
 Note 2/1 (9)</translation>
     </message>
     <message>
+        <source>Note Off</source>
+        <translation>Note aus</translation>
+    </message>
+    <message>
+        <source>Note On</source>
+        <translation>Note ein</translation>
+    </message>
+    <message>
         <source>Note Properties</source>
         <translation>Noteneigenschaften</translation>
     </message>
@@ -3942,6 +3978,10 @@ Ereignislisten-Ansicht</translation>
         <translation>Bild öffnen</translation>
     </message>
     <message>
+        <source>Open Image Editor</source>
+        <translation>Bildeditor öffnen</translation>
+    </message>
+    <message>
         <source>Open Karaoke View
 Karaoke View</source>
         <translation>Karaoke-Ansicht öffnen
@@ -3964,12 +4004,20 @@ Piano Roll View</source>
 Pianorollen-Ansicht</translation>
     </message>
     <message>
+        <source>Open Quavermill file</source>
+        <translation>Quavermill-Datei öffnen</translation>
+    </message>
+    <message>
         <source>Open Recent Score</source>
         <translation>Zuletzt verwendete Partitur öffnen</translation>
     </message>
     <message>
         <source>Open Score</source>
         <translation>Partitur öffnen</translation>
+    </message>
+    <message>
+        <source>Open Super System</source>
+        <translation>Supersystem öffnen</translation>
     </message>
     <message>
         <source>Open a sample score
@@ -4184,6 +4232,10 @@ Parenthesis</source>
 Klammer</translation>
     </message>
     <message>
+        <source>Part</source>
+        <translation>Notenzeile</translation>
+    </message>
+    <message>
         <source>Part %1 has more staves than the system can hold.</source>
         <translation>Die Stimme %1 hat mehr Notenzeilen, als das System aufnehmen kann.</translation>
     </message>
@@ -4292,6 +4344,10 @@ Farbpipette</translation>
         <translation>Tonhöhe</translation>
     </message>
     <message>
+        <source>Pitch Bend Change</source>
+        <translation>Pitchbend-Änderung</translation>
+    </message>
+    <message>
         <source>Play all measures as written</source>
         <translation>Alle Takte wie notiert spielen</translation>
     </message>
@@ -4388,6 +4444,10 @@ Wiedergabe/Pause</translation>
         <translation>Bitte wählen Sie BEARBEITEN &gt; Alles auswählen. Wenden Sie es dann an.</translation>
     </message>
     <message>
+        <source>Poly. key press.</source>
+        <translation>Polyph. Tastendruck</translation>
+    </message>
+    <message>
         <source>Portrait</source>
         <translation>Hochformat</translation>
     </message>
@@ -4446,6 +4506,10 @@ Bitte warten...</translation>
     <message>
         <source>Program</source>
         <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Program Change</source>
+        <translation>Programmwechsel</translation>
     </message>
     <message>
         <source>Program Preferences</source>
@@ -4972,6 +5036,10 @@ Export MIDI</source>
 MIDI exportieren</translation>
     </message>
     <message>
+        <source>Saving as MusicXML is not available.</source>
+        <translation>Speichern als MusicXML ist nicht verfügbar.</translation>
+    </message>
+    <message>
         <source>Saving file
 %s
 please wait...</source>
@@ -5030,6 +5098,10 @@ bitte warten...</translation>
     <message>
         <source>Score Editing</source>
         <translation>Partiturbearbeitung</translation>
+    </message>
+    <message>
+        <source>Score Part</source>
+        <translation>Partiturteil</translation>
     </message>
     <message>
         <source>Score Part %2u</source>
@@ -5612,6 +5684,14 @@ Staccato</translation>
         <translation>Notenzeileneigenschaften</translation>
     </message>
     <message>
+        <source>Standard MIDI files cannot be opened: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Standard MIDI files cannot be saved: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
         <source>Start of alternative repetition
 Start of alternative repetition</source>
         <translation>Beginn der Volta
@@ -5740,6 +5820,10 @@ Symbolauswahl</translation>
     <message>
         <source>System %d</source>
         <translation>System %d</translation>
+    </message>
+    <message>
+        <source>System Exclusive</source>
+        <translation>Systemexklusiv</translation>
     </message>
     <message>
         <source>System Manager and Part Linking</source>
@@ -5988,8 +6072,16 @@ Möchten Sie fortfahren?</translation>
         <translation>Die Datei %s ist bereits in der Liste.</translation>
     </message>
     <message>
+        <source>The file holds no part-wise MusicXML score (score-partwise).</source>
+        <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
+    </message>
+    <message>
         <source>The file is invalid</source>
         <translation>Die Datei ist ungültig</translation>
+    </message>
+    <message>
+        <source>The file is not well-formed XML, or nests its elements too deeply.</source>
+        <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
     </message>
     <message>
         <source>The file is unnamed</source>
@@ -6058,6 +6150,10 @@ Sie können sie unter https://www.example.invalid/quavermill/components herunter
     <message>
         <source>The scanner cannot be opened.</source>
         <translation>Der Scanner kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The score holds more than a score file can store.</source>
+        <translation>Die Partitur enthält mehr, als eine Partiturdatei speichern kann.</translation>
     </message>
     <message>
         <source>The selected SoundFont could not be loaded.</source>
@@ -6552,6 +6648,18 @@ Aufstrich</translation>
         <translation>Warnen, wenn eine Unterstimme in eine andere Stimme verschoben werden soll</translation>
     </message>
     <message>
+        <source>Warning: File open failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht geöffnet werden
+</translation>
+    </message>
+    <message>
+        <source>Warning: File save failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht gespeichert werden
+</translation>
+    </message>
+    <message>
         <source>What is first</source>
         <translation>Was zuerst eintritt</translation>
     </message>
@@ -6829,128 +6937,12 @@ Verkleinern</translation>
         <source>without articulations (for notation programs)</source>
         <translation>ohne Artikulationen (für Notensatzprogramme)</translation>
     </message>
-    <message>
-        <source>Warning: File save failed
-</source>
-        <translation>Warnung: Die Datei konnte nicht gespeichert werden
-</translation>
-    </message>
-    <message>
-        <source>Warning: File open failed
-</source>
-        <translation>Warnung: Die Datei konnte nicht geöffnet werden
-</translation>
-    </message>
-    <message>
-        <source>Document %1 is already open.</source>
-        <translation>Das Dokument %1 ist bereits geöffnet.</translation>
-    </message>
-    <message>
-        <source>The score holds more than a score file can store.</source>
-        <translation>Die Partitur enthält mehr, als eine Partiturdatei speichern kann.</translation>
-    </message>
-    <message>
-        <source>The file is not well-formed XML, or nests its elements too deeply.</source>
-        <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
-    </message>
-    <message>
-        <source>The file holds no part-wise MusicXML score (score-partwise).</source>
-        <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
-    </message>
-    <message>
-        <source>Standard MIDI files cannot be opened: the MIDI model is not available.</source>
-        <translation>Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Standard MIDI files cannot be saved: the MIDI model is not available.</source>
-        <translation>Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Saving as MusicXML is not available.</source>
-        <translation>Speichern als MusicXML ist nicht verfügbar.</translation>
-    </message>
-    <message>
-        <source>Converting PDF pages to TIFF pages</source>
-        <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
-    </message>
-    <message>
-        <source>Document</source>
-        <translation>Dokument</translation>
-    </message>
-    <message>
-        <source>Score Part</source>
-        <translation>Partiturteil</translation>
-    </message>
-    <message>
-        <source>Part</source>
-        <translation>Notenzeile</translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <translation>Einfügen</translation>
-    </message>
-    <message>
-        <source>Duplicate</source>
-        <translation>Duplizieren</translation>
-    </message>
-    <message>
-        <source>New pattern name</source>
-        <translation>Name des neuen Musters</translation>
-    </message>
-    <message>
-        <source>New pattern name:</source>
-        <translation>Name des neuen Musters:</translation>
-    </message>
-    <message>
-        <source>Note On</source>
-        <translation>Note ein</translation>
-    </message>
-    <message>
-        <source>Note Off</source>
-        <translation>Note aus</translation>
-    </message>
-    <message>
-        <source>Poly. key press.</source>
-        <translation>Polyph. Tastendruck</translation>
-    </message>
-    <message>
-        <source>Control Change</source>
-        <translation>Controller-Änderung</translation>
-    </message>
-    <message>
-        <source>Program Change</source>
-        <translation>Programmwechsel</translation>
-    </message>
-    <message>
-        <source>Channel Presure</source>
-        <translation>Kanaldruck</translation>
-    </message>
-    <message>
-        <source>Pitch Bend Change</source>
-        <translation>Pitchbend-Änderung</translation>
-    </message>
-    <message>
-        <source>System Exclusive</source>
-        <translation>Systemexklusiv</translation>
-    </message>
-    <message>
-        <source>Meta Event</source>
-        <translation>Meta-Ereignis</translation>
-    </message>
 </context>
 <context>
     <name>CRotateDlg</name>
     <message>
-        <source>Rotate</source>
-        <translation>Drehen</translation>
-    </message>
-    <message>
         <source>Angle in degress</source>
         <translation>Winkel in Grad</translation>
-    </message>
-    <message>
-        <source>Mode</source>
-        <translation>Modus</translation>
     </message>
     <message>
         <source>Clip image</source>
@@ -6960,49 +6952,17 @@ Verkleinern</translation>
         <source>Expand image</source>
         <translation>Bild vergrößern</translation>
     </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
 </context>
 <context>
     <name>CThresholdDlg</name>
-    <message>
-        <source>Thresholding</source>
-        <translation>Schwellenwert</translation>
-    </message>
-    <message>
-        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
-        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
-    </message>
-    <message>
-        <source>Please select threshold level:</source>
-        <translation>Bitte wählen Sie den Schwellenwert:</translation>
-    </message>
-    <message>
-        <source>Lightest</source>
-        <translation>Am hellsten</translation>
-    </message>
-    <message>
-        <source>Darkest</source>
-        <translation>Am dunkelsten</translation>
-    </message>
-    <message>
-        <source>Apply to all pages</source>
-        <translation>Auf alle Seiten anwenden</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
-        <source>Mono</source>
-        <translation>Mono</translation>
-    </message>
-    <message>
-        <source>Stereo</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>Joint Stereo</source>
-        <translation>Joint Stereo</translation>
-    </message>
     <message>
         <source>192 kbit/s (Common, high quality)</source>
         <translation>192 kbit/s (üblich, hohe Qualität)</translation>
@@ -7016,16 +6976,56 @@ Verkleinern</translation>
         <translation>256 kbit/s (höchste)</translation>
     </message>
     <message>
-        <source>OK quality, really fast</source>
-        <translation>Ausreichende Qualität, sehr schnell</translation>
+        <source>Apply to all pages</source>
+        <translation>Auf alle Seiten anwenden</translation>
+    </message>
+    <message>
+        <source>Darkest</source>
+        <translation>Am dunkelsten</translation>
     </message>
     <message>
         <source>Good quality, fast</source>
         <translation>Gute Qualität, schnell</translation>
     </message>
     <message>
+        <source>Joint Stereo</source>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
+        <source>Lightest</source>
+        <translation>Am hellsten</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
         <source>Near-best quality, not too slow</source>
         <translation>Nahezu beste Qualität, nicht zu langsam</translation>
+    </message>
+    <message>
+        <source>OK quality, really fast</source>
+        <translation>Ausreichende Qualität, sehr schnell</translation>
+    </message>
+    <message>
+        <source>Please select threshold level:</source>
+        <translation>Bitte wählen Sie den Schwellenwert:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
+        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>Thresholding</source>
+        <translation>Schwellenwert</translation>
     </message>
 </context>
 </TS>

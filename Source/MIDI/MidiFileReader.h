@@ -11,6 +11,7 @@
 #pragma once
 
 #include "MIDI/MidiFileBuffer.h"
+#include "MIDI/MidiPart.h"
 
 #include <array>
 #include <map>
@@ -39,10 +40,9 @@ inline constexpr UINT IDS_MIDI_NOT_MIDI = 24674;
 
 class CMidiFileReader : public CMidiFileBuffer {
 public:
-    // More bars than any piece holds (about eleven hours of 4/4 at 120
-    // quarters a minute); a file whose times reach further is refused
-    // rather than filling memory with empty systems.
-    static constexpr int kMaxSystems = 20000;
+    // A file whose times reach further is refused rather than filling
+    // memory with empty systems.
+    static constexpr int kMaxSystems = CMidiPart::kMaxSystems;
 
     explicit CMidiFileReader(const CString& strPath);
     // Reads these bytes instead of a file.

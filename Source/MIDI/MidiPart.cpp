@@ -493,6 +493,14 @@ CMidiSystem* CMidiPart::GetSystemAt(int nTick, bool bEndInside)
     if (m_pFirstSystem == nullptr)
         AppendSystem(true);
     CMidiSystem* pSystem = FindSystemAt(nTick, bEndInside);
+    if (pSystem == nullptr || nTick < pSystem->GetEndTime() + nInside)
+        return pSystem;
+    // A tick past the last system: how many 4/4 systems would reach it is
+    // known beforehand, so a huge tick (a damaged duration, an edit far
+    // out) appends none rather than hundreds of thousands of columns.
+    const long long nBar = m_pMidi != nullptr ? 4LL * m_pMidi->GetDivision() : 0;
+    if (nBar > 0 && m_nSystemCount + (nTick + nInside - pSystem->GetEndTime()) / nBar >= kMaxSystems)
+        return nullptr;
     while (pSystem != nullptr && nTick >= pSystem->GetEndTime() + nInside) {
         CMidiSystem* pAppended = AppendSystem(true);
         // A system without length moves no further: stop rather than append forever.

@@ -29,6 +29,11 @@ inline constexpr int PROP_MIDI_TIME_DISPLAY = 1282;
 
 class CMidiPart : public CMidiRangeSelectionObject {
 public:
+    // More bars than any piece holds (about eleven hours of 4/4 at 120
+    // quarters a minute): GetSystemAt appends none past it, and the file
+    // reader refuses a file that would need more.
+    static constexpr int kMaxSystems = 20000;
+
     CMidiPart(int nId, CMidi* pMidi);
     // Deletes the tracks, then the systems.
     ~CMidiPart() override;
@@ -92,7 +97,8 @@ public:
     // The last system starting at or before the tick (the first when none).
     CMidiSystem* FindSystemAt(int nTick, bool bEndInside) const;
     CMidiSystem* FindSystemFrom(CMidiSystem* pStart, int nTick, bool bEndInside) const;
-    // As FindSystemAt, appending 4/4 systems until the tick lies inside.
+    // As FindSystemAt, appending 4/4 systems until the tick lies inside;
+    // null for a tick beyond kMaxSystems systems, where none is appended.
     CMidiSystem* GetSystemAt(int nTick, bool bEndInside);
     // A new system before the position (at the end when outside), with a
     // new measure for every track when bMeasures.

@@ -7,6 +7,7 @@
 
 #include <QtCore/QObject>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -181,6 +182,7 @@ void CETextStyleMgr::ReadStyleRoz(CRozReader* pReader, tagETextStyle* pStyle)
     LOGFONT& font = pStyle->font;
     for (LONG* pValue : {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight})
         pReader->ReadRaw(pValue, 4);
+    font.lfHeight = std::clamp(font.lfHeight, -kMaxFontHeight, kMaxFontHeight);
     for (BYTE* pValue : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet,
                          &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
         pReader->ReadRaw(pValue, 1);

@@ -61,6 +61,11 @@ static_assert(offsetof(tagETextStyle, frameFlags) == 352);
 class CETextStyleMgr : public CArray<tagETextStyle> {
     DECLARE_DYNAMIC(CETextStyleMgr)
 public:
+    // The largest character height a style keeps, far above any text of a
+    // score: a damaged file's height is held to it when read, since drawing
+    // scales and negates it.
+    static constexpr LONG kMaxFontHeight = 1000;
+
     // Six zero-filled records with the standard values.
     CETextStyleMgr();
     CETextStyleMgr(const CETextStyleMgr& other);

@@ -175,7 +175,8 @@ bool COldRozLoader::Load(std::vector<CPart*>* pParts)
     CETextStyleMgr& styles = m_pScore->GetTextStyles();
     for (int i = 0; i < styles.GetSize(); ++i) {
         LOGFONT& font = styles.ElementAt(i).font;
-        font.lfHeight = -std::abs(font.lfHeight);
+        font.lfHeight = -std::abs(
+            std::clamp(font.lfHeight, -CETextStyleMgr::kMaxFontHeight, CETextStyleMgr::kMaxFontHeight));
         font.lfWidth = 0;
     }
 

@@ -276,9 +276,11 @@ void CPart::SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& d
         CStaff* pStaff = m_systemManager.GetStaff(k);
         for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
             if (CMeasure* pMeasure = pStaff->GetMeasure(i)) {
-                pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, margin);
-                pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, margin);
-                pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, staffSpace);
+                // Through atoms, so that a redo of the step gives them back
+                // and does not leave the measures at the defaults.
+                pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_SPACE_ABOVE, margin);
+                pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_SPACE_BELOW, margin);
+                pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_STAFF_SPACE, staffSpace);
             }
         }
         CMeasure* pFirstMeasure = pStaff->GetMeasure(0);

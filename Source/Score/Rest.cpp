@@ -1,6 +1,8 @@
 #include "Score/Rest.h"
 
+#include "Base/Logging.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
@@ -42,6 +44,16 @@ void CRestChunk::Read(CRozReader* pReader)
 {
     CDurationChunk::Read(pReader);
     pReader->ReadRaw(&m_nBasePitch, 4);
+    // A base pitch is a staff position and the staff it is written on. Any
+    // other bit comes from a damaged file and would put the rest billions
+    // of steps away (its extents are the word times 256, past an int): the
+    // rest keeps its position and staff.
+    constexpr DWORD kBasePitchBits = PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK;
+    if ((m_nBasePitch & ~kBasePitchBits) != 0) {
+        LOG(WARNING) << "Rest " << m_nId << ": base pitch 0x" << std::hex << m_nBasePitch << " out of range, read as 0x"
+                     << (m_nBasePitch & kBasePitchBits);
+        m_nBasePitch &= kBasePitchBits;
+    }
 }
 
 void CRestChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)

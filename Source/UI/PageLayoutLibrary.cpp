@@ -64,37 +64,48 @@ void LoadPageLayouts(PageLayoutList& layouts)
         LoadDefaultPageLayouts(layouts);
         return;
     }
-    reader.SetVersion(kPageLayoutStreamVersion);
-    CString strHeader;
-    reader.ReadCString(&strHeader, STREAM_ENCODING_UTF8);
-    if (strHeader != kPageLayoutHeader) {
+    if (!ReadPageLayouts(&reader, layouts)) {
         LOG(INFO) << "Page-layout library without its header, the built-in layouts instead: "
                   << reader.GetFileName().GetString();
         LoadDefaultPageLayouts(layouts);
-        return;
     }
+}
+
+bool ReadPageLayouts(CRozReader* pReader, PageLayoutList& layouts)
+{
+    pReader->SetVersion(kPageLayoutStreamVersion);
+    CString strHeader;
+    pReader->ReadCString(&strHeader, STREAM_ENCODING_UTF8);
+    if (strHeader != kPageLayoutHeader)
+        return false;
     layouts.clear();
-    const int nCount = ReadScalar<BYTE>(&reader);
+    const int nCount = ReadScalar<BYTE>(pReader);
     for (int i = 0; i < nCount; ++i) {
         // A damaged file ends inside a record: what was read before it stays.
-        if (!PageLayoutRecordFits(reader)) {
+        if (!PageLayoutRecordFits(*pReader)) {
             LOG(WARNING) << "Page-layout library ends inside layout " << i + 1 << " of " << nCount;
-            return;
+            return true;
         }
         CPageTemplate layout;
-        layout.Read(&reader, false);
+        layout.Read(pReader, false);
         layouts.push_back(layout);
     }
+    return true;
+}
+
+void WritePageLayouts(CRozWriter* pWriter, const PageLayoutList& layouts)
+{
+    pWriter->WriteCString(CString(kPageLayoutHeader), STREAM_ENCODING_UTF8);
+    const int nCount = std::min<int>(int(layouts.size()), PAGE_LAYOUT_LIBRARY_MAX);
+    WriteScalar(pWriter, BYTE(nCount));
+    for (int i = 0; i < nCount; ++i)
+        layouts[size_t(i)].Write(pWriter);
 }
 
 bool SavePageLayouts(const PageLayoutList& layouts, CString* pstrCause)
 {
     CRozWriter writer(GetPageLayoutsPath(true));
-    writer.WriteCString(CString(kPageLayoutHeader), STREAM_ENCODING_UTF8);
-    const int nCount = std::min<int>(int(layouts.size()), PAGE_LAYOUT_LIBRARY_MAX);
-    WriteScalar(&writer, BYTE(nCount));
-    for (int i = 0; i < nCount; ++i)
-        layouts[size_t(i)].Write(&writer);
+    WritePageLayouts(&writer, layouts);
     CFileException error;
     if (writer.Save(&error))
         return true;

@@ -29,12 +29,17 @@ CString GetPageLayoutsPath(bool bCreate);
 // layouts when the file cannot be opened or its header is not "VER 008".
 // A file that ends inside a record keeps the layouts read before it.
 void LoadPageLayouts(PageLayoutList& layouts);
+// The same over a library file's bytes already loaded into the reader (its
+// version is set here); false, with the list untouched, for another header.
+bool ReadPageLayouts(CRozReader* pReader, PageLayoutList& layouts);
 // Replaces the list with the 24 built-in layouts, in their table order.
 void LoadDefaultPageLayouts(PageLayoutList& layouts);
 // Writes the list to the library file, replacing it; only the first 255
 // layouts fit the file. False when the file cannot be written, which keeps
 // its previous contents; *pstrCause then says why, when given.
 bool SavePageLayouts(const PageLayoutList& layouts, CString* pstrCause = nullptr);
+// The library file's bytes of the list, as SavePageLayouts writes them.
+void WritePageLayouts(CRozWriter* pWriter, const PageLayoutList& layouts);
 // A page preference of the program (display unit 48, default paper 50,
 // default orientation 51): the user's setting, or nDefault when the program
 // has none.

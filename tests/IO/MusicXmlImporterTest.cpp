@@ -1651,6 +1651,42 @@ TEST(MusicXmlImport, DroppedMusicIsLoggedWithTheFileAndThePart)
                             "MusicXML import: " + path + ": part \"\" is skipped, it has no id (1 measures, 0 notes dropped)"}));
 }
 
+TEST(MusicXmlImport, AGapLongerThanItsMeasureIsFilledOnlyToTheMeasuresEnd)
+{
+    // Found by fuzzing: in a 4/4 measure of one division a quarter, a
+    // forward of a million divisions leaves a gap before the last note,
+    // which was filled with 16,384 hidden rests far past the barline (each
+    // laying the measure out again: some 50 s). The gap is filled to the
+    // measure's end, and the part's warning says so.
+    const std::string path = std::string(QV_SHARED_DATA_DIR) + "/fuzz-findings/musicxml-huge-forward.xml";
+    g_logLines.clear();
+    logging::SetLogMessageHandler(CaptureLine);
+    CScore score;
+    const bool bImported = ImportMusicXmlFile(&score, path.c_str());
+    logging::SetLogMessageHandler(nullptr);
+    ASSERT_TRUE(bImported);
+    const CMeasure* pMeasure = score.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    std::vector<std::pair<int, int>> rests;
+    for (const CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (const auto* pRest = dynamic_cast<const CRestChunk*>(pEvent->GetVoiceChunk(slot)))
+                rests.emplace_back(pEvent->GetEventTime() * 4 / pMeasure->GetMeasureLength(), pRest->GetDurationCode());
+        }
+    }
+    // The gap after the first note, beats 2 to 4, is a half rest and a
+    // quarter rest; the note the backup of 100,000 divisions put at the
+    // measure's start is in the same voice, so they sound a beat later.
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{2, 3}, {4, 4}}));
+    const auto warning = std::find_if(g_logLines.begin(), g_logLines.end(), [](const std::string& line) {
+        return line.find("gaps in a voice longer than their measure") != std::string::npos;
+    });
+    ASSERT_NE(warning, g_logLines.end());
+    EXPECT_NE(warning->find(path + ": part \"P1\" has 1 gaps in a voice longer than their measure; each is filled only "
+                                   "to the measure's end"),
+              std::string::npos)
+        << *warning;
+}
+
 TEST(MusicXmlImport, StemsTheFileLeavesOpenPointTheWayTheEngraversRulesSay)
 {
     const auto stemDown = [](const CStemChunk* pStem) { return pStem != nullptr && pStem->GetStemHeight() < 0; };

@@ -165,6 +165,14 @@ TEST(MidiPartTimeTest, GetSystemAtAppendsSystemsWithMeasuresForEveryTrack)
     EXPECT_EQ(pPart->GetSystemCount(), 4);
     EXPECT_EQ(pPart->GetSystemAt(1800, false)->GetStart(), 1800);
     EXPECT_EQ(pPart->GetSystemCount(), 5);
+    // A tick more bars away than any piece holds gets no system, and none
+    // is appended for it (each of INT_MAX's 4.5 million bars was).
+    EXPECT_EQ(pPart->GetSystemAt(INT_MAX, false), nullptr);
+    EXPECT_EQ(pPart->GetSystemAt(1800 + 480 * CMidiPart::kMaxSystems, true), nullptr);
+    EXPECT_EQ(pPart->GetSystemCount(), 5);
+    // Up to the bound they are appended as before.
+    EXPECT_NE(pPart->GetSystemAt(1800 + 480 * (CMidiPart::kMaxSystems - 10), false), nullptr);
+    EXPECT_EQ(pPart->GetSystemCount(), CMidiPart::kMaxSystems - 5);
 }
 
 TEST(MidiPartTimeTest, SearchesByTickAnswerAlikeInAnyOrderAndAfterASystemLeaves)

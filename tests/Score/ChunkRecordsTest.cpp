@@ -56,6 +56,24 @@ TEST_F(ChunkRecordsTest, MeasureWithItsChunksSavesAgainByteForByte)
     EXPECT_EQ(WrittenBytes(writer), FixtureBytes("measure-chunks"));
 }
 
+TEST_F(ChunkRecordsTest, ARestsBasePitchKeepsOnlyItsPositionAndStaff)
+{
+    // Found by fuzzing: the stray bits of a damaged word overflowed the
+    // rest's extents (the word times 256).
+    Load("rest-base-pitch-stray-bits", ROZ_CURRENT_VERSION, true);
+    struct Case {
+        DWORD nId;
+        DWORD nBasePitch;
+    };
+    for (const Case& c : {Case{102, 0x88006}, Case{103, 0x2FFFFF}, Case{104, 0x20800A}}) {
+        const auto* pRest = Find<CRestChunk>(c.nId);
+        ASSERT_NE(pRest, nullptr) << c.nId;
+        EXPECT_EQ(pRest->GetBasePitch(), c.nBasePitch) << c.nId;
+        // A quarter rest's top stands three steps above its base.
+        EXPECT_EQ(pRest->GetTopExtent(false), int(c.nBasePitch + 3) * 256) << c.nId;
+    }
+}
+
 TEST_F(ChunkRecordsTest, OlderMeasureRecordsKeepTheDefaultsOfFieldsTheyLack)
 {
     struct Case {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <cstring>
 #include <map>
 
@@ -179,6 +182,24 @@ TEST(ETextStyleMgrTest, Version586TableReadsAsStoredAndWritesTheSameBytes)
     CRozWriter writer;
     table.WriteRoz(&writer);
     EXPECT_EQ(WrittenBytes(writer), FixtureBytes("text-styles-586"));
+}
+
+TEST(ETextStyleMgrTest, ADamagedCharacterHeightIsHeldToTheLargestAStyleKeeps)
+{
+    // Found by fuzzing: drawing scales a style's height by the zoom and
+    // negates it, which overflowed for heights near the int's limits.
+    for (const LONG nStored : {LONG(INT_MAX), LONG(INT_MIN), LONG(-16), LONG(1001)}) {
+        CETextStyleMgr table;
+        table.ElementAt(0).font.lfHeight = nStored;
+        CRozWriter writer;
+        table.WriteRoz(&writer);
+        CRozReader reader(writer, nullptr);
+        CETextStyleMgr read;
+        read.ReadRoz(&reader);
+        EXPECT_EQ(read.GetAt(0).font.lfHeight,
+                  std::clamp(nStored, -CETextStyleMgr::kMaxFontHeight, CETextStyleMgr::kMaxFontHeight))
+            << nStored;
+    }
 }
 
 TEST(ETextStyleMgrTest, DamagedCountsNeverReadPastTheStream)

@@ -104,18 +104,6 @@ protected:
         ProcessPendingEvents();
         m_pContext->EnsureSynced();
     }
-    // The ids of a part, its staves and its columns, in order.
-    static std::vector<DWORD> PartIds(const CPart* pPart)
-    {
-        std::vector<DWORD> ids{pPart->GetId()};
-        const CSystemManager* pManager = pPart->GetSystemManager();
-        for (int i = 0; i < pManager->GetStaffCount(); ++i)
-            ids.push_back(pManager->GetStaff(i)->GetId());
-        for (int i = 0; i < pManager->GetSystemCount(); ++i)
-            ids.push_back(pManager->GetSystem(i)->GetId());
-        return ids;
-    }
-
     ScoreWindowScene m_scene{1200, 900};
     CQuavermill4Doc* m_pDocument = nullptr;
     CQuavermill4View* m_pView = nullptr;
@@ -200,8 +188,9 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
 }
 
 // A part inserted through the new-part dialog, and a staff of it removed,
-// are one step each; undo gives back the score byte for byte and redo makes
-// the very same objects again (the same ids); Cancel records nothing.
+// are one step each; undo gives back the score byte for byte and redo the
+// score as the step left it, the very same objects with the same ids and
+// layout; Cancel records nothing.
 TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAndRedoKeepWithTheSameIds)
 {
     const StructureBytes original = ScoreRozBytes(m_pScore);
@@ -219,14 +208,16 @@ TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAn
     EXPECT_EQ(m_pContext->GetPartIndex(), 1);
     CSystemManager* pPiano = m_pScore->GetPart(1)->GetSystemManager();
     ASSERT_EQ(pPiano->GetStaffCount(), 2);
-    const std::vector<DWORD> pianoIds = PartIds(m_pScore->GetPart(1));
+    const StructureBytes withPiano = ScoreRozBytes(m_pScore);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(m_pScore->GetPartCount(), 1);
     EXPECT_TRUE(ScoreRozBytes(m_pScore) == original);
     ASSERT_TRUE(m_pContext->Redo());
     ASSERT_EQ(m_pScore->GetPartCount(), 2);
-    EXPECT_EQ(PartIds(m_pScore->GetPart(1)), pianoIds);
-    const StructureBytes withPiano = ScoreRozBytes(m_pScore);
+    // Redo made the part's measures with their staff space and spaces
+    // above and below at the defaults, not the dialog's, which only the
+    // bytes show.
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == withPiano);
 
     // The piano's lower staff made current and removed from its line: its
     // measures there are emptied and hidden, in one step "Delete staff".

@@ -953,6 +953,21 @@ def _():
     return s.bytes()
 
 
+@fixture("rest-base-pitch-stray-bits")
+def _():
+    # Rests whose base pitch words carry bits beside the staff position and
+    # the staff they are written on, as only a damaged file has them, and a
+    # rest on the staff above, whose word is whole.
+    s = Stream().header()
+    s.record_of("meas", 100, 0, 0, 0, 2000, 2500, 700, 0x087FF800, 0x8000, 5, 0x2,
+                3, (10, 20, 30, 40), 1, 0, [101])
+    s.record_of("vert", 101, 100, 8192, 0, (102, 103, 104, 0), 0)
+    s.record_of("rest", 102, 101, 0, 4, 0, 0xFF088006)
+    s.record_of("rest", 103, 101, 1, 4, 0, 0xFFFFFFFF)
+    s.record_of("rest", 104, 101, 2, 4, 0, 0x20800A)
+    return s.bytes()
+
+
 def text_measure(version, as_saved=False):
     """A measure with two texts (styles 5 and 4 as stored) and rehearsal mark
     number 2, hidden; as_saved gives what the program writes of it."""

@@ -7,8 +7,9 @@
 // imports it, places every page's symbols as the view does before it first
 // paints, and prints the wall-clock time of both (the import lays the score
 // out itself) and the process's peak resident memory. Exit status 0
-// when the import took the file, 1 when it did not, 2 for a wrong command
-// line. qvmxl --export IN OUT imports IN and writes it again as MusicXML
+// when the import took the file, 1 when it did not (a line "import false:
+// FILE: CAUSE" then says why, as the program's open does), 2 for a wrong
+// command line. qvmxl --export IN OUT imports IN and writes it again as MusicXML
 // to OUT (with several score parts, OUT_part1 ... before the extension),
 // printing the export's wall-clock time; exit status 0 when both worked.
 // qvmxl --dump FILE FILE... dumps each file after a line "file FILE"
@@ -269,14 +270,23 @@ std::string BaseName(const char* pszPath)
     return name.substr(0, name.find_last_of('.'));
 }
 
+// "import false" and why, as the program's open tells it.
+void PrintRefusal(std::FILE* out, const char* pszPath)
+{
+    std::fprintf(out, "import false: %s: %s\n", pszPath, MusicXmlFailureCause(pszPath).GetString());
+}
+
 bool DumpFile(std::FILE* out, const char* pszPath)
 {
     CScore score;
     const bool bImported = ImportMusicXmlFile(&score, pszPath);
-    std::fprintf(out, "import %s\n", bImported ? "true" : "false");
-    if (bImported)
-        DumpScore(out, score);
-    return bImported;
+    if (!bImported) {
+        PrintRefusal(out, pszPath);
+        return false;
+    }
+    std::fprintf(out, "import true\n");
+    DumpScore(out, score);
+    return true;
 }
 
 // Writes what --dump prints of the imported score (none: the import failed).
@@ -325,7 +335,7 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {
         CScore score;
         if (!ImportMusicXmlFile(&score, argv[2])) {
-            std::printf("import false\n");
+            PrintRefusal(stdout, argv[2]);
             return 1;
         }
         const auto start = std::chrono::steady_clock::now();
@@ -365,6 +375,8 @@ int main(int argc, char** argv)
                     "%d pages, peak memory %.0f MiB\n",
                     bImported ? "true" : "false", ms(start, end), ms(start, imported), ms(imported, end),
                     score.GetPageCount(), double(usage.ru_maxrss) / 1024.0);
+        if (!bImported)
+            PrintRefusal(stdout, argv[2]);
         return bImported ? 0 : 1;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);

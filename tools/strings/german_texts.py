@@ -1058,3 +1058,68 @@ TEXTS = {
     64349: 'Symbolauswahl\nSymbolauswahl', 64719: 'Als MP3 speichern\nAls MP3 speichern',
     64753: 'Eigenschaften des Tempo rubato', 64778: 'MP3-Export',
 }
+
+
+# The program's own texts outside the string table, by the context they are
+# translated in (QObject for QObject::tr in the code, a form's class name for
+# the texts of its form) and English source text; they go into the same
+# German catalogue.
+PROGRAM_TEXTS = {
+    'QObject': {
+        ' Rehearsal Marks': ' Studierzeichen',
+        'Channel Presure': 'Kanaldruck',
+        'Control Change': 'Controller-Änderung',
+        'Converting PDF pages to TIFF pages': 'PDF-Seiten werden in TIFF-Seiten umgewandelt',
+        'Document': 'Dokument',
+        'Document %1 is already open.': 'Das Dokument %1 ist bereits geöffnet.',
+        'Duplicate': 'Duplizieren',
+        'Insert': 'Einfügen',
+        'Meta Event': 'Meta-Ereignis',
+        'New pattern name': 'Name des neuen Musters',
+        'New pattern name:': 'Name des neuen Musters:',
+        'Note Off': 'Note aus',
+        'Note On': 'Note ein',
+        'Open Image Editor': 'Bildeditor öffnen',
+        'Open Quavermill file': 'Quavermill-Datei öffnen',
+        'Open Super System': 'Supersystem öffnen',
+        'Part': 'Notenzeile',
+        'Pitch Bend Change': 'Pitchbend-Änderung',
+        'Poly. key press.': 'Polyph. Tastendruck',
+        'Program Change': 'Programmwechsel',
+        'Saving as MusicXML is not available.': 'Speichern als MusicXML ist nicht verfügbar.',
+        'Score Part': 'Partiturteil',
+        'Standard MIDI files cannot be opened: the MIDI model is not available.': 'Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.',
+        'Standard MIDI files cannot be saved: the MIDI model is not available.': 'Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.',
+        'System Exclusive': 'Systemexklusiv',
+        'The file holds no part-wise MusicXML score (score-partwise).': 'Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).',
+        'The file is not well-formed XML, or nests its elements too deeply.': 'Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.',
+        'The score holds more than a score file can store.': 'Die Partitur enthält mehr, als eine Partiturdatei speichern kann.',
+        'Warning: File open failed\n': 'Warnung: Die Datei konnte nicht geöffnet werden\n',
+        'Warning: File save failed\n': 'Warnung: Die Datei konnte nicht gespeichert werden\n',
+    },
+    'CRotateDlg': {
+        'Angle in degress': 'Winkel in Grad',
+        'Clip image': 'Bild beschneiden',
+        'Expand image': 'Bild vergrößern',
+        'Mode': 'Modus',
+        'Rotate': 'Drehen',
+    },
+    'CThresholdDlg': {
+        '192 kbit/s (Common, high quality)': '192 kbit/s (üblich, hohe Qualität)',
+        '224 kbit/s (High quality)': '224 kbit/s (hohe Qualität)',
+        '256 kbit/s (Highest)': '256 kbit/s (höchste)',
+        'Apply to all pages': 'Auf alle Seiten anwenden',
+        'Darkest': 'Am dunkelsten',
+        'Good quality, fast': 'Gute Qualität, schnell',
+        'Joint Stereo': 'Joint Stereo',
+        'Lightest': 'Am hellsten',
+        'Mono': 'Mono',
+        'Near-best quality, not too slow': 'Nahezu beste Qualität, nicht zu langsam',
+        'OK quality, really fast': 'Ausreichende Qualität, sehr schnell',
+        'Please select threshold level:': 'Bitte wählen Sie den Schwellenwert:',
+        'Preview': 'Vorschau',
+        'Stereo': 'Stereo',
+        'This image was scanned and saved as a gray image and need to be converted to black and white.': 'Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.',
+        'Thresholding': 'Schwellenwert',
+    },
+}

@@ -12,10 +12,11 @@ german_texts.py.
 Writes Source/Mac/MacMFC/Strings/StringCatalogue.inc and Resources/translations/Quavermill_de.ts.
 With --check nothing is written: the exit status tells whether both files are
 what this script would write (0), or not (1); 77 when the documents' folder is
-missing, so that a test runner can skip the check.
+missing, so that a test runner can skip the check (1 with QV_REQUIRE_ALL_TESTS=1).
 """
 
 import collections
+import os
 import pathlib
 import sys
 
@@ -73,6 +74,8 @@ OVERRIDES = {
             'quoted as "The information text (string 61489): ..."'),
     11: ('Software\\Cadorix',
          'the catalogue quotes the key path; "Scroll when playing" is a control of a form'),
+    44037: ("Insert pedal up '*' mark",
+            'the documents quote it as a second "pedal down"; \'*\' is the pedal-up mark, the undo step 44036 is down'),
     32917: ('Insert staff\nInsert staff',
             'the prompt; "Insert..." is the context-menu caption'),
     34111: ('More redo actions\nRedo List',
@@ -204,17 +207,24 @@ def german_catalogue(catalogue):
         source = catalogue.texts[ident]
         if german.setdefault(source, translation) != translation:
             raise SystemExit(f'two German texts for {source!r}: {german[source]!r} and {translation!r}')
+    contexts = {'QObject': german}
+    for context, texts in german_texts.PROGRAM_TEXTS.items():
+        kept = contexts.setdefault(context, {})
+        for source, translation in texts.items():
+            if kept.setdefault(source, translation) != translation:
+                raise SystemExit(f'two German texts for {source!r}: {kept[source]!r} and {translation!r}')
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!DOCTYPE TS>',
-             '<TS version="2.1" language="de_DE" sourcelanguage="en_US">',
-             '<context>',
-             '    <name>QObject</name>']
-    for source in sorted(german):
-        lines += ['    <message>',
-                  f'        <source>{xml_escape(source)}</source>',
-                  f'        <translation>{xml_escape(german[source])}</translation>',
-                  '    </message>']
-    lines += ['</context>', '</TS>']
+             '<TS version="2.1" language="de_DE" sourcelanguage="en_US">']
+    for context in ['QObject'] + sorted(c for c in contexts if c != 'QObject'):
+        lines += ['<context>', f'    <name>{context}</name>']
+        for source in sorted(contexts[context]):
+            lines += ['    <message>',
+                      f'        <source>{xml_escape(source)}</source>',
+                      f'        <translation>{xml_escape(contexts[context][source])}</translation>',
+                      '    </message>']
+        lines += ['</context>']
+    lines += ['</TS>']
     return '\n'.join(lines) + '\n'
 
 
@@ -223,6 +233,11 @@ def main(argv):
     if len(args) != 1 and '--check' not in argv:
         raise SystemExit(__doc__)
     if '--check' in argv and (len(args) != 1 or not args[0] or not pathlib.Path(args[0]).is_dir()):
+        # Where every test must run (scripts/test), a skip would hide that
+        # the check never ran.
+        if os.environ.get('QV_REQUIRE_ALL_TESTS') == '1':
+            print('design documents not available: the check cannot run', file=sys.stderr)
+            return 1
         print('design documents not available: check skipped')
         return 77
     catalogue = Catalogue(pathlib.Path(args[0]))

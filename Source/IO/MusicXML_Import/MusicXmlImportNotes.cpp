@@ -578,16 +578,24 @@ void CMusicXmlImporter::FillVoiceGap(CMeasure* pMeasure, int nSlot, int nPositio
     if (pMeasure == nullptr || nSlot < 0)
         return;
     int& nReached = m_voiceEnds[{pMeasure, nSlot}];
+    // A gap longer than its whole measure (a forward of a million divisions)
+    // is the file's fault: it is filled to the measure's end at most, not
+    // with rest after rest far past the barline.
+    int nEnd = nPosition;
+    if (const int64_t nMeasure = MeasureDivisions(); int64_t(nPosition) - nReached > nMeasure) {
+        nEnd = int(std::clamp<int64_t>(nMeasure, nReached, nPosition));
+        ++m_nCutGaps;
+    }
     // The longest plain values that fit, one after another; a remainder no
     // value holds exactly (a gap of tuplet notes) is left.
     int p = nReached;
-    while (p < nPosition) {
+    while (p < nEnd) {
         int nCode = 0;
         int64_t nLength = 0;
         for (int code = 1; code <= 9 && nCode == 0; ++code) {
             const int64_t nWhole = int64_t(m_nDivisions) * 8;
             const int64_t nValue = nWhole >> (code - 1);
-            if ((nValue << (code - 1)) == nWhole && nValue <= nPosition - p) {
+            if ((nValue << (code - 1)) == nWhole && nValue <= nEnd - p) {
                 nCode = code;
                 nLength = nValue;
             }

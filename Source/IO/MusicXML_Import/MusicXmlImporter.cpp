@@ -32,6 +32,8 @@
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
+#include <QtCore/QObject>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -209,6 +211,13 @@ void CMusicXmlImporter::RecomputeStep()
     if (perMeasure <= 0)
         return;
     m_nStep = int(std::max<int64_t>(1, 0x8000 / perMeasure));
+}
+
+int64_t CMusicXmlImporter::MeasureDivisions() const
+{
+    const int64_t perMeasure =
+        m_nBeatType > 0 && m_nBeats > 0 ? int64_t(m_nBeats) * m_nDivisions * 4 / m_nBeatType : 0;
+    return perMeasure > 0 ? perMeasure : 0x8000 / m_nStep;
 }
 
 // ------------------------------------------------------------------ driver
@@ -561,6 +570,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_openBeams.clear();
     m_openTremolos.clear();
     m_nDamagedNotes = 0;
+    m_nCutGaps = 0;
     m_lyricNames.clear();
     m_openPedalLines.clear();
 
@@ -587,6 +597,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
         QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
                                 << strId.GetString() << "\" has " << m_nDamagedNotes
                                 << " notes with a staff or octave out of range; they are dropped";
+    if (m_nCutGaps > 0)
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
+                                << strId.GetString() << "\" has " << m_nCutGaps
+                                << " gaps in a voice longer than their measure; each is filled only to the measure's end";
 
     // Voices no note named an instrument for play the one whose id sorts first.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
@@ -1481,6 +1495,23 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* p
     if (pNotImported != nullptr)
         *pNotImported = bImported ? importer.NotImportedSummary() : CString();
     return bImported;
+}
+
+CString MusicXmlFailureCause(const char* pszFileName)
+{
+    CQVXmlDocument tree;
+    XmlLoadError error;
+    if (!LoadMusicXmlTree(&tree, pszFileName, &error)) {
+        // The parser's place of the fault, for the file's author to find it.
+        if (error.nLine > 0)
+            return CString(QObject::tr("The file is not well-formed XML: line %1, column %2: %3.")
+                               .arg(error.nLine)
+                               .arg(error.nColumn)
+                               .arg(QString::fromUtf8(error.strMessage.GetString())));
+        return CString(QObject::tr("The file cannot be read as MusicXML: %1.")
+                           .arg(QString::fromUtf8(error.strMessage.GetString())));
+    }
+    return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
 bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName, CString* pNotImported)

@@ -133,6 +133,9 @@ public:
     void DurationToType(int nDuration, int* pCode, int* pDots) const;
     // The place of position p: (p + 1) * s - 1, kept inside an int.
     int PlaceOf(int nPosition) const;
+    // How many divisions fill a measure of the meter in force (without a
+    // time signature, the measure's span of places at the current step).
+    int64_t MeasureDivisions() const;
     int GetDivisions() const { return m_nDivisions; }
     int GetPositionStep() const { return m_nStep; }
 
@@ -499,6 +502,9 @@ private:
     // Notes of the part being read that damaged values made the import
     // skip, for the part's warning.
     int m_nDamagedNotes = 0;
+    // Gaps in a voice longer than their whole measure, filled only to the
+    // measure's end, for the part's warning.
+    int m_nCutGaps = 0;
     // Slurs started and not yet stopped, by number: the voice (-1 once
     // another voice carried it on), the start measure and place, placement.
     struct OpenSlur {
@@ -677,6 +683,10 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* p
 // on success the score's change counter has moved on.
 bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName,
                     CString* pNotImported = nullptr);
+// Why a readable file did not import, in the words the program's open
+// reports: the import itself only answers whether it did. Asked after the
+// failure only, so that a good file is parsed once.
+CString MusicXmlFailureCause(const char* pszFileName);
 // Reads the file into its element tree on a thread of its own, for an import
 // of that file soon after (a score named on the command line, read while the
 // program makes its window); the next import of the same file takes the tree

@@ -1755,7 +1755,11 @@ std::vector<SpeckledStaff> FindBumpStaves(const CRunImage& image, int dpi, const
             else
                 column.emplace_back(start, end);
         });
-        for (const auto& [start, end] : column) {
+        for (const auto& span : column) {
+            // Named copies, not a structured binding: the lambda below
+            // captures them, which clang before 16 does not allow.
+            const int start = span.first;
+            const int end = span.second;
             if (end - start < shortest || end - start > tallest)
                 continue;
             auto continued = std::find_if(before.begin(), before.end(), [&](const TallRun& r) {

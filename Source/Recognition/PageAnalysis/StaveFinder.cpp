@@ -4773,8 +4773,14 @@ void CStaveFinder::RunStavesBackOverTheirDashes()
             for (int d = -1; d <= 1; ++d) {
                 int ink = 0;
                 for (const int y : rows) {
-                    runImage_->CountBlackInRows(y + d, y + d + thickness, x0, x1, counts.data());
-                    for (int r = 0; r < thickness; ++r)
+                    // Rows off the page hold no ink: a staff drawn at its
+                    // very edge reaches past it by the offset.
+                    const int top = std::max(0, y + d);
+                    const int bottom = std::min(runImage_->Height(), y + d + thickness);
+                    if (top >= bottom)
+                        continue;
+                    runImage_->CountBlackInRows(top, bottom, x0, x1, counts.data());
+                    for (int r = 0; r < bottom - top; ++r)
                         ink += counts[std::size_t(r)];
                 }
                 if (ink > bestInk) {

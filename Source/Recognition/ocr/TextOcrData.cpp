@@ -88,7 +88,7 @@ bool ParseMachine(Reader& in, MachineData& machine)
     machine.vectorCounts[0] = header[3];
     machine.vectorCounts[1] = header[4];
     if (machine.l < 1 || machine.vectorCounts[0] < 0 || machine.vectorCounts[1] < 0
-        || machine.vectorCounts[0] + machine.vectorCounts[1] != machine.l
+        || std::int64_t(machine.vectorCounts[0]) + machine.vectorCounts[1] != machine.l
         || machine.modelLabels[0] == machine.modelLabels[1])
         return false;
     return in.Read(machine.rho) && in.ReadArray(machine.supportVectors, std::size_t(machine.l) * F)

@@ -163,18 +163,34 @@ double PeakFrequency(const std::vector<int16_t>& samples, size_t nFrom, size_t n
     return double(best - powers.begin()) * 44100.0 / double(nCount);
 }
 
-// How many times dFundamental the strongest partial is, when it is within
-// two bins of one of the tone's first harmonics (else 0): a plucked string's
-// octave or twelfth at times rings louder than its fundamental, the pitch one
-// hears, depending on the noise that plucked it.
-int StrongestHarmonicOf(const std::vector<int16_t>& samples, size_t nFrom, size_t nCount, double dFundamental)
+// The pitch of a stretch of samples by its period: the lag, between 2,000
+// and 100 Hz, at which the stretch best matches itself shifted, by the
+// cumulative mean normalised difference (the measure of the YIN estimator),
+// refined between its neighbours. A plucked string's octave or twelfth at
+// times rings louder than its fundamental, depending on the noise that
+// plucked it, which moves the spectrum's strongest partial (20 of 100 runs
+// here) but not the period, which is the pitch one hears.
+double PeriodFrequency(const std::vector<int16_t>& samples, size_t nFrom, size_t nCount)
 {
-    const double dPeak = PeakFrequency(samples, nFrom, nCount);
-    for (int n = 1; n <= 3; ++n) {
-        if (std::abs(dPeak - n * dFundamental) <= 2 * 44100.0 / double(nCount))
-            return n;
+    const size_t nWindow = nCount / 2;
+    const size_t nShortest = 44100 / 2000;
+    const size_t nLongest = std::min<size_t>(44100 / 100, nCount - nWindow - 1);
+    std::vector<double> normalised(nLongest + 2, 1.0);
+    double dSum = 0.0;
+    for (size_t lag = 1; lag < normalised.size(); ++lag) {
+        double dDifference = 0.0;
+        for (size_t i = 0; i < nWindow; ++i) {
+            const double d = double(samples[nFrom + i]) - double(samples[nFrom + i + lag]);
+            dDifference += d * d;
+        }
+        dSum += dDifference;
+        normalised[lag] = dSum > 0.0 ? dDifference * double(lag) / dSum : 1.0;
     }
-    return 0;
+    const auto best = std::min_element(normalised.begin() + long(nShortest), normalised.begin() + long(nLongest));
+    const size_t lag = size_t(best - normalised.begin());
+    const double a = normalised[lag - 1], b = normalised[lag], c = normalised[lag + 1];
+    const double dOffset = a - 2 * b + c != 0.0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0.0;
+    return 44100.0 / (double(lag) + dOffset);
 }
 
 TEST_F(VstHostTest, TheSineInstrumentSoundsAtTheNotesPitchThroughTheDevice)
@@ -235,8 +251,9 @@ TEST_F(VstHostTest, ASystemInstrumentLoadsAndSounds)
         ++nOnset;
     // The pluck's noise burst first; then the string rings at its pitch.
     ASSERT_LT(nOnset + 2 * 4096, left.size()) << "the instrument stayed silent";
-    EXPECT_NE(StrongestHarmonicOf(left, nOnset + 4096, 4096, 440.0), 0)
-        << "strongest partial at " << PeakFrequency(left, nOnset + 4096, 4096) << " Hz";
+    // Within a quarter-tone of A4 (the string rings at 432.4 Hz, 100 of 100
+    // runs here): a semitone away, or an octave, fails.
+    EXPECT_NEAR(PeriodFrequency(left, nOnset + 4096, 4096), 440.0, 440.0 * (std::pow(2.0, 1.0 / 24) - 1));
 }
 
 TEST_F(VstHostTest, TheProbeFindsTheHostsAnswersAndTheOpeningSequence)
