@@ -284,6 +284,9 @@ public:
 private:
     // OpenDocumentFile once the path is neither queued nor a start-up name.
     CDocument* OpenDocumentFileNow(const char* lpszFileName);
+    // Closes the score windows of a still open document of a MIDI file
+    // without a score while a MIDI window shows it.
+    void CloseEmptyScoreWindows(CQuavermill4Doc* pDocument) const;
     // Every open document of every template, in template order.
     void ForEachDocument(const std::function<void(CDocument*)>& visit) const;
     void ForEachScoreDocument(const std::function<void(CQuavermill4Doc*)>& visit) const;

@@ -25,11 +25,14 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Recognition/Lexicon.h"
 #include "UI/AboutDlg.h"
 #include "UI/DownloadManualDlg.h"
 #include "UI/HelpLinks.h"
+#include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiNewView.h"
+#include "UI/Quavermill4View.h"
 #include "UI/Properties/DialogPropertiesManager.h"
 #include "UI/TaskDlg.h"
 
@@ -39,8 +42,10 @@
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qv {
 
@@ -232,13 +237,45 @@ CDocument* CQuavermill4App::OpenDocumentFileNow(const char* lpszFileName)
         LOG(INFO) << "Document opened: " << lpszFileName;
     else
         LOG(WARNING) << "Document not opened: " << lpszFileName;
-    // A MIDI file imported from the task window shows its tracks in the
-    // overview, which offers the conversion into a score.
+    // A MIDI file without a score shows in a MIDI window: imported from the
+    // task window its tracks in the overview, which offers the conversion
+    // into a score, else its notes in the piano roll.
     auto* pMidiDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
-    if ((m_nFlags & kAppFlagMidiImport) != 0 && pMidiDocument != nullptr && pMidiDocument->GetMidi() != nullptr
-        && pMidiDocument->GetScore() == nullptr)
-        pMidiDocument->OpenChosenMidiView(CMidiNewView::kOverview, nullptr);
+    if (pMidiDocument != nullptr && pMidiDocument->GetMidi() != nullptr && pMidiDocument->GetScore() == nullptr) {
+        if ((m_nFlags & kAppFlagMidiImport) != 0)
+            pMidiDocument->OpenChosenMidiView(CMidiNewView::kOverview, nullptr);
+        else
+            OpenPianoRoll(pMidiDocument, GetPianoRollTemplate());
+        // The score window the template opened would show nothing but grey.
+        // It closes from the event loop, once the open has returned (its
+        // callers still use it), and only while a MIDI window shows the
+        // document: the last window of a document closes the document.
+        PostTask([this, pMidiDocument] { CloseEmptyScoreWindows(pMidiDocument); });
+    }
     return pDocument;
+}
+
+void CQuavermill4App::CloseEmptyScoreWindows(CQuavermill4Doc* pDocument) const
+{
+    bool bOpen = false;
+    ForEachScoreDocument([&](CQuavermill4Doc* pOpen) { bOpen = bOpen || pOpen == pDocument; });
+    if (!bOpen || pDocument->GetScore() != nullptr)
+        return;
+    std::vector<CFrameWnd*> emptyFrames;
+    bool bShown = false;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = pDocument->GetNextView(pos);
+        if (dynamic_cast<CQuavermill4View*>(pView) == nullptr)
+            bShown = true;
+        else if (CFrameWnd* pFrame = pView->GetOwningFrame();
+                 pFrame != nullptr && std::find(emptyFrames.begin(), emptyFrames.end(), pFrame) == emptyFrames.end())
+            emptyFrames.push_back(pFrame); // a frame of two panes holds two score views
+    }
+    if (!bShown)
+        return;
+    for (CFrameWnd* pFrame : emptyFrames)
+        pFrame->OnClose();
 }
 
 void CQuavermill4App::AddToRecentFileList(const char* lpszPathName)

@@ -192,6 +192,9 @@ constexpr ToolSearchKey kToolSearchKeys[] = {
     {QT_TRANSLATE_NOOP("CToolSearchModel", "palette rhytmic group sextuplet 6/4"), 16502},
     {QT_TRANSLATE_NOOP("CToolSearchModel", "palette rhytmic group septuplet 7/4"), 16561},
     {QT_TRANSLATE_NOOP("CToolSearchModel", "palette rhytmic group custom n/m"), 16503},
+    // Of the document commands only the one a MIDI file's user looks for
+    // to make it a score.
+    {QT_TRANSLATE_NOOP("CToolSearchModel", "convert midi to roz score"), 32890},
 };
 
 QPixmap ToolSearchPixmap(int nCommand, int nState)

@@ -20,7 +20,8 @@ struct ToolSearchEntry {
     int nCommand = 0;
 };
 
-// The 166 entries in the order the popup lists matches, their keys
+// The 167 entries (the palette tools, then MIDI to ROZ) in the order the
+// popup lists matches, their keys
 // translated; built once on first use.
 const std::vector<ToolSearchEntry>& GetToolSearchEntries();
 

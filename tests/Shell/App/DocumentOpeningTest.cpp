@@ -9,6 +9,8 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiOverView.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
+#include "UI/Quavermill4View.h"
 
 #include "ImageEditor/ImageDesc.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -246,6 +248,19 @@ TEST_F(DocumentOpeningTest, AMidiFileImportedFromTheTaskWindowIsOfferedItsConver
     CDocument* pOpened = OpenedDocument(chosen.front());
     ASSERT_NE(pOpened, nullptr);
     EXPECT_FALSE(ShowsOverview(pOpened));
+    // Opened as it is, a MIDI file shows in the piano roll, in no empty
+    // score window.
+    int nPianoRolls = 0;
+    int nScoreViews = 0;
+    POSITION pos = pOpened->GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = pOpened->GetNextView(pos);
+        nPianoRolls += dynamic_cast<CMidiPianoRoll*>(pView) != nullptr ? 1 : 0;
+        nScoreViews += dynamic_cast<CQuavermill4View*>(pView) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(nPianoRolls, 1);
+    EXPECT_EQ(nScoreViews, 0);
+    EXPECT_EQ(OpenedDocument(chosen.front()), pOpened) << "the document stays open";
 }
 
 TEST_F(DocumentOpeningTest, AnOpenFileIsShownAgainOrReloadedWhenModifiedAndTheUserSaysYes)

@@ -312,7 +312,7 @@ TEST(MainFrameCommands, CtrlFFocusesTheToolSearchOfTheScoreWindowAndSelectsItsTe
     EXPECT_LE(pSearch->maximumWidth(), 250);
     ASSERT_NE(pSearch->GetCompleter(), nullptr);
     EXPECT_EQ(pSearch->GetCompleter()->model(), pFrame->GetToolSearchModel());
-    EXPECT_EQ(pFrame->GetToolSearchModel()->rowCount(), 166);
+    EXPECT_EQ(pFrame->GetToolSearchModel()->rowCount(), 167);
 
     pFrame->activateWindow();
     pSearch->SetText("key flat 3");

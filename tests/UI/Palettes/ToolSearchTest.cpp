@@ -26,17 +26,19 @@ QStringList ToolSearchMatches(CToolSearchWidget& widget, const QString& strTyped
     return keys;
 }
 
-TEST(ToolSearch, TheTableIsOneArrayOfPaletteToolsInItsOrder)
+TEST(ToolSearch, TheTableIsOneArrayOfPaletteToolsInItsOrderThenMidiToRoz)
 {
     const std::vector<ToolSearchEntry>& entries = GetToolSearchEntries();
-    ASSERT_EQ(entries.size(), 166u);
+    ASSERT_EQ(entries.size(), 167u);
     EXPECT_EQ(&entries, &GetToolSearchEntries());
     EXPECT_EQ(entries.front().strKey, QString("palette accidental sharp"));
     EXPECT_EQ(entries.front().nCommand, 16416);
-    EXPECT_EQ(entries.back().strKey, QString("palette rhytmic group custom n/m"));
-    EXPECT_EQ(entries.back().nCommand, 16503);
-    for (const ToolSearchEntry& entry : entries)
-        EXPECT_GE(entry.nCommand, 16400) << entry.strKey.toStdString();
+    EXPECT_EQ(entries[165].strKey, QString("palette rhytmic group custom n/m"));
+    EXPECT_EQ(entries[165].nCommand, 16503);
+    EXPECT_EQ(entries.back().strKey, QString("convert midi to roz score"));
+    EXPECT_EQ(entries.back().nCommand, 32890);
+    for (size_t i = 0; i + 1 < entries.size(); ++i)
+        EXPECT_GE(entries[i].nCommand, 16400) << entries[i].strKey.toStdString();
 }
 
 TEST(ToolSearch, MatchesIgnoreCaseAndKeepTheTableOrder)
@@ -44,10 +46,11 @@ TEST(ToolSearch, MatchesIgnoreCaseAndKeepTheTableOrder)
     test::CMainWindowScope shared(test::SharedMainWindow());
     GetCommandRegistry();
     CToolSearchModel model;
-    ASSERT_EQ(model.rowCount(), 166);
+    ASSERT_EQ(model.rowCount(), 167);
     CToolSearchWidget widget;
     widget.SetModel(&model);
     EXPECT_EQ(ToolSearchMatches(widget, "key flat 3"), QStringList({"palette signature key flat 3"}));
+    EXPECT_EQ(ToolSearchMatches(widget, "MIDI to ROZ"), QStringList({"convert midi to roz score"}));
     const QStringList sharps = ToolSearchMatches(widget, "sharp");
     EXPECT_EQ(ToolSearchMatches(widget, "SHARP"), sharps);
     EXPECT_EQ(ToolSearchMatches(widget, "ShArP"), sharps);
