@@ -613,13 +613,6 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         if (pChild->IsNamed("attributes")) {
             ReadAttributes(pChild, nPart, nMeasure, p);
             ApplyStaffLines(nMeasure, nPart);
-            // The bars of a multi-measure rest are all in the file: they
-            // come in one by one, not as the one bar that stands for them.
-            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
-                if (p2->IsNamed("measure-style") && FindFirstChild(p2, "multiple-rest") != nullptr)
-                    NoteNotImported("multi-measure rest as one bar: its bars came in one by one",
-                                    "multi-measure rests as one bar: their bars came in one by one");
-            }
         } else if (pChild->IsNamed("note")) {
             ReadNote(pChild, nPart, nMeasure, &p, &pStem);
         } else if (pChild->IsNamed("backup")) {
