@@ -578,14 +578,8 @@ void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int
     if (nColumn > 0)
         pWriter->WriteCommentBanner();
     const int nCount = std::max(1, pSystem->GetMultiRest());
-    // A column's number is its left barline's. A score without a document
-    // has no starting number and counts from 0; its file counts from 1, as
-    // a new document does (a file's first measure numbered 0 reads as a
-    // pickup).
-    const long long nStart = m_pScore->GetDocumentProperties() == nullptr ? 1 : 0;
-    const int nFirstNumber = pSystem->GetLeftBarline() != nullptr
-                                 ? int(std::min<long long>(pSystem->GetLeftBarline()->GetMeasureNumber() + nStart, INT_MAX))
-                                 : nColumn + 1;
+    const int nFirstNumber = pSystem->GetLeftBarline() != nullptr ? pSystem->GetLeftBarline()->GetMeasureNumber()
+                                                                  : nColumn + 1;
     const int nLength = MeasureLength(pSystem);
     for (int i = 0; i < nCount; ++i) {
         pWriter->StartElement("measure", false, true);

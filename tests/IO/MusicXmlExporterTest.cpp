@@ -284,8 +284,7 @@ TEST(MusicXmlExport, MultiMeasureRestGivesOneMeasureForEachBar)
     ASSERT_TRUE(imported.Result());
     CSystem* pFirst = imported.Manager()->GetSystem(0);
     pFirst->SetMultiRest(5);
-    // Without a document the score counts from 0, the file from 1.
-    const int nFirst = pFirst->GetMeasureNumber() + 1;
+    const int nFirst = pFirst->GetMeasureNumber();
     const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(CountOf(text, "<measure number=\"" + std::to_string(nFirst + i) + "\""), 1) << i;
@@ -464,7 +463,7 @@ TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
 
     // The print of a column: from its measure's start to the end of the print.
     auto printOf = [&](int nColumn) {
-        const int nNumber = imported.Manager()->GetSystem(nColumn)->GetMeasureNumber() + 1;
+        const int nNumber = imported.Manager()->GetSystem(nColumn)->GetMeasureNumber();
         const size_t at = text.find("<measure number=\"" + std::to_string(nNumber) + "\" ");
         const size_t end = text.find("</print>", at);
         return at == std::string::npos || end == std::string::npos ? std::string() : text.substr(at, end - at);

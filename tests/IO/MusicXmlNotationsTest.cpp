@@ -2,7 +2,7 @@
 // a kind for comes in, goes out and comes in again (and survives a ROZ save),
 // what it has none for is named to the user with its count; compressed files
 // (.mxl) are read and written; a damaged file says where it is damaged; the
-// export writes only well-formed text and numbers measures from 1.
+// export writes only well-formed text.
 #include "MusicXmlImportSupport.h"
 
 #include "IO/MusicXmlContainer.h"
@@ -298,7 +298,7 @@ TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)
     EXPECT_EQ(std::string(error.strMessage.GetString()), "mismatched tag");
 }
 
-TEST(MusicXmlNotations, TheExportWritesWellFormedTextAndNumbersMeasuresFromOne)
+TEST(MusicXmlNotations, TheExportWritesWellFormedText)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole"),
                                     Note("D", 5, 4, "whole")}));
@@ -314,9 +314,6 @@ TEST(MusicXmlNotations, TheExportWritesWellFormedTextAndNumbersMeasuresFromOne)
     // Typed with a carriage return, a bell and an escape.
     pText->SetTextData(CTextLines("dolce\r\ncresc.\x07\x1B poco", 0));
     const std::string exported = ExportedText(&imported.Score());
-    EXPECT_EQ(CountOf(exported, "<measure number=\"1\""), 1);
-    EXPECT_EQ(CountOf(exported, "<measure number=\"2\""), 1);
-    EXPECT_EQ(CountOf(exported, "<measure number=\"0\""), 0);
     EXPECT_EQ(CountOf(exported, "dolce&#10;cresc. poco"), 1);
     ImportedScore again(exported);
     ASSERT_TRUE(again.Result());

@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QMessageBox>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -323,6 +325,40 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
         WriteFile(Path(c.name), c.bytes);
         ExpectRefused(Path(c.name), "Warning: File open failed\n" + Path(c.name) + "\n" + c.cause);
     }
+}
+
+TEST_F(ScoreDocumentTest, WhatTheScoreCannotHoldOfAMusicXmlFileIsNamedOnceItIsOpen)
+{
+    // Two fingerings, which the score has no mark for: the music opens, and
+    // a box beside the main window, which waits for nobody, names them.
+    const QByteArray fingered = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Violin</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><clef><sign>G</sign><line>2</line></clef></attributes>
+    <note><pitch><step>A</step><octave>4</octave></pitch><duration>2</duration><type>half</type>
+      <notations><technical><fingering>1</fingering></technical></notations></note>
+    <note><pitch><step>B</step><octave>4</octave></pitch><duration>2</duration><type>half</type>
+      <notations><technical><fingering>2</fingering></technical></notations></note>
+  </measure></part>
+</score-partwise>
+)";
+    WriteFile(Path("fingered.musicxml"), fingered);
+    qv::testing::MdiTestMainFrame mainFrame;
+    CQuavermill4Doc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path("fingered.musicxml").c_str()));
+    ASSERT_NE(opened.GetScore(), nullptr);
+    EXPECT_TRUE(g_messages.empty());
+    const QList<QMessageBox*> boxes = mainFrame.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front()->isVisible());
+    EXPECT_FALSE(boxes.front()->isModal());
+    EXPECT_EQ(boxes.front()->text(),
+              QString::fromStdString(Path("fingered.musicxml")) + "\n2 fingerings were not imported.");
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    boxes.front()->grab().save(strArtefacts + "/musicxml-not-imported.png");
+    boxes.front()->close();
 }
 
 // The score template of the program: score documents in score frames.
