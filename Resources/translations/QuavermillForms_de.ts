@@ -3080,7 +3080,7 @@ ganze Dauer</translation>
 (von -12 bis 12)</translation>
     </message>
     <message>
-        <source>Enharmonicaly</source>
+        <source>Enharmonically</source>
         <translation>Enharmonisch</translation>
     </message>
     <message>

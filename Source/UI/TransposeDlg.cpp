@@ -795,7 +795,11 @@ int TransposeScore(ScoreContext* pContext, CDocument* pDocument)
         const int nMode = dialog.GetMode();
         TransposeJob job(pContext, pRange, dialog.m_nFromMeasure, dialog.m_nThroughMeasure, nInitialKey,
                          dialog.GetKey(), nStaff, dialog.m_nVoiceIndex - 1, dialog.m_bAdjustStems,
-                         dialog.m_bTransposeSymbols, nMode, dialog.m_nStrategy, dialog.m_bMoveRests);
+                         dialog.m_bTransposeSymbols, nMode,
+                         dialog.m_nStrategy | (nMode == TRANSPOSE_MODE_PITCH && dialog.m_bEnharmonic
+                                                   ? TRANSPOSE_SPELL_ENHARMONICALLY
+                                                   : 0),
+                         dialog.m_bMoveRests);
         CTransaction* pTransaction = pContext->GetTransaction();
         if (pTransaction != nullptr) {
             pTransaction->Begin(IDS_UNDO_TRANSPOSE);

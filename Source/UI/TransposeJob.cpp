@@ -437,6 +437,32 @@ int CTransposeInterval::TransposeNote(CTransposeInterval* pTarget, int nPosition
         nCode = nRunning >= -2 && nRunning <= 2 ? CodeOf(nRunning) : 0;
     }
 
+    if (bFound && g != 0 && (nStrategy & TRANSPOSE_SPELL_ENHARMONICALLY) != 0) {
+        // The neighbouring steps' spellings of the same pitch, by how far
+        // each step's own pitch lies from it: a smaller alteration wins.
+        const int qWritten = q;
+        for (const int nSide : {-1, 1}) {
+            const int qSide = qWritten + nSide;
+            const int hSide = T.StepIndex(qSide);
+            const int nPitchSide = T.PitchOf(qSide);
+            const int gSide = nWanted - (nPitchSide - T.GetAlteration(hSide));
+            // As many accidentals: the spelling the key gives wins, as it
+            // needs no sign written.
+            const bool bKeyGivesIt = nPitchSide == nWanted;
+            if (std::abs(gSide) > std::abs(g) || (std::abs(gSide) == std::abs(g) && !bKeyGivesIt))
+                continue;
+            if (bKeyGivesIt)
+                return MakeTransposeResult(qSide, 0);
+            q = qSide;
+            h = hSide;
+            g = gSide;
+            nCode = CodeOf(g);
+        }
+        T.SetAlteration(h, g, true);
+        return MakeTransposeResult(q, nCode);
+    }
+    nStrategy &= ~TRANSPOSE_SPELL_ENHARMONICALLY;
+
     if (g == 0 || nStrategy == TRANSPOSE_KEEP_LINE_SPACE) {
         T.SetAlteration(h, g, true);
         return MakeTransposeResult(q, nCode);

@@ -52,6 +52,10 @@ enum TransposeDirection : int {
 };
 // Spelling strategies.
 enum TransposeStrategy : int { TRANSPOSE_KEEP_LINE_SPACE = 0, TRANSPOSE_LINK_ACCIDENTALS = 1 };
+// Added to a strategy: of a pitch's spellings on its step and the steps either
+// side, the one with the fewest accidentals (B sharp becomes C, F double sharp
+// G, D sharp stays D sharp); the "Enharmonically" choice of pitch mode.
+constexpr int TRANSPOSE_SPELL_ENHARMONICALLY = 0x100;
 
 // A key above 7 fifths taken round the circle of fifths (8 -> -4); any other
 // key stays as it is.

@@ -20,6 +20,7 @@
 #include "UI/TransposeJob.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -126,6 +128,9 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
         EXPECT_EQ(pBar->minimum(), -7);
         EXPECT_EQ(pBar->value(), 0);
         EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "C Major");
+        // A fresh profile keeps the interval: letter names move by its number.
+        EXPECT_EQ(pDialog->findChild<QComboBox*>("comboBoxStrategy")->currentText(), "Keep Line-Space");
+        EXPECT_EQ(pDialog->findChild<QCheckBox*>("checkBoxEnharmonic")->text(), "Enharmonically");
         // The top shows seven sharps, the bottom seven flats.
         pBar->setValue(-7);
         EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "C# Major");
@@ -162,6 +167,35 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
     const std::vector<CNoteChunk*> undone = TransposeScaleNotes(window.pane.pScore);
     for (size_t i = 0; i < undone.size(); ++i)
         EXPECT_EQ(undone[i]->GetPitchWord(), window.wordsBefore[i]) << i;
+}
+
+// Pitch mode up a semitone: the interval spells E sharp and B sharp on their
+// own steps; "Enharmonically" writes F and C instead, the others unchanged.
+TEST(TransposeCommand, PitchModeEnharmonicallyWritesTheSpellingWithFewestAccidentals)
+{
+    for (const bool bEnharmonic : {false, true}) {
+        TransposeWindow window;
+        ASSERT_NE(window.pane.pContext, nullptr);
+        WhenDialogShows("CTransposeDlg", [bEnharmonic](QWidget* pDialog) {
+            pDialog->findChild<QRadioButton*>("radioButtonChangePitch")->click();
+            pDialog->findChild<QSpinBox*>("spinBoxNSteps")->setValue(1);
+            auto* pEnharmonic = pDialog->findChild<QCheckBox*>("checkBoxEnharmonic");
+            EXPECT_TRUE(pEnharmonic->isEnabled());
+            pEnharmonic->setChecked(bEnharmonic);
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        window.Trigger();
+        const std::vector<CNoteChunk*> notes = TransposeScaleNotes(window.pane.pScore);
+        ASSERT_EQ(notes.size(), 8u);
+        for (const size_t i : {size_t(2), size_t(6)}) { // E4 and B4
+            const DWORD nStep = bEnharmonic ? 1 : 0;
+            EXPECT_EQ(notes[i]->GetPitchWord(), window.wordsBefore[i] + nStep) << i << " " << bEnharmonic;
+            EXPECT_EQ(notes[i]->GetAccidental(), bEnharmonic ? 0 : TRANSPOSE_ACC_SHARP) << i << " " << bEnharmonic;
+        }
+        // C4 becomes C sharp either way: D flat has no fewer accidentals.
+        EXPECT_EQ(notes[0]->GetPitchWord(), window.wordsBefore[0]);
+        EXPECT_EQ(notes[0]->GetAccidental(), TRANSPOSE_ACC_SHARP);
+    }
 }
 
 TEST(TransposeCommand, ClefModeToBassRaisesEveryNoteTwelveStepsAndCancelChangesNothing)

@@ -188,6 +188,63 @@ TEST(TransposeInterval, StrategyKeepLineSpaceWritesWhatTheStepNeeds)
     EXPECT_EQ(link.Transpose(nG4, TRANSPOSE_ACC_FLAT), kTransposeE4 | (TRANSPOSE_ACC_NATURAL << 8));
 }
 
+// Pitch mode with "Enharmonically": each pitch on the step of its spellings
+// with the fewest accidentals, the spelling the key gives among equals, the
+// interval's own spelling otherwise.
+TEST(TransposeInterval, EnharmonicallyTakesTheSpellingWithFewestAccidentals)
+{
+    const auto pitchContexts = [](int nKey, int nSemitones) {
+        SpellingContexts contexts(nKey, nKey, TRANSPOSE_STAY);
+        contexts.target.m_nMode = contexts.source.m_nMode = TRANSPOSE_MODE_PITCH;
+        CTransposeInterval::Compute(&contexts.target, &contexts.source, TRANSPOSE_STAY, nSemitones);
+        contexts.source.ResetAlterations(nKey);
+        contexts.target.ResetAlterations(nKey);
+        return contexts;
+    };
+    const int nC4 = kTransposeBottomLine - 2;
+    const int nB3 = nC4 - 1;
+    const int nD4 = nC4 + 1;
+    const int nE4 = nC4 + 2;
+    const int nF4 = nC4 + 3;
+    const int nG4 = nC4 + 4;
+    const int nA4 = nC4 + 5;
+    const int nB4 = nC4 + 6;
+    const int nEnharmonically = TRANSPOSE_KEEP_LINE_SPACE | TRANSPOSE_SPELL_ENHARMONICALLY;
+    const struct {
+        int nKey;
+        int nSemitones;
+        int nFrom;
+        int nFromAccidental;
+        int nInterval;    // as the interval spells it (keep line-space)
+        int nEnharmonic;  // with "Enharmonically" (no sign written where the key gives it)
+        int nLinked;      // as linked accidentals spell it
+    } cases[] = {
+        // C major, up a semitone: B sharp becomes C, E sharp F, F double sharp G.
+        {0, 1, nB3, 0, nB3 | (TRANSPOSE_ACC_SHARP << 8), nC4, nC4},
+        {0, 1, nE4, 0, nE4 | (TRANSPOSE_ACC_SHARP << 8), nF4, nF4},
+        {0, 1, nF4, TRANSPOSE_ACC_SHARP, nF4 | (TRANSPOSE_ACC_DOUBLE_SHARP << 8), nG4, nG4},
+        // ... C sharp stays: D flat has as many accidentals.
+        {0, 1, nC4, 0, nC4 | (TRANSPOSE_ACC_SHARP << 8), nC4 | (TRANSPOSE_ACC_SHARP << 8),
+         nC4 | (TRANSPOSE_ACC_SHARP << 8)},
+        // B flat major, up a semitone: A sharp is the B flat of the key.
+        {-2, 1, nA4, 0, nA4 | (TRANSPOSE_ACC_SHARP << 8), nB4, nB4},
+        // D major, down a semitone: E flat keeps its spelling, where linked
+        // accidentals would write D sharp.
+        {2, -1, nE4, 0, nE4 | (TRANSPOSE_ACC_FLAT << 8), nE4 | (TRANSPOSE_ACC_FLAT << 8),
+         nD4 | (TRANSPOSE_ACC_SHARP << 8)},
+    };
+    for (const auto& c : cases) {
+        const std::string strCase = std::to_string(c.nKey) + " " + std::to_string(c.nSemitones) + " " +
+                                    std::to_string(c.nFrom);
+        EXPECT_EQ(pitchContexts(c.nKey, c.nSemitones).Transpose(c.nFrom, c.nFromAccidental, TRANSPOSE_KEEP_LINE_SPACE),
+                  c.nInterval) << strCase;
+        EXPECT_EQ(pitchContexts(c.nKey, c.nSemitones).Transpose(c.nFrom, c.nFromAccidental, nEnharmonically),
+                  c.nEnharmonic) << strCase;
+        EXPECT_EQ(pitchContexts(c.nKey, c.nSemitones).Transpose(c.nFrom, c.nFromAccidental, TRANSPOSE_LINK_ACCIDENTALS),
+                  c.nLinked) << strCase;
+    }
+}
+
 TEST(TransposeInterval, StepIndexesOutsideTheTableMarkTheTargetOnlyWhenWritten)
 {
     SpellingContexts contexts(0, 2, TRANSPOSE_UP);
