@@ -4831,8 +4831,8 @@ Gescannte Seiten: %1</translation>
 <context>
     <name>CPostScanDlg</name>
     <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
+        <source>Scanned Pages</source>
+        <translation>Gescannte Seiten</translation>
     </message>
     <message>
         <source>Save As and Begin Recognition</source>

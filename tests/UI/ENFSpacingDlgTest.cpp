@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QSpinBox>
@@ -70,6 +71,20 @@ TEST_F(ENFSpacingDlg, TypedValuesShowAtOnceAndCancelGivesTheScoreBack)
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strFolder);
     dialog.GetSafeHwnd()->grab().save(strFolder + "/ENFSpacingDlg.png");
+    // The header reads "Part Name & Abbr  Top distance  Bottom distance
+    // Line distance": at least a space between the texts, none cut short.
+    QLabel* pPrevious = nullptr;
+    for (const char* pszLabel : {"labelPartName", "labelAnd", "labelAbbr", "labelTopDistance", "labelBottomDistance",
+                                 "labelLineDistance"}) {
+        QLabel* pLabel = SpacingChild<QLabel>(dialog, pszLabel);
+        ASSERT_NE(pLabel, nullptr);
+        EXPECT_GE(pLabel->width(), pLabel->fontMetrics().horizontalAdvance(pLabel->text())) << pszLabel;
+        if (pPrevious != nullptr)
+            EXPECT_GE(pLabel->x() - (pPrevious->x() + pPrevious->fontMetrics().horizontalAdvance(pPrevious->text())),
+                      pLabel->fontMetrics().horizontalAdvance(' '))
+                << pPrevious->objectName().toStdString() << " runs into " << pszLabel;
+        pPrevious = pLabel;
+    }
 
     // Tenths of an inch: 20 is 18288 layout units.
     SpacingChild<QLineEdit>(dialog, "lineEditSpacing")->setText("20.0");

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kDeviceIdRole = Qt::UserRole;
 constexpr int kDeviceDescriptionRole = Qt::ToolTipRole;
+constexpr int kDeviceNameRole = Qt::UserRole + 1;
 constexpr PropertyId kPropScanDepth = 216;
 
 QString SourceText(const char* pszText)
@@ -98,8 +99,14 @@ void CScanSelectSourceDlg::FillDeviceList()
     const CString strCurrent = manager.GetCurrentDeviceId();
     QListWidgetItem* pCurrent = nullptr;
     for (const ScannerDeviceInfo& device : devices) {
-        auto* pItem = new QListWidgetItem(device.name.ToQString(), pForm->listWidget);
+        // Two scanners of one model report the same name; the device string
+        // tells them apart.
+        QString strText = device.name.ToQString();
+        if (!device.id.IsEmpty())
+            strText = strText.isEmpty() ? device.id.ToQString() : strText + " (" + device.id.ToQString() + ")";
+        auto* pItem = new QListWidgetItem(strText, pForm->listWidget);
         pItem->setData(kDeviceIdRole, device.id.ToQString());
+        pItem->setData(kDeviceNameRole, device.name.ToQString());
         pItem->setData(kDeviceDescriptionRole, device.description.ToQString());
         if (std::strcmp(device.id.GetString(), strCurrent.GetString()) == 0)
             pCurrent = pItem;
@@ -125,7 +132,7 @@ void CScanSelectSourceDlg::OnOK()
         if (pItem != nullptr) {
             ScannerDeviceInfo device;
             device.id = CString(pItem->data(kDeviceIdRole).toString());
-            device.name = CString(pItem->text());
+            device.name = CString(pItem->data(kDeviceNameRole).toString());
             device.description = CString(pItem->data(kDeviceDescriptionRole).toString());
             CScannerDeviceManager::SaveDevice(device);
         }

@@ -546,14 +546,16 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
     CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
     // Select Scanner lists SANE's test devices after a refresh; OK stores
     // the one chosen.
-    QStringList listed;
-    AnswerWindows([&listed](QWidget* pWindow) {
+    QStringList listed, shown;
+    AnswerWindows([&listed, &shown](QWidget* pWindow) {
         if (pWindow->objectName() == "CScanSelectSourceDlg") {
             auto* pList = pWindow->findChild<QListWidget*>("listWidget");
             if (pList->count() < 2)
                 return; // still refreshing
-            for (int i = 0; i < pList->count(); ++i)
+            for (int i = 0; i < pList->count(); ++i) {
                 listed << pList->item(i)->data(Qt::UserRole).toString();
+                shown << pList->item(i)->text();
+            }
             pList->setCurrentRow(1);
             KeepWidgetShot(pWindow, "ScanDlgTest-SelectSource");
             pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
@@ -563,7 +565,11 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
     });
     EXPECT_TRUE(SelectScannerSource());
     EXPECT_EQ(listed, (QStringList{"test:0", "test:1"}));
+    // The maker and model SANE reports, then the device string that tells
+    // the two apart; the name stored is the device's own.
+    EXPECT_EQ(shown, (QStringList{"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}));
     EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().id, CString("test:1"));
+    EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().name, CString("Noname frontend-tester"));
 
     m_pSettings->SetDword(kPropOptions, 0x100 | 0x4);
     CScanDlg dialog;
@@ -721,6 +727,8 @@ TEST(PostScanDlgTest, ThreeStackedChoicesInAWindowWithoutTitleBar)
             QWidget* pWidget = dialog.GetDialogWidget();
             ASSERT_NE(pWidget, nullptr);
             EXPECT_TRUE(pWidget->windowFlags().testFlag(Qt::FramelessWindowHint));
+            // Without a title bar the title still names it in the task bar.
+            EXPECT_EQ(pWidget->windowTitle(), "Scanned Pages");
             auto* pBox = pWidget->findChild<QDialogButtonBox*>("buttonBox");
             ASSERT_NE(pBox, nullptr);
             EXPECT_EQ(pBox->buttons().size(), 3);
@@ -744,6 +752,7 @@ TEST(ScanDialogsGerman, TheFormsSpeakGerman)
     QTimer::singleShot(0, [&post] {
         QWidget* pWidget = post.GetDialogWidget();
         EXPECT_EQ(pWidget->findChild<QPushButton*>("btnOpen")->text(), "Seiten im Bildeditor öffnen");
+        EXPECT_EQ(pWidget->windowTitle(), "Gescannte Seiten");
         KeepWidgetShot(pWidget, "PostScanDlgTest-German");
         post.OnCancel();
     });
