@@ -145,13 +145,15 @@ BOOL CGuchMainDlg::OnInitDialog()
     else
         m_nIndex = m_library.GetSize() > 0 ? 0 : -1;
     // Nothing chosen yet in this run: a new chord starts from the library's
-    // second chord. A chord handed in from the score keeps its own record.
+    // first chord, the one the index shows (the built-in library's second
+    // is C/D, an odd first offer). A chord handed in from the score keeps
+    // its own record.
     if (LastGuitarChord().GetChordData().Augmentation() == kNothingChosenYet &&
         data.Augmentation() == kNothingChosenYet) {
-        CGuitarChunkData second;
-        if (m_library.GetAt(1, &second) >= 0) {
-            LastGuitarChord().SetChordData(second);
-            m_chord.SetChordData(second);
+        CGuitarChunkData first;
+        if (m_library.GetAt(0, &first) >= 0) {
+            LastGuitarChord().SetChordData(first);
+            m_chord.SetChordData(first);
         }
     }
     if (pForm == nullptr) {

@@ -269,16 +269,30 @@ TEST_F(GuchDialogTest, PrimaryOnTheThirdVariantMakesItTheFirstAndCancelStillSave
     EXPECT_EQ(LastGuitarChord().GetChordData(), dialog.GetWorkingChord().GetChordData());
 }
 
-TEST_F(GuchDialogTest, TheFirstChordOfARunIsTheLibrarysSecond)
+TEST_F(GuchDialogTest, TheFirstChordOfARunIsTheLibrarysFirstAndTheNotesReadPlain)
 {
     CGuitarChunkData nothingYet;
     nothingYet.SetAugmentation(kNothingChosenYet);
     LastGuitarChord().SetChordData(nothingYet);
     CGuchMainDlg dialog;
     Open(dialog, nothingYet, {});
-    EXPECT_EQ(dialog.GetWorkingChord().GetChordData(), dialog.GetLibrary()[1]);
-    EXPECT_EQ(LastGuitarChord().GetChordData(), dialog.GetLibrary()[1]);
-    EXPECT_EQ(Child<QSpinBox>(dialog.GetSafeHwnd(), "spinBoxFretboardPos")->value(), 1);
+    // The built-in library: C, then C/D.
+    EXPECT_EQ(dialog.GetWorkingChord().GetChordData(), dialog.GetLibrary()[0]);
+    EXPECT_EQ(LastGuitarChord().GetChordData(), dialog.GetLibrary()[0]);
+    QWidget* pWindow = dialog.GetSafeHwnd();
+    EXPECT_EQ(Child<QSpinBox>(pWindow, "spinBoxFretboardPos")->value(), 1);
+    EXPECT_EQ(Child<QLineEdit>(pWindow, "lineEditPreview")->text(), "C");
+    EXPECT_EQ(Child<QComboBox>(pWindow, "comboBoxBass")->currentText(), "none");
+    // Every note of both lists is its letter alone.
+    for (const char* pszCombo : {"comboBoxRoot", "comboBoxBass"}) {
+        auto* pCombo = Child<QComboBox>(pWindow, pszCombo);
+        for (int i = 0; i < pCombo->count(); ++i)
+            EXPECT_EQ(pCombo->itemText(i), pCombo->itemText(i).trimmed()) << pszCombo << " " << i;
+    }
+    Child<QComboBox>(pWindow, "comboBoxBass")->setCurrentIndex(2);
+    EXPECT_EQ(Child<QComboBox>(pWindow, "comboBoxBass")->currentText(), "D");
+    EXPECT_EQ(Child<QLineEdit>(pWindow, "lineEditPreview")->text(), "C/D");
+    qv::testing::KeepWindowShot(pWindow, "GuchMainDlg-FirstOfARun");
 
     // A chord of the score handed in keeps its own record.
     LastGuitarChord().SetChordData(nothingYet);
