@@ -816,7 +816,10 @@ int TransposeScore(ScoreContext* pContext, CDocument* pDocument)
                 AfxMessageBox(IDS_TRANSPOSITION_FAILED);
         }
     }
+    // The range taken for the engine marked its objects selected; dropping
+    // only the selection object would leave them highlighted.
     pContext->ResetSelection(true);
+    pContext->DropSelection();
     pContext->RecalcCurrentPart();
     if (pDocument != nullptr)
         pDocument->UpdateAllViews(nullptr);

@@ -160,6 +160,8 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
     const CMeasure* pFirst = window.pane.pScore->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     ASSERT_NE(pFirst->GetKeySignature(), nullptr);
     EXPECT_EQ(pFirst->GetKeySignature()->GetFifths(), 2);
+    // The range it took is not left highlighted.
+    EXPECT_FALSE(window.pane.pContext->HasSelectedObjects());
     CUndoHistory& history = window.pane.pDocument->GetHistory();
     EXPECT_EQ(history.GetStepCount(), nStepsBefore + 1);
     EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);

@@ -268,6 +268,8 @@ public:
     bool IsEditingText() const { return m_pTextEditor != nullptr; }
     // Drops the selection (and its marks) when bDrop; always the rubber band.
     void ResetSelection(bool bDrop);
+    // The selection goes, with the selected and marked flags of every part.
+    void DropSelection();
     // A rubber band is being drawn (its press not yet released).
     bool IsDrawingRubberBand() const { return m_pSelectionRect != nullptr; }
 
@@ -714,8 +716,6 @@ private:
     // The shared step of Copy and Cut: the selection of exactly one part
     // into the score clipboard.
     void CopySelectionToClipboard();
-    // The selection goes, with the selected and marked flags of the part.
-    void DropSelection();
     // Relays out the current part (every part for bAll) and syncs.
     void RelayoutAndSync(bool bAll);
     // Which selection marks of the part a selection edit clears after its
