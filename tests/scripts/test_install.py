@@ -46,7 +46,7 @@ def installed_files():
              "share/doc/quavermill/THIRD-PARTY.md",
              "share/doc/quavermill/copyright",
              "share/doc/quavermill/changelog.gz",
-             "share/man/man1/quavermill.1"]
+             "share/man/man1/quavermill.1.gz"]
     files += ["share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in ICON_SIDES]
     return files
 
