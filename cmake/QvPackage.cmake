@@ -21,6 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Debian ships programs stripped; the symbols belong in a debug package.
+set(CPACK_STRIP_FILES ON)
 # Read at run time, not linked: the General MIDI soundfont, the text engine's
 # language data and the fonts the program's font faces are mapped to.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, tesseract-ocr-eng")

@@ -2,11 +2,11 @@
 """The program installed as a user or a package installs it.
 
 `cmake --install` into a scratch prefix: the installed files, the installed
-program started from there (it finds its catalogues relative to its own path),
-the desktop entry and metainfo checked by freedesktop's validators, the file
-types registered in a MIME database of their own; then the Debian package made
-by CPack from the same tree, unpacked into a throwaway root, its dependencies
-read back and its program started.
+program started from there (it finds its catalogues relative to its own path)
+and converting a score to PDF, the desktop entry and metainfo checked by
+freedesktop's validators, the file types registered in a MIME database of
+their own; then the Debian package made by CPack from the same tree, unpacked
+into a throwaway root, its dependencies read back and its program started.
 
     test_install.py BUILD_DIR
 """
@@ -45,7 +45,8 @@ def installed_files():
              "share/doc/quavermill/LICENSE",
              "share/doc/quavermill/THIRD-PARTY.md",
              "share/doc/quavermill/copyright",
-             "share/doc/quavermill/changelog.gz"]
+             "share/doc/quavermill/changelog.gz",
+             "share/man/man1/quavermill.1.gz"]
     files += ["share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in ICON_SIDES]
     return files
 
@@ -54,6 +55,33 @@ def check_program(program, environment):
     result = run([program, "--version"], env=environment, timeout=120)
     check(result.returncode == 0 and re.match(r"^Quavermill .* \d+\.\d+\.\d+\n$", result.stdout),
           "%s --version answered %r (exit %d)" % (program, result.stdout, result.returncode))
+
+
+SCORE = b"""<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="4.0">
+  <part-list><score-part id="P1"><part-name>Flute</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>
+      <clef><sign>G</sign><line>2</line></clef></attributes>
+    <note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><type>whole</type></note>
+  </measure></part>
+</score-partwise>
+"""
+
+
+def check_conversion(program, scratch, environment):
+    """The installed program turns a MusicXML file into a PDF page without a
+    display: what a user of the installed copy runs first."""
+    source = os.path.join(scratch, "flute.musicxml")
+    target = os.path.join(scratch, "flute.pdf")
+    with open(source, "wb") as out:
+        out.write(SCORE)
+    result = run([program, "convert", source, "-o", target], env=environment, timeout=300)
+    check(result.returncode == 0 and os.path.exists(target),
+          "%s convert: exit %d, %s" % (program, result.returncode, (result.stdout + result.stderr)[-1000:]))
+    if os.path.exists(target):
+        with open(target, "rb") as pdf:
+            check(pdf.read(5) == b"%PDF-", "the converted file is not a PDF")
 
 
 def check_desktop_files(prefix):
@@ -137,6 +165,7 @@ def main():
                            QT_QPA_PLATFORM="offscreen")
         program = os.path.join(prefix, "bin", "quavermill")
         check_program(program, environment)
+        check_conversion(program, scratch, environment)
         check_desktop_files(prefix)
         check_file_types(prefix, scratch)
         check_package(build, scratch, environment)
