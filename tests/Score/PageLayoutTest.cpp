@@ -99,6 +99,33 @@ TEST_F(PageLayoutTest, LinesTakeTheSystemsThatFitTheRoom)
     EXPECT_EQ(m_pPart->GetPage(0)->m_nUsedHeight, 3 * kLineHeight);
 }
 
+// The lines are chosen over the whole part, as evenly full as the columns
+// let them be: filled one by one, the first line took the two short
+// columns and left the next one a long column alone, stretched to twice
+// its width.
+TEST_F(PageLayoutTest, LinesAreEvenlyFullOverThePart)
+{
+    Build(5);
+    const int widths[] = {30000, 5000, 5000, 30000, 30000};
+    for (int i = 0; i < 5; ++i)
+        System(i)->SetWidth(widths[i]);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{2, 2, 1}}));
+    // Kept systems stay on one line, and a forced break still starts its
+    // own, whatever the search would rather do.
+    const std::pair<std::vector<std::pair<int, int>>, Pages> cases[] = {
+        {{{1, CBarlineChunk::BREAK_NEVER}, {2, CBarlineChunk::BREAK_NEVER}}, {{3, 1, 1}}},
+        {{{1, CBarlineChunk::BREAK_PAGE}}, {{1}, {3, 1}}},
+    };
+    for (const auto& [marks, shape] : cases) {
+        Build(5);
+        for (int i = 0; i < 5; ++i)
+            System(i)->SetWidth(widths[i]);
+        for (const auto& [system, mark] : marks)
+            SetBreak(system, mark);
+        EXPECT_EQ(PageLayoutLines(), shape);
+    }
+}
+
 TEST_F(PageLayoutTest, BreakMarksOfTheOpeningBarline)
 {
     struct Case {
