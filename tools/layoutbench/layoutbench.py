@@ -4,7 +4,7 @@ MuseScore 3 and Verovio, every file at the page and staff size it asks for
 (its MusicXML defaults; ours and MuseScore read them, Verovio is given them),
 in one run.
 
-    tools/layoutbench/layoutbench.py [--build DIR] [--jobs N] [--tsv OUT] [FILE...]
+    tools/layoutbench/layoutbench.py [--build DIR] [--jobs N] [--tsv OUT] [--cache DIR] [FILE...]
 
 Without files: both yardsticks and every file of ../shared/data/musicxml-suite/.
 Per file it prints the pages and the mean measures per system (all systems
@@ -34,6 +34,27 @@ VEROVIO_SPACE_MM = 1.8
 # 360 layout units to the millimetre) and our default page: Letter, half-inch margins.
 DEFAULT_SPACE_MM = 609 / 360.0
 DEFAULT_PAGE_MM = (215.9, 279.4, 12.7)
+
+
+# The page and staff size MuseScore is given, as a style file (inches, and
+# the staff space in millimetres).
+MUSESCORE_STYLE = """<?xml version="1.0" encoding="UTF-8"?>
+<museScore version="3.01">
+  <Style>
+    <pageWidth>{w:.4f}</pageWidth>
+    <pageHeight>{h:.4f}</pageHeight>
+    <pagePrintableWidth>{pw:.4f}</pagePrintableWidth>
+    <pageEvenLeftMargin>{l:.4f}</pageEvenLeftMargin>
+    <pageOddLeftMargin>{l:.4f}</pageOddLeftMargin>
+    <pageEvenTopMargin>{t:.4f}</pageEvenTopMargin>
+    <pageEvenBottomMargin>{b:.4f}</pageEvenBottomMargin>
+    <pageOddTopMargin>{t:.4f}</pageOddTopMargin>
+    <pageOddBottomMargin>{b:.4f}</pageOddBottomMargin>
+    <pageTwosided>0</pageTwosided>
+    <Spatium>{space:.4f}</Spatium>
+  </Style>
+</museScore>
+"""
 
 
 def file_geometry(path: str):
@@ -83,8 +104,14 @@ def ours(scorepages: str, path: str, work: str):
 def musescore(path: str, work: str):
     """MuseScore's systems from the MusicXML it writes back: a print
     element opens every new system and page."""
+    space, w, h, (ml, mr, mt, mb) = file_geometry(path)
+    inch = lambda mm: mm / 25.4
+    style = os.path.join(work, "page.mss")
+    with open(style, "w", encoding="utf-8") as f:
+        f.write(MUSESCORE_STYLE.format(w=inch(w), h=inch(h), pw=inch(w - ml - mr), l=inch(ml), t=inch(mt),
+                                       b=inch(mb), space=space))
     out = os.path.join(work, "mscore.musicxml")
-    subprocess.run(["mscore3", "-o", out, path], capture_output=True, timeout=1800,
+    subprocess.run(["mscore3", "-S", style, "-o", out, path], capture_output=True, timeout=1800,
                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     try:
         root = ET.parse(out).getroot()
@@ -121,9 +148,23 @@ def verovio(path: str):
     return len(lines), systems
 
 
-def one(path: str, scorepages: str):
+def one(path: str, scorepages: str, cache: str | None):
+    """Ours, MuseScore's and Verovio's layout of the file; the references'
+    from the cache folder when it holds them for this file's size and time."""
+    stat = os.stat(path)
+    key = os.path.join(cache, "%s-%d-%d.json" % (os.path.basename(path), stat.st_size, int(stat.st_mtime))) \
+        if cache else None
     with tempfile.TemporaryDirectory() as work:
-        return path, ours(scorepages, path, work), musescore(path, work), verovio(path)
+        if key and os.path.exists(key):
+            with open(key, encoding="utf-8") as f:
+                m, v = json.load(f)
+        else:
+            m, v = musescore(path, work), verovio(path)
+            if key:
+                os.makedirs(cache, exist_ok=True)
+                with open(key, "w", encoding="utf-8") as f:
+                    json.dump([m, v], f)
+        return path, ours(scorepages, path, work), m, v
 
 
 def main() -> int:
@@ -131,6 +172,7 @@ def main() -> int:
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--tsv")
+    parser.add_argument("--cache", help="folder keeping the references' layouts between runs")
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     files = args.files or (sorted(glob.glob(os.path.join(DATA, "yardstick", "*.musicxml")))
@@ -139,7 +181,7 @@ def main() -> int:
     scorepages = os.path.join(args.build, "bin", "scorepages")
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for path, o, m, v in pool.map(lambda f: one(f, scorepages), files):
+        for path, o, m, v in pool.map(lambda f: one(f, scorepages, args.cache), files):
             rows.append((os.path.basename(path), o, m, v))
     header = "file\tours pages\tmscore pages\tverovio pages\tours m/sys\tmscore m/sys\tverovio m/sys\tpages ratio\tm/sys ratio"
     out = [header]
