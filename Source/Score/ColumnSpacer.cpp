@@ -714,24 +714,6 @@ double CColumnSpacer::TimeWeights(long long nDuration) const
     return weights + ColumnSpacerTimeWeight(nDuration - previous);
 }
 
-long long CColumnSpacer::ShortestTime()
-{
-    CollectEntries();
-    const long long duration = ColumnDuration();
-    long long shortest = 0;
-    long long previous = 0;
-    const auto take = [&shortest](long long nTicks) {
-        if (nTicks > 0 && (shortest == 0 || nTicks < shortest))
-            shortest = nTicks;
-    };
-    for (const CColumnSpacingEntry& entry : m_entries) {
-        take(entry.key - previous);
-        previous = entry.key;
-    }
-    take(duration - previous);
-    return shortest;
-}
-
 int CColumnSpacer::NaturalWidth(double dUnitsPerQuarter)
 {
     MeasureSpacedLyrics(m_pSystem);

@@ -93,9 +93,6 @@ public:
     // column's music needs, however wide it is now. The column's present
     // width when it has no time to share out. Moves nothing.
     int NaturalWidth(double dUnitsPerQuarter);
-    // The shortest time between neighbouring time points of the column (or
-    // from its last to its end), in ticks; 0 when it has none.
-    long long ShortestTime();
 
 private:
     // The time the column lasts (its time signature's when it holds to one

@@ -200,6 +200,7 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
         }
         // The page is full: the next page may be wider, so the line is
         // tested again against it before it goes there.
+        pPage->FillToBottom();
         const CScorePage* pFull = pPage;
         pageTemplate = pTemplates->NextTemplate();
         pPages->push_back(std::make_unique<CScorePage>(pageTemplate, int(pPages->size()), m_pOwner));

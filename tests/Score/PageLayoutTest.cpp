@@ -184,6 +184,26 @@ TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
     }
 }
 
+// A page that another follows is filled to its bottom margin: the room
+// below its last line goes between its lines, though no gap grows by more
+// than six staff spaces; the last page keeps its lines at the top.
+TEST_F(PageLayoutTest, FullPagesAreFilledToTheBottomMargin)
+{
+    const int space = CMeasure::kDefaultStaffSpace;
+    // Three lines a page and a little room (less than six spaces a gap).
+    Build(12, 2 * kMargin + 3 * kLineHeight + 2 * space);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3, 3}, {3}}));
+    const CScorePage* pFull = m_pPart->GetPage(0);
+    EXPECT_EQ(pFull->GetSpread(), space);
+    EXPECT_EQ(pFull->GetLayoutTop(pFull->GetLayout(2)), kMargin + 2 * kLineHeight + 2 * space);
+    EXPECT_EQ(m_pPart->GetPage(1)->GetSpread(), 0);
+    // Nearly a line's room left under two lines: the gap grows by six
+    // spaces only.
+    Build(8, 2 * kMargin + 3 * kLineHeight - 10);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3}, {2}}));
+    EXPECT_EQ(m_pPart->GetPage(0)->GetSpread(), 6 * space);
+}
+
 TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)
 {
     // A part without systems has one empty page.

@@ -7,8 +7,11 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Measure.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -46,6 +49,9 @@ constexpr double kLargestPageMm = 2000.0;
 // Each side of the staff distance and the systems' margin, in quarter spaces.
 constexpr long long kImportStaffDistanceQuarters = 13;
 constexpr long long kImportSystemMarginQuarters = 6;
+
+// The page-number setting "every page but the first".
+constexpr int kPageNumbersAfterTheFirst = 1;
 
 // Whether two lengths in layout units agree within a millimetre.
 bool SameLength(long long a, long long b)
@@ -127,6 +133,11 @@ void CMusicXmlImporter::ApplyDefaults()
         if (CSystem* pSystem = pManager->GetSystem(i))
             pSystem->SetLayoutParam(CSystem::PARAM_LINE_SPACING, systemMargin);
     }
+    // MusicXML has no setting for page numbers; an engraved score numbers
+    // every page but the first (the program's default for its own scores
+    // is none).
+    if (IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties())
+        pProperties->SetLocalInt(PropertyId(PROP_PAGE_NUMBERS), kPageNumbersAfterTheFirst);
     if (m_filePage.width <= 0)
         return;
     const FilePage& page = m_filePage;

@@ -35,7 +35,6 @@
 #include <QtCore/QObject>
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -61,18 +60,11 @@ namespace {
 // "Loading file\n%s\nplease wait..."
 constexpr UINT IDS_LOADING_FILE = 262;
 
-// The free width an imported column gives its shortest note's time beside
-// its symbols' room, in spacing units (9/8 of a staff space); longer times
-// get more, as the spacing weighs them. Set so that the suite's lines hold
-// about as many measures as MuseScore 3 sets at the same page and staff
-// size (tools/layoutbench, the suite's files; the yardsticks were not used).
-constexpr double kImportFreeUnitsPerQuarter = 1.2;
-// How many columns on either side count for a column's shortest note, as
-// the line it will stand in would (a line holds four to eight), and how far
-// the spacing follows it: the free room scaled by (quarter / shortest) to
-// this power.
-constexpr int kImportShortestReach = 2;
-constexpr double kImportShortestExponent = 0.6;
+// The free width an imported column gives a quarter's time beside its
+// symbols' room, in spacing units (9/8 of a staff space); longer and shorter
+// times get more and less, as the spacing weighs them. Set so that the
+// suite's lines hold about as many measures as the reference engraver sets.
+constexpr double kImportFreeUnitsPerQuarter = 1.6;
 // How far a tuplet's bracket stands above the bracket of a tuplet nested in
 // it (a fine position: five staff steps, its number's height and a little).
 // Both stood at the default height and their numbers overprinted.
@@ -979,7 +971,6 @@ void CMusicXmlImporter::Finish()
         // Once spaced, a column is widened by the header and trailer its
         // line gives it, its places kept.
         std::vector<int> furniture(size_t(pManager->GetSystemCount()), 0);
-        const std::vector<double> scales = ShortestNoteScales();
         for (int i = 0; i < pManager->GetSystemCount(); ++i) {
             if (CSystem* pSystem = pManager->GetSystem(i)) {
                 furniture[size_t(i)] = std::max(pSystem->GetLeftX() + pSystem->GetRightInset(), 0);
@@ -995,7 +986,7 @@ void CMusicXmlImporter::Finish()
                 // and bar rests far apart: four measures a line where
                 // engravers set eight to twelve.
                 pSystem->SetWidth(CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false)
-                                      .NaturalWidth(kImportFreeUnitsPerQuarter * scales[size_t(i)]));
+                                      .NaturalWidth(kImportFreeUnitsPerQuarter));
                 // The rounding of the fractions may still leave a symbol
                 // without its room: widened until all fit.
                 for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)
@@ -1087,43 +1078,6 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
-}
-
-std::vector<double> CMusicXmlImporter::ShortestNoteScales()
-{
-    // Engravers space by the shortest note of the line: it gets the room a
-    // quarter gets among quarters, and longer notes more as the spacing
-    // weighs them; a line of whole notes stands as closely as a line of
-    // quarters, a line of sixteenths wider. The lines are not known yet:
-    // the shortest note of the neighbouring columns stands in for the
-    // line's. Free room that followed the duration alone set whole-note
-    // bars twice as wide as the reference engravers, and runs of
-    // sixteenths beside each other's heads.
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    const int count = pManager->GetSystemCount();
-    std::vector<long long> shortest(size_t(count), 0);
-    for (int i = 0; i < count; ++i) {
-        if (CSystem* pSystem = pManager->GetSystem(i))
-            shortest[size_t(i)] =
-                CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false).ShortestTime();
-    }
-    std::vector<double> scales(size_t(count), 1.0);
-    for (int i = 0; i < count; ++i) {
-        long long least = 0;
-        for (int j = std::max(0, i - kImportShortestReach); j <= std::min(count - 1, i + kImportShortestReach); ++j) {
-            const long long each = shortest[size_t(j)];
-            if (each > 0 && (least == 0 || each < least))
-                least = each;
-        }
-        if (least <= 0)
-            continue;
-        // Held between a sixteenth and a half note: a lone thirty-second in
-        // a bar of quarters does not spread the whole line.
-        const double quarter = double(TICKS_PER_WHOLE / 4);
-        const double ratio = std::clamp(quarter / double(least), 0.5, 4.0);
-        scales[size_t(i)] = std::pow(ratio, kImportShortestExponent);
-    }
-    return scales;
 }
 
 void CMusicXmlImporter::SignUnshownAlterations()

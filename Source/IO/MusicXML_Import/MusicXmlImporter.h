@@ -147,9 +147,6 @@ public:
     // Every staff takes the file's staff size (its distances kept in
     // spaces) and the part's page templates the file's paper.
     void ApplyDefaults();
-    // For each column, the factor its free room per quarter takes from the
-    // shortest note of the columns around it.
-    std::vector<double> ShortestNoteScales();
     bool ReadScorePart(const CQVXmlElement* pElement);
     // A part-group of the part list opens before the next score-part or
     // closes after the last one.
