@@ -61,9 +61,18 @@ qv_install_debian_packages() {
     qv_apt_get install -y --no-install-recommends "${missing[@]}"
 }
 
-# The Debian packages listed in scripts/packages.txt.
+# The Debian packages listed in scripts/packages.txt, without those marked
+# "tool:" (only the development tools that use them install them).
 qv_listed_packages() {
-    sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$QV_ROOT/scripts/packages.txt"
+    sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' -e '/^tool:/d' \
+        "$QV_ROOT/scripts/packages.txt"
+}
+
+# The packages of scripts/packages.txt marked "tool: NAME" for the tool.
+qv_install_tool_packages() {
+    local tool=$1
+    mapfile -t wanted < <(sed -n -e "s/^tool:[[:space:]]*$tool[[:space:]]\+//p" "$QV_ROOT/scripts/packages.txt")
+    [ ${#wanted[@]} -eq 0 ] || qv_install_debian_packages "${wanted[@]}"
 }
 
 # Verovio from npm into tools/groundtruth/node_modules, unless that version is

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -45,13 +46,10 @@ constexpr const char* kMusicXmlDoctype =
     "score-partwise PUBLIC \"-//Recordare//DTD MusicXML 1.1 Partwise//EN\" "
     "\"http://www.musicxml.org/dtds/partwise.dtd\"";
 
-// One tenth (0.15 mm) in layout units.
-constexpr int kLayoutPerTenth = 54;
-
-// A sum of layout lengths in whole tenths, kept within an int.
-int TenthsOf(long long nLayout)
+// A sum of layout lengths in whole tenths (of a staff space), kept within an int.
+int TenthsOf(long long nLayout, double dLayoutPerTenth)
 {
-    return int(std::clamp<long long>(nLayout / kLayoutPerTenth, INT_MIN, INT_MAX));
+    return int(std::clamp<double>(std::floor(double(nLayout) / dLayoutPerTenth), INT_MIN, INT_MAX));
 }
 
 // The chunk as a vertical event or a clef, by its tag: the measure walk asks
@@ -317,9 +315,20 @@ void CMusicXmlExporter::WriteEncoding(CXmlWriter* pWriter)
 
 void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int nPart)
 {
+    // Tenths are tenths of the staff space: the scaling gives the size of
+    // the part's first staff, which a reader takes for every staff (a fixed
+    // 6 mm for 40 tenths opened our own files again with smaller staves and
+    // other spacing).
+    const CSystemManager* pManager = m_pScore->GetPart(nPart)->GetSystemManager();
+    const CMeasure* pFirst = pManager->GetStaffCount() > 0 && pManager->GetStaff(0)->GetMeasureCount() > 0
+                                 ? pManager->GetStaff(0)->GetMeasure(0)
+                                 : nullptr;
+    const int nSpace = pFirst != nullptr && pFirst->GetStaffSpace() > 0 ? pFirst->GetStaffSpace()
+                                                                         : CMeasure::kDefaultStaffSpace;
+    m_dLayoutPerTenth = nSpace / 10.0;
     pWriter->StartElement("defaults", false, false);
     pWriter->StartElement("scaling", false, false);
-    pWriter->WriteRealElement("millimeters", 6.0);
+    pWriter->WriteRealElement("millimeters", 40 * m_dLayoutPerTenth / LAYOUT_UNITS_PER_MM);
     pWriter->WriteIntElement("tenths", 40);
     pWriter->EndElement();
     // The page size and margins of the part's page-template set, by its mode.
@@ -334,15 +343,15 @@ void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int nPart)
             pWriter->StartElement("page-margins", false, true);
             pWriter->WriteAttribute("type", pszType);
             pWriter->CloseStartTag();
-            pWriter->WriteRealElement("left-margin", page.leftMargin / double(kLayoutPerTenth));
-            pWriter->WriteRealElement("right-margin", page.rightMargin / double(kLayoutPerTenth));
-            pWriter->WriteRealElement("top-margin", page.topMargin / double(kLayoutPerTenth));
-            pWriter->WriteRealElement("bottom-margin", page.bottomMargin / double(kLayoutPerTenth));
+            pWriter->WriteRealElement("left-margin", page.leftMargin / m_dLayoutPerTenth);
+            pWriter->WriteRealElement("right-margin", page.rightMargin / m_dLayoutPerTenth);
+            pWriter->WriteRealElement("top-margin", page.topMargin / m_dLayoutPerTenth);
+            pWriter->WriteRealElement("bottom-margin", page.bottomMargin / m_dLayoutPerTenth);
             pWriter->EndElement();
         };
         pWriter->StartElement("page-layout", false, false);
-        pWriter->WriteRealElement("page-height", size.height / double(kLayoutPerTenth));
-        pWriter->WriteRealElement("page-width", size.width / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("page-height", size.height / m_dLayoutPerTenth);
+        pWriter->WriteRealElement("page-width", size.width / m_dLayoutPerTenth);
         if (bFacing) {
             margins("odd", templates.GetPageTemplate(2));
             margins("even", templates.GetPageTemplate(1));
@@ -585,7 +594,7 @@ void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int
         pWriter->StartElement("measure", false, true);
         pWriter->WriteAttributeInt("number", nFirstNumber + i);
         if (i == 0) {
-            pWriter->WriteAttributeInt("width", pSystem->GetWidth() / kLayoutPerTenth);
+            pWriter->WriteAttributeInt("width", int(pSystem->GetWidth() / m_dLayoutPerTenth));
             pWriter->CloseStartTag();
             const auto lineStart = m_lineStarts.find(pSystem);
             if (lineStart != m_lineStarts.end()) {
@@ -792,20 +801,20 @@ void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, 
     if (bFirstOnPage && pPage != nullptr) {
         const CPageTemplate& page = pPage->GetTemplate();
         pWriter->StartElement("page-layout", false, false);
-        pWriter->WriteRealElement("page-height", page.height / double(kLayoutPerTenth));
-        pWriter->WriteRealElement("page-width", page.width / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("page-height", page.height / m_dLayoutPerTenth);
+        pWriter->WriteRealElement("page-width", page.width / m_dLayoutPerTenth);
         pWriter->StartElement("page-margins", false, false);
-        pWriter->WriteRealElement("left-margin", page.leftMargin / double(kLayoutPerTenth));
-        pWriter->WriteRealElement("right-margin", page.rightMargin / double(kLayoutPerTenth));
-        pWriter->WriteRealElement("top-margin", page.topMargin / double(kLayoutPerTenth));
-        pWriter->WriteRealElement("bottom-margin", page.bottomMargin / 2 / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("left-margin", page.leftMargin / m_dLayoutPerTenth);
+        pWriter->WriteRealElement("right-margin", page.rightMargin / m_dLayoutPerTenth);
+        pWriter->WriteRealElement("top-margin", page.topMargin / m_dLayoutPerTenth);
+        pWriter->WriteRealElement("bottom-margin", page.bottomMargin / 2 / m_dLayoutPerTenth);
         pWriter->EndElement();
         pWriter->EndElement();
     }
     pWriter->StartElement("system-layout", false, false);
     pWriter->StartElement("system-margins", false, false);
-    pWriter->WriteIntElement("left-margin", pLayout->GetLeftIndent() / kLayoutPerTenth);
-    pWriter->WriteIntElement("right-margin", pLayout->GetRightIndent() / kLayoutPerTenth);
+    pWriter->WriteIntElement("left-margin", int(pLayout->GetLeftIndent() / m_dLayoutPerTenth));
+    pWriter->WriteIntElement("right-margin", int(pLayout->GetRightIndent() / m_dLayoutPerTenth));
     pWriter->EndElement();
     // The distances from the previous line's last staff (or the page's top
     // margin) to this line's first staff, as the layout stacks them.
@@ -816,12 +825,12 @@ void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, 
     if (bFirstOnPage) {
         const long long nBands = pPage != nullptr ? (long long)pPage->m_nTitleBand + pPage->m_nComposerBand : 0;
         pWriter->WriteIntElement("top-system-distance",
-                                 TenthsOf(nAbove + nHalfMargin + nBands + pLayout->GetExtraSpace()));
+                                 TenthsOf(nAbove + nHalfMargin + nBands + pLayout->GetExtraSpace(), m_dLayoutPerTenth));
     } else if (pPrevious != nullptr) {
         const CStaffLine* pLast = pPrevious->GetLastLine();
         const long long nBelow = pLast != nullptr ? pLast->m_nDistBelow : 0;
         pWriter->WriteIntElement("system-distance", TenthsOf(nBelow + nAbove + pPrevious->GetVerticalMargin() / 2
-                                                             + nHalfMargin + pLayout->GetExtraSpace()));
+                                                             + nHalfMargin + pLayout->GetExtraSpace(), m_dLayoutPerTenth));
     }
     pWriter->EndElement();
     // Each staff of the part below another shown staff: its distance from
@@ -837,7 +846,7 @@ void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, 
             pWriter->WriteAttributeInt("number", int(staff - pPart->staves.begin()) + 1);
             pWriter->CloseStartTag();
             pWriter->WriteIntElement("staff-distance",
-                                     TenthsOf((long long)pLine->m_nDistAbove + pPreviousLine->m_nDistBelow));
+                                     TenthsOf((long long)pLine->m_nDistAbove + pPreviousLine->m_nDistBelow, m_dLayoutPerTenth));
             pWriter->EndElement();
         }
         pPreviousLine = pLine;

@@ -182,6 +182,8 @@ private:
                       int nEventPlace);
 
     CScore* m_pScore;
+    // Layout units per tenth of the exported part's staff space.
+    double m_dLayoutPerTenth = 60.9; // a default staff's, until the part's defaults are written
     CString m_strFileName;
     int m_nDivisions = 10;
     // Where the measure walk stands, in divisions from the measure's start.

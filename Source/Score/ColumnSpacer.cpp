@@ -393,6 +393,52 @@ void CColumnSpacer::CollectEntries()
         }
         CollectRods(pMeasure, unit);
     }
+    CollectStaffRods();
+}
+
+bool CColumnSpacer::SharedRoom(size_t i, long long* pRoom) const
+{
+    const CColumnSpacingEntry& before = m_entries[i - 1];
+    const CColumnSpacingEntry& entry = m_entries[i];
+    bool bShared = false;
+    long long room = 0;
+    for (size_t staff = 0; staff < entry.oldPlaces.size(); ++staff) {
+        if (before.oldPlaces[staff] == CColumnSpacingEntry::kNoPlace
+            || entry.oldPlaces[staff] == CColumnSpacingEntry::kNoPlace)
+            continue;
+        bShared = true;
+        room = std::max(room, before.staffRight[staff] + entry.staffLeft[staff]);
+    }
+    *pRoom = room;
+    return bShared;
+}
+
+void CColumnSpacer::CollectStaffRods()
+{
+    // A time point of one staff and the next one of another staff need no
+    // room for their symbols between them: the heads, flags and dots of
+    // different staves do not meet. Kept apart as if they did, every time
+    // point of every staff widened an orchestral column, and a line held
+    // half the measures an engraver sets.
+    m_staffRods.clear();
+    const size_t count = m_entries.size();
+    const size_t staves = count > 0 ? m_entries.front().oldPlaces.size() : 0;
+    for (size_t staff = 0; staff < staves; ++staff) {
+        size_t previous = SIZE_MAX;
+        for (size_t i = 0; i < count; ++i) {
+            const CColumnSpacingEntry& entry = m_entries[i];
+            if (entry.oldPlaces[staff] == CColumnSpacingEntry::kNoPlace)
+                continue;
+            if (previous == SIZE_MAX && i > 0)
+                m_staffRods.push_back({0, i, entry.staffLeft[staff], false});
+            else if (previous != SIZE_MAX && i > previous + 1)
+                m_staffRods.push_back(
+                    {previous + 1, i, m_entries[previous].staffRight[staff] + entry.staffLeft[staff], true});
+            previous = i;
+        }
+        if (previous != SIZE_MAX && previous + 1 < count)
+            m_staffRods.push_back({previous + 1, count, m_entries[previous].staffRight[staff], false});
+    }
 }
 
 void CColumnSpacer::CollectRods(const CMeasure* pMeasure, long long nUnit)
@@ -454,6 +500,8 @@ void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long l
         it->ledgers |= nLedgers;
         if (it->oldPlaces[nStaff] == CColumnSpacingEntry::kNoPlace)
             it->oldPlaces[nStaff] = x;
+        it->staffLeft[nStaff] = std::max(it->staffLeft[nStaff], nLeft);
+        it->staffRight[nStaff] = std::max(it->staffRight[nStaff], nRight);
         return;
     }
     CColumnSpacingEntry entry;
@@ -464,6 +512,10 @@ void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long l
     entry.ledgers = nLedgers;
     entry.oldPlaces.assign(size_t(m_pSystem->GetMeasureCount()), CColumnSpacingEntry::kNoPlace);
     entry.oldPlaces[nStaff] = x;
+    entry.staffLeft.assign(size_t(m_pSystem->GetMeasureCount()), 0);
+    entry.staffRight.assign(size_t(m_pSystem->GetMeasureCount()), 0);
+    entry.staffLeft[nStaff] = nLeft;
+    entry.staffRight[nStaff] = nRight;
     m_entries.insert(it, std::move(entry));
 }
 
@@ -509,7 +561,7 @@ bool CColumnSpacer::ComputePlaces()
     for (const CColumnSpacingEntry& entry : m_entries)
         symbols += entry.left + entry.right;
     const long long shared = MEASURE_X_END - symbols;
-    bool bPlain = m_rods.empty();
+    bool bPlain = m_rods.empty() && m_staffRods.empty();
     long long previousKey = 0;
     for (const CColumnSpacingEntry& entry : m_entries) {
         const double weight = ColumnSpacerTimeWeight(entry.key - previousKey);
@@ -567,14 +619,19 @@ double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<
         // Ledger lines on one side of neighbouring notes reach a third of a
         // space (3/10 of a unit) beyond the heads of each: they keep that
         // apart however crowded the column, or they ran into one line.
-        const bool bLedgers = i > 0 && (m_entries[i - 1].ledgers & entry.ledgers) != 0;
+        // Time points of different staves keep none of this apart: each
+        // staff's own rods keep its symbols clear.
+        long long symbols = i == 0 ? entry.left : 0;
+        const bool bShared = i == 0 || SharedRoom(i, &symbols);
+        const long long absorbable = bShared ? entry.absorbable : 0;
+        const bool bLedgers = i > 0 && bShared && (m_entries[i - 1].ledgers & entry.ledgers) != 0;
         const double ledgers = bLedgers ? double(m_nAccidentalGap) * 7 / 5 : 0.0;
-        const double free = weights[i] > 0.0 ? std::max({share, double(LeastGap()), ledgers,
-                                                         entry.absorbable > 0
-                                                             ? double(entry.absorbable + m_nAccidentalGap)
-                                                             : 0.0})
-                                             : share + double(entry.absorbable);
-        gaps[i] = double(previousRight + entry.left - entry.absorbable) + free;
+        const double least = bShared ? double(LeastGap()) : 0.0;
+        const double free = weights[i] > 0.0
+                                ? std::max({share, least, ledgers,
+                                            absorbable > 0 ? double(absorbable + m_nAccidentalGap) : 0.0})
+                                : share + double(absorbable);
+        gaps[i] = double(std::max(symbols - absorbable, 0LL)) + free;
         previous = entry.key;
         previousRight = entry.right;
     }
@@ -607,6 +664,20 @@ double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<
             const double part = weight > 0.0 ? weights[i] / weight : 1.0 / double(to - from);
             extra[i] = std::max(extra[i], missing * part);
         }
+    }
+    for (const CColumnStaffRod& rod : m_staffRods) {
+        double natural = 0.0;
+        double weight = 0.0;
+        for (size_t i = rod.first; i <= rod.last && i <= count; ++i) {
+            natural += gaps[i];
+            weight += weights[i];
+        }
+        const double missing = double(rod.need) + (rod.bLeastGap ? double(LeastGap()) : 0.0) - natural;
+        if (!(missing > 0.0))
+            continue;
+        const double span = double(rod.last - rod.first + 1);
+        for (size_t i = rod.first; i <= rod.last && i <= count; ++i)
+            extra[i] = std::max(extra[i], missing * (weight > 0.0 ? weights[i] / weight : 1.0 / span));
     }
     double sum = 0.0;
     for (size_t i = 0; i <= count; ++i) {

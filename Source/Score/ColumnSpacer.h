@@ -40,6 +40,11 @@ struct CColumnSpacingEntry {
     int ledgers = 0;
     int x = 0;          // the common place the run computed
     std::vector<int> oldPlaces; // per staff of the part
+    // The room before and after the time point on each staff that has it
+    // (where oldPlaces holds a place): symbols of one staff keep clear only
+    // of the symbols of that staff.
+    std::vector<long long> staffLeft;
+    std::vector<long long> staffRight;
 };
 
 // Marks written for time points (tempo words, metronome and pedal marks)
@@ -51,6 +56,17 @@ struct CColumnSpacingRod {
     int fromKey = 0;
     int toKey = kToEnd;
     long long need = 0; // in x units
+};
+
+// The room one staff's symbols need across the gaps first..last (gap i is
+// the room before entry i, the gap after the last entry the room to the
+// column's end): between two of its time points that time points of other
+// staves stand between, or from the column's start or to its end.
+struct CColumnStaffRod {
+    size_t first = 0;
+    size_t last = 0;
+    long long need = 0; // in x units
+    bool bLeastGap = false; // the least gap between neighbours comes on top
 };
 
 class CColumnSpacer {
@@ -89,6 +105,11 @@ private:
     void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nLedgers, int nStaff, int x);
     // The rods of the marks of one measure, whose entries are collected.
     void CollectRods(const CMeasure* pMeasure, long long nUnit);
+    // The staves' own rods over the entries of all staves, once collected.
+    void CollectStaffRods();
+    // The room the symbols of entries i - 1 and i need between them on
+    // the staves that hold both; false when no staff holds both.
+    bool SharedRoom(size_t i, long long* pRoom) const;
     // The width of each gap (before each entry, then from the last entry
     // to the column's end) when the free room gives each unit of time
     // weight dScale x units; their sum.
@@ -117,6 +138,7 @@ private:
     bool m_bWidenAllowed;
     std::vector<CColumnSpacingEntry> m_entries;
     std::vector<CColumnSpacingRod> m_rods;
+    std::vector<CColumnStaffRod> m_staffRods;
     // The least free room between the symbols of neighbouring time points:
     // three quarters of the largest unit, where the column holds it.
     long long LeastGap() const { return m_bLeastGap ? m_nAccidentalGap * 3 / 2 : 0; }

@@ -389,7 +389,14 @@ void CPart::DeleteUndoable(CTransaction* pTransaction)
         pTransaction->Execute(new COpPartParam(this, param, 0));
     const CStaff* pStaff = m_systemManager.GetStaff(0);
     const CSystem* pSystem = m_systemManager.GetFirstSystem();
-    const CMeasure* pMeasure = pSystem != nullptr ? pSystem->GetMeasure(0) : nullptr;
+    CMeasure* pMeasure = pSystem != nullptr ? pSystem->GetMeasure(0) : nullptr;
+    // Undoing the deletion makes the first measure afresh, at the default
+    // spaces and lines: recorded here, its own come back after it (an
+    // imported staff's spaces differ from the defaults).
+    if (pMeasure != nullptr) {
+        for (int param = CMeasure::PARAM_SPACE_ABOVE; param <= CMeasure::PARAM_HIDDEN_LINES; ++param)
+            pMeasure->SetParamUndoable(pTransaction, param, pMeasure->GetParam(param));
+    }
     auto idOf = [](const CScoreObject* pObject) { return pObject != nullptr ? pObject->GetId() : DWORD(0); };
     pTransaction->Execute(new COpPartDel(m_pScore->IndexOfPart(this), m_nId, idOf(pStaff), idOf(pSystem),
                                          idOf(pMeasure), idOf(pSystem != nullptr ? pSystem->GetLeftBarline() : nullptr),

@@ -56,6 +56,14 @@ inline constexpr int kMeasureNumbersEveryBar = 2;
 inline constexpr int kMeasureNumbersEveryInterval = 3;
 inline constexpr int kDefaultMeasureNumberInterval = 5;
 
+// Where the lines of a part start (true at the index of each line's first
+// system, and at 0), chosen over the whole part so that its lines are as
+// evenly full as the page width `nAvailable` lets them be: the systems'
+// stored widths and the first system's indents fill a line; a line starts at
+// every forced break and never before a system kept with the previous one.
+// In single-line mode one line holds everything.
+std::vector<bool> ChooseLineStarts(const std::vector<CSystem*>& systems, long long nAvailable, bool bSingleLine);
+
 class CSystemManager {
 public:
     // A new part's single column is 10668 layout units wide (InitWithIds),

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -259,7 +261,8 @@ TEST(MusicXmlExport, DocumentFrameAndPartList)
               0u);
     EXPECT_NE(text.find("\t\t\t<software>Quavermill 64 ZR Ballader Edition</software>\r\n\t\t\t<encoding-date>"),
               std::string::npos);
-    const std::string scaling = ExportLines({"\t<defaults>", "\t\t<scaling>", "\t\t\t<millimeters>6.00</millimeters>",
+    // 40 tenths are four spaces of the default staff, 609 units (1.69 mm).
+    const std::string scaling = ExportLines({"\t<defaults>", "\t\t<scaling>", "\t\t\t<millimeters>6.77</millimeters>",
                                              "\t\t\t<tenths>40</tenths>", "\t\t</scaling>"});
     // One page template for every page: its size and one set of margins.
     EXPECT_NE(text.find(scaling + "\r\n\t\t<page-layout>\r\n\t\t\t<page-height>"), std::string::npos);
@@ -440,7 +443,9 @@ TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
     ASSERT_EQ(layouts[0]->GetPage(), layouts[1]->GetPage());
     ASSERT_NE(layouts[1]->GetPage(), layouts[2]->GetPage());
     ASSERT_EQ(layouts[2]->GetSystem(), imported.Manager()->GetSystem(39));
-    auto tenths = [](long long n) { return std::to_string(n / 54); };
+    // Tenths of the staff space (a default staff of 609 units).
+    const double perTenth = imported.Measure(0, 0)->GetStaffSpace() / 10.0;
+    auto tenths = [perTenth](long long n) { return std::to_string(int(std::floor(double(n) / perTenth))); };
     auto lowerStaff = [&](const CSystemLayout* pLayout) {
         return "<staff-layout number=\"2\">\r\n\t\t\t\t\t<staff-distance>"
                + tenths((long long)pLayout->GetLine(1)->m_nDistAbove + pLayout->GetLine(0)->m_nDistBelow)
@@ -459,7 +464,8 @@ TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
                   "<page-margins>\r\n\t\t\t\t\t\t<left-margin>%.2f</left-margin>\r\n\t\t\t\t\t\t<right-margin>%.2f"
                   "</right-margin>\r\n\t\t\t\t\t\t<top-margin>%.2f</top-margin>\r\n\t\t\t\t\t\t<bottom-margin>%.2f"
                   "</bottom-margin>",
-                  page.leftMargin / 54.0, page.rightMargin / 54.0, page.topMargin / 54.0, page.bottomMargin / 2 / 54.0);
+                  page.leftMargin / perTenth, page.rightMargin / perTenth, page.topMargin / perTenth,
+                  page.bottomMargin / 2 / perTenth);
 
     // The print of a column: from its measure's start to the end of the print.
     auto printOf = [&](int nColumn) {

@@ -324,6 +324,49 @@ TEST(MusicXmlLayout, TheLastLineIsNotLeftNearlyEmpty)
     }
 }
 
+// The page and staff size the file was engraved for: its scaling turns
+// tenths into millimetres, its page layout gives the paper (landscape when
+// wider than high) and margins. A damaged page layout keeps the default.
+TEST(MusicXmlLayout, ThePageAndStaffSizeOfTheFileAreKept)
+{
+    const auto withDefaults = [](const std::string& strDefaults) {
+        std::string text = OnePart({kStart + LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5)
+                                    + LayoutQuarter("F", 5)});
+        text.insert(text.find("<part-list>"), "<defaults>" + strDefaults + "</defaults>");
+        return text;
+    };
+    // 7 mm for 40 tenths: a space of 1.75 mm (630 units); an A4 page on its
+    // side, 1697 x 1200 tenths (297 x 210 mm).
+    ImportedScore landscape(withDefaults(
+        "<scaling><millimeters>7</millimeters><tenths>40</tenths></scaling><page-layout>"
+        "<page-height>1200</page-height><page-width>1697</page-width><page-margins type=\"both\">"
+        "<left-margin>80</left-margin><right-margin>80</right-margin><top-margin>80</top-margin>"
+        "<bottom-margin>80</bottom-margin></page-margins></page-layout>"));
+    ASSERT_TRUE(landscape.Result());
+    const CScorePage* pPage = landscape.Score().GetScorePage(0);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->GetTemplate().orientation, ORIENTATION_LANDSCAPE);
+    EXPECT_EQ(pPage->GetTemplate().paperKind, PAPER_A4);
+    EXPECT_NEAR(pPage->GetTemplate().width, 297 * LAYOUT_UNITS_PER_MM, LAYOUT_UNITS_PER_MM);
+    EXPECT_NEAR(pPage->GetTemplate().height, 210 * LAYOUT_UNITS_PER_MM, LAYOUT_UNITS_PER_MM);
+    EXPECT_EQ(pPage->GetTemplate().leftMargin, 5040); // 80 tenths = 14 mm
+    EXPECT_EQ(landscape.Measure(0, 0)->GetStaffSpace(), 630);
+
+    // Without a scaling, tenths mean nothing; a page of no size is damaged.
+    ImportedScore none(withDefaults(""));
+    ASSERT_TRUE(none.Result());
+    const CPageTemplate standard = none.Score().GetScorePage(0)->GetTemplate();
+    for (const std::string& defaults :
+         {std::string("<page-layout><page-height>1200</page-height><page-width>1697</page-width></page-layout>"),
+          std::string("<scaling><millimeters>7</millimeters><tenths>40</tenths></scaling><page-layout>"
+                      "<page-height>0</page-height><page-width>-5</page-width></page-layout>")}) {
+        ImportedScore plain(withDefaults(defaults));
+        ASSERT_TRUE(plain.Result());
+        EXPECT_EQ(plain.Score().GetScorePage(0)->GetTemplate().width, standard.width) << defaults;
+        EXPECT_EQ(plain.Score().GetScorePage(0)->GetTemplate().orientation, standard.orientation) << defaults;
+    }
+}
+
 // A tempo word above the staff and a dynamics mark at the same time: the
 // mark goes below the staff unless its direction places it above.
 TEST(MusicXmlLayout, DynamicsStandBelowTheStaffAwayFromTheTempoWord)

@@ -81,15 +81,17 @@ protected:
 
 // Quarters on one staff, halves on the other, u = 1024: key 0 needs 2u
 // before it, the halves 2u after them, the last object of each measure one u
-// more; the 22528 units left are shared out by time (5632 a quarter).
+// more. The halves' room is kept from the next half only, two quarters on
+// (the symbols of different staves do not meet), so the free width is
+// shared out by time alone and the quarters stand evenly, 7424 apart.
 TEST_F(ColumnSpacerTest, TimePointsOfOneTimeShareOnePlaceAndTheFreeWidthFollowsTheTime)
 {
     const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
     const auto halves = Rests(1, kHalfRest, {3000, 20000});
 
     ASSERT_TRUE(Respace());
-    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 9728, 16384, 25088}));
-    EXPECT_EQ(Places(halves), (std::vector<int>{2048, 16384}));
+    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 9472, 16896, 24320}));
+    EXPECT_EQ(Places(halves), (std::vector<int>{2048, 16896}));
 
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(Places(quarters), (std::vector<int>{1000, 9000, 17000, 25000}));

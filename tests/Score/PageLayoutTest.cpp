@@ -99,6 +99,33 @@ TEST_F(PageLayoutTest, LinesTakeTheSystemsThatFitTheRoom)
     EXPECT_EQ(m_pPart->GetPage(0)->m_nUsedHeight, 3 * kLineHeight);
 }
 
+// The lines are chosen over the whole part, as evenly full as the columns
+// let them be: filled one by one, the first line took the two short
+// columns and left the next one a long column alone, stretched to twice
+// its width.
+TEST_F(PageLayoutTest, LinesAreEvenlyFullOverThePart)
+{
+    Build(5);
+    const int widths[] = {30000, 5000, 5000, 30000, 30000};
+    for (int i = 0; i < 5; ++i)
+        System(i)->SetWidth(widths[i]);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{2, 2, 1}}));
+    // Kept systems stay on one line, and a forced break still starts its
+    // own, whatever the search would rather do.
+    const std::pair<std::vector<std::pair<int, int>>, Pages> cases[] = {
+        {{{1, CBarlineChunk::BREAK_NEVER}, {2, CBarlineChunk::BREAK_NEVER}}, {{3, 1, 1}}},
+        {{{1, CBarlineChunk::BREAK_PAGE}}, {{1}, {3, 1}}},
+    };
+    for (const auto& [marks, shape] : cases) {
+        Build(5);
+        for (int i = 0; i < 5; ++i)
+            System(i)->SetWidth(widths[i]);
+        for (const auto& [system, mark] : marks)
+            SetBreak(system, mark);
+        EXPECT_EQ(PageLayoutLines(), shape);
+    }
+}
+
 TEST_F(PageLayoutTest, BreakMarksOfTheOpeningBarline)
 {
     struct Case {
@@ -155,6 +182,26 @@ TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
         EXPECT_EQ(System(2)->GetJustifiedWidth(), int(kSystemWidth * (double(nLaterRoom) / (2 * kSystemWidth))));
         EXPECT_EQ(m_pPart->GetPage(1)->m_nUsedHeight, kLineHeight);
     }
+}
+
+// A page that another follows is filled to its bottom margin: the room
+// below its last line goes between its lines, though no gap grows by more
+// than six staff spaces; the last page keeps its lines at the top.
+TEST_F(PageLayoutTest, FullPagesAreFilledToTheBottomMargin)
+{
+    const int space = CMeasure::kDefaultStaffSpace;
+    // Three lines a page and a little room (less than six spaces a gap).
+    Build(12, 2 * kMargin + 3 * kLineHeight + 2 * space);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3, 3}, {3}}));
+    const CScorePage* pFull = m_pPart->GetPage(0);
+    EXPECT_EQ(pFull->GetSpread(), space);
+    EXPECT_EQ(pFull->GetLayoutTop(pFull->GetLayout(2)), kMargin + 2 * kLineHeight + 2 * space);
+    EXPECT_EQ(m_pPart->GetPage(1)->GetSpread(), 0);
+    // Nearly a line's room left under two lines: the gap grows by six
+    // spaces only.
+    Build(8, 2 * kMargin + 3 * kLineHeight - 10);
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3}, {2}}));
+    EXPECT_EQ(m_pPart->GetPage(0)->GetSpread(), 6 * space);
 }
 
 TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)

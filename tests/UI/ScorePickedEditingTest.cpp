@@ -767,7 +767,7 @@ TEST_F(ScorePickedEditingTest, TheViewShowsThePaletteModesCursorAndTheArrowWitho
     QWidget* pWidget = m_pView->GetScrollArea()->viewport();
     // The last press lies on the page, outside the rulers.
     palettes.SetModeFlags(0x30BF58, PM_PROPERTIES);
-    const CPoint onPage(m_pView->GetRulerLeft() + 200, m_pView->GetRulerTop() + 200);
+    const CPoint onPage(m_pView->GetRulerLeft() + 30, m_pView->GetRulerTop() + 30);
     m_pView->OnLButtonDown(MK_LBUTTON, onPage);
     m_pView->OnLButtonUp(0, onPage);
     palettes.SetModeFlags(0x30BF58, PM_ZOOM);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Side-by-side sheets: every MusicXML file rendered by our page renderer
-(scorepages) and by Verovio at the same staff size and page width, one PNG
-per file with our pages on the left and Verovio's on the right.
+(scorepages), by Verovio and by MuseScore 3 at the same staff size and page
+width, one PNG per file with our pages on the left, Verovio's in the middle
+and MuseScore's on the right.
 
     tools/sidebyside/sidebyside.py [--build DIR] [--out DIR] [--jobs N] [--lines TSV] [FILE...]
 
@@ -14,6 +15,7 @@ import argparse
 import concurrent.futures
 import glob
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -138,7 +140,6 @@ def run_verovio(source: str, work: str, width: int, height: int, dpi: float, geo
         "scale": max(1, round(space * to_tenths / 10.0 / VEROVIO_SPACE_MM * 100)),
         "breaks": "auto", "footer": "none", "svgBoundingBoxes": False,
     }
-    import json
     prefix = os.path.join(work, "verovio")
     proc = subprocess.run(["node", VEROVIO_SCRIPT, source, prefix, json.dumps(options)],
                           capture_output=True, text=True, timeout=600)
@@ -158,14 +159,81 @@ def run_verovio(source: str, work: str, width: int, height: int, dpi: float, geo
     return images, "scale %d" % options["scale"], counts
 
 
+MUSESCORE_STYLE = """<?xml version="1.0" encoding="UTF-8"?>
+<museScore version="3.01">
+  <Style>
+    <pageWidth>{w:.4f}</pageWidth>
+    <pageHeight>{h:.4f}</pageHeight>
+    <pagePrintableWidth>{pw:.4f}</pagePrintableWidth>
+    <pageEvenLeftMargin>{l:.4f}</pageEvenLeftMargin>
+    <pageOddLeftMargin>{l:.4f}</pageOddLeftMargin>
+    <pageEvenTopMargin>{t:.4f}</pageEvenTopMargin>
+    <pageEvenBottomMargin>{t:.4f}</pageEvenBottomMargin>
+    <pageOddTopMargin>{t:.4f}</pageOddTopMargin>
+    <pageOddBottomMargin>{t:.4f}</pageOddBottomMargin>
+    <pageTwosided>0</pageTwosided>
+    <Spatium>{space:.4f}</Spatium>
+  </Style>
+</museScore>
+"""
+
+
+def musescore_line_counts(path: str):
+    """Measures in each of MuseScore's systems, from the MusicXML it writes:
+    a print element opens every new system and page."""
+    try:
+        part = ET.parse(path).getroot().find("part")
+    except (ET.ParseError, OSError):
+        return []
+    counts = []
+    for i, measure in enumerate(part.findall("measure") if part is not None else []):
+        p = measure.find("print")
+        if i == 0 or (p is not None and "yes" in (p.get("new-system"), p.get("new-page"))):
+            counts.append(0)
+        counts[-1] += 1
+    return counts
+
+
+def run_musescore(source: str, work: str, width: int, height: int, dpi: float, geometry):
+    """MuseScore 3's pages at our page size, margins and staff space (a style
+    file given to its converter, which also writes the MusicXML whose print
+    elements tell its systems), rasterised at our resolution."""
+    if not shutil.which("mscore3"):
+        return [], "mscore3 missing (Debian musescore3)", []
+    space, left, right, top = geometry
+    inch = lambda px: px / dpi
+    style = os.path.join(work, "page.mss")
+    with open(style, "w", encoding="utf-8") as f:
+        f.write(MUSESCORE_STYLE.format(w=inch(width), h=inch(height), pw=inch(right - left), l=inch(left),
+                                       t=inch(max(top - 4 * space, 0)), space=space / dpi * 25.4))
+    pdf, xml = os.path.join(work, "mscore.pdf"), os.path.join(work, "mscore.musicxml")
+    job = os.path.join(work, "mscore.json")
+    with open(job, "w", encoding="utf-8") as f:
+        json.dump([{"in": source, "out": [pdf, xml]}], f)
+    proc = subprocess.run(["mscore3", "-S", style, "-j", job], capture_output=True, text=True, timeout=1800,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if not os.path.exists(pdf):
+        return [], "failed (exit %d)" % proc.returncode, []
+    prefix = os.path.join(work, "mscore")
+    subprocess.run(["pdftoppm", "-r", "%.3f" % dpi, "-gray", "-png", pdf, prefix], check=True, timeout=600)
+    images = []
+    for page in sorted(glob.glob(prefix + "-*.png")):
+        image = Image.open(page).convert("L")
+        if image.size != (width, height):
+            image = image.resize((width, height))
+        images.append(image)
+    return images, "spatium %.2f mm" % (space / dpi * 25.4), musescore_line_counts(xml)
+
+
 def ink_bottom(image: Image.Image) -> int:
     rows = np.flatnonzero((np.asarray(image) < 200).any(axis=1))
     return int(rows[-1]) + 1 if len(rows) else 0
 
 
-def contact_sheet(name: str, ours, verovio, note_ours: str, note_verovio: str, width: int, height: int):
-    """Page pairs one below the other, each pair cropped below the lower ink
-    of its two pages."""
+def contact_sheet(name: str, columns, width: int, height: int):
+    """Pages side by side, one column per engraver ((label, note, pages)),
+    the rows one below the other, each row cropped below the lowest ink of
+    its pages."""
     font = ImageFont.load_default()
     try:
         font = ImageFont.truetype("DejaVuSans.ttf", 22)
@@ -173,21 +241,19 @@ def contact_sheet(name: str, ours, verovio, note_ours: str, note_verovio: str, w
         pass
     gutter, header = 24, 64
     rows = []
-    for i in range(max(len(ours), len(verovio), 1)):
-        a = ours[i] if i < len(ours) else None
-        b = verovio[i] if i < len(verovio) else None
-        bottom = max([ink_bottom(x) for x in (a, b) if x is not None] + [height // 8])
-        bottom = min(height, bottom + height // 40)
-        rows.append((a, b, bottom))
-    total = header + sum(r[2] + gutter for r in rows)
-    sheet = Image.new("L", (2 * width + gutter, total), 255)
+    for i in range(max([len(pages) for _, _, pages in columns] + [1])):
+        row = [pages[i] if i < len(pages) else None for _, _, pages in columns]
+        bottom = max([ink_bottom(x) for x in row if x is not None] + [height // 8])
+        rows.append((row, min(height, bottom + height // 40)))
+    total = header + sum(bottom + gutter for _, bottom in rows)
+    sheet = Image.new("L", (len(columns) * (width + gutter) - gutter, total), 255)
     draw = ImageDraw.Draw(sheet)
     draw.text((8, 6), name, fill=0, font=font)
-    draw.text((8, 34), "ours: " + note_ours, fill=0, font=font)
-    draw.text((width + gutter + 8, 34), "Verovio: " + note_verovio, fill=0, font=font)
+    for k, (label, note, _) in enumerate(columns):
+        draw.text((k * (width + gutter) + 8, 34), "%s: %s" % (label, note), fill=0, font=font)
     y = header
-    for a, b, bottom in rows:
-        for k, page in enumerate((a, b)):
+    for row, bottom in rows:
+        for k, page in enumerate(row):
             x = k * (width + gutter)
             if page is not None:
                 sheet.paste(page.crop((0, 0, width, bottom)), (x, y))
@@ -220,13 +286,16 @@ def one_file(path: str, scorepages: str, out_dir: str, scale: float):
             space = 1.75 / 25.4 * dpi
             geometry = (space, round(dpi / 2), width - round(dpi / 2), round(dpi / 2 + 4 * space))
         verovio, note_verovio, verovio_lines = run_verovio(source, work, width, height, dpi, geometry)
+        musescore, note_musescore, musescore_lines = run_musescore(source, work, width, height, dpi, geometry)
         our_lines = our_line_counts(work)
         note_ours = "%s (staff space %.1f px)" % (note_ours, geometry[0])
-        sheet = contact_sheet(name, ours, verovio, note_ours, note_verovio, width, height)
+        sheet = contact_sheet(name, [("ours", note_ours, ours), ("Verovio", note_verovio, verovio),
+                                     ("MuseScore", note_musescore, musescore)], width, height)
         target = os.path.join(out_dir, os.path.splitext(name)[0] + ".png")
         sheet.save(target)
-        return ("%s: %d pages ours, %d Verovio's -> %s" % (name, len(ours), len(verovio), target),
-                (name, our_lines, verovio_lines))
+        return ("%s: %d pages ours, %d Verovio's, %d MuseScore's -> %s"
+                % (name, len(ours), len(verovio), len(musescore), target),
+                (name, our_lines, verovio_lines, musescore_lines))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -277,15 +346,16 @@ def main():
 
 def write_line_table(path: str, rows):
     """file, lines, median measures per line and the counts of every line
-    but the last (which holds what is left), ours then Verovio's."""
+    but the last (which holds what is left): ours, Verovio's, MuseScore's."""
     def median(counts):
         full = sorted(counts[:-1] or counts)
         return full[len(full) // 2] if full else 0
     with open(path, "w", encoding="utf-8") as f:
-        f.write("file\tlines ours\tlines Verovio\tmedian ours\tmedian Verovio\tours\tVerovio\n")
-        for name, ours, verovio in sorted(rows):
-            f.write("%s\t%d\t%d\t%d\t%d\t%s\t%s\n" % (name, len(ours), len(verovio), median(ours), median(verovio),
-                                                    ",".join(map(str, ours)), ",".join(map(str, verovio))))
+        f.write("file\tlines ours\tlines Verovio\tlines MuseScore\tmedian ours\tmedian Verovio\t"
+                "median MuseScore\tours\tVerovio\tMuseScore\n")
+        for name, *counts in sorted(rows):
+            f.write("\t".join([name] + ["%d" % len(c) for c in counts] + ["%d" % median(c) for c in counts]
+                               + [",".join(map(str, c)) for c in counts]) + "\n")
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ constexpr DWORD kImportNestedTupletRise = 5 * 256;
 // widening the room of their header. Each is a full layout of the part (a
 // third of the import's time on a large score), and one catches the lines
 // the widening breaks anew.
-constexpr int kImportFurniturePasses = 1;
+constexpr int kImportFurniturePasses = 4;
 // The most lines at the end of a part that share their columns out again
 // when its last line is nearly empty.
 constexpr size_t kImportBalancedLines = 8;
@@ -392,6 +392,8 @@ void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
         if (pChild->IsNamed("work")) {
             if (const CQVXmlElement* p = FindFirstChild(pChild, "work-title"))
                 strWork = p->GetText();
+        } else if (pChild->IsNamed("defaults")) {
+            ReadDefaults(pChild);
         } else if (pChild->IsNamed("movement-title")) {
             strMovement = pChild->GetText();
         } else if (pChild->IsNamed("identification")) {
@@ -943,6 +945,7 @@ void CMusicXmlImporter::Finish()
         pProperties->SetLocalInt(PropertyId(PROP_MEASURE_NUMBERS), kMeasureNumbersAtLineStarts);
         pProperties->SetLocalBool(PropertyId(PROP_NUMBER_FIRST_MEASURE), FALSE);
     }
+    ApplyDefaults();
     CSystemManager* pManager = m_pPart->GetSystemManager();
     pManager->RenumberSystems();
     pManager->RelinkTimeSignatures();

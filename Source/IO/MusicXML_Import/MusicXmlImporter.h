@@ -142,6 +142,11 @@ public:
     // ---- readers (element, part index, measure index, ...)
     // The title and composer of the file's header, shown on the first page.
     void ReadHeader(const CQVXmlElement* pRoot);
+    // The file's scaling and page layout, kept for ApplyDefaults.
+    void ReadDefaults(const CQVXmlElement* pDefaults);
+    // Every staff takes the file's staff size (its distances kept in
+    // spaces) and the part's page templates the file's paper.
+    void ApplyDefaults();
     bool ReadScorePart(const CQVXmlElement* pElement);
     // A part-group of the part list opens before the next score-part or
     // closes after the last one.
@@ -490,6 +495,18 @@ private:
     // Whether the file begins a line or page of its own somewhere: its
     // author chose the lines, and the import shares none out again.
     bool m_bFileBreaksLines = false;
+    // The staff space and page of the file's defaults, 0 when not given.
+    struct FilePage {
+        int width = 0;
+        int height = 0;
+        int leftMargin = 0;
+        int rightMargin = 0;
+        int topMargin = 0;
+        int bottomMargin = 0;
+        bool bMargins = false;
+    };
+    int m_nFileStaffSpace = 0;
+    FilePage m_filePage;
     int m_nDivisions = 4;
     int m_nStep = 8;
     int m_nBeats = 0;

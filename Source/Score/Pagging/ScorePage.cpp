@@ -96,13 +96,28 @@ void CScorePage::FitHeightToFirstSystem()
                                    m_nComposerBand + m_layouts.front()->GetHeight());
 }
 
+void CScorePage::FillToBottom()
+{
+    m_nSpread = 0;
+    // The right piece of a split line rises to its left piece's height by
+    // a negative extra space: a gap before it would tear the two apart.
+    if (m_layouts.size() < 2 || std::any_of(m_layouts.begin(), m_layouts.end(),
+                                            [](const auto& pLayout) { return pLayout->GetExtraSpace() < 0; }))
+        return;
+    const long long left = (long long)GetPrintableHeight() - m_nTitleBand - m_nComposerBand - m_nUsedHeight;
+    const CStaffLine* pLine = m_layouts.front()->GetFirstLine();
+    const long long most = 6LL * (pLine != nullptr ? std::max(pLine->m_nSpace, 1) : 1);
+    if (left > 0)
+        m_nSpread = int(std::min(left / (long long)(m_layouts.size() - 1), most));
+}
+
 int CScorePage::GetLayoutTop(const CSystemLayout* pLayout) const
 {
     long long top = (long long)m_template.topMargin + m_nTitleBand + m_nComposerBand;
     for (const auto& pPlaced : m_layouts) {
         if (pPlaced.get() == pLayout)
             break;
-        top += pPlaced->GetHeight();
+        top += (long long)pPlaced->GetHeight() + m_nSpread;
     }
     return ClampPageToInt(top);
 }
@@ -221,8 +236,11 @@ void CScorePage::AddToDrawContext(CDrawContext* pContext)
     const bool bEndsRow = m_template.variant == 1 || m_template.variant == 3;
     pContext->AddPage(this, m_template.width, m_template.height, m_template.leftMargin, m_template.topMargin,
                       m_template.rightMargin, m_template.bottomMargin, m_nTitleBand, m_nComposerBand, bEndsRow);
-    for (const auto& pLayout : m_layouts)
+    for (const auto& pLayout : m_layouts) {
+        if (pLayout != m_layouts.front())
+            pContext->MoveCursorY(m_nSpread);
         pLayout->AddToDrawContext(pContext);
+    }
 }
 
 void CScorePage::UpdateLinePositions(CDrawContext* pContext)

@@ -64,6 +64,13 @@ public:
     bool AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy = nullptr);
     // The page becomes as high as its bands, margins and first line.
     void FitHeightToFirstSystem();
+    // A page that the next one follows is filled to its bottom margin, as
+    // engravers fill a page: the room below its last line is shared out
+    // between its lines, though no gap grows by more than six staff spaces.
+    // A page of one line keeps it at the top.
+    void FillToBottom();
+    // The room each line after the first stands lower for it.
+    int GetSpread() const { return m_nSpread; }
 
     int GetLayoutCount() const { return int(m_layouts.size()); }
     CSystemLayout* GetLayout(int nIndex) const;
@@ -125,6 +132,7 @@ public:
     int m_nScorePageIndex = -1;   // index among all pages of the score, once that list is rebuilt
     int m_nTitleBand = 0;         // height reserved for the title line
     int m_nComposerBand = 0;      // height reserved for the composer line
+    int m_nSpread = 0;            // the room FillToBottom put between lines
 
 private:
     CPageTemplate m_template;

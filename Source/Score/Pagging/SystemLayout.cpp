@@ -319,7 +319,12 @@ void CSystemLayout::ComputeColumnOffsets()
         column.timeEnd = ShowsTimeSignature(pSystem)
                              ? column.keyEnd + pSystem->GetTimeSignature()->GetWidthInSpaces() * u
                              : column.keyEnd;
-        column.notesStart = column.timeEnd;
+        // The notes keep half a space clear of the signatures before them (the
+        // measure's own spacing keeps its room from there): a file's notes
+        // placed at the start of their measure, and their accidentals, sat
+        // on the time signature.
+        const bool bHeader = (c == 0 && widest > 0) || column.timeEnd > column.clefEnd;
+        column.notesStart = column.timeEnd + (bHeader ? u / 2 : 0);
         if (c == 0 && bRepeat) {
             column.timeEnd += u;
             column.notesStart = column.timeEnd + 2 * u;

@@ -5,10 +5,14 @@
 // before it paints), and the relayout after one note is inserted in
 // measure 200 of part 8, which lays out only the part whose change counter
 // moved. Targets: 500 ms and 50 ms. The counters give the pages, the
-// graphic entries placed and the process's peak resident memory.
+// graphic entries placed and the process's peak resident memory. The same
+// relayout on the real yardstick file (16 x 400 MusicXML, imported as the
+// program opens it: one part of sixteen staves, so an edit lays the whole
+// score out again) follows; target 5 ms.
 #include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
@@ -26,6 +30,12 @@
 #include <QtCore/QCoreApplication>
 
 #include <cstdio>
+
+// The build names the file beside the checkout; a compile-only check of
+// the benchmarks does not.
+#ifndef QV_YARDSTICK_FILE
+#define QV_YARDSTICK_FILE "../shared/data/yardstick/yardstick-16x400.musicxml"
+#endif
 
 namespace qv {
 namespace {
@@ -117,6 +127,58 @@ void BM_RelayoutAfterNoteInsert(benchmark::State& state)
     Report(state, pScore);
 }
 BENCHMARK(BM_RelayoutAfterNoteInsert)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
+CQuavermill4Doc* ImportedYardstick()
+{
+    static CQuavermill4Doc* pDocument = [] {
+        auto* pNew = new CQuavermill4Doc;
+        auto* pScore = new CScore;
+        pNew->SetScore(pScore);
+        pNew->CreateTransaction();
+        if (!ImportMusicXmlFile(pScore, QV_YARDSTICK_FILE)) {
+            delete pNew;
+            return static_cast<CQuavermill4Doc*>(nullptr);
+        }
+        return pNew;
+    }();
+    return pDocument;
+}
+
+void BM_RelayoutImportedAfterNoteInsert(benchmark::State& state)
+{
+    CQuavermill4Doc* pDocument = ImportedYardstick();
+    if (pDocument == nullptr) {
+        state.SkipWithError("no yardstick file at " QV_YARDSTICK_FILE);
+        return;
+    }
+    CScore* pScore = pDocument->GetScore();
+    CTransaction* pTransaction = pDocument->GetTransaction();
+    CPart* pPart = pScore->GetPart(0);
+    // Measure 200 of the eighth staff.
+    CMeasure* pMeasure = pPart->GetSystemManager()->GetStaff(7)->GetMeasure(199);
+    CDrawContext context(&pScore->GetTextStyles());
+    PlacePart(pPart);
+    Register(pScore, &context);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pTransaction->Begin(44009);
+        if (pMeasure->InsertNoteAt(pTransaction, 67, 0.375, 1 << 6, 3) == nullptr)
+            state.SkipWithError("no note inserted");
+        pTransaction->End();
+        state.ResumeTiming();
+        pScore->RelayoutParts(pPart);
+        PlacePart(pPart);
+        Register(pScore, &context);
+        state.PauseTiming();
+        pDocument->GetHistory().Undo();
+        pScore->RelayoutParts(pPart);
+        PlacePart(pPart);
+        Register(pScore, &context);
+        state.ResumeTiming();
+    }
+    Report(state, pScore);
+}
+BENCHMARK(BM_RelayoutImportedAfterNoteInsert)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 } // namespace
 } // namespace qv
