@@ -1420,7 +1420,7 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
         <translation>Innerhalb der Klammer</translation>
     </message>
     <message>
-        <source>Octavas</source>
+        <source>Ottavas</source>
         <translation>Oktavierungen</translation>
     </message>
     <message>
@@ -1507,7 +1507,7 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <source>Minimize reformating</source>
+        <source>Minimize reformatting</source>
         <translation>Neuformatierung gering halten</translation>
     </message>
     <message>
@@ -1526,7 +1526,7 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
         <translation>Formular</translation>
     </message>
     <message>
-        <source>Tabulature</source>
+        <source>Tablature</source>
         <translation>Tabulatur</translation>
     </message>
     <message>
@@ -1676,8 +1676,8 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
         <translation>Nach der Erkennung den Dialog &apos;Speichern unter&apos; zeigen</translation>
     </message>
     <message>
-        <source>Launch Ruzuz Aruru after Recognition</source>
-        <translation>Nach der Erkennung Ruzuz Aruru starten</translation>
+        <source>Unify Signatures after Recognition</source>
+        <translation>Nach der Erkennung Vorzeichen vereinheitlichen</translation>
     </message>
     <message>
         <source>Recognize Tab and Percussion (Default)</source>
@@ -2180,7 +2180,7 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
         <translation>Systemverwaltung und Stimmenverknüpfung</translation>
     </message>
     <message>
-        <source>When any 'prev'or 'next' button is selected</source>
+        <source>When any 'previous' or 'next' button is selected</source>
         <translation>Wenn eine Schaltfläche 'Zurück' oder 'Weiter' gewählt wird</translation>
     </message>
     <message>
@@ -2961,15 +2961,15 @@ ganze Dauer</translation>
 <context>
     <name>CUnifyScoreDlg</name>
     <message>
-        <source>Ruzuz Aruru</source>
-        <translation>Ruzuz Aruru</translation>
+        <source>Unify Signatures</source>
+        <translation>Vorzeichen vereinheitlichen</translation>
     </message>
     <message>
         <source>Unify Key Signatures</source>
         <translation>Tonartvorzeichnungen vereinheitlichen</translation>
     </message>
     <message>
-        <source>Based on Topmost Staffline</source>
+        <source>Based on Topmost Staff Line</source>
         <translation>Nach der obersten Notenzeile</translation>
     </message>
     <message>
@@ -3001,11 +3001,11 @@ ganze Dauer</translation>
         <translation>Nach dem ersten System</translation>
     </message>
     <message>
-        <source>Do not launch Ruzuz Aruru after Recognition</source>
-        <translation>Ruzuz Aruru nach der Erkennung nicht starten</translation>
+        <source>Do not unify signatures after recognition</source>
+        <translation>Vorzeichen nach der Erkennung nicht vereinheitlichen</translation>
     </message>
     <message>
-        <source>Note: Uncheck Unify Key Signatures if this is an orchestral score with transposed instruments</source>
+        <source>Note: Clear Unify Key Signatures if this is an orchestral score with transposed instruments</source>
         <translation>Hinweis: Schalten Sie „Tonartvorzeichnungen vereinheitlichen“ aus, wenn dies eine Orchesterpartitur mit transponierenden Instrumenten ist</translation>
     </message>
 </context>
@@ -3227,7 +3227,7 @@ ganze Dauer</translation>
         <translation>Stimmen anzeigen</translation>
     </message>
     <message>
-        <source>Drag &amp; drop to reorder o reconnect. | %1 + Click or Shift + Click for multiselection. | Right click for other functions menu.</source>
+        <source>Drag &amp; drop to reorder or reconnect. | %1 + Click or Shift + Click for multiselection. | Right click for other functions menu.</source>
         <translation>Ziehen und Ablegen zum Umordnen oder Neuverbinden. | %1 + Klick oder Umschalt + Klick für Mehrfachauswahl. | Rechtsklick für das Menü weiterer Funktionen.</translation>
     </message>
 </context>
@@ -3805,7 +3805,7 @@ ganze Dauer</translation>
         <translation>5 Linien</translation>
     </message>
     <message>
-        <source>Drag  drop to reconnect. Right click on the linestaff to delete link. Shift+click to sound.</source>
+        <source>Drag  drop to reconnect. Right click on the line to delete the link. Shift+click to sound.</source>
         <translation>Zum Neuverbinden ziehen und ablegen. Rechtsklick auf die Linie löscht die Verbindung. Umschalt+Klick spielt den Klang.</translation>
     </message>
     <message>
@@ -3854,7 +3854,7 @@ ganze Dauer</translation>
 <context>
     <name>CCustTabDlg</name>
     <message>
-        <source>Custom tabulature</source>
+        <source>Custom tablature</source>
         <translation>Eigene Tabulatur</translation>
     </message>
     <message>
@@ -4377,7 +4377,7 @@ ganze Dauer</translation>
 <context>
     <name>CDrumTrackCreateDialog</name>
     <message>
-        <source>Generate Automatic Drumtrack Pattern</source>
+        <source>Generate Automatic Drum Track Pattern</source>
         <translation>Muster für automatische Schlagzeugspur erzeugen</translation>
     </message>
     <message>
@@ -4389,7 +4389,7 @@ ganze Dauer</translation>
         <translation>Spur:</translation>
     </message>
     <message>
-        <source>Begining measure:</source>
+        <source>Beginning measure:</source>
         <translation>Anfangstakt:</translation>
     </message>
     <message>
@@ -4514,7 +4514,7 @@ ganze Dauer</translation>
         <translation>Liedtext unterdrücken</translation>
     </message>
     <message>
-        <source>Supress Fingerings</source>
+        <source>Suppress Fingerings</source>
         <translation>Fingersätze unterdrücken</translation>
     </message>
     <message>

@@ -334,7 +334,7 @@ Wenn das Problem bestehen bleibt, schreiben Sie bitte an support@example.invalid
         <translation>Ein Ein-/Ausgabefehler der Hardware</translation>
     </message>
     <message>
-        <source>A locking violation occured</source>
+        <source>A locking violation occurred</source>
         <translation>Eine Sperrverletzung ist aufgetreten</translation>
     </message>
     <message>
@@ -348,7 +348,7 @@ Sie können sie unter https://www.example.invalid/quavermill/components herunter
         <translation>Eine Stimme kann nicht mit sich selbst verknüpft werden.</translation>
     </message>
     <message>
-        <source>A sharing violation occured</source>
+        <source>A sharing violation occurred</source>
         <translation>Eine Freigabeverletzung ist aufgetreten</translation>
     </message>
     <message>
@@ -392,7 +392,7 @@ Accelerando</translation>
         <translation>Eigenschaften des Accelerandos</translation>
     </message>
     <message>
-        <source>Accelerando/descelerando properties</source>
+        <source>Accelerando/decelerando properties</source>
         <translation>Eigenschaften von Accelerando/Decelerando</translation>
     </message>
     <message>
@@ -946,7 +946,7 @@ Cis-Dur / ais-Moll</translation>
         <translation>Die Datei %1 kann nicht angelegt werden.</translation>
     </message>
     <message>
-        <source>Cannot open image. Note, that only black &amp; white or greyscale images can be opened.</source>
+        <source>Cannot open image. Note, that only black &amp; white or grayscale images can be opened.</source>
         <translation>Das Bild kann nicht geöffnet werden. Es lassen sich nur Schwarzweiß- und Graustufenbilder öffnen.</translation>
     </message>
     <message>
@@ -976,7 +976,7 @@ Cis-Dur / ais-Moll</translation>
         <translation>Die Datei %1 kann nicht gelesen werden!</translation>
     </message>
     <message>
-        <source>Cannot save grey image as a TIFF CCITT G4 file. Please select other file format.</source>
+        <source>Cannot save gray image as a TIFF CCITT G4 file. Please select other file format.</source>
         <translation>Ein Graustufenbild kann nicht als TIFF-CCITT-G4-Datei gespeichert werden. Bitte wählen Sie ein anderes Dateiformat.</translation>
     </message>
     <message>
@@ -1000,10 +1000,6 @@ Ces-Dur / as-Moll</translation>
     <message>
         <source>Center on Page</source>
         <translation>Auf der Seite zentrieren</translation>
-    </message>
-    <message>
-        <source>Chagne file settings</source>
-        <translation>Dateieinstellungen ändern</translation>
     </message>
     <message>
         <source>Change</source>
@@ -1052,6 +1048,10 @@ Ces-Dur / as-Moll</translation>
     <message>
         <source>Change expression</source>
         <translation>Vortragsbezeichnung ändern</translation>
+    </message>
+    <message>
+        <source>Change file settings</source>
+        <translation>Dateieinstellungen ändern</translation>
     </message>
     <message>
         <source>Change header</source>
@@ -1308,7 +1308,7 @@ VST instruments</source>
 VST-Instrumente</translation>
     </message>
     <message>
-        <source>Choose the drawing colour
+        <source>Choose the drawing color
 Color</source>
         <translation>Die Zeichenfarbe wählen
 Farbe</translation>
@@ -1628,6 +1628,10 @@ Db Major / Bb Minor</source>
 Des-Dur / b-Moll</translation>
     </message>
     <message>
+        <source>Decelerando Properties</source>
+        <translation>Eigenschaften des Decelerandos</translation>
+    </message>
+    <message>
         <source>Decrescendo
 Decrescendo</source>
         <translation>Decrescendo
@@ -1718,12 +1722,12 @@ Delete page</source>
 Seite löschen</translation>
     </message>
     <message>
-        <source>Delete decrescendo</source>
-        <translation>Decrescendo löschen</translation>
+        <source>Delete decelerando</source>
+        <translation>Decelerando löschen</translation>
     </message>
     <message>
-        <source>Delete descelerando</source>
-        <translation>Decelerando löschen</translation>
+        <source>Delete decrescendo</source>
+        <translation>Decrescendo löschen</translation>
     </message>
     <message>
         <source>Delete entire part</source>
@@ -1786,7 +1790,7 @@ Seite löschen</translation>
         <translation>Ottava alta löschen</translation>
     </message>
     <message>
-        <source>Delete ottava baso</source>
+        <source>Delete ottava bassa</source>
         <translation>Ottava bassa löschen</translation>
     </message>
     <message>
@@ -1802,7 +1806,7 @@ Seite löschen</translation>
         <translation>Pause löschen</translation>
     </message>
     <message>
-        <source>Delete rittenuto</source>
+        <source>Delete ritenuto</source>
         <translation>Ritenuto löschen</translation>
     </message>
     <message>
@@ -1876,10 +1880,6 @@ Spur löschen</translation>
     <message>
         <source>Denominator</source>
         <translation>Nenner</translation>
-    </message>
-    <message>
-        <source>Descelerando Properties</source>
-        <translation>Eigenschaften des Decelerandos</translation>
     </message>
     <message>
         <source>Description</source>
@@ -2332,7 +2332,7 @@ Löschen</translation>
         <translation>Fehler beim Öffnen der MIDI-Datei</translation>
     </message>
     <message>
-        <source>Event delta-time too big, track droped</source>
+        <source>Event delta-time too big, track dropped</source>
         <translation>Delta-Zeit des Ereignisses zu groß, Spur verworfen</translation>
     </message>
     <message>
@@ -2472,7 +2472,7 @@ Fermate</translation>
         <translation>Dateien</translation>
     </message>
     <message>
-        <source>Fill an area with the drawing colour
+        <source>Fill an area with the drawing color
 Fill</source>
         <translation>Eine Fläche mit der Zeichenfarbe füllen
 Füllen</translation>
@@ -2594,7 +2594,7 @@ Ges-Dur / es-Moll</translation>
         <translation>Allgemein</translation>
     </message>
     <message>
-        <source>Generic error occured</source>
+        <source>Generic error occurred</source>
         <translation>Allgemeiner Fehler</translation>
     </message>
     <message>
@@ -2664,7 +2664,7 @@ Vorschlagsnote</translation>
         <translation>Grafik und Klang</translation>
     </message>
     <message>
-        <source>Greyscale</source>
+        <source>Grayscale</source>
         <translation>Graustufen</translation>
     </message>
     <message>
@@ -2954,12 +2954,12 @@ Takt einfügen</translation>
         <translation>Crescendo einfügen</translation>
     </message>
     <message>
-        <source>Insert decrescendo</source>
-        <translation>Decrescendo einfügen</translation>
+        <source>Insert decelerando</source>
+        <translation>Decelerando einfügen</translation>
     </message>
     <message>
-        <source>Insert descelerando</source>
-        <translation>Decelerando einfügen</translation>
+        <source>Insert decrescendo</source>
+        <translation>Decrescendo einfügen</translation>
     </message>
     <message>
         <source>Insert expression</source>
@@ -3018,7 +3018,7 @@ Takt einfügen</translation>
         <translation>Ottava alta einfügen</translation>
     </message>
     <message>
-        <source>Insert ottava baso</source>
+        <source>Insert ottava bassa</source>
         <translation>Ottava bassa einfügen</translation>
     </message>
     <message>
@@ -3046,7 +3046,7 @@ Takt einfügen</translation>
         <translation>Pause einfügen</translation>
     </message>
     <message>
-        <source>Insert rittenuto</source>
+        <source>Insert ritenuto</source>
         <translation>Ritenuto einfügen</translation>
     </message>
     <message>
@@ -3172,7 +3172,7 @@ Bitte wandeln Sie das Bild in ein Graustufen-TIFF um und versuchen Sie es erneut
 </translation>
     </message>
     <message>
-        <source>Item is derived from item wich has been removed.&#13;
+        <source>Item is derived from item which has been removed.&#13;
 </source>
         <translation>Element stammt von einem Element ab, das entfernt wurde.&#13;
 </translation>
@@ -3242,10 +3242,6 @@ Zum Anfang</translation>
 </source>
         <translation>Größtes gefundenes System = %i Stimme(n) in 1 System auf Seite %i&#13;
 </translation>
-    </message>
-    <message>
-        <source>Launch Ruzuz Aruru after Recognition</source>
-        <translation>Nach der Erkennung Ruzuz Aruru starten</translation>
     </message>
     <message>
         <source>Leave Articulations
@@ -3556,7 +3552,7 @@ Balken Mitte</translation>
         <translation>Mini-Konsole</translation>
     </message>
     <message>
-        <source>Minimize reformating</source>
+        <source>Minimize reformatting</source>
         <translation>Neuformatierung gering halten</translation>
     </message>
     <message>
@@ -3922,9 +3918,9 @@ Note 2/1 (9)</translation>
         <translation>Ersten Takt nummerieren</translation>
     </message>
     <message>
-        <source>Number of Systems Found = %i system(s) found on %i pages&#13;
+        <source>Number of Systems Found = %i system(s) found on %i page(s)&#13;
 </source>
-        <translation>Anzahl gefundener Systeme = %i System(e) auf %i Seiten gefunden&#13;
+        <translation>Anzahl gefundener Systeme = %i System(e) auf %i Seite(n) gefunden&#13;
 </translation>
     </message>
     <message>
@@ -3950,15 +3946,11 @@ Bitte prüfen Sie die Taktstriche vor dem Zusammenführen.</translation>
         <translation>OK-Neu</translation>
     </message>
     <message>
-        <source>Octavas</source>
-        <translation>Oktavierungen</translation>
-    </message>
-    <message>
         <source>Off velocity</source>
         <translation>Loslassgeschwindigkeit</translation>
     </message>
     <message>
-        <source>On the Beat (Accaciatura)</source>
+        <source>On the Beat (Acciaccatura)</source>
         <translation>Auf dem Schlag (Acciaccatura)</translation>
     </message>
     <message>
@@ -4334,7 +4326,7 @@ Piano (P)</source>
 Piano (P)</translation>
     </message>
     <message>
-        <source>Pick the drawing colour from the image
+        <source>Pick the drawing color from the image
 Color picker</source>
         <translation>Die Zeichenfarbe aus dem Bild aufnehmen
 Farbpipette</translation>
@@ -4384,6 +4376,10 @@ Wiedergabe/Pause</translation>
         <translation>Bitte warten...</translation>
     </message>
     <message>
+        <source>Please enter a real value between %1 and %2</source>
+        <translation>Bitte geben Sie eine Zahl zwischen %1 und %2 ein</translation>
+    </message>
+    <message>
         <source>Please enter an integer</source>
         <translation>Bitte geben Sie eine ganze Zahl ein</translation>
     </message>
@@ -4394,10 +4390,6 @@ Wiedergabe/Pause</translation>
     <message>
         <source>Please enter an real value</source>
         <translation>Bitte geben Sie eine Zahl ein</translation>
-    </message>
-    <message>
-        <source>Please enter an real value beetween %1 and %2</source>
-        <translation>Bitte geben Sie eine Zahl zwischen %1 und %2 ein</translation>
     </message>
     <message>
         <source>Please enter an unsigned integer</source>
@@ -5318,13 +5310,13 @@ Modus für ausgeblendete Symbole</translation>
         <translation>Bindestriche und Unterstriche zeigen</translation>
     </message>
     <message>
-        <source>Show every part in its own colour
+        <source>Show every part in its own color
 Color by Part</source>
         <translation>Jede Partiturstimme in ihrer eigenen Farbe darstellen
 Farbe nach Partiturstimme</translation>
     </message>
     <message>
-        <source>Show every voice in its own colour
+        <source>Show every voice in its own color
 Color by Voice</source>
         <translation>Jede Stimme in ihrer eigenen Farbe darstellen
 Farbe nach Stimme</translation>
@@ -5794,7 +5786,7 @@ Die bisherige Stildefinition überschreiben?</translation>
         <translation>Hälse tauschen</translation>
     </message>
     <message>
-        <source>Swap the drawing and background colours
+        <source>Swap the drawing and background colors
 Swap colors</source>
         <translation>Zeichen- und Hintergrundfarbe tauschen
 Farben tauschen</translation>
@@ -5854,16 +5846,16 @@ Symbolauswahl</translation>
         <translation>TEMPO</translation>
     </message>
     <message>
+        <source>Tablature</source>
+        <translation>Tabulatur</translation>
+    </message>
+    <message>
         <source>Tablature settings</source>
         <translation>Tabulatureinstellungen</translation>
     </message>
     <message>
         <source>Tabloid (11 x 17 in.)</source>
         <translation>Tabloid (11 x 17 Zoll)</translation>
-    </message>
-    <message>
-        <source>Tabulature</source>
-        <translation>Tabulatur</translation>
     </message>
     <message>
         <source>Tempo</source>
@@ -5956,7 +5948,7 @@ Text (Umschalt+T)</translation>
         <translation>Die Brennbibliothek libqvcdwriter.so wurde nicht gefunden.</translation>
     </message>
     <message>
-        <source>The CD-writer library libqvcdwriter.so could not be initialised.</source>
+        <source>The CD-writer library libqvcdwriter.so could not be initialized.</source>
         <translation>Die Brennbibliothek libqvcdwriter.so konnte nicht initialisiert werden.</translation>
     </message>
     <message>
@@ -6056,7 +6048,7 @@ Do you want to continue?</source>
 Möchten Sie fortfahren?</translation>
     </message>
     <message>
-        <source>The end of file occured</source>
+        <source>The end of file occurred</source>
         <translation>Das Dateiende wurde erreicht</translation>
     </message>
     <message>
@@ -6530,6 +6522,14 @@ Rückgängig</translation>
 Unify Signatures</source>
         <translation>Tonart- und Taktvorzeichen vereinheitlichen
 Vorzeichen vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Unify Signatures</source>
+        <translation>Vorzeichen vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Unify Signatures after Recognition</source>
+        <translation>Nach der Erkennung Vorzeichen vereinheitlichen</translation>
     </message>
     <message>
         <source>Units &amp; zoom</source>

@@ -15,13 +15,13 @@ inline constexpr DWORD TAG_ACCELERANDO = MakeTag("acc-");
 enum AccelerandoSubtype { ACCEL_ACCELERANDO = 3, ACCEL_DECELERANDO = 4, ACCEL_RITARDANDO = 9 };
 
 // Undo labels of accelerando steps.
-inline constexpr int IDS_UNDO_INSERT_RITARDANDO = 44056;  // "Insert rittenuto"
-inline constexpr int IDS_UNDO_DELETE_RITARDANDO = 44057;  // "Delete rittenuto"
+inline constexpr int IDS_UNDO_INSERT_RITARDANDO = 44056;  // "Insert ritenuto"
+inline constexpr int IDS_UNDO_DELETE_RITARDANDO = 44057;  // "Delete ritenuto"
 inline constexpr int IDS_UNDO_INSERT_ACCELERANDO = 44058; // "Insert accelerando"
 inline constexpr int IDS_UNDO_DELETE_ACCELERANDO = 44059; // "Delete accelerando"
-inline constexpr int IDS_UNDO_INSERT_DECELERANDO = 44060; // "Insert descelerando"
-inline constexpr int IDS_UNDO_DELETE_DECELERANDO = 44061; // "Delete descelerando"
-inline constexpr int IDS_UNDO_ACCELERANDO_PROPERTIES = 44108; // "Accelerando/descelerando properties"
+inline constexpr int IDS_UNDO_INSERT_DECELERANDO = 44060; // "Insert decelerando"
+inline constexpr int IDS_UNDO_DELETE_DECELERANDO = 44061; // "Delete decelerando"
+inline constexpr int IDS_UNDO_ACCELERANDO_PROPERTIES = 44108; // "Accelerando/decelerando properties"
 
 // The application's begin and end percent of new lines, by kind.
 inline constexpr int PROP_ACCELERANDO_BEGIN = 1047;
@@ -60,13 +60,13 @@ public:
     CString GetUncommonName() const override { return m_strText; }
 
     int GetSubtype() const { return m_nSubtype; }
-    // One step "Accelerando/descelerando properties" (no direct path).
+    // One step "Accelerando/decelerando properties" (no direct path).
     bool SetBeginEndValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd);
 
 protected:
     // The values undo gives a re-created line back.
     void RecordValuesUndoable(CTransaction* pTransaction) override;
-    // "Delete accelerando", "Delete descelerando" or "Delete rittenuto".
+    // "Delete accelerando", "Delete decelerando" or "Delete ritenuto".
     int GetDeleteLabel() const override;
 
 private:

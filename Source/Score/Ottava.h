@@ -16,8 +16,8 @@ inline constexpr int ID_TOOL_OTTAVA_ALTA = 16546;
 inline constexpr int ID_TOOL_OTTAVA_BASSA = 16547;
 inline constexpr int IDS_UNDO_INSERT_OTTAVA_ALTA = 44072; // "Insert ottava alto"
 inline constexpr int IDS_UNDO_DELETE_OTTAVA_ALTA = 44073; // "Delete ottava alto"
-inline constexpr int IDS_UNDO_INSERT_OTTAVA_BASSA = 44074; // "Insert ottava baso"
-inline constexpr int IDS_UNDO_DELETE_OTTAVA_BASSA = 44075; // "Delete ottava baso"
+inline constexpr int IDS_UNDO_INSERT_OTTAVA_BASSA = 44074; // "Insert ottava bassa"
+inline constexpr int IDS_UNDO_DELETE_OTTAVA_BASSA = 44075; // "Delete ottava bassa"
 
 class CAll8ChunkData : public CCoveringLineData {
 public:

@@ -51,7 +51,7 @@ struct NewPartStaff {
     int nBracketFlags = 7;
 };
 
-// What the score unification ("Ruzuz Aruru") is asked to do.
+// What the score unification ("Unify Signatures") is asked to do.
 struct UnifyScoreOptions {
     bool bKeySignatures = false;
     // Key signatures from each staff's first shown measure; otherwise each
@@ -208,7 +208,7 @@ public:
     static constexpr int kPercussionPart = 10;
     void SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& description,
                       const CPageTemplates& templates);
-    // The score unification as one step "Ruzuz Aruru" (progress: six
+    // The score unification as one step "Unify Signatures" (progress: six
     // steps): clefs that restate the clef in force go, then the chosen
     // unifications of keys, meters and clefs; with a model system every
     // other system takes its line spacing and its measures' spacing.

@@ -29,7 +29,7 @@ namespace qv {
 
 namespace {
 
-constexpr int IDS_UNDO_UNIFY_SCORE = 44157; // "Ruzuz Aruru"
+constexpr int IDS_UNDO_UNIFY_SCORE = 44157; // "Unify Signatures"
 
 bool StepOpen(const CTransaction* pTransaction)
 {

@@ -1,4 +1,4 @@
-// "Generate Automatic Drumtrack Pattern": turns the percussion notes of a
+// "Generate Automatic Drum Track Pattern": turns the percussion notes of a
 // range of measures of the document's MIDI model (one track, or all) into a
 // new drum pattern style, one pattern measure per measure of the range, and
 // saves it under the chosen name and genre in the user's style folder. The

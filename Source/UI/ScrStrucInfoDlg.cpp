@@ -12,7 +12,7 @@ namespace qv {
 namespace {
 
 constexpr UINT kScrStrucInfoDerived = 1158;   // "Item is derived from '%s'.\r\n"
-constexpr UINT kScrStrucInfoRemoved = 1159;   // "Item is derived from item wich has been removed.\r\n"
+constexpr UINT kScrStrucInfoRemoved = 1159;   // "Item is derived from item which has been removed.\r\n"
 constexpr UINT kScrStrucInfoNew = 1160;       // "Item is new (inserted by user).\r\n"
 constexpr UINT kScrStrucInfoChildOf = 1161;   // "Item is child of '%s'."
 constexpr UINT kScrStrucInfoNoParent = 1162;  // "Item has no parent."

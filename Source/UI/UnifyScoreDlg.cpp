@@ -46,8 +46,6 @@ BOOL CUnifyScoreDlg::OnInitDialog()
     if (CWnd* pBox = GetDlgItem(IDC_DO_NOT_LAUNCH))
         if (auto* pCheck = qobject_cast<QCheckBox*>(pBox->GetSafeHwnd()))
             pCheck->setChecked(m_bDoNotLaunch != FALSE);
-    if (QWidget* pWindow = GetSafeHwnd())
-        pWindow->setFixedSize(pWindow->size());
     UpdateSubChoices();
     return TRUE;
 }

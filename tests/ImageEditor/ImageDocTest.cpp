@@ -315,7 +315,7 @@ TEST_F(ImageDocTest, AGreyPageCannotGoIntoGroupFourAndAMultiPageDocumentNotIntoA
     ASSERT_TRUE(document.DoSave(path.c_str(), TRUE));
     // The file's Group 4 was refused before the dialog, and in it Group 4
     // and the bitmap, each with its reason.
-    const std::string strNoG4 = "Cannot save grey image as a TIFF CCITT G4 file. Please select other file format.";
+    const std::string strNoG4 = "Cannot save gray image as a TIFF CCITT G4 file. Please select other file format.";
     const std::string strNoBmp = "Cannot save multi-page image as a bitmap file. Please select other file format.";
     EXPECT_EQ(Messages(), (std::vector<std::string>{strNoG4, strNoG4, strNoBmp}));
     ASSERT_EQ(offered.size(), 3u);
@@ -390,9 +390,9 @@ TEST_F(ImageDocTest, FilesThatHoldNoPageItCanEditOpenNothingAndSayWhy)
     const OpenRefusal cases[] = {
         {"rle.bmp", bitmap(8, 1), "Cannot open image. Quavermill does not support compressed bitmap files."},
         {"four.bmp", bitmap(4, 0),
-         "Cannot open image. Note, that only black & white or greyscale images can be opened."},
+         "Cannot open image. Note, that only black & white or grayscale images can be opened."},
         {"text.tif", {'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'},
-         "Cannot open image. Note, that only black & white or greyscale images can be opened."},
+         "Cannot open image. Note, that only black & white or grayscale images can be opened."},
     };
     for (const OpenRefusal& refusal : cases) {
         SCOPED_TRACE(refusal.pszName);

@@ -465,7 +465,7 @@ TEST(MidiFileReader, FormatTwoPartsAndDroppedTracks)
     // Division 0x7FFF: 131068 ticks a bar, so the time passes the int range
     // before the song's bar limit.
     EXPECT_TRUE(dropped.Read(SmfFile(1, 0x7FFF, {near, far})));
-    EXPECT_STREQ(dropped.strError.GetString(), "Event delta-time too big, track droped");
+    EXPECT_STREQ(dropped.strError.GetString(), "Event delta-time too big, track dropped");
     EXPECT_EQ(dropped.Events<CMidiNote>(dropped.Track(0, 0)).size(), 1u);
 
     // At division 96 the same times would need millions of bars: refused.

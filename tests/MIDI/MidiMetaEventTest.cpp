@@ -51,7 +51,7 @@ TEST(MidiMetaEventTest, KindsWriteTheirBytes)
     ASSERT_EQ(bytes.size(), 204u);
     EXPECT_EQ(bytes[2], 0x81);
     EXPECT_EQ(bytes[3], 0x48);
-    EXPECT_STREQ(data.GetParamText(0, MIDI_MODE_PERFORMED).GetString(), "# Sequencer Specyfic");
+    EXPECT_STREQ(data.GetParamText(0, MIDI_MODE_PERFORMED).GetString(), "# Sequencer Specific");
 }
 
 TEST(MidiMetaEventTest, LengthsAreBoundedByTheBytesThatRemain)

@@ -231,7 +231,7 @@ TEST_F(DrumTrackCreateDialogTest, GenerateWritesThePercussionOfTheRangeAsAStyle)
     m_document.GetDrumData().SetName("Test Groove");
     m_document.GetDrumData().SetStyle(16);
     const int nShown = RunCommand([&](QWidget* pDialog) {
-        EXPECT_EQ(pDialog->windowTitle(), QString("Generate Automatic Drumtrack Pattern"));
+        EXPECT_EQ(pDialog->windowTitle(), QString("Generate Automatic Drum Track Pattern"));
         auto* pTrack = DrumChild<QComboBox>(pDialog, "comboBoxTrack");
         EXPECT_EQ(pTrack->currentText(), QString("All"));
         EXPECT_EQ(pTrack->currentIndex(), pTrack->count() - 1);

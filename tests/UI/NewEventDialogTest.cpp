@@ -53,7 +53,7 @@ TEST(NewEventDialog, OffersTheKindsInOrderAndTheSubtypesOfControllersAndMetaEven
     auto* pKinds = NewEventChild<QComboBox>(pWindow, "comboBoxEventType");
     auto* pSubtypes = NewEventChild<QComboBox>(pWindow, "comboBoxEventSubtype");
     EXPECT_EQ(ComboItems(pKinds), (QStringList{"Note On", "Control Change", "System Exclusive", "System Exclusive",
-                                          "Program Change", "Poly. key press.", "Channel Presure",
+                                          "Program Change", "Poly. key press.", "Channel Pressure",
                                           "Pitch Bend Change", "Meta Event"}));
     EXPECT_EQ(pKinds->currentIndex(), 0);
     EXPECT_FALSE(pSubtypes->isEnabled());

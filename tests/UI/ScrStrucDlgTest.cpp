@@ -177,7 +177,7 @@ TEST(ScrStrucDlg, ItemPropertiesTellWhereAnItemComesFrom)
         {{T::COLUMN_DOCUMENTS, 0}, "Item is original.\nItem has no parent."},
         {{T::COLUMN_PARTS, 1}, "Item is original.\nItem is child of 'Piano'."},
         {{T::COLUMN_SCORE_PARTS, nCopy}, "Item is derived from 'Piano'.\nItem is child of 'Song'."},
-        {{T::COLUMN_SCORE_PARTS, nLost}, "Item is derived from item wich has been removed.\nItem is child of 'Song'."},
+        {{T::COLUMN_SCORE_PARTS, nLost}, "Item is derived from item which has been removed.\nItem is child of 'Song'."},
         {{T::COLUMN_PARTS, nNew}, "Item is new (inserted by user).\n"},
     };
     for (const auto& c : cases)

@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -46,6 +49,27 @@ TEST(UnifyScoreDlg, EachBasisIsOpenOnlyUnderItsOption)
     ASSERT_TRUE(dialog.UpdateData(TRUE));
     EXPECT_EQ(dialog.m_nSpacingBasis, int(CUnifyScoreDlg::SPACING_FROM_FIRST_SYSTEM));
     EXPECT_EQ(dialog.m_bDoNotLaunch, TRUE);
+}
+
+// The dialog is named as the menu command that opens it, and is as large as
+// its controls: it used to keep the form's first size, half of it empty.
+TEST(UnifyScoreDlg, IsNamedAsItsCommandAndFitsItsControls)
+{
+    CUnifyScoreDlg dialog;
+    ASSERT_TRUE(dialog.Create(CUnifyScoreDlg::IDD));
+    QWidget* pWindow = dialog.GetSafeHwnd();
+    pWindow->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pWindow->windowTitle(), "Unify Signatures");
+    EXPECT_EQ(pWindow->findChild<QCheckBox*>("doNotLaunchCheckBox")->text(), "Do not unify signatures after recognition");
+    const QSize needed = pWindow->layout()->sizeHint();
+    EXPECT_LE(pWindow->height(), needed.height() + 2) << pWindow->width() << "x" << pWindow->height();
+    EXPECT_LE(pWindow->width(), needed.width() + 2) << pWindow->width() << "x" << pWindow->height();
+    // The buttons close the dialog below everything they confirm.
+    const QWidget* pButtons = pWindow->findChild<QDialogButtonBox*>();
+    for (const QWidget* pControl : pWindow->findChildren<QCheckBox*>())
+        EXPECT_LT(pControl->geometry().bottom(), pButtons->geometry().top()) << pControl->objectName().toStdString();
+    qv::testing::KeepWindowShot(pWindow, "UnifyScoreDlg");
 }
 
 class UnifyScoreTest : public qv::testing::EditedScoreWindowTest {};

@@ -84,6 +84,41 @@ OVERRIDES = {
             'the prompt; "Symbol Selection" is its status-bar part'),
 }
 
+# The documents' texts as the user should read them: typos mended, and code
+# names given the plain name of what the command does.  id -> (text, reason).
+WORDING = {
+    316: ('Event delta-time too big, track dropped', 'typo "droped"'),
+    1159: ('Item is derived from item which has been removed.\r\n', 'typo "wich"'),
+    20489: ('Channel Pressure', 'typo "Presure"'),
+    20520: ('# Sequencer Specific', 'typo "Specyfic"'),
+    20681: ('@ Registered MSB', 'typo "Pegistered"'),
+    44056: ('Insert ritenuto', 'typo "rittenuto"'),
+    44060: ('Insert decelerando', 'typo "descelerando"'),
+    44061: ('Delete decelerando', 'typo "descelerando"'),
+    44074: ('Insert ottava bassa', 'typo "baso"'),
+    44075: ('Delete ottava bassa', 'typo "baso"'),
+    44108: ('Accelerando/decelerando properties', 'typo "descelerando"'),
+    44157: ('Unify Signatures', 'a code name; the undo step of Unify Signatures...'),
+    44201: ('Change file settings', 'typo "Chagne"'),
+    52046: ('Tablature', 'typo "Tabulature"'),
+    53019: ('On the Beat (Acciaccatura)', 'typo "Accaciatura"'),
+    54054: ('Minimize reformatting', 'typo "reformating"'),
+    54067: ('Unify Signatures after Recognition', 'a code name, as 44157'),
+    54070: ('Ottavas', 'the Italian plural, as the music font and the menus spell the lines'),
+    61464: ('Decelerando Properties', 'typo "Descelerando"'),
+    61715: ('Please enter a real value between %1 and %2', 'typos "an real", "beetween"'),
+    61857: ('Generic error occurred', 'typo "occured"'),
+    61867: ('A sharing violation occurred', 'typo "occured"'),
+    61868: ('A locking violation occurred', 'typo "occured"'),
+    61870: ('The end of file occurred', 'typo "occured"'),
+    63032: ('Number of Systems Found = %i system(s) found on %i page(s)\r\n', '"on 1 pages"'),
+    63052: ('Cannot open image. Note, that only black & white or grayscale images can be opened.',
+            'American spelling, as the rest of the catalogue'),
+    63058: ('Cannot save gray image as a TIFF CCITT G4 file. Please select other file format.',
+            'American spelling, as the rest of the catalogue'),
+}
+OVERRIDES.update(WORDING)
+
 # Palette tools: the tool tip repeats the name and adds the default key.
 PALETTE_KEYS = {
     16400: '9', 16401: '1', 16402: '2', 16403: '3', 16404: '4', 16405: '5', 16406: '6',

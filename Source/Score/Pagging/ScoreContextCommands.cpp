@@ -51,7 +51,7 @@ constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
 constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
 constexpr int kContextCommandAddEmptyPagesLabel = 44165;      // "Add empty pages"
-// "Launch Ruzuz Aruru after Recognition", and the staff count above which
+// "Unify Signatures after Recognition", and the staff count above which
 // keys come from each staff's first measure.
 constexpr int kContextCommandLaunchUnify = 530;
 constexpr int kContextCommandUnifyFewStaves = 5;

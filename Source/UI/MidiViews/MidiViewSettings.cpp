@@ -21,7 +21,7 @@ namespace qv {
 
 namespace {
 
-constexpr int IDS_UNDO_FILE_SETTINGS = 44201; // "Chagne file settings"
+constexpr int IDS_UNDO_FILE_SETTINGS = 44201; // "Change file settings"
 
 // Time signature, key (in the measure alone when one is given) and tempo of
 // the dialog into the column, inside the open step. Values the dialog left

@@ -40,7 +40,7 @@ const std::vector<PropertiesPageEntry>& GetPropertiesPageTable()
         {50037, &CreatePropertiesPage<QVQtPropertiesScanningPage>}, // "Scanning"
         {53001, &CreatePropertiesPage<QVQtPropertiesScorePage>}, // "Score symbols"
         {53002, &CreatePropertiesPage<QVQtPropertiesSystemPage>}, // "Systems"
-        {52046, &CreatePropertiesPage<QVQtPropertiesTabulaturePage>}, // "Tabulature"
+        {52046, &CreatePropertiesPage<QVQtPropertiesTabulaturePage>}, // "Tablature"
         {54005, &CreatePropertiesPage<QVQtPropertiesTextSymbolsPage>}, // "Text symbols"
         {50002, &CreatePropertiesPage<QVQtPropertiesUIPage>}, // "User Interface"
     };

@@ -1,4 +1,4 @@
-// The "Tabulature" page of the program's preferences: whether tablature
+// The "Tablature" page of the program's preferences: whether tablature
 // prints note values, and how many seconds a tablature number entry waits
 // (0: no timer).
 #pragma once

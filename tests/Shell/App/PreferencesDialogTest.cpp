@@ -46,7 +46,7 @@ TEST(PreferencesDialog, ProgramPreferencesListTheFifteenApplicationPages)
     });
     GetCommandRegistry().FindAction(35023)->trigger();
     EXPECT_EQ(strTitle, "Program Preferences");
-    EXPECT_EQ(entries, QStringList({"User Interface", "Page Type & Printing", "Units & zoom", "Tabulature",
+    EXPECT_EQ(entries, QStringList({"User Interface", "Page Type & Printing", "Units & zoom", "Tablature",
                                     "Color settings", "Midi", "Karaoke settings", "Autosave", "Notifications",
                                     "Scanning", "MP3 Export", "Dynamics", "Systems", "Score symbols",
                                     "Page numbers"}));

@@ -54,7 +54,7 @@ using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 
-constexpr int kFileSettingsLabel = 44201; // "Chagne file settings"
+constexpr int kFileSettingsLabel = 44201; // "Change file settings"
 
 template <typename T>
 T* SettingsChild(QWidget* pDialog, const char* pszName)

@@ -39,7 +39,7 @@ TEST(FileException, MessageIsTheCauseTextWithItsHelpContext)
         {CFileException::fileNotFound, "", "File was not found"},
         {CFileException::none, nullptr, "No error"},
         {CFileException::accessDenied, "/tmp/score.roz", "Access denied"},
-        {CFileException::endOfFile, "part.mid", "The end of file occured"},
+        {CFileException::endOfFile, "part.mid", "The end of file occurred"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);

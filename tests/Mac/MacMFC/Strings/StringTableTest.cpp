@@ -34,7 +34,7 @@ TEST(StringTable, LoadsTheEnglishSourceTextsWhole)
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61443, "untitled"},
         {61699, "Save changes to %1?"},
-        {61870, "The end of file occured"},
+        {61870, "The end of file occurred"},
         {64752, "GeneralUser GS"},
         // Texts are kept whole: leading and trailing spaces, empty status parts,
         // and separate entries that happen to share a wording.
