@@ -26,11 +26,11 @@ TEST(SummaryAfterRecogDlg, TheSummaryTellsTheSystemsFound)
         const char* pszText;
     } kSummaryCases[] = {
         {1, 1, 2, 1, 1, 2, 1, 1,
-         "Number of Systems Found = 1 system(s) found on 1 pages\n\n"
+         "Number of Systems Found = 1 system(s) found on 1 page(s)\n\n"
          "Largest System Found = 2 part(s) found in 1 system on Page 1\n\n"
          "Smallest System Found = 2 part(s) found in 1 system on Page 1\n\n"},
         {4, 2, 3, 1, 2, 2, 3, 0,
-         "Number of Systems Found = 4 system(s) found on 2 pages\n\n"
+         "Number of Systems Found = 4 system(s) found on 2 page(s)\n\n"
          "Largest System Found = 3 part(s) found in 1 system on Page 2\n\n"
          "Smallest System Found = 2 part(s) found in 3 systems\n\n"},
     };

@@ -284,7 +284,7 @@ TEST_F(RecognitionCommand, TheSystemReportTellsTheRunOnceUnlessTurnedOff)
             const int* pStats = pDocument->GetRecogStats();
             EXPECT_EQ(title, QString("System Report"));
             EXPECT_TRUE(summary.contains(
-                QString("Number of Systems Found = %1 system(s) found on 1 pages").arg(pStats[0])))
+                QString("Number of Systems Found = %1 system(s) found on 1 page(s)").arg(pStats[0])))
                 << summary.toStdString();
             EXPECT_TRUE(summary.contains(QString("Largest System Found = %1 part(s)").arg(pStats[2])))
                 << summary.toStdString();
