@@ -43,9 +43,7 @@ void NormaliseBilevel(ImageDesc* pImage, const ImageDesc* pOther)
         return;
     if (BlackRatio(pImage) < 0.5)
         Invert(pImage);
-    RGBQUAD* pPalette = GetImagePalette(pImage);
-    pPalette[0] = RGBQUAD{255, 255, 255, 0};
-    pPalette[1] = RGBQUAD{0, 0, 0, 0};
+    SetWhiteBlackPalette(pImage);
 }
 
 LONG DpiToPixelsPerMetre(double dDpi)

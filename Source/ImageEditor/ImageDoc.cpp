@@ -248,9 +248,12 @@ int CImageDoc::RenderPagesThroughBitmaps()
             return 0;
         if (!IsBilevel(pPage))
             continue;
-        NormaliseBilevel(pPage, nullptr);
+        // The scan dialog has made the paper the set bits, however much of
+        // the page is ink: counting which bits are the majority here would
+        // turn a mostly dark page into its negative.
         if (Invert(pPage) != kImageOk)
             return 0;
+        SetWhiteBlackPalette(pPage);
     }
     return 1;
 }

@@ -78,9 +78,9 @@ public:
     // ---------------------------------------------------------- operations
     // Takes the image as the last page: 0 when 128 pages exist or it is null.
     int AddPage(ImageDesc* pImage);
-    // Pages handed over by a scan keep their paper as set bits, as the image
-    // holders do: their bilevel pages become the document's form, ink as set
-    // bits and the palette white, black. 1 when every page was taken.
+    // Pages handed over by a scan have their paper as set bits, as the image
+    // holders keep pages: their bilevel pages become the document's form, ink
+    // as set bits and the palette white, black. 1 when every page was taken.
     int RenderPagesThroughBitmaps();
     // 0 outside 0 ... count - 1.
     int SetCurrentPage(int nIndex);

@@ -16,14 +16,33 @@ bool IsEightBit(const ImageDesc* pImage)
     return pImage != nullptr && pImage->dib != nullptr && pImage->dib->biBitCount == 8;
 }
 
+// ThresholdInPlace; an image that was not bilevel before gets its paper as
+// the set bits (the majority, or the light side) and the palette white, black.
+int BinarizeAsPaper(ImageDesc** ppImage, int nThreshold, bool bPaperIsMajority)
+{
+    if (ppImage == nullptr || *ppImage == nullptr || (*ppImage)->dib == nullptr)
+        return kImageFailed;
+    ImageDesc* pImage = *ppImage;
+    const bool bWasBilevel = pImage->dib->biBitCount == 1;
+    if (ThresholdInPlace(pImage, nThreshold) != kImageOk)
+        return kImageFailed;
+    if (!bWasBilevel && pImage->dib->biBitCount == 1) {
+        // Thresholded, the ink is set.
+        if (!bPaperIsMajority || BlackRatio(pImage) < 0.5)
+            Invert(pImage);
+        SetWhiteBlackPalette(pImage);
+    }
+    return kImageOk;
+}
+
+} // namespace
+
 void SetWhiteBlackPalette(ImageDesc* pImage)
 {
     RGBQUAD* pPalette = GetImagePalette(pImage);
     pPalette[0] = RGBQUAD{255, 255, 255, 0};
     pPalette[1] = RGBQUAD{0, 0, 0, 0};
 }
-
-} // namespace
 
 int ComputeGreyThreshold(const ImageDesc* pImage)
 {
@@ -242,18 +261,12 @@ int ThresholdInPlace(ImageDesc* pImage, int nThreshold)
 
 int BinarizeImage(ImageDesc** ppImage, int nThreshold)
 {
-    if (ppImage == nullptr || *ppImage == nullptr || (*ppImage)->dib == nullptr)
-        return kImageFailed;
-    ImageDesc* pImage = *ppImage;
-    const bool bWasBilevel = pImage->dib->biBitCount == 1;
-    if (ThresholdInPlace(pImage, nThreshold) != kImageOk)
-        return kImageFailed;
-    if (!bWasBilevel && pImage->dib->biBitCount == 1) {
-        if (BlackRatio(pImage) < 0.5)
-            Invert(pImage);
-        SetWhiteBlackPalette(pImage);
-    }
-    return kImageOk;
+    return BinarizeAsPaper(ppImage, nThreshold, true);
+}
+
+int BinarizeDarkAsInk(ImageDesc** ppImage, int nThreshold)
+{
+    return BinarizeAsPaper(ppImage, nThreshold, false);
 }
 
 double BlackRatio(const ImageDesc* pImage)

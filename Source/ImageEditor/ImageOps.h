@@ -29,6 +29,13 @@ int ThresholdInPlace(ImageDesc* pImage, int nThreshold);
 // majority of its bits set (the paper of a page) and the palette white,
 // black. 0 or -1.
 int BinarizeImage(ImageDesc** ppImage, int nThreshold);
+// BinarizeImage for a page whose dark side is known to be its ink (a scan):
+// the grey at or above the threshold, the paper, becomes the set bits however
+// much of the page is ink. A scan mostly dark (a wide border, a black page)
+// came out as its own negative under the majority rule. 0 or -1.
+int BinarizeDarkAsInk(ImageDesc** ppImage, int nThreshold);
+// Palette entry 0 white and entry 1 black, as bilevel pages are shown.
+void SetWhiteBlackPalette(ImageDesc* pImage);
 // The fraction of set bits over the whole bytes of each row.
 double BlackRatio(const ImageDesc* pImage);
 // Complements a bilevel image (whole rows) or a grey image (its pixels); -4

@@ -189,6 +189,21 @@ TEST(ImageOpsTest, BinarizeImageMakesThePaperTheSetBits)
     EXPECT_EQ(BinarizeImage(&pNull, 128), kImageFailed);
 }
 
+TEST(ImageOpsTest, BinarizeDarkAsInkKeepsTheLightAsPaperHoweverMuchIsDark)
+{
+    // 90 % dark: the majority rule takes the dark for paper, the scan's rule
+    // keeps it ink (clear bits in the paper-set form).
+    for (const bool bScan : {false, true}) {
+        ImageDesc* pImage = MakeImage(kImageGrey, 40, 10, [](int x, int) { return x < 36 ? 10 : 230; }).release();
+        ASSERT_EQ(bScan ? BinarizeDarkAsInk(&pImage, 128) : BinarizeImage(&pImage, 128), kImageOk);
+        EXPECT_EQ(GetImageType(pImage), kImageBilevel);
+        EXPECT_EQ(PixelSet(pImage, 0, 0), !bScan) << bScan;
+        EXPECT_DOUBLE_EQ(BlackRatio(pImage), bScan ? 0.1 : 0.9);
+        EXPECT_EQ(GetImagePalette(pImage)[1].rgbRed, 0);
+        DeleteImage(pImage);
+    }
+}
+
 TEST(ImageOpsTest, BlackRatioCountsWholeBytesOfEachRow)
 {
     // Width 12: only the first byte of each row counts.

@@ -667,8 +667,10 @@ void CScanDlg::AcquirePage()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // Scanning at 8 bits, the program thresholds: the page becomes
         // bilevel with the paper as its set bits, as the holders keep pages.
+        // The scanner's dark is the ink, however much of the page it covers
+        // (a negative is what the Invert box is for).
         if (ScanDepth() == 8)
-            BinarizeImage(&pPage, ComputeGreyThreshold(pPage));
+            BinarizeDarkAsInk(&pPage, ComputeGreyThreshold(pPage));
         QApplication::restoreOverrideCursor();
         if (!m_bAutoResolution)
             m_nManualResolution = m_nResolution;
@@ -680,7 +682,7 @@ void CScanDlg::AcquirePage()
             nSuggested = SuggestScanResolution(pPage);
         } else if (ImageDesc* pBilevel = NewImageDesc()) {
             CopyImage(pBilevel, pPage);
-            if (BinarizeImage(&pBilevel, ComputeGreyThreshold(pBilevel)) == 0)
+            if (BinarizeDarkAsInk(&pBilevel, ComputeGreyThreshold(pBilevel)) == 0)
                 nSuggested = SuggestScanResolution(pBilevel);
             DeleteImage(pBilevel);
         }

@@ -296,28 +296,37 @@ bool CScannerDeviceManagerPimplSane::SetNumberOption(const char* pszOption, doub
     return true;
 }
 
-bool CScannerDeviceManagerPimplSane::SetModeOption(int nMode)
+bool CScannerDeviceManagerPimplSane::SetStringOption(const char* pszOption, const char* pszValue)
 {
-    const int n = FindOption(SANE_NAME_SCAN_MODE);
+    const int n = FindOption(pszOption);
     const SANE_Option_Descriptor* pOption = n >= 0 ? sane_get_option_descriptor(Handle(m_pHandle), n) : nullptr;
-    if (pOption == nullptr || pOption->type != SANE_TYPE_STRING
+    if (pOption == nullptr || pOption->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(pOption->cap)
         || pOption->constraint_type != SANE_CONSTRAINT_STRING_LIST || pOption->constraint.string_list == nullptr)
         return false;
+    for (const SANE_String_Const* pOffered = pOption->constraint.string_list; *pOffered != nullptr; ++pOffered) {
+        if (QString::fromUtf8(*pOffered).compare(QString::fromUtf8(pszValue), Qt::CaseInsensitive) != 0)
+            continue;
+        std::vector<char> value(std::size_t(std::max<SANE_Int>(pOption->size, 1)), '\0');
+        std::strncpy(value.data(), *pOffered, value.size() - 1);
+        const SANE_Status status =
+            sane_control_option(Handle(m_pHandle), n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+        if (status != SANE_STATUS_GOOD)
+            LOG(WARNING) << "Scanners: " << pszOption << " refused " << *pOffered << ": " << sane_strstatus(status);
+        return status == SANE_STATUS_GOOD;
+    }
+    return false;
+}
+
+bool CScannerDeviceManagerPimplSane::SetModeOption(int nMode)
+{
     // The names back ends give their modes, best first.
     static const char* const kGrey[] = {SANE_VALUE_SCAN_MODE_GRAY, "Grey", "Grayscale", "Greyscale", nullptr};
     static const char* const kColour[] = {SANE_VALUE_SCAN_MODE_COLOR, "Colour", nullptr};
     static const char* const kLineart[] = {SANE_VALUE_SCAN_MODE_LINEART, "Binary", "Black & White",
                                            SANE_VALUE_SCAN_MODE_HALFTONE, nullptr};
-    const char* const* pNames = nMode == 1 ? kGrey : nMode == 2 ? kColour : kLineart;
-    for (; *pNames != nullptr; ++pNames) {
-        for (const SANE_String_Const* pOffered = pOption->constraint.string_list; *pOffered != nullptr; ++pOffered) {
-            if (QString::fromUtf8(*pOffered).compare(QString::fromUtf8(*pNames), Qt::CaseInsensitive) != 0)
-                continue;
-            std::vector<char> value(std::size_t(std::max<SANE_Int>(pOption->size, 1)), '\0');
-            std::strncpy(value.data(), *pOffered, value.size() - 1);
-            sane_control_option(Handle(m_pHandle), n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+    for (const char* const* pNames = nMode == 1 ? kGrey : nMode == 2 ? kColour : kLineart; *pNames != nullptr; ++pNames) {
+        if (SetStringOption(SANE_NAME_SCAN_MODE, *pNames))
             return true;
-        }
     }
     return false;
 }

@@ -57,6 +57,10 @@ public:
     // The option's value (a number option's first word), or nothing.
     std::pair<int, bool> GetOptionWord(const char* pszOption) const;
     bool IsFixedOption(const char* pszOption) const;
+    // Sets a string option to one of the values its list offers (compared
+    // without case, written as the list spells it); false when the device
+    // has no such option or does not offer the value.
+    bool SetStringOption(const char* pszOption, const char* pszValue);
 
 private:
     int FindOption(const char* pszOption) const;

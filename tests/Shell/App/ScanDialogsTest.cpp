@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/ImageOps.h"
 #include "ImageEditor/Scanning/PostScanDlg.h"
 #include "ImageEditor/Scanning/ScanDlg.h"
 #include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
@@ -98,6 +99,14 @@ struct ScanForm {
     QWidget* m_pWidget;
 };
 
+// The first open document of the image editor, or null.
+CImageDoc* OpenImageDocument()
+{
+    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1u << kTemplateImage);
+    POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+    return pos != nullptr ? dynamic_cast<CImageDoc*>(pTemplate->GetNextDoc(pos)) : nullptr;
+}
+
 void KeepWidgetShot(QWidget* pWidget, const QString& strName)
 {
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
@@ -164,6 +173,27 @@ protected:
                 handler(pModal);
         });
         m_answerer.start();
+    }
+
+    // The windows of File > Scan Music after the scan dialog, their names
+    // listed as they come: Finish after the page, the post-scan choice's
+    // button named, Ignore for a resolution suggestion, others to the handler.
+    void AnswerTheScanCommand(std::vector<std::string>* pSeen, const std::string* pChoice,
+                              std::function<void(QWidget*)> other = {})
+    {
+        AnswerWindows([pSeen, pChoice, other](QWidget* pWindow) {
+            const std::string strName = pWindow->objectName().toStdString();
+            if (pSeen->empty() || pSeen->back() != strName)
+                pSeen->push_back(strName);
+            if (strName == "NextPageBox")
+                Click(pWindow, "Finish");
+            else if (strName == "CPostScanDlg")
+                pWindow->findChild<QPushButton*>(QString::fromStdString(*pChoice))->click();
+            else if (strName == "CCheckedMessageBox")
+                Click(pWindow, "Ignore");
+            else if (other)
+                other(pWindow);
+        });
     }
 
     static void Click(QWidget* pWindow, const QString& strText)
@@ -540,6 +570,34 @@ TEST_F(ScanDlgTest, TheScanAreaIsDrawnDraggedByItsEdgesAndTurnedIntoInches)
     dialog.DoModal();
 }
 
+// What a bilevel page in the image editor's form (ink as set bits) shows of
+// the test device's grid of 10 mm squares: the share of ink, and how often
+// ink and paper change along the middle row and the middle column.
+struct GridInk {
+    double dInk = 0;
+    int nRowChanges = 0;
+    int nColumnChanges = 0;
+};
+
+GridInk InkOf(const ImageDesc* pPage)
+{
+    const auto set = [pPage](int x, int y) { return (GetImageRow(pPage, y)[x >> 3] & (0x80 >> (x & 7))) != 0; };
+    const int nWidth = GetImageWidth(pPage);
+    const int nHeight = GetImageHeight(pPage);
+    GridInk ink;
+    long nSet = 0;
+    long nSeen = 0;
+    for (int y = 0; y < nHeight; y += 3)
+        for (int x = 0; x < nWidth; x += 3, ++nSeen)
+            nSet += set(x, y) ? 1 : 0;
+    ink.dInk = nSeen > 0 ? double(nSet) / double(nSeen) : 0;
+    for (int x = 1; x < nWidth; ++x)
+        ink.nRowChanges += set(x, nHeight / 2) != set(x - 1, nHeight / 2) ? 1 : 0;
+    for (int y = 1; y < nHeight; ++y)
+        ink.nColumnChanges += set(nWidth / 2, y) != set(nWidth / 2, y - 1) ? 1 : 0;
+    return ink;
+}
+
 TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
 {
     ASSERT_TRUE(SaneTestConfigured());
@@ -595,17 +653,8 @@ TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGrou
     std::string strChoice = "btnOpen";
     QString strOffered;
     std::vector<std::string> seen;
-    AnswerWindows([&](QWidget* pWindow) {
-        const std::string strName = pWindow->objectName().toStdString();
-        if (seen.empty() || seen.back() != strName)
-            seen.push_back(strName);
-        if (strName == "NextPageBox")
-            Click(pWindow, "Finish");
-        else if (strName == "CPostScanDlg")
-            pWindow->findChild<QPushButton*>(QString::fromStdString(strChoice))->click();
-        else if (strName == "CCheckedMessageBox")
-            Click(pWindow, "Ignore");
-        else if (pWindow->windowTitle() == "Begin Recognition") {
+    AnswerTheScanCommand(&seen, &strChoice, [&strOffered](QWidget* pWindow) {
+        if (pWindow->windowTitle() == "Begin Recognition") {
             if (auto* pList = pWindow->findChild<QListWidget*>("listWidget"); pList != nullptr && pList->count() > 0)
                 strOffered = pList->item(0)->text();
             pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
@@ -629,10 +678,7 @@ TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGrou
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[seen.size() - 2], "NextPageBox");
     EXPECT_EQ(seen.back(), "CPostScanDlg");
-    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1u << kTemplateImage);
-    ASSERT_NE(pTemplate, nullptr);
-    POSITION pos = pTemplate->GetFirstDocPosition();
-    auto* pDocument = pos != nullptr ? dynamic_cast<CImageDoc*>(pTemplate->GetNextDoc(pos)) : nullptr;
+    CImageDoc* pDocument = OpenImageDocument();
     ASSERT_NE(pDocument, nullptr);
     ASSERT_EQ(pDocument->GetPageCount(), 1);
     EXPECT_TRUE(pDocument->IsModified());
@@ -671,47 +717,85 @@ TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGrou
     RunPostedTasks();
 }
 
-TEST_F(ScanDlgTest, OnSanesTestDeviceAcquireLeadsThroughPreviewAndFinalScanToThePostScanChoice)
+// SANE's test back end showing the test picture named.
+class PictureSane : public CScannerDeviceManagerPimplSane {
+public:
+    explicit PictureSane(const char* pszPicture) : m_pszPicture(pszPicture) {}
+    bool ConnectDevice(const CString& id) override
+    {
+        const bool bConnected = CScannerDeviceManagerPimplSane::ConnectDevice(id);
+        EXPECT_TRUE(!bConnected || SetStringOption("test-picture", m_pszPicture)) << m_pszPicture;
+        return bConnected;
+    }
+
+private:
+    const char* m_pszPicture;
+};
+
+// File > Scan Music on SANE's test device: preview, Final Scan, Finish, Open
+// in the image editor; the page there has the test picture's ink. A page
+// all ink (or mostly) arrived blank: the paper was taken to be whatever
+// covers most of the page.
+TEST_F(ScanDlgTest, OnSanesTestDeviceAcquireLeadsThroughPreviewAndFinalScanToThePageInTheImageEditor)
 {
     ASSERT_TRUE(SaneTestConfigured());
-    CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<CScannerDeviceManagerPimplSane>());
-    CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{CString("test:0"), CString("Noname frontend-tester"),
-                                                        CString("virtual device")});
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // automatic preview
-    TheApp().SetBool(215, FALSE);
-    std::vector<std::string> seen;
-    bool bPreviewed = false;
-    AnswerWindows([&](QWidget* pWindow) {
-        const std::string strName = pWindow->objectName().toStdString();
-        if (seen.empty() || seen.back() != strName)
-            seen.push_back(strName);
-        if (strName == "NextPageBox")
-            Click(pWindow, "Finish");
-        else if (strName == "CPostScanDlg")
-            pWindow->findChild<QPushButton*>("btnCancel")->click();
-        else if (strName == "CCheckedMessageBox")
-            Click(pWindow, "Ignore");
-    });
-    QTimer press;
-    press.setInterval(100);
-    QObject::connect(&press, &QTimer::timeout, [&bPreviewed] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr || pModal->objectName() != "CScanDlg")
-            return;
-        // Final Scan once the automatic preview has shown.
-        auto* pStatus = pModal->findChild<QLabel*>("labelStatus");
-        if (pStatus != nullptr && pStatus->text().startsWith("Scanning completed")) {
-            bPreviewed = true;
-            pModal->findChild<QPushButton*>("pushButton1")->click();
-        }
-    });
-    press.start();
-    TheApp().OnScan();
-    RunPostedTasks();
-    EXPECT_TRUE(bPreviewed);
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[seen.size() - 2], "NextPageBox");
-    EXPECT_EQ(seen.back(), "CPostScanDlg");
+    const struct {
+        const char* pszPicture;
+        double dInk;
+        int nChanges;
+    } pictures[] = {{"Grid", 0.5, 19}, {"Solid black", 1.0, 0}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.pszPicture);
+        CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<PictureSane>(picture.pszPicture));
+        CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{CString("test:0"), CString("Noname frontend-tester"),
+                                                            CString("virtual device")});
+        m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // automatic preview
+        m_pSettings->SetInt(209, 150);
+        TheApp().SetBool(215, FALSE);
+        std::vector<std::string> seen;
+        bool bPreviewed = false;
+        const std::string strChoice = "btnOpen";
+        AnswerTheScanCommand(&seen, &strChoice);
+        QTimer press;
+        press.setInterval(100);
+        QObject::connect(&press, &QTimer::timeout, [&bPreviewed, &picture] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal == nullptr || pModal->objectName() != "CScanDlg" || bPreviewed)
+                return;
+            // Final Scan once the automatic preview has shown.
+            auto* pStatus = pModal->findChild<QLabel*>("labelStatus");
+            if (pStatus != nullptr && pStatus->text().startsWith("Scanning completed")) {
+                bPreviewed = true;
+                KeepWidgetShot(pModal, QString("ScanDlgTest-SanePreview-%1").arg(picture.pszPicture).remove(' '));
+                pModal->findChild<QPushButton*>("pushButton1")->click();
+            }
+        });
+        press.start();
+        TheApp().OnScan();
+        RunPostedTasks();
+        m_answerer.stop();
+        m_answerer.disconnect();
+        EXPECT_TRUE(bPreviewed);
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[seen.size() - 2], "NextPageBox");
+        EXPECT_EQ(seen.back(), "CPostScanDlg");
+
+        CImageDoc* pDocument = OpenImageDocument();
+        ASSERT_NE(pDocument, nullptr);
+        ASSERT_EQ(pDocument->GetPageCount(), 1);
+        const ImageDesc* pPage = pDocument->GetCurrentPage();
+        ASSERT_NE(pPage, nullptr);
+        EXPECT_EQ(GetImageType(pPage), kImageBilevel);
+        // The whole bed, 200 mm, at 150 dpi: the grid's twenty squares each way.
+        EXPECT_NEAR(GetImageWidth(pPage), 200 / 25.4 * 150, 2);
+        const GridInk ink = InkOf(pPage);
+        EXPECT_NEAR(ink.dInk, picture.dInk, 0.02);
+        EXPECT_NEAR(ink.nRowChanges, picture.nChanges, 1);
+        EXPECT_NEAR(ink.nColumnChanges, picture.nChanges, 1);
+        pDocument->SetModifiedFlag(FALSE);
+        TheApp().CloseAllDocuments(TRUE);
+        RunPostedTasks();
+    }
 }
 
 TEST(PostScanDlgTest, ThreeStackedChoicesInAWindowWithoutTitleBar)
