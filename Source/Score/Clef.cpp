@@ -325,8 +325,10 @@ int CClefChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
         top = 0x800B; // the G clef's loop, the bass clef's 8, a space and a half above the staff
         break;
     case TYPE_TREBLE_8_ABOVE:
-    case TYPE_TREBLE_15_ABOVE:
         top = 0x800E; // the G clef with the 8 over it
+        break;
+    case TYPE_TREBLE_15_ABOVE:
+        top = 0x8010; // its 15 stands a space higher than the 8
         break;
     case TYPE_PERCUSSION:
         top = 0x8007;

@@ -68,24 +68,28 @@ void CDrawContext::DrawClef(int nClefType, int x, int nPitch, bool bSmall)
     const int xp = OriginPx(x);
     const int d = bSmall ? s * 3 / 4 : s;
     const char* const pszFigure = bTwoOctaves ? "15" : "8";
+    // A 15 is twice as wide as the 8 it replaces: it stands further from
+    // the glyph beside it, and a G clef's stands clear over its spike or
+    // under its tail.
+    const int wider = bTwoOctaves ? 1 : 0;
     int type = clefType;
     switch (clefType) {
     case 6: {
         const int d6 = bSmall ? s / 2 : s;
-        TextCentred(xp + d6 / 2, y - 3 * d6, 2, pszFigure);
+        TextCentred(xp + d6 / 2 + wider * d6 / 2, y - 3 * d6 - wider * d6, 2, pszFigure);
         type = 1;
         break;
     }
     case 7:
-        TextCentred(xp + 5 * d / 2, y + 5 * d / 2, 2, pszFigure);
+        TextCentred(xp + 5 * d / 2 - wider * d, y + 5 * d / 2 + wider * 3 * d / 2, 2, pszFigure);
         type = 1;
         break;
     case 8:
-        TextCentred(xp + d / 2, y - d, 2, pszFigure);
+        TextCentred(xp + d / 2, y - d - wider * d / 4, 2, pszFigure);
         type = 2;
         break;
     case 9:
-        TextCentred(xp + 2 * d, y + 3 * d, 2, pszFigure);
+        TextCentred(xp + 2 * d + wider * d, y + 3 * d, 2, pszFigure);
         type = 2;
         break;
     default:
