@@ -184,7 +184,9 @@ void CMusicXmlExporter::WriteClef(CXmlWriter* pWriter, const CClefChunk* pClef, 
     ClefForm form{"none", 0, 0};
     if (pClef != nullptr) {
         const int nType = pClef->GetType();
-        form = nType >= 0 && nType < int(std::size(kClefForms)) ? kClefForms[nType] : kClefForms[1];
+        const int nBase = CClefChunk::BaseType(nType);
+        form = nBase >= 0 && nBase < int(std::size(kClefForms)) ? kClefForms[nBase] : kClefForms[1];
+        form.nOctaveChange = CClefChunk::OctaveChange(nType);
     }
     pWriter->StartElement("clef", false, true);
     if (nNumber >= 0)

@@ -269,10 +269,10 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     else
         pWriter->WriteAttribute("type", pWedge->GetSubtype() == 1 ? "crescendo" : "diminuendo");
     pWriter->WriteAttributeInt("number", nNumber);
-    // The score's lines shift by one octave. MusicXML's default size is 8,
-    // but MuseScore 3 reads a line without one as of size 0 and refuses it.
+    // MusicXML's default size is 8, but MuseScore 3 reads a line without one
+    // as of size 0 and refuses it.
     if (pOttava != nullptr)
-        pWriter->WriteAttributeInt("size", 8);
+        pWriter->WriteAttributeInt("size", pOttava->GetOctaves() == 2 ? 15 : 8);
     pWriter->CloseStartTag();
     finish();
     pWriter->EndElement();

@@ -16,6 +16,9 @@ namespace qv {
 namespace {
 
 constexpr WORD kFirstVersionWithTuning = 585;
+// The trailing field of a clef record that has one: the octaves of its
+// figure. Only a two-octave clef writes it.
+constexpr BYTE kTwoOctaveFigure = 2;
 // The most strings a tablature staff can have: the stored count is one byte.
 constexpr int kMaxStrings = 255;
 
@@ -58,10 +61,11 @@ constexpr ClefTypeRow kClefTypes[] = {
     {32785, 9, 32774, 16455}, {0, 10, 32772, 16553},      {0, 11, 32774, 16447},     {32768, 4, 32768, 16578},
 };
 
-// A type outside the table reads as a treble clef.
+// A type outside the table reads as a treble clef; a two-octave clef as
+// its octave clef.
 const ClefTypeRow& ClefRow(int nType)
 {
-    return CClefChunk::IsKnownType(nType) ? kClefTypes[nType - 1] : kClefTypes[0];
+    return CClefChunk::IsKnownType(nType) ? kClefTypes[CClefChunk::BaseType(nType) - 1] : kClefTypes[0];
 }
 
 } // namespace
@@ -79,7 +83,7 @@ std::array<int, 7> ClefKeySignaturePositions(int nClefType, bool bFlats)
         {{3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},  // C clef on line 1
     };
     static constexpr int kRowOfType[] = {0, 1, 2, 3, 4, 0, 0, 1, 1, 5, 5, 6};
-    const int row = CClefChunk::IsKnownType(nClefType) ? kRowOfType[nClefType - 1] : 0;
+    const int row = CClefChunk::IsKnownType(nClefType) ? kRowOfType[CClefChunk::BaseType(nClefType) - 1] : 0;
     std::array<int, 7> positions{};
     for (size_t i = 0; i < positions.size(); ++i)
         positions[i] = 32768 + kRows[row][bFlats ? 1 : 0][i];
@@ -148,6 +152,11 @@ void CClefChunk::Read(CRozReader* pReader)
             pReader->ReadRaw(&value, 1);
             pitch = value;
         }
+        BYTE figure = 0;
+        if (pReader->InRecord())
+            pReader->ReadRaw(&figure, 1);
+        if (figure == kTwoOctaveFigure && OctaveChange(m_nType) != 0)
+            m_nType |= TWO_OCTAVES;
     }
 }
 
@@ -260,7 +269,7 @@ void CClefChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransactio
 void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
     CMeasureChunk::WriteBody(pWriter, bSelectionOnly);
-    const BYTE type = BYTE(m_nType);
+    const BYTE type = BYTE(BaseType(m_nType));
     const BYTE hidden = m_bHidden ? 1 : 0;
     const BYTE count = BYTE(std::min<size_t>(m_tabStringPitches.size(), kMaxStrings));
     pWriter->WriteRaw(&type, 1);
@@ -270,6 +279,8 @@ void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const BYTE pitch = BYTE(m_tabStringPitches[i]);
         pWriter->WriteRaw(&pitch, 1);
     }
+    if ((m_nType & TWO_OCTAVES) != 0)
+        pWriter->WriteRaw(&kTwoOctaveFigure, 1);
 }
 
 int CClefChunk::GetToolId(CDrawnItem*)
@@ -307,12 +318,17 @@ int CClefChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
     int top = 0x8009;
     switch (m_nType) {
     case TYPE_TREBLE:
-    case 7:
-    case 8:
+    case TYPE_TREBLE_8_BELOW:
+    case TYPE_TREBLE_15_BELOW:
+    case TYPE_BASS_8_ABOVE:
+    case TYPE_BASS_15_ABOVE:
         top = 0x800B; // the G clef's loop, the bass clef's 8, a space and a half above the staff
         break;
-    case 6:
+    case TYPE_TREBLE_8_ABOVE:
         top = 0x800E; // the G clef with the 8 over it
+        break;
+    case TYPE_TREBLE_15_ABOVE:
+        top = 0x8010; // its 15 stands a space higher than the 8
         break;
     case TYPE_PERCUSSION:
         top = 0x8007;
@@ -437,9 +453,29 @@ void CClefChunk::RemoveEvent(CVeBaseChunk* pEvent)
     std::erase(m_clefEvents, pEvent);
 }
 
+int CClefChunk::OctaveChange(int nType)
+{
+    const int octaves = (nType & TWO_OCTAVES) != 0 ? 2 : 1;
+    switch (BaseType(nType)) {
+    case TYPE_TREBLE_8_ABOVE:
+    case TYPE_BASS_8_ABOVE:
+        return octaves;
+    case TYPE_TREBLE_8_BELOW:
+    case TYPE_BASS_8_BELOW:
+        return -octaves;
+    default:
+        return 0;
+    }
+}
+
 int CClefChunk::GetMiddleCPosition() const
 {
-    return ClefRow(m_nType).middleC;
+    // The table's octave clefs place middle C an octave off their plain
+    // clef's; two octaves take it a further octave along.
+    const int middleC = ClefRow(m_nType).middleC;
+    if ((m_nType & TWO_OCTAVES) == 0)
+        return middleC;
+    return middleC - 7 * (OctaveChange(m_nType) > 0 ? 1 : -1);
 }
 
 int CClefChunk::DiatonicFromStaffPosition(int nPosition) const

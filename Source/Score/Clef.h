@@ -31,13 +31,37 @@ public:
     enum Type {
         TYPE_TREBLE = 1,
         TYPE_BASS = 2,
+        TYPE_TREBLE_8_ABOVE = 6,
+        TYPE_TREBLE_8_BELOW = 7,
+        TYPE_BASS_8_ABOVE = 8,
+        TYPE_BASS_8_BELOW = 9,
         TYPE_PERCUSSION = 10,
         TYPE_TABLATURE = 11,
         TYPE_C_LINE_1 = 12,
+        // Added to an octave clef (6 to 9): its figure is a 15, two octaves.
+        // The stored type byte keeps the octave clef; the record's own
+        // trailing field says two octaves, so files without such a clef
+        // read and write exactly as before.
+        TWO_OCTAVES = 0x100,
+        TYPE_TREBLE_15_ABOVE = TWO_OCTAVES | TYPE_TREBLE_8_ABOVE,
+        TYPE_TREBLE_15_BELOW = TWO_OCTAVES | TYPE_TREBLE_8_BELOW,
+        TYPE_BASS_15_ABOVE = TWO_OCTAVES | TYPE_BASS_8_ABOVE,
+        TYPE_BASS_15_BELOW = TWO_OCTAVES | TYPE_BASS_8_BELOW,
     };
-    // Whether the type is one of the table's (1 to 12): any other value
-    // comes from a damaged file or a caller's fault.
-    static bool IsKnownType(int nType) { return nType >= TYPE_TREBLE && nType <= TYPE_C_LINE_1; }
+    // Whether the type is one of the table's (1 to 12), or an octave clef
+    // with two octaves: any other value comes from a damaged file or a
+    // caller's fault.
+    static bool IsKnownType(int nType)
+    {
+        return (nType >= TYPE_TREBLE && nType <= TYPE_C_LINE_1)
+               || (nType >= TYPE_TREBLE_15_ABOVE && nType <= TYPE_BASS_15_BELOW);
+    }
+    // The clef of the table a type is drawn and keyed as: an octave clef for
+    // its two-octave form.
+    static int BaseType(int nType) { return nType & ~TWO_OCTAVES; }
+    // The octaves between the written and the sounding notes: up (above)
+    // positive, 0 for clefs without a figure.
+    static int OctaveChange(int nType);
 
     explicit CClefChunk(DWORD nId);
     // Every measure and event that points to it lets go of it.

@@ -174,7 +174,8 @@ void CClefChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     const bool bSmall = (pEntry->entryFlags & 0x1) == 0;
     const bool bTuned = m_nType == TYPE_TABLATURE && !m_tabStringPitches.empty();
     int pitch = 0;
-    const int type = CDrawContext::ClefDrawType(m_nType, bTuned, &pitch);
+    // A two-octave clef is drawn as its octave clef with a 15 for the 8.
+    const int type = CDrawContext::ClefDrawType(BaseType(m_nType), bTuned, &pitch) | (m_nType & TWO_OCTAVES);
     pContext->PushStateColor(UINT(nFlags), -1, 0);
     if (!bTuned) {
         pContext->DrawClef(type, pEntry->anchor, POSITION_CURRENT_STAFF | pitch, bSmall);

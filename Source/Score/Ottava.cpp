@@ -5,9 +5,18 @@
 
 namespace qv {
 
+namespace {
+
+// The trailing field of a line of two octaves.
+constexpr BYTE kTwoOctaves = 2;
+
+} // namespace
+
 CAll8ChunkData::CAll8ChunkData(DWORD nId, int nKind)
-    : CCoveringLineData(TAG_OTTAVA, nId, -1, nKind == OTTAVA_BASSA ? kBelowPosition : kAbovePosition)
-    , m_nKind(nKind)
+    : CCoveringLineData(TAG_OTTAVA, nId, -1,
+                        (nKind & ~OTTAVA_TWO_OCTAVES) == OTTAVA_BASSA ? kBelowPosition : kAbovePosition)
+    , m_nKind(WORD(nKind & ~OTTAVA_TWO_OCTAVES))
+    , m_nOctaves((nKind & OTTAVA_TWO_OCTAVES) != 0 ? 2 : 1)
 {
 }
 
@@ -22,6 +31,7 @@ void CAll8ChunkData::Read(CRozReader* pReader)
     m_nKind = ReadScalar<WORD>(pReader);
     m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
     m_nPosition = ReadScalar<DWORD>(pReader);
+    m_nOctaves = pReader->InRecord() && ReadScalar<BYTE>(pReader) == kTwoOctaves ? 2 : 1;
 }
 
 void CAll8ChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -30,6 +40,8 @@ void CAll8ChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     WriteScalar<WORD>(pWriter, WORD(m_nKind));
     WriteScalar<BYTE>(pWriter, BYTE(m_nVoice));
     WriteScalar<DWORD>(pWriter, m_nPosition);
+    if (m_nOctaves == 2)
+        WriteScalar<BYTE>(pWriter, kTwoOctaves);
 }
 
 CLongChunk* CAll8ChunkData::NewPiece(DWORD nId)

@@ -1,8 +1,8 @@
-// Ottava lines ('al8-'): the "8va" or "8vb" sign and a dashed line with an
-// end hook over a stretch of one voice (or all four) between the markers
-// 'al8[' and 'al8]'. The covered chords sound an octave higher (kind 5) or
-// lower (any other kind); each lists the ottava and shifts by it. Pieces
-// are 'al8~'.
+// Ottava lines ('al8-'): the "8va" or "8vb" sign (or "15ma", "15mb" for
+// two octaves) and a dashed line with an end hook over a stretch of one
+// voice (or all four) between the markers 'al8[' and 'al8]'. The covered
+// chords sound an octave (or two) higher (kind 5) or lower (any other
+// kind); each lists the ottava and shifts by it. Pieces are 'al8~'.
 #pragma once
 
 #include "Score/CoveringLine.h"
@@ -12,6 +12,10 @@ namespace qv {
 inline constexpr DWORD TAG_OTTAVA = MakeTag("al8-");
 inline constexpr int OTTAVA_ALTA = 5;
 inline constexpr int OTTAVA_BASSA = 6;
+// Added to the kind as a creation parameter: a line of two octaves. The
+// stored kind stays 5 or 6; the record's own trailing field says two
+// octaves, so files without such a line read and write exactly as before.
+inline constexpr int OTTAVA_TWO_OCTAVES = 0x10000;
 inline constexpr int ID_TOOL_OTTAVA_ALTA = 16546;
 inline constexpr int ID_TOOL_OTTAVA_BASSA = 16547;
 inline constexpr int IDS_UNDO_INSERT_OTTAVA_ALTA = 44072; // "Insert ottava alto"
@@ -26,13 +30,15 @@ public:
     static constexpr DWORD kBelowPosition = 0x087FFA00;
     static constexpr DWORD kAbovePosition = 0x08801000;
 
+    // nKind: 5 or 6, with OTTAVA_TWO_OCTAVES for a line of two octaves.
     CAll8ChunkData(DWORD nId, int nKind);
     ~CAll8ChunkData() override;
 
-    // The spanner body, then kind, voice and position.
+    // The spanner body, then kind, voice and position; a line of two
+    // octaves then writes its octaves (2).
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    int GetCreationParameter() const override { return m_nKind; }
+    int GetCreationParameter() const override { return m_nKind | (m_nOctaves == 2 ? OTTAVA_TWO_OCTAVES : 0); }
     CLongChunk* NewPiece(DWORD nId) override;
     void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
 
@@ -40,6 +46,10 @@ public:
     // Recognition corrects a recognised sign with it (no undo).
     void SetKind(int nKind) { m_nKind = nKind; }
     bool IsAlta() const { return m_nKind == OTTAVA_ALTA; }
+    // 1, or 2 for a 15ma or 15mb line.
+    int GetOctaves() const { return m_nOctaves; }
+    // The octaves its chords sound above (positive) or below their notes.
+    int GetShift() const { return IsAlta() ? m_nOctaves : -m_nOctaves; }
 
 protected:
     void CoverStem(CStemChunk* pStem) override;
@@ -50,6 +60,7 @@ protected:
 
 private:
     int m_nKind;
+    int m_nOctaves = 1;
 };
 
 class CAll8Chunk : public CCoveringLinePiece {

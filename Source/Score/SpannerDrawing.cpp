@@ -48,7 +48,8 @@ void CAll8Chunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     const int start = pEntry->left - m_nLengthBefore;
     const int end = pEntry->right + GetLengthAfter(GetEntryStaffSpace(pEntry));
     pContext->PushStateColor(LineFlags(this, pData, nFlags), GetVoice(), 0);
-    pContext->DrawOttava(IsFirstPiece(), start, pEntry->left, pEntry->right, end, pData->IsAlta(), pData->GetValue());
+    pContext->DrawOttava(IsFirstPiece(), start, pEntry->left, pEntry->right, end, pData->IsAlta(), pData->GetValue(),
+                          pData->GetOctaves());
     pContext->PopColor(1);
 }
 

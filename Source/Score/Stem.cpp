@@ -724,7 +724,7 @@ int CStemChunk::GetOttavaShift() const
 {
     int shift = 0;
     for (const CAll8ChunkData* pOttava : m_ottavas)
-        shift += pOttava->IsAlta() ? 1 : -1;
+        shift += pOttava->GetShift();
     return shift;
 }
 

@@ -142,7 +142,9 @@ void CThumbKey::OnDraw(CDC* pDC)
     CFont* pOld = pDC->SelectObject(&font);
     pDC->SetBkMode(TRANSPARENT);
     const COLORREF grey = RGB(0xC0, 0xC0, 0xC0);
-    const int nClef = (m_nClef >= 1 && m_nClef <= 9) || m_nClef == 12 ? m_nClef : 1;
+    // A two-octave clef shows as its octave clef.
+    const int nBase = CClefChunk::BaseType(m_nClef);
+    const int nClef = (nBase >= 1 && nBase <= 9) || nBase == 12 ? nBase : 1;
     const int nKey = m_nKey;
     // The clef.
     pDC->SetTextColor(m_nMode == TRANSPOSE_MODE_CLEF ? RGB(0, 0, 0) : grey);

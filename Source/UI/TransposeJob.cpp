@@ -53,6 +53,9 @@ struct TransposeClefOffsets {
 constexpr TransposeClefOffsets kTransposeClefOffsets[] = {
     {1, 0, 0},    {2, -12, -20}, {3, -4, -7},  {4, -6, -10}, {5, -8, -13},
     {6, 7, 12},   {7, -7, -12},  {8, -5, -8},  {9, -19, -32}, {12, -2, -3},
+    // The two-octave clefs: a further octave from their octave clefs.
+    {CClefChunk::TYPE_TREBLE_15_ABOVE, 14, 24}, {CClefChunk::TYPE_TREBLE_15_BELOW, -14, -24},
+    {CClefChunk::TYPE_BASS_15_ABOVE, 2, 4},     {CClefChunk::TYPE_BASS_15_BELOW, -26, -44},
 };
 
 int TransposeFloorDiv(int a, int b)

@@ -2021,6 +2021,19 @@ TEST(MusicXmlImport, OctaveClefsKeepTheirEightAndTheirNotesTheirPlace)
         {"<sign>G</sign><line>2</line><clef-octave-change>1</clef-octave-change>", "G", 5, 6, kG4},
         {"<sign>F</sign><line>4</line><clef-octave-change>-1</clef-octave-change>", "F", 2, 9, 0x80000u | 32774u},
         {"<sign>F</sign><line>4</line><clef-octave-change>1</clef-octave-change>", "F", 4, 8, 0x80000u | 32774u},
+        // A 15 above or below: two octaves.
+        {"<sign>G</sign><line>2</line><clef-octave-change>-2</clef-octave-change>", "G", 2,
+         CClefChunk::TYPE_TREBLE_15_BELOW, kG4},
+        {"<sign>G</sign><line>2</line><clef-octave-change>2</clef-octave-change>", "G", 6,
+         CClefChunk::TYPE_TREBLE_15_ABOVE, kG4},
+        {"<sign>F</sign><line>4</line><clef-octave-change>-2</clef-octave-change>", "F", 1,
+         CClefChunk::TYPE_BASS_15_BELOW, 0x80000u | 32774u},
+        {"<sign>F</sign><line>4</line><clef-octave-change>2</clef-octave-change>", "F", 5,
+         CClefChunk::TYPE_BASS_15_ABOVE, 0x80000u | 32774u},
+        // Three octaves the score has no clef for: the 15, the note an
+        // octave off the staff, sounding as the file says.
+        {"<sign>G</sign><line>2</line><clef-octave-change>3</clef-octave-change>", "G", 7,
+         CClefChunk::TYPE_TREBLE_15_ABOVE, kG4 + 7},
         // A C clef on the second line: middle C on that line.
         {"<sign>C</sign><line>2</line>", "C", 4, 3, 0x80000u | 32770u},
         {"<sign>G</sign><line>2</line>", "G", 4, CClefChunk::TYPE_TREBLE, kG4},

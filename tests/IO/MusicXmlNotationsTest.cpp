@@ -196,17 +196,17 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
     EXPECT_EQ(std::string(one.Importer().NotImportedSummary().GetString()),
               "1 dynamics mark of another kind (sfp, fz, rf ...) was not imported.");
 
-    // A two-octave line comes in as the score's one-octave line, its notes
-    // sounding as written; figured bass has no home.
+    // A three-octave line comes in as the score's two-octave line, its
+    // notes sounding as written; figured bass has no home.
     ImportedScore lines(OnePart({"<attributes><divisions>1</divisions></attributes>"
-                                 + Direction("<direction-type><octave-shift type=\"down\" size=\"15\"/></direction-type>")
+                                 + Direction("<direction-type><octave-shift type=\"down\" size=\"22\"/></direction-type>")
                                  + "<figured-bass><figure><figure-number>6</figure-number></figure><figure>"
                                    "<figure-number>4</figure-number></figure></figured-bass>"
-                                 + Note("C", 7, 4, "whole")
-                                 + Direction("<direction-type><octave-shift type=\"stop\" size=\"15\"/></direction-type>")}));
+                                 + Note("C", 8, 4, "whole")
+                                 + Direction("<direction-type><octave-shift type=\"stop\" size=\"22\"/></direction-type>")}));
     EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
-              "1 two-octave line (15ma, 15mb) as such: it came in as 8va or 8vb and 2 figured-bass figures were not "
-              "imported.");
+              "1 three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb and 2 figured-bass figures were "
+              "not imported.");
 }
 
 TEST(MusicXmlNotations, LyricLinesNamedInsteadOfNumberedAreVersesOfTheirOwn)

@@ -222,7 +222,7 @@ OctaveReading ReadOctaves(CScore& score)
     }
     for (const CLongChunkData* pData : pManager->GetStaff(0)->GetLongChunks()) {
         if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pData))
-            reading.lines.emplace_back(pLine->GetKind(), pLine->GetStems().size());
+            reading.lines.emplace_back(pLine->GetCreationParameter(), pLine->GetStems().size());
     }
     return reading;
 }
@@ -380,16 +380,18 @@ TEST(MusicXmlSuite, NestedTupletsShowTheirOwnNumbersAndFillTheirMeasure)
     EXPECT_NEAR(nTicks, DurationTicks(3, 0), 9); // a half note
 }
 
-TEST(MusicXmlSuite, NotesUnderOctaveLinesAreWrittenAnOctaveFromWhatTheyPlay)
+TEST(MusicXmlSuite, NotesUnderOctaveLinesAreWrittenTheirOctavesFromWhatTheyPlay)
 {
     if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
         QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
     // MusicXML gives the pitches that sound. 33d: A4 C5, then 15ma over
     // A6, 15mb over C3 B2, 8va over A5 A5, 8vb over B3 C4; 33e: A4, then
     // shifts of the sizes 27 (down, over A7) and 11 (up, over C3), which
-    // MusicXML does not know. The score's lines shift one octave: every
-    // size gives an 8va or 8vb line, the notes written an octave nearer
-    // the staff than they sound, and they still play the file's pitches.
+    // MusicXML does not know and which come in as 8va and 8vb. The notes
+    // are written their line's octaves nearer the staff than they sound,
+    // and they still play the file's pitches.
+    constexpr int k15ma = OTTAVA_ALTA | OTTAVA_TWO_OCTAVES;
+    constexpr int k15mb = OTTAVA_BASSA | OTTAVA_TWO_OCTAVES;
     struct OctaveFile {
         const char* pszName;
         std::vector<int> pitches;
@@ -399,8 +401,8 @@ TEST(MusicXmlSuite, NotesUnderOctaveLinesAreWrittenAnOctaveFromWhatTheyPlay)
     const OctaveFile kFiles[] = {
         {"33d-Spanners-OctaveShifts.xml",
          {69, 72, 93, 48, 47, 81, 81, 59, 60},
-         {0, 2, 7, -5, -6, 0, 0, 1, 2},
-         {{OTTAVA_ALTA, 1}, {OTTAVA_BASSA, 2}, {OTTAVA_ALTA, 2}, {OTTAVA_BASSA, 2}}},
+         {0, 2, 0, 2, 1, 0, 0, 1, 2},
+         {{k15ma, 1}, {k15mb, 2}, {OTTAVA_ALTA, 2}, {OTTAVA_BASSA, 2}}},
         {"33e-Spanners-OctaveShifts-InvalidSize.xml",
          {69, 105, 48},
          {0, 14, -5},

@@ -115,6 +115,40 @@ TEST_F(ClefRecordsTest, ClefsOf584HaveNoTuningAndDamagedTypesAreDropped)
     EXPECT_EQ(WriteRoots(), FixtureBytes("clefs-584-as-586"));
 }
 
+TEST_F(ClefRecordsTest, TwoOctaveClefsKeepTheirFigureInTheirOwnFieldAndSoundTwoOctavesOff)
+{
+    Load("two-octave-clefs");
+    auto* pTrebleAbove = Find<CClefChunk>(2);
+    auto* pBassBelow = Find<CClefChunk>(3);
+    auto* pTrebleBelow = Find<CClefChunk>(4);
+    ASSERT_NE(pTrebleAbove, nullptr);
+    ASSERT_NE(pBassBelow, nullptr);
+    ASSERT_NE(pTrebleBelow, nullptr);
+    EXPECT_EQ(pTrebleAbove->GetType(), CClefChunk::TYPE_TREBLE_15_ABOVE);
+    EXPECT_EQ(pBassBelow->GetType(), CClefChunk::TYPE_BASS_15_BELOW);
+    EXPECT_EQ(pTrebleBelow->GetType(), CClefChunk::TYPE_TREBLE_8_BELOW);
+    // Middle C two octaves below the treble clef's (a space under the
+    // bottom line) and two above the bass clef's (a space over the top).
+    EXPECT_EQ(pTrebleAbove->GetMiddleCPosition(), 32766 - 14);
+    EXPECT_EQ(pBassBelow->GetMiddleCPosition(), 32778 + 14);
+    EXPECT_EQ(CClefChunk::OctaveChange(pTrebleAbove->GetType()), 2);
+    EXPECT_EQ(CClefChunk::OctaveChange(pBassBelow->GetType()), -2);
+    EXPECT_EQ(CClefChunk::OctaveChange(pTrebleBelow->GetType()), -1);
+    // Drawn, keyed and picked as their octave clefs.
+    EXPECT_EQ(pTrebleAbove->GetGlyph(), 6);
+    EXPECT_EQ(pTrebleAbove->GetToolId(nullptr), 16452);
+    EXPECT_EQ(ClefKeySignaturePositions(CClefChunk::TYPE_BASS_15_BELOW, false),
+              ClefKeySignaturePositions(CClefChunk::TYPE_BASS, false));
+    // The figure is only written for the clefs that have it.
+    EXPECT_EQ(WriteRoots(), FixtureBytes("two-octave-clefs"));
+
+    // Only octave clefs take two octaves.
+    CClefChunk clef(1);
+    for (int type : {CClefChunk::TWO_OCTAVES | CClefChunk::TYPE_TREBLE, CClefChunk::TWO_OCTAVES | 10, 0x105, 0x10A})
+        EXPECT_FALSE(clef.SetType(type)) << type;
+    EXPECT_TRUE(clef.SetType(CClefChunk::TYPE_BASS_15_ABOVE));
+}
+
 TEST(ClefTest, PastingMovesOnAlongTheStaffAndStopsAtItsEnd)
 {
     ScoreGrid grid(1, 3);

@@ -109,6 +109,22 @@ TEST_F(LineRecordsTest, LinesCoverTheChordsOfTheirVoiceBetweenTheirMarkers)
     EXPECT_EQ(WriteRoots(), WithoutHeader("ottava-trill-part"));
 }
 
+TEST_F(LineRecordsTest, TwoOctaveLinesShiftTheirChordsTwoOctavesAndKeepTheirField)
+{
+    Load("ottava-two-octaves-part", ROZ_CURRENT_VERSION, true);
+    auto* pOttava = Find<CAll8ChunkData>(40);
+    ASSERT_NE(pOttava, nullptr);
+    EXPECT_EQ(pOttava->GetKind(), OTTAVA_BASSA);
+    EXPECT_EQ(pOttava->GetOctaves(), 2);
+    EXPECT_EQ(pOttava->GetCreationParameter(), OTTAVA_BASSA | OTTAVA_TWO_OCTAVES);
+    EXPECT_EQ(Find<CStemChunk>(104)->GetOttavaShift(), -2);
+    EXPECT_EQ(Find<CStemChunk>(201)->GetOttavaShift(), -2);
+    EXPECT_EQ(Find<CStemChunk>(204)->GetOttavaShift(), 0);
+    EXPECT_EQ(Find<CNoteChunk>(105)->GetSoundingPitch(false), 71 - 24);
+    EXPECT_EQ(Find<CNoteChunk>(205)->GetSoundingPitch(false), 71);
+    EXPECT_EQ(WriteRoots(), WithoutHeader("ottava-two-octaves-part"));
+}
+
 TEST_F(LineRecordsTest, TrillVersionGates)
 {
     struct Case {
@@ -220,6 +236,19 @@ TEST_F(LineEditingTest, DeletedOttavaComesBackWithVoiceHiddenFlagAndPosition)
     EXPECT_TRUE(pBack->IsHidden());
     EXPECT_NE(pBack->GetStart(), nullptr);
     EXPECT_EQ(pVoice2->GetOttavaShift(), -1);
+
+    // A 15ma line comes back with its two octaves.
+    auto* pTwo = Line<CAll8ChunkData>(TAG_OTTAVA, OTTAVA_ALTA | OTTAVA_TWO_OCTAVES, 0, 5000, 0, 20000);
+    ASSERT_NE(pTwo, nullptr);
+    const DWORD twoId = pTwo->GetId();
+    EXPECT_EQ(pVoice2->GetOttavaShift(), 1);
+    pTwo->DeleteUndoable(T(), 0);
+    EXPECT_EQ(pVoice2->GetOttavaShift(), -1);
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pTwoBack = dynamic_cast<CAll8ChunkData*>(Staff()->FindLongChunkData(twoId));
+    ASSERT_NE(pTwoBack, nullptr);
+    EXPECT_EQ(pTwoBack->GetOctaves(), 2);
+    EXPECT_EQ(pVoice2->GetOttavaShift(), 1);
 }
 
 TEST_F(LineEditingTest, TrillAccidentalSpeedAndDeletion)

@@ -263,12 +263,16 @@ def vertical_event_body(s, measure, x, grace=0, voices=(0, 0, 0, 0), arpeggio=0,
 
 
 @record_kind("clef")
-def clef_body(s, measure, x, clef_type=1, hidden=0, strings=()):
+def clef_body(s, measure, x, clef_type=1, hidden=0, strings=(), figure=None):
+    """figure: the trailing octaves of a two-octave clef (2), written only
+    when given."""
     measure_chunk(s, measure, x).u8(clef_type).u8(hidden)
     if s.version >= 585:
         s.u8(len(strings))
         for pitch in strings:
             s.u8(pitch)
+        if figure is not None:
+            s.u8(figure)
     return s
 
 
@@ -561,8 +565,13 @@ def hairpin_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, subtype=1, base
 
 
 @record_kind("al8-")
-def ottava_body(s, staff=0, start=0, end=0, hidden=0, kind=5, voice=-1, position=0x08801000):
-    return spanner_body(s, staff, start, end, hidden).u16(kind).raw(struct.pack(">b", voice)).u32(position)
+def ottava_body(s, staff=0, start=0, end=0, hidden=0, kind=5, voice=-1, position=0x08801000, octaves=None):
+    """octaves: the trailing field of a two-octave line (2), written only
+    when given."""
+    spanner_body(s, staff, start, end, hidden).u16(kind).raw(struct.pack(">b", voice)).u32(position)
+    if octaves is not None:
+        s.u8(octaves)
+    return s
 
 
 @record_kind("tri-")
@@ -1231,6 +1240,24 @@ def _():
             slot_chord(s, 203, 21, 20000, 1)
             s.record_of("tri]", 52, 21, 30000, 50)
     return spanner_part(CURRENT_VERSION, [51, 41, 100, 103, 106], [200, 42, 203, 52], [40, 50], records)
+
+
+@fixture("ottava-two-octaves-part")
+def _():
+    # A 15mb line 40 (kind 6, trailing octaves 2) over all voices from
+    # measure 11 x 999 to measure 21 x 10000: chords 103 and 200 sound two
+    # octaves below B4 (47), chord 203 after the end sounds 71.
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("al8-", 40, 2, 41, 42, 0, 6, -1, 0x087FFA00, 2)
+        elif owner == 11:
+            s.record_of("al8[", 41, 11, 999, 40)
+            slot_chord(s, 103, 11, 16000, 0, sounding=47)
+        elif owner == 21:
+            slot_chord(s, 200, 21, 5000, 0, sounding=47)
+            s.record_of("al8]", 42, 21, 10000, 40)
+            slot_chord(s, 203, 21, 20000, 0)
+    return spanner_part(CURRENT_VERSION, [41, 103], [200, 42, 203], [40], records)
 
 
 def treble_note(word):
@@ -1995,6 +2022,19 @@ def _():
 @fixture("clefs-584-as-586")
 def _():
     return clef_measure(586, damaged=False)
+
+
+@fixture("two-octave-clefs")
+def _():
+    # A treble clef with 15 above and a bass clef with 15 below (octave
+    # clefs 6 and 9 with the trailing octaves 2), then a plain treble clef
+    # with 8 below.
+    s = Stream(CURRENT_VERSION)
+    s.record_of("meas", 1, 0, 0, 0, chunks=[2, 3, 4])
+    s.record_of("clef", 2, 1, 0, 6, 0, (), 2)
+    s.record_of("clef", 3, 1, 100, 9, 0, (), 2)
+    s.record_of("clef", 4, 1, 200, 7)
+    return s.bytes()
 
 
 @fixture("key-signatures-damaged")

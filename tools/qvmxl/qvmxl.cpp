@@ -134,7 +134,9 @@ void CountMeasureMark(const CMeasureChunk* pChunk, Totals* pTotals)
     if (pMarker == nullptr || !pMarker->IsStartMarker() || pMarker->GetData() == nullptr)
         return;
     if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pMarker->GetData()))
-        ++pTotals->marks[pLine->IsAlta() ? "8va lines" : "8vb lines"];
+        ++pTotals->marks[pLine->GetOctaves() == 2 ? (pLine->IsAlta() ? "15ma lines" : "15mb lines")
+                                                   : pLine->IsAlta()            ? "8va lines"
+                                                                                : "8vb lines"];
     else if (dynamic_cast<const CHairpinChunkData*>(pMarker->GetData()) != nullptr)
         ++pTotals->marks["hairpins"];
 }

@@ -46,14 +46,21 @@ int ClefKind(const CString& strSign, int nLine, int nOctaveChange)
         return CClefChunk::TYPE_PERCUSSION;
     if (strSign == "TAB")
         return CClefChunk::TYPE_TABLATURE;
-    // Treble and bass clefs with an 8 above (6, 8) or below (7, 9); two
-    // octaves (a 15) the score has no clef for: the nearer octave clef
-    // keeps the notes' pitches and leaves them an octave off the staff.
-    const int octave = std::clamp(nOctaveChange, -1, 1);
+    // Treble and bass clefs with an 8 above or below, or a 15 (two
+    // octaves); three octaves the score has no clef for: the 15 clef keeps
+    // the notes' pitches and leaves them an octave off the staff.
+    const int octave = std::clamp(nOctaveChange, -2, 2);
+    const int twoOctaves = std::abs(octave) == 2 ? int(CClefChunk::TWO_OCTAVES) : 0;
     if (strSign == "G")
-        return nLine == 2 ? (octave > 0 ? 6 : octave < 0 ? 7 : int(CClefChunk::TYPE_TREBLE)) : 0;
+        return nLine == 2 ? (octave > 0   ? CClefChunk::TYPE_TREBLE_8_ABOVE | twoOctaves
+                             : octave < 0 ? CClefChunk::TYPE_TREBLE_8_BELOW | twoOctaves
+                                          : int(CClefChunk::TYPE_TREBLE))
+                          : 0;
     if (strSign == "F")
-        return nLine == 4 ? (octave > 0 ? 8 : octave < 0 ? 9 : int(CClefChunk::TYPE_BASS)) : 0;
+        return nLine == 4 ? (octave > 0   ? CClefChunk::TYPE_BASS_8_ABOVE | twoOctaves
+                             : octave < 0 ? CClefChunk::TYPE_BASS_8_BELOW | twoOctaves
+                                          : int(CClefChunk::TYPE_BASS))
+                          : 0;
     if (strSign == "C") {
         switch (nLine) {
         case 1: return 12;

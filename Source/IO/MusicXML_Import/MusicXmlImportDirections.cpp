@@ -528,12 +528,14 @@ bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart
             slot = OpenSpanner();
             return true;
         }
-        slot = {nType, pMeasure, nMeasure, x};
-        // The line shifts by one octave, its notes sound as the file says;
-        // the user learns that the page shows them an octave off the file's.
-        if (pElement->GetAttribute("size", &value) && (ReadSmallNumber(value) == 15 || ReadSmallNumber(value) == 22))
-            NoteNotImported("two-octave line (15ma, 15mb) as such: it came in as 8va or 8vb",
-                            "two-octave lines (15ma, 15mb) as such: they came in as 8va or 8vb");
+        // A 15 shifts by two octaves. The score's lines shift by two at most:
+        // a 22 is a 15 whose notes sound as the file says, and the user
+        // learns that the page shows them an octave off the file's.
+        const int nSize = pElement->GetAttribute("size", &value) ? ReadSmallNumber(value) : 8;
+        if (nSize == 22)
+            NoteNotImported("three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb",
+                            "three-octave lines (22ma, 22mb) as such: they came in as 15ma or 15mb");
+        slot = {nType | (nSize == 15 || nSize == 22 ? OTTAVA_TWO_OCTAVES : 0), pMeasure, nMeasure, x};
         return true;
     }
     CMeasure* pEnd = slot.pStartMeasure != nullptr ? slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure) : nullptr;

@@ -1239,7 +1239,7 @@ void CMusicXmlImporter::WriteNotesUnderOctaveLines()
             pLine->DeleteUndoable(m_pTransaction, 0);
             continue;
         }
-        const int nSteps = pLine->IsAlta() ? -7 : 7;
+        const int nSteps = -7 * pLine->GetShift();
         for (CStemChunk* pChord : chords) {
             for (CNoteChunk* pNote : pChord->GetNotes()) {
                 const DWORD nWord = pNote->GetPitchWord();

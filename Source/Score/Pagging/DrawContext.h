@@ -353,7 +353,8 @@ public:
     void TextTempoChange(int x, int y, int nKind);
     void TextTempoWord(int x, int y, int nKind);
     void TextTempo(int x, int y, const CString& text);
-    void TextOttava(int x, int y, bool bAbove);
+    // "8va" / "8vb", or "15ma" / "15mb" for two octaves.
+    void TextOttava(int x, int y, bool bAbove, int nOctaves = 1);
     void TextCrescendo(int x, int y, bool bCrescendo);
     void TextDynamicMark(int x, int y, int nKind);
     void TextDynamicWords(int x, int y, const CString& text);
@@ -391,6 +392,8 @@ public:
     // The drawing type and reference-line pitch word of a clef kind (kinds
     // outside the table are treble clefs).
     static int ClefDrawType(int nClefKind, bool bHasStringList, int* pPitch);
+    // nClefType: a drawing type, with 0x100 added to an octave clef whose
+    // figure is 15 (two octaves).
     void DrawClef(int nClefType, int x, int nPitch, bool bSmall);
     void DrawTabClef(int x, int nPitch, const CString& name);
     void DrawKeySignature(int x, int nAccidentalCode, const std::vector<int>& naturals,
@@ -519,7 +522,7 @@ public:
     void DrawCrescendoText(int x, int nFine, const CString& text, UINT nFlags, bool bExtension, int nSpannerStart,
                            int nSegmentStart, int nSegmentEnd, int nLineEnd);
     void DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nLineEnd, bool bAbove,
-                    int nFine);
+                    int nFine, int nOctaves = 1);
     // A dashed line from the text x plus the gap (pixels) to the line end,
     // closed by a solid hook to the hook's fine position.
     void DrawExtensionLine(int nTextX, int nSegmentStart, int nSegmentEnd, int nLineEnd, int nFine, int nHookFine,

@@ -943,10 +943,11 @@ void CDrawContext::TextTempo(int x, int y, const CString& text)
     Write(x, y + m_nFontStaffSpace / 2, kBaselineLeft, text);
 }
 
-void CDrawContext::TextOttava(int x, int y, bool bAbove)
+void CDrawContext::TextOttava(int x, int y, bool bAbove, int nOctaves)
 {
     SelectFont(FONT_OCTAVE);
-    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, bAbove ? "8va" : "8vb");
+    const char* const pszSign = nOctaves == 2 ? (bAbove ? "15ma" : "15mb") : bAbove ? "8va" : "8vb";
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, pszSign);
 }
 
 void CDrawContext::TextCrescendo(int x, int y, bool bCrescendo)

@@ -105,18 +105,19 @@ void CDrawContext::DrawCrescendoText(int x, int nFine, const CString& text, UINT
 }
 
 void CDrawContext::DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nLineEnd,
-                              bool bAbove, int nFine)
+                              bool bAbove, int nFine, int nOctaves)
 {
     if (m_pDC == nullptr)
         return;
     const int s = CurrentSpace();
     if (bStart) {
         PrepareStaffFonts(s);
-        TextOttava(OriginPx(nSpannerStart), FinePositionToY(nFine), bAbove);
+        TextOttava(OriginPx(nSpannerStart), FinePositionToY(nFine), bAbove, nOctaves);
     }
     // The ottava's line shows in every mode, in the ottava's own colour.
     const int hook = nFine <= kMiddleLineFine ? nFine + kFineStep : nFine - kFineStep;
-    const int gap = s * 7 / 2;
+    // The line starts after the sign: "15ma" is a figure wider than "8va".
+    const int gap = nOctaves == 2 ? s * 9 / 2 : s * 7 / 2;
     // An ottava over fewer notes than its sign is wide still shows where
     // it ends: its hook stands right after the sign.
     if (bStart && nLineEnd <= nSegmentEnd && OriginPx(nLineEnd) <= OriginPx(nSpannerStart) + gap) {

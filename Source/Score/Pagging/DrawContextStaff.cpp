@@ -44,7 +44,11 @@ void CDrawContext::DrawClef(int nClefType, int x, int nPitch, bool bSmall)
 {
     if (m_pDC == nullptr)
         return;
-    switch (nClefType) {
+    // Bit 0x100 on an octave clef (6 to 9): its figure is 15, two octaves.
+    constexpr int kTwoOctaves = 0x100;
+    const bool bTwoOctaves = (nClefType & kTwoOctaves) != 0;
+    const int clefType = nClefType & ~kTwoOctaves;
+    switch (clefType) {
     case 1:
     case 2:
     case 4:
@@ -63,24 +67,29 @@ void CDrawContext::DrawClef(int nClefType, int x, int nPitch, bool bSmall)
     const int y = PositionToY(nPitch);
     const int xp = OriginPx(x);
     const int d = bSmall ? s * 3 / 4 : s;
-    int type = nClefType;
-    switch (nClefType) {
+    const char* const pszFigure = bTwoOctaves ? "15" : "8";
+    // A 15 is twice as wide as the 8 it replaces: it stands further from
+    // the glyph beside it, and a G clef's stands clear over its spike or
+    // under its tail.
+    const int wider = bTwoOctaves ? 1 : 0;
+    int type = clefType;
+    switch (clefType) {
     case 6: {
         const int d6 = bSmall ? s / 2 : s;
-        TextCentred(xp + d6 / 2, y - 3 * d6, 2, "8");
+        TextCentred(xp + d6 / 2 + wider * d6 / 2, y - 3 * d6 - wider * d6, 2, pszFigure);
         type = 1;
         break;
     }
     case 7:
-        TextCentred(xp + 5 * d / 2, y + 5 * d / 2, 2, "8");
+        TextCentred(xp + 5 * d / 2 - wider * d, y + 5 * d / 2 + wider * 3 * d / 2, 2, pszFigure);
         type = 1;
         break;
     case 8:
-        TextCentred(xp + d / 2, y - d, 2, "8");
+        TextCentred(xp + d / 2, y - d - wider * d / 4, 2, pszFigure);
         type = 2;
         break;
     case 9:
-        TextCentred(xp + 2 * d, y + 3 * d, 2, "8");
+        TextCentred(xp + 2 * d + wider * d, y + 3 * d, 2, pszFigure);
         type = 2;
         break;
     default:

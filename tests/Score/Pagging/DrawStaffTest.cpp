@@ -29,19 +29,22 @@ std::vector<std::string> Texts(StaffDesk& desk)
     return texts;
 }
 
-TEST(DrawClef, TypesDrawTheirGlyphAndOctaveEightUnknownTypesNothing)
+TEST(DrawClef, TypesDrawTheirGlyphAndOctaveFigureUnknownTypesNothing)
 {
     struct Case {
         int type;
         int glyph; // -1: nothing at all
-        bool eight;
+        const char* figure; // the octave figure, or none
     };
     const Case cases[] = {
-        {1, GLYPH_CLEF_G, false}, {2, GLYPH_CLEF_F, false}, {4, GLYPH_CLEF_C, false},
-        {6, GLYPH_CLEF_G, true},  {7, GLYPH_CLEF_G, true},  {8, GLYPH_CLEF_F, true},
-        {9, GLYPH_CLEF_F, true},  {10, GLYPH_CLEF_PERCUSSION, false},
-        {0, -1, false},           {3, -1, false},           {5, -1, false},
-        {12, -1, false},          {-1, -1, false},
+        {1, GLYPH_CLEF_G, nullptr}, {2, GLYPH_CLEF_F, nullptr}, {4, GLYPH_CLEF_C, nullptr},
+        {6, GLYPH_CLEF_G, "8"},     {7, GLYPH_CLEF_G, "8"},     {8, GLYPH_CLEF_F, "8"},
+        {9, GLYPH_CLEF_F, "8"},     {10, GLYPH_CLEF_PERCUSSION, nullptr},
+        // Two octaves: a 15 in the 8's place.
+        {0x106, GLYPH_CLEF_G, "15"}, {0x107, GLYPH_CLEF_G, "15"}, {0x108, GLYPH_CLEF_F, "15"},
+        {0x109, GLYPH_CLEF_F, "15"},
+        {0, -1, nullptr},           {3, -1, nullptr},           {5, -1, nullptr},
+        {12, -1, nullptr},          {-1, -1, nullptr},
     };
     for (const Case& c : cases) {
         StaffDesk desk;
@@ -54,7 +57,10 @@ TEST(DrawClef, TypesDrawTheirGlyphAndOctaveEightUnknownTypesNothing)
             continue;
         }
         EXPECT_EQ(desk.Glyphs(c.glyph).size(), 1u) << "type " << c.type;
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), "8"), c.eight ? 1 : 0) << "type " << c.type;
+        for (const std::string figure : {"8", "15"}) {
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), figure), c.figure != nullptr && figure == c.figure ? 1 : 0)
+                << "type " << c.type << ", figure " << figure;
+        }
     }
     StaffDesk tab;
     tab.dc.DrawClef(11, kDrawStaffX, DrawStaffPos(0x8006), false);

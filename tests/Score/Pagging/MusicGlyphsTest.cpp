@@ -243,6 +243,8 @@ TEST(MusicTextPrimitives, WordsAndMarksInTheirFonts)
          "Times New Roman", 100 * (s * 216 / 75) / 100},
         {"ottava", [](CDrawContext& d) { d.TextOttava(50, 100, false); }, "8vb", 100 + s / 2, unchanged,
          "Times New Roman", (100 * (s * 240 / 75) / 100 * 60 + 50) / 100},
+        {"two-octave line", [](CDrawContext& d) { d.TextOttava(50, 100, true, 2); }, "15ma", 100 + s / 2,
+         unchanged, "Times New Roman", (100 * (s * 240 / 75) / 100 * 60 + 50) / 100},
         {"crescendo", [](CDrawContext& d) { d.TextCrescendo(50, 100, false); }, "decrescendo", 100 + s / 2,
          unchanged, "Times New Roman", 100 * (s * 200 / 75) / 100},
         {"sfz", [](CDrawContext& d) { d.TextDynamicMark(50, 100, 12); }, "sfz", 100 + s / 2,
