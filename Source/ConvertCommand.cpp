@@ -25,9 +25,11 @@ struct FormatName {
 // --to names it by.
 constexpr std::array kFormatNames{
     FormatName{"roz", ConvertFormat::kRoz},      FormatName{"musicxml", ConvertFormat::kMusicXml},
-    FormatName{"xml", ConvertFormat::kMusicXml}, FormatName{"mid", ConvertFormat::kMidi},
-    FormatName{"midi", ConvertFormat::kMidi},    FormatName{"pdf", ConvertFormat::kPdf},
-    FormatName{"png", ConvertFormat::kPng},      FormatName{"svg", ConvertFormat::kSvg},
+    FormatName{"xml", ConvertFormat::kMusicXml}, FormatName{"mxl", ConvertFormat::kMusicXml},
+    FormatName{"mid", ConvertFormat::kMidi},     FormatName{"midi", ConvertFormat::kMidi},
+    FormatName{"pdf", ConvertFormat::kPdf},      FormatName{"png", ConvertFormat::kPng},
+    FormatName{"svg", ConvertFormat::kSvg},      FormatName{"wav", ConvertFormat::kAudio},
+    FormatName{"flac", ConvertFormat::kAudio},   FormatName{"mp3", ConvertFormat::kAudio},
     FormatName{"tif", ConvertFormat::kPages},    FormatName{"tiff", ConvertFormat::kPages},
     FormatName{"bmp", ConvertFormat::kPages},
 };
@@ -102,17 +104,21 @@ const char kConvertUsageText[] =
     "       quavermill convert IN... --to FORMAT [--out-dir DIR] [OPTION]...\n"
     "       quavermill convert --job FILE.json [OPTION]...\n"
     "Converts scores without a window, the output's format chosen by its\n"
-    "extension. Reads .roz, .musicxml and .xml, and recognises scanned pages:\n"
-    ".tif, .tiff (every page of the file) and .bmp files, and folders of them,\n"
-    "which make one score in the order given. Writes .pdf (every page),\n"
+    "extension. Reads .roz, .musicxml, .xml and .mxl (compressed MusicXML),\n"
+    "Standard MIDI files (.mid, .midi: turned into a score as MIDI To ROZ\n"
+    "does with its first choices), and recognises scanned pages: .tif, .tiff\n"
+    "and .pdf (every page of the file), .png and .bmp files, and folders of\n"
+    "them, which make one score in the order given. Writes .pdf (every page),\n"
     ".png and .svg (one file per page: NAME-1.png, NAME-2.png, ...), .roz,\n"
-    ".musicxml, .xml and .mid (the play order with its repeats, as playback\n"
-    "sounds it).\n"
+    ".musicxml, .xml, .mxl, .mid (the play order with its repeats, as\n"
+    "playback sounds it) and .wav, .flac and .mp3 (the playback rendered\n"
+    "through FluidSynth).\n"
     "\n"
     "Options:\n"
     "  -o, --output=FILE    write FILE from the one input (repeat for more)\n"
     "  --to=FORMAT          write each input as FORMAT (pdf, png, svg, roz,\n"
-    "                       musicxml, mid), named after the input\n"
+    "                       musicxml, mxl, mid, wav, flac, mp3), named after\n"
+    "                       the input\n"
     "  --out-dir=DIR        with --to: write into DIR (default: beside each input)\n"
     "  --job=FILE.json      the conversions of a job file: a JSON array of\n"
     "                       {\"in\": FILE or [PAGES, ...], \"out\": FILE or\n"
@@ -144,12 +150,15 @@ ConvertFormat ConvertFormatOf(const QString& strPath)
 
 bool IsConvertInput(ConvertFormat format)
 {
-    return format == ConvertFormat::kRoz || format == ConvertFormat::kMusicXml || format == ConvertFormat::kPages;
+    return format == ConvertFormat::kRoz || format == ConvertFormat::kMusicXml || format == ConvertFormat::kMidi
+           || format == ConvertFormat::kPdf || format == ConvertFormat::kPng || format == ConvertFormat::kPages;
 }
 
 bool IsConvertPages(const QString& strPath)
 {
-    return ConvertFormatOf(strPath) == ConvertFormat::kPages || QFileInfo(strPath).isDir();
+    const ConvertFormat format = ConvertFormatOf(strPath);
+    return format == ConvertFormat::kPages || format == ConvertFormat::kPdf || format == ConvertFormat::kPng
+           || QFileInfo(strPath).isDir();
 }
 
 bool IsConvertOutput(ConvertFormat format)

@@ -16,18 +16,19 @@ inline constexpr int kConvertExitOk = 0;       // every file was converted
 inline constexpr int kConvertExitFailed = 1;   // a file failed (the others were still done)
 inline constexpr int kConvertExitUsage = 2;    // a wrong command line or job file: nothing was done
 
-// The kinds of file a conversion reads and writes, by extension.
-// kPages: scanned pages (TIFF, also multi-page, or BMP), read through
-// recognition.
-enum class ConvertFormat { kNone, kRoz, kMusicXml, kMidi, kPdf, kPng, kSvg, kPages };
+// The kinds of file a conversion reads and writes, by extension. kMusicXml
+// is plain or compressed (.mxl), kAudio a rendering of the playback (WAV,
+// FLAC or MP3). kPages: scanned pages (TIFF, also multi-page, or BMP), read
+// through recognition, as PDF and PNG files are when they are inputs.
+enum class ConvertFormat { kNone, kRoz, kMusicXml, kMidi, kPdf, kPng, kSvg, kAudio, kPages };
 
 // The format a file name's extension names (compared lower-cased); kNone
 // for any other.
 ConvertFormat ConvertFormatOf(const QString& strPath);
 // Whether the format can be read as a score.
 bool IsConvertInput(ConvertFormat format);
-// Whether the file is a folder, or has the extension of page images: a
-// score recognised from pages.
+// Whether the file is a folder, or has the extension of page images (PDF
+// and PNG files among them): a score recognised from pages.
 bool IsConvertPages(const QString& strPath);
 // Whether the format can be written from a score.
 bool IsConvertOutput(ConvertFormat format);

@@ -17,9 +17,11 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QTemporaryFile>
 
 #include <cstdio>
 #include <memory>
@@ -144,6 +146,28 @@ bool CDocumentFormats::EncodeMp3(const CString& strWavPath, const CString& strMp
 {
     // The name's extension says which file: MP3, WAV or FLAC.
     return EncodeRenderedAudio(strWavPath, strMp3Path, AudioExportKindOfPath(strMp3Path));
+}
+
+bool CDocumentFormats::ExportAudio(CQuavermill4Doc* pDocument, const QString& strTarget)
+{
+    // The rendering is made exclusively in the temporary folder.
+    QTemporaryFile renderedFile(QDir::tempPath() + "/nativeAudioFile-XXXXXX");
+    const bool bMade = renderedFile.open();
+    renderedFile.close();
+    const CString strRendered(QFile::encodeName(renderedFile.fileName()).constData());
+    RenderedAudio rendered;
+    if (!bMade || !RenderAudio(pDocument, strRendered, &rendered))
+        return false;
+    // The encoding's own name keeps the target's extension, which says what
+    // to write.
+    const QFileInfo target(strTarget);
+    const QString strPartial = target.absolutePath() + "/.partial-" + target.fileName();
+    if (EncodeMp3(strRendered, CString(QFile::encodeName(strPartial).constData()), rendered)
+        && std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) == 0)
+        return true;
+    QFile::remove(strPartial);
+    LOG(WARNING) << "Playback not exported: " << strTarget.toStdString();
+    return false;
 }
 
 CDocumentFormats& CDocumentFormats::Current()

@@ -2,10 +2,12 @@
 // other models: Standard MIDI files (read into a pure MIDI document, written
 // from the document's MIDI model), the MusicXML export of every score part,
 // and the rendering of a document's playback into sound files through the
-// built-in sound devices and its encoding as MP3.
+// built-in sound devices and its encoding as MP3, WAV or FLAC.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+
+class QString;
 
 namespace qv {
 
@@ -49,6 +51,13 @@ public:
     // extension, MP3 for any other) on a progress task; false, and no file,
     // when that fails or is cancelled.
     virtual bool EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio& rendered);
+    // Renders the document's playback and encodes it into the file (MP3, WAV
+    // or FLAC by its extension) through the two steps above: the rendering
+    // goes to a temporary file of its own, removed whatever happens, the
+    // encoding to a name of its own beside the target, which takes the
+    // target's name only once it is whole. False when a step fails, and then
+    // the target is as it was.
+    bool ExportAudio(CQuavermill4Doc* pDocument, const QString& strTarget);
 
     // The formats in use.
     static CDocumentFormats& Current();

@@ -5,14 +5,12 @@
 #include "Quavermill4Doc.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Quavermill4.h"
 #include "Score/Score.h"
 #include "UI/Midi2ScoreDialog.h"
 
-#include <algorithm>
 
 namespace qv {
 
@@ -33,25 +31,9 @@ void CQuavermill4Doc::OnConvertMidiToRoz()
         UpdateAllViews(nullptr, 0, nullptr);
         return;
     }
+    const MidiToScoreChoices choices = dialog.GetChoices();
     m_pMidi->StopPlayback();
-    const int nOnGrid = dialog.GetNoteOnGridTicks();
-    const int nSecondGrid = dialog.GetSecondGridTicks();
-    CMidiQuantizer quantizer;
-    quantizer.mode = std::clamp(dialog.m_nDurationMode, 0, 2);
-    quantizer.tolerance = std::max(1, std::min(nOnGrid, nSecondGrid) / 3);
-    quantizer.protectTuplets = dialog.m_nInterpretTuplets != 0;
-    // A straight grid cannot hold a triplet; one written exactly (as files
-    // made from notation have them) is still meant as one.
-    quantizer.keepExactTriplets = !CMidi2ScoreDialog::IsTripletGrid(dialog.m_nNoteOnGrid);
-    if (dialog.m_nQuantizeMode == 1)
-        quantizer.QuantizeMidi(m_pMidi, nOnGrid, nSecondGrid);
-    else
-        quantizer.QuantizeMidiOnOff(m_pMidi, nOnGrid, nSecondGrid);
-    if (dialog.m_nMaxVoice < 1)
-        quantizer.UnifyChordDurations(m_pMidi, true);
-    PrepareMidiTracksForNotation(m_pMidi, dialog.m_nByChannel != 0);
-    if (m_pMidi->GetFileFormat() == 0)
-        m_pMidi->SetFileFormat(1);
+    PrepareMidiForScore(m_pMidi, choices);
     UpdateAllViews(nullptr, 0, nullptr);
 
     CDocTemplate* pTemplate = nullptr;
@@ -62,8 +44,7 @@ void CQuavermill4Doc::OnConvertMidiToRoz()
         pTemplate = GetDocTemplate();
     if (pTemplate != nullptr) {
         CMidiToScoreConverter converter(m_pMidi);
-        CMidiToScoreConverter::s_nMaxVoice = std::clamp(dialog.m_nMaxVoice, 0, 3);
-        CMidiToScoreConverter::s_nMeasuresPerSystem = std::clamp(dialog.m_nMeasuresPerSystem, 0, 6);
+        CMidiToScoreConverter::UseChoices(choices);
         if (pApp != nullptr)
             pApp->m_nFlags |= kAppFlagMidiToScore;
         pTemplate->OpenDocumentFile(nullptr, TRUE);

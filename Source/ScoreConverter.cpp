@@ -1,7 +1,10 @@
 #include "ScoreConverter.h"
 
+#include "DocumentFormats.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/PdfToTiff.h"
+#include "MIDI/MidiToScoreConverter.h"
 #include "Quavermill4Doc.h"
 #include "Quavermill4DocRecognition.h"
 #include "Recognition/RecogList.h"
@@ -22,6 +25,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +101,31 @@ QString Failure(const QString& strFile, const QStringList& messages, const QStri
     return strFile + QStringLiteral(": ") + (messages.isEmpty() ? strFallback : messages.join(QLatin1Char(' ')));
 }
 
+// "MIDI To ROZ" with its dialog's first choices: the model quantised and
+// its tracks prepared, then the score built into the document. False when
+// no score part came of it.
+bool ScoreFromMidi(CMidi* pMidi, CQuavermill4Doc* pDocument)
+{
+    const MidiToScoreChoices choices = MidiToScoreChoices::DefaultsFor(pMidi);
+    PrepareMidiForScore(pMidi, choices);
+    CMidiToScoreConverter converter(pMidi);
+    CMidiToScoreConverter::UseChoices(choices);
+    return pDocument->FillFromMidiConverter() && pDocument->GetScore() != nullptr
+           && pDocument->GetScore()->GetPartCount() > 0;
+}
+
+// Turns the PDF file's pages into a grey TIFF file in the folder, through
+// the converter the window runs; the TIFF file, or empty when it failed.
+QString RasterisePdf(const QString& strPdf, const QTemporaryDir& folder, int nIndex)
+{
+    const QString strTiff = folder.filePath(QStringLiteral("pages-%1.tif").arg(nIndex));
+    const CString strPdfPath(QFile::encodeName(strPdf).constData());
+    const CString strTiffPath(QFile::encodeName(strTiff).constData());
+    CProgressDlg progress(
+        [&strPdfPath, &strTiffPath](CProgressDlg* pDialog) { return RunPdfConverter(strPdfPath, strTiffPath, pDialog); });
+    return progress.Run() && QFileInfo(strTiff).isFile() ? strTiff : QString();
+}
+
 } // namespace
 
 CScoreConverter::CScoreConverter(const ConvertOptions& options)
@@ -117,14 +146,30 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
         result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
         return result;
     }
+    // A MIDI file opens as the window opens it, into a document of its own,
+    // which the conversion to a score reads.
+    CQuavermill4Doc midiDocument;
     CQuavermill4Doc document;
+    // The page images of PDF pages, for as long as the score may draw them.
+    std::optional<QTemporaryDir> scratch;
+    const QByteArray path = QFile::encodeName(entry.strInput);
     if (IsConvertPages(entry.strInput)) {
-        if (!Recognise(entry, &document, &result)) {
+        if (!Recognise(entry, &document, &scratch, &result)) {
             result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
             return result;
         }
-    } else if (const QByteArray path = QFile::encodeName(entry.strInput);
-               !document.OnOpenDocument(path.constData()) || document.GetScore() == nullptr) {
+    } else if (ConvertFormatOf(entry.strInput) == ConvertFormat::kMidi) {
+        if (!midiDocument.OnOpenDocument(path.constData()) || midiDocument.GetMidi() == nullptr) {
+            result.errors.append(Failure(entry.strInput, messages.Take(), QStringLiteral("cannot be opened")));
+            result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
+            return result;
+        }
+        if (!ScoreFromMidi(midiDocument.GetMidi(), &document)) {
+            result.errors.append(entry.strInput + QStringLiteral(": holds no notes to write as a score"));
+            result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
+            return result;
+        }
+    } else if (!document.OnOpenDocument(path.constData()) || document.GetScore() == nullptr) {
         result.errors.append(Failure(entry.strInput, messages.Take(), QStringLiteral("cannot be opened")));
         result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
         return result;
@@ -158,6 +203,19 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
                 result.written += pages->GetWritten();
             else
                 strFailure = pages->GetError();
+        } else if (format == ConvertFormat::kAudio) {
+            // The playback rendered and encoded as the window exports it.
+            CDocumentFormats& formats = CDocumentFormats::Current();
+            if (!formats.IsAudioExportAvailable()) {
+                strFailure = strOutput + QStringLiteral(": there is no sound output to render it with (FluidSynth "
+                                                        "finds no soundfont; install one such as timgm6mb-soundfont)");
+            } else if (formats.ExportAudio(&document, strOutput)) {
+                result.written.append(strOutput);
+                result.warnings += messages.Take();
+            } else {
+                strFailure = Failure(strOutput, messages.Take(),
+                                     QStringLiteral("the playback could not be rendered and encoded"));
+            }
         } else {
             const int nType = format == ConvertFormat::kRoz        ? CQuavermill4Doc::kSaveRoz
                               : format == ConvertFormat::kMusicXml ? CQuavermill4Doc::kSaveMusicXml
@@ -180,9 +238,11 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
     return result;
 }
 
-bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, Result* pResult) const
+bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument,
+                                std::optional<QTemporaryDir>* pScratch, Result* pResult) const
 {
-    // The page files in the order given, a folder's page images by name.
+    // The page files in the order given, a folder's page files by name.
+    static const QStringList kPageFiles{"*.tif", "*.tiff", "*.bmp", "*.png", "*.pdf"};
     QStringList files;
     for (const QString& strInput : QStringList{entry.strInput} + entry.morePages) {
         const QFileInfo info(strInput);
@@ -190,18 +250,34 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
             files.append(strInput);
             continue;
         }
-        const QStringList names = QDir(strInput).entryList({"*.tif", "*.tiff", "*.bmp", "*.TIF", "*.TIFF", "*.BMP"},
-                                                           QDir::Files, QDir::Name);
+        QStringList names = QDir(strInput).entryList(kPageFiles, QDir::Files, QDir::Name);
         if (names.isEmpty())
-            pResult->errors.append(strInput + QStringLiteral(": a folder without page images (.tif, .tiff, .bmp)"));
+            pResult->errors.append(strInput + QStringLiteral(": a folder without page files (.tif, .tiff, .bmp, "
+                                                             ".png, .pdf)"));
         for (const QString& strName : names)
             files.append(QDir(strInput).filePath(strName));
     }
-    // The part the pages make, named after the first file; then every page
-    // of every file, loaded before the run as the window loads them (the
-    // workers let each go once it is recognised).
-    CRecogList list;
+    // The part the pages make is named after the first file.
     const QString strName = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();
+    // PDF pages become page images first, as the window converts them.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (ConvertFormatOf(files[i]) != ConvertFormat::kPdf || !QFileInfo(files[i]).isFile())
+            continue;
+        if (!*pScratch)
+            pScratch->emplace();
+        const QString strTiff = (*pScratch)->isValid() ? RasterisePdf(files[i], **pScratch, int(i)) : QString();
+        if (strTiff.isEmpty())
+            pResult->errors.append(files[i] + QStringLiteral(": its pages could not be turned into page images (the "
+                                                             "PDF converter failed: is it a PDF file, and is "
+                                                             "Ghostscript installed?)"));
+        else
+            files[i] = strTiff;
+    }
+    if (!pResult->errors.isEmpty())
+        return false;
+    // The part, then every page of every file, loaded before the run as the
+    // window loads them (the workers let each go once it is recognised).
+    CRecogList list;
     list.AddTail(new CRecogPage(CString(strName.toUtf8().constData()), 0, new CRecogList));
     int nPages = 0;
     for (const QString& strFile : files) {
@@ -209,7 +285,8 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
         int nCount = 0;
         if (!QFileInfo(strFile).isFile() || CountImagePages(path.constData(), &nCount) != 0 || nCount <= 0) {
             pResult->errors.append(strFile + (QFileInfo(strFile).isFile()
-                                                  ? QStringLiteral(": not a page image this program reads (TIFF or BMP)")
+                                                  ? QStringLiteral(": not a page image this program reads (TIFF, PNG "
+                                                                   "or BMP)")
                                                   : QStringLiteral(": no such file")));
             continue;
         }

@@ -8,6 +8,9 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <optional>
 
 namespace qv {
 
@@ -38,10 +41,12 @@ public:
     static QByteArray ToJsonLine(const ConvertEntry& entry, const Result& result);
 
 private:
-    // Recognises the entry's pages into the document's new score; false,
-    // with the errors in *pResult, when a file is no page image or no page
-    // was recognised.
-    bool Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, Result* pResult) const;
+    // Recognises the entry's pages into the document's new score (the pages
+    // of PDF files rasterised into *pScratch, made when needed); false, with
+    // the errors in *pResult, when a file is no page image or no page was
+    // recognised.
+    bool Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, std::optional<QTemporaryDir>* pScratch,
+                   Result* pResult) const;
 
     const ConvertOptions& m_options;
 };

@@ -164,30 +164,16 @@ ImageDesc* LoadBmpImage(const char* lpszPath, std::uint16_t* pCompression, bool 
     return pBilevel;
 }
 
-ImageShell* InShell(ImageDesc* pImage)
-{
-    if (pImage == nullptr)
-        return nullptr;
-    ImageShell* pShell = NewImageShell();
-    if (pShell == nullptr || AddImage(pShell, pImage) != kImageOk) {
-        FreeImageShell(pShell);
-        DeleteImage(pImage);
-        return nullptr;
-    }
-    std::free(pImage);
-    return pShell;
-}
-
 } // namespace
 
 ImageShell* ReadBmpFile(const char* lpszPath, std::uint16_t* pCompression)
 {
-    return InShell(LoadBmpImage(lpszPath, pCompression, false));
+    return NewImageShellOf(LoadBmpImage(lpszPath, pCompression, false));
 }
 
 ImageShell* LoadBmpPages(const char* lpszPath, std::uint16_t* pCompression)
 {
-    return InShell(LoadBmpImage(lpszPath, pCompression, true));
+    return NewImageShellOf(LoadBmpImage(lpszPath, pCompression, true));
 }
 
 int WriteBmpFile(const char* lpszPath, const ImageShell* pShell)

@@ -559,6 +559,21 @@ int AddImage(ImageShell* pShell, const ImageDesc* pImage)
     return PutInShell(pShell, pImage) != nullptr ? kImageOk : kImageFailed;
 }
 
+ImageShell* NewImageShellOf(ImageDesc* pImage)
+{
+    if (pImage == nullptr)
+        return nullptr;
+    ImageShell* pShell = NewImageShell();
+    if (pShell == nullptr || AddImage(pShell, pImage) != kImageOk) {
+        FreeImageShell(pShell);
+        DeleteImage(pImage);
+        return nullptr;
+    }
+    // The list holds the block now; the record is freed.
+    std::free(pImage);
+    return pShell;
+}
+
 ImageDesc* GetShellImage(const ImageShell* pShell, int nIndex)
 {
     return pShell->items[nIndex];

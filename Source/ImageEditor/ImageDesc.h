@@ -142,6 +142,9 @@ ImageShell* NewImageShell();
 // the list, the caller's record stays the caller's. 0, or -1 (reported to the
 // error hook) when memory runs out.
 int AddImage(ImageShell* pShell, const ImageDesc* pImage);
+// A new list of the one image, which takes its block and frees its record;
+// null (the image deleted) when memory runs out, and for a null image.
+ImageShell* NewImageShellOf(ImageDesc* pImage);
 // No range check: callers keep to 0 ... count - 1.
 ImageDesc* GetShellImage(const ImageShell* pShell, int nIndex);
 void FreeImageShell(ImageShell* pShell);

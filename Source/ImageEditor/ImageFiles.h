@@ -1,6 +1,6 @@
 // Image files as the rest of the program sees them: a path is read as a
-// bitmap file when it is one and as TIFF otherwise, and images are written
-// by format code.
+// bitmap file or a PNG file (one grey page) when it is one and as TIFF
+// otherwise, and images are written by format code.
 #pragma once
 
 #include "ImageEditor/ImageDesc.h"

@@ -1,5 +1,6 @@
 #include "ImageEditor/PdfToTiff.h"
 
+#include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
@@ -137,8 +138,14 @@ bool RunPdfConverter(const CString& strPdfPath, const CString& strTiffPath, CPro
     process.setProgram(strConverter);
     process.setArguments({"-r", "350", "-gray", "-multipage", PdfConverterArgumentPath(strPdfPath),
                           PdfConverterArgumentPath(strTiffPath)});
-    // Nothing reads the converter's messages: they go where ours go.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The converter's messages (Ghostscript's on a damaged file) go into
+    // the log, not onto a terminal that may be a command line's own.
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&process] {
+        const QByteArray messages = process.readAllStandardError().trimmed();
+        if (!messages.isEmpty())
+            LOG(INFO) << "PDF converter: " << messages.toStdString();
+    });
     QObject::connect(&process, &QProcess::errorOccurred, [&bProcessError](QProcess::ProcessError error) {
         // A wait that times out is not a failure of the process.
         if (error != QProcess::Timedout)

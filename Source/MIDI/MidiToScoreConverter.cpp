@@ -6,6 +6,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -127,6 +128,57 @@ int FindInstrumentTemplate(const CInstrumentTemplateSet& templates, int nProgram
 
 int CMidiToScoreConverter::s_nMaxVoice = 0;
 int CMidiToScoreConverter::s_nMeasuresPerSystem = 3;
+
+void CMidiToScoreConverter::UseChoices(const MidiToScoreChoices& choices)
+{
+    s_nMaxVoice = std::clamp(choices.nMaxVoice, 0, 3);
+    s_nMeasuresPerSystem = std::clamp(choices.nMeasuresPerSystem, 0, 6);
+}
+
+int MidiToScoreGridTicks(int nIndex, int nDivision)
+{
+    // Note-value code (2 a whole ... 9 a 128th) and whether it is a triplet
+    // value, by grid index.
+    struct Grid {
+        int code;
+        bool triplet;
+    };
+    static constexpr Grid kGrids[kMidiGridCount] = {{9, false}, {2, false}, {3, false}, {4, false}, {5, false},
+                                                    {5, true},  {6, false}, {6, true},  {7, false}, {7, true}};
+    const Grid& grid = kGrids[nIndex >= 1 && nIndex < kMidiGridCount ? nIndex : kMidiGrid128th];
+    return GetMidiGridTicks(nDivision, grid.triplet ? 2 : 1, grid.triplet ? 3 : 1, grid.code, 0);
+}
+
+MidiToScoreChoices MidiToScoreChoices::DefaultsFor(const CMidi* pMidi)
+{
+    MidiToScoreChoices choices;
+    choices.bByChannel = pMidi != nullptr && pMidi->GetFileFormat() == 0;
+    return choices;
+}
+
+void PrepareMidiForScore(CMidi* pMidi, const MidiToScoreChoices& choices)
+{
+    if (pMidi == nullptr)
+        return;
+    const int nOnGrid = MidiToScoreGridTicks(choices.nNoteOnGrid, pMidi->GetDivision());
+    const int nSecondGrid = MidiToScoreGridTicks(choices.nSecondGrid, pMidi->GetDivision());
+    CMidiQuantizer quantizer;
+    quantizer.mode = std::clamp(choices.nDurationMode, 0, 2);
+    quantizer.tolerance = std::max(1, std::min(nOnGrid, nSecondGrid) / 3);
+    quantizer.protectTuplets = choices.bInterpretTuplets;
+    // A straight grid cannot hold a triplet; one written exactly (as files
+    // made from notation have them) is still meant as one.
+    quantizer.keepExactTriplets = !IsMidiTripletGrid(choices.nNoteOnGrid);
+    if (choices.nQuantizeMode == 1)
+        quantizer.QuantizeMidi(pMidi, nOnGrid, nSecondGrid);
+    else
+        quantizer.QuantizeMidiOnOff(pMidi, nOnGrid, nSecondGrid);
+    if (choices.nMaxVoice < 1)
+        quantizer.UnifyChordDurations(pMidi, true);
+    PrepareMidiTracksForNotation(pMidi, choices.bByChannel);
+    if (pMidi->GetFileFormat() == 0)
+        pMidi->SetFileFormat(1);
+}
 
 int ChooseMidiClef(double dAverage, int nCurrent, bool bDrum)
 {

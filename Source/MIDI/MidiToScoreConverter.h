@@ -48,6 +48,46 @@ int FindInstrumentTemplate(const CInstrumentTemplateSet& templates, int nProgram
 // answers whether anything moved.
 bool PrepareMidiTracksForNotation(CMidi* pMidi, bool bByChannel);
 
+// Grid indexes of "MIDI To ROZ": the 128th (also for no quantisation), then
+// "1/1" to "1/32 Triplet" for 1..9.
+inline constexpr int kMidiGrid128th = 0;
+inline constexpr int kMidiGridSixteenth = 6;
+inline constexpr int kMidiGridCount = 10;
+// Ticks of a grid index at the division (ticks per quarter), the 128th for
+// an index out of range.
+int MidiToScoreGridTicks(int nIndex, int nDivision);
+inline bool IsMidiTripletGrid(int nIndex)
+{
+    return nIndex == 5 || nIndex == 7 || nIndex == 9;
+}
+
+// What "MIDI To ROZ" is asked to do: the note-on grid and the second grid
+// (note-off or length) by index, the quantisation of note-on and note-off
+// (0) or of note-on and length (1), lengths shortened (0), lengthened (1)
+// or justified to the nearest (2), whether tuplets are kept on a straight
+// grid, whether a format-0 model is split by MIDI channel, the highest
+// voice index of a staff (0..3) and the measures on a line (0 as the layout
+// fits them). The members' own values are the first choices of its dialog.
+struct MidiToScoreChoices {
+    int nNoteOnGrid = kMidiGridSixteenth;
+    int nSecondGrid = kMidiGridSixteenth;
+    int nQuantizeMode = 0;
+    int nDurationMode = 2;
+    bool bInterpretTuplets = false;
+    bool bByChannel = false;
+    int nMaxVoice = 0;
+    int nMeasuresPerSystem = 3;
+
+    // The first choices for the model: only a format-0 model has one track
+    // to split by channel.
+    static MidiToScoreChoices DefaultsFor(const CMidi* pMidi);
+};
+
+// Quantises the model in place as the choices say (its notes stay
+// quantised) and gives its channels tracks of their own, ready for
+// CMidiToScoreConverter.
+void PrepareMidiForScore(CMidi* pMidi, const MidiToScoreChoices& choices);
+
 class CMidiToScoreConverter {
 public:
     // The converter becomes the current one until it is destroyed.
@@ -64,6 +104,8 @@ public:
     // the layout fits them).
     static int s_nMaxVoice;
     static int s_nMeasuresPerSystem;
+    // Sets the two from the choices.
+    static void UseChoices(const MidiToScoreChoices& choices);
 
     CMidi* GetMidi() const { return m_pMidi; }
     void SetMidi(CMidi* pMidi) { m_pMidi = pMidi; }

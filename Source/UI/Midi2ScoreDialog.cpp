@@ -1,7 +1,6 @@
 #include "UI/Midi2ScoreDialog.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiQuantizer.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 
@@ -19,16 +18,6 @@ namespace {
 // The texts of the second grid's label in the two quantise modes.
 constexpr UINT IDS_MIDI_TO_SCORE_NOTE_OFF = 24617;
 constexpr UINT IDS_MIDI_TO_SCORE_NOTE_DURATION = 24618;
-
-// Note-value code (2 a whole ... 9 a 128th) and whether it is a triplet
-// value, by grid index.
-struct Midi2ScoreGrid {
-    int code;
-    bool triplet;
-};
-constexpr Midi2ScoreGrid kMidi2ScoreGrids[CMidi2ScoreDialog::kGridCount] = {
-    {9, false}, {2, false}, {3, false}, {4, false}, {5, false},
-    {5, true},  {6, false}, {6, true},  {7, false}, {7, true}};
 
 } // namespace
 
@@ -73,12 +62,6 @@ Ui::CMidi2ScoreDialog* CMidi2ScoreDialog::Form() const
     return pWidget != nullptr ? pWidget->GetForm<Ui::CMidi2ScoreDialog>() : nullptr;
 }
 
-int CMidi2ScoreDialog::GridIndexToTicks(int nIndex, int nDivision)
-{
-    const Midi2ScoreGrid& grid = kMidi2ScoreGrids[nIndex >= 1 && nIndex < kGridCount ? nIndex : kGrid128th];
-    return GetMidiGridTicks(nDivision, grid.triplet ? 2 : 1, grid.triplet ? 3 : 1, grid.code, 0);
-}
-
 int CMidi2ScoreDialog::GetNoteOnGridTicks() const
 {
     return GridIndexToTicks(m_nNoteOnGrid, m_pMidi != nullptr ? m_pMidi->GetDivision() : CMidi::kDefaultDivision);
@@ -87,6 +70,20 @@ int CMidi2ScoreDialog::GetNoteOnGridTicks() const
 int CMidi2ScoreDialog::GetSecondGridTicks() const
 {
     return GridIndexToTicks(m_nSecondGrid, m_pMidi != nullptr ? m_pMidi->GetDivision() : CMidi::kDefaultDivision);
+}
+
+MidiToScoreChoices CMidi2ScoreDialog::GetChoices() const
+{
+    MidiToScoreChoices choices;
+    choices.nNoteOnGrid = m_nNoteOnGrid;
+    choices.nSecondGrid = m_nSecondGrid;
+    choices.nQuantizeMode = m_nQuantizeMode;
+    choices.nDurationMode = m_nDurationMode;
+    choices.bInterpretTuplets = m_nInterpretTuplets != 0;
+    choices.bByChannel = m_nByChannel != 0;
+    choices.nMaxVoice = m_nMaxVoice;
+    choices.nMeasuresPerSystem = m_nMeasuresPerSystem;
+    return choices;
 }
 
 void CMidi2ScoreDialog::DoDataExchange(CDataExchange* pDX)
@@ -139,32 +136,37 @@ void CMidi2ScoreDialog::UpdateTupletCheck(int nIndex)
 BOOL CMidi2ScoreDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_nNoteOnGrid = m_nSecondGrid = kGridSixteenth;
+    // The same first choices every time, which the command line's
+    // conversion takes too.
+    const MidiToScoreChoices defaults = MidiToScoreChoices::DefaultsFor(m_pMidi);
+    m_nNoteOnGrid = defaults.nNoteOnGrid;
+    m_nSecondGrid = defaults.nSecondGrid;
     ShowGrid(IDC_NOTE_ON_GRID, m_nNoteOnGrid);
     ShowGrid(IDC_SECOND_GRID, m_nSecondGrid);
-    m_nInterpretTuplets = 0;
-    SetCheck(IDC_INTERPRET_TUPLETS, false);
+    m_nInterpretTuplets = defaults.bInterpretTuplets ? 1 : 0;
+    SetCheck(IDC_INTERPRET_TUPLETS, defaults.bInterpretTuplets);
     EnableControl(IDC_INTERPRET_TUPLETS, false);
-    m_nQuantizeMode = 0;
-    m_nDurationMode = 2;
+    m_nQuantizeMode = defaults.nQuantizeMode;
+    m_nDurationMode = defaults.nDurationMode;
     if (Ui::CMidi2ScoreDialog* pForm = Form()) {
-        pForm->radioButton4->setChecked(true);
-        pForm->radioButton8->setChecked(true);
+        (m_nQuantizeMode == 0 ? pForm->radioButton4 : pForm->radioButton5)->setChecked(true);
+        (m_nDurationMode == 0 ? pForm->radioButton6 : m_nDurationMode == 1 ? pForm->radioButton7 : pForm->radioButton8)
+            ->setChecked(true);
     }
     OnQuantizeMode(IDC_QUANTIZE_ON_OFF);
     SetCheck(IDC_SMOOTH_VOICES, m_nSmoothVoices != 0);
     SetCheck(IDC_DIVIDE_BY_BEATS, m_nDivideByBeats != 0);
     // Only a format-0 model has one track to split by channel.
     const bool bFormat0 = m_pMidi != nullptr && m_pMidi->GetFileFormat() == 0;
-    m_nByChannel = bFormat0 ? 1 : 0;
-    SetCheck(IDC_BY_CHANNEL, bFormat0);
+    m_nByChannel = defaults.bByChannel ? 1 : 0;
+    SetCheck(IDC_BY_CHANNEL, defaults.bByChannel);
     EnableControl(IDC_BY_CHANNEL, bFormat0);
-    m_nMaxVoice = 0;
+    m_nMaxVoice = defaults.nMaxVoice;
     if (Ui::CMidi2ScoreDialog* pForm = Form()) {
-        pForm->comboBox5->setCurrentIndex(0);
+        pForm->comboBox5->setCurrentIndex(m_nMaxVoice);
         OnNone();
-        m_nMeasuresPerSystem = 3;
-        pForm->comboBox3->setCurrentIndex(3);
+        m_nMeasuresPerSystem = defaults.nMeasuresPerSystem;
+        pForm->comboBox3->setCurrentIndex(m_nMeasuresPerSystem);
         m_nSystemsPerPage = 0;
         for (int i = 1; i <= m_nSystemsPerPageCount; ++i)
             pForm->comboBox4->addItem(QString::number(i));

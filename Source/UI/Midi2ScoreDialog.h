@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -36,9 +37,9 @@ public:
     static constexpr int IDC_SYSTEMS_PER_PAGE = 1139;
     static constexpr int IDC_MAX_VOICE = 1140;
     // Grid indexes of the two combos.
-    static constexpr int kGrid128th = 0;
-    static constexpr int kGridSixteenth = 6;
-    static constexpr int kGridCount = 10;
+    static constexpr int kGrid128th = kMidiGrid128th;
+    static constexpr int kGridSixteenth = kMidiGridSixteenth;
+    static constexpr int kGridCount = kMidiGridCount;
 
     CMidi2ScoreDialog(CMidi* pMidi, CWnd* pParentWnd = nullptr);
     ~CMidi2ScoreDialog() override;
@@ -48,10 +49,12 @@ public:
 
     // Ticks of a grid index at the division (ticks per quarter): "1/1" to
     // "1/32 Triplet" for 1..9, the 128th for any other index.
-    static int GridIndexToTicks(int nIndex, int nDivision);
-    static bool IsTripletGrid(int nIndex) { return nIndex == 5 || nIndex == 7 || nIndex == 9; }
+    static int GridIndexToTicks(int nIndex, int nDivision) { return MidiToScoreGridTicks(nIndex, nDivision); }
+    static bool IsTripletGrid(int nIndex) { return IsMidiTripletGrid(nIndex); }
     int GetNoteOnGridTicks() const;
     int GetSecondGridTicks() const;
+    // The fields as the conversion takes them.
+    MidiToScoreChoices GetChoices() const;
 
     virtual void OnNone();
     virtual void OnNoteOnGridChange();

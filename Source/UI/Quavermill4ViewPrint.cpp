@@ -22,16 +22,13 @@
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/PictureExportDlg.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
-#include <QtCore/QTemporaryFile>
 #include <QtGui/QPageLayout>
 #include <QtPrintSupport/QPrinter>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qv {
 
@@ -211,27 +208,8 @@ void CQuavermill4View::ExportMp3()
                             : kind == AudioExportKind::kFlac ? "Exporting to FLAC failed"
                                                              : kScoreViewMp3Failed);
 
-    // The rendering goes to a file of our own, made exclusively in the
-    // temporary folder and removed whatever happens.
-    QTemporaryFile renderedFile(QDir::tempPath() + "/nativeAudioFile-XXXXXX");
-    const bool bMade = renderedFile.open();
-    renderedFile.close();
-    const CString strRendered(QFile::encodeName(renderedFile.fileName()).constData());
-    CDocumentFormats::RenderedAudio rendered;
-    if (!bMade || !formats.RenderAudio(pDocument, strRendered, &rendered)) {
+    if (!formats.ExportAudio(pDocument, strTarget))
         AfxMessageBox(strFailed, 0);
-        return;
-    }
-    // The encoding goes to a name of its own beside the target (with the
-    // target's extension, which says what to write), which takes the
-    // target's name only once it is whole.
-    const QString strPartial = QFileInfo(strTarget).absolutePath() + "/.partial-" + QFileInfo(strTarget).fileName();
-    const bool bEncoded = formats.EncodeMp3(strRendered, CString(strPartial.toUtf8().constData()), rendered);
-    if (!bEncoded
-        || std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) != 0) {
-        QFile::remove(strPartial);
-        AfxMessageBox(strFailed, 0);
-    }
 }
 
 void CQuavermill4View::ExportPictures(bool bSvg)

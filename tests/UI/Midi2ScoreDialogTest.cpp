@@ -32,6 +32,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qv {
@@ -97,6 +98,14 @@ TEST_F(Midi2ScoreDialogTest, OpensOnTheSameDefaultsEveryTime)
     m_dialog.UpdateData(TRUE);
     EXPECT_EQ(m_dialog.GetNoteOnGridTicks(), 30);
     EXPECT_EQ(m_dialog.GetSecondGridTicks(), 30);
+    // The command line's conversion takes the same first choices.
+    const MidiToScoreChoices shown = m_dialog.GetChoices();
+    const MidiToScoreChoices first = MidiToScoreChoices::DefaultsFor(&m_midi);
+    const auto fields = [](const MidiToScoreChoices& c) {
+        return std::make_tuple(c.nNoteOnGrid, c.nSecondGrid, c.nQuantizeMode, c.nDurationMode, c.bInterpretTuplets,
+                               c.bByChannel, c.nMaxVoice, c.nMeasuresPerSystem);
+    };
+    EXPECT_EQ(fields(shown), fields(first));
     const int expected[] = {3, 480, 240, 120, 60, 40, 30, 20, 15, 10};
     for (int i = 0; i < CMidi2ScoreDialog::kGridCount; ++i)
         EXPECT_EQ(CMidi2ScoreDialog::GridIndexToTicks(i, 120), expected[i]) << i;

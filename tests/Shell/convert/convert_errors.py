@@ -42,18 +42,26 @@ class ConvertErrors(unittest.TestCase):
         truncated = self.write("truncated.musicxml", piano[: len(piano) // 2])
         unknown = self.write("notes.txt", b"not a score\n")
         fake_page = self.write("scan.tif", b"II*\0not a picture")
+        fake_png = self.write("scan.png", b"\x89PNG\r\n\x1a\nnot a picture")
+        fake_pdf = self.write("scan.pdf", b"%PDF-1.4\nnot a document\n")
+        fake_mxl = self.write("zipped.mxl", b"PK\x03\x04not an archive")
+        fake_midi = self.write("tune.mid", b"MThd\0\0\0\x06\0\x01\0\x02\0\x60MTrk\0\0\x10\0\x90")
         os.makedirs(self.path("folder.musicxml"))
         cases = [
             # input, what the message says
             (self.path("missing.musicxml"), "missing.musicxml"),
-            (self.path("folder.musicxml"), "a folder without page images"),
+            (self.path("folder.musicxml"), "a folder without page files"),
             (truncated, "truncated.musicxml"),
             (unknown, "not a score file this program reads"),
             (fake_page, "not a page image this program reads"),
+            (fake_png, "not a page image this program reads"),
+            (fake_pdf, "its pages could not be turned into page images"),
+            (fake_mxl, "zipped.mxl"),
+            (fake_midi, "tune.mid"),
         ]
         for source, said in cases:
             with self.subTest(source=os.path.basename(source)):
-                targets = [self.write("old." + ext, OLD) for ext in ("pdf", "png", "musicxml")]
+                targets = [self.write("old." + ext, OLD) for ext in ("pdf", "png", "musicxml", "mxl", "wav")]
                 run = convert(source, *[a for t in targets for a in ("-o", t)])
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertTrue(run.stderr.startswith("quavermill: " + source + ": "), run.stderr)
@@ -63,7 +71,9 @@ class ConvertErrors(unittest.TestCase):
                     with open(target, "rb") as f:
                         self.assertEqual(f.read(), OLD)
         leftovers = sorted(set(os.listdir(self.folder)) - {"truncated.musicxml", "notes.txt", "folder.musicxml", "scan.tif",
-                                                             "old.pdf", "old.png", "old.musicxml"})
+                                                             "scan.png", "scan.pdf", "zipped.mxl", "tune.mid",
+                                                             "old.pdf", "old.png", "old.musicxml", "old.mxl",
+                                                             "old.wav"})
         self.assertEqual(leftovers, [])
 
     def test_unwritable_outputs_are_each_named_with_the_cause(self):
@@ -72,7 +82,8 @@ class ConvertErrors(unittest.TestCase):
         blocker = self.write("blocker", OLD)
         for folder in ("/proc", blocker):
             with self.subTest(folder=folder):
-                targets = [os.path.join(folder, "out." + ext) for ext in ("pdf", "png", "svg", "musicxml", "mid", "roz")]
+                targets = [os.path.join(folder, "out." + ext)
+                           for ext in ("pdf", "png", "svg", "musicxml", "mxl", "mid", "roz", "wav")]
                 run = convert(PIANO, *[a for t in targets for a in ("-o", t)])
                 self.assertEqual(run.returncode, 1, run.stderr)
                 lines = run.stderr.splitlines()
