@@ -9,11 +9,22 @@
 // accidental (it then takes the neighbouring step). "Link accidentals"
 // re-spells some notes on a neighbouring step on purpose: there only the
 // sounding pitch must agree, and the spelling differences are counted.
+//
+// Then twenty transpositions of files of the MusicXML suite as a user makes
+// them: the file imported, every measure transposed with the dialog's
+// default strategy, the score exported; against musicxml2ly's reading of the
+// same file under \transpose by the interval a musician names (key mode:
+// "up a major second" from C to D), note for note.
 #include "MissingPrerequisite.h"
 
+#include "IO/MusicXmlImportSupport.h"
+#include "Quavermill4Doc.h"
+#include "Score/KeySignature.h"
 #include "UI/TransposeJob.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -138,6 +149,49 @@ std::vector<ReferencePitch> EngineTranspose(const ReferenceMelody& melody, Refer
     return result;
 }
 
+// Runs LilyPond once on the body after a prelude that defines
+// dump-pitches: "#(dump-pitches \"N\" music)" prints case N's notes, which
+// come back as pitches by case number.
+void RunLilyPond(const QString& lilypond, const QTemporaryDir& dir, const std::string& strBody,
+                 std::map<size_t, std::vector<ReferencePitch>>* pCases)
+{
+    const std::string path = dir.filePath("reference.ly").toStdString();
+    {
+        std::ofstream ly(path);
+        ly << "\\version \"2.24.0\"\n"
+              "#(define (dump-pitches tag music)\n"
+              "   (display tag)\n"
+              "   (for-each (lambda (m) (let ((p (ly:music-property m 'pitch)))\n"
+              "       (format #t \" ~a:~a:~a\" (ly:pitch-octave p) (ly:pitch-notename p)\n"
+              "               (* 2 (ly:pitch-alteration p)))))\n"
+              "     (extract-named-music music 'NoteEvent))\n"
+              "   (newline))\n"
+           << strBody;
+    }
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(lilypond, {"--loglevel=ERROR", QString::fromStdString(path)});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::istringstream output(process.readAllStandardOutput().toStdString());
+    std::string line;
+    while (std::getline(output, line)) {
+        std::istringstream fields(line);
+        size_t nCase = 0;
+        if (!(fields >> nCase))
+            continue;
+        std::vector<ReferencePitch>& lily = (*pCases)[nCase];
+        std::string field;
+        while (fields >> field) {
+            int nOctave = 0;
+            int nNote = 0;
+            int nAlteration = 0;
+            ASSERT_EQ(std::sscanf(field.c_str(), "%d:%d:%d", &nOctave, &nNote, &nAlteration), 3) << field;
+            lily.push_back({(nOctave + 5) * 7 + nNote, nAlteration});
+        }
+    }
+}
+
 TEST(TransposeReference, SpellingAgreesWithLilyPondTransposeNoteForNote)
 {
     const QString lilypond = QStandardPaths::findExecutable("lilypond");
@@ -163,37 +217,22 @@ TEST(TransposeReference, SpellingAgreesWithLilyPondTransposeNoteForNote)
 
     // One LilyPond file: each case transposes its melody from middle C to
     // middle C plus the engine's interval and prints the pitches.
+    std::ostringstream ly;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ReferenceCase& c = cases[i];
+        const int nOctave = ReferenceFloorDiv(c.nSteps, 7);
+        const int nNote = c.nSteps - 7 * nOctave;
+        const int nAlteration = c.nShift - (12 * nOctave + kReferenceMajor[nNote]);
+        ly << "#(dump-pitches \"" << i << "\" #{ \\transpose c' $(ly:make-pitch " << nOctave << " " << nNote << " "
+           << nAlteration << "/2) {";
+        for (const ReferencePitch& note : melodies[size_t(c.nMelody)].notes)
+            ly << " " << LilyPitch(note);
+        ly << " } #})\n";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath("reference.ly").toStdString();
-    {
-        std::ofstream ly(path);
-        ly << "\\version \"2.24.0\"\n"
-              "#(define (dump-pitches tag music)\n"
-              "   (display tag)\n"
-              "   (for-each (lambda (m) (let ((p (ly:music-property m 'pitch)))\n"
-              "       (format #t \" ~a:~a:~a\" (ly:pitch-octave p) (ly:pitch-notename p)\n"
-              "               (* 2 (ly:pitch-alteration p)))))\n"
-              "     (extract-named-music music 'NoteEvent))\n"
-              "   (newline))\n";
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const ReferenceCase& c = cases[i];
-            const int nOctave = ReferenceFloorDiv(c.nSteps, 7);
-            const int nNote = c.nSteps - 7 * nOctave;
-            const int nAlteration = c.nShift - (12 * nOctave + kReferenceMajor[nNote]);
-            ly << "#(dump-pitches \"" << i << "\" #{ \\transpose c' $(ly:make-pitch " << nOctave << " " << nNote
-               << " " << nAlteration << "/2) {";
-            for (const ReferencePitch& note : melodies[size_t(c.nMelody)].notes)
-                ly << " " << LilyPitch(note);
-            ly << " } #})\n";
-        }
-    }
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(lilypond, {"--loglevel=ERROR", QString::fromStdString(path)});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    std::istringstream output(process.readAllStandardOutput().toStdString());
+    std::map<size_t, std::vector<ReferencePitch>> lilyCases;
+    ASSERT_NO_FATAL_FAILURE(RunLilyPond(lilypond, dir, ly.str(), &lilyCases));
 
     int nNotes = 0;
     int nTripleAccidentals = 0;
@@ -201,23 +240,11 @@ TEST(TransposeReference, SpellingAgreesWithLilyPondTransposeNoteForNote)
     int nLinkRespelled = 0;
     int nSoundingDifferences = 0;
     int nCases = 0;
-    std::string line;
-    while (std::getline(output, line)) {
-        std::istringstream fields(line);
-        size_t nCase = 0;
-        if (!(fields >> nCase) || nCase >= cases.size())
+    for (const auto& [nCase, lily] : lilyCases) {
+        if (nCase >= cases.size())
             continue;
         ++nCases;
-        std::vector<ReferencePitch> lily;
-        std::string field;
-        while (fields >> field) {
-            int nOctave = 0;
-            int nNote = 0;
-            int nAlteration = 0;
-            ASSERT_EQ(std::sscanf(field.c_str(), "%d:%d:%d", &nOctave, &nNote, &nAlteration), 3) << field;
-            lily.push_back({(nOctave + 5) * 7 + nNote, nAlteration});
-        }
-        ASSERT_EQ(lily.size(), size_t(kReferenceNotes)) << line;
+        ASSERT_EQ(lily.size(), size_t(kReferenceNotes)) << nCase;
         for (size_t n = 0; n < lily.size(); ++n) {
             ++nNotes;
             const ReferencePitch& keep = keepLineSpace[nCase][n];
@@ -242,6 +269,147 @@ TEST(TransposeReference, SpellingAgreesWithLilyPondTransposeNoteForNote)
                 "spells %d notes otherwise (%d need a triple accidental in LilyPond); link accidentals "
                 "re-spells %d\n",
                 nCases, nNotes, nSoundingDifferences, nKeepDifferences, nTripleAccidentals, nLinkRespelled);
+}
+
+// The pitches of the notes of a MusicXML text in document order.
+std::vector<ReferencePitch> ExportedPitches(const std::string& strXml)
+{
+    static const QRegularExpression pitch("<pitch>\\s*<step>([A-G])</step>\\s*(?:<alter>(-?[0-9]+)</alter>\\s*)?"
+                                          "<octave>([0-9])</octave>\\s*</pitch>");
+    std::vector<ReferencePitch> pitches;
+    QRegularExpressionMatchIterator it = pitch.globalMatch(QString::fromStdString(strXml));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const int nLetter = int(QString("CDEFGAB").indexOf(match.captured(1)));
+        pitches.push_back({(match.captured(3).toInt() + 1) * 7 + nLetter, match.captured(2).toInt()});
+    }
+    return pitches;
+}
+
+// Every measure of the score, system by system.
+std::vector<CMeasure*> EveryMeasure(CScore* pScore)
+{
+    std::vector<CMeasure*> measures;
+    for (int nPart = 0; nPart < pScore->GetPartCount(); ++nPart) {
+        const CSystemManager* pManager = pScore->GetPart(nPart)->GetSystemManager();
+        for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+            for (int nStaff = 0; nStaff < pManager->GetStaffCount(); ++nStaff)
+                measures.push_back(pManager->GetSystem(i)->GetMeasure(nStaff));
+        }
+    }
+    return measures;
+}
+
+struct SuiteCase {
+    const char* pszFile;
+    int nMode;
+    int nValue; // key mode: the target key; pitch mode: semitones
+    int nDirection;
+    // Where LilyPond takes middle C: the interval a musician names.
+    const char* pszLilyTo;
+};
+
+TEST(TransposeReference, TheSuitesPitchesTransposeAsLilyPondTransposesThem)
+{
+    const QString lilypond = QStandardPaths::findExecutable("lilypond");
+    const QString musicxml2ly = QStandardPaths::findExecutable("musicxml2ly");
+    if (lilypond.isEmpty() || musicxml2ly.isEmpty())
+        QV_MISSING_PREREQUISITE("LilyPond is not installed");
+    constexpr int K = TRANSPOSE_MODE_KEY;
+    constexpr int P = TRANSPOSE_MODE_PITCH;
+    constexpr int kUp = TRANSPOSE_UP;
+    constexpr int kDown = TRANSPOSE_DOWN;
+    constexpr int kClosest = TRANSPOSE_CLOSEST;
+    // Key mode from C major names the interval by its tonics; pitch mode
+    // takes the interval its semitones give in the table of keys (one
+    // semitone a chromatic step on the same letter, three a minor third).
+    // Every measure of 13a has its own key, each moved as far.
+    const SuiteCase cases[] = {
+        {"01a-Pitches-Pitches", K, 2, kUp, "d'"},       {"01a-Pitches-Pitches", K, -2, kDown, "bes"},
+        {"01a-Pitches-Pitches", K, 6, kUp, "fis'"},     {"01a-Pitches-Pitches", K, -6, kUp, "ges'"},
+        {"01a-Pitches-Pitches", K, -3, kUp, "es'"},     {"01a-Pitches-Pitches", K, 3, kDown, "a"},
+        {"01a-Pitches-Pitches", K, -5, kUp, "des'"},    {"01a-Pitches-Pitches", K, 5, kDown, "b"},
+        {"01a-Pitches-Pitches", K, 4, kClosest, "e'"},  {"01a-Pitches-Pitches", K, -4, kClosest, "as"},
+        {"01a-Pitches-Pitches", P, 2, 0, "d'"},         {"01a-Pitches-Pitches", P, 3, 0, "es'"},
+        {"01a-Pitches-Pitches", P, -1, 0, "ces'"},      {"01b-Pitches-Intervals", K, 1, kUp, "g'"},
+        {"01b-Pitches-Intervals", K, -1, kDown, "f"},   {"01b-Pitches-Intervals", P, 6, 0, "fis'"},
+        {"01b-Pitches-Intervals", P, -4, 0, "as"},      {"13a-KeySignatures", K, -7, kUp, "c''"},
+        {"13a-KeySignatures", P, 1, 0, "cis'"},         {"13a-KeySignatures", P, -2, 0, "bes"},
+    };
+
+    // musicxml2ly reads each file once; its music, without the score that
+    // would engrave it, comes before the cases that transpose it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::ostringstream ly;
+    std::map<std::string, std::string> variables;
+    std::vector<std::vector<ReferencePitch>> ours;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const SuiteCase& c = cases[i];
+        const std::string strPath = std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/" + c.pszFile + ".xml";
+        if (variables.count(c.pszFile) == 0) {
+            const QString strLy = dir.filePath(QString(c.pszFile) + ".ly");
+            QProcess convert;
+            convert.start(musicxml2ly, {"--no-beaming", "-o", strLy, QString::fromStdString(strPath)});
+            ASSERT_TRUE(convert.waitForFinished(60000));
+            ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+            QFile file(strLy);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QString strText = QString::fromUtf8(file.readAll());
+            strText.truncate(strText.indexOf("\\score"));
+            strText.remove(QRegularExpression("\\\\version \"[^\"]*\""));
+            const QRegularExpressionMatch name = QRegularExpression("(Part\\w+Voice\\w+) =").match(strText);
+            ASSERT_TRUE(name.hasMatch()) << c.pszFile;
+            variables[c.pszFile] = name.captured(1).toStdString();
+            ly << strText.toStdString() << "\n";
+        }
+        ly << "#(dump-pitches \"" << i << "\" #{ \\transpose c' " << c.pszLilyTo << " \\" << variables[c.pszFile]
+           << " #})\n";
+
+        // Ours: the file opened, every measure transposed as the dialog's
+        // default strategy spells, the score exported.
+        CQuavermill4Doc document;
+        ASSERT_TRUE(document.OnOpenDocument(strPath.c_str())) << c.pszFile;
+        const std::vector<CMeasure*> measures = EveryMeasure(document.GetScore());
+        ASSERT_FALSE(measures.empty());
+        const CKeySignatureChunk* pKey = measures.front()->GetKeySignature();
+        const int nFirstKey = pKey != nullptr ? pKey->GetFifths() : 0;
+        TransposeJob job(nullptr, nullptr, 1, 1, nFirstKey, c.nMode == K ? c.nValue : nFirstKey, -1, -1, TRUE, TRUE,
+                         c.nMode, TRANSPOSE_KEEP_LINE_SPACE, FALSE);
+        job.m_measures = measures;
+        CTransaction* pTransaction = document.CreateTransaction();
+        pTransaction->Begin(IDS_UNDO_TRANSPOSE);
+        job.SetInterval(pTransaction, c.nMode == K ? c.nValue - nFirstKey : c.nValue, c.nDirection, 0);
+        ASSERT_EQ(TransposeSelection(&job, nullptr), 1);
+        pTransaction->End();
+        EXPECT_FALSE(job.m_bFailed) << i;
+        ours.push_back(ExportedPitches(test::ExportedText(document.GetScore())));
+    }
+    std::map<size_t, std::vector<ReferencePitch>> lily;
+    ASSERT_NO_FATAL_FAILURE(RunLilyPond(lilypond, dir, ly.str(), &lily));
+
+    int nNotes = 0;
+    int nTriple = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].pszFile) + " case " + std::to_string(i) + " to " + cases[i].pszLilyTo);
+        ASSERT_EQ(ours[i].size(), lily[i].size());
+        for (size_t n = 0; n < ours[i].size(); ++n) {
+            ++nNotes;
+            const ReferencePitch& reference = lily[i][n];
+            EXPECT_EQ(ours[i][n].Semitone(), reference.Semitone()) << "note " << n;
+            // Where LilyPond writes a triple accidental the engine takes
+            // the neighbouring step.
+            if (std::abs(reference.nAlteration) > 2)
+                ++nTriple;
+            else
+                EXPECT_EQ(ours[i][n], reference) << "note " << n << ": ours " << ours[i][n].nStep << "/"
+                                                 << ours[i][n].nAlteration << ", LilyPond " << reference.nStep << "/"
+                                                 << reference.nAlteration;
+        }
+    }
+    std::printf("[ reference ] %zu transpositions of the suite, %d notes, %d of them a triple accidental in "
+                "LilyPond\n",
+                std::size(cases), nNotes, nTriple);
 }
 
 } // namespace
