@@ -1,5 +1,6 @@
 #include "UI/StaffRowTable.h"
 
+#include "MIDI/MidiInstrument.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/StaffLine.h"
@@ -24,8 +25,13 @@ CStaffRow CStaffRowTable::RowOfStaff(CStaff* pStaff)
     row.strName = pStaff->GetName();
     row.strAbbreviation = pStaff->GetAbbreviation();
     row.nTemplate = pStaff->GetTemplate();
-    for (int j = 0; j < 4; ++j)
-        row.programs[j] = pStaff->GetVoiceProgramByte(j) & 0xFF;
+    // A voice that follows the staff's template plays the template's program:
+    // its stored byte (255) names no instrument, and an imported staff's
+    // voices showed no instrument at all.
+    for (int j = 0; j < 4; ++j) {
+        const CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(j);
+        row.programs[j] = pInstrument != nullptr ? pInstrument->GetProgram() : 0;
+    }
     return row;
 }
 

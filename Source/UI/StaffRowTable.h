@@ -23,6 +23,8 @@ struct CStaffRow {
     CString strName;
     CString strAbbreviation;
     int nTemplate = 0;
+    // The program each voice plays, 0..127 (the template's where the voice
+    // follows it).
     int programs[4] = {};
     bool bPresent = false; // the staff has a line in the current printed system
 };

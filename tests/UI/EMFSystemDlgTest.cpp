@@ -6,9 +6,13 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "MIDI/MidiInstrument.h"
+#include "Score/InstrumentNames.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/Operations/Transaction.h"
-#include "Score/Part.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "UI/EMFSystemDlg.h"
@@ -18,13 +22,18 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <fstream>
 
 namespace qv {
 namespace {
@@ -342,6 +351,114 @@ TEST_F(EMFSystemDlg, APartOfMoreThanAHundredStavesKeepsEveryRow)
     SystemDlgChild<QCheckBox>(dialog, "checkBoxVisibility")->click();
     dialog.OnOK();
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 104);
+}
+
+// Two staves imported from MusicXML: a flute with its MIDI program, and a
+// part without one, whose voices follow the staff's template.
+std::string WriteImportedFluteAndOther(const QTemporaryDir& dir)
+{
+    const std::string path = dir.filePath("flute.xml").toStdString();
+    std::ofstream xml(path);
+    const std::string measure = "<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths>"
+                                "</key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign>"
+                                "<line>2</line></clef></attributes><note><pitch><step>C</step><octave>5</octave>"
+                                "</pitch><duration>4</duration><type>whole</type></note></measure>";
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Flute</part-name>"
+           "<score-instrument id=\"P1-I1\"><instrument-name>Flute</instrument-name></score-instrument>"
+           "<midi-instrument id=\"P1-I1\"><midi-channel>1</midi-channel><midi-program>74</midi-program>"
+           "</midi-instrument></score-part><score-part id=\"P2\"><part-name>Other</part-name></score-part>"
+           "</part-list><part id=\"P1\">"
+        << measure << "</part><part id=\"P2\">" << measure << "</part></score-partwise>\n";
+    return path;
+}
+
+// A left click inside the widget at the point, press and release.
+void ClickAt(QWidget* pWidget, const QPoint& point)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(point), pWidget->mapToGlobal(QPointF(point)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pWidget, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The point of list row nRow under the heading label, in the list's viewport.
+QPoint SystemDlgCell(CEMFSystemDlg& dialog, int nRow, const char* pszHeading)
+{
+    QListWidget* pList = SystemDlgList(dialog);
+    QWidget* pWindow = pList->window();
+    const int x = SystemDlgChild<QLabel>(dialog, pszHeading)->mapTo(pWindow, QPoint(6, 0)).x()
+                  - pList->viewport()->mapTo(pWindow, QPoint(0, 0)).x();
+    return QPoint(x, pList->visualItemRect(pList->item(nRow)).center().y());
+}
+
+TEST_F(EMFSystemDlg, AnImportedStaffsVoicesShowTheProgramsTheyPlay)
+{
+    QTemporaryDir dir;
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenMaximisedScorePane(scene, WriteImportedFluteAndOther(dir));
+    ASSERT_NE(pane.pContext, nullptr);
+    const int nBank = pane.pScore->GetInstrumentTemplates().GetMelodicBank();
+    CEMFSystemDlg dialog;
+    OpenSystemManager(dialog, pane.pContext);
+    QListWidget* pList = SystemDlgList(dialog);
+    ASSERT_EQ(pList->count(), 2);
+    const auto voice1 = [pList](int nRow) { return pList->item(nRow)->text().section('\t', 3, 3); };
+    // The flute's own program, and the template's for the staff that has
+    // none of its own (it showed nothing).
+    EXPECT_EQ(voice1(0), QString::fromUtf8(GetInstrumentName(73, nBank).GetString()));
+    EXPECT_EQ(voice1(1), QString::fromUtf8(GetInstrumentName(0, nBank).GetString()));
+    EXPECT_FALSE(voice1(1).isEmpty());
+    SaveSystemDlgPicture(dialog, "EMFSystemDlg-ImportedVoices");
+    // Its voice cell opens on that program.
+    ClickAt(pList->viewport(), SystemDlgCell(dialog, 1, "labelVoice1"));
+    auto* pVoices = SystemDlgChild<QComboBox>(dialog, "popupComboBoxVoices");
+    ASSERT_TRUE(pVoices->isVisible());
+    EXPECT_EQ(pVoices->currentIndex(), 0);
+    dialog.OnCancel();
+}
+
+// The name cell's list offers the score's instrument templates: the one
+// chosen with the mouse becomes the staff's template, with its names and the
+// program its voices then follow, in one step.
+TEST_F(EMFSystemDlg, ATemplateChosenInTheNameListBecomesTheStaffsTemplate)
+{
+    QTemporaryDir dir;
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenMaximisedScorePane(scene, WriteImportedFluteAndOther(dir));
+    ASSERT_NE(pane.pContext, nullptr);
+    CStaff* pStaff = pane.pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    const int nSteps = pane.pDocument->GetHistory().GetStepCount();
+    CEMFSystemDlg dialog;
+    OpenSystemManager(dialog, pane.pContext);
+    QListWidget* pList = SystemDlgList(dialog);
+    ClickAt(pList->viewport(), SystemDlgCell(dialog, 0, "labelPartName"));
+    auto* pNames = SystemDlgChild<QComboBox>(dialog, "popupComboBoxPartName");
+    ASSERT_TRUE(pNames->isVisible());
+    const int nCello = pNames->findText("Cello");
+    ASSERT_GE(nCello, 0);
+    pNames->showPopup();
+    QAbstractItemView* pView = pNames->view();
+    const QModelIndex item = pView->model()->index(nCello, 0);
+    pView->scrollTo(item);
+    ClickAt(pView->viewport(), pView->visualRect(item).center());
+    EXPECT_EQ(pNames->currentText(), "Cello");
+    SaveSystemDlgPicture(dialog, "EMFSystemDlg-TemplateChosen");
+    // OK takes the cell's choice, a second OK applies it.
+    auto* pOk = dialog.GetSafeHwnd()->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    pOk->click();
+    EXPECT_EQ(pList->item(0)->text(), "\tCello\tCel\tCello\t\t\t");
+    pOk->click();
+    const InstrumentTemplate& cello = pane.pScore->GetInstrumentTemplates().GetTemplate(pStaff->GetTemplate());
+    EXPECT_EQ(CString(cello.name), CString("Cello"));
+    EXPECT_EQ(CString(pStaff->GetName()), CString("Cello"));
+    EXPECT_EQ(CString(pStaff->GetAbbreviation()), CString("Cel"));
+    // The flute's own program gives way to the template's.
+    EXPECT_EQ(pStaff->GetVoiceProgramByte(0), CMidiInstrument::kFollowProgram);
+    EXPECT_EQ(pStaff->GetVoiceInstrument(0)->GetProgram(), cello.program);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
 }
 
 } // namespace
