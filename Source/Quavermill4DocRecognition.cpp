@@ -57,6 +57,9 @@ bool PreloadPages(CQuavermill4Doc*, CRecogList* pList, CProgressDlg* pProgress)
                 pList->m_dMaxWidthInches = std::max(pList->m_dMaxWidthInches, double(pItem->GetWidth()) / nXdpi);
                 pList->m_dMaxHeightInches = std::max(pList->m_dMaxHeightInches, double(pItem->GetHeight()) / nYdpi);
             }
+            // The workers read it again: a long run keeps no page it is not
+            // recognising.
+            pItem->ReleaseImages();
         }
         if (pProgress != nullptr) {
             pProgress->Step(1);

@@ -21,10 +21,10 @@ BOOL RecognizeToNewDocument(CQuavermill4Doc* pDocument);
 // The recognition dialog on a new list: the list on Begin Recognition with
 // its pages loaded; null on Cancel or when loading was cancelled.
 CRecogList* RunRecognitionDialog(CQuavermill4Doc* pDocument);
-// Loads every page item of the list (not the pages inside a part item's
-// own list) and records the largest page of a sensible resolution. A page
-// that does not load is left for the job to pass over. False when the
-// progress dialog was cancelled.
+// Reads every page item of the list (not the pages inside a part item's
+// own list), records the largest page of a sensible resolution and lets
+// the page go again. A page that does not load is left for the job to pass
+// over. False when the progress dialog was cancelled.
 bool PreloadPages(CQuavermill4Doc* pDocument, CRecogList* pList, CProgressDlg* pProgress);
 // PreloadPages as the task of a progress dialog whose extra pointer holds
 // the list.

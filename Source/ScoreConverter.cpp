@@ -275,8 +275,9 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
     }
     if (!pResult->errors.isEmpty())
         return false;
-    // The part, then every page of every file, loaded before the run as the
-    // window loads them (the workers let each go once it is recognised).
+    // The part, then every page of every file. Counting them read every
+    // page: the workers read each again when its turn comes, and a page
+    // that fails then is told as any failed page.
     CRecogList list;
     list.AddTail(new CRecogPage(CString(strName.toUtf8().constData()), 0, new CRecogList));
     int nPages = 0;
@@ -296,14 +297,6 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
     }
     if (!pResult->errors.isEmpty())
         return false;
-    PreloadPages(pDocument, &list, nullptr);
-    for (int i = 0; i < list.Count(); ++i) {
-        const CRecogPage* pItem = list.GetAt(i);
-        if (!pItem->IsPartItem() && !pItem->IsLoaded())
-            pResult->warnings.append(QStringLiteral("%1: page %2 is no black-and-white page that loads; passed over")
-                                         .arg(QString::fromUtf8(pItem->GetPath().GetString()))
-                                         .arg(pItem->GetPageNumber()));
-    }
     pDocument->SetScore(new CScore);
     pDocument->CreateTransaction();
     CRecognitionJob job(pDocument->GetScore(), &list, nullptr);

@@ -18,15 +18,13 @@ bool CRecogPage::Load(bool bFull)
     if (IsLoaded())
         return true;
     m_bilevel.Clear();
-    if (m_bilevel.LoadPage(m_strPath.GetString(), m_nPage, 0) != 0 || !m_bilevel.HasImage())
-        return false;
     // Page analysis reads one bit per pixel; a page the library could not
     // bring to that is no page to recognise.
-    if (bFull && GetImageType(m_bilevel.m_pSource) != kImageBilevel) {
+    m_bUnreadable = m_bilevel.LoadPage(m_strPath.GetString(), m_nPage, 0) != 0 || !m_bilevel.HasImage()
+                    || (bFull && GetImageType(m_bilevel.m_pSource) != kImageBilevel);
+    if (m_bUnreadable)
         m_bilevel.Clear();
-        return false;
-    }
-    return true;
+    return !m_bUnreadable;
 }
 
 int CRecogPage::GetWidth() const

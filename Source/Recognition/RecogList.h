@@ -27,9 +27,11 @@ public:
     // Reads the page as the bilevel page page analysis takes; a loaded page
     // is never read again. bFull false only asks whether the file gives the
     // page (used when pages are copied to another file). False for a part
-    // item and for a page that does not read.
+    // item and for a page that does not read, which is then unreadable.
     bool Load(bool bFull);
     bool IsLoaded() const { return m_bilevel.HasImage(); }
+    // Whether a load of the page failed.
+    bool IsUnreadable() const { return m_bUnreadable; }
     // Frees the page's image (a recognised page is not needed any more).
     void ReleaseImages() { m_bilevel.Clear(); }
     bool IsPartItem() const { return m_pPartList != nullptr; }
@@ -51,6 +53,7 @@ private:
     int m_nPage;
     std::unique_ptr<CRecogList> m_pPartList;
     CGear m_bilevel;
+    bool m_bUnreadable = false;
 };
 
 class CRecogList {

@@ -49,6 +49,29 @@ bool CRecogResults::DiscardPage(CScoreBuilder* pBuilder)
     return true;
 }
 
+CRecogResults::PageCounts CRecogResults::CountsOf(const CScoreBuilder& builder)
+{
+    PageCounts counts;
+    counts.nSystems = builder.GetSystemsBuilt();
+    counts.nPagesEnded = builder.GetPagesEnded();
+    int nPage = 0;
+    builder.GetSmallestSystem(&counts.nSmallestStaves, &counts.nSmallestCount, &nPage);
+    builder.GetLargestSystem(&counts.nLargestStaves, &counts.nLargestCount, &nPage);
+    return counts;
+}
+
+void CRecogResults::EndPage(CScoreBuilder* pBuilder)
+{
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(),
+                                 [pBuilder](const Page& page) { return page.pBuilder.get() == pBuilder; });
+    if (it == m_pages.end())
+        return;
+    it->counts = CountsOf(*pBuilder);
+    // The builder's open step is closed before its page score moves.
+    pBuilder->Detach();
+    it->pBuilder.reset();
+}
+
 bool CRecogResults::MergeIntoScore()
 {
     if (m_pages.empty() || m_pTarget == nullptr)
@@ -57,8 +80,8 @@ bool CRecogResults::MergeIntoScore()
     m_bMerged = true;
     for (Page& page : m_pages) {
         // The builder's open step is closed before its objects change score.
-        page.pBuilder->Detach();
-        page.pBuilder.reset();
+        if (page.pBuilder != nullptr)
+            EndPage(page.pBuilder.get());
         if (page.pScore->GetPartCount() == 0)
             continue;
         CPart* pPagePart = page.pScore->GetPart(0);
@@ -119,17 +142,17 @@ RecognitionSummary CRecogResults::Summarize() const
         return m_summary;
     RecognitionSummary summary;
     for (const Page& page : m_pages) {
-        const CScoreBuilder& builder = *page.pBuilder;
-        summary.systems += builder.GetSystemsBuilt();
-        summary.pages += builder.GetPagesEnded();
+        const PageCounts counts = page.pBuilder != nullptr ? CountsOf(*page.pBuilder) : page.counts;
+        summary.systems += counts.nSystems;
+        summary.pages += counts.nPagesEnded;
         // A page builder builds one page: its page is the page of the run.
-        int nStaves = 0, nCount = 0, nPage = 0;
-        builder.GetSmallestSystem(&nStaves, &nCount, &nPage);
+        int nStaves = counts.nSmallestStaves, nCount = counts.nSmallestCount;
         if (nStaves < summary.smallestStaves)
             summary.smallestStaves = nStaves, summary.smallestCount = nCount, summary.smallestPage = page.nPage;
         else if (nStaves == summary.smallestStaves && nCount > 0)
             summary.smallestCount += nCount;
-        builder.GetLargestSystem(&nStaves, &nCount, &nPage);
+        nStaves = counts.nLargestStaves;
+        nCount = counts.nLargestCount;
         if (nStaves > summary.largestStaves)
             summary.largestStaves = nStaves, summary.largestCount = nCount, summary.largestPage = page.nPage;
         else if (nStaves == summary.largestStaves && nStaves != 0)

@@ -43,6 +43,10 @@ public:
     CScoreBuilder* NewPageBuilder(bool bStartsNewPart);
     // Forgets a page that failed, with its page score.
     bool DiscardPage(CScoreBuilder* pBuilder);
+    // A page recognised whole: its counts are kept and its builder goes,
+    // with the step that recorded every object it made, so that a long run
+    // holds only the page scores; the page score waits for the merge.
+    void EndPage(CScoreBuilder* pBuilder);
     int GetPageCount() const { return int(m_pages.size()); }
     // Moves every page score's part into the target score in list order: a
     // page that starts a new part (the first always does) as a new part,
@@ -62,12 +66,24 @@ private:
     // The page's columns, images and page templates appended to the part.
     static void JoinPageToPart(CPart* pPart, CPart* pPagePart);
 
+    // What a page's builder counted, kept once the builder is gone.
+    struct PageCounts {
+        int nSystems = 0;
+        int nPagesEnded = 0;
+        int nSmallestStaves = 0;
+        int nSmallestCount = 0;
+        int nLargestStaves = 0;
+        int nLargestCount = 0;
+    };
     struct Page {
         std::unique_ptr<CScore> pScore;
+        // Until the page is ended (or merged).
         std::unique_ptr<CScoreBuilder> pBuilder;
+        PageCounts counts;
         bool bStartsNewPart = false;
         int nPage = 0; // the run's page ordinal, from 1
     };
+    static PageCounts CountsOf(const CScoreBuilder& builder);
     CScore* m_pTarget;
     const Lexicon* m_pLexicon;
     std::vector<Page> m_pages;

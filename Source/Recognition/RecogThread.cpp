@@ -127,13 +127,14 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
             return false;
         // A part item, or a page that did not load before the run, is passed
         // over; the next page handed out starts a new part.
-        if (!pItem->IsLoaded()) {
+        if (pItem->IsPartItem() || pItem->IsUnreadable()) {
             bStartsNewPart = true;
             continue;
         }
         page.item = pItem;
         page.path = pItem->GetPath();
-        return PreparePageJob(page);
+        page.pageNumber = pItem->GetPageNumber();
+        return true;
     }
 }
 
@@ -196,23 +197,27 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         SetRowStatus(worker.m_nIndex, strStatus);
 
         lock.Release();
-        // A locator's index exception, a classifier file that does not
-        // read, memory that runs out: whatever leaves the page's recognition
-        // fails that page, which is asked about as any failed page, and the
-        // other workers go on.
+        // The page is read here, beside the other workers' pages, and let go
+        // once recognised: a run holds only the pages being recognised. A
+        // page that does not read, a locator's index exception, a classifier
+        // file that does not read, memory that runs out: whatever leaves the
+        // page's recognition fails that page, which is asked about as any
+        // failed page, and the other workers go on.
         CProgressDlg* pRow = m_pDialog != nullptr && worker.m_nIndex < m_pDialog->GetWorkerCount()
                                  ? m_pDialog->GetWorker(worker.m_nIndex)
                                  : nullptr;
-        const bool bRecognized = CPageRecognizer::RunPagePasses(worker.m_page.pageNumber, [&] {
-            return m_recognition(worker.m_recognizer, worker.m_page, *worker.m_pBuilder, pRow);
-        });
+        const bool bRecognized = PreparePageJob(worker.m_page)
+                                 && CPageRecognizer::RunPagePasses(worker.m_page.pageNumber, [&] {
+                                        return m_recognition(worker.m_recognizer, worker.m_page, *worker.m_pBuilder,
+                                                             pRow);
+                                    });
+        ReleasePageImages(worker.m_page);
         lock.Take();
 
         if (bRecognized) {
             if (m_pDialog != nullptr)
                 ++m_pDialog->m_nDone;
-            ReleasePageImages(worker.m_page);
-            worker.m_pBuilder->Detach();
+            m_results.EndPage(worker.m_pBuilder);
             worker.m_pBuilder = nullptr;
             continue;
         }

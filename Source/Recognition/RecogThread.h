@@ -89,12 +89,13 @@ public:
     void SetPageRecognition(PageRecognition recognition) { m_recognition = std::move(recognition); }
     RecognitionSummary PageStatistics() const { return m_results.Summarize(); }
 
-    // The next loaded page of the list into the order (the job lock held);
-    // false at the end of the list.
+    // The next page of the list into the order (the job lock held), passing
+    // over part items and pages that did not load; false at the end of the
+    // list. The page is not read yet.
     bool NextPage(PageJob& page, bool bStartsNewPart);
-    // Loads the page when it is not loaded yet, corrects a resolution that
-    // cannot be the page's and works out the paper; false when the page
-    // does not load.
+    // Loads the page when it is not loaded yet (by the worker, the job lock
+    // not held), corrects a resolution that cannot be the page's and works
+    // out the paper; false when the page does not load.
     bool PreparePageJob(PageJob& page);
     // Frees the images of a recognised page.
     bool ReleasePageImages(PageJob& page);

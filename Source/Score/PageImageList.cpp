@@ -94,7 +94,7 @@ ImageDesc* LoadPage(const CString& strPath, int nPage, int* pnPageCount)
 
 } // namespace
 
-bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile)
+bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile, bool bKeepBits)
 {
     pEntry->found = false;
     pEntry->pageCount = -1;
@@ -132,8 +132,10 @@ bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CStr
         pEntry->height = int(std::abs(header.biHeight));
         if (header.biXPelsPerMeter > 0)
             pEntry->resolution = double(header.biXPelsPerMeter) * kInchesPerMetre;
-        const size_t bytes = size_t(pImage->bytesPerRow) * size_t(pEntry->height);
-        pEntry->bits.assign(pImage->bits, pImage->bits + bytes);
+        if (bKeepBits) {
+            const size_t bytes = size_t(pImage->bytesPerRow) * size_t(pEntry->height);
+            pEntry->bits.assign(pImage->bits, pImage->bits + bytes);
+        }
         pEntry->found = true;
     }
     DeleteImage(pImage);
@@ -171,7 +173,7 @@ bool CPageImageList::SetEntry(int nIndex, const CString& strPath, int nPage, con
     auto pEntry = std::make_unique<CPageImageEntry>();
     pEntry->path = strPath;
     pEntry->page = nPage;
-    const bool bLoaded = LoadPageImage(pEntry.get(), strFolder, strScoreFile);
+    const bool bLoaded = LoadPageImage(pEntry.get(), strFolder, strScoreFile, false);
     m_entries[size_t(nIndex)] = std::move(pEntry);
     return bLoaded;
 }
@@ -202,7 +204,10 @@ void CPageImageList::AppendFrom(CPageImageList& other)
 std::unique_ptr<CBitmap> CPageImageList::MakeBitmap(int nIndex, double fScale, int nPageWidth, int nPageHeight,
                                                     CString* pMessage) const
 {
-    const CPageImageEntry* pEntry = GetEntry(nIndex);
+    CPageImageEntry* pEntry = nIndex >= 0 && nIndex < GetCount() ? m_entries[size_t(nIndex)].get() : nullptr;
+    // The path is the one found; a page that no longer reads is not found.
+    if (pEntry != nullptr && pEntry->found && pEntry->bits.empty())
+        LoadPageImage(pEntry, CString(), CString(), true);
     if (pEntry == nullptr || !pEntry->found) {
         CString format;
         format.LoadString(IDS_PAGE_IMAGE_NOT_FOUND);

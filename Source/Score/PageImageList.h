@@ -29,7 +29,8 @@ struct CPageImageEntry {
     int pageCount = -1;
     double resolution = 300.0;
     // The page at one bit per pixel, rows bottom-up and padded to 4 bytes,
-    // a set bit is ink; empty until loaded.
+    // a set bit is ink; empty until the page is first drawn, so that a score
+    // of many recognised pages holds no page nobody looks at.
     std::vector<BYTE> bits;
     int width = 0;
     int height = 0;
@@ -41,8 +42,9 @@ struct CPageImageEntry {
 // or .bmp, the extension compared lower-cased) whose title is the score
 // file's. Only regular files are opened, so that a pipe or a device named
 // by a file cannot hold the load up. False when nothing loads or the page
-// is not in the file.
-bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile);
+// is not in the file. The page's bits are kept only with bKeepBits.
+bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile,
+                   bool bKeepBits = true);
 // Layout units per image pixel: 9144 / dpi, and below 200 dpi fitted to the page.
 double PageImageScale(int nImageWidth, int nImageHeight, int nPageWidth, int nPageHeight, double fDpi);
 
@@ -57,8 +59,9 @@ public:
     // The entry of the slot, null for an empty slot or an index outside.
     const CPageImageEntry* GetEntry(int nIndex) const;
     // Grows the list to the slot (new slots empty) and puts an entry with
-    // the path and page there, loaded as LoadPageImage finds it; an empty
-    // path empties the slot. The load's result, true for an empty path.
+    // the path and page there, found and measured as LoadPageImage finds it
+    // (its bits are read when it is first drawn); an empty path empties the
+    // slot. The load's result, true for an empty path.
     bool SetEntry(int nIndex, const CString& strPath, int nPage, const CString& strFolder = CString(),
                   const CString& strScoreFile = CString());
     // The path and page of a filled slot; false for an empty slot or an
@@ -72,8 +75,10 @@ public:
     void AppendFrom(CPageImageList& other);
 
     // The slot's page scaled for drawing (scale in device pixels per 100
-    // layout units, the page's size in layout units); null with the
-    // "Image not found" text in *pMessage when the image was not found.
+    // layout units, the page's size in layout units), its bits read from
+    // its file the first time; null with the "Image not found" text in
+    // *pMessage when the image was not found or is no longer there.
+    // GUI thread only.
     std::unique_ptr<CBitmap> MakeBitmap(int nIndex, double fScale, int nPageWidth, int nPageHeight,
                                         CString* pMessage) const;
     // Looks for every image not found below the home folder: the files

@@ -458,6 +458,31 @@ TEST_F(RecogThreadTest, APagesResultDoesNotDependOnTheNumberOfWorkers)
     EXPECT_TRUE(one.saved == eight.saved) << one.saved.size() << " bytes against " << eight.saved.size();
 }
 
+TEST_F(RecogThreadTest, ARunHoldsOnlyThePageInWork)
+{
+    // A long run read every page before it began and kept it until its
+    // turn: its memory grew with its pages. Now a page is read when a
+    // worker takes it and let go after it.
+    List({{kQuickPage, 1}, {kGoldenPage, 1}, {kQuickPage, 1}, {kSecondPage, 1}});
+    for (int i = 0; i < m_pList->Count(); ++i) {
+        EXPECT_FALSE(m_pList->GetAt(i)->IsLoaded()) << i;
+        EXPECT_FALSE(m_pList->GetAt(i)->IsUnreadable()) << i;
+    }
+    std::vector<int> loaded;
+    m_recognition = [&](CPageRecognizer&, const PageJob& page, CScoreBuilder&, CProgressDlg*) {
+        int nLoaded = 0;
+        for (int i = 0; i < m_pList->Count(); ++i)
+            nLoaded += m_pList->GetAt(i)->IsLoaded() ? 1 : 0;
+        loaded.push_back(nLoaded);
+        return page.item->GetBilevel() != nullptr;
+    };
+    CMultithreadProgressDlg dialog(1, 4, nullptr, nullptr);
+    Run(dialog);
+    EXPECT_EQ(loaded, (std::vector<int>{1, 1, 1, 1}));
+    for (int i = 0; i < m_pList->Count(); ++i)
+        EXPECT_FALSE(m_pList->GetAt(i)->IsLoaded()) << i;
+}
+
 TEST_F(RecogThreadTest, NoScoreWithoutARecognisedPage)
 {
     // An empty list; a page that does not load (passed over without a
@@ -501,10 +526,16 @@ TEST(RecogThread, PreloadingMeasuresOnlyTopLevelPagesOfASensibleResolution)
     pPartList->AddTail(new CRecogPage(CString(kSecondPage.c_str()), 1));
     list.AddTail(new CRecogPage("Part", 0, pPartList));
     list.AddTail(new CRecogPage(CString(kGoldenPage.c_str()), 1));
+    list.AddTail(new CRecogPage(CString(kGoldenPage.c_str()), 2));
     ASSERT_TRUE(PreloadPages(&document, &list, nullptr));
     EXPECT_FALSE(pPartList->GetAt(0)->IsLoaded());
-    const CRecogPage* pPage = list.GetAt(1);
-    ASSERT_TRUE(pPage->IsLoaded());
+    EXPECT_FALSE(pPartList->GetAt(0)->IsUnreadable());
+    // Measured and let go again; the page the file does not have is told.
+    CRecogPage* pPage = list.GetAt(1);
+    EXPECT_FALSE(pPage->IsLoaded());
+    EXPECT_FALSE(pPage->IsUnreadable());
+    EXPECT_TRUE(list.GetAt(2)->IsUnreadable());
+    ASSERT_TRUE(pPage->Load(true));
     EXPECT_NEAR(list.m_dMaxWidthInches, pPage->GetWidth() / 300.0, 0.01);
     EXPECT_NEAR(list.m_dMaxHeightInches, pPage->GetHeight() / 300.0, 0.01);
 }

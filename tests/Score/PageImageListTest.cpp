@@ -18,6 +18,7 @@
 
 #include <bit>
 #include <memory>
+#include <string>
 
 namespace qv {
 namespace {
@@ -224,14 +225,19 @@ TEST_F(PageImageListTest, ColourBitmapPagesAreMadeBilevelWithTheInkSet)
     EXPECT_EQ(pEntry->width, kWidth);
     EXPECT_EQ(pEntry->height, kHeight);
     EXPECT_NEAR(pEntry->resolution, 150.0, 0.1);
+    // The page is read when it is first drawn, not kept before.
+    EXPECT_TRUE(pEntry->bits.empty());
+    CString message;
+    EXPECT_NE(list.MakeBitmap(0, 2.0, 77724, 100584, &message), nullptr);
     // One bit a pixel (64 pixels fill 8 bytes a row): only the ink is set.
     ASSERT_EQ(pEntry->bits.size(), size_t(kWidth / 8 * kHeight));
     int set = 0;
     for (BYTE b : pEntry->bits)
         set += std::popcount(unsigned(b));
     EXPECT_EQ(set, 2);
-    CString message;
-    EXPECT_NE(list.MakeBitmap(0, 2.0, 77724, 100584, &message), nullptr);
+    // A page drawn once is drawn again from memory, even when its file went.
+    ASSERT_TRUE(QFile::remove(m_folder.path() + "/scan.bmp"));
+    EXPECT_NE(list.MakeBitmap(0, 1.0, 77724, 100584, &message), nullptr);
 }
 
 TEST_F(PageImageListTest, ImagesBelow200DpiAreFittedToThePage)
@@ -260,6 +266,14 @@ TEST_F(PageImageListTest, FoundPageBecomesABitmapOfThePageScale)
     pBitmap->GetBitmap(&info);
     EXPECT_EQ(info.bmWidth, int(kWidth * 2.0 * scale / 100.0));
     EXPECT_EQ(info.bmHeight, int(kHeight * 2.0 * scale / 100.0));
+
+    // A page whose file went before it was first drawn is not found.
+    MakeTiff("gone.tif", 1);
+    ASSERT_TRUE(list.SetEntry(1, Path("gone.tif"), 0));
+    ASSERT_TRUE(QFile::remove(m_folder.path() + "/gone.tif"));
+    EXPECT_EQ(list.MakeBitmap(1, 2.0, 77724, 100584, &message), nullptr);
+    EXPECT_NE(std::string(message.GetString()).find("Image not found"), std::string::npos) << message.GetString();
+    EXPECT_FALSE(list.AllFound());
 }
 
 } // namespace
