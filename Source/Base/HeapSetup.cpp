@@ -90,4 +90,16 @@ void SetUpHeap()
 #endif
 }
 
+void AllowThreadHeaps(int nThreads)
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // The main heap and one for every such thread; the C library makes them
+    // as the threads meet each other on a lock.
+    if (kOwnAllocator && nThreads > 1)
+        mallopt(M_ARENA_MAX, nThreads + 1);
+#else
+    (void)nThreads;
+#endif
+}
+
 } // namespace qv::base

@@ -21,6 +21,12 @@ namespace qv::base {
 // overcommit), under a sanitizer, or with a C library other than glibc.
 void SetUpHeap();
 
+// Gives each of up to nThreads threads that allocate at once a heap of its
+// own from now on. The one heap SetUpHeap makes has a single lock: threads
+// that each allocate all the time (the recognition workers) waited on it for
+// most of their time. Does nothing where SetUpHeap did nothing.
+void AllowThreadHeaps(int nThreads);
+
 // Whether the kernel's large-page mode, as its setting file words it (the
 // chosen mode in brackets: "always [madvise] never"), gives large pages only
 // to memory that asks for them.

@@ -1,5 +1,6 @@
 #include "Recognition/RecogThread.h"
 
+#include "Base/HeapSetup.h"
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
@@ -253,6 +254,8 @@ bool CRecognitionJob::StartRecognitionThreads(CMultithreadProgressDlg* pDialog)
         pDialog->SetStatusText(IDS_RECOGNITION_RUNNING);
     const int nWorkers = pDialog != nullptr ? std::max(1, pDialog->GetWorkerCount())
                                             : std::max(1, QThread::idealThreadCount());
+    // Every worker allocates all the time: each from a heap of its own.
+    base::AllowThreadHeaps(nWorkers);
     CSemaphore done(0, nWorkers);
     m_pDone = &done;
     std::vector<std::unique_ptr<CRecogThread>> workers;

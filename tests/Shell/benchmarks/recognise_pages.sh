@@ -21,11 +21,11 @@ ls "$ROOT"/tests/tools/omrdev/pages/*.tif | head -n "$COUNT" | while read -r pag
 
 # Runs REPEATS + 1 times on the cores; the best warm clock in $best.
 timed() {
-    name=$1 cores=$2 score=$3
+    name=$1 cpus=$2 score=$3
     best=
     i=0
     while [ "$i" -le "$REPEATS" ]; do
-        /usr/bin/time -f "%e %M" -o "$OUT/time" taskset -c "$cores" "$BUILD/bin/quavermill" convert --quiet \
+        /usr/bin/time -f "%e %M" -o "$OUT/time" taskset -c "$cpus" "$BUILD/bin/quavermill" convert --quiet \
             "$OUT/pages" -o "$score" >/dev/null
         read -r seconds kib < "$OUT/time"
         kind=warm
@@ -39,7 +39,7 @@ timed() {
 }
 
 cores=$(taskset -c "$CORES" nproc)
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $COUNT pages"
+echo "machine: $(nproc --all) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $COUNT pages"
 timed "one core" "$CORE" "$OUT/one.roz"
 one=$best
 timed "$cores cores" "$CORES" "$OUT/many.roz"
