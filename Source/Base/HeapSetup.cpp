@@ -39,6 +39,11 @@ constexpr std::size_t kHeapReserveBytes = std::size_t(512) << 20;
 // is given back; it keeps the threshold where it is once it is set.
 constexpr int kLargestHeapBlockBytes = 32 << 20;
 
+// With a heap per thread, blocks from this size on are mapped alone and
+// given back whole when freed: a thread's page-sized work buffers would
+// otherwise be carved from its heap between the objects that stay.
+constexpr int kThreadWorkBlockBytes = 256 << 10;
+
 std::string ReadSettingFile(const char* pszPath)
 {
     std::ifstream file(pszPath);
@@ -95,8 +100,10 @@ void AllowThreadHeaps(int nThreads)
 #if defined(__linux__) && defined(__GLIBC__)
     // The main heap and one for every such thread; the C library makes them
     // as the threads meet each other on a lock.
-    if (kOwnAllocator && nThreads > 1)
+    if (kOwnAllocator && nThreads > 1) {
         mallopt(M_ARENA_MAX, nThreads + 1);
+        mallopt(M_MMAP_THRESHOLD, kThreadWorkBlockBytes);
+    }
 #else
     (void)nThreads;
 #endif
