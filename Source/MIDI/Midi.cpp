@@ -143,7 +143,7 @@ void CMidi::AttachScore(CScore* pScore)
     StopPlayback();
     m_pDocument = pScore->GetDocument();
     RemoveAllParts();
-    m_nDivision = kDefaultDivision;
+    m_nDivision = kScoreDivision;
     pScore->SetMidi(this, true);
     pScore->ApplyOutputLevels(this);
     SetScoreSyncEnabled(true);

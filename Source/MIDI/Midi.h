@@ -36,6 +36,11 @@ class CMidi : public CMidiRangeSelectionObject {
 public:
     static constexpr int kPortCount = 32;
     static constexpr int kDefaultDivision = 120;
+    // A score's model, and so its files, count 960 ticks a quarter, as other
+    // programs write theirs: every value down to the dotted 128th and the
+    // triplets and quintuplets of each is a whole number of ticks (at 120 a
+    // 128th was 3 ticks instead of 3.75, so the notes after it came early).
+    static constexpr int kScoreDivision = 960;
 
     CMidi();
     // Removes every part, then deletes the tempo event.

@@ -35,7 +35,7 @@ public:
     static constexpr int kPreviewVelocity = 85;
     // Without a playing model the preview's ticks are 120 to a quarter at
     // 500000 microseconds a quarter.
-    static constexpr int kPreviewTicksPerQuarter = 120;
+    static constexpr int kPreviewTicksPerQuarter = kNotePreviewTicksPerQuarter;
     static constexpr int kPreviewMicrosecondsPerQuarter = 500000;
     // The port a preview goes to when its instrument names none: the first
     // built-in device, the output chosen while no other one was saved.

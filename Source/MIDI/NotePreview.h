@@ -21,7 +21,11 @@ public:
 void SetNotePreviewPlayer(INotePreviewPlayer* pPlayer);
 INotePreviewPlayer* GetNotePreviewPlayer();
 
-// One preview note of the length in MIDI ticks; nothing without a player.
+// A preview's length counts this many ticks a quarter, whatever the
+// division of the model the note comes from.
+inline constexpr int kNotePreviewTicksPerQuarter = 120;
+
+// One preview note of the length in preview ticks; nothing without a player.
 void PlayPreviewNote(int nPitch, int nTicks, CMidiInstrument* pInstrument, int nFlags);
 // Ends a held preview note; nothing without a player.
 void StopPreviewNote();

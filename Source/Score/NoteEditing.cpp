@@ -4,7 +4,6 @@
 // of recognised marks against its head.
 #include "Score/Note.h"
 
-#include "MIDI/Midi.h"
 #include "MIDI/NotePreview.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
@@ -79,12 +78,8 @@ void CNoteBaseChunk::PlayPreview()
     CMeasure* pMeasure = GetMeasure();
     CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
     const int voice = std::max(0, m_pStem->GetVoice());
-    // Half the note's length in MIDI ticks, which count at the division of
-    // the score's MIDI model: the playback turns them into time at that rate.
-    const CScore* pScore = pMeasure != nullptr ? pMeasure->GetScore() : nullptr;
-    const CMidi* pMidi = pScore != nullptr ? pScore->GetMidi() : nullptr;
-    const int nTicksPerQuarter = pMidi != nullptr ? pMidi->GetDivision() : CMidi::kDefaultDivision;
-    PlayPreviewNote(GetSoundingPitch(false), m_pStem->GetDurationInUnits(nTicksPerQuarter) / 2,
+    // Half the note's length, in the preview's ticks.
+    PlayPreviewNote(GetSoundingPitch(false), m_pStem->GetDurationInUnits(kNotePreviewTicksPerQuarter) / 2,
                     pStaff != nullptr ? pStaff->GetVoiceInstrument(voice) : nullptr, 0);
 }
 

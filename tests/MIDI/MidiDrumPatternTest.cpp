@@ -137,6 +137,7 @@ TEST(MidiDrumPatternTest, AFirstMeasureKeepsItsChannelSetUpAndNoPatternEmptiesIt
 // signature changes.
 TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
 {
+    constexpr int kQuarter = CMidi::kScoreDivision; // the ticks of a quarter
     CQuavermill4Doc document;
     ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
     CScore* pScore = document.GetScore();
@@ -159,8 +160,8 @@ TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
     pScore->SetDrumTrack(&patterns, pScore->GetPart(0));
     const CMidiTrack* pDrums = pPart->GetDrumTrack();
     ASSERT_NE(pDrums, nullptr);
-    EXPECT_EQ(NotesOf(pDrums->GetMeasure(0)), (Played{{0, 120, 36, 100}}));
-    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}, {240, 60, 42, 80}}));
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(0)), (Played{{0, kQuarter, 36, 100}}));
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, kQuarter / 2, 38, 90}, {2 * kQuarter, kQuarter / 2, 42, 80}}));
     const CMidiNote* pFirst = nullptr;
     for (const CMidiTrackEvent* pEvent : pDrums->GetMeasure(0)->GetEvents())
         if (pFirst == nullptr)
@@ -169,9 +170,9 @@ TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
     EXPECT_EQ(pFirst->GetInstrument(), document.GetMidi()->GetPercussionInstrument());
     EXPECT_TRUE(pFirst->GetInstrument()->IsPercussion());
 
-    // 2/4 in the second column: a bar of 240 ticks keeps only the first note.
+    // 2/4 in the second column: a bar of two quarters keeps only the first note.
     pPart->GetSystem(1)->SetMetrum(2, 4, 24, 8);
-    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}}));
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, kQuarter / 2, 38, 90}}));
 
     // A silent first bar.
     patterns = CDrumPatternList();
@@ -180,7 +181,7 @@ TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
     pScore->SetDrumTrack(&patterns, pScore->GetPart(0));
     ASSERT_EQ(pPart->GetDrumTrack(), pDrums);
     EXPECT_TRUE(NotesOf(pDrums->GetMeasure(0)).empty());
-    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, 60, 38, 90}}));
+    EXPECT_EQ(NotesOf(pDrums->GetMeasure(1)), (Played{{0, kQuarter / 2, 38, 90}}));
 
     // No style with steps: no drum track.
     pScore->SetDrumTrack(nullptr, pScore->GetPart(0));

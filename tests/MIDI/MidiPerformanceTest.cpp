@@ -237,6 +237,8 @@ TEST(MidiPerformancePlanTest, AChordsLoudnessBecomesTheModulationWheel)
 // ------------------------------------------------------------ in the model
 
 constexpr int kPerformanceStep = 44000;
+// The ticks of a quarter in a score's model; its files count them too.
+constexpr int kQuarter = CMidi::kScoreDivision;
 
 // The notation fixture: E and G as half notes and a half rest in the first
 // bar, a whole note in the second.
@@ -306,18 +308,18 @@ TEST_F(MidiPerformanceScoreTest, StaccatoAndTenutoChangeThePerformedLengthOnly)
     for (CNoteChunk* pHead : pChord->GetNotes()) {
         CMidiNote* pNote = MidiNote(pHead);
         ASSERT_NE(pNote, nullptr);
-        EXPECT_EQ(pNote->GetDuration(), 120) << "half of the half note";
-        EXPECT_EQ(pNote->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+        EXPECT_EQ(pNote->GetDuration(), kQuarter) << "half of the half note";
+        EXPECT_EQ(pNote->GetDurationByMode(MIDI_MODE_NOMINAL), 2 * kQuarter);
     }
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 240);
+    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 2 * kQuarter);
 
     // Tenuto adds 30 %; the whole note of the track's last bar is cut at
     // the bar's end.
     Articulate(pChord, 2);
-    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 312);
+    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 2 * kQuarter * 13 / 10);
     Articulate(Chord(1), 2);
-    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 480);
+    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 4 * kQuarter);
 }
 
 TEST_F(MidiPerformanceScoreTest, AccentsRaiseThePerformedVelocity)
@@ -343,11 +345,12 @@ TEST_F(MidiPerformanceScoreTest, AMordentAddsNotesThatGoWithIt)
     const int nPitch = MidiNote(pHead)->GetPitch();
     const int nOther = pHead == pChord->GetNotes().front() ? pChord->GetNotes().back()->GetSoundingPitch(false)
                                                             : pChord->GetNotes().front()->GetSoundingPitch(false);
-    // The written G plays 30, A 30 (the step above in C), G 180; the E is
-    // left alone.
-    std::vector<std::vector<int>> expected{{0, 30, nPitch, -1}, {30, 30, nPitch + 2, NOTE_GROUP_MORDENT},
-                                           {60, 180, nPitch, NOTE_GROUP_MORDENT}};
-    expected.insert(nOther < nPitch ? expected.begin() : expected.begin() + 1, {0, 240, nOther, -1});
+    // The written G plays a 16th, A a 16th (the step above in C), G the
+    // dotted quarter left; the E is left alone.
+    std::vector<std::vector<int>> expected{{0, kQuarter / 4, nPitch, -1},
+                                           {kQuarter / 4, kQuarter / 4, nPitch + 2, NOTE_GROUP_MORDENT},
+                                           {kQuarter / 2, 3 * kQuarter / 2, nPitch, NOTE_GROUP_MORDENT}};
+    expected.insert(nOther < nPitch ? expected.begin() : expected.begin() + 1, {0, 2 * kQuarter, nOther, -1});
     EXPECT_EQ(Notes(StaffMeasure(0)), expected);
 
     // Applying the measure again makes the same notes.
@@ -373,16 +376,16 @@ TEST_F(MidiPerformanceScoreTest, AnArpeggioSpreadsItsChordInPlaybackOnly)
     for (CNoteChunk* pHead : pChord->GetNotes())
         pitches.push_back(MidiNote(pHead)->GetPitch());
     std::sort(pitches.begin(), pitches.end());
-    const std::vector<int> starts = PlanMidiArpeggio(pitches, 240, pArpeggio->GetPlaybackSpread());
+    const std::vector<int> starts = PlanMidiArpeggio(pitches, 2 * kQuarter, pArpeggio->GetPlaybackSpread());
     ASSERT_EQ(starts.size(), 2u);
     ASSERT_GT(starts[1], 0);
-    const std::vector<std::vector<int>> spread{{0, 240, pitches[0], -1}, {starts[1], 240 - starts[1], pitches[1], -1}};
+    const std::vector<std::vector<int>> spread{{0, 2 * kQuarter, pitches[0], -1}, {starts[1], 2 * kQuarter - starts[1], pitches[1], -1}};
     EXPECT_EQ(Notes(StaffMeasure(0)), spread);
     for (CNoteChunk* pHead : pChord->GetNotes())
         EXPECT_EQ(MidiNote(pHead)->GetNominalTimeOffset(), 0);
 
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    const std::vector<std::vector<int>> together{{0, 240, pitches[0], -1}, {0, 240, pitches[1], -1}};
+    const std::vector<std::vector<int>> together{{0, 2 * kQuarter, pitches[0], -1}, {0, 2 * kQuarter, pitches[1], -1}};
     std::vector<std::vector<int>> notes = Notes(StaffMeasure(0));
     std::sort(notes.begin(), notes.end());
     EXPECT_EQ(notes, together);
@@ -406,10 +409,10 @@ TEST_F(MidiPerformanceScoreTest, AGlissandoFillsItsSpanBetweenTwoNotesOfABar)
     const int nToVelocity = MidiNote(pTo)->GetVelocity();
 
     pFrom->CreateGlissandoUndoable(T());
-    const std::vector<MidiGlissandoStep> steps = PlanMidiGlissando(60, 67, nFromVelocity, nToVelocity, 240);
+    const std::vector<MidiGlissandoStep> steps = PlanMidiGlissando(60, 67, nFromVelocity, nToVelocity, 2 * kQuarter);
     ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(MidiNote(pFrom)->GetDuration(), steps[0].nLength);
-    EXPECT_EQ(MidiNote(pFrom)->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+    EXPECT_EQ(MidiNote(pFrom)->GetDurationByMode(MIDI_MODE_NOMINAL), 2 * kQuarter);
     std::vector<std::vector<int>> glissando;
     for (const std::vector<int>& note : Notes(StaffMeasure(0)))
         if (note[3] == NOTE_GROUP_GLISSANDO)
@@ -419,7 +422,7 @@ TEST_F(MidiPerformanceScoreTest, AGlissandoFillsItsSpanBetweenTwoNotesOfABar)
         EXPECT_EQ(glissando[i - 1], (std::vector<int>{steps[i].nStart, steps[i].nLength, steps[i].nPitch,
                                                       NOTE_GROUP_GLISSANDO}))
             << i;
-    EXPECT_EQ(MidiNote(pTo)->GetTime(), 240);
+    EXPECT_EQ(MidiNote(pTo)->GetTime(), 2 * kQuarter);
 
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(Notes(StaffMeasure(0)), before);
@@ -429,9 +432,10 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
 {
     const int nBpm = MidiTempoBpm(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter());
     SetFermata(Chord(1), 1);
-    // The whole note from 480 to 960 at half tempo, then the tempo before.
+    // The whole note from its bar's start to its end at half tempo, then the
+    // tempo before.
     EXPECT_EQ(PerformedTempi(ControlMeasure(1)),
-              (std::vector<std::pair<int, int>>{{480, PerformFermataTempo(nBpm, 50)}, {960, nBpm}}));
+              (std::vector<std::pair<int, int>>{{4 * kQuarter, PerformFermataTempo(nBpm, 50)}, {8 * kQuarter, nBpm}}));
     // Filling the measure again keeps one pair.
     ResyncMidiMeasure(ScoreMeasure(1), StaffMeasure(1));
     EXPECT_EQ(PerformedTempi(ControlMeasure(1)).size(), 2u);
@@ -447,7 +451,7 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
     pRest->SetFermataUndoable(T(), 1);
     T()->End();
     EXPECT_EQ(PerformedTempi(ControlMeasure(0)),
-              (std::vector<std::pair<int, int>>{{240, PerformFermataTempo(nBpm, 50)}, {480, nBpm}}));
+              (std::vector<std::pair<int, int>>{{2 * kQuarter, PerformFermataTempo(nBpm, 50)}, {4 * kQuarter, nBpm}}));
 }
 
 TEST_F(MidiPerformanceScoreTest, AnAccelerandoRampsTheTempoAcrossColumnsAndRestoresIt)
@@ -455,13 +459,13 @@ TEST_F(MidiPerformanceScoreTest, AnAccelerandoRampsTheTempoAcrossColumnsAndResto
     CAccelerandoChunkData* pRamp = InsertMidiTestRamp(&m_document, ScoreMeasure(0), ScoreMeasure(1));
     ASSERT_NE(pRamp, nullptr);
     ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
-    ASSERT_EQ(pRamp->GetEndTick(), 960);
+    ASSERT_EQ(pRamp->GetEndTick(), 8 * kQuarter);
 
     // Steps of 96 ticks: each column places the grid points it holds, the
     // second one the return to the tempo before the ramp at its end.
     const int nBase = MidiTempoBpm(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter());
     const std::vector<MidiTempoStep> plan =
-        PlanMidiAccelerando(0, 960, nBase, pRamp->GetBeginValue(), pRamp->GetEndValue(), 0, 960);
+        PlanMidiAccelerando(0, 8 * kQuarter, nBase, pRamp->GetBeginValue(), pRamp->GetEndValue(), 0, 8 * kQuarter);
     ASSERT_EQ(plan.size(), 10u);
     std::vector<std::pair<int, int>> expected;
     for (const MidiTempoStep& step : plan)
@@ -496,7 +500,7 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
     const std::vector<std::vector<int>> notes = Notes(StaffMeasure(1));
     ASSERT_EQ(notes.size(), 32u);
     EXPECT_EQ(notes[0][3], -1) << "the written note first";
-    EXPECT_EQ(notes[1][0] - notes[0][0], 15);
+    EXPECT_EQ(notes[1][0] - notes[0][0], kQuarter / 8);
     EXPECT_EQ(notes[1][2], notes[0][2] + 2);
     EXPECT_EQ(notes[1][3], NOTE_GROUP_TRILL);
 
@@ -520,7 +524,7 @@ TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnl
     T()->End();
     const std::vector<std::vector<int>> written = Notes(StaffMeasure(0));
     ASSERT_EQ(written.size(), 4u);
-    ASSERT_EQ(written[2][0], 240);
+    ASSERT_EQ(written[2][0], 2 * kQuarter);
     const std::vector<int> lower{MidiNote(Chord(0)->GetNotes()[0])->GetPitch(),
                                  MidiNote(pSecond->GetNotes()[0])->GetPitch()};
     const std::vector<int> upper{MidiNote(Chord(0)->GetNotes()[1])->GetPitch(),
@@ -530,15 +534,15 @@ TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnl
     ASSERT_NE(T()->CreateLongTremolo(Chord(0), pSecond), nullptr);
     T()->End();
     // The two halves of a tremolo share one half's time (each written
-    // length halved). One stroke: every 60 ticks a note of 40, from the
+    // length halved). One stroke: every eighth a note of a third of a quarter, from the
     // first chord to the second and back, head by head; the second chord
     // plays the last slot.
     std::vector<std::vector<int>> expected;
     for (int i = 0; i < 4; ++i) {
         const int nKind = i == 0 || i == 3 ? -1 : NOTE_GROUP_TWO_NOTE_TREMOLO;
         const size_t nChord = i == 3 ? 1 : size_t(i % 2);
-        expected.push_back({i * 60, 40, lower[nChord], nKind});
-        expected.push_back({i * 60, 40, upper[nChord], nKind});
+        expected.push_back({i * kQuarter / 2, kQuarter / 3, lower[nChord], nKind});
+        expected.push_back({i * kQuarter / 2, kQuarter / 3, upper[nChord], nKind});
     }
     std::vector<std::vector<int>> notes = Notes(StaffMeasure(0));
     std::sort(notes.begin(), notes.end());
@@ -546,8 +550,8 @@ TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnl
     EXPECT_EQ(notes, expected);
     // The written notes keep their written place and length.
     const CMidiNote* pMoved = MidiNote(pSecond->GetNotes()[0]);
-    EXPECT_EQ(pMoved->GetNominalTimeOffset(), 120);
-    EXPECT_EQ(pMoved->GetDurationByMode(MIDI_MODE_NOMINAL), 120);
+    EXPECT_EQ(pMoved->GetNominalTimeOffset(), kQuarter);
+    EXPECT_EQ(pMoved->GetDurationByMode(MIDI_MODE_NOMINAL), kQuarter);
     ResyncMidiMeasure(ScoreMeasure(0), StaffMeasure(0));
     EXPECT_EQ(Notes(StaffMeasure(0)).size(), 8u);
 
@@ -557,7 +561,7 @@ TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnl
     notes = Notes(StaffMeasure(0));
     ASSERT_EQ(notes.size(), 4u);
     for (const std::vector<int>& note : notes) {
-        EXPECT_EQ(note[1], 240);
+        EXPECT_EQ(note[1], 2 * kQuarter);
         EXPECT_EQ(note[3], -1);
     }
 }
@@ -623,11 +627,11 @@ TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNo
         ASSERT_TRUE(writer.Write(nMode, CString(strPath.toStdString().c_str())));
         results[nMode] = ReadWithMido(strPath);
     }
-    // Performed: five notes, the E sounding 120 (staccato), the initial
+    // Performed: five notes, the E sounding a quarter (staccato), the initial
     // tempo and the fermata's two. Written: three notes as notated, the
     // initial tempo alone. Both end the crescendo at its end velocity.
-    EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 120 3" + strEnd);
-    EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 240 1" + strEnd);
+    EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 960 3" + strEnd);
+    EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 1920 1" + strEnd);
 }
 
 TEST_F(MidiPerformanceScoreTest, ASlurLengthensItsNotesInPlaybackOnly)
@@ -640,16 +644,16 @@ TEST_F(MidiPerformanceScoreTest, ASlurLengthensItsNotesInPlaybackOnly)
     ASSERT_EQ(pSlur->GetStems(), (std::vector<CStemChunk*>{Chord(0), Chord(1)}));
     ASSERT_EQ(pSlur->GetLegatoExtension(), 25);
     for (CNoteChunk* pHead : Chord(0)->GetNotes()) {
-        EXPECT_EQ(MidiNote(pHead)->GetDuration(), 300) << "the half note 25 % longer";
-        EXPECT_EQ(MidiNote(pHead)->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+        EXPECT_EQ(MidiNote(pHead)->GetDuration(), 5 * kQuarter / 2) << "the half note 25 % longer";
+        EXPECT_EQ(MidiNote(pHead)->GetDurationByMode(MIDI_MODE_NOMINAL), 2 * kQuarter);
     }
-    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 480) << "the last note as written";
+    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 4 * kQuarter) << "the last note as written";
 
     // Staccato first, the slur on the shortened notes; filled again alike.
     Articulate(Chord(0), 1);
-    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 150);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 5 * kQuarter / 4);
     ResyncMidiMeasure(ScoreMeasure(0), StaffMeasure(0));
-    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 150);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 5 * kQuarter / 4);
     ASSERT_TRUE(m_document.GetHistory().Undo());
 
     // Written files leave the legato out; performed ones carry it.
@@ -659,16 +663,16 @@ TEST_F(MidiPerformanceScoreTest, ASlurLengthensItsNotesInPlaybackOnly)
     for (int nMode : {MIDI_MODE_PERFORMED, MIDI_MODE_NOMINAL}) {
         const QString strPath = dir.filePath(QString("slur%1.mid").arg(nMode));
         ASSERT_TRUE(CMidiFileWriter(Midi()).Write(nMode, CString(strPath.toStdString().c_str())));
-        EXPECT_EQ(ReadWithMido(strPath), (nMode == MIDI_MODE_PERFORMED ? "3 300 1" : "3 240 1") + strVelocity);
+        EXPECT_EQ(ReadWithMido(strPath), (nMode == MIDI_MODE_PERFORMED ? "3 2400 1" : "3 1920 1") + strVelocity);
     }
 
     // Legato switched off, then the slur gone: the notes as written.
     ASSERT_TRUE(pSlur->SetLegatoExtensionUndoable(T(), 25, false));
-    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 240);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 2 * kQuarter);
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 300);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 5 * kQuarter / 2);
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 240);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 2 * kQuarter);
 }
 
 } // namespace

@@ -134,12 +134,13 @@ std::string RepeatedScoreMeasures(bool bDaCapo)
 
 TEST_F(MidiScoreFileTest, RepeatsAndEndingsAreWrittenAsTheyArePlayed)
 {
-    // Bars 1, 2, 1, 3, 4: the first ending once, the repeat taken.
+    // Bars 1, 2, 1, 3, 4: the first ending once, the repeat taken (a whole
+    // note is 3840 ticks of the file's 960 a quarter).
     for (int nFormat : {0, 1}) {
         SCOPED_TRACE(nFormat);
         const std::string strRead = WriteAndRead(ScoreXml(RepeatedScoreMeasures(false)), nFormat);
         EXPECT_EQ(strRead.substr(0, strRead.find('\n')),
-                  "60@0+480 62@480+480 60@960+480 64@1440+480 65@1920+480");
+                  "60@0+3840 62@3840+3840 60@7680+3840 64@11520+3840 65@15360+3840");
     }
 }
 
@@ -155,11 +156,32 @@ TEST_F(MidiScoreFileTest, ADaCapoAlFineIsWrittenAlongThePlayOrder)
     std::string strExpected;
     for (size_t i = 0; i < order.size(); ++i)
         strExpected += (i == 0 ? "" : " ") + std::to_string(kPitches[order[i].nIndex]) + "@"
-                       + std::to_string(480 * i) + "+480";
+                       + std::to_string(3840 * i) + "+3840";
     ASSERT_GT(order.size(), 5u) << "the D.C. is taken";
     EXPECT_EQ(order.back().nIndex, 2) << "and the piece ends at Fine";
     const std::string strRead = WriteAndRead(ScoreXml(RepeatedScoreMeasures(true)));
     EXPECT_EQ(strRead.substr(0, strRead.find('\n')), strExpected);
+}
+
+// The file counts 960 ticks a quarter, which hold every value down to the
+// 128th and its dot (at 120 a 128th was 3 ticks, 3.75 written, and every
+// note after it came early); the next bar starts on its tick.
+TEST_F(MidiScoreFileTest, ShortValuesKeepTheirLengthsAndTheBarAfterThemStartsOnTime)
+{
+    const auto shortNote = [](const char* pszStep, int nDivisions, const char* pszType, int nDots = 0) {
+        return Note(pszStep, 4, nDivisions, pszType, nDots);
+    };
+    const std::string strMeasures
+        = std::string("<measure number=\"1\"><attributes><divisions>64</divisions><key><fifths>0</fifths></key>"
+                      "<time><beats>1</beats><beat-type>32</beat-type></time>"
+                      "<clef><sign>G</sign><line>2</line></clef></attributes>")
+          + shortNote("C", 2, "128th") + shortNote("D", 6, "64th", 1) + "</measure><measure number=\"2\">"
+          + "<attributes><time><beats>1</beats><beat-type>16</beat-type></time></attributes>"
+          + shortNote("F", 3, "128th", 1) + shortNote("G", 2, "128th") + shortNote("A", 6, "64th", 1)
+          + shortNote("B", 2, "128th") + Note("C", 5, 3, "128th", 1) + "</measure>";
+    const std::string strRead = WriteAndRead(ScoreXml(strMeasures));
+    EXPECT_EQ(strRead.substr(0, strRead.find('\n')), "60@0+30 62@30+90 65@120+45 67@165+30 69@195+90 71@285+30 72@315+45");
+    EXPECT_NE(strRead.find("division 960"), std::string::npos) << strRead;
 }
 
 TEST_F(MidiScoreFileTest, KeyChangesAndOneTempoOfEachKindAtATick)
@@ -172,7 +194,7 @@ TEST_F(MidiScoreFileTest, KeyChangesAndOneTempoOfEachKindAtATick)
     for (int nFormat : {0, 1}) {
         SCOPED_TRACE(nFormat);
         const std::string strRead = WriteAndRead(ScoreXml(strMeasures), nFormat);
-        EXPECT_EQ(strRead, "60@0+480 62@480+480\ndivision 120\ntempo 0 600000\nkey 0 C\nkey 480 D");
+        EXPECT_EQ(strRead, "60@0+3840 62@3840+3840\ndivision 960\ntempo 0 600000\nkey 0 C\nkey 3840 D");
     }
 }
 

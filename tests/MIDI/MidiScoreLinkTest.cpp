@@ -56,6 +56,8 @@ using namespace qv;
 namespace {
 
 constexpr int kScoreLinkStep = 44000;
+// The ticks of a quarter in a score's model.
+constexpr int kQuarter = CMidi::kScoreDivision;
 constexpr int kScoreLinkHalfNote = 1 << 8;
 
 // A score file opened into a document the way the program opens one.
@@ -138,7 +140,7 @@ TEST_F(MidiScoreLinkTest, AnOpenedScoreBuildsItsModel)
     ASSERT_EQ(pPart->GetTrackCount(), 2);
     EXPECT_EQ(StaffTrack()->GetStaff(), ScoreMeasure(0)->GetStaff());
     ASSERT_EQ(pPart->GetSystemCount(), 2);
-    EXPECT_EQ(pPart->GetSystem(1)->GetStart(), 480);
+    EXPECT_EQ(pPart->GetSystem(1)->GetStart(), 4 * kQuarter);
     EXPECT_EQ(pPart->GetSystem(1)->GetMetrum(), (MidiMetrum{4, 4, 120, 8}));
 
     // E and G as half notes from the bar's start, the half rest sounds
@@ -153,13 +155,13 @@ TEST_F(MidiScoreLinkTest, AnOpenedScoreBuildsItsModel)
         EXPECT_EQ(pNote->GetMeasure(), pFirst);
         EXPECT_EQ(pNote->GetPitch(), i == 0 ? 64 : 67);
         EXPECT_EQ(pNote->GetTime(), 0);
-        EXPECT_EQ(pNote->GetDuration(), 240);
+        EXPECT_EQ(pNote->GetDuration(), 2 * kQuarter);
         EXPECT_EQ(pNote->GetInstrument(), ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(0));
     }
     CMidiNote* pWhole = MidiNote(FirstNote(1, 0));
     ASSERT_NE(pWhole, nullptr);
-    EXPECT_EQ(pWhole->GetTime(), 480);
-    EXPECT_EQ(pWhole->GetDuration(), 480);
+    EXPECT_EQ(pWhole->GetTime(), 4 * kQuarter);
+    EXPECT_EQ(pWhole->GetDuration(), 4 * kQuarter);
     EXPECT_EQ(pWhole->GetTiePrevious(), nullptr);
 
     // The initial tempo is the score's default tempo in quarters a minute,
@@ -167,7 +169,7 @@ TEST_F(MidiScoreLinkTest, AnOpenedScoreBuildsItsModel)
     ASSERT_NE(Midi()->GetTempoEvent(), nullptr);
     EXPECT_EQ(Midi()->GetTempoEventAt(1), Midi()->GetTempoEvent());
     EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), 60000000 / pScore->GetDefaultTempoValue());
-    EXPECT_EQ(Midi()->GetEndTime(), 960);
+    EXPECT_EQ(Midi()->GetEndTime(), 8 * kQuarter);
 }
 
 TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
@@ -204,13 +206,13 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     T()->End();
     ASSERT_NE(pHalf, nullptr);
     ASSERT_NE(MidiNote(pHalf), nullptr);
-    EXPECT_EQ(MidiNote(pHalf)->GetTime(), 240);
+    EXPECT_EQ(MidiNote(pHalf)->GetTime(), 2 * kQuarter);
     EXPECT_EQ(MidiNote(pHalf)->GetTieNext(), nullptr);
     ASSERT_NE(pHalf->CreateTieUndoable(T(), pWhole, false, true), nullptr);
     ASSERT_NE(MidiNote(pWhole), nullptr);
     EXPECT_EQ(MidiNote(pHalf)->GetTieNext(), MidiNote(pWhole));
     EXPECT_EQ(MidiNote(pWhole)->GetTiePrevious(), MidiNote(pHalf));
-    EXPECT_EQ(MidiNote(pHalf)->GetTotalDuration(MIDI_MODE_PERFORMED), 720);
+    EXPECT_EQ(MidiNote(pHalf)->GetTotalDuration(MIDI_MODE_PERFORMED), 6 * kQuarter);
     EXPECT_NE(Dump().find("tied on"), std::string::npos);
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(MidiNote(FirstNote(1, 0))->GetTiePrevious(), nullptr);
@@ -224,14 +226,14 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     ASSERT_NE(pMark, nullptr);
     pMark->SetDataUndoable(T(), 4, 1, 60);
     T()->End();
-    CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(4 * kQuarter + 1);
     ASSERT_NE(pTempo, nullptr);
     EXPECT_NE(pTempo, Midi()->GetTempoEvent());
     EXPECT_EQ(pTempo->GetMicrosecondsPerQuarter(), 60000000 / 90);
-    EXPECT_EQ(pTempo->GetTime(), 480);
+    EXPECT_EQ(pTempo->GetTime(), 4 * kQuarter);
     EXPECT_EQ(pTempo->GetScorePartner(), static_cast<CScoreSyncObject*>(pMark));
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    EXPECT_EQ(Midi()->GetTempoEventAt(481), Midi()->GetTempoEvent());
+    EXPECT_EQ(Midi()->GetTempoEventAt(4 * kQuarter + 1), Midi()->GetTempoEvent());
     expectAsOpened("tempo mark undone");
 
     // A 6/8 from the second bar on: that column is six eighths long.
@@ -242,7 +244,7 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     T()->End();
     const CMidiSystem* pSecond = Midi()->GetPart(0)->GetSystem(1);
     EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{6, 8, 120, 8}));
-    EXPECT_EQ(pSecond->GetLength(), 360);
+    EXPECT_EQ(pSecond->GetLength(), 3 * kQuarter);
     EXPECT_EQ(Midi()->GetPart(0)->GetSystem(0)->GetMetrum().numerator, 4);
     EXPECT_NE(Dump().find("6/8"), std::string::npos);
     ASSERT_TRUE(m_document.GetHistory().Undo());
@@ -488,12 +490,12 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
             const int nChannel = pStaff->GetVoiceInstrument(nVoice)->GetChannel();
             press.push_back({0, ControlWord(nChannel, 64, nValue)});
             if (nValue == 0)
-                release.push_back({480, ControlWord(nChannel, 64, 0)});
+                release.push_back({4 * kQuarter, ControlWord(nChannel, 64, 0)});
             voices.push_back(pStaff->GetVoiceInstrument(nVoice));
         }
     }
     std::vector<std::array<DWORD, 2>> first = press;
-    first.push_back({240, ControlWord(pStaff->GetVoiceInstrument(1)->GetChannel(), 7, 100)});
+    first.push_back({2 * kQuarter, ControlWord(pStaff->GetVoiceInstrument(1)->GetChannel(), 7, 100)});
     std::vector<const CMidiInstrument*> instruments;
     EXPECT_EQ(ControlWords(pFirst, &instruments), first);
     instruments.resize(voices.size());
@@ -542,12 +544,12 @@ TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
     const std::string dump = Dump();
     ASSERT_EQ(pMark->GetControlEvents().size(), 8u);
     CMidiControlEvent* pEvent = pMark->GetControlEvents()[3];
-    ASSERT_EQ(pEvent->GetTime(), 480);
+    ASSERT_EQ(pEvent->GetTime(), 4 * kQuarter);
 
     std::unique_ptr<CMidiParam> pTime(pEvent->CreateParam(2));
     auto* pNumber = dynamic_cast<CMidiNumericParam*>(pTime.get());
     ASSERT_NE(pNumber, nullptr);
-    pNumber->SetIntValue(240);
+    pNumber->SetIntValue(2 * kQuarter);
     const int nSteps = m_document.GetHistory().GetStepCount();
     EXPECT_TRUE(pEvent->SetParam(T(), pTime.get()));
     EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
@@ -555,7 +557,7 @@ TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
     EXPECT_EQ(pMark->GetTime(), ScoreMeasure(0)->GetMeasureLength() / 2);
     EXPECT_EQ(ControlWords(StaffTrack()->GetMeasure(0)).size(), 8u);
     for (const auto& word : ControlWords(StaffTrack()->GetMeasure(0)))
-        EXPECT_EQ(word[0], DWORD(240));
+        EXPECT_EQ(word[0], DWORD(2 * kQuarter));
     EXPECT_TRUE(ControlWords(StaffTrack()->GetMeasure(1)).empty());
 
     ASSERT_TRUE(m_document.GetHistory().Undo());
@@ -669,16 +671,16 @@ TEST_F(MidiScoreLinkTest, PressureBendMetaAndSysExMarksPlayTheirEvents)
     };
     // 8192 - 4096 = 4096: low 7 bits 0, high 32.
     EXPECT_EQ(words(StaffTrack()->GetMeasure(0)), (std::vector<std::array<DWORD, 2>>{
-                                                      {240, (0xD0 | nChannel) | 90 << 8},
-                                                      {240, (0xA0 | nChannel) | 64 << 8 | 70 << 16},
-                                                      {240, (0xE0 | nChannel) | 0 << 8 | 32 << 16}}));
+                                                      {2 * kQuarter, (0xD0 | nChannel) | 90 << 8},
+                                                      {2 * kQuarter, (0xA0 | nChannel) | 64 << 8 | 70 << 16},
+                                                      {2 * kQuarter, (0xE0 | nChannel) | 0 << 8 | 32 << 16}}));
     std::vector<CString> texts;
     std::vector<std::vector<BYTE>> data;
     int nTempos = 0;
     for (CMidiTrackEvent* pEvent : StaffTrack()->GetMeasure(1)->GetEvents()) {
         if (pEvent == StaffTrack()->GetEndOfTrack())
             continue;
-        EXPECT_EQ(pEvent->GetTime(), 480);
+        EXPECT_EQ(pEvent->GetTime(), 4 * kQuarter);
         if (const auto* pText = dynamic_cast<const CMidiMetaText*>(pEvent))
             texts.push_back(pText->GetText());
         if (const auto* pSysEx = dynamic_cast<const CMidiSysExEvent*>(pEvent))
@@ -819,23 +821,23 @@ TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
     T()->End();
     const std::vector<BYTE> marked = RozBytes();
     const std::string dump = Dump();
-    CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(4 * kQuarter + 1);
     ASSERT_NE(pTempo, nullptr);
-    ASSERT_EQ(pTempo->GetTime(), 480);
+    ASSERT_EQ(pTempo->GetTime(), 4 * kQuarter);
     std::unique_ptr<CMidiParam> pTime(pTempo->CreateParam(2));
     auto* pTimeParam = dynamic_cast<CMidiTimeParam*>(pTime.get());
     ASSERT_NE(pTimeParam, nullptr);
-    pTimeParam->SetIntValue(240);
+    pTimeParam->SetIntValue(2 * kQuarter);
     const int nSteps = m_document.GetHistory().GetStepCount();
     ASSERT_TRUE(pTempo->SetParam(T(), pTime.get()));
     EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
     EXPECT_EQ(pMark->GetMeasure(), ScoreMeasure(0));
-    CMidiTempo* pMoved = Midi()->GetTempoEventAt(241);
+    CMidiTempo* pMoved = Midi()->GetTempoEventAt(2 * kQuarter + 1);
     ASSERT_NE(pMoved, nullptr);
-    EXPECT_EQ(pMoved->GetTime(), 240);
+    EXPECT_EQ(pMoved->GetTime(), 2 * kQuarter);
     EXPECT_EQ(pMoved->GetBPM(), 90);
     EXPECT_EQ(pMoved->GetScorePartner(), static_cast<CScoreSyncObject*>(pMark));
-    EXPECT_EQ(Midi()->GetTempoEventAt(481), pMoved); // nothing left in the second bar
+    EXPECT_EQ(Midi()->GetTempoEventAt(4 * kQuarter + 1), pMoved); // nothing left in the second bar
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(pMark->GetMeasure(), ScoreMeasure(1));
     EXPECT_EQ(RozBytes(), marked);
@@ -909,11 +911,11 @@ TEST_F(MidiScoreLinkTest, ATempoRampRunsFromItsFirstEventToTheEndOfItsLast)
     // that starts the second bar.
     ASSERT_EQ(pRamp->GetEvents().size(), 3u);
     EXPECT_EQ(pRamp->GetStartTick(), 0);
-    EXPECT_EQ(pRamp->GetEndTick(), 960);
+    EXPECT_EQ(pRamp->GetEndTick(), 8 * kQuarter);
     // A column without its MIDI partner places no ramp.
     Midi()->GetPart(0)->GetSystem(0)->Unlink();
     EXPECT_EQ(pRamp->GetStartTick(), 0);
-    EXPECT_EQ(pRamp->GetEndTick(), 960);
+    EXPECT_EQ(pRamp->GetEndTick(), 8 * kQuarter);
 }
 
 TEST_F(MidiScoreLinkTest, ColumnsTakeTheirMetrumAndBarsFromTheScore)
@@ -955,19 +957,19 @@ TEST_F(MidiScoreLinkTest, AColumnPlayedAsWrittenLastsItsLongestMeasure)
         ASSERT_NE(MidiNote(FirstNote(1, 0)), nullptr);
         EXPECT_EQ(MidiNote(FirstNote(1, 0))->GetDuration(), nWholeNote);
     };
-    expectTimes(360, 720, 360);
+    expectTimes(3 * kQuarter, 6 * kQuarter, 3 * kQuarter);
     const std::string locked = Dump();
 
     T()->Begin(kScoreLinkStep);
     ScoreSystem(0)->SetLayoutParamUndoable(T(), CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
     T()->End();
-    expectTimes(480, 840, 360);
+    expectTimes(4 * kQuarter, 7 * kQuarter, 3 * kQuarter);
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(Dump(), locked);
 
     m_document.SetLocalInt(PROP_PLAY_AS_WRITTEN, 1);
     m_document.GetScore()->UpdateMidiLocks();
-    expectTimes(480, 960, 480);
+    expectTimes(4 * kQuarter, 8 * kQuarter, 4 * kQuarter);
     m_document.SetLocalInt(PROP_PLAY_AS_WRITTEN, 0);
     m_document.GetScore()->UpdateMidiLocks();
     EXPECT_EQ(Dump(), locked);
@@ -1023,7 +1025,7 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
     ASSERT_EQ(pPart->GetTrackCount(), 3);
     EXPECT_EQ(pPart->GetTrack(2)->GetStaff(), pManager->GetStaff(1));
     EXPECT_EQ(pitchesOf(pPart->GetTrack(2)->GetMeasure(0)), secondBar);
-    EXPECT_EQ(Midi()->GetEndTime(), 480);
+    EXPECT_EQ(Midi()->GetEndTime(), 4 * kQuarter);
     // The model is the one the merged score builds.
     const std::string merged = Dump();
     ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));

@@ -46,6 +46,8 @@ namespace qv {
 namespace {
 
 using SignatureBytes = std::vector<BYTE>;
+// The ticks of a quarter in a score's model.
+constexpr int kQuarter = CMidi::kScoreDivision;
 
 SignatureBytes WrittenSignature(const CMidiTrackEvent& event)
 {
@@ -252,8 +254,8 @@ protected:
         ASSERT_TRUE(pTime->ChangeUndoable(T(), 3, 4, false));
         ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
         T()->End();
-        ASSERT_NE(Midi()->GetTempoEventAt(481), nullptr);
-        ASSERT_EQ(Midi()->GetTempoEventAt(481)->GetTime(), 480);
+        ASSERT_NE(Midi()->GetTempoEventAt(4 * kQuarter + 1), nullptr);
+        ASSERT_EQ(Midi()->GetTempoEventAt(4 * kQuarter + 1)->GetTime(), 4 * kQuarter);
     }
     // The second bar's tempo, time and key events with whether the score
     // still has their partners; looked up afresh each time, as the model's
@@ -266,8 +268,8 @@ protected:
     {
         return {
             {[this]() -> CMidiTrackEvent* {
-                 CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
-                 return pTempo != nullptr && pTempo->GetTime() == 480 ? pTempo : nullptr;
+                 CMidiTempo* pTempo = Midi()->GetTempoEventAt(4 * kQuarter + 1);
+                 return pTempo != nullptr && pTempo->GetTime() == 4 * kQuarter ? pTempo : nullptr;
              },
              [this] { return !TempoMarkRates(1).empty(); }},
             {[this] { return Midi()->GetPart(0)->GetTrack(0)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x58); },
@@ -302,14 +304,15 @@ TEST_F(MidiSignatureScoreTest, KeyAndTimeChangesReachTheModelAndTheFileAndGoAfte
     ASSERT_NE(pTime, nullptr);
     ASSERT_TRUE(pTime->ChangeUndoable(T(), 6, 8, false));
     T()->End();
-    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
-    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {480, {6, 3, 120, 8}}}));
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {4 * kQuarter, {0xFD, 0}}}));
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {4 * kQuarter, {6, 3, 120, 8}}}));
     const auto* pKeyEvent = dynamic_cast<const CMidiMetaKeySignature*>(
         Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59));
     ASSERT_NE(pKeyEvent, nullptr);
     EXPECT_EQ(pKeyEvent->GetScorePartner(), static_cast<CScoreSyncObject*>(ScoreMeasure(1)->GetKeySignature()));
 
-    EXPECT_EQ(WriteAndReadWithMido(), "time 0 4/4\nkey 0 D\ntime 480 6/8\nkey 480 Eb");
+    // The file counts the model's 960 ticks a quarter: the second bar at 3840.
+    EXPECT_EQ(WriteAndReadWithMido(), "time 0 4/4\nkey 0 D\ntime 3840 6/8\nkey 3840 Eb");
     // Read back, they are these kinds again with the same values.
     CMidiInstrumentList instruments;
     CMidi read;
@@ -322,11 +325,11 @@ TEST_F(MidiSignatureScoreTest, KeyAndTimeChangesReachTheModelAndTheFileAndGoAfte
         for (CMidiMeasure* pMeasure = read.GetPart(0)->GetTrack(nTrack)->GetFirstMeasure(); pMeasure != nullptr;
              pMeasure = pMeasure->GetNext()) {
             for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
-                if (auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(pEvent); pKey != nullptr && pKey->GetTime() == 480) {
+                if (auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(pEvent); pKey != nullptr && pKey->GetTime() == 4 * kQuarter) {
                     ++nKeys;
                     EXPECT_EQ(pKey->GetSharpsFlats(), -3);
                 }
-                if (auto* pRead = dynamic_cast<CMidiTimeSignature*>(pEvent); pRead != nullptr && pRead->GetTime() == 480) {
+                if (auto* pRead = dynamic_cast<CMidiTimeSignature*>(pEvent); pRead != nullptr && pRead->GetTime() == 4 * kQuarter) {
                     ++nTimes;
                     EXPECT_EQ(pRead->GetMetrum(), (MidiMetrum{6, 8, 120, 8}));
                 }
@@ -351,7 +354,7 @@ TEST_F(MidiSignatureScoreTest, AKeyThatOnlyRepeatsTheOneBeforeMakesNoEvent)
     T()->Begin(44000);
     ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
-    ASSERT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+    ASSERT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {4 * kQuarter, {0xFD, 0}}}));
     // The first bar takes the same key: the second bar's key now repeats it.
     T()->Begin(44000);
     ASSERT_NE(ScoreMeasure(0)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
@@ -359,7 +362,7 @@ TEST_F(MidiSignatureScoreTest, AKeyThatOnlyRepeatsTheOneBeforeMakesNoEvent)
     ASSERT_TRUE(ScoreMeasure(1)->OwnsKeySignature());
     EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {0xFD, 0}}}));
     ASSERT_TRUE(m_document.GetHistory().Undo());
-    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {4 * kQuarter, {0xFD, 0}}}));
 }
 
 // The event editor's key and mode of a bar that plays the score: the key is
@@ -416,7 +419,7 @@ TEST_F(MidiSignatureScoreTest, TempoTimeAndKeyInsertedIntoTheModelGoIntoTheScore
     // bar.
     T()->InsertMidiTimeSignature(pStaffMeasure, 0, MidiMetrum{3, 4, 24, 8});
     T()->InsertMidiKeySignature(pStaffMeasure, 0, -3, 1);
-    T()->InsertMidiTempo(pStaffMeasure, 240, 600000);
+    T()->InsertMidiTempo(pStaffMeasure, 2 * kQuarter, 600000);
     T()->End();
     EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nSteps + 1);
 
@@ -433,9 +436,9 @@ TEST_F(MidiSignatureScoreTest, TempoTimeAndKeyInsertedIntoTheModelGoIntoTheScore
     pMark->GetData(&nUnit, &nDots, &nRate);
     EXPECT_EQ(std::vector<int>({nUnit, nDots, nRate}), std::vector<int>({4, 0, 100}));
     EXPECT_TRUE(pMark->IsHidden());
-    CMidiTempo* pTempo = Midi()->GetTempoEventAt(480 + 240 + 1);
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(6 * kQuarter + 1);
     ASSERT_NE(pTempo, nullptr);
-    EXPECT_EQ(pTempo->GetTime(), 480 + 240);
+    EXPECT_EQ(pTempo->GetTime(), 6 * kQuarter);
     EXPECT_EQ(pTempo->GetBPM(), 100);
     EXPECT_EQ(pTempo->GetScorePartner(), static_cast<const CScoreSyncObject*>(pMark));
 
@@ -443,10 +446,10 @@ TEST_F(MidiSignatureScoreTest, TempoTimeAndKeyInsertedIntoTheModelGoIntoTheScore
     // three flats in the staff's bar, minor in its event.
     ASSERT_TRUE(ScoreSystem(1)->OwnsTimeSignature());
     EXPECT_EQ(ScoreSystem(1)->GetTimeSignature()->GetNumerator(), 3);
-    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {480, {3, 2, 120, 8}}}));
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {4 * kQuarter, {3, 2, 120, 8}}}));
     ASSERT_TRUE(ScoreMeasure(1)->OwnsKeySignature());
     EXPECT_EQ(ScoreMeasure(1)->GetKeySignature()->GetAccidentalCount(), 3);
-    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {4 * kQuarter, {0xFD, 0}}}));
 
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(RozBytes(), roz);
@@ -529,7 +532,7 @@ TEST_F(MidiSignatureScoreTest, PastedTempoAndKeyEventsGoIntoTheScore)
     ASSERT_NO_FATAL_FAILURE(GiveTheSecondBarTempoTimeAndKey());
     CMidiPart* pPart = Midi()->GetPart(0);
     T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
-    T()->InsertMidiTempo(pPart->GetTrack(1)->GetMeasure(0), 240, 800000);
+    T()->InsertMidiTempo(pPart->GetTrack(1)->GetMeasure(0), 2 * kQuarter, 800000);
     T()->End();
     ASSERT_EQ(TempoMarkRates(0), std::vector<int>{75});
     const std::vector<BYTE> roz = RozBytes();
@@ -552,19 +555,19 @@ TEST_F(MidiSignatureScoreTest, PastedTempoAndKeyEventsGoIntoTheScore)
     };
     const Case cases[] = {
         // The second bar's 100 into the first bar, before its 75.
-        {"tempo added", [&] { return tempoAt(480); }, 120, MIDI_PASTE_ADD,
+        {"tempo added", [&] { return tempoAt(4 * kQuarter); }, kQuarter, MIDI_PASTE_ADD,
          [&] {
              std::vector<int> rates = TempoMarkRates(0);
              std::sort(rates.begin(), rates.end());
              EXPECT_EQ(rates, (std::vector<int>{75, 100}));
-             expectTempo(120, 100);
-             expectTempo(240, 75);
+             expectTempo(kQuarter, 100);
+             expectTempo(2 * kQuarter, 75);
          }},
         // ... and over the 75.
-        {"tempo replacing", [&] { return tempoAt(480); }, 240, MIDI_PASTE_REPLACE,
+        {"tempo replacing", [&] { return tempoAt(4 * kQuarter); }, 2 * kQuarter, MIDI_PASTE_REPLACE,
          [&] {
              EXPECT_EQ(TempoMarkRates(0), std::vector<int>{100});
-             expectTempo(240, 100);
+             expectTempo(2 * kQuarter, 100);
          }},
         // The second bar's three flats into the first bar.
         {"key", [&] { return pPart->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59); }, 0,

@@ -86,7 +86,7 @@ TEST(MidiSyncTest, AttachingAScorePairsTheModelAndTakesItsSettings)
     pMidi->AttachScore(&score);
     EXPECT_EQ(pMidi->GetScore(), &score);
     EXPECT_EQ(score.GetMidi(), pMidi.get());
-    EXPECT_EQ(pMidi->GetDivision(), 120);
+    EXPECT_EQ(pMidi->GetDivision(), CMidi::kScoreDivision);
     EXPECT_EQ(pMidi->GetPortVolumeLeft(0), 0x8000);
     EXPECT_EQ(pMidi->GetPortVolumeLeft(31), 0x1234);
     EXPECT_EQ(pMidi->GetPortVolumeRight(5), 0x4000);

@@ -71,12 +71,16 @@ TEST(PlaybackStyles, SwingPlaysBeamedEighthsLongShortAsOneStepThatUndoTakesBack)
     CQuavermill4Doc* pDocument = scene.Open(SuiteFile("11g-TimeSignatures-SingleNumber.xml"));
     ASSERT_NE(pDocument, nullptr);
     ASSERT_NE(pDocument->GetMidi(), nullptr);
-    ASSERT_EQ(pDocument->GetMidi()->GetDivision(), 120);
+    // The ticks of a quarter, and of the eighths swung two thirds to one.
+    const int q = pDocument->GetMidi()->GetDivision();
+    ASSERT_EQ(q, CMidi::kScoreDivision);
+    const int nLong = 2 * q / 3;
+    const int nShort = q / 3;
     const std::vector<PlayedNote> straight = FirstMeasureNotes(pDocument->GetMidi());
     ASSERT_EQ(straight.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(straight[i].nTime, int(i) * 60);
-        EXPECT_EQ(straight[i].nLength, 60);
+        EXPECT_EQ(straight[i].nTime, int(i) * q / 2);
+        EXPECT_EQ(straight[i].nLength, q / 2);
     }
     const int nSteps = pDocument->GetHistory().GetUndoCount();
 
@@ -86,24 +90,24 @@ TEST(PlaybackStyles, SwingPlaysBeamedEighthsLongShortAsOneStepThatUndoTakesBack)
     const std::vector<PlayedNote> swung = FirstMeasureNotes(pDocument->GetMidi());
     ASSERT_EQ(swung.size(), 3u);
     EXPECT_EQ(swung[0].nTime, 0);
-    EXPECT_EQ(swung[0].nLength, 80);
-    EXPECT_EQ(swung[1].nTime, 80);
-    EXPECT_EQ(swung[1].nLength, 40);
+    EXPECT_EQ(swung[0].nLength, nLong);
+    EXPECT_EQ(swung[1].nTime, nLong);
+    EXPECT_EQ(swung[1].nLength, nShort);
     // The third starts a new pair, which has no second eighth here.
-    EXPECT_EQ(swung[2].nTime, 120);
-    EXPECT_EQ(swung[2].nLength, 60);
+    EXPECT_EQ(swung[2].nTime, q);
+    EXPECT_EQ(swung[2].nLength, q / 2);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(swung[i].nNominalTime, int(i) * 60);
-        EXPECT_EQ(swung[i].nNominalLength, 60);
+        EXPECT_EQ(swung[i].nNominalTime, int(i) * q / 2);
+        EXPECT_EQ(swung[i].nNominalLength, q / 2);
     }
 
     pDocument->GetHistory().Undo();
     EXPECT_EQ(pDocument->GetLocalBool(kPropSwingStyle), FALSE);
     const std::vector<PlayedNote> back = FirstMeasureNotes(pDocument->GetMidi());
     ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back[0].nLength, 60);
-    EXPECT_EQ(back[1].nTime, 60);
-    EXPECT_EQ(back[1].nLength, 60);
+    EXPECT_EQ(back[0].nLength, q / 2);
+    EXPECT_EQ(back[1].nTime, q / 2);
+    EXPECT_EQ(back[1].nLength, q / 2);
 }
 
 TEST(PlaybackStyles, TheRandomiserKeepsEachNoteNearItsWrittenStartAndVelocity)

@@ -237,7 +237,7 @@ void CMidiFrame::SyncPaneScale(CMidiViewBase* pView)
         return;
     CMidiFrameBusy busy(&m_bBusy);
     pOther->SetLeftColumnWidth(pView->GetLeftColumnWidth());
-    pOther->SetHorzZoom(pView->GetHorzZoom());
+    pOther->TakeHorzZoomOf(*pView);
     pOther->ScrollToPosition(CPoint(pView->GetScrollPos(SB_HORZ), pOther->GetScrollPos(SB_VERT)));
     if (pOther->GetSafeHwnd() != nullptr)
         pOther->Invalidate(FALSE);

@@ -34,6 +34,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qv {
@@ -312,6 +313,14 @@ void CMidiViewBase::RecalcScrollSizes()
                      std::max(1, int(std::ceil(GetRowHeight(GetFirstRow()) * m_dVertZoom * 0.5))));
     if (GetSafeHwnd() != nullptr)
         SetScrollSizes(m_sizeContent, line);
+}
+
+void CMidiViewBase::TakeHorzZoomOf(const CMidiViewBase& other)
+{
+    m_bZoomScaledToDivision = other.m_bZoomScaledToDivision;
+    m_dMinHorzZoom = other.m_dMinHorzZoom;
+    m_dMaxHorzZoom = other.m_dMaxHorzZoom;
+    SetHorzZoom(other.m_dHorzZoom);
 }
 
 void CMidiViewBase::SetHorzZoom(double dZoom)
@@ -1180,7 +1189,10 @@ bool CMidiViewBase::DragPitch(CPoint point)
     }
     if (CMidiMeasure* pMeasure = pNote->GetMeasure())
         pMeasure->Resynchronize(false);
-    PlayPreviewNote(nPitch, pNote->GetTotalDuration(MIDI_MODE_NOMINAL) / 2, pNote->GetInstrument(), 0);
+    // Half the note's length, from the model's ticks into the preview's.
+    const long long nTicks = (long long)pNote->GetTotalDuration(MIDI_MODE_NOMINAL) * kNotePreviewTicksPerQuarter
+                             / std::max(1, pMidi->GetDivision());
+    PlayPreviewNote(nPitch, int(std::min<long long>(nTicks / 2, INT_MAX)), pNote->GetInstrument(), 0);
     UpdateDocumentViews(kMidiHintRebuild);
     if (m_pHotItem == nullptr) {
         // The rebuilt view no longer shows the note: the drag ends with
@@ -1420,6 +1432,13 @@ void CMidiViewBase::OnInitialUpdate()
         m_bFollowsPlayback = true;
     }
     if (CMidi* pMidi = GetMidi()) {
+        if (!m_bZoomScaledToDivision) {
+            m_bZoomScaledToDivision = true;
+            const double dScale = double(CMidi::kDefaultDivision) / std::max(1, pMidi->GetDivision());
+            m_dMinHorzZoom *= dScale;
+            m_dMaxHorzZoom *= dScale;
+            SetHorzZoom(m_dHorzZoom * dScale);
+        }
         OnSnapTo(UINT(pMidi->GetSnapType()));
         if (m_pPart == nullptr)
             SetPart(pMidi->GetPart(0));

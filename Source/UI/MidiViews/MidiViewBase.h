@@ -78,6 +78,8 @@ public:
 
     // ---- zoom, margins, scrolling
     virtual void SetHorzZoom(double dZoom);
+    // The other view's time scale, counted as it counts it.
+    void TakeHorzZoomOf(const CMidiViewBase& other);
     // Answers the zoom it replaced.
     virtual double SetVertZoom(double dZoom);
     virtual void ZoomAt(double dHorzZoom, double dVertZoom, CPoint point);
@@ -306,6 +308,10 @@ protected:
     double m_dMaxHorzZoom = 400.0;
     double m_dMinVertZoom = 0.1;
     double m_dMaxVertZoom = 100.0;
+    // The zooms and their limits above are pixels a tick at 120 ticks a
+    // quarter; the first update makes them as many pixels a quarter at the
+    // model's division.
+    bool m_bZoomScaledToDivision = false;
     int m_nContentLength = 0;
     CSize m_sizeContent{0, 0};
     std::vector<std::vector<std::unique_ptr<CMidiMeasureRect>>> m_layout;

@@ -158,7 +158,10 @@ TEST(DrumPatternDocument, ModifyOpensTheStyleOnADrumStaffAndSavePatternWritesItB
     ASSERT_EQ(pManager->GetStaffCount(), 1);
     EXPECT_TRUE(pManager->GetStaff(0)->IsPercussion());
     EXPECT_EQ(pManager->GetSystemCount(), 2);
-    // The score plays the style's notes: (tick, key) at 120 ticks a quarter.
+    // The score plays the style's notes: (tick, key) at the model's ticks
+    // a quarter.
+    const int q = pDocument->GetMidi()->GetDivision();
+    ASSERT_EQ(q, CMidi::kScoreDivision);
     std::vector<std::pair<int, int>> played;
     for (const CMidiTrack* pTrack = pDocument->GetMidi()->GetFirstTrack(); pTrack != nullptr;
          pTrack = pDocument->GetMidi()->GetNextTrack(pTrack))
@@ -171,7 +174,7 @@ TEST(DrumPatternDocument, ModifyOpensTheStyleOnADrumStaffAndSavePatternWritesItB
                 }
     std::sort(played.begin(), played.end());
     EXPECT_EQ(played, (std::vector<std::pair<int, int>>{
-                          {0, 36}, {120, 38}, {300, 42}, {360, 38}, {480, 36}, {540, 36}, {720, 38}}));
+                          {0, 36}, {q, 38}, {5 * q / 2, 42}, {3 * q, 38}, {4 * q, 36}, {9 * q / 2, 36}, {6 * q, 38}}));
     // Save Pattern is offered: the staff's drums are used.
     CDrumPatternBanner* pBanner = ShownBanner(pDocument);
     ASSERT_NE(pBanner, nullptr);

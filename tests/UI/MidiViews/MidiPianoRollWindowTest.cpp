@@ -773,7 +773,8 @@ void DragPianoRollNoteBody(CMidiPianoRoll* pView, CMidiNote* pNote, int nPitch, 
 }
 
 // A note of a MIDI file dragged by its body to other rows takes each
-// pitch it passes and sounds it at once (half its length, not held); the
+// pitch it passes and sounds it at once (half its length, not held, in the
+// preview's ticks whatever the file's division); the
 // drag is one step "Move note pitch/time" with the time it ends at, and
 // undo gives pitch and time back.
 TEST_F(MidiPianoRollWindowTest, DraggingANotesBodyMovesItsPitchAndTimeAsOneStepSoundingEachPitch)
@@ -808,7 +809,7 @@ TEST_F(MidiPianoRollWindowTest, DraggingANotesBodyMovesItsPitchAndTimeAsOneStepS
         EXPECT_EQ(history.GetListLabels(57643).front(), CMidiPianoRoll::kOpMove);
         std::vector<std::array<int, 3>> sounded;
         for (int i = 1; i <= std::abs(drag.nSemitones); ++i)
-            sounded.push_back({nPitch + (drag.nSemitones > 0 ? i : -i), nLength / 2, 0});
+            sounded.push_back({nPitch + (drag.nSemitones > 0 ? i : -i), nLength * kNotePreviewTicksPerQuarter / q / 2, 0});
         EXPECT_EQ(preview.m_notes, sounded);
         CMidiNote* pMoved = nullptr;
         for (CMidiNote* pAfter : PianoRollTrackNotes(pView->GetTrack()))
