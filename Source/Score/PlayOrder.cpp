@@ -226,6 +226,7 @@ private:
                 if (HasJump(pRight, CJumpChunk::TYPE_DC) && Take(DC)) {
                     // The piece is played again from the start, past this
                     // mark and on to the end of the range.
+                    m_bRepeatsDone = true;
                     from = 0;
                     continue;
                 }
@@ -277,7 +278,9 @@ private:
         }
         nPasses = nNewPasses;
 
-        for (int k = 0; k < nPasses; ++k) {
+        // Once a D.C. or D.S. has sent playing back, a section is played
+        // once, on its last pass: no repeat, and its last ending.
+        for (int k = m_bRepeatsDone ? nPasses - 1 : 0; k < nPasses; ++k) {
             for (int b = start; b <= e; ++b) {
                 // A jump may send playing before the section: those systems
                 // are no part of it.
@@ -327,6 +330,7 @@ private:
                         const int nSegno = FindSign(CJumpChunk::TYPE_SEGNO);
                         m_taken[DS] = true;
                         if (nSegno >= 0 && (nSegno < start || nSegno >= e)) {
+                            m_bRepeatsDone = true;
                             PlayRange(nSegno, Last());
                             return kPastEnd;
                         }
@@ -334,6 +338,7 @@ private:
                             b = nSegno - 1;
                     }
                     if (HasJump(pRight, CJumpChunk::TYPE_DC) && Take(DC)) {
+                        m_bRepeatsDone = true;
                         m_bDaCapoMode = true;
                         PlayRange(0, bAt);
                         m_bDaCapoMode = false;
@@ -355,6 +360,7 @@ private:
         const int c = FirstRightWith(CJumpChunk::TYPE_CODA);
         if (c < 0)
             return -1;
+        m_bRepeatsDone = true;
         m_bCodaMode = true;
         PlayRange(0, c);
         m_bCodaMode = false;
@@ -369,6 +375,7 @@ private:
         const int nSegno = FindSign(CJumpChunk::TYPE_SEGNO);
         if (c < 0 || nSegno < 0)
             return -1;
+        m_bRepeatsDone = true;
         m_bCodaMode = true;
         PlayRange(nSegno, c);
         m_bCodaMode = false;
@@ -380,6 +387,7 @@ private:
         const int c = FirstRightWith(CJumpChunk::TYPE_FINE);
         if (!Take(DC_AL_FINE) || c < 0)
             return false;
+        m_bRepeatsDone = true;
         m_bFineMode = true;
         PlayRange(0, c);
         return true;
@@ -389,8 +397,10 @@ private:
     {
         if (!Take(DC_AL_SEGNO))
             return;
-        if (const int c = FirstRightWith(CJumpChunk::TYPE_SEGNO); c >= 0)
+        if (const int c = FirstRightWith(CJumpChunk::TYPE_SEGNO); c >= 0) {
+            m_bRepeatsDone = true;
             PlayRange(0, c);
+        }
     }
 
     bool PerformDsAlFine()
@@ -399,6 +409,7 @@ private:
         const int c = FirstRightWith(CJumpChunk::TYPE_FINE);
         if (!Take(DS_AL_FINE) || nSegno < 0 || c < 0)
             return false;
+        m_bRepeatsDone = true;
         m_bFineMode = true;
         PlayRange(nSegno, c);
         return true;
@@ -409,6 +420,7 @@ private:
         const int nSegno = FindSign(CJumpChunk::TYPE_SEGNO);
         if (!Take(DS) || nSegno < 0)
             return false;
+        m_bRepeatsDone = true;
         PlayRange(nSegno, Last());
         return true;
     }
@@ -438,6 +450,8 @@ private:
     // Replaying for a D.C. met inside a section: a section stops at the D.C.
     bool m_bDaCapoMode = false;
     bool m_bJumpsInsideRepeats = false;
+    // A D.C. or D.S. sent playing back: repeats are no longer taken.
+    bool m_bRepeatsDone = false;
 };
 
 } // namespace

@@ -32,7 +32,8 @@ using PlayOrderEntryLength = std::function<std::int64_t(const CSystem*)>;
 
 // Fills the order (cleared first) from the part's barlines and jumps. Every
 // jump is taken at most once, so that the order is finite whatever the
-// barlines say.
+// barlines say. Once a D.C. or D.S. has sent playing back, repeated
+// sections are played once, with their last ending, as players do.
 void BuildPlayOrder(const CPart* pPart, CPlayOrder* pOrder);
 
 // Index of the first entry of the system. Without one, the search walks

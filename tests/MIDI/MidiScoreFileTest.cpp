@@ -2,7 +2,8 @@
 // endings and jumps unfolded as playback plays them, every written length
 // kept, its keys and tempo as marked. Scores written here as MusicXML are
 // opened as the program opens them and their files read by python3-mido.
-#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "MidiScoreXml.h"
+
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -52,45 +54,11 @@ std::string ReadScoreFileWithMido(const QString& strPath)
     return process.readAllStandardOutput().trimmed().toStdString();
 }
 
-// A one-part MusicXML score of the measures given (their inside, divisions
-// of one quarter).
-QByteArray ScoreXml(const std::string& strMeasures)
-{
-    return QByteArray::fromStdString(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Music</part-name>"
-        "</score-part></part-list><part id=\"P1\">" + strMeasures + "</part></score-partwise>\n");
-}
-
-std::string Note(const char* pszStep, int nOctave, int nQuarters, const char* pszType, int nDots = 0)
-{
-    std::string strNote = "<note><pitch><step>" + std::string(pszStep) + "</step><octave>" + std::to_string(nOctave)
-                          + "</octave></pitch><duration>" + std::to_string(nQuarters) + "</duration><type>" + pszType
-                          + "</type>";
-    for (int i = 0; i < nDots; ++i)
-        strNote += "<dot/>";
-    return strNote + "</note>";
-}
-
-const char* const kFirstAttributes = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
-                                     "<time><beats>4</beats><beat-type>4</beat-type></time>"
-                                     "<clef><sign>G</sign><line>2</line></clef></attributes>";
-
 class MidiScoreFileTest : public ::testing::Test {
 protected:
-    // Opens the score into the document as the program opens a MusicXML file.
     bool Open(CQuavermill4Doc* pDocument, const QByteArray& xml)
     {
-        const QString strScore = m_dir.filePath("score.xml");
-        QFile file(strScore);
-        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
-            return false;
-        file.close();
-        auto* pScore = new CScore;
-        pDocument->SetScore(pScore);
-        pDocument->CreateTransaction();
-        pScore->SetDocument(pDocument);
-        return ImportMusicXmlFile(pScore, strScore.toStdString().c_str());
+        return OpenMusicXmlScoreDocument(pDocument, xml, m_dir.filePath("score.xml"));
     }
     // Writes the score's MIDI file as the save does (performed) and reads it.
     std::string WriteAndRead(const QByteArray& xml, int nFormat = 1)
@@ -110,27 +78,6 @@ protected:
     }
     QTemporaryDir m_dir;
 };
-
-// Bar 1 under a forward repeat, bar 2 its first ending, bar 3 the second
-// (with Fine), bar 4 after it, one whole note each (C, D, E, F); with
-// bDaCapo bar 4 ends with D.C. al Fine.
-std::string RepeatedScoreMeasures(bool bDaCapo)
-{
-    return std::string("<measure number=\"1\">") + kFirstAttributes
-           + "<barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/></barline>"
-           + Note("C", 4, 4, "whole") + "</measure>"
-           + "<measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>"
-           + Note("D", 4, 4, "whole")
-           + "<barline location=\"right\"><bar-style>light-heavy</bar-style><ending number=\"1\" type=\"stop\"/>"
-             "<repeat direction=\"backward\"/></barline></measure>"
-           + "<measure number=\"3\"><barline location=\"left\"><ending number=\"2\" type=\"start\"/></barline>"
-           + Note("E", 4, 4, "whole")
-           + (bDaCapo ? "<direction><direction-type><words>Fine</words></direction-type></direction>" : "")
-           + "<barline location=\"right\"><ending number=\"2\" type=\"discontinue\"/></barline></measure>"
-           + "<measure number=\"4\">" + Note("F", 4, 4, "whole")
-           + (bDaCapo ? "<direction><direction-type><words>D.C. al Fine</words></direction-type></direction>" : "")
-           + "<barline location=\"right\"><bar-style>light-heavy</bar-style></barline></measure>";
-}
 
 TEST_F(MidiScoreFileTest, RepeatsAndEndingsAreWrittenAsTheyArePlayed)
 {
@@ -157,8 +104,11 @@ TEST_F(MidiScoreFileTest, ADaCapoAlFineIsWrittenAlongThePlayOrder)
     for (size_t i = 0; i < order.size(); ++i)
         strExpected += (i == 0 ? "" : " ") + std::to_string(kPitches[order[i].nIndex]) + "@"
                        + std::to_string(3840 * i) + "+3840";
-    ASSERT_GT(order.size(), 5u) << "the D.C. is taken";
-    EXPECT_EQ(order.back().nIndex, 2) << "and the piece ends at Fine";
+    // Bars 1, 2, 1, 3, 4, then from the start without the repeat: 1, 3 to Fine.
+    std::vector<int> systems;
+    for (const CPlayOrderEntry& entry : order)
+        systems.push_back(entry.nIndex);
+    EXPECT_EQ(systems, (std::vector<int>{0, 1, 0, 2, 3, 0, 2}));
     const std::string strRead = WriteAndRead(ScoreXml(RepeatedScoreMeasures(true)));
     EXPECT_EQ(strRead.substr(0, strRead.find('\n')), strExpected);
 }

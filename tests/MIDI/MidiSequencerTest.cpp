@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "MidiScoreDocument.h"
+#include "MidiScoreXml.h"
 #include "Score/Barline.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Measure.h"
@@ -35,6 +36,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -397,6 +399,39 @@ TEST_F(MidiSequencerTest, LoopStartsAgainAndSeekStartsElsewhere)
             noteOns.push_back(dwMessage);
     }
     EXPECT_EQ(noteOns, (std::vector<DWORD>{SequencerNoteOn(62)}));
+}
+
+// A score with a repeat, two endings and a D.C. al Fine plays as the file
+// of it is written: bars 1, 2, 1, 3, 4, then from the start without the
+// repeat, bars 1 and 3 to the Fine, and playback ends there.
+TEST_F(MidiSequencerTest, ADaCapoAlFinePlaysWithoutTheRepeatOnTheWayBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMusicXmlScoreDocument(&document, ScoreXml(RepeatedScoreMeasures(true, 240)),
+                                          dir.filePath("dc.xml")));
+    document.AttachMidiToScore();
+    ASSERT_NE(document.GetMidi(), nullptr);
+    CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack)
+        for (const auto& [pInstrument, nUses] : pPart->GetTrack(nTrack)->GetUseCounts())
+            pInstrument->SetPort(1); // the capturing device
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(document.GetMidi());
+    PlayDriven(pPlayer);
+    std::vector<int> keys;
+    std::vector<int> onsets; // ms
+    for (int nMs = 100; nMs <= 20000 && m_pPlayback->IsPlaying(); nMs += 100) {
+        for (const DWORD dwNoteOn : DriveTo(nMs)) {
+            keys.push_back(int(dwNoteOn >> 8 & 0x7F));
+            onsets.push_back(m_nDrivenMs);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<int>{60, 62, 60, 64, 65, 60, 64}));
+    ASSERT_GE(onsets.size(), 2u);
+    // Playback ends with the bar of the Fine.
+    EXPECT_FALSE(m_pPlayback->IsPlaying());
+    EXPECT_LE(m_nDrivenMs, onsets.back() + (onsets.back() - onsets[onsets.size() - 2]) + 20);
 }
 
 // The first bar of a score repeated once, its last-ending note tied into the
