@@ -77,6 +77,7 @@ bool CMidiFileReader::Read(CMidi* pMidi)
     SetReadEnd(-1);
     m_nDataEnd = -1;
     m_skipped = {};
+    m_nHeldBarLinesLeft = kMaxHeldBarLines;
     if (!m_bPreloaded && !Load()) {
         SetError(IDS_MIDI_FILE_MISSING);
         return false;
@@ -147,6 +148,10 @@ CString CMidiFileReader::GetSkipped() const
     if (m_skipped.nSystemMessages > 0)
         parts << QCoreApplication::translate("QObject", "system common or real-time messages: %1")
                      .arg(m_skipped.nSystemMessages);
+    if (m_skipped.nShortenedNotes > 0)
+        parts << QCoreApplication::translate("QObject", "notes cut short, held over more than %1 bar lines in all: %2")
+                     .arg(kMaxHeldBarLines)
+                     .arg(m_skipped.nShortenedNotes);
     return CString(parts.join(", "));
 }
 
@@ -662,8 +667,25 @@ CMidiNote* CMidiFileReader::TakeOpenNote(std::vector<CMidiNote*>* pStack, const 
 bool CMidiFileReader::CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState)
 {
     nDuration = std::max(0, nDuration);
-    if (GetMeasureAt(static_cast<long long>(pNote->GetTime()) + nDuration, pState) == nullptr)
+    const CMidiMeasure* pEnd = GetMeasureAt(static_cast<long long>(pNote->GetTime()) + nDuration, pState);
+    if (pEnd == nullptr)
         return false;
+    const CMidiSystem* pStart = pNote->GetMeasure() != nullptr ? pNote->GetMeasure()->GetSystem() : nullptr;
+    if (pStart != nullptr && pEnd->GetSystem() != nullptr) {
+        // A note that ends on a bar line is not held over it.
+        const long long nEndTime = static_cast<long long>(pNote->GetTime()) + nDuration;
+        const bool bEndsOnBarLine = nDuration > 0 && pEnd->GetSystem()->GetStart() >= nEndTime;
+        const int nBarLines = std::max(0, pEnd->GetSystem()->GetIndex() - pStart->GetIndex() - (bEndsOnBarLine ? 1 : 0));
+        if (nBarLines > m_nHeldBarLinesLeft) {
+            // Held to the end of the last bar the lines left reach.
+            const CMidiSystem* pLast = pStart;
+            for (int i = 0; i < m_nHeldBarLinesLeft && pLast->GetNext() != nullptr; ++i)
+                pLast = pLast->GetNext();
+            nDuration = std::min(nDuration, pLast->GetEndTime() - pNote->GetTime());
+            ++m_skipped.nShortenedNotes;
+        }
+        m_nHeldBarLinesLeft -= std::min(nBarLines, m_nHeldBarLinesLeft);
+    }
     pState->pTrack->SetNoteDuration(pNote, nDuration);
     pNote->SetOffVelocities(nOffVelocity, nOffVelocity, true);
     return true;

@@ -43,6 +43,12 @@ public:
     // A file whose times reach further is refused rather than filling
     // memory with empty systems.
     static constexpr int kMaxSystems = CMidiPart::kMaxSystems;
+    // A note held over a bar line goes on as a tied note in the next bar:
+    // the notes of one file together are held over at most this many bar
+    // lines (twice the longest file read), so that a small file of notes
+    // held for thousands of bars cannot fill memory. A note past it ends at
+    // the last bar line it may reach.
+    static constexpr int kMaxHeldBarLines = 2 * kMaxSystems;
 
     explicit CMidiFileReader(const CString& strPath);
     // Reads these bytes instead of a file.
@@ -53,8 +59,9 @@ public:
     // and the cursor stands where reading stopped. The model is emptied
     // first and again on every failure after the RIFF wrapper.
     bool Read(CMidi* pMidi);
-    // What a successful read passed over (chunks of unknown types, system
-    // messages inside tracks), for the log; empty when nothing.
+    // What a successful read passed over or cut (chunks of unknown types,
+    // system messages inside tracks, notes held past the bar lines a file
+    // may hold them over), for the log; empty when nothing.
     CString GetSkipped() const;
 
 private:
@@ -117,7 +124,9 @@ private:
     struct Skipped {
         int nChunks = 0;
         int nSystemMessages = 0;
+        int nShortenedNotes = 0;
     } m_skipped;
+    int m_nHeldBarLinesLeft = kMaxHeldBarLines;
 };
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,11 +164,12 @@ TEST(MidiFileReader, RefusesBadFilesWithTheirMessages)
 }
 
 // Inputs whose model is large for their size read in time that grows with
-// the model: a note held over thousands of bars becomes a tie chain of one
-// note a bar, and a bar may hold tens of thousands of events.
+// the model: a note held over bar lines becomes a tie chain of one note a
+// bar (at most 40,000 bar lines for the notes of a file), and a bar may hold
+// tens of thousands of events.
 TEST(MidiFileReader, NotesHeldOverThousandsOfBarsAndCrowdedBars)
 {
-    // Found by the fuzzer (fuzz/midi_files/corpus/notes-held-over-16974-bars.mid):
+    // Found by the fuzzer (fuzz/midi_files/corpus/note-held-for-thousands-of-bars-129.mid):
     // format 0, division 632, delta times reaching bar 16974 (under the
     // reader's cap), notes left open until the End of Track at 42908580.
     const SmfBytes held = {
@@ -188,19 +190,31 @@ TEST(MidiFileReader, NotesHeldOverThousandsOfBarsAndCrowdedBars)
     EXPECT_EQ(pPart->GetEndTime(), 42910272);
     EXPECT_STREQ(pPart->FormatTime(42908580, MIDI_TIME_BAR_BEAT_TICK).GetString(), "16974:2:0204");
     int nChains = 0;
+    int nWhole = 0;
+    int nHeldBarLines = 0;
     for (const CMidiNote* pHead : model.Events<CMidiNote>(pPart->GetTrack(0))) {
         if (pHead->GetTiePrevious() != nullptr)
             continue;
         ++nChains;
-        // Every link starts where the one before ends; the last ends with the track.
+        // Every link starts where the one before ends; the last ends with
+        // the track, or, once the file's bar lines are spent, at a bar line.
         const CMidiNote* pLink = pHead;
         while (pLink->GetTieNext() != nullptr) {
             ASSERT_EQ(pLink->GetTieNext()->GetTime(), pLink->GetTime() + pLink->GetDuration());
             pLink = pLink->GetTieNext();
+            ++nHeldBarLines;
         }
-        EXPECT_EQ(pLink->GetTime() + pLink->GetDuration(), 42908580) << "pitch " << pHead->GetPitch();
+        const int nEnd = pLink->GetTime() + pLink->GetDuration();
+        if (nEnd == 42908580)
+            ++nWhole;
+        else
+            EXPECT_EQ(nEnd, pLink->GetMeasure()->GetSystem()->GetEndTime()) << "pitch " << pHead->GetPitch();
     }
     EXPECT_EQ(nChains, 17);
+    // The first two closed (16,973 bar lines each) are whole; the other 15
+    // share the 6,054 bar lines left.
+    EXPECT_EQ(nWhole, 2);
+    EXPECT_EQ(nHeldBarLines, CMidiFileReader::kMaxHeldBarLines);
 
     // 20000 volume changes at one tick stay in the file's order.
     SmfBytes crowded;
@@ -324,6 +338,40 @@ TEST(MidiFileReader, NotesAndRunningStatus)
     EXPECT_EQ(heads[3]->GetDuration(), 192);
     EXPECT_EQ(heads[3]->GetTieNext()->GetTime(), 384);
     EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
+}
+
+// Three notes held for 15,000 bars of 4/4: the first two keep their length
+// (14,999 bar lines each), the third is held only over the bar lines left
+// of the file's 40,000 and ends with the bar the last of them closes; the
+// read says so. (Found by fuzzing: files of a few hundred bytes whose notes
+// were held for thousands of bars took seconds and half a gigabyte.)
+TEST(MidiFileReader, NotesHeldOverTooManyBarLinesAreCutShort)
+{
+    constexpr int kBar = 480; // at division 120
+    const SmfBytes notes = {
+        0x00, 0x90, 60, 100, 0x00, 62, 100, 0x00, 64, 100, // three notes at 0
+        0x83, 0xB7, 0xBA, 0x00, 0x80, 60, 0,                // 7,200,000 ticks later: 15,000 bars
+        0x00, 62, 0, 0x00, 64, 0, 0x00, 0xFF, 0x2F, 0x00,
+    };
+    const SmfBytes bytes = SmfFile(0, 120, {notes});
+    CMidiFileReader reader(int(bytes.size()), bytes.data());
+    CMidiInstrumentList instruments;
+    CMidi midi;
+    midi.SetOwnInstrumentList(&instruments);
+    ASSERT_TRUE(reader.Read(&midi)) << reader.GetError().GetString();
+    EXPECT_EQ(CMidiFileReader::kMaxHeldBarLines, 40000);
+    EXPECT_STREQ(reader.GetSkipped().GetString(), "notes cut short, held over more than 40000 bar lines in all: 1");
+    std::map<int, int> ends; // pitch: end of its tie chain
+    for (int nTrack = 0; nTrack < midi.GetPart(0)->GetTrackCount(); ++nTrack) {
+        for (CMidiTrackEvent* pEvent : midi.GetPart(0)->GetTrack(nTrack)->GetFirstMeasure()->GetEvents()) {
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+                const CMidiNote* pLast = pNote->GetLastTied();
+                ends[pNote->GetPitch()] = pLast->GetTime() + pLast->GetDuration();
+            }
+        }
+    }
+    const int nLeft = 40000 - 2 * 14999;
+    EXPECT_EQ(ends, (std::map<int, int>{{60, 15000 * kBar}, {62, 15000 * kBar}, {64, (nLeft + 1) * kBar}}));
 }
 
 // What other programs leave in their files is passed over: a chunk of a
