@@ -108,6 +108,60 @@ std::string OnlyScoreEntry(zip_t* pArchive)
     return strFound;
 }
 
+// The score of an open archive into the tree.
+bool LoadScoreOfArchive(zip_t* pArchive, CQVXmlDocument* pTree, XmlLoadError* pError)
+{
+    std::string strContainer;
+    std::string strScore;
+    if (zip_name_locate(pArchive, kContainerName, 0) >= 0) {
+        if (!ReadSmallEntry(pArchive, kContainerName, &strContainer))
+            return Fail(pError, "its META-INF/container.xml cannot be read");
+        strScore = ScoreOfContainer(strContainer);
+        if (strScore.empty())
+            return Fail(pError, "its META-INF/container.xml names no MusicXML score");
+    } else {
+        strScore = OnlyScoreEntry(pArchive);
+        if (strScore.empty())
+            return Fail(pError, "it holds no META-INF/container.xml naming its score");
+    }
+    ZipFile file(zip_fopen(pArchive, strScore.c_str(), 0), zip_fclose);
+    if (!file)
+        return Fail(pError, "the score " + strScore + " its container names cannot be read: "
+                                + zip_strerror(pArchive));
+    // The parser takes a block shorter than it asked for as the last one:
+    // each block is filled as far as the entry goes.
+    bool bReadError = false;
+    const bool bLoaded = LoadXmlTreeFromReader(
+        pTree,
+        [&](char* pBuffer, int nSize) -> int {
+            int nFilled = 0;
+            while (nFilled < nSize) {
+                const zip_int64_t n = zip_fread(file.get(), pBuffer + nFilled, zip_uint64_t(nSize - nFilled));
+                if (n < 0) {
+                    bReadError = true;
+                    return -1;
+                }
+                if (n == 0)
+                    break;
+                nFilled += int(n);
+            }
+            return nFilled;
+        },
+        pError);
+    if (!bLoaded && bReadError)
+        return Fail(pError, "the score " + strScore + " cannot be uncompressed: " + zip_file_strerror(file.get()));
+    return bLoaded;
+}
+
+bool FailToOpen(int nError, XmlLoadError* pError)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, nError);
+    const std::string strMessage = std::string("not a readable zip archive: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return Fail(pError, strMessage);
+}
+
 } // namespace
 
 bool IsZipArchiveFile(const char* pszFileName)
@@ -135,53 +189,27 @@ bool LoadMusicXmlArchive(CQVXmlDocument* pTree, const char* pszFileName, XmlLoad
 {
     int nError = 0;
     ZipArchive archive(zip_open(pszFileName, ZIP_RDONLY, &nError), zip_discard);
+    if (!archive)
+        return FailToOpen(nError, pError);
+    return LoadScoreOfArchive(archive.get(), pTree, pError);
+}
+
+bool LoadMusicXmlArchiveFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize, XmlLoadError* pError)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* pSource = zip_source_buffer_create(pData, nSize, 0, &error);
+    ZipArchive archive(pSource != nullptr ? zip_open_from_source(pSource, ZIP_RDONLY, &error) : nullptr, zip_discard);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, nError);
-        const std::string strMessage = std::string("not a readable zip archive: ") + zip_error_strerror(&error);
+        // Until the archive takes the source, it is the caller's.
+        if (pSource != nullptr)
+            zip_source_free(pSource);
+        const int nError = zip_error_code_zip(&error);
         zip_error_fini(&error);
-        return Fail(pError, strMessage);
+        return FailToOpen(nError, pError);
     }
-    std::string strContainer;
-    std::string strScore;
-    if (zip_name_locate(archive.get(), kContainerName, 0) >= 0) {
-        if (!ReadSmallEntry(archive.get(), kContainerName, &strContainer))
-            return Fail(pError, "its META-INF/container.xml cannot be read");
-        strScore = ScoreOfContainer(strContainer);
-        if (strScore.empty())
-            return Fail(pError, "its META-INF/container.xml names no MusicXML score");
-    } else {
-        strScore = OnlyScoreEntry(archive.get());
-        if (strScore.empty())
-            return Fail(pError, "it holds no META-INF/container.xml naming its score");
-    }
-    ZipFile file(zip_fopen(archive.get(), strScore.c_str(), 0), zip_fclose);
-    if (!file)
-        return Fail(pError, "the score " + strScore + " its container names cannot be read: "
-                                + zip_strerror(archive.get()));
-    // The parser takes a block shorter than it asked for as the last one:
-    // each block is filled as far as the entry goes.
-    bool bReadError = false;
-    const bool bLoaded = LoadXmlTreeFromReader(
-        pTree,
-        [&](char* pBuffer, int nSize) -> int {
-            int nFilled = 0;
-            while (nFilled < nSize) {
-                const zip_int64_t n = zip_fread(file.get(), pBuffer + nFilled, zip_uint64_t(nSize - nFilled));
-                if (n < 0) {
-                    bReadError = true;
-                    return -1;
-                }
-                if (n == 0)
-                    break;
-                nFilled += int(n);
-            }
-            return nFilled;
-        },
-        pError);
-    if (!bLoaded && bReadError)
-        return Fail(pError, "the score " + strScore + " cannot be uncompressed: " + zip_file_strerror(file.get()));
-    return bLoaded;
+    zip_error_fini(&error);
+    return LoadScoreOfArchive(archive.get(), pTree, pError);
 }
 
 bool LoadMusicXmlTree(CQVXmlDocument* pTree, const char* pszFileName, XmlLoadError* pError)

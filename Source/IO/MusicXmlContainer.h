@@ -21,6 +21,9 @@ bool IsZipArchiveFile(const char* pszFileName);
 // cannot be read or the score is not well-formed XML (the error's line and
 // column are then the score's).
 bool LoadMusicXmlArchive(CQVXmlDocument* pTree, const char* pszFileName, XmlLoadError* pError = nullptr);
+// The same from the bytes of an archive in memory.
+bool LoadMusicXmlArchiveFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize,
+                                   XmlLoadError* pError = nullptr);
 // A MusicXML file, compressed or plain (told by its first bytes).
 bool LoadMusicXmlTree(CQVXmlDocument* pTree, const char* pszFileName, XmlLoadError* pError = nullptr);
 // Whether the name ends in ".mxl" (any case): the export compresses such a file.

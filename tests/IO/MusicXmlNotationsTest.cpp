@@ -277,6 +277,11 @@ TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)
         {"cut.mxl", bytes.left(bytes.size() / 2), "not a readable zip archive"},
         {"nothing.mxl", QByteArray("PK\x03\x04", 4), "not a readable zip archive"},
     };
+    // The archive's bytes in memory read as the file does.
+    CQVXmlDocument fromMemory;
+    ASSERT_TRUE(LoadMusicXmlArchiveFromMemory(&fromMemory, bytes.constData(), size_t(bytes.size())));
+    ASSERT_NE(fromMemory.GetRoot(), nullptr);
+    EXPECT_TRUE(fromMemory.GetRoot()->IsNamed("score-partwise"));
     for (const Case& c : cases) {
         WriteBytes(dir.filePath(c.pszName), c.bytes);
         CQVXmlDocument tree;
@@ -284,6 +289,11 @@ TEST(MusicXmlNotations, CompressedFilesAreReadAndWritten)
         EXPECT_FALSE(LoadMusicXmlTree(&tree, dir.filePath(c.pszName).toUtf8().constData(), &error)) << c.pszName;
         EXPECT_NE(std::string(error.strMessage.GetString()).find(c.pszCause), std::string::npos)
             << c.pszName << ": " << error.strMessage.GetString();
+        CQVXmlDocument memoryTree;
+        XmlLoadError memoryError;
+        EXPECT_FALSE(LoadMusicXmlArchiveFromMemory(&memoryTree, c.bytes.constData(), size_t(c.bytes.size()), &memoryError));
+        EXPECT_NE(std::string(memoryError.strMessage.GetString()).find(c.pszCause), std::string::npos)
+            << c.pszName << ": " << memoryError.strMessage.GetString();
         CScore score;
         EXPECT_FALSE(ImportMusicXmlFile(&score, dir.filePath(c.pszName).toUtf8().constData())) << c.pszName;
     }
