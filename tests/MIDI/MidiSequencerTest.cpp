@@ -314,7 +314,11 @@ private:
 // The real timer: the note words reach the device within 15 ms of their
 // times (beyond what the machine's own load makes every thread wake late);
 // playback ends by itself after the last one, and the end silences the port
-// (sustain off, note-offs, 120, 123 on every channel).
+// (sustain off, note-offs, 120, 123 on every channel). Measured: 80 runs, 4
+// to 8 at once beside stress-ng on 4 and 8 cores (load 21-26 of 15 cores):
+// every note within 4 ms while the probe woke up to 20 ms late, so on such a
+// machine the check is as strict as 15 ms alone; the allowance is for the
+// heavier load (30-47) of a whole-suite run, where one note came 34 ms late.
 TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
 {
     SequencerTestModel model(4);
