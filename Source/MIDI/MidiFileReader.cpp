@@ -137,6 +137,11 @@ bool CMidiFileReader::Read(CMidi* pMidi)
         return false;
     }
     LogSkipped();
+    // Until the file's first tempo event, and in a file without one, the
+    // music goes at 120 quarters a minute, as the format says and every
+    // player plays it: the model's own tempo is that, not a new model's.
+    if (CMidiTempo* pTempo = m_pMidi->GetTempoEvent())
+        pTempo->SetMicrosecondsPerQuarter(CMidiTempo::kDefaultMicroseconds);
     return true;
 }
 

@@ -92,7 +92,8 @@ bool CMidiPlayer::IsPlaying() const
 int CMidiPlayer::TicksToMs(int nTicks) const
 {
     const int nDivision = m_pMidi != nullptr ? m_pMidi->GetDivision() : CMidi::kDefaultDivision;
-    const CMidiTempo* pTempo = m_pMidi != nullptr ? m_pMidi->GetTempoEventAt(0) : nullptr;
+    // The tempo at the start: the last event before tick 1.
+    const CMidiTempo* pTempo = m_pMidi != nullptr ? m_pMidi->GetTempoEventAt(1) : nullptr;
     if (pTempo == nullptr && m_pMidi != nullptr)
         pTempo = m_pMidi->GetTempoEvent();
     return MidiTicksToMilliseconds(nDivision, nTicks,
@@ -407,7 +408,8 @@ void CMidiPlayer::ScrubTo(int nTick)
 void CMidiPlayer::LoadTempo()
 {
     if (m_pMidi != nullptr) {
-        const CMidiTempo* pTempo = m_pMidi->GetTempoEventAt(std::max(m_nScorePosition, 0));
+        // A tempo event at the position is in force there.
+        const CMidiTempo* pTempo = m_pMidi->GetTempoEventAt(std::max(m_nScorePosition, 0) + 1);
         if (pTempo == nullptr)
             pTempo = m_pMidi->GetTempoEvent();
         m_nTempo = pTempo != nullptr ? pTempo->GetMicrosecondsPerQuarter() : CMidiTempo::kDefaultMicroseconds;

@@ -8,6 +8,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
@@ -338,6 +339,20 @@ TEST(MidiFileReader, NotesAndRunningStatus)
     EXPECT_EQ(heads[3]->GetDuration(), 192);
     EXPECT_EQ(heads[3]->GetTieNext()->GetTime(), 384);
     EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
+}
+
+// A file without a tempo event plays at 120 quarters a minute, as the
+// format says (a new model's own tempo is 100); one with a tempo plays it.
+TEST(MidiFileReader, AFileWithoutTempoPlaysAtTheFormatsTempo)
+{
+    const SmfBytes note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const SmfBytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}; // 1,000,000 us a quarter
+    for (const auto& [bytes, nMsAQuarter] : {std::pair{SmfFile(0, 96, {note}), 500},
+                                             std::pair{SmfFile(0, 96, {Concat({tempo, note})}), 1000}}) {
+        SmfReadModel model;
+        ASSERT_TRUE(model.Read(bytes)) << model.strError.GetString();
+        EXPECT_EQ(CMidiPlayer::ForModel(&model.midi)->TicksToMs(96), nMsAQuarter);
+    }
 }
 
 // Three notes held for 15,000 bars of 4/4: the first two keep their length
