@@ -62,10 +62,18 @@ constexpr int kTransposeRangeMessage = 61714;
 constexpr int kTransposeMajorSuffix = 24693;
 constexpr int kTransposeMinorSuffix = 24692;
 
-const char* const kTransposeMajorNames[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
-                                              "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
-const char* const kTransposeMinorNames[15] = {"Ab", "Eb", "Bb", "F", "C", "G",  "D", "A",
-                                              "E",  "B",  "F#", "C#", "G#", "D#", "A#"};
+// The tonic of the major key of that many fifths: its letter four steps
+// on per fifth from C, sharpened once for every seven fifths past F.
+CString TransposeMajorTonic(int nFifths)
+{
+    const int nLetter = ((4 * nFifths) % 7 + 7) % 7;
+    const int nAlteration = nFifths + 1 >= 0 ? (nFifths + 1) / 7 : -((-(nFifths + 1) + 6) / 7);
+    const char szLetter[2] = {"CDEFGAB"[nLetter], '\0'};
+    CString strName(szLetter);
+    for (int i = 0; i < std::abs(nAlteration); ++i)
+        strName += nAlteration > 0 ? "#" : "b";
+    return strName;
+}
 
 // Scroll positions 0..9 of the clef list and the clef types they show.
 constexpr int kTransposeClefByPosition[10] = {1, 2, 12, 3, 4, 5, 6, 7, 8, 9};
@@ -145,7 +153,8 @@ void CThumbKey::OnDraw(CDC* pDC)
     // A two-octave clef shows as its octave clef.
     const int nBase = CClefChunk::BaseType(m_nClef);
     const int nClef = (nBase >= 1 && nBase <= 9) || nBase == 12 ? nBase : 1;
-    const int nKey = m_nKey;
+    // The signature the key is written with.
+    const int nKey = WrapKeyFifths(m_nKey);
     // The clef.
     pDC->SetTextColor(m_nMode == TRANSPOSE_MODE_CLEF ? RGB(0, 0, 0) : grey);
     const char* pszClef = (nClef == 2 || nClef == 8 || nClef == 9) ? "p" : (nClef == 1 || nClef == 6 || nClef == 7) ? "o" : "q";
@@ -362,12 +371,13 @@ bool CTransposeDlg::IsWindowUp() const
 
 CString CTransposeDlg::MajorKeyName(int nKey)
 {
-    return kTransposeMajorNames[std::clamp(nKey, -7, 7) + 7];
+    return TransposeMajorTonic(nKey);
 }
 
 CString CTransposeDlg::MinorKeyName(int nKey)
 {
-    return kTransposeMinorNames[std::clamp(nKey, -7, 7) + 7];
+    // The relative minor's tonic is the major tonic three fifths on.
+    return TransposeMajorTonic(nKey + 3);
 }
 
 void CTransposeDlg::DoDataExchange(CDataExchange* pDX)
@@ -417,8 +427,15 @@ BOOL CTransposeDlg::OnInitDialog()
     }
     if (!CDialog::OnInitDialog())
         return FALSE;
-    if (pForm != nullptr)
+    if (pForm != nullptr) {
         pForm->framePreview->SetOwner(&m_thumb);
+        // Room for the second line of a key beyond seven accidentals, so
+        // that the preview does not move as the bar passes seven.
+        for (QLabel* pLabel : {pForm->labelMajor, pForm->labelMinor}) {
+            pLabel->setMinimumHeight(2 * pLabel->fontMetrics().lineSpacing());
+            pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
     SetDirection(m_nDirection);
     if (pForm != nullptr)
         pForm->radioButtonChangeKey->setChecked(true);
@@ -494,7 +511,7 @@ void CTransposeDlg::InitFromMeasure(CMeasure* pMeasure)
 int CTransposeDlg::GetKey()
 {
     if (Ui::CTransposeDlg* pForm = Form()) {
-        if (pForm->scrollBar->minimum() == -7)
+        if (m_nBarMode == TRANSPOSE_MODE_KEY)
             m_nKey = -pForm->scrollBar->value();
     }
     return m_nKey;
@@ -503,7 +520,7 @@ int CTransposeDlg::GetKey()
 int CTransposeDlg::GetClef()
 {
     if (Ui::CTransposeDlg* pForm = Form()) {
-        if (pForm->scrollBar->minimum() == 0) {
+        if (m_nBarMode == TRANSPOSE_MODE_CLEF) {
             const int nPosition = pForm->scrollBar->value();
             m_nClef = nPosition >= 0 && nPosition < 10 ? kTransposeClefByPosition[nPosition] : 1;
         }
@@ -514,7 +531,7 @@ int CTransposeDlg::GetClef()
 void CTransposeDlg::SetClef(int nType)
 {
     if (Ui::CTransposeDlg* pForm = Form()) {
-        if (pForm->scrollBar->minimum() == 0)
+        if (m_nBarMode == TRANSPOSE_MODE_CLEF)
             pForm->scrollBar->setValue(TransposeClefPosition(nType));
     }
     m_nClef = nType;
@@ -523,7 +540,7 @@ void CTransposeDlg::SetClef(int nType)
 void CTransposeDlg::SetKey(int nKey)
 {
     if (Ui::CTransposeDlg* pForm = Form()) {
-        if (pForm->scrollBar->minimum() == -7)
+        if (m_nBarMode == TRANSPOSE_MODE_KEY)
             pForm->scrollBar->setValue(-nKey);
     }
     m_nKey = nKey;
@@ -585,11 +602,13 @@ void CTransposeDlg::SetupScrollForMode()
         pBar->setPageStep(1);
         pBar->setSingleStep(1);
         pBar->setValue(TransposeClefPosition(m_nClef));
+        m_nBarMode = TRANSPOSE_MODE_CLEF;
     } else if (m_nMode == TRANSPOSE_MODE_KEY) {
-        pBar->setRange(-7, 7);
+        pBar->setRange(-kMaxKeyFifths, kMaxKeyFifths);
         pBar->setPageStep(1);
         pBar->setSingleStep(1);
         pBar->setValue(-m_nKey);
+        m_nBarMode = TRANSPOSE_MODE_KEY;
     }
 }
 
@@ -600,8 +619,13 @@ void CTransposeDlg::RefreshKeyNames()
     CString minor;
     major.LoadString(kTransposeMajorSuffix);
     minor.LoadString(kTransposeMinorSuffix);
-    SetDlgItemText(IDC_MAJOR, MajorKeyName(nKey) + major);
-    SetDlgItemText(IDC_MINOR, MinorKeyName(nKey) + minor);
+    // A key beyond seven accidentals names, on a second line, the key it is
+    // written as.
+    const int nWritten = WrapKeyFifths(nKey);
+    const CString strWrittenMajor = nWritten != nKey ? "\n= " + MajorKeyName(nWritten) + major : CString();
+    const CString strWrittenMinor = nWritten != nKey ? "\n= " + MinorKeyName(nWritten) + minor : CString();
+    SetDlgItemText(IDC_MAJOR, MajorKeyName(nKey) + major + strWrittenMajor);
+    SetDlgItemText(IDC_MINOR, MinorKeyName(nKey) + minor + strWrittenMinor);
 }
 
 void CTransposeDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

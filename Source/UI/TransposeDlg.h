@@ -115,9 +115,14 @@ public:
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void UpdateControls();
 
-    // The major and minor names of a key, "C#" and "A#" for 7.
+    // The major and minor names of a key, "C#" and "A#" for 7, "D#" and
+    // "B#" for 9, "Fb" and "Db" for -8 (double accidentals as "##", "bb").
     static CString MajorKeyName(int nKey);
     static CString MinorKeyName(int nKey);
+    // The scroll bar's keys: the keys of up to seven accidentals and beyond,
+    // so that an interval such as the augmented fourth up from three sharps
+    // (nine sharps) can be chosen; those are written as their enharmonic key.
+    static constexpr int kMaxKeyFifths = 14;
 
     Ui::CTransposeDlg* Form() const;
 
@@ -151,6 +156,10 @@ public:
 
 protected:
     void SetupScrollForMode();
+    // What the scroll bar shows: TRANSPOSE_MODE_CLEF (its positions are
+    // clefs) or TRANSPOSE_MODE_KEY (keys, sharps at the top); -1 before the
+    // first setup. Pitch mode leaves it as it was.
+    int m_nBarMode = -1;
     void RefreshKeyNames();
     void ShowPage(int nPage);
     bool IsWindowUp() const;

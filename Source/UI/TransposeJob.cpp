@@ -210,17 +210,11 @@ void SetTieSidesAfterMove(CTransaction* pTransaction, CNoteChunk* pNote, DWORD n
 
 int WrapKeyFifths(int nKey)
 {
-    if (nKey > 7)
-        return TransposeFloorMod(nKey + 7, 12) - 7;
-    return nKey;
-}
-
-int WrapSignatureKey(int nKey)
-{
-    if (nKey < -7)
-        return 4 - TransposeFloorMod(-nKey - 8, 12);
+    // The fewest whole turns of twelve fifths.
     if (nKey > 7)
         return TransposeFloorMod(nKey - 8, 12) - 4;
+    if (nKey < -7)
+        return 4 - TransposeFloorMod(-nKey - 8, 12);
     return nKey;
 }
 
@@ -319,16 +313,10 @@ void CTransposeInterval::Compute(CTransposeInterval* pTarget, CTransposeInterval
 {
     CTransposeInterval& T = *pTarget;
     CTransposeInterval& S = *pSource;
-    while (T.m_nToKey > 7) {
-        T.m_nToKey -= 12;
-        T.m_nSpellingKey -= 12;
-        S.m_nToKey -= 12;
-    }
-    while (T.m_nToKey < -7) {
-        T.m_nToKey += 12;
-        T.m_nSpellingKey += 12;
-        S.m_nToKey += 12;
-    }
+    const int nTurns = WrapKeyFifths(T.m_nToKey) - T.m_nToKey;
+    T.m_nToKey += nTurns;
+    T.m_nSpellingKey += nTurns;
+    S.m_nToKey += nTurns;
 
     const int A = T.m_nFromKey;
     const int B = T.m_nToKey;
@@ -574,7 +562,9 @@ void TransposeMeasure(TransposeJob* pJob, CMeasure* pMeasure, CTransposeInterval
     if (nMode != TRANSPOSE_MODE_CLEF)
         T.m_nClef = S.m_nClef;
     const int K = MeasureKeyFifths(pMeasure);
-    T.m_nSpellingKey = WrapKeyFifths(nMode == TRANSPOSE_MODE_PITCH ? K : K + pJob->m_nValue);
+    // The key the measure goes to as written (Compute takes it round the
+    // circle with the target key when it leaves -7..+7).
+    T.m_nSpellingKey = nMode == TRANSPOSE_MODE_PITCH ? K : K + pJob->m_nValue;
     T.m_nFromKey = K;
     T.m_nToKey = nMode == TRANSPOSE_MODE_KEY ? K + pJob->m_nValue : K;
     T.m_nMode = nMode;
@@ -594,8 +584,10 @@ void TransposeMeasure(TransposeJob* pJob, CMeasure* pMeasure, CTransposeInterval
             S.m_nClef = static_cast<CClefChunk*>(pChunk)->GetType();
             if (nMode != TRANSPOSE_MODE_CLEF)
                 T.m_nClef = S.m_nClef;
+            // The measure's key stays what spells its chord symbols (the
+            // interval's fifths, taken for a key here, spelled B flat as A
+            // sharp after a clef in a measure going to B flat major).
             CTransposeInterval::Compute(&T, &S, pJob->m_nDirection, pJob->m_nValue);
-            T.m_nSpellingKey = WrapKeyFifths(pJob->m_nValue);
             return;
         }
         if (nTag == TAG_GUITAR_CHORD) {
@@ -749,7 +741,7 @@ int TransposeSelection(TransposeJob* pJob, CProgressDlg* pProgress)
             CMeasure* pMeasure = *it;
             if (pMeasure != nullptr) {
                 const int nOld = MeasureKeyFifths(pMeasure);
-                const int d = WrapSignatureKey(nOld + pJob->m_nValue);
+                const int d = WrapKeyFifths(nOld + pJob->m_nValue);
                 if (d == nOld) {
                     if (pProgress != nullptr)
                         pProgress->Step(1);

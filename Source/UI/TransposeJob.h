@@ -57,12 +57,10 @@ enum TransposeStrategy : int { TRANSPOSE_KEEP_LINE_SPACE = 0, TRANSPOSE_LINK_ACC
 // G, D sharp stays D sharp); the "Enharmonically" choice of pitch mode.
 constexpr int TRANSPOSE_SPELL_ENHARMONICALLY = 0x100;
 
-// A key above 7 fifths taken round the circle of fifths (8 -> -4); any other
-// key stays as it is.
+// A key beyond seven flats or sharps taken round the circle of fifths to
+// the enharmonic key within -7..+7 (8 -> -4, -8 -> 4, 19 -> 7), the key its
+// signature is written in and its notes spelled in; other keys stay.
 int WrapKeyFifths(int nKey);
-// The key a key signature takes when a sum of fifths leaves -7..+7
-// (-8 -> 4, 8 -> -4, 19 -> 7).
-int WrapSignatureKey(int nKey);
 // Steps by which a note at the same staff position reads higher than in the
 // treble clef (negative: lower), and the semitones those steps cover from C
 // in C major; 0 for clef types without an entry.

@@ -125,7 +125,8 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
         // The dialog opens in Key mode on the scale's key.
         EXPECT_TRUE(pDialog->findChild<QRadioButton*>("radioButtonChangeKey")->isChecked());
         auto* pBar = pDialog->findChild<QScrollBar*>("scrollBar");
-        EXPECT_EQ(pBar->minimum(), -7);
+        EXPECT_EQ(pBar->minimum(), -CTransposeDlg::kMaxKeyFifths);
+        EXPECT_EQ(pBar->maximum(), CTransposeDlg::kMaxKeyFifths);
         EXPECT_EQ(pBar->value(), 0);
         EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "C Major");
         // A fresh profile keeps the interval: letter names move by its number.
@@ -169,6 +170,54 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
     const std::vector<CNoteChunk*> undone = TransposeScaleNotes(window.pane.pScore);
     for (size_t i = 0; i < undone.size(); ++i)
         EXPECT_EQ(undone[i]->GetPitchWord(), window.wordsBefore[i]) << i;
+}
+
+// Beyond seven sharps: C major up an augmented fifth is G sharp major, eight
+// sharps, which the bar offers and names with the key it is written as, A
+// flat major; the notes move a minor sixth (the same sound) into it. The
+// names follow the bar both ways past seven.
+TEST(TransposeCommand, AKeyBeyondSevenSharpsIsChosenOnTheBarAndWrittenAsItsEnharmonicKey)
+{
+    TransposeWindow window;
+    ASSERT_NE(window.pane.pContext, nullptr);
+    ASSERT_EQ(window.wordsBefore.size(), 8u);
+    WhenDialogShows("CTransposeDlg", [](QWidget* pDialog) {
+        auto* pBar = pDialog->findChild<QScrollBar*>("scrollBar");
+        auto* pMajor = pDialog->findChild<QLabel*>("labelMajor");
+        auto* pMinor = pDialog->findChild<QLabel*>("labelMinor");
+        const struct {
+            int nKey;
+            const char* pszMajor;
+            const char* pszMinor;
+        } names[] = {{9, "D# Major\n= Eb Major", "B# Minor\n= C Minor"},
+                     {-8, "Fb Major\n= E Major", "Db Minor\n= C# Minor"},
+                     {14, "C## Major\n= D Major", "A## Minor\n= B Minor"},
+                     {-14, "Cbb Major\n= Bb Major", "Abb Minor\n= G Minor"},
+                     {8, "G# Major\n= Ab Major", "E# Minor\n= F Minor"}};
+        for (const auto& name : names) {
+            pBar->setValue(-name.nKey);
+            EXPECT_EQ(pMajor->text(), name.pszMajor);
+            EXPECT_EQ(pMinor->text(), name.pszMinor);
+        }
+        pDialog->findChild<QCheckBox*>("checkBoxMoveNotes")->setChecked(true);
+        pDialog->findChild<QRadioButton*>("radioButtonMoveUp")->click();
+        // Leaving key mode and coming back keeps the key chosen.
+        pDialog->findChild<QRadioButton*>("radioButtonChangeClef")->click();
+        pDialog->findChild<QRadioButton*>("radioButtonChangeKey")->click();
+        EXPECT_EQ(pMajor->text(), "G# Major\n= Ab Major");
+        KeepWindowShot(pDialog, "TransposeDialogBeyondSevenSharps");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    window.Trigger();
+    const std::vector<CNoteChunk*> notes = TransposeScaleNotes(window.pane.pScore);
+    ASSERT_EQ(notes.size(), 8u);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i]->GetPitchWord(), window.wordsBefore[i] + 5) << i; // C -> A flat
+        EXPECT_EQ(notes[i]->GetAccidental(), 0) << i;
+    }
+    const CMeasure* pFirst = window.pane.pScore->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pFirst->GetKeySignature(), nullptr);
+    EXPECT_EQ(pFirst->GetKeySignature()->GetFifths(), -4);
 }
 
 // Pitch mode up a semitone: the interval spells E sharp and B sharp on their

@@ -106,12 +106,13 @@ TEST(TransposeInterval, KeysOutsideSevenFifthsWrapRoundTheCircle)
         EXPECT_EQ(target.m_nToKey, nWrapped) << nKey;
         EXPECT_EQ(source.m_nToKey, nWrapped) << nKey;
         EXPECT_EQ(target.m_nSpellingKey, nWrapped) << nKey;
-        EXPECT_EQ(WrapSignatureKey(nKey), nWrapped) << nKey;
+        EXPECT_EQ(WrapKeyFifths(nKey), nWrapped) << nKey;
     }
-    // A major with 5 more fifths: 8 sharps become 4 flats.
-    EXPECT_EQ(WrapSignatureKey(3 + 5), -4);
-    EXPECT_EQ(WrapKeyFifths(8), -4);
-    EXPECT_EQ(WrapKeyFifths(-9), -9); // only keys above 7 wrap for spelling
+    // A major with 5 more fifths: 8 sharps become 4 flats; E flat major 6
+    // fifths down, 9 flats, becomes A major.
+    EXPECT_EQ(WrapKeyFifths(3 + 5), -4);
+    EXPECT_EQ(WrapKeyFifths(-3 - 6), 3);
+    EXPECT_EQ(WrapKeyFifths(-20), 4);
 }
 
 // A position byte of a note n steps above the bottom line.
@@ -283,10 +284,11 @@ struct TransposeScene {
             notes.push_back(test::AddNote(grid, grid.Measure(0, 0), 2000 + i * 3000, kTransposeTrebleC4 + DWORD(i), 0));
     }
     // Runs an armed job over measure 0 as one step "Transpose".
-    int Run(int nMode, int nValue, int nDirection, TransposeJob** ppJob = nullptr, int nAskForChord = 0)
+    int Run(int nMode, int nValue, int nDirection, TransposeJob** ppJob = nullptr, int nAskForChord = 0,
+            int nStrategy = TRANSPOSE_LINK_ACCIDENTALS)
     {
-        job = std::make_unique<TransposeJob>(nullptr, nullptr, 1, 1, 0, 0, -1, -1, FALSE, TRUE, nMode,
-                                             TRANSPOSE_LINK_ACCIDENTALS, FALSE);
+        job = std::make_unique<TransposeJob>(nullptr, nullptr, 1, 1, 0, 0, -1, -1, FALSE, TRUE, nMode, nStrategy,
+                                             FALSE);
         job->m_measures = {grid.Measure(0, 0)};
         grid.Transaction()->Begin(IDS_UNDO_TRANSPOSE);
         job->SetInterval(grid.Transaction(), nValue, nDirection, nAskForChord);
@@ -389,6 +391,62 @@ TEST(TransposeSelection, ChordSymbolsTakeTheRootOfTheNewKeyAndMoveWithTheNotes)
     EXPECT_EQ(pChord->GetChordData().Bass(), 0x03); // E
     EXPECT_EQ(pChord->GetPitchPos(), nPosition + 0x100);
     EXPECT_EQ(scene.grid.Measure(0, 0)->GetKeySignature()->GetFifths(), -3);
+}
+
+// Keys beyond seven sharps or flats: up an augmented fourth from A major is
+// D sharp major, nine sharps, written as E flat major with its notes and
+// chord symbols spelled there (a diminished fifth up, the same sound); down
+// a diminished fifth from E flat major is B double flat major, nine flats,
+// written as A major. A chord symbol after a clef inside the measure is
+// spelled in the measure's new key too.
+TEST(TransposeSelection, KeysBeyondSevenFifthsAreWrittenInTheirEnharmonicKey)
+{
+    const struct {
+        int nKey;
+        int nValue;
+        int nDirection;
+        int nWrittenKey;
+        int nFirstStep; // of the three scale notes from the tonic, from middle C
+        int nNewFirstStep;
+        BYTE nRoot;
+        BYTE nNewRoot;
+    } cases[] = {
+        {3, 6, TRANSPOSE_UP, -3, 5, 9, 0x06, 0x83},     // A B C sharp -> E flat F G; A -> E flat
+        {-3, -6, TRANSPOSE_DOWN, 3, 2, -2, 0x83, 0x06}, // E flat F G -> A B C sharp; E flat -> A
+        {-3, 1, TRANSPOSE_UP, -2, 2, 6, 0x86, 0x83},    // to B flat major: A flat -> E flat, after a clef
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nKey * 100 + c.nValue);
+        TransposeScene scene;
+        CTransaction* pTransaction = scene.grid.Transaction();
+        pTransaction->Begin(44000);
+        scene.grid.Measure(0, 0)->SetKeySignatureUndoable(
+            pTransaction, std::abs(c.nKey), c.nKey < 0 ? CKeySignatureChunk::KIND_FLATS : CKeySignatureChunk::KIND_SHARPS,
+            true);
+        pTransaction->End();
+        for (int i = 0; i < 3; ++i)
+            scene.notes.push_back(test::AddNote(scene.grid, scene.grid.Measure(0, 0), 2000 + i * 3000,
+                                                kTransposeTrebleC4 + DWORD(c.nFirstStep + i), 0));
+        // The third case's chord symbol follows a treble clef in the measure.
+        if (c.nValue == 1)
+            scene.grid.InsertClef(scene.grid.Measure(0, 0), 9000, 1);
+        pTransaction->Begin(44000);
+        CGuitarChunkData data;
+        data.SetRoot(c.nRoot);
+        CGuitarChordChunk* pChord =
+            CGuitarChordChunk::InsertUndoable(pTransaction, scene.grid.Measure(0, 0), 10000, data, 0);
+        pTransaction->End();
+        ASSERT_NE(pChord, nullptr);
+        TransposeJob* pJob = nullptr;
+        ASSERT_EQ(scene.Run(TRANSPOSE_MODE_KEY, c.nValue, c.nDirection, &pJob, 0, TRANSPOSE_KEEP_LINE_SPACE), 1);
+        EXPECT_FALSE(pJob->m_bFailed);
+        EXPECT_EQ(scene.grid.Measure(0, 0)->GetKeySignature()->GetFifths(), c.nWrittenKey);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(scene.notes[size_t(i)]->GetPitchWord(), kTransposeTrebleC4 + DWORD(c.nNewFirstStep + i)) << i;
+            EXPECT_EQ(scene.notes[size_t(i)]->GetAccidental(), 0) << i; // the written key gives each
+        }
+        EXPECT_EQ(pChord->GetChordData().Root(), c.nNewRoot);
+    }
 }
 
 // A chord symbol's diagram belongs to its old root: after the move the
