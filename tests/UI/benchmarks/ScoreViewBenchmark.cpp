@@ -284,8 +284,15 @@ void BM_PasteOneMeasure(benchmark::State& state)
         if (pStem != nullptr && pStem->GetVerticalEvent() != nullptr && pStem->GetVerticalEvent()->GetMeasure() == pSource)
             pContext->GetSelection()->AddDrawnItem(&pool[i]);
     }
+    // The Select tool, as a user selecting notes has it: the copy keeps what
+    // the palette's mode and tool may act on, and the note-insert mode of a
+    // fresh palette acts on no chord without a tool.
+    CPaletteManager& palettes = GetPaletteManager();
+    palettes.ResetForTesting();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_SELECT);
     pContext->Copy();
     if (CScoreClipboard::ForApplication().IsEmpty()) {
+        palettes.ResetForTesting();
         state.SkipWithError("the measure was not copied");
         return;
     }
@@ -295,6 +302,7 @@ void BM_PasteOneMeasure(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         if (events.empty() || !pContext->PasteAtObject(events.front(), false)) {
+            palettes.ResetForTesting();
             state.SkipWithError("nothing was pasted");
             return;
         }
@@ -307,6 +315,7 @@ void BM_PasteOneMeasure(benchmark::State& state)
         PaintNow(pView);
         state.ResumeTiming();
     }
+    palettes.ResetForTesting();
 }
 BENCHMARK(BM_PasteOneMeasure)->Unit(benchmark::kMillisecond)->Iterations(30);
 
