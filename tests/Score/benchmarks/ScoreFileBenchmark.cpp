@@ -3,8 +3,13 @@
 // stored through the mirror, and the file read, linked and renumbered into a
 // new document's score. The targets are 40 ms to open and 30 ms to save on
 // one core. The counters give the file's size, the notes and the process's
-// peak resident memory.
+// peak resident memory. The same on the real yardstick files (the
+// orchestral MusicXML score of 16 parts, 400 and 1600 measures, saved by the
+// program as score files; RealYardstick.h): targets 60 ms cold and 30 ms
+// warm to open the 16 x 400 file, 30 ms to save it, 100 ms to open it as a
+// document.
 #include "ColdAndWarmRuns.h"
+#include "RealYardstick.h"
 #include "YardstickScore.h"
 
 #include "Quavermill4Doc.h"
@@ -13,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
@@ -137,6 +144,81 @@ void BM_BuildYardstick(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
+// ---- the real yardstick files, by their measures
+
+void ReportRealFile(benchmark::State& state, const std::string& path)
+{
+    state.counters["file_bytes"] = double(QFileInfo(QString::fromStdString(path)).size());
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+void BM_OpenRealRoz(benchmark::State& state)
+{
+    const std::string path = RealYardstickRoz(int(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the real yardstick cannot be made");
+        return;
+    }
+    std::unique_ptr<CQuavermill4Doc> pDocument;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pDocument = std::make_unique<CQuavermill4Doc>();
+        state.ResumeTiming();
+        pDocument->SetScore(new CScore);
+        pDocument->CreateTransaction();
+        CRozReader reader(CString(path.c_str()), pDocument.get());
+        if (!reader.Load() || !pDocument->GetScore()->OpenRoz(pDocument.get(), &reader))
+            state.SkipWithError("open failed");
+        // Closing the document is not part of opening.
+        state.PauseTiming();
+        pDocument.reset();
+        state.ResumeTiming();
+    }
+    ReportRealFile(state, path);
+}
+BENCHMARK(BM_OpenRealRoz)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
+void BM_OpenRealRozDocument(benchmark::State& state)
+{
+    const std::string path = RealYardstickRoz(int(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the real yardstick cannot be made");
+        return;
+    }
+    std::unique_ptr<CQuavermill4Doc> pDocument;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pDocument = std::make_unique<CQuavermill4Doc>();
+        state.ResumeTiming();
+        if (!pDocument->OnOpenDocument(path.c_str()))
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        pDocument.reset();
+        state.ResumeTiming();
+    }
+    ReportRealFile(state, path);
+}
+BENCHMARK(BM_OpenRealRozDocument)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
+void BM_SaveRealRozDocument(benchmark::State& state)
+{
+    const std::string path = RealYardstickRoz(int(state.range(0)));
+    std::unique_ptr<CQuavermill4Doc> pDocument(OpenRealYardstick(path));
+    if (pDocument == nullptr) {
+        state.SkipWithError("the real yardstick does not open");
+        return;
+    }
+    const std::string target = path + ".saved.roz";
+    for (auto _ : state) {
+        if (!pDocument->SaveByType(target.c_str(), CQuavermill4Doc::kSaveRoz, false))
+            state.SkipWithError("save failed");
+    }
+    ReportRealFile(state, target);
+    pDocument.reset();
+    QFile::remove(QString::fromStdString(target));
+}
+BENCHMARK(BM_SaveRealRozDocument)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 } // namespace
 } // namespace qv
