@@ -34,9 +34,9 @@ CPart::~CPart() = default;
 
 // ---------------------------------------------------------------------- pages
 
-void CPart::Layout(bool bSingleLine)
+void CPart::Layout(bool bSingleLine, bool bKeepUnchanged)
 {
-    m_systemManager.BuildPageLayouts(&m_pages, &m_pageTemplates, bSingleLine);
+    m_systemManager.BuildPageLayouts(&m_pages, &m_pageTemplates, bSingleLine, bKeepUnchanged);
 }
 
 void CPart::RespaceSystems(CTransaction* pTransaction)

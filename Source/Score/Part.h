@@ -128,7 +128,9 @@ public:
     // ---- pages
     // Rebuilds the part's printed lines and pages from its systems and page
     // templates; in single-line mode (the score's long view) on one line.
-    void Layout(bool bSingleLine);
+    // With bKeepUnchanged the lines of no changed column are kept as they
+    // were (CSystemManager::BuildPageLayouts).
+    void Layout(bool bSingleLine, bool bKeepUnchanged = false);
     int GetPageCount() const { return int(m_pages.size()); }
     // Every system, in order, rebuilds its times and spaces itself again.
     void RespaceSystems(CTransaction* pTransaction);

@@ -241,6 +241,16 @@ void CScore::RelayoutParts(CPart* pPart)
     MoveChangeCounter();
 }
 
+void CScore::RelayoutEdited(CPart* pPart)
+{
+    const bool bSingleLine = m_nViewMode == kLongViewMode;
+    for (CPart* pEach : m_parts) {
+        if (pPart == nullptr || pEach == pPart)
+            pEach->Layout(bSingleLine, true);
+    }
+    MoveChangeCounter();
+}
+
 void CScore::CollectPages()
 {
     m_pages.clear();

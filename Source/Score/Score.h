@@ -115,6 +115,12 @@ public:
     void SetChangeCounter(int nValue) { m_nChangeCounter = nValue; }
     // Lays out the given part, or every part when null, and moves the counter.
     void RelayoutParts(CPart* pPart = nullptr);
+    // The same after edits made only through the transaction's atoms (a
+    // step done, undone or redone): the printed lines of no changed column
+    // are kept as they were placed, and only the others are laid out and
+    // placed again. Whatever changed otherwise (a setting, the view, a
+    // direct change of the score) needs RelayoutParts.
+    void RelayoutEdited(CPart* pPart = nullptr);
     // Page setup for every part (ScoreEditing.cpp): each part keeps its own
     // list of per-page templates and takes the new set's mode, paper,
     // orientation and variants, through its undoable change (nothing

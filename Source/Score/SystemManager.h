@@ -10,6 +10,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/LayoutChangeLog.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
@@ -154,8 +155,14 @@ public:
     // systems are grouped into lines that fit the page width and the lines
     // stacked on pages. In single-line mode every system goes on one line of
     // one page made as wide as the systems and as high as that line.
+    // With bKeepUnchanged the lines that hold no column changed since the
+    // last build (the change log) are taken over from the former pages as
+    // they were placed (CLineReuse).
     void BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* pPages, CPageTemplates* pTemplates,
-                          bool bSingleLine);
+                          bool bSingleLine, bool bKeepUnchanged = false);
+    // The columns changed since the pages were last built.
+    CLayoutChangeLog& GetLayoutChanges() { return m_layoutChanges; }
+    const CLayoutChangeLog& GetLayoutChanges() const { return m_layoutChanges; }
     // The indent the part's labels need on its first line and on the
     // others (CSystemLayout::MeasureLabelRoom), measured when the pages
     // are built.
@@ -431,6 +438,7 @@ private:
     CPart* m_pOwner = nullptr;
     std::vector<CSystem*> m_systems;
     std::array<int, 2> m_labelRooms{};
+    CLayoutChangeLog m_layoutChanges;
     std::vector<CStaff*> m_staves;
     DWORD* m_pIdCounter = nullptr;
     DWORD m_nOwnCounter = 0;

@@ -4,6 +4,7 @@
 
 #include "Score/SystemManager.h"
 
+#include "Score/Pagging/LineReuse.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -129,9 +130,10 @@ std::vector<bool> ChooseLineStarts(const std::vector<CSystem*>& systems, long lo
 }
 
 void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* pPages, CPageTemplates* pTemplates,
-                                      bool bSingleLine)
+                                      bool bSingleLine, bool bKeepUnchanged)
 {
     ComputeLabelRooms();
+    CLineReuse reuse(this, pPages, bSingleLine, bKeepUnchanged);
     const size_t formerCount = pPages->size();
     pPages->clear();
     pPages->reserve(formerCount + 1);
@@ -194,6 +196,7 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
         };
         if (!closes(available))
             continue;
+        reuse.Substitute(&pOpen);
         if (pPage->AddSystem(pOpen.get())) {
             pOpen.release();
             continue;
@@ -201,7 +204,6 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
         // The page is full: the next page may be wider, so the line is
         // tested again against it before it goes there.
         pPage->FillToBottom();
-        const CScorePage* pFull = pPage;
         pageTemplate = pTemplates->NextTemplate();
         pPages->push_back(std::make_unique<CScorePage>(pageTemplate, int(pPages->size()), m_pOwner));
         pPage = pPages->back().get();
@@ -209,7 +211,7 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
             available = width;
             replan(lineStart);
         }
-        if (closes(available) && pPage->AddSystem(pOpen.get(), pFull))
+        if (closes(available) && pPage->AddSystem(pOpen.get()))
             pOpen.release();
     }
 
@@ -217,8 +219,8 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
         pPages->back()->FitHeightToFirstSystem();
     // The lines planned their columns as their pages took them; the
     // spanners follow the symbols to their new places.
-    for (CStaff* pStaff : m_staves)
-        pStaff->RecalcLongChunks();
+    reuse.RecalcSpanners(*pPages);
+    reuse.Finish();
     if (m_pOwner != nullptr && m_pOwner->GetScore() != nullptr) {
         m_pOwner->GetScore()->MoveChangeCounter();
         m_pOwner->GetScore()->CollectPages();

@@ -1,5 +1,7 @@
 #include "Score/Operations/MultiOperation.h"
 
+#include "Score/LayoutChangeLog.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -64,6 +66,7 @@ bool CMultiOperation::Apply()
 {
     for (CAtomOperation* pAtom : m_atoms) {
         pAtom->Apply();
+        CLayoutChangeLog::NoteAppliedAtom(pAtom);
         pAtom->ResetTarget();
     }
     return true;

@@ -47,6 +47,7 @@ public:
     // holds by themselves) and files it in the measure at the place; false
     // for any other tag.
     static bool CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, int nPlace, int nEventKind);
+    DWORD GetTag() const { return m_nTag; }
 
 private:
     friend class COpMeasureChunkDel;
@@ -67,6 +68,7 @@ public:
     bool Apply() override;
 
     static bool ApplyTo(CMeasureChunk* pChunk);
+    DWORD GetTag() const { return m_nTag; }
 
 private:
     friend class COpMeasureChunkIns;

@@ -16,6 +16,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/LayoutChangeLog.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/Clef.h"
@@ -94,6 +95,7 @@ bool CTransaction::Execute(CAtomOperation* pAtom)
         delete pAtom;
         return false;
     }
+    CLayoutChangeLog::NoteAppliedAtom(pAtom);
     // Atoms recorded while this one applied (a slur's end marker that its
     // change moved) happened within it: they go after it, so that undo
     // takes them back before it, as redo replays it before them.

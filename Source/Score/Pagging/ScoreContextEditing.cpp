@@ -82,7 +82,9 @@ void ScoreContext::RelayoutAndSync(bool bAll)
     if (m_pScore == nullptr)
         return;
     EnsureSynced();
-    m_pScore->RelayoutParts(bAll ? nullptr : m_pPart);
+    // Every caller has just applied its edit as a step (or undone or redone
+    // one): the lines it did not change are kept.
+    m_pScore->RelayoutEdited(bAll ? nullptr : m_pPart);
     EnsureSynced();
 }
 

@@ -55,22 +55,21 @@ CSystemLayout* CScorePage::GetLayout(int nIndex) const
     return nIndex >= 0 && nIndex < GetLayoutCount() ? m_layouts[size_t(nIndex)].get() : nullptr;
 }
 
-bool CScorePage::AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy)
+bool CScorePage::AddSystem(CSystemLayout* pLayout)
 {
     // Fitting places every symbol of the line: a part of many pages would
     // fit the line that begins each page twice, for the full page and for
-    // the next one, although the width alone decides the result.
-    if (pRefusedBy == nullptr || pRefusedBy->GetPrintableWidth() != GetPrintableWidth()) {
+    // the next one, although the width alone decides the result; a line
+    // kept from a former build of the pages is fitted already.
+    {
         // The last line of a part that its music fills by less than four
         // fifths keeps its own widths, as engravers leave a short last line:
         // one measure stretched across the page reads as a wrong spacing.
         const CSystem* pLast = pLayout->GetLastSystem();
         const long long used = pLayout->GetUsedWidth();
         const bool bRagged = pLast != nullptr && pLast->GetNext() == nullptr && used * 5 < 4LL * GetPrintableWidth();
-        pLayout->SetWidth(GetPrintableWidth(), !bRagged);
-        pLayout->BuildStaffLines();
-        // Nothing the staves hold reaches into the system above or below.
-        pLayout->FitDistancesToContents();
+        if (!pLayout->IsFittedTo(GetPrintableWidth(), !bRagged, GetPrintableHeight()))
+            pLayout->FitTo(GetPrintableWidth(), !bRagged);
     }
     const long long printable = GetPrintableHeight();
     if (!m_layouts.empty()) {
@@ -79,13 +78,20 @@ bool CScorePage::AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy)
         if (needed > printable || (pFirst != nullptr && pFirst->IsLineBreakForced()))
             return false;
     }
-    if (pLayout->GetHeight() > printable)
-        pLayout->Shrink(ClampPageToInt(pLayout->GetHeight() - printable));
+    pLayout->ShrinkTo(GetPrintableHeight());
     m_nUsedHeight = ClampPageToInt((long long)m_nUsedHeight + pLayout->GetHeight());
     pLayout->SetPage(this);
     m_layouts.emplace_back(pLayout);
     pLayout->UpdateColumns();
     return true;
+}
+
+std::vector<std::unique_ptr<CSystemLayout>> CScorePage::TakeLayouts()
+{
+    std::vector<std::unique_ptr<CSystemLayout>> layouts;
+    layouts.swap(m_layouts);
+    m_nUsedHeight = 0;
+    return layouts;
 }
 
 void CScorePage::FitHeightToFirstSystem()

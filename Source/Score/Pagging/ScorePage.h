@@ -57,11 +57,12 @@ public:
     // lines. A page that holds a line refuses one that no longer fits below
     // the bands and the lines, or whose first column must begin a page
     // (false, nothing changed); a first line is always taken, shrunk where
-    // its distances allow when it is taller than the page. pRefusedBy names
-    // the page that has just refused this line: when its printable width is
-    // this page's, the line stands justified and fitted as this page would
-    // make it, and is not fitted again.
-    bool AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy = nullptr);
+    // its distances allow when it is taller than the page. A line already
+    // fitted to this page's printable width (one the page before refused,
+    // or one kept from the part's former pages) is not fitted again.
+    bool AddSystem(CSystemLayout* pLayout);
+    // The page gives up its lines (to a new build of the part's pages).
+    std::vector<std::unique_ptr<CSystemLayout>> TakeLayouts();
     // The page becomes as high as its bands, margins and first line.
     void FitHeightToFirstSystem();
     // A page that the next one follows is filled to its bottom margin, as

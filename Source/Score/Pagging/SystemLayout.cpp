@@ -128,6 +128,7 @@ void CSystemLayout::AddColumn(CSystem* pSystem)
             m_shownStaves[i] = true;
     }
     m_nHeight = 0;
+    m_nFittedWidth = -1;
     // Summed wide: a damaged file may hold columns of any width.
     m_nTotalWidth = ClampLayoutToInt((long long)m_nTotalWidth + pSystem->GetWidth());
 }
@@ -169,6 +170,7 @@ void CSystemLayout::BuildStaffLines(CRecordPools* pPools)
 {
     m_lines.clear();
     m_nHeight = 0;
+    m_nFittedWidth = -1;
     m_pPools = pPools != nullptr ? pPools : GetScorePools();
     CSystemManager* pManager = GetSystemManager();
     if (pManager == nullptr)
@@ -260,6 +262,17 @@ void CSystemLayout::Shrink(int nAmount)
         pLine->m_nDistBelow = int(pLine->m_nDistBelow * keep);
     }
     m_nHeight = 0;
+    m_nFittedWidth = -1;
+}
+
+void CSystemLayout::ShrinkTo(int nHeight)
+{
+    if (GetHeight() <= nHeight)
+        return;
+    const int fitted = m_nFittedWidth;
+    Shrink(ClampLayoutToInt((long long)GetHeight() - nHeight));
+    m_nFittedWidth = fitted;
+    m_nShrunkTo = nHeight;
 }
 
 // ------------------------------------------------------------ the columns' plan
@@ -401,6 +414,38 @@ void CSystemLayout::FitDistancesToContents()
         pLine->ReleaseEntries(false);
     }
     m_nHeight = 0;
+}
+
+void CSystemLayout::FitTo(int nWidth, bool bJustified)
+{
+    SetWidth(nWidth, bJustified);
+    BuildStaffLines();
+    // Nothing the staves hold reaches into the system above or below.
+    FitDistancesToContents();
+    m_nFittedWidth = std::max(nWidth, 0);
+    m_bFittedJustified = bJustified;
+    m_nShrunkTo = -1;
+    ++m_nFitCount;
+}
+
+bool CSystemLayout::IsFittedTo(int nWidth, bool bJustified, int nPageHeight) const
+{
+    return m_nFittedWidth >= 0 && m_nFittedWidth == nWidth && m_bFittedJustified == bJustified &&
+           (m_nShrunkTo < 0 || m_nShrunkTo == nPageHeight);
+}
+
+bool CSystemLayout::HasSameColumnsAs(const CSystemLayout& other) const
+{
+    if (m_columns.size() != other.m_columns.size() || m_shownStaves != other.m_shownStaves ||
+        m_nTotalWidth != other.m_nTotalWidth || m_nLeftIndent != other.m_nLeftIndent ||
+        m_nRightIndent != other.m_nRightIndent || m_nLabelOffset != other.m_nLabelOffset ||
+        m_nVerticalMargin != other.m_nVerticalMargin || m_nExtraSpace != other.m_nExtraSpace)
+        return false;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].system != other.m_columns[c].system)
+            return false;
+    }
+    return true;
 }
 
 void CSystemLayout::ClearPlacement()

@@ -76,6 +76,9 @@ public:
     // Takes the amount out of the lines' distances, proportionally; nothing
     // changes when the distances sum to less than the amount.
     void Shrink(int nAmount);
+    // Shrinks a line taller than the height to it (as far as its distances
+    // allow); a fitted line keeps its fit for pages of that height.
+    void ShrinkTo(int nHeight);
 
     // ---- the columns' plan
     // Where the notes start in each column (after the clef, key and time
@@ -92,6 +95,19 @@ public:
     void FitDistancesToContents();
     // UpdateColumns, then every line lets go of its placement.
     void ClearPlacement();
+    // Justified (or left ragged) to the page width, its lines built and
+    // their distances fitted to what they hold; the line remembers the
+    // width it was fitted to until its columns or lines change or it is
+    // shrunk, and a page of that width takes it as it is (IsFittedTo).
+    void FitTo(int nWidth, bool bJustified);
+    // Fitted to the width and justification, and not shrunk for a page of
+    // another height than the one given.
+    bool IsFittedTo(int nWidth, bool bJustified, int nPageHeight) const;
+    // How many times FitTo fitted the line.
+    int GetFitCount() const { return m_nFitCount; }
+    // The same columns with the same layout parameters and shown staves:
+    // a line made again for the same columns would come out as this one.
+    bool HasSameColumnsAs(const CSystemLayout& other) const;
     const std::vector<ColumnEntry>& GetColumns() const { return m_columns; }
 
     // ---- drawing and picking
@@ -269,6 +285,12 @@ private:
     int m_nLabelOffset = -100;
     int m_nVerticalMargin = 0;
     int m_nExtraSpace = 0;
+    // The page width and justification FitTo fitted the line to (-1: none).
+    int m_nFittedWidth = -1;
+    bool m_bFittedJustified = true;
+    int m_nFitCount = 0;
+    // The page height ShrinkTo shrank the fitted line to (-1: never).
+    int m_nShrunkTo = -1;
 };
 
 } // namespace qv

@@ -21,6 +21,8 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -50,11 +52,22 @@ CQuavermill4Doc& Yardstick()
     return *pDocument;
 }
 
-// Places the symbols of every line of the part's pages.
+// Places the symbols of every line of the part's pages that is not placed,
+// as drawing each page does (a line kept from the pages before keeps its
+// placement).
 void PlacePart(CPart* pPart)
 {
-    for (int p = 0; p < pPart->GetPageCount(); ++p)
-        pPart->GetPage(p)->RelayoutSystems();
+    for (int p = 0; p < pPart->GetPageCount(); ++p) {
+        const CScorePage* pPage = pPart->GetPage(p);
+        for (int i = 0; i < pPage->GetLayoutCount(); ++i) {
+            const CSystemLayout* pLayout = pPage->GetLayout(i);
+            for (int k = 0; k < pLayout->GetLineCount(); ++k) {
+                CStaffLine* pLine = pLayout->GetLine(k);
+                if (pLine->PlaceForDrawing())
+                    pLine->BuildHandles();
+            }
+        }
+    }
 }
 
 // The view's synchronisation: every page of the score registers its lines.
@@ -110,7 +123,7 @@ void BM_RelayoutAfterNoteInsert(benchmark::State& state)
         state.ResumeTiming();
         // The editing command lays its part out again; the view notices the
         // counter moved and registers the pages before it paints.
-        pScore->RelayoutParts(pPart);
+        pScore->RelayoutEdited(pPart);
         PlacePart(pPart);
         if (pScore->GetChangeCounter() != synced) {
             Register(pScore, &context);
@@ -118,7 +131,7 @@ void BM_RelayoutAfterNoteInsert(benchmark::State& state)
         }
         state.PauseTiming();
         document.GetHistory().Undo();
-        pScore->RelayoutParts(pPart);
+        pScore->RelayoutEdited(pPart);
         PlacePart(pPart);
         Register(pScore, &context);
         synced = pScore->GetChangeCounter();
@@ -166,12 +179,12 @@ void BM_RelayoutImportedAfterNoteInsert(benchmark::State& state)
             state.SkipWithError("no note inserted");
         pTransaction->End();
         state.ResumeTiming();
-        pScore->RelayoutParts(pPart);
+        pScore->RelayoutEdited(pPart);
         PlacePart(pPart);
         Register(pScore, &context);
         state.PauseTiming();
         pDocument->GetHistory().Undo();
-        pScore->RelayoutParts(pPart);
+        pScore->RelayoutEdited(pPart);
         PlacePart(pPart);
         Register(pScore, &context);
         state.ResumeTiming();

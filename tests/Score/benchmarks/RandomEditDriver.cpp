@@ -729,6 +729,9 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
     }
 
     std::vector<std::string> recorded; // the edit of each undo step
+    const auto check = [&options, &document] {
+        return options.afterEach ? options.afterEach(&document) : std::string();
+    };
     Bytes current = before;
     for (int step = 1; step <= options.steps; ++step) {
         const int count = history.GetStepCount();
@@ -754,11 +757,15 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
         ++result.recorded;
         ++result.kinds[kind];
         recorded.push_back(Format("step %d (%s)", step, edit.c_str()));
+        if (const std::string fault = check(); !fault.empty()) {
+            result.failure = Format("%s: %s", recorded.back().c_str(), fault.c_str());
+            return result;
+        }
         if (!options.stepByStep)
             continue;
         const Bytes after = SaveScoreBytes(&document);
         history.Undo();
-        if (const std::string fault = StructureFault(&document); !fault.empty()) {
+        if (std::string fault = check(); !fault.empty() || !(fault = StructureFault(&document)).empty()) {
             result.failure = Format("undo of %s: %s", recorded.back().c_str(), fault.c_str());
             return result;
         }
@@ -767,7 +774,7 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
             return result;
         }
         history.Redo();
-        if (const std::string fault = StructureFault(&document); !fault.empty()) {
+        if (std::string fault = check(); !fault.empty() || !(fault = StructureFault(&document)).empty()) {
             result.failure = Format("redo of %s: %s", recorded.back().c_str(), fault.c_str());
             return result;
         }
@@ -783,8 +790,13 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
     }
 
     const Bytes after = SaveScoreBytes(&document);
-    while (history.CanUndo())
+    while (history.CanUndo()) {
         history.Undo();
+        if (const std::string fault = check(); !fault.empty()) {
+            result.failure = Format("undo towards the start: %s", fault.c_str());
+            return result;
+        }
+    }
     if (const Bytes undone = SaveScoreBytes(&document); undone != before) {
         result.failure = Format("undo of all %d steps: %s", result.recorded, Difference(before, undone).c_str());
         return result;

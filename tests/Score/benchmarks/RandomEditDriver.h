@@ -21,6 +21,10 @@ struct RandomEditOptions {
     int steps = 100;
     // Undo and redo after every edit instead of all of them at the end.
     bool stepByStep = false;
+    // Called after every edit that made a step and after every undo and
+    // redo, before anything else looks at the score; a text it returns is
+    // the run's failure.
+    std::function<std::string(CQuavermill4Doc*)> afterEach;
 };
 
 struct RandomEditResult {
