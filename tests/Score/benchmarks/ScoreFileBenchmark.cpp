@@ -145,6 +145,23 @@ void BM_BuildYardstick(benchmark::State& state)
 }
 BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
+// Closing a score of many parts (the argument; 20 measures each): the
+// document and everything it holds deleted, as closing its window does.
+// Target 50 ms for 100 parts; twice the parts should take about twice the
+// time.
+void BM_CloseManyParts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pDocument = std::make_unique<CQuavermill4Doc>();
+        BuildYardstickScore(pDocument.get(), 20261214, YardstickSize{int(state.range(0)), 20});
+        pDocument->GetScore()->RelayoutParts();
+        state.ResumeTiming();
+        pDocument.reset();
+    }
+}
+BENCHMARK(BM_CloseManyParts)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
 // ---- the real yardstick files, by their measures
 
 void ReportRealFile(benchmark::State& state, const std::string& path)
