@@ -8,7 +8,7 @@ from lxml import etree
 
 from groundtruth.generator import generate_score
 from groundtruth.musicxml_writer import score_to_musicxml
-from groundtruth.recognition import evaluate_page, music_kind, target_groups
+from groundtruth.recognition import evaluate_page, music_kind, read_split, set_name, split_of, target_groups
 
 
 class RecognitionBenchmarkTest(unittest.TestCase):
@@ -121,6 +121,54 @@ class RecognitionBenchmarkTest(unittest.TestCase):
                  ("b other lilypond 300dpi clean", [])]
         for name, groups in cases:
             self.assertEqual(target_groups(name), groups, name)
+
+
+class SplitTest(unittest.TestCase):
+    """Pages named held-out or training by the committed split, and the
+    groups their figures are pooled in."""
+
+    def write_split(self, text):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "split.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def test_files_and_seeds_of_each_part(self):
+        split = read_split(self.write_split("# comment\nheld-out-seeds 7001-7003, 7010\n"
+                                            "held-out 23a-Tuplets\ntraining 01a-Pitches-Pitches  # why\n"))
+        cases = [({"layout": "file", "score": "f-23a-Tuplets"}, "held-out"),
+                 ({"layout": "file", "score": "f-01a-Pitches-Pitches"}, "training"),
+                 ({"layout": "file", "score": "f-99z-Unknown"}, "unlisted"),
+                 ({"layout": "piano", "seed": 7002}, "held-out"), ({"layout": "piano", "seed": 7010}, "held-out"),
+                 ({"layout": "choir", "seed": 7004}, "training"), ({"layout": "single", "seed": 12}, "training")]
+        for truth, part in cases:
+            self.assertEqual(split_of(truth, split), part, truth)
+        self.assertIsNone(split_of(cases[0][0], None))
+
+    def test_a_line_of_no_known_form_names_the_file_and_line(self):
+        path = self.write_split("held-out 23a-Tuplets\nheldout 01a\n")
+        with self.assertRaisesRegex(ValueError, r"split.txt:2: .*heldout 01a"):
+            read_split(path)
+
+    def test_set_names_and_groups_carry_the_part(self):
+        split = read_split(self.write_split("held-out 23a-Tuplets\n"))
+        truth = {"layout": "file", "score": "f-23a-Tuplets", "engraver": "musescore", "dpi": 300,
+                 "variant": "scan", "staves": [{"index": 0}], "systems": [{"staves": [0]}]}
+        name = set_name("build/suite", truth, split)
+        self.assertEqual(name, "held-out suite monophonic musescore 300dpi scan")
+        self.assertEqual(target_groups(name), ["held-out: musescore scan", "held-out: musescore scan monophonic",
+                                               "held-out: every scan page"])
+
+    def test_the_committed_split_names_every_suite_file_once(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        root = os.path.abspath(os.path.join(here, "..", "..", ".."))
+        split = read_split(os.path.join(root, "tools", "groundtruth", "split.txt"))
+        self.assertFalse(split["held-out"] & split["training"])
+        suite = os.path.join(root, "..", "shared", "data", "musicxml-suite")
+        names = {os.path.splitext(n)[0] for n in os.listdir(suite) if n.endswith((".xml", ".musicxml"))}
+        self.assertEqual(split["held-out"] | split["training"], names)
 
 
 if __name__ == "__main__":

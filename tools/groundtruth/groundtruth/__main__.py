@@ -10,7 +10,7 @@
   python3 -m groundtruth barlines --omrdev PATH DIR... [--json OUT] [--jobs N]
   python3 -m groundtruth pagesets --omrdev PATH DIR... [--json OUT] [--write-figures F] [--check F] [--jobs N]
   python3 -m groundtruth recognition --omrdev PATH DIR... [--scores DIR...] [--json OUT] [--jobs N]
-          [--repeats N] [--core N]
+          [--repeats N] [--core N] [--split FILE [--only held-out|training]]
 """
 from __future__ import annotations
 
@@ -179,8 +179,12 @@ def cmd_pagesets(ns):
 
 
 def cmd_recognition(ns):
-    from .recognition import format_summary, score_folders
-    summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core, ns.grey)
+    from .recognition import format_summary, read_split, score_folders
+    if ns.only and not ns.split:
+        raise SystemExit("--only needs --split")
+    split = read_split(ns.split) if ns.split else None
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core, ns.grey, split,
+                                   ns.only)
     print(format_summary(summary))
     skipped = summary["all"].get("skipped_without_score") or []
     if skipped:
@@ -269,6 +273,10 @@ def main(argv=None):
     r.add_argument("--core", type=int, default=None, help="processor the timed runs are pinned to")
     r.add_argument("--grey", action="store_true",
                    help="read every page from its grey image, as a grey scanner gives it")
+    r.add_argument("--split", default=None,
+                   help="split file (tools/groundtruth/split.txt): page sets and groups named held-out or training")
+    r.add_argument("--only", default=None, choices=("held-out", "training"),
+                   help="with --split, recognise only the pages of that part")
     r.set_defaults(func=cmd_recognition)
     ns = parser.parse_args(argv)
     return ns.func(ns)

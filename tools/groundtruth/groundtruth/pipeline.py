@@ -18,7 +18,7 @@ from .truth import build_page_truth, model_index, transform_truth
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VEROVIO_SCRIPT = os.path.join(HERE, "engravers", "verovio_render.cjs")
 LILYPOND_INCLUDES = os.path.join(HERE, "engravers")
-ENGRAVERS = ("verovio", "lilypond")
+ENGRAVERS = ("verovio", "lilypond", "musescore")
 
 # Page sizes in tenths of a millimetre.
 PAGE_SIZES = {"a4": (2100, 2970), "letter": (2159, 2794)}
@@ -180,7 +180,56 @@ def _run_lilypond(work_dir: str):
     return pages
 
 
-def _page_raw(engraver, svg_path, font_dir):
+def engrave_musescore(musicxml_path: str, work_dir: str):
+    """SVG pages of a MusicXML file by MuseScore 3 (offscreen), with the
+    file's own page and staff size, and its measure positions (page.mpos)
+    beside them, in one run of the program."""
+    job = os.path.join(work_dir, "job.json")
+    with open(job, "w", encoding="utf-8") as f:
+        json.dump([{"in": os.path.abspath(musicxml_path),
+                    "out": [os.path.join(work_dir, "page.svg"), os.path.join(work_dir, "page.mpos")]}], f)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+               HOME=work_dir, XDG_CONFIG_HOME=os.path.join(work_dir, "config"),
+               XDG_DATA_HOME=os.path.join(work_dir, "data"), XDG_CACHE_HOME=os.path.join(work_dir, "cache"))
+    out = subprocess.run(["mscore3", "-j", job], cwd=work_dir, capture_output=True, text=True, env=env)
+    pages = []
+    while os.path.exists(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1))):
+        pages.append(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1)))
+    if out.returncode != 0 or not pages or not os.path.exists(os.path.join(work_dir, "page.mpos")):
+        raise RuntimeError("mscore3 failed: " + (out.stderr + out.stdout).strip()[-2000:])
+    return pages
+
+
+def musescore_page_size(svg_path: str):
+    """The page's size in tenths of a millimetre (MuseScore's SVG is drawn
+    at 360 units an inch)."""
+    from lxml import etree
+    root = etree.parse(svg_path).getroot()
+    w = float(root.get("width", "0").replace("px", ""))
+    h = float(root.get("height", "0").replace("px", ""))
+    return int(round(w / 360 * TENTHS_MM_PER_INCH)), int(round(h / 360 * TENTHS_MM_PER_INCH))
+
+
+def _measure_numbers(musicxml_path: str):
+    from .musicxml_reader import read_musicxml
+    content = read_musicxml(musicxml_path)
+    if not content.parts:
+        return []
+    out = []
+    for m in content.parts[0].measures:
+        try:
+            out.append(int(m.number))
+        except ValueError:
+            out.append(m.number)
+    return out
+
+
+def _page_raw(engraver, svg_path, font_dir, page_no=1, musicxml_path=None):
+    if engraver == "musescore":
+        from .musescore_svg import MuseScorePage, read_measure_positions
+        mpos = os.path.join(os.path.dirname(svg_path), "page.mpos")
+        page = MuseScorePage(svg_path, page_no - 1, read_measure_positions(mpos), _measure_numbers(musicxml_path))
+        return page.symbols, page.staff_lines, page.width, page.height
     if engraver == "lilypond":
         from .lilypond_svg import LilyPondPage
         page = LilyPondPage(svg_path, font_dir)
@@ -195,6 +244,8 @@ def engrave(engraver, score, musicxml_path, work_dir, options):
     own (LilyPond's is written from the score model)."""
     if engraver == "verovio":
         return engrave_verovio(musicxml_path, work_dir, options), None
+    if engraver == "musescore":
+        return engrave_musescore(musicxml_path, work_dir), os.path.join(work_dir, "page.mpos")
     if engraver == "lilypond":
         if score.layout == "file":
             return engrave_lilypond_file(musicxml_path, work_dir, options)
@@ -273,13 +324,18 @@ def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degrad
             if keep_svg and source:
                 svg_dir = os.path.join(out_dir, "svg")
                 os.makedirs(svg_dir, exist_ok=True)
-                shutil.copyfile(source, os.path.join(svg_dir, "%s-%s.ly" % (name, engraver)))
+                shutil.copyfile(source, os.path.join(svg_dir, "%s-%s%s" % (name, engraver,
+                                                                           os.path.splitext(source)[1])))
             for svg in svgs:
                 _save_embedded_fonts(svg, fonts)
             env = R.fontconfig_env(fonts)
-            paper_w, paper_h = PAGE_SIZES[options["paper"]]
+            if engraver == "musescore":
+                options = {"paper": "%dx%d" % musescore_page_size(svgs[0]), "staff_size": "file"}
+                paper_w, paper_h = musescore_page_size(svgs[0])
+            else:
+                paper_w, paper_h = PAGE_SIZES[options["paper"]]
             for page_no, svg in enumerate(svgs, start=1):
-                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg, fonts)
+                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg, fonts, page_no, xml_path)
                 stem = "%s-%s-p%d" % (name, engraver, page_no)
                 if keep_svg:
                     svg_dir = os.path.join(out_dir, "svg")

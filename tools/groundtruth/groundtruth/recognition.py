@@ -64,9 +64,46 @@ def music_kind(truth: dict) -> str:
     return "other"
 
 
-def set_name(folder: str, truth: dict) -> str:
-    return "%s %s %s %ddpi %s" % (os.path.basename(os.path.normpath(folder)), music_kind(truth),
+def read_split(path: str) -> dict:
+    """The split file: {"held-out": set of file names, "training": set of
+    file names, "held-out-seeds": set of seeds}."""
+    split = {"held-out": set(), "training": set(), "held-out-seeds": set()}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, start=1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            key, _, value = line.partition(" ")
+            value = value.strip()
+            if key == "held-out-seeds":
+                for part in value.split(","):
+                    a, _, b = part.strip().partition("-")
+                    split[key].update(range(int(a), int(b or a) + 1))
+            elif key in ("held-out", "training") and value:
+                split[key].add(value)
+            else:
+                raise ValueError("%s:%d: not a line of a split file: %s" % (path, number, line))
+    return split
+
+
+def split_of(truth: dict, split: dict | None) -> str | None:
+    """held-out, training or unlisted (a file the split does not name)."""
+    if split is None:
+        return None
+    if truth.get("layout") != "file":
+        return "held-out" if truth.get("seed") in split["held-out-seeds"] else "training"
+    name = re.sub(r"^f-", "", truth.get("score", ""))
+    for key in ("held-out", "training"):
+        if name in split[key]:
+            return key
+    return "unlisted"
+
+
+def set_name(folder: str, truth: dict, split: dict | None = None) -> str:
+    name = "%s %s %s %ddpi %s" % (os.path.basename(os.path.normpath(folder)), music_kind(truth),
                                   truth["engraver"], truth["dpi"], truth["variant"])
+    part = split_of(truth, split)
+    return "%s %s" % (part, name) if part else name
 
 
 def _extra_counts(path):
@@ -272,8 +309,15 @@ def figures(acc):
 def target_groups(name: str):
     """The groups the targets speak of that a page set belongs to, over
     every folder: clean 300 dpi monophonic, clean 300 dpi piano, and every
-    scan-like page (a page read from its grey image among them)."""
-    _folder, kind, _engraver, dpi, variant = name.split(" ")[:5]
+    scan-like page (a page read from its grey image among them). With a
+    split, each engraver's clean and scan-like pages of each part of the
+    split, pooled over the kinds of music and apart."""
+    words = name.split(" ")
+    split = words.pop(0) if words[0] in ("held-out", "training", "unlisted") else None
+    _folder, kind, engraver, dpi, variant = words[:5]
+    if split:
+        return ["%s: %s %s" % (split, engraver, variant), "%s: %s %s %s" % (split, engraver, variant, kind),
+                "%s: every %s page" % (split, variant)]
     groups = []
     if variant == "clean" and dpi == "300dpi" and kind in ("monophonic", "piano"):
         groups.append("target: %s 300dpi clean" % kind)
@@ -316,7 +360,7 @@ def format_summary(summary) -> str:
 
 
 def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repeats: int = 2, core=None,
-                  grey: bool = False):
+                  grey: bool = False, split: dict | None = None, only: str | None = None):
     """Recognises every truth page of the folders; the accuracy runs go
     `jobs` at a time, the timed repeats one at a time (pinned to `core`
     when given, so that a page has one processor to itself). With grey every
@@ -329,12 +373,14 @@ def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repea
                 truth = json.load(f)
             if truth.get("format") != "quavermill-groundtruth/1":
                 continue
+            if only and split_of(truth, split) != only:
+                continue
             xml = truth_score_path(path, truth, score_folders)
             if xml is None:
                 skipped.append(path)
                 continue
             image = S.page_image(path, truth, grey)
-            todo.append((set_name(folder, truth) + (" grey" if grey else ""), path, truth, image, xml))
+            todo.append((set_name(folder, truth, split) + (" grey" if grey else ""), path, truth, image, xml))
     # The recognised pages and a copy of the tool live only while the pages
     # are scored.
     with tempfile.TemporaryDirectory(prefix="recognition-benchmark-") as work:
