@@ -107,6 +107,7 @@ bool CScoreBuilder::BeginPage(const CString& strImagePath, int nImagePage, int n
     if (m_pPart != nullptr && !strImagePath.IsEmpty())
         m_pPart->GetPageImages().SetEntry(m_nPageOrdinal, strImagePath, nImagePage - 1);
     m_nDpi = nDpi > 0 ? nDpi : 300;
+    m_nPageHeight = nHeight;
     m_pageTemplate = CPageTemplate();
     m_pageTemplate.SetSizeFromPixels(nWidth, nHeight, m_nDpi);
     return true;

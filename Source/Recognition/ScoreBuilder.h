@@ -121,6 +121,8 @@ public:
     int CurrentPageStave(int k) const;
     int StaveCount(int k) const;
     int SystemCount() const;
+    // The height of the page BeginPage began, in pixels.
+    int PageHeightPixels() const { return m_nPageHeight; }
 
     // ---- look-ups
     // x in layout units from the left edge of the cursor's printed system;
@@ -306,6 +308,7 @@ private:
     int m_nPageIndex = -1;
     CPageTemplate m_pageTemplate;
     int m_nDpi = 300;
+    int m_nPageHeight = 0;
     int m_nPageOrdinal = -1;
     std::vector<CSystem*> m_pageSystems;
     std::unique_ptr<StaveMap> m_pStaveMap;

@@ -6,6 +6,7 @@
 #include "Score/GuitarChunkData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -192,9 +193,31 @@ void COcrInterpreter::InterpretLines(TextScoreTarget& target)
         InterpretLine(line, target);
 }
 
+bool IsPageFurniture(const CRect& line, bool bDigitsOnly, const TextPageFrame& frame)
+{
+    if (frame.height <= 0 || frame.lineDistance <= 0 || frame.lastStaveBottom <= frame.firstStaveTop)
+        return false;
+    const int margin = frame.height / 16;
+    const int apart = 2 * frame.lineDistance;
+    const bool foot = line.top >= frame.height - margin && line.top >= frame.lastStaveBottom + apart;
+    if (foot)
+        return true;
+    return bDigitsOnly && line.bottom <= margin && line.bottom <= frame.firstStaveTop - apart;
+}
+
 void COcrInterpreter::InterpretLine(OcrSymbolList& line, TextScoreTarget& target)
 {
     if (line.empty())
+        return;
+    CRect extent = line.front().Rect;
+    bool bDigitsOnly = true;
+    for (const OcrSymbol& word : line) {
+        extent.UnionRect(&extent, &word.Rect);
+        for (int i = 0; i < word.Recognized.GetLength(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(word.Recognized[i])))
+                bDigitsOnly = false;
+    }
+    if (IsPageFurniture(extent, bDigitsOnly, target.PageFrame()))
         return;
     const bool bItalic = IsMostlyItalic(line);
     int nSize = 0;

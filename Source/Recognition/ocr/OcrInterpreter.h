@@ -65,6 +65,23 @@ struct TextLyric {
     char separator = ' ';
 };
 
+// Where a page's music stands: the page's height, the top line of its
+// first stave and the bottom line of its last, and their line distance
+// (all in pixels; no staves: the tops and bottoms are 0).
+struct TextPageFrame {
+    int height = 0;
+    int firstStaveTop = 0;
+    int lastStaveBottom = 0;
+    int lineDistance = 0;
+};
+
+// A text line in the page's head or foot margin, apart from the music:
+// the engraver's footer line, a copyright or a page number, which the
+// score does not hold. A footer lies in the page's lowest sixteenth, two
+// line distances or more below the last stave; a page number (digits
+// alone) as far from the music in the page's top or bottom sixteenth.
+bool IsPageFurniture(const CRect& line, bool bDigitsOnly, const TextPageFrame& frame);
+
 class TextScoreTarget {
 public:
     virtual ~TextScoreTarget() = default;
@@ -113,6 +130,7 @@ public:
     virtual bool OverlapsDynamicOrPedalMark(const CRect& r) const = 0;
     virtual bool IsDynamicOrPedalMarkText(const CRect& r, const CString& strText) const = 0;
     virtual bool OverlapsTrill(const CRect& r) const = 0;
+    virtual TextPageFrame PageFrame() const = 0;
 };
 
 // One row of the expression words.

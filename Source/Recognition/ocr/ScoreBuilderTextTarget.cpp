@@ -175,6 +175,27 @@ bool ScoreBuilderTextTarget::EmitChordSymbol(const CRect& r, const CGuitarChunkD
     return m_pBuilder->EmitChordSymbol(0, ToIntRect(r), chord, true, nDisplay) != nullptr;
 }
 
+TextPageFrame ScoreBuilderTextTarget::PageFrame() const
+{
+    TextPageFrame frame;
+    frame.height = m_pBuilder->PageHeightPixels();
+    const StaveMap* pMap = m_pBuilder->GetStaveMap();
+    if (pMap == nullptr || pMap->Systems().empty())
+        return frame;
+    bool first = true;
+    for (const StaveMapSystem* pSystem : pMap->Systems())
+        for (const StaveMapEntry* pEntry : pSystem->staves) {
+            if (pEntry->ossia)
+                continue;
+            if (first)
+                frame.firstStaveTop = pEntry->rect.top, frame.lineDistance = int(pEntry->lineDistance);
+            frame.firstStaveTop = std::min<int>(frame.firstStaveTop, pEntry->rect.top);
+            frame.lastStaveBottom = std::max<int>(frame.lastStaveBottom, pEntry->rect.bottom);
+            first = false;
+        }
+    return frame;
+}
+
 bool ScoreBuilderTextTarget::EmitText(const CRect& r, const CString& strText, int nSize, bool bItalic)
 {
     return m_pBuilder->EmitText(0, ToIntRect(r), strText, nSize, bItalic ? 1 : 0) != nullptr;

@@ -59,6 +59,7 @@ public:
         return OverlapsDynamicOrPedalMark(r);
     }
     bool OverlapsTrill(const CRect&) const override { return false; }
+    TextPageFrame PageFrame() const override;
 
 private:
     CScoreBuilder* m_pBuilder;

@@ -195,6 +195,7 @@ public:
     bool OverlapsDynamicOrPedalMark(const CRect&) const override { return false; }
     bool IsDynamicOrPedalMarkText(const CRect&, const CString&) const override { return false; }
     bool OverlapsTrill(const CRect&) const override { return false; }
+    TextPageFrame PageFrame() const override { return frame; }
 
     bool Record(const std::string& call)
     {
@@ -223,6 +224,7 @@ public:
     std::vector<int> stack;
     int selected = -1;
     bool octaveLine = false;
+    TextPageFrame frame;
 };
 
 using Calls = std::vector<std::string>;
@@ -279,6 +281,46 @@ TEST(OcrInterpreter, LinesBecomeChordsExpressionsOrText)
             expected.push_back("text 'Smith' s0 size 40");
         EXPECT_EQ(Interpret(ocr, target), expected) << c.name;
     }
+}
+
+TEST(OcrInterpreter, PageFurnitureIsNoText)
+{
+    // A page 3200 pixels high, its staves from 200 to 2800, 20 apart.
+    const TextPageFrame frame{3200, 200, 2800, 20};
+    struct Case {
+        const char* name;
+        CRect line;
+        bool digitsOnly;
+        bool furniture;
+    };
+    const Case cases[] = {
+        {"the engraver's footer", {300, 3100, 1500, 3130}, false, true},
+        {"a page number at the foot", {1500, 3100, 1540, 3130}, true, true},
+        {"a page number at the head", {2000, 100, 2040, 130}, true, true},
+        {"a title at the head", {800, 100, 1800, 160}, false, false},
+        {"a lyric under the last stave", {300, 2830, 900, 2860}, false, false},
+        {"a footer line close to the music", {300, 3010, 900, 3040}, false, true},
+        {"text in the foot margin within two line distances of the music", {300, 3010, 900, 3040}, false, false},
+        {"digits in the head margin touching the first stave", {300, 170, 340, 190}, true, false},
+        {"no staves on the page", {300, 3100, 1500, 3130}, false, false},
+    };
+    for (const Case& c : cases) {
+        TextPageFrame f = frame;
+        if (std::string(c.name).find("within two") != std::string::npos)
+            f.lastStaveBottom = 2990;
+        if (std::string(c.name).find("no staves") != std::string::npos)
+            f.firstStaveTop = f.lastStaveBottom = 0;
+        EXPECT_EQ(IsPageFurniture(c.line, c.digitsOnly, f), c.furniture) << c.name;
+    }
+
+    // The interpreter leaves such a line out and reads the others.
+    ScriptedOcr ocr;
+    ocr.AddLine(3130, {"Music", "engraving", "by", "someone"});
+    ocr.AddLine(3130, {"2"});
+    ocr.AddLine(180, {"Moderato", "Smith"}, {100, 400});
+    RecordingTarget target(2);
+    target.frame = TextPageFrame{3200, 200, 500, 20};
+    EXPECT_EQ(Interpret(ocr, target), (Calls{"text 'Moderato' s0 size 40", "text 'Smith' s0 size 40"}));
 }
 
 TEST(OcrInterpreter, AnOttavaTheLocatorFoundIsNotMadeAgain)
