@@ -614,7 +614,14 @@ void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int
         }
         m_nPosition = 0;
         for (size_t j = 0; j < pPart->staves.size(); ++j) {
-            if (CMeasure* pMeasure = pPart->staves[j]->GetMeasure(nColumn))
+            CMeasure* pMeasure = pPart->staves[j]->GetMeasure(nColumn);
+            if (pMeasure == nullptr)
+                continue;
+            // The bars a multi-measure rest stands for hold no events of
+            // their own: each is a whole-measure rest on every staff.
+            if (pSystem->GetMultiRest() > 0 && !HoldsEvents(pMeasure))
+                WriteMultiRestBar(pWriter, int(j), int(pPart->staves.size()), nLength);
+            else
                 WriteStaffMeasure(pWriter, pPart, int(j), pMeasure, nLength);
         }
         WriteBackupForward(pWriter, nLength - m_nPosition);
@@ -721,6 +728,30 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         WriteVerticalEvent(pWriter, pEvent, &voiceEnds, nStaff, nStaffCount, pPart);
     }
     m_pMeasureRest = nullptr;
+}
+
+bool CMusicXmlExporter::HoldsEvents(CMeasure* pMeasure)
+{
+    const auto& chunks = pMeasure->GetChunks();
+    return std::any_of(chunks.begin(), chunks.end(), [](CMeasureChunk* pChunk) { return AsExportedEvent(pChunk) != nullptr; });
+}
+
+void CMusicXmlExporter::WriteMultiRestBar(CXmlWriter* pWriter, int nStaff, int nStaffCount, int nLength)
+{
+    WriteBackupForward(pWriter, -m_nPosition);
+    m_nPosition = 0;
+    if (nLength <= 0)
+        return;
+    pWriter->StartElement("note", false, false);
+    pWriter->StartElement("rest", true, true);
+    pWriter->WriteAttribute("measure", "yes");
+    pWriter->CloseStartTag();
+    pWriter->WriteIntElement("duration", nLength);
+    pWriter->WriteIntElement("voice", 4 * (nStaff + 1) - 3);
+    if (nStaffCount > 1)
+        pWriter->WriteIntElement("staff", nStaff + 1);
+    pWriter->EndElement();
+    m_nPosition = nLength;
 }
 
 void CMusicXmlExporter::WriteBackupForward(CXmlWriter* pWriter, int n)

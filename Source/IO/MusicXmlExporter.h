@@ -111,6 +111,9 @@ private:
     void WritePart(CXmlWriter* pWriter, ExportPart* pPart);
     void WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int nColumn);
     void WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart, int nStaff, CMeasure* pMeasure, int nLength);
+    static bool HoldsEvents(CMeasure* pMeasure);
+    // A bar of a multi-measure rest on one staff: a whole-measure rest.
+    void WriteMultiRestBar(CXmlWriter* pWriter, int nStaff, int nStaffCount, int nLength);
     void WriteVerticalEvent(CXmlWriter* pWriter, CVerticalEventChunk* pEvent, std::array<int, 4>* pVoiceEnds,
                             int nStaff, int nStaffCount, ExportPart* pPart);
     void WriteBackupForward(CXmlWriter* pWriter, int n);

@@ -305,6 +305,22 @@ TEST(MusicXmlExport, MultiMeasureRestGivesOneMeasureForEachBar)
     EXPECT_EQ(CountOf(text, "<forward>"), 0);
 }
 
+TEST(MusicXmlExport, MultiMeasureRestOfEmptyBarsStillGivesEachBarItsRest)
+{
+    // Recognition makes a multi-measure rest of a column whose measures
+    // hold no event: its bars are rests all the same, not forwards.
+    ImportedScore imported(OnePart({Attributes(1), "<note><rest/><duration>4</duration><type>whole</type></note>"}));
+    ASSERT_TRUE(imported.Result());
+    CSystem* pFirst = imported.Manager()->GetSystem(0);
+    ASSERT_EQ(CountOf(ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1), "<forward>"), 1);
+    pFirst->SetMultiRest(3);
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, ExportLines({"\t\t\t<note>", "\t\t\t\t<rest measure=\"yes\"/>",
+                                         "\t\t\t\t<duration>40</duration>", "\t\t\t\t<voice>1</voice>"})),
+              4);
+    EXPECT_EQ(CountOf(text, "<forward>"), 0);
+}
+
 TEST(MusicXmlExport, MeasureRestLastsItsMeasureAndReadsBackAsOne)
 {
     // A whole rest alone in a 3/4 bar stands for the bar: 30 divisions, not
