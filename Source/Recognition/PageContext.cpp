@@ -1027,6 +1027,9 @@ constexpr glyphon::SymbolCode kCommonTimeCode = 125;
 constexpr glyphon::SymbolCode kCutTimeCode = 126;
 constexpr int kKeySharps = 128;
 constexpr int kKeyFlats = 32;
+// The least confidence of the musical-symbols network for a clef inside a
+// line (LocateChanges).
+constexpr float kClefChangeFloor = 0.9f;
 // The treble clef an octave down (the tenor's), as the score's clefs
 // number it.
 constexpr int kTrebleOctaveDown = 7;
@@ -1085,7 +1088,12 @@ int CountUprightStrokes(const CRunImage& runs, const IntRect& r)
 
 glyphon::SymbolCode PageContext::Classify(const IntRect& r) const
 {
-    return engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+    return ClassifyScored(r).code;
+}
+
+glyphon::SymbolData PageContext::ClassifyScored(const IntRect& r) const
+{
+    return *engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()});
 }
 
 int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, bool bChange, int clefType)
@@ -1781,7 +1789,9 @@ void PageContext::LocateChanges(CPageLocator& locator)
             const bool overGroup = OverlapsTakenColumns(taken, r);
             if (overGroup && (OverlapsTakenColumns(signsAndBars, r) || CountUprightStrokes(runImage, r) < 2))
                 continue;
-            glyphon::SymbolCode code = Classify(r);
+            const glyphon::SymbolData scored = ClassifyScored(r);
+            glyphon::SymbolCode code = scored.code;
+            float confidence = scored.confidence;
             // A bass clef's dots stand apart from its body, on a scan turned
             // level further than the runs' gap, and the body alone names no
             // clef: the body with the piece just after it, within the
@@ -1791,14 +1801,22 @@ void PageContext::LocateChanges(CPageLocator& locator)
                 if (next.left - r.right <= s / 2 && next.right <= r.left + 3 * s && next.top >= r.top &&
                     next.bottom <= r.bottom && !OverlapsTakenColumns(taken, next)) {
                     const IntRect whole{r.left, r.top, next.right, r.bottom};
-                    if (const glyphon::SymbolCode named = Classify(whole); named == 100) {
+                    if (const glyphon::SymbolData named = ClassifyScored(whole); named.code == 100) {
                         r = whole;
-                        code = named;
+                        code = named.code;
+                        confidence = named.confidence;
                         ++k;
                     }
                 }
             }
             if (overGroup && code != 101)
+                continue;
+            // A wrong clef puts every bar after it in the wrong clef, so a
+            // change is taken only when the network is sure: on training
+            // pages of three engravers every true change stood at the
+            // confidence's cap (0.95) and the shapes it took for one (a
+            // rest, a notehead of another shape, a key's flat) below 0.86.
+            if (confidence < kClefChangeFloor)
                 continue;
             // A clef change is printed smaller, about two thirds of a
             // clef's size: a treble clef over four spaces tall, a bass clef

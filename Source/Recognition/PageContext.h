@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Glyphon/SymbolCodes.h"
+#include "Recognition/Glyphon/SymbolData.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/Locators/WholeNotes.h"
 #include "Recognition/PageAnalysis/PageRects.h"
@@ -279,6 +280,8 @@ private:
     // Whether row y holds ink in columns [left, right).
     bool RowHasInk(int y, int left, int right) const;
     glyphon::SymbolCode Classify(const IntRect& r) const;
+    // The class and how far it stood ahead of the runner-up.
+    glyphon::SymbolData ClassifyScored(const IntRect& r) const;
     // The key and time signature of staff i from column from on, up to the
     // first stem none of them takes in (and before limit), into
     // keySignatures and timeSignatures; a change may be naturals alone (to
