@@ -217,8 +217,6 @@ void COcrInterpreter::InterpretLine(OcrSymbolList& line, TextScoreTarget& target
             if (!std::isdigit(static_cast<unsigned char>(word.Recognized[i])))
                 bDigitsOnly = false;
     }
-    if (IsPageFurniture(extent, bDigitsOnly, target.PageFrame()))
-        return;
     const bool bItalic = IsMostlyItalic(line);
     int nSize = 0;
     int y = -1;
@@ -250,6 +248,10 @@ void COcrInterpreter::InterpretLine(OcrSymbolList& line, TextScoreTarget& target
     if (ReadExpressionPhrases(line, y, target))
         return;
     if (!target.Option(kPropSuppressLyrics) && ReadLyrics(line, y, target))
+        return;
+    // Lyrics under a page's last stave may reach into its foot margin:
+    // only what is no lyric is furniture there.
+    if (IsPageFurniture(extent, bDigitsOnly, target.PageFrame()))
         return;
     ReadRemainingText(line, y, nSize, bItalic, target);
 }

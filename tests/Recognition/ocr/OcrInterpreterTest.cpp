@@ -321,6 +321,16 @@ TEST(OcrInterpreter, PageFurnitureIsNoText)
     RecordingTarget target(2);
     target.frame = TextPageFrame{3200, 200, 500, 20};
     EXPECT_EQ(Interpret(ocr, target), (Calls{"text 'Moderato' s0 size 40", "text 'Smith' s0 size 40"}));
+
+    // Lyrics under the last stave stay lyrics where they reach into the
+    // foot margin (a page 560 pixels high: its foot margin from 525 on).
+    ScriptedOcr lyrics;
+    lyrics.AddLine(545, {"good", "night"}, {100, 200});
+    RecordingTarget sung(2, false);
+    sung.frame = TextPageFrame{560, 200, 500, 10};
+    sung.AddNotes(1, {95, 195});
+    EXPECT_EQ(Interpret(lyrics, sung),
+              (Calls{"lyric s1 e0 l0 'good' ' '", "lyric s1 e1 l0 'night' ' '", "lyric position s1 e0 y545"}));
 }
 
 TEST(OcrInterpreter, AnOttavaTheLocatorFoundIsNotMadeAgain)
