@@ -745,11 +745,18 @@ TEST(MusicXmlImport, BarlinesAndRepeatsMeetInTheSharedBarline)
 
 TEST(MusicXmlImport, PrintElementsMarkBreaksBeforeTheirMeasure)
 {
-    ImportedScore imported(OnePart({"", "<print/>", "<print new-page=\"yes\"/>", "<print new-system=\"no\"/>"}));
-    const int expected[] = {CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_PAGE,
-                            CBarlineChunk::BREAK_NEVER};
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(imported.Manager()->GetSystem(i)->GetLeftBarline()->GetLayoutBreak(), expected[i]) << i;
+    const std::vector<std::string> measures{"", "<print/>", "<print new-page=\"yes\"/>",
+                                            "<print new-system=\"no\"/>", "<print new-system=\"yes\"/>"};
+    // The file's line breaks are kept, or left to the layout on request.
+    for (const bool bKeep : {true, false}) {
+        ImportedScore imported(OnePart(measures), ImportedScore::kSpaced, bKeep);
+        const int expected[] = {CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_PAGE,
+                                CBarlineChunk::BREAK_NEVER,
+                                bKeep ? CBarlineChunk::BREAK_LINE : CBarlineChunk::BREAK_NONE};
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(imported.Manager()->GetSystem(i)->GetLeftBarline()->GetLayoutBreak(), expected[i])
+                << i << (bKeep ? " kept" : " not kept");
+    }
 }
 
 TEST(MusicXmlImport, InstrumentsOfThePartListPlayTheStaves)

@@ -750,15 +750,24 @@ void CMusicXmlImporter::ApplyVisibility(int nMeasure, int nPart)
 void CMusicXmlImporter::ReadPrint(const CQVXmlElement* pElement, int nMeasure)
 {
     CString value;
-    const bool bNewSystem = !(pElement->GetAttribute("new-system", &value) && value == "no");
+    const bool bKeptLine = pElement->GetAttribute("new-system", &value) && value == "no";
+    const bool bNewLine = pElement->GetAttribute("new-system", &value) && value == "yes";
     const bool bNewPage = pElement->GetAttribute("new-page", &value) && value != "no";
-    if (bNewPage || (pElement->GetAttribute("new-system", &value) && value == "yes"))
+    if (bNewPage || bNewLine)
         m_bFileBreaksLines = true;
     CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
     if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr)
         return;
-    const int nBreak = bNewPage ? CBarlineChunk::BREAK_PAGE
-                                : (bNewSystem ? CBarlineChunk::BREAK_NONE : CBarlineChunk::BREAK_NEVER);
+    // The lines of the file are the lines its engraver (or its author)
+    // chose: kept as MuseScore keeps them, unless the caller asks for lines
+    // of our own. A line too long for our spacing is still split.
+    int nBreak = CBarlineChunk::BREAK_NONE;
+    if (bNewPage)
+        nBreak = CBarlineChunk::BREAK_PAGE;
+    else if (bNewLine && m_bKeepLineBreaks)
+        nBreak = CBarlineChunk::BREAK_LINE;
+    else if (bKeptLine)
+        nBreak = CBarlineChunk::BREAK_NEVER;
     pSystem->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_LAYOUT_BREAK, nBreak);
 }
 
@@ -1152,7 +1161,7 @@ void CMusicXmlImporter::BalanceLastLines()
             || pLine->GetRightIndent() != pLastLine->GetRightIndent())
             break;
         ++count;
-        if (pLine->GetSystem() != nullptr && pLine->GetSystem()->IsLineBreakForced())
+        if (pLine->GetSystem() != nullptr && pLine->GetSystem()->IsNewLineForced())
             break;
     }
     if (count < 2)
@@ -1169,7 +1178,7 @@ void CMusicXmlImporter::BalanceLastLines()
         for (int c = 0; c < pLine->GetColumnCount(); ++c) {
             CSystem* pSystem = pLine->GetColumnSystem(c);
             // Columns kept together or begun on a new page stay where they are.
-            if (pSystem == nullptr || (c > 0 && (pSystem->IsKeptWithPrevious() || pSystem->IsLineBreakForced())))
+            if (pSystem == nullptr || (c > 0 && (pSystem->IsKeptWithPrevious() || pSystem->IsNewLineForced())))
                 return;
             columns.push_back(pSystem);
             starts.push_back(c == 0);

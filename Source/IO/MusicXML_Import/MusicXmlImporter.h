@@ -123,6 +123,9 @@ public:
     // without it each object keeps the place its position in the file gave
     // it, which is what a check of the readers' places needs.
     void SetSpaceColumns(bool bSpace) { m_bSpaceColumns = bSpace; }
+    // Whether a print element's new-system="yes" starts a line here (the
+    // default) or the layout chooses the lines alone.
+    void SetKeepLineBreaks(bool bKeep) { m_bKeepLineBreaks = bKeep; }
 
     CPart* GetPart() const { return m_pPart; }
     const std::vector<std::unique_ptr<PartRecord>>& GetPartRecords() const { return m_partRecords; }
@@ -492,6 +495,7 @@ private:
     std::map<CString, size_t> m_partIndexById;
     bool m_bFirstStaffPending = false;
     bool m_bSpaceColumns = true;
+    bool m_bKeepLineBreaks = true;
     // Whether the file begins a line or page of its own somewhere: its
     // author chose the lines, and the import shares none out again.
     bool m_bFileBreaksLines = false;
