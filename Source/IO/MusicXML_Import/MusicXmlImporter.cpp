@@ -8,6 +8,7 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/MidiInstrument.h"
+#include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
@@ -948,6 +949,7 @@ void CMusicXmlImporter::Finish()
     // names are all hidden or empty keeps the document's setting.
     // Measure numbers stand at the start of every line but the first, as
     // engravers number a score.
+    UprightPageFurniture();
     if (IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties()) {
         if (m_bPrintsPartNames)
             pProperties->SetLocalInt(PropertyId(PROP_SHOW_PART_NAMES), 0);
@@ -1217,6 +1219,20 @@ void CMusicXmlImporter::BalanceLastLines()
             const long long width = (long long)(double(content[i]) * scale) + (i == a ? header : 0);
             columns[i]->SetWidth(int(std::clamp<long long>(width, 1, INT_MAX)));
         }
+    }
+}
+
+void CMusicXmlImporter::UprightPageFurniture()
+{
+    // Titles, composers and part names are set upright in roman type by the
+    // engravers whose pages the file came from (MuseScore and Verovio alike);
+    // the program's bold italic standard suits its own drawn scores.
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    for (const int nStyle : {TEXT_STYLE_TITLE, TEXT_STYLE_COMPOSER, TEXT_STYLE_PART_NAMES}) {
+        if (nStyle >= styles.GetSize())
+            continue;
+        styles.ElementAt(nStyle).font.lfWeight = FW_NORMAL;
+        styles.ElementAt(nStyle).font.lfItalic = 0;
     }
 }
 

@@ -415,6 +415,8 @@ public:
     // A column whose music falls short of a full measure (a pickup, a
     // measure split in two) plays as written, and is spaced as long as its
     // music lasts.
+    // The score's title, composer and part-name styles upright and roman.
+    void UprightPageFurniture();
     void ReleaseShortColumn(CSystem* pSystem, int nFullDuration);
     // A last line that its music fills by less than a third shares the
     // columns of the last lines out with them, as many lines as before and
