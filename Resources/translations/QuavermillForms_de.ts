@@ -2815,6 +2815,10 @@ ganze Dauer</translation>
         <translation>System an diesem Taktstrich nie umbrechen</translation>
     </message>
     <message>
+        <source>Break system at this barline</source>
+        <translation>System an diesem Taktstrich umbrechen</translation>
+    </message>
+    <message>
         <source>Repeat Section:</source>
         <translation>Abschnitt wiederholen:</translation>
     </message>

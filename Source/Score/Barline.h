@@ -25,8 +25,10 @@ public:
     // repeats, double then repeat start, final then repeat start.
     enum { TYPE_SINGLE = 1, TYPE_DOUBLE, TYPE_FINAL, TYPE_REPEAT_START, TYPE_REPEAT_END, TYPE_REPEAT_BOTH,
            TYPE_DOUBLE_REPEAT_START, TYPE_FINAL_REPEAT_START };
-    // Layout break requests.
-    enum { BREAK_NONE = 0, BREAK_PAGE = 1, BREAK_NEVER = 2 };
+    // Layout break requests: none, a new page, never a new line here, a new
+    // line (kept from an imported file's own line breaks; files written
+    // before it hold only the first three).
+    enum { BREAK_NONE = 0, BREAK_PAGE = 1, BREAK_NEVER = 2, BREAK_LINE = 3 };
     // Parameters of GetParam and SetParam.
     enum { PARAM_TYPE = 0, PARAM_HIDDEN = 1, PARAM_LAYOUT_BREAK = 2, PARAM_REPEAT_COUNT = 3 };
     // Sides of SetSystem: the barline closes the system, or opens it.

@@ -316,6 +316,12 @@ bool CSystem::IsLineBreakForced() const
     return m_pLeftBarline != nullptr && m_pLeftBarline->GetLayoutBreak() == CBarlineChunk::BREAK_PAGE;
 }
 
+bool CSystem::IsNewLineForced() const
+{
+    return IsLineBreakForced()
+           || (m_pLeftBarline != nullptr && m_pLeftBarline->GetLayoutBreak() == CBarlineChunk::BREAK_LINE);
+}
+
 bool CSystem::IsKeptWithPrevious() const
 {
     return m_pLeftBarline != nullptr && m_pLeftBarline->GetLayoutBreak() == CBarlineChunk::BREAK_NEVER;

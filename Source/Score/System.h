@@ -122,7 +122,10 @@ public:
     void SetBarlinePointer(bool bLeft, CBarlineChunk* pBarline) { (bLeft ? m_pLeftBarline : m_pRightBarline) = pBarline; }
     // The number shown at the left barline (the system's measure number).
     int GetMeasureNumber() const;
+    // A new page begins with this column.
     bool IsLineBreakForced() const;
+    // A new line begins with this column: a new page or a line break.
+    bool IsNewLineForced() const;
     bool IsKeptWithPrevious() const;
     // The width of this column and of the following ones kept on its line.
     int GetGroupWidth() const;

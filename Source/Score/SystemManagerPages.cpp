@@ -75,7 +75,7 @@ std::vector<bool> ChooseLineStarts(const std::vector<CSystem*>& systems, long lo
     for (size_t k = 0; k < count; ++k) {
         sum[k + 1] = sum[k] + std::max(systems[k]->GetWidth(), 0);
         if (k > 0) {
-            forced[k] = systems[k]->IsLineBreakForced();
+            forced[k] = systems[k]->IsNewLineForced();
             allowed[k] = forced[k] || !systems[k]->IsKeptWithPrevious();
         }
     }
@@ -192,7 +192,7 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
             if (pOpen->GetUsedWidth() + pNext->GetGroupWidth() > nAvailable &&
                 !pNext->IsKeptWithPrevious())
                 return true;
-            return !bSingleLine && pNext->IsLineBreakForced();
+            return !bSingleLine && pNext->IsNewLineForced();
         };
         if (!closes(available))
             continue;

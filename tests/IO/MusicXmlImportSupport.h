@@ -29,9 +29,11 @@ public:
     // Imports the document; Result() tells whether the import said yes.
     // Without spacing every object keeps the place its position gave it.
     enum Spacing { kSpaced, kUnspaced };
-    explicit ImportedScore(const std::string& strXml, Spacing spacing = kSpaced)
+    // The file's own line breaks are kept unless bKeepLineBreaks is false.
+    explicit ImportedScore(const std::string& strXml, Spacing spacing = kSpaced, bool bKeepLineBreaks = true)
     {
         m_importer.SetSpaceColumns(spacing == kSpaced);
+        m_importer.SetKeepLineBreaks(bKeepLineBreaks);
         CQVXmlDocument tree;
         m_bLoaded = LoadXmlTreeFromMemory(&tree, strXml.data(), strXml.size());
         m_transaction.SetScoreOverride(&m_score);

@@ -192,6 +192,12 @@ TEST(MusicXmlImport, StavesOfOnePartAreBracketedAndNamedTogether)
     EXPECT_EQ(imported.Staff(0)->GetFlags() & 0x700, group | CStaff::FLAG_GRAND_STAFF_FIRST);
     EXPECT_EQ(imported.Staff(1)->GetFlags() & 0x700, group | CStaff::FLAG_GRAND_STAFF_LAST);
     EXPECT_STREQ(imported.Staff(1)->GetName(), "Music");
+    // Names, title and composer in upright roman type, as the engravers of
+    // such files print them (the standard styles are bold italic).
+    for (const int nStyle : {TEXT_STYLE_TITLE, TEXT_STYLE_COMPOSER, TEXT_STYLE_PART_NAMES}) {
+        EXPECT_EQ(imported.Score().GetTextStyles().GetStyle(nStyle)->font.lfItalic, 0) << nStyle;
+        EXPECT_LT(imported.Score().GetTextStyles().GetStyle(nStyle)->font.lfWeight, 600) << nStyle;
+    }
     // Both staves carry the key (the second by the copy that staves makes),
     // each its clef, and the column one time signature.
     for (int staff = 0; staff < 2; ++staff) {
@@ -745,11 +751,18 @@ TEST(MusicXmlImport, BarlinesAndRepeatsMeetInTheSharedBarline)
 
 TEST(MusicXmlImport, PrintElementsMarkBreaksBeforeTheirMeasure)
 {
-    ImportedScore imported(OnePart({"", "<print/>", "<print new-page=\"yes\"/>", "<print new-system=\"no\"/>"}));
-    const int expected[] = {CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_PAGE,
-                            CBarlineChunk::BREAK_NEVER};
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(imported.Manager()->GetSystem(i)->GetLeftBarline()->GetLayoutBreak(), expected[i]) << i;
+    const std::vector<std::string> measures{"", "<print/>", "<print new-page=\"yes\"/>",
+                                            "<print new-system=\"no\"/>", "<print new-system=\"yes\"/>"};
+    // The file's line breaks are kept, or left to the layout on request.
+    for (const bool bKeep : {true, false}) {
+        ImportedScore imported(OnePart(measures), ImportedScore::kSpaced, bKeep);
+        const int expected[] = {CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_PAGE,
+                                CBarlineChunk::BREAK_NEVER,
+                                bKeep ? CBarlineChunk::BREAK_LINE : CBarlineChunk::BREAK_NONE};
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(imported.Manager()->GetSystem(i)->GetLeftBarline()->GetLayoutBreak(), expected[i])
+                << i << (bKeep ? " kept" : " not kept");
+    }
 }
 
 TEST(MusicXmlImport, InstrumentsOfThePartListPlayTheStaves)

@@ -297,6 +297,35 @@ TEST(MusicXmlLayout, AShortLastLineIsNotStretched)
             << "line " << i;
 }
 
+// The lines a file breaks (print new-system="yes") start where it says, as
+// MuseScore keeps them; a stretch between two breaks that our spacing
+// cannot set on one line is still split.
+TEST(MusicXmlLayout, TheFilesOwnLineBreaksAreKept)
+{
+    const std::string bar = LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5) + LayoutQuarter("F", 5);
+    const std::string newLine = "<print new-system=\"yes\"/>";
+    std::vector<std::string> measures(30, bar);
+    measures[0] = kStart + bar;
+    measures[2] = newLine + bar;
+    measures[5] = newLine + bar;
+    for (const bool bKeep : {true, false}) {
+        ImportedScore score(OnePart(measures), ImportedScore::kSpaced, bKeep);
+        ASSERT_TRUE(score.Result());
+        std::vector<int> shape;
+        for (const CSystemLayout* pLine : LaidOutLines(score))
+            shape.push_back(pLine->GetColumnCount());
+        ASSERT_GE(shape.size(), 4U);
+        if (bKeep) {
+            EXPECT_EQ(shape[0], 2);
+            EXPECT_EQ(shape[1], 3);
+            // 24 measures do not fit one line.
+            EXPECT_GT(shape.size(), 3U);
+        } else {
+            EXPECT_GT(shape[0], 3);
+        }
+    }
+}
+
 // However many measures a part has, its last line is not left nearly
 // empty under full lines: when the lines would leave it less than a third
 // full, the last lines share their measures out, as many lines as before,

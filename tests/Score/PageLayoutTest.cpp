@@ -115,6 +115,7 @@ TEST_F(PageLayoutTest, LinesAreEvenlyFullOverThePart)
     const std::pair<std::vector<std::pair<int, int>>, Pages> cases[] = {
         {{{1, CBarlineChunk::BREAK_NEVER}, {2, CBarlineChunk::BREAK_NEVER}}, {{3, 1, 1}}},
         {{{1, CBarlineChunk::BREAK_PAGE}}, {{1}, {3, 1}}},
+        {{{1, CBarlineChunk::BREAK_LINE}}, {{1, 3, 1}}},
     };
     for (const auto& [marks, shape] : cases) {
         Build(5);
@@ -143,6 +144,8 @@ TEST_F(PageLayoutTest, BreakMarksOfTheOpeningBarline)
          {{5, 3, 1}}},
         {"a new page before a later system, with room on both", {{1, CBarlineChunk::BREAK_PAGE}}, {{1}, {3, 3, 2}}},
         {"a new page at the first system changes nothing", {{0, CBarlineChunk::BREAK_PAGE}}, {{3, 3, 3}}},
+        {"a new line before a later system, on the same page", {{1, CBarlineChunk::BREAK_LINE}}, {{1, 3, 3, 2}}},
+        {"a new line that its line would not reach anyway", {{6, CBarlineChunk::BREAK_LINE}}, {{3, 3, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

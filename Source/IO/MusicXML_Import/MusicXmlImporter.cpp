@@ -8,6 +8,7 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/MidiInstrument.h"
+#include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
@@ -750,15 +751,24 @@ void CMusicXmlImporter::ApplyVisibility(int nMeasure, int nPart)
 void CMusicXmlImporter::ReadPrint(const CQVXmlElement* pElement, int nMeasure)
 {
     CString value;
-    const bool bNewSystem = !(pElement->GetAttribute("new-system", &value) && value == "no");
+    const bool bKeptLine = pElement->GetAttribute("new-system", &value) && value == "no";
+    const bool bNewLine = pElement->GetAttribute("new-system", &value) && value == "yes";
     const bool bNewPage = pElement->GetAttribute("new-page", &value) && value != "no";
-    if (bNewPage || (pElement->GetAttribute("new-system", &value) && value == "yes"))
+    if (bNewPage || bNewLine)
         m_bFileBreaksLines = true;
     CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
     if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr)
         return;
-    const int nBreak = bNewPage ? CBarlineChunk::BREAK_PAGE
-                                : (bNewSystem ? CBarlineChunk::BREAK_NONE : CBarlineChunk::BREAK_NEVER);
+    // The lines of the file are the lines its engraver (or its author)
+    // chose: kept as MuseScore keeps them, unless the caller asks for lines
+    // of our own. A line too long for our spacing is still split.
+    int nBreak = CBarlineChunk::BREAK_NONE;
+    if (bNewPage)
+        nBreak = CBarlineChunk::BREAK_PAGE;
+    else if (bNewLine && m_bKeepLineBreaks)
+        nBreak = CBarlineChunk::BREAK_LINE;
+    else if (bKeptLine)
+        nBreak = CBarlineChunk::BREAK_NEVER;
     pSystem->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_LAYOUT_BREAK, nBreak);
 }
 
@@ -939,6 +949,7 @@ void CMusicXmlImporter::Finish()
     // names are all hidden or empty keeps the document's setting.
     // Measure numbers stand at the start of every line but the first, as
     // engravers number a score.
+    UprightPageFurniture();
     if (IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties()) {
         if (m_bPrintsPartNames)
             pProperties->SetLocalInt(PropertyId(PROP_SHOW_PART_NAMES), 0);
@@ -1152,7 +1163,7 @@ void CMusicXmlImporter::BalanceLastLines()
             || pLine->GetRightIndent() != pLastLine->GetRightIndent())
             break;
         ++count;
-        if (pLine->GetSystem() != nullptr && pLine->GetSystem()->IsLineBreakForced())
+        if (pLine->GetSystem() != nullptr && pLine->GetSystem()->IsNewLineForced())
             break;
     }
     if (count < 2)
@@ -1169,7 +1180,7 @@ void CMusicXmlImporter::BalanceLastLines()
         for (int c = 0; c < pLine->GetColumnCount(); ++c) {
             CSystem* pSystem = pLine->GetColumnSystem(c);
             // Columns kept together or begun on a new page stay where they are.
-            if (pSystem == nullptr || (c > 0 && (pSystem->IsKeptWithPrevious() || pSystem->IsLineBreakForced())))
+            if (pSystem == nullptr || (c > 0 && (pSystem->IsKeptWithPrevious() || pSystem->IsNewLineForced())))
                 return;
             columns.push_back(pSystem);
             starts.push_back(c == 0);
@@ -1208,6 +1219,20 @@ void CMusicXmlImporter::BalanceLastLines()
             const long long width = (long long)(double(content[i]) * scale) + (i == a ? header : 0);
             columns[i]->SetWidth(int(std::clamp<long long>(width, 1, INT_MAX)));
         }
+    }
+}
+
+void CMusicXmlImporter::UprightPageFurniture()
+{
+    // Titles, composers and part names are set upright in roman type by the
+    // engravers whose pages the file came from (MuseScore and Verovio alike);
+    // the program's bold italic standard suits its own drawn scores.
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    for (const int nStyle : {TEXT_STYLE_TITLE, TEXT_STYLE_COMPOSER, TEXT_STYLE_PART_NAMES}) {
+        if (nStyle >= styles.GetSize())
+            continue;
+        styles.ElementAt(nStyle).font.lfWeight = FW_NORMAL;
+        styles.ElementAt(nStyle).font.lfItalic = 0;
     }
 }
 

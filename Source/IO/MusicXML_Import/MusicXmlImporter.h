@@ -123,6 +123,9 @@ public:
     // without it each object keeps the place its position in the file gave
     // it, which is what a check of the readers' places needs.
     void SetSpaceColumns(bool bSpace) { m_bSpaceColumns = bSpace; }
+    // Whether a print element's new-system="yes" starts a line here (the
+    // default) or the layout chooses the lines alone.
+    void SetKeepLineBreaks(bool bKeep) { m_bKeepLineBreaks = bKeep; }
 
     CPart* GetPart() const { return m_pPart; }
     const std::vector<std::unique_ptr<PartRecord>>& GetPartRecords() const { return m_partRecords; }
@@ -412,6 +415,8 @@ public:
     // A column whose music falls short of a full measure (a pickup, a
     // measure split in two) plays as written, and is spaced as long as its
     // music lasts.
+    // The score's title, composer and part-name styles upright and roman.
+    void UprightPageFurniture();
     void ReleaseShortColumn(CSystem* pSystem, int nFullDuration);
     // A last line that its music fills by less than a third shares the
     // columns of the last lines out with them, as many lines as before and
@@ -492,6 +497,7 @@ private:
     std::map<CString, size_t> m_partIndexById;
     bool m_bFirstStaffPending = false;
     bool m_bSpaceColumns = true;
+    bool m_bKeepLineBreaks = true;
     // Whether the file begins a line or page of its own somewhere: its
     // author chose the lines, and the import shares none out again.
     bool m_bFileBreaksLines = false;

@@ -845,7 +845,8 @@ void ScoreContext::EditBarline(CBarlineChunk* pBarline)
     dialog.m_bRepeatEnabled = nType == 4 || nType == 6 || nType == 7 || nType == 8 ? TRUE : FALSE;
     dialog.m_nPlayback = pColumn != nullptr && !pColumn->IsLockedToTimeSignature() ? 1 : 0;
     const int nBreak = pBarline->GetLayoutBreak();
-    dialog.m_nPageLayout = nBreak == 1 || nBreak == 2 ? nBreak : 0;
+    // The list holds the break requests in their order.
+    dialog.m_nPageLayout = nBreak >= CBarlineChunk::BREAK_NONE && nBreak <= CBarlineChunk::BREAK_LINE ? nBreak : 0;
     dialog.m_bInvisible = pBarline->IsHidden() ? TRUE : FALSE;
     dialog.m_nRepeat = pBarline->GetRepeatCount() - CBarlinePropertiesDlg::kFirstRepeatCount;
     if (dialog.DoModal() == kPropertiesDialogCancel)
