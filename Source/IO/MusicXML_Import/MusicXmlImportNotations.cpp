@@ -79,7 +79,6 @@ constexpr Unheld kUnheldOrnaments[] = {
     {"other-ornament", "other ornament", "other ornaments"},
 };
 constexpr Unheld kUnheldTechnical[] = {
-    {"fingering", "fingering", "fingerings"},
     {"harmonic", "harmonic", "harmonics"},
     {"open-string", "open-string mark", "open-string marks"},
     {"stopped", "stopped mark", "stopped marks"},
@@ -121,6 +120,15 @@ constexpr Unheld kUnheldArticulations[] = {
     {"caesura", "caesura", "caesuras"},
     {"other-articulation", "other articulation", "other articulations"},
 };
+
+// A fingering element's digits, blanks trimmed.
+CString FingeringText(const CQVXmlElement* pElement)
+{
+    CString text = pElement->GetText();
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}
 
 } // namespace
 
@@ -170,6 +178,20 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
                     pMarks->nBowing = kUpBow;
                 else if (q->IsNamed("down-bow"))
                     pMarks->nBowing = kDownBow;
+                else if (q->IsNamed("fingering") && !FingeringText(q).IsEmpty()) {
+                    // A change of finger while the note sounds follows after
+                    // a dash, another choice of finger in brackets.
+                    CString alternate;
+                    if (q->GetAttribute("alternate", &alternate) && alternate == "yes") {
+                        pMarks->strFingering += "(" + FingeringText(q) + ")";
+                        continue;
+                    }
+                    if (pMarks->strFingering.IsEmpty())
+                        pMarks->bFingeringBelow = SideOf(q) > 0;
+                    else
+                        pMarks->strFingering += "-";
+                    pMarks->strFingering += FingeringText(q);
+                }
                 else if (const Unheld* pKind = FindUnheldKind(q, kUnheldTechnical))
                     NoteNotImported(pKind->pszSingular, pKind->pszPlural);
             }
@@ -246,6 +268,12 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
     }
     if (pNote != nullptr && marks.nHeadKind > 0)
         pNote->SetParam(CNoteChunk::PARAM_HEAD_KIND, marks.nHeadKind);
+    if (pNote != nullptr && !marks.strFingering.IsEmpty()) {
+        const int nPosition = int(pNote->GetPitchWord() & PITCH_WORD_POSITION_MASK);
+        if (m_fingerings.empty() || m_fingerings.back().pStem != pStem)
+            m_fingerings.push_back({pStem, {}, marks.bFingeringBelow});
+        m_fingerings.back().fingers.emplace_back(nPosition, marks.strFingering);
+    }
     if (marks.nArpeggio != 0 && pStem->GetVerticalEvent() != nullptr) {
         CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
         if (std::none_of(m_arpeggios.begin(), m_arpeggios.end(), [pEvent](const auto& a) { return a.first == pEvent; }))
