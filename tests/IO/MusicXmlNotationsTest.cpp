@@ -19,7 +19,9 @@
 #include "Score/TextLines.h"
 #include "Score/Trill.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 #include <QTemporaryDir>
 
 #include <map>
@@ -235,7 +237,15 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
                                  + Note("C", 8, 4, "whole")
                                  + Direction("<direction-type><octave-shift type=\"stop\" size=\"22\"/></direction-type>")}));
     EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
-              "1 three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb was not imported.");
+              "1 three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb) was not imported.");
+
+    // In German, kinds and sentence alike.
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    const std::string german = imported.Importer().NotImportedSummary().GetString();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(german, "1 Notenkopf anderer Form und 1 Klammerlinie wurden nicht importiert.");
 }
 
 TEST(MusicXmlNotations, AFingerChangedOnTheNoteAndAnotherChoiceOfFingerGoBackAsTheyCame)
@@ -290,6 +300,27 @@ TEST(MusicXmlNotations, WordsAndFingeringsStayWithTheirNotesWhenTheColumnsAreSpa
     EXPECT_GT(texts[0], events[1]);
     EXPECT_LE(texts[0], events[2]);
     EXPECT_EQ(texts[1], events[3]);
+}
+
+TEST(MusicXmlNotations, ADetachedLegatoIsTenutoAndStaccatoAndTheMiddlePedalItsWords)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                    + Direction("<direction-type><pedal type=\"sostenuto\"/></direction-type>", "below")
+                                    + Note("C", 5, 4, "whole",
+                                           Notations("<articulations><detached-legato placement=\"below\"/>"
+                                                     "</articulations>"))}));
+    ASSERT_TRUE(imported.Result());
+    EXPECT_TRUE(imported.Importer().NotImportedSummary().IsEmpty());
+    const ArticulationSet& marks = imported.Chord(0, 0, 0, 0)->GetArticulations();
+    EXPECT_GT(marks[ArticulationSet::STACCATO], 0);
+    EXPECT_GT(marks[ArticulationSet::TENUTO], 0);
+    std::vector<std::string> texts;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT && pChunk->GetPitchPos() < 0x08800000)
+            texts.push_back(QString::fromStdU32String(static_cast<const CTextChunk*>(pChunk)->GetText().GetLine(0))
+                                .toStdString());
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"Sost. Ped."});
 }
 
 TEST(MusicXmlNotations, LyricLinesNamedInsteadOfNumberedAreVersesOfTheirOwn)

@@ -308,9 +308,18 @@ int CMusicXmlImporter::PedalKind(const CQVXmlElement* pElement)
 bool CMusicXmlImporter::ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff)
 {
     CString value;
+    // The score's pedal is the damper pedal: the middle one's mark is
+    // printed as words under the staff.
     if (pElement->GetAttribute("type", &value) && value == "sostenuto") {
-        NoteNotImported("sostenuto pedal mark", "sostenuto pedal marks");
-        return false;
+        CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+        CTextChunk* pText = pMeasure != nullptr ? m_pTransaction->InsertText(pMeasure, std::max(PlaceOf(nPosition) - 1, 0))
+                                                : nullptr;
+        if (pText == nullptr)
+            return false;
+        CTextLines lines(CString("Sost. Ped."), pText->GetText().GetStyle());
+        pText->SetTextData(lines);
+        pText->SetPitchPosUndoable(m_pTransaction, int(kTextBelow));
+        return true;
     }
     if (ReadPedalLine(pElement, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition)))
         return true;
@@ -693,8 +702,8 @@ bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart
         // learns that the page shows them an octave off the file's.
         const int nSize = pElement->GetAttribute("size", &value) ? ReadSmallNumber(value) : 8;
         if (nSize == 22)
-            NoteNotImported("three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb",
-                            "three-octave lines (22ma, 22mb) as such: they came in as 15ma or 15mb");
+            NoteNotImported("three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb)",
+                            "three-octave lines (22ma, 22mb) as such (they came in as 15ma or 15mb)");
         slot = {nType | (nSize == 15 || nSize == 22 ? OTTAVA_TWO_OCTAVES : 0), pMeasure, nMeasure, x};
         return true;
     }

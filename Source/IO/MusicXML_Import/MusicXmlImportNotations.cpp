@@ -109,7 +109,6 @@ constexpr Unheld kUnheldTechnical[] = {
 constexpr Unheld kUnheldArticulations[] = {
     {"staccatissimo", "staccatissimo", "staccatissimos"},
     {"spiccato", "spiccato", "spiccatos"},
-    {"detached-legato", "detached-legato mark", "detached-legato marks"},
     {"stress", "stress mark", "stress marks"},
     {"unstress", "unstress mark", "unstress marks"},
     {"soft-accent", "soft accent", "soft accents"},
@@ -349,15 +348,18 @@ void CMusicXmlImporter::NoteNotImported(const char* pszSingular, const char* psz
 
 CString CMusicXmlImporter::NotImportedSummary() const
 {
+    // The kinds' names are translated as they stand in the tables (the log
+    // keeps them in English).
     QStringList kinds;
     for (const NotImported& kind : m_notImported)
         kinds.append(QStringLiteral("%1 %2").arg(kind.nCount).arg(
-            QString::fromUtf8(kind.nCount == 1 ? kind.pszSingular : kind.pszPlural)));
+            QCoreApplication::translate("MusicXmlImport", kind.nCount == 1 ? kind.pszSingular : kind.pszPlural)));
     if (kinds.isEmpty())
         return CString();
     QString strKinds = kinds.takeLast();
     if (!kinds.isEmpty())
-        strKinds = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + strKinds;
+        strKinds = QCoreApplication::translate("MusicXmlImport", "%1 and %2")
+                       .arg(kinds.join(QCoreApplication::translate("MusicXmlImport", ", ")), strKinds);
     const int nTotal = int(m_notImported.size()) == 1 ? m_notImported.front().nCount : 2;
     return CString(nTotal == 1 ? QCoreApplication::translate("MusicXmlImport", "%1 was not imported.").arg(strKinds)
                                : QCoreApplication::translate("MusicXmlImport", "%1 were not imported.").arg(strKinds));
