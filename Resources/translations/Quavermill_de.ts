@@ -7295,12 +7295,36 @@ Verkleinern</translation>
         <translation>umgekehrte Doppelschläge</translation>
     </message>
     <message>
+        <source>key change inside a measure (it holds from the next measure)</source>
+        <translation>Tonartwechsel innerhalb eines Takts (er gilt ab dem nächsten Takt)</translation>
+    </message>
+    <message>
+        <source>key changes inside measures (they hold from the next measure)</source>
+        <translation>Tonartwechsel innerhalb von Takten (sie gelten ab dem nächsten Takt)</translation>
+    </message>
+    <message>
+        <source>key signature beyond seven sharps or flats (its notes keep their pitches)</source>
+        <translation>Tonartvorzeichnung mit mehr als sieben Kreuz- oder B-Vorzeichen (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>key signatures beyond seven sharps or flats (their notes keep their pitches)</source>
+        <translation>Tonartvorzeichnungen mit mehr als sieben Kreuz- oder B-Vorzeichen (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
         <source>non-arpeggio bracket</source>
         <translation>Nicht-Arpeggio-Klammer</translation>
     </message>
     <message>
         <source>non-arpeggio brackets</source>
         <translation>Nicht-Arpeggio-Klammern</translation>
+    </message>
+    <message>
+        <source>non-traditional key signature (its notes keep their pitches)</source>
+        <translation>nicht traditionelle Tonartvorzeichnung (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>non-traditional key signatures (their notes keep their pitches)</source>
+        <translation>nicht traditionelle Tonartvorzeichnungen (ihre Noten behalten ihre Tonhöhen)</translation>
     </message>
     <message>
         <source>note head of another shape</source>

@@ -239,6 +239,29 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
     EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
               "1 three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb) was not imported.");
 
+    // Keys the score cannot show: the notes keep their pitches, the user
+    // is told.
+    const struct {
+        const char* pszKey;
+        int nPosition; // the quarter before which the key stands
+        const char* pszSummary;
+    } kKeys[] = {
+        {"<key><key-step>F</key-step><key-alter>1</key-alter><key-step>B</key-step><key-alter>-1</key-alter></key>", 0,
+         "1 non-traditional key signature (its notes keep their pitches) was not imported."},
+        {"<key><fifths>9</fifths></key>", 0,
+         "1 key signature beyond seven sharps or flats (its notes keep their pitches) was not imported."},
+        {"<key><fifths>2</fifths></key>", 1,
+         "1 key change inside a measure (it holds from the next measure) was not imported."},
+    };
+    for (const auto& key : kKeys) {
+        const std::string attributes = std::string("<attributes>") + key.pszKey + "</attributes>";
+        ImportedScore keyed(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                     + (key.nPosition == 0 ? attributes : "") + Note("F", 4, 1, "quarter")
+                                     + (key.nPosition == 1 ? attributes : "") + Note("F", 4, 1, "quarter")}));
+        ASSERT_TRUE(keyed.Result()) << key.pszKey;
+        EXPECT_EQ(std::string(keyed.Importer().NotImportedSummary().GetString()), key.pszSummary) << key.pszKey;
+    }
+
     // In German, kinds and sentence alike.
     QTranslator translator;
     ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));

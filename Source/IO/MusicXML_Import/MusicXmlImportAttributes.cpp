@@ -279,9 +279,19 @@ bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nM
     if (!pElement->HasChildren())
         return false;
     const CQVXmlElement* pFifths = FindLastChild(pElement, "fifths");
-    const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
-    if (std::abs(nFifths) > kMaxFifths)
+    // A key of its own steps and alterations (or beyond seven) the score's
+    // keys cannot show; the notes keep the pitches the file gives them.
+    if (pFifths == nullptr && FindFirstChild(pElement, "key-step") != nullptr) {
+        NoteNotImported("non-traditional key signature (its notes keep their pitches)",
+                        "non-traditional key signatures (their notes keep their pitches)");
         return false;
+    }
+    const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
+    if (std::abs(nFifths) > kMaxFifths) {
+        NoteNotImported("key signature beyond seven sharps or flats (its notes keep their pitches)",
+                        "key signatures beyond seven sharps or flats (their notes keep their pitches)");
+        return false;
+    }
     // A key numbered for one staff (a piano's hands in different keys) is
     // that staff's alone; without a number it is every staff's.
     CString value;
@@ -299,6 +309,9 @@ bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nM
         // measure holds from the next measure on (the notes keep their
         // written steps either way).
         if (nPosition > 0) {
+            if (i == (bNumbered ? nNumber - 1 : 0))
+                NoteNotImported("key change inside a measure (it holds from the next measure)",
+                                "key changes inside measures (they hold from the next measure)");
             pEntry->nPendingFifths = nFifths;
             continue;
         }
