@@ -235,6 +235,10 @@ bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& 
 // reads the same words back as jumps.
 const char* MusicXmlJumpWords(int nKind);
 
+// MusicXML's name of a key's mode (CKeySignatureChunk::Mode), "" for none
+// named; the import reads the names back.
+const char* MusicXmlModeName(int nMode);
+
 // The text styles that hold what the score has no kind of its own for: a
 // note's fingering (its lines, top first, over or under the chord) and the
 // figures of a figured bass (top first, under the staff). The export writes

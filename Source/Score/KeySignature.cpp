@@ -90,6 +90,10 @@ void CKeySignatureChunk::Read(CRozReader* pReader)
     pReader->ReadRaw(&hidden, 1);
     m_bShowCourtesy = courtesy != 0;
     m_bHidden = hidden != 0;
+    BYTE mode = 0;
+    if (pReader->InRecord())
+        pReader->ReadRaw(&mode, 1);
+    SetMode(mode);
 }
 
 void CKeySignatureChunk::WriteBody(CRozWriter* pWriter, bool)
@@ -100,6 +104,10 @@ void CKeySignatureChunk::WriteBody(CRozWriter* pWriter, bool)
     pWriter->WriteRaw(&m_nCount, 1);
     pWriter->WriteRaw(&courtesy, 1);
     pWriter->WriteRaw(&hidden, 1);
+    if (m_nMode != MODE_UNNAMED) {
+        const BYTE mode = BYTE(m_nMode);
+        pWriter->WriteRaw(&mode, 1);
+    }
 }
 
 void CKeySignatureChunk::AfterLoad()
@@ -222,6 +230,7 @@ bool CKeySignatureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTr
         return false;
     if (pMap != nullptr)
         pMap->Associate(m_nId, pKey);
+    pKey->SetMode(m_nMode);
     return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy);
 }
 

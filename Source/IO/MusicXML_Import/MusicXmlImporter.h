@@ -76,6 +76,7 @@ public:
         // A key given inside a measure, which holds from the next measure
         // on (a measure's key stands at its start), in fifths.
         int nPendingFifths = kNoPendingKey;
+        int nPendingMode = 0;
         // Verses whose extender line is open on this staff.
         std::vector<int> lyricExtensions;
         // The line each voice's verse takes on the staff: a verse number
@@ -479,9 +480,9 @@ private:
     // first in the measure.
     int SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSlots = 4);
     void RecomputeStep();
-    // A key signature of the fifths at the start of the measure (its own
-    // one changed when it has one).
-    void InsertKey(CMeasure* pMeasure, int nFifths);
+    // A key signature of the fifths and mode at the start of the measure
+    // (its own one changed when it has one).
+    void InsertKey(CMeasure* pMeasure, int nFifths, int nMode);
     // Lets the atoms of the import's step go (it keeps no history).
     void RenewStep();
     // The pitch word of a written step and octave in the reference measure
