@@ -230,8 +230,7 @@ bool CKeySignatureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTr
         return false;
     if (pMap != nullptr)
         pMap->Associate(m_nId, pKey);
-    pKey->SetMode(m_nMode);
-    return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy);
+    return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy, m_nMode);
 }
 
 void CKeySignatureChunk::SortGovernedMeasures()
@@ -267,13 +266,16 @@ bool CKeySignatureChunk::Set(int nCount, int nKind, bool bShowCourtesy)
     return true;
 }
 
-bool CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy)
+bool CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy,
+                                        int nMode)
 {
     if (!IsValidKey(nCount, nKind))
         return false;
     if (pTransaction != nullptr && pTransaction->HasHistory())
-        return pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy));
-    return COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy);
+        return pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy, nMode));
+    const bool bSameKey = nCount == m_nCount && nKind == m_nKind;
+    return COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy,
+                                       nMode >= 0 ? nMode : bSameKey ? m_nMode : int(MODE_UNNAMED));
 }
 
 void CKeySignatureChunk::SetHiddenUndoable(CTransaction* pTransaction, bool bHidden)

@@ -81,7 +81,9 @@ public:
     int GetFifths() const;
     // False, and nothing changes, for a key that is not valid.
     bool Set(int nCount, int nKind, bool bShowCourtesy);
-    bool ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy);
+    // nMode: the mode it names; -1 keeps its mode when count and kind stay
+    // and names none when they change.
+    bool ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy, int nMode = -1);
     int GetMode() const { return m_nMode; }
     // A mode outside the table is none named.
     void SetMode(int nMode) { m_nMode = nMode > MODE_UNNAMED && nMode < kModeCount ? nMode : MODE_UNNAMED; }
