@@ -6064,6 +6064,10 @@ Möchten Sie fortfahren?</translation>
         <translation>Die Datei %s ist bereits in der Liste.</translation>
     </message>
     <message>
+        <source>The file cannot be read as MusicXML: %1.</source>
+        <translation>Die Datei kann nicht als MusicXML gelesen werden: %1.</translation>
+    </message>
+    <message>
         <source>The file holds no part-wise MusicXML score (score-partwise).</source>
         <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
     </message>
@@ -6074,6 +6078,10 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>The file is not well-formed XML, or nests its elements too deeply.</source>
         <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
+    </message>
+    <message>
+        <source>The file is not well-formed XML: line %1, column %2: %3.</source>
+        <translation>Die Datei ist kein wohlgeformtes XML: Zeile %1, Spalte %2: %3.</translation>
     </message>
     <message>
         <source>The file is unnamed</source>
@@ -7026,6 +7034,561 @@ Verkleinern</translation>
     <message>
         <source>Thresholding</source>
         <translation>Schwellenwert</translation>
+    </message>
+</context>
+<context>
+    <name>MusicXmlImport</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 was not imported.</source>
+        <translation>%1 wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <source>%1 were not imported.</source>
+        <translation>%1 wurden nicht importiert.</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Haydn ornament</source>
+        <translation>Haydn-Verzierung</translation>
+    </message>
+    <message>
+        <source>Haydn ornaments</source>
+        <translation>Haydn-Verzierungen</translation>
+    </message>
+    <message>
+        <source>accidental of a note&apos;s notations</source>
+        <translation>Vorzeichen in den Notationen einer Note</translation>
+    </message>
+    <message>
+        <source>accidentals of notes&apos; notations</source>
+        <translation>Vorzeichen in den Notationen von Noten</translation>
+    </message>
+    <message>
+        <source>accordion registration</source>
+        <translation>Akkordeonregistrierung</translation>
+    </message>
+    <message>
+        <source>accordion registrations</source>
+        <translation>Akkordeonregistrierungen</translation>
+    </message>
+    <message>
+        <source>arrow</source>
+        <translation>Pfeil</translation>
+    </message>
+    <message>
+        <source>arrows</source>
+        <translation>Pfeile</translation>
+    </message>
+    <message>
+        <source>bend</source>
+        <translation>Bending</translation>
+    </message>
+    <message>
+        <source>bends</source>
+        <translation>Bendings</translation>
+    </message>
+    <message>
+        <source>bracket line</source>
+        <translation>Klammerlinie</translation>
+    </message>
+    <message>
+        <source>bracket lines</source>
+        <translation>Klammerlinien</translation>
+    </message>
+    <message>
+        <source>brass bend</source>
+        <translation>Blechbläser-Bending</translation>
+    </message>
+    <message>
+        <source>brass bends</source>
+        <translation>Blechbläser-Bendings</translation>
+    </message>
+    <message>
+        <source>caesura</source>
+        <translation>Zäsur</translation>
+    </message>
+    <message>
+        <source>caesuras</source>
+        <translation>Zäsuren</translation>
+    </message>
+    <message>
+        <source>damp mark</source>
+        <translation>Dämpfungszeichen</translation>
+    </message>
+    <message>
+        <source>damp marks</source>
+        <translation>Dämpfungszeichen</translation>
+    </message>
+    <message>
+        <source>dashed line</source>
+        <translation>gestrichelte Linie</translation>
+    </message>
+    <message>
+        <source>dashed lines</source>
+        <translation>gestrichelte Linien</translation>
+    </message>
+    <message>
+        <source>delayed inverted turn</source>
+        <translation>verzögerter umgekehrter Doppelschlag</translation>
+    </message>
+    <message>
+        <source>delayed inverted turns</source>
+        <translation>verzögerte umgekehrte Doppelschläge</translation>
+    </message>
+    <message>
+        <source>delayed turn</source>
+        <translation>verzögerter Doppelschlag</translation>
+    </message>
+    <message>
+        <source>delayed turns</source>
+        <translation>verzögerte Doppelschläge</translation>
+    </message>
+    <message>
+        <source>doit</source>
+        <translation>Doit</translation>
+    </message>
+    <message>
+        <source>doits</source>
+        <translation>Doits</translation>
+    </message>
+    <message>
+        <source>double-tongue mark</source>
+        <translation>Doppelzungenzeichen</translation>
+    </message>
+    <message>
+        <source>double-tongue marks</source>
+        <translation>Doppelzungenzeichen</translation>
+    </message>
+    <message>
+        <source>dynamics mark of another kind</source>
+        <translation>Dynamikzeichen anderer Art</translation>
+    </message>
+    <message>
+        <source>dynamics marks of other kinds</source>
+        <translation>Dynamikzeichen anderer Art</translation>
+    </message>
+    <message>
+        <source>eyeglasses mark</source>
+        <translation>Brillenzeichen</translation>
+    </message>
+    <message>
+        <source>eyeglasses marks</source>
+        <translation>Brillenzeichen</translation>
+    </message>
+    <message>
+        <source>falloff</source>
+        <translation>Falloff</translation>
+    </message>
+    <message>
+        <source>falloffs</source>
+        <translation>Falloffs</translation>
+    </message>
+    <message>
+        <source>fingernails mark</source>
+        <translation>Fingernagelzeichen</translation>
+    </message>
+    <message>
+        <source>fingernails marks</source>
+        <translation>Fingernagelzeichen</translation>
+    </message>
+    <message>
+        <source>flip</source>
+        <translation>Flip</translation>
+    </message>
+    <message>
+        <source>flips</source>
+        <translation>Flips</translation>
+    </message>
+    <message>
+        <source>golpe</source>
+        <translation>Golpe</translation>
+    </message>
+    <message>
+        <source>golpes</source>
+        <translation>Golpes</translation>
+    </message>
+    <message>
+        <source>half-muted mark</source>
+        <translation>Halbgedämpft-Zeichen</translation>
+    </message>
+    <message>
+        <source>half-muted marks</source>
+        <translation>Halbgedämpft-Zeichen</translation>
+    </message>
+    <message>
+        <source>hammer-on</source>
+        <translation>Aufschlagbindung</translation>
+    </message>
+    <message>
+        <source>hammer-ons</source>
+        <translation>Aufschlagbindungen</translation>
+    </message>
+    <message>
+        <source>handbell mark</source>
+        <translation>Handglockenzeichen</translation>
+    </message>
+    <message>
+        <source>handbell marks</source>
+        <translation>Handglockenzeichen</translation>
+    </message>
+    <message>
+        <source>harmon mute</source>
+        <translation>Harmon-Dämpfer</translation>
+    </message>
+    <message>
+        <source>harmon mutes</source>
+        <translation>Harmon-Dämpfer</translation>
+    </message>
+    <message>
+        <source>harmonic</source>
+        <translation>Flageolett</translation>
+    </message>
+    <message>
+        <source>harmonics</source>
+        <translation>Flageoletts</translation>
+    </message>
+    <message>
+        <source>harp pedal diagram</source>
+        <translation>Harfenpedaldiagramm</translation>
+    </message>
+    <message>
+        <source>harp pedal diagrams</source>
+        <translation>Harfenpedaldiagramme</translation>
+    </message>
+    <message>
+        <source>heel mark</source>
+        <translation>Absatzzeichen</translation>
+    </message>
+    <message>
+        <source>heel marks</source>
+        <translation>Absatzzeichen</translation>
+    </message>
+    <message>
+        <source>hole mark</source>
+        <translation>Lochzeichen</translation>
+    </message>
+    <message>
+        <source>hole marks</source>
+        <translation>Lochzeichen</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>inverted turn</source>
+        <translation>umgekehrter Doppelschlag</translation>
+    </message>
+    <message>
+        <source>inverted turns</source>
+        <translation>umgekehrte Doppelschläge</translation>
+    </message>
+    <message>
+        <source>key change inside a measure (it holds from the next measure)</source>
+        <translation>Tonartwechsel innerhalb eines Takts (er gilt ab dem nächsten Takt)</translation>
+    </message>
+    <message>
+        <source>key changes inside measures (they hold from the next measure)</source>
+        <translation>Tonartwechsel innerhalb von Takten (sie gelten ab dem nächsten Takt)</translation>
+    </message>
+    <message>
+        <source>key signature beyond seven sharps or flats (its notes keep their pitches)</source>
+        <translation>Tonartvorzeichnung mit mehr als sieben Kreuz- oder B-Vorzeichen (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>key signatures beyond seven sharps or flats (their notes keep their pitches)</source>
+        <translation>Tonartvorzeichnungen mit mehr als sieben Kreuz- oder B-Vorzeichen (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>non-arpeggio bracket</source>
+        <translation>Nicht-Arpeggio-Klammer</translation>
+    </message>
+    <message>
+        <source>non-arpeggio brackets</source>
+        <translation>Nicht-Arpeggio-Klammern</translation>
+    </message>
+    <message>
+        <source>non-traditional key signature (its notes keep their pitches)</source>
+        <translation>nicht traditionelle Tonartvorzeichnung (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>non-traditional key signatures (their notes keep their pitches)</source>
+        <translation>nicht traditionelle Tonartvorzeichnungen (ihre Noten behalten ihre Tonhöhen)</translation>
+    </message>
+    <message>
+        <source>note head of another shape</source>
+        <translation>Notenkopf anderer Form</translation>
+    </message>
+    <message>
+        <source>note heads of other shapes</source>
+        <translation>Notenköpfe anderer Form</translation>
+    </message>
+    <message>
+        <source>open mark</source>
+        <translation>Offen-Zeichen</translation>
+    </message>
+    <message>
+        <source>open marks</source>
+        <translation>Offen-Zeichen</translation>
+    </message>
+    <message>
+        <source>open-string mark</source>
+        <translation>Leersaitenzeichen</translation>
+    </message>
+    <message>
+        <source>open-string marks</source>
+        <translation>Leersaitenzeichen</translation>
+    </message>
+    <message>
+        <source>other articulation</source>
+        <translation>andere Artikulation</translation>
+    </message>
+    <message>
+        <source>other articulations</source>
+        <translation>andere Artikulationen</translation>
+    </message>
+    <message>
+        <source>other direction</source>
+        <translation>andere Anweisung</translation>
+    </message>
+    <message>
+        <source>other directions</source>
+        <translation>andere Anweisungen</translation>
+    </message>
+    <message>
+        <source>other notation</source>
+        <translation>andere Notation</translation>
+    </message>
+    <message>
+        <source>other notations</source>
+        <translation>andere Notationen</translation>
+    </message>
+    <message>
+        <source>other ornament</source>
+        <translation>andere Verzierung</translation>
+    </message>
+    <message>
+        <source>other ornaments</source>
+        <translation>andere Verzierungen</translation>
+    </message>
+    <message>
+        <source>other technical mark</source>
+        <translation>anderes Spieltechnikzeichen</translation>
+    </message>
+    <message>
+        <source>other technical marks</source>
+        <translation>andere Spieltechnikzeichen</translation>
+    </message>
+    <message>
+        <source>percussion pictogram</source>
+        <translation>Schlagzeugpiktogramm</translation>
+    </message>
+    <message>
+        <source>percussion pictograms</source>
+        <translation>Schlagzeugpiktogramme</translation>
+    </message>
+    <message>
+        <source>plop</source>
+        <translation>Plop</translation>
+    </message>
+    <message>
+        <source>plops</source>
+        <translation>Plops</translation>
+    </message>
+    <message>
+        <source>plucking mark</source>
+        <translation>Zupfzeichen</translation>
+    </message>
+    <message>
+        <source>plucking marks</source>
+        <translation>Zupfzeichen</translation>
+    </message>
+    <message>
+        <source>principal-voice mark</source>
+        <translation>Hauptstimmenzeichen</translation>
+    </message>
+    <message>
+        <source>principal-voice marks</source>
+        <translation>Hauptstimmenzeichen</translation>
+    </message>
+    <message>
+        <source>pull-off</source>
+        <translation>Abzugsbindung</translation>
+    </message>
+    <message>
+        <source>pull-offs</source>
+        <translation>Abzugsbindungen</translation>
+    </message>
+    <message>
+        <source>schleifer</source>
+        <translation>Schleifer</translation>
+    </message>
+    <message>
+        <source>schleifers</source>
+        <translation>Schleifer</translation>
+    </message>
+    <message>
+        <source>scoop</source>
+        <translation>Scoop</translation>
+    </message>
+    <message>
+        <source>scoops</source>
+        <translation>Scoops</translation>
+    </message>
+    <message>
+        <source>scordatura</source>
+        <translation>Skordatur</translation>
+    </message>
+    <message>
+        <source>scordaturas</source>
+        <translation>Skordaturen</translation>
+    </message>
+    <message>
+        <source>shake</source>
+        <translation>Shake</translation>
+    </message>
+    <message>
+        <source>shakes</source>
+        <translation>Shakes</translation>
+    </message>
+    <message>
+        <source>smear</source>
+        <translation>Smear</translation>
+    </message>
+    <message>
+        <source>smears</source>
+        <translation>Smears</translation>
+    </message>
+    <message>
+        <source>snap pizzicato</source>
+        <translation>Bartók-Pizzicato</translation>
+    </message>
+    <message>
+        <source>snap pizzicatos</source>
+        <translation>Bartók-Pizzicati</translation>
+    </message>
+    <message>
+        <source>soft accent</source>
+        <translation>weicher Akzent</translation>
+    </message>
+    <message>
+        <source>soft accents</source>
+        <translation>weiche Akzente</translation>
+    </message>
+    <message>
+        <source>spiccato</source>
+        <translation>Spiccato</translation>
+    </message>
+    <message>
+        <source>spiccatos</source>
+        <translation>Spiccati</translation>
+    </message>
+    <message>
+        <source>staccatissimo</source>
+        <translation>Staccatissimo</translation>
+    </message>
+    <message>
+        <source>staccatissimos</source>
+        <translation>Staccatissimi</translation>
+    </message>
+    <message>
+        <source>staff divide</source>
+        <translation>Systemteiler</translation>
+    </message>
+    <message>
+        <source>staff divides</source>
+        <translation>Systemteiler</translation>
+    </message>
+    <message>
+        <source>stopped mark</source>
+        <translation>Gestopft-Zeichen</translation>
+    </message>
+    <message>
+        <source>stopped marks</source>
+        <translation>Gestopft-Zeichen</translation>
+    </message>
+    <message>
+        <source>stress mark</source>
+        <translation>Betonungszeichen</translation>
+    </message>
+    <message>
+        <source>stress marks</source>
+        <translation>Betonungszeichen</translation>
+    </message>
+    <message>
+        <source>string mute mark</source>
+        <translation>Dämpferzeichen</translation>
+    </message>
+    <message>
+        <source>string mute marks</source>
+        <translation>Dämpferzeichen</translation>
+    </message>
+    <message>
+        <source>tap</source>
+        <translation>Tapping</translation>
+    </message>
+    <message>
+        <source>taps</source>
+        <translation>Tappings</translation>
+    </message>
+    <message>
+        <source>three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb)</source>
+        <translation>Drei-Oktaven-Linie (22ma, 22mb) als solche (sie wurde als 15ma oder 15mb übernommen)</translation>
+    </message>
+    <message>
+        <source>three-octave lines (22ma, 22mb) as such (they came in as 15ma or 15mb)</source>
+        <translation>Drei-Oktaven-Linien (22ma, 22mb) als solche (sie wurden als 15ma oder 15mb übernommen)</translation>
+    </message>
+    <message>
+        <source>thumb position</source>
+        <translation>Daumenaufsatz</translation>
+    </message>
+    <message>
+        <source>thumb positions</source>
+        <translation>Daumenaufsätze</translation>
+    </message>
+    <message>
+        <source>toe mark</source>
+        <translation>Spitzenzeichen</translation>
+    </message>
+    <message>
+        <source>toe marks</source>
+        <translation>Spitzenzeichen</translation>
+    </message>
+    <message>
+        <source>triple-tongue mark</source>
+        <translation>Tripelzungenzeichen</translation>
+    </message>
+    <message>
+        <source>triple-tongue marks</source>
+        <translation>Tripelzungenzeichen</translation>
+    </message>
+    <message>
+        <source>unstress mark</source>
+        <translation>Unbetont-Zeichen</translation>
+    </message>
+    <message>
+        <source>unstress marks</source>
+        <translation>Unbetont-Zeichen</translation>
+    </message>
+    <message>
+        <source>vertical turn</source>
+        <translation>senkrechter Doppelschlag</translation>
+    </message>
+    <message>
+        <source>vertical turns</source>
+        <translation>senkrechte Doppelschläge</translation>
     </message>
 </context>
 </TS>

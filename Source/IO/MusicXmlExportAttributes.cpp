@@ -29,7 +29,10 @@ bool SameKey(const CKeySignatureChunk* pA, const CKeySignatureChunk* pB)
     const int nKindB = pB != nullptr ? pB->GetAccidentalKind() : 0;
     const int nCountA = pA != nullptr ? pA->GetAccidentalCount() : 0;
     const int nCountB = pB != nullptr ? pB->GetAccidentalCount() : 0;
-    return nKindA == nKindB && nCountA == nCountB;
+    // A key naming another mode (D dorian after E minor) is written too.
+    const int nModeA = pA != nullptr ? pA->GetMode() : 0;
+    const int nModeB = pB != nullptr ? pB->GetMode() : 0;
+    return nKindA == nKindB && nCountA == nCountB && nModeA == nModeB;
 }
 
 // The transposition of a voice in semitones: its own, else its staff's
@@ -152,7 +155,17 @@ void CMusicXmlExporter::WriteKey(CXmlWriter* pWriter, const CKeySignatureChunk* 
     if (pKey != nullptr)
         nFifths = pKey->GetAccidentalKind() == kKeySharps ? pKey->GetAccidentalCount() : -pKey->GetAccidentalCount();
     pWriter->WriteIntElement("fifths", nFifths);
+    if (pKey != nullptr && pKey->GetMode() != CKeySignatureChunk::MODE_UNNAMED)
+        pWriter->WriteTextElement("mode", MusicXmlModeName(pKey->GetMode()));
     pWriter->EndElement();
+}
+
+const char* MusicXmlModeName(int nMode)
+{
+    static const char* const kNames[] = {"",       "major",      "minor",   "dorian", "phrygian", "lydian",
+                                         "mixolydian", "aeolian", "ionian", "locrian", "none"};
+    static_assert(std::size(kNames) == CKeySignatureChunk::kModeCount);
+    return nMode > 0 && nMode < int(std::size(kNames)) ? kNames[nMode] : "";
 }
 
 void CMusicXmlExporter::WriteTime(CXmlWriter* pWriter, const CTimeSignatureChunk* pTime, int nNumber)

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace qv {
 
@@ -84,15 +86,31 @@ void CMusicXmlExporter::StartDirection(CXmlWriter* pWriter, int nPlacement)
     pWriter->CloseStartTag();
 }
 
-void CMusicXmlExporter::WriteDynamics(CXmlWriter* pWriter, int nPlacement, int nKind, int nVelocity, int nStaff)
+void CMusicXmlExporter::WriteDynamics(CXmlWriter* pWriter, int nPlacement, int nKind, int nVelocity, int nStaff,
+                                      const CString& strOwnText)
 {
     static const char* const kDynamicsNames[] = {"ppp", "pp", "p",  "mp",   "mf",   "f", "ff",
                                                  "fff", "sf", "sfz", "pppp", "ffff", "fp"};
+    // The letters a mark prints instead of its level's: MusicXML's own
+    // element where it has one, else as other dynamics.
+    static const char* const kOtherNames[] = {"sfp", "sfpp", "sfzp", "fz", "rf", "rfz", "sffz", "pf", "n"};
     StartDirection(pWriter, nPlacement);
     pWriter->StartElement("direction-type", false, false);
     pWriter->StartElement("dynamics", false, false);
-    if (nKind >= 3 && nKind <= 15)
+    const bool bOwnText = !strOwnText.IsEmpty() && (nKind < 3 || nKind > 15 || strOwnText != kDynamicsNames[nKind - 3]);
+    if (bOwnText) {
+        const auto other = std::find_if(std::begin(kOtherNames), std::end(kOtherNames),
+                                        [&strOwnText](const char* pszName) { return strOwnText == pszName; });
+        if (other != std::end(kOtherNames)) {
+            pWriter->StartElement(*other, true, false);
+        } else {
+            pWriter->StartElement("other-dynamics", false, false);
+            pWriter->WriteText(strOwnText);
+            pWriter->EndElement();
+        }
+    } else if (nKind >= 3 && nKind <= 15) {
         pWriter->StartElement(kDynamicsNames[nKind - 3], true, false);
+    }
     pWriter->EndElement();
     pWriter->EndElement();
     if (nStaff >= 0)
@@ -147,7 +165,7 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     if (nTag == TAG_DYNAMICS_SYMBOL) {
         const auto* pDynamics = static_cast<const CDynaSymbolChunk*>(pChunk);
         WriteDynamics(pWriter, PlacementOfPosition(DWORD(pChunk->GetPitchPos())), pDynamics->GetLevel(),
-                      pDynamics->GetVelocity(), nStaff);
+                      pDynamics->GetVelocity(), nStaff, pDynamics->GetUncommonName());
         return true;
     }
     const int nPlacement = PlacementOfPosition(DWORD(pChunk->GetPitchPos()));
@@ -167,6 +185,13 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     }
     if (nTag == TAG_TEXT || nTag == TAG_REHEARSAL_MARK) {
         const auto* pText = static_cast<const CTextChunk*>(pChunk);
+        // Fingerings and figures go with the notes of their event.
+        for (const auto* pMap : {&m_fingerings, &m_figuredBass}) {
+            for (const auto& [pEvent, texts] : *pMap) {
+                if (std::find(texts.begin(), texts.end(), pText) != texts.end())
+                    return true;
+            }
+        }
         StartDirection(pWriter, nPlacement);
         pWriter->StartElement("direction-type", false, false);
         pWriter->StartElement(nTag == TAG_TEXT ? "words" : "rehearsal", false, true);
@@ -277,6 +302,57 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     finish();
     pWriter->EndElement();
     return true;
+}
+
+namespace {
+
+// The signs a figure is printed with, by their MusicXML names; a figure's
+// prefix and suffix are read back from the text the import made.
+constexpr struct {
+    const char* pszName;
+    const char* pszSign;
+} kFigureSigns[] = {{"sharp-sharp", "\xE2\x99\xAF\xE2\x99\xAF"}, {"flat-flat", "\xE2\x99\xAD\xE2\x99\xAD"},
+                    {"sharp", "\xE2\x99\xAF"},  {"flat", "\xE2\x99\xAD"},  {"natural", "\xE2\x99\xAE"},
+                    {"double-sharp", "\xF0\x9D\x84\xAA"}, {"slash", "/"}, {"back-slash", "\\"}, {"plus", "+"}};
+
+// The name of the sign the text begins (or ends) with, and its length.
+const char* FigureSign(const std::string& text, bool bAtEnd, size_t* pLength)
+{
+    for (const auto& sign : kFigureSigns) {
+        const size_t n = std::strlen(sign.pszSign);
+        if (text.size() >= n && text.compare(bAtEnd ? text.size() - n : 0, n, sign.pszSign) == 0) {
+            *pLength = n;
+            return sign.pszName;
+        }
+    }
+    *pLength = 0;
+    return nullptr;
+}
+
+} // namespace
+
+void CMusicXmlExporter::WriteFiguredBass(CXmlWriter* pWriter, const CTextChunk* pText)
+{
+    pWriter->StartElement("figured-bass", false, false);
+    const CTextLines& lines = pText->GetText();
+    for (int i = 0; i < lines.GetLineCount(); ++i) {
+        std::string text = QString::fromStdU32String(lines.GetLine(i)).toStdString();
+        size_t nPrefix = 0;
+        const char* pszPrefix = FigureSign(text, false, &nPrefix);
+        text.erase(0, nPrefix);
+        size_t nSuffix = 0;
+        const char* pszSuffix = FigureSign(text, true, &nSuffix);
+        text.erase(text.size() - nSuffix);
+        pWriter->StartElement("figure", false, false);
+        if (pszPrefix != nullptr)
+            pWriter->WriteTextElement("prefix", pszPrefix);
+        if (!text.empty())
+            pWriter->WriteTextElement("figure-number", text.c_str());
+        if (pszSuffix != nullptr)
+            pWriter->WriteTextElement("suffix", pszSuffix);
+        pWriter->EndElement();
+    }
+    pWriter->EndElement();
 }
 
 void CMusicXmlExporter::WriteHarmony(CXmlWriter* pWriter, CGuitarChordChunk* pSymbol, int nStaff, int nPosition,

@@ -75,6 +75,8 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
             || (*pMarks)[ArticulationSet::INVERTED_MORDENT] != 0 || (*pMarks)[ArticulationSet::MORDENT] != 0
             || (*pMarks)[ArticulationSet::TREMOLO_STROKES] != 0 || pChord->GetTremolo() != nullptr);
     const bool bBowing = pMarks != nullptr && (*pMarks)[ArticulationSet::BOWING] != 0;
+    const auto fingering = pNote != nullptr ? m_noteFingerings.find(pNote) : m_noteFingerings.end();
+    const CString strFingering = fingering != m_noteFingerings.end() ? fingering->second : CString();
     // A breath mark after the chord goes with its first note.
     const bool bBreath = pChord != nullptr && bFirstNote && pChord->GetVerticalEvent() != nullptr
                          && m_breathAfter.count(pChord->GetVerticalEvent()) != 0;
@@ -88,7 +90,8 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
     if (pNote != nullptr) {
         bWrite = bWrite || (pChord != nullptr && !pChord->GetSlurs().empty()) || pNote->GetTie(0) != nullptr
                  || pNote->GetTie(1) != nullptr || pNote->GetGlissando(0) != nullptr
-                 || pNote->GetGlissando(1) != nullptr || bOrnaments || bBowing || bArticulations || bArpeggio;
+                 || pNote->GetGlissando(1) != nullptr || bOrnaments || bBowing || bArticulations || bArpeggio
+                 || !strFingering.IsEmpty();
     }
     if (!bWrite)
         return;
@@ -119,8 +122,8 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
     }
     if (bOrnaments)
         WriteOrnaments(pWriter, pChord);
-    if (bBowing || pTabNote != nullptr)
-        WriteTechnical(pWriter, bBowing ? pChord : nullptr, pTabNote);
+    if (bBowing || pTabNote != nullptr || !strFingering.IsEmpty())
+        WriteTechnical(pWriter, bBowing ? pChord : nullptr, strFingering, pTabNote);
     if (bArticulations)
         WriteArticulations(pWriter, pChord, bBreath);
     if (pChunk->GetFermata() != 0) {
@@ -300,7 +303,8 @@ void CMusicXmlExporter::WriteAccidentalMark(CXmlWriter* pWriter, int nCode, int 
     pWriter->EndElement();
 }
 
-void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, CTabulatureNoteChunk* pTabNote)
+void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, const CString& strFingering,
+                                       CTabulatureNoteChunk* pTabNote)
 {
     pWriter->StartElement("technical", false, false);
     if (pChord != nullptr) {
@@ -308,6 +312,34 @@ void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, 
         pWriter->StartElement(nBowing == 254 ? "up-bow" : "down-bow", true, true);
         pWriter->WriteAttribute("placement", "above");
         pWriter->CloseStartTag();
+    }
+    // A change of finger on the note ("1-2") is two fingerings, the second
+    // a substitution; another choice in brackets ("3(4)") an alternate.
+    const auto writeFingering = [pWriter](const CString& strFinger, const char* pszAttribute) {
+        if (strFinger.IsEmpty())
+            return;
+        pWriter->StartElement("fingering", false, pszAttribute != nullptr);
+        if (pszAttribute != nullptr) {
+            pWriter->WriteAttribute(pszAttribute, "yes");
+            pWriter->CloseStartTag();
+        }
+        pWriter->WriteText(strFinger);
+        pWriter->EndElement();
+    };
+    int nStart = 0;
+    for (int nFinger = 0; nStart <= strFingering.GetLength() && !strFingering.IsEmpty(); ++nFinger) {
+        int nEnd = strFingering.Find('-', nStart);
+        if (nEnd < 0)
+            nEnd = strFingering.GetLength();
+        CString strFinger = strFingering.Mid(nStart, nEnd - nStart);
+        CString strAlternate;
+        if (const int nOpen = strFinger.Find('('); nOpen >= 0 && strFinger.Right(1) == ")") {
+            strAlternate = strFinger.Mid(nOpen + 1, strFinger.GetLength() - nOpen - 2);
+            strFinger = strFinger.Left(nOpen);
+        }
+        writeFingering(strFinger, nFinger > 0 ? "substitution" : nullptr);
+        writeFingering(strAlternate, "alternate");
+        nStart = nEnd + 1;
     }
     if (pTabNote != nullptr) {
         const CMeasure* pMeasure = pTabNote->GetMeasure();

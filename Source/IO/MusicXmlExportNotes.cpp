@@ -14,8 +14,12 @@
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/Text.h"
+#include "Score/TextLines.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
+
+#include <QtCore/QString>
 
 #include <algorithm>
 
@@ -72,6 +76,47 @@ void CMusicXmlExporter::WriteAccidental(CXmlWriter* pWriter, int nCode)
     pWriter->EndElement();
 }
 
+void CMusicXmlExporter::AssignFingerings(const CStemChunk* pChord)
+{
+    m_noteFingerings.clear();
+    const CVerticalEventChunk* pEvent = pChord->GetVerticalEvent();
+    const auto found = pEvent != nullptr ? m_fingerings.find(pEvent) : m_fingerings.end();
+    if (found == m_fingerings.end() || pChord->GetNotes().empty())
+        return;
+    // The event's fingerings belong to its first chord that has notes.
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* pFirst = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+        if (pFirst != nullptr && !pFirst->GetNotes().empty()) {
+            if (pFirst != pChord)
+                return;
+            break;
+        }
+    }
+    std::vector<CString> lines;
+    for (const CTextChunk* pText : found->second) {
+        const CTextLines& text = pText->GetText();
+        for (int i = 0; i < text.GetLineCount(); ++i) {
+            const CString line(QString::fromStdU32String(text.GetLine(i)).trimmed().toUtf8().constData());
+            if (!line.IsEmpty())
+                lines.push_back(line);
+        }
+    }
+    std::vector<const CNoteChunk*> notes(pChord->GetNotes().begin(), pChord->GetNotes().end());
+    std::stable_sort(notes.begin(), notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
+        return (a->GetPitchWord() & PITCH_WORD_POSITION_MASK) > (b->GetPitchWord() & PITCH_WORD_POSITION_MASK);
+    });
+    if (lines.size() == notes.size()) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            m_noteFingerings[notes[i]] = lines[i];
+        return;
+    }
+    CString joined;
+    for (const CString& line : lines)
+        joined += joined.IsEmpty() ? line : "-" + line;
+    if (!joined.IsEmpty())
+        m_noteFingerings[notes.front()] = joined;
+}
+
 void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord, int nStaff, int nStaffCount,
                                         bool bFirstChunk, ExportPart* pPart)
 {
@@ -84,6 +129,7 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
     const CMeasure* pMeasure = pChord->GetMeasure();
     const bool bPercussion = pMeasure != nullptr && pMeasure->IsOnPercussionStaff();
     const int nShift = pChord->GetOttavaShift();
+    AssignFingerings(pChord);
     const std::vector<CNoteChunk*>& notes = pChord->GetNotes();
     for (size_t i = 0; i < notes.size(); ++i) {
         CNoteChunk* pNote = notes[i];

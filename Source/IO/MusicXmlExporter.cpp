@@ -24,6 +24,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TabStem.h"
+#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -54,6 +55,15 @@ int TenthsOf(long long nLayout, double dLayoutPerTenth)
 
 // The chunk as a vertical event or a clef, by its tag: the measure walk asks
 // this of every chunk, and a tag test costs far less than a dynamic cast.
+// The chunk as a text in the style; null for anything else (and for no style).
+const CTextChunk* AsStyledText(const CMeasureChunk* pChunk, int nStyle)
+{
+    if (nStyle < 0 || pChunk->GetTag() != TAG_TEXT)
+        return nullptr;
+    const auto* pText = static_cast<const CTextChunk*>(pChunk);
+    return pText->GetText().GetStyle() == nStyle ? pText : nullptr;
+}
+
 CVerticalEventChunk* AsExportedEvent(CMeasureChunk* pChunk)
 {
     return pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk) : nullptr;
@@ -101,6 +111,8 @@ CMusicXmlExporter::CMusicXmlExporter(CScore* pScore, const CString& strFileName)
     : m_pScore(pScore), m_strFileName(strFileName)
 {
     m_pScore->RelayoutParts();
+    m_nFingeringStyle = m_pScore->GetTextStyles().FindByName(kFingeringStyleName);
+    m_nFiguredBassStyle = m_pScore->GetTextStyles().FindByName(kFiguredBassStyleName);
 }
 
 CMusicXmlExporter::~CMusicXmlExporter() = default;
@@ -672,16 +684,30 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         if (pBefore != nullptr)
             m_breathAfter.insert(pBefore);
     }
+    // The event nearest to a place, searched forward from the one found
+    // for the chunk of the same kind before.
+    const auto nearest = [&events](int x, size_t* pSearch) {
+        size_t& n = *pSearch;
+        while (n + 1 < events.size() && events[n]->GetPosition() != x
+               && std::abs(events[n + 1]->GetPosition() - x) <= std::abs(events[n]->GetPosition() - x))
+            ++n;
+        return events[n];
+    };
+    m_fingerings.clear();
+    m_figuredBass.clear();
     size_t nSearch = 0;
+    size_t nFingeringSearch = 0;
+    size_t nFiguresSearch = 0;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (events.empty())
+            break;
+        if (const CTextChunk* pText = AsStyledText(pChunk, m_nFingeringStyle))
+            m_fingerings[nearest(pText->GetPosition(), &nFingeringSearch)].push_back(pText);
+        else if (const CTextChunk* pFigures = AsStyledText(pChunk, m_nFiguredBassStyle))
+            m_figuredBass[nearest(pFigures->GetPosition(), &nFiguresSearch)].push_back(pFigures);
         auto* pSymbol = pChunk->GetTag() == TAG_GUITAR_CHORD ? dynamic_cast<CGuitarChordChunk*>(pChunk) : nullptr;
-        if (pSymbol == nullptr || events.empty())
-            continue;
-        const int x = pSymbol->GetPosition();
-        while (nSearch + 1 < events.size() && events[nSearch]->GetPosition() != x
-               && std::abs(events[nSearch + 1]->GetPosition() - x) <= std::abs(events[nSearch]->GetPosition() - x))
-            ++nSearch;
-        m_chordSymbols[events[nSearch]].push_back(pSymbol);
+        if (pSymbol != nullptr)
+            m_chordSymbols[nearest(pSymbol->GetPosition(), &nSearch)].push_back(pSymbol);
     }
     // A whole rest alone in the measure is the measure's rest, whatever
     // the time signature: it is written with the measure's length, so that
@@ -724,6 +750,10 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         if (const auto found = m_chordSymbols.find(pEvent); found != m_chordSymbols.end()) {
             for (CGuitarChordChunk* pSymbol : found->second)
                 WriteHarmony(pWriter, pSymbol, nStaff, m_nPosition, nLength, pEvent->GetPosition());
+        }
+        if (const auto found = m_figuredBass.find(pEvent); found != m_figuredBass.end()) {
+            for (const CTextChunk* pFigures : found->second)
+                WriteFiguredBass(pWriter, pFigures);
         }
         WriteVerticalEvent(pWriter, pEvent, &voiceEnds, nStaff, nStaffCount, pPart);
     }

@@ -38,6 +38,7 @@ class CQuavermill4Doc;
 class CRestChunk;
 class CScore;
 class CSlurChunkData;
+class CTextChunk;
 class CStaff;
 class CStemChunk;
 class CSystem;
@@ -165,7 +166,15 @@ private:
     void WriteGlissando(CXmlWriter* pWriter, CLongChunkData* pGlissando, bool bStart);
     void WriteOrnaments(CXmlWriter* pWriter, CStemChunk* pChord);
     void WriteTrill(CXmlWriter* pWriter, CTrillChunkData* pTrill, CStemChunk* pChord);
-    void WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, CTabulatureNoteChunk* pTabNote);
+    // Bowing, a fingering (empty: none) and a tablature note's fret and string.
+    void WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, const CString& strFingering,
+                        CTabulatureNoteChunk* pTabNote);
+    // The figures of a text in the figured-bass style, top first.
+    void WriteFiguredBass(CXmlWriter* pWriter, const CTextChunk* pText);
+    // Which fingering of the event's texts each note of the chord carries:
+    // a line a note from the highest down when the counts agree, else all
+    // lines on the highest note.
+    void AssignFingerings(const CStemChunk* pChord);
     // The chord's accents, staccato and tenuto marks, and a breath mark
     // after it when one follows.
     void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, bool bBreath);
@@ -177,7 +186,9 @@ private:
     static void StartDirection(CXmlWriter* pWriter, int nPlacement);
     static void WriteWordsDirection(CXmlWriter* pWriter, int nPlacement, const char* pszStyle, const char* pszValue,
                                     const CString& strWords, int nStaff);
-    void WriteDynamics(CXmlWriter* pWriter, int nPlacement, int nKind, int nVelocity, int nStaff);
+    // strOwnText: the letters the mark prints instead of its level's (none: the level's).
+    void WriteDynamics(CXmlWriter* pWriter, int nPlacement, int nKind, int nVelocity, int nStaff,
+                       const CString& strOwnText = CString());
     static void WriteSoundTempo(CXmlWriter* pWriter, int nCode, int nDots, int nBeatsPerMinute);
     void WriteTextFormat(CXmlWriter* pWriter, const CString& strLines, CMeasureChunk* pChunk, int nPosition,
                          int nLength, int nStyle);
@@ -206,6 +217,15 @@ private:
     // The events of the measure being walked that a breath mark follows
     // (it stands after them, before the next event): their chords carry it.
     std::set<const CVerticalEventChunk*> m_breathAfter;
+    // The texts of the measure being walked in the fingering and the
+    // figured-bass styles, by the vertical event nearest to them; they are
+    // written with that event's notes instead of as words.
+    std::map<const CVerticalEventChunk*, std::vector<const CTextChunk*>> m_fingerings;
+    std::map<const CVerticalEventChunk*, std::vector<const CTextChunk*>> m_figuredBass;
+    // The fingering of each note of the chord being written.
+    std::map<const CNoteChunk*, CString> m_noteFingerings;
+    int m_nFingeringStyle = -1;
+    int m_nFiguredBassStyle = -1;
 };
 
 // The task body of the document's MusicXML export: every score part of the
@@ -217,5 +237,16 @@ bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& 
 // nullptr for the signs (segno, coda) and kinds without words. The import
 // reads the same words back as jumps.
 const char* MusicXmlJumpWords(int nKind);
+
+// MusicXML's name of a key's mode (CKeySignatureChunk::Mode), "" for none
+// named; the import reads the names back.
+const char* MusicXmlModeName(int nMode);
+
+// The text styles that hold what the score has no kind of its own for: a
+// note's fingering (its lines, top first, over or under the chord) and the
+// figures of a figured bass (top first, under the staff). The export writes
+// texts in them back as fingerings and figured bass.
+inline constexpr const char* kFingeringStyleName = "Fingering";
+inline constexpr const char* kFiguredBassStyleName = "Figured bass";
 
 } // namespace qv

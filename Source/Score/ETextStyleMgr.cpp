@@ -164,14 +164,30 @@ int CETextStyleMgr::FindRecognitionStyle(int nSize, bool bItalic) const
 
 int CETextStyleMgr::AddRecognitionStyle(int nSize, bool bItalic)
 {
+    CString name;
+    name.Format("Recognition %i", nSize);
+    return AddCopyOfFirst(name, nSize, bItalic, nullptr);
+}
+
+int CETextStyleMgr::FindOrAddNamedStyle(const CString& strName, int nSize, bool bItalic, bool bBold)
+{
+    const int found = FindByName(strName);
+    if (found >= 0)
+        return found;
+    const LONG weight = bBold ? FW_BOLD : FW_NORMAL;
+    return AddCopyOfFirst(strName, nSize, bItalic, &weight);
+}
+
+int CETextStyleMgr::AddCopyOfFirst(const CString& strName, int nSize, bool bItalic, const LONG* pWeight)
+{
     tagETextStyle style = {};
     if (const tagETextStyle* pFirst = GetStyle(0))
         style = *pFirst;
-    CString name;
-    name.Format("Recognition %i", nSize);
-    SetField(style.name, sizeof(style.name), name);
+    SetField(style.name, sizeof(style.name), strName);
     style.font.lfHeight = -nSize;
     style.font.lfItalic = bItalic ? 1 : 0;
+    if (pWeight != nullptr)
+        style.font.lfWeight = *pWeight;
     return Add(style);
 }
 

@@ -97,6 +97,9 @@ public:
     // Appends a copy of record 0 named "Recognition <size>" with that height
     // and slant; returns its index.
     int AddRecognitionStyle(int nSize, bool bItalic);
+    // The first style of that name, else a copy of record 0 of that name,
+    // height, slant and weight appended; its index.
+    int FindOrAddNamedStyle(const CString& strName, int nSize, bool bItalic, bool bBold);
 
     // Replaces the table by the stored one. Before version 586 the Rehearsal
     // Marks style is inserted at index 5; a table stored with fewer than six
@@ -108,6 +111,9 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // A copy of record 0 with that name, height and slant (and weight, when
+    // given) appended; its index.
+    int AddCopyOfFirst(const CString& strName, int nSize, bool bItalic, const LONG* pWeight);
     void ReadStyleRoz(CRozReader* pReader, tagETextStyle* pStyle);
     void WriteStyleRoz(CRozWriter* pWriter, const tagETextStyle& style) const;
     void InsertRehearsalMarks();

@@ -90,6 +90,10 @@ void CKeySignatureChunk::Read(CRozReader* pReader)
     pReader->ReadRaw(&hidden, 1);
     m_bShowCourtesy = courtesy != 0;
     m_bHidden = hidden != 0;
+    BYTE mode = 0;
+    if (pReader->InRecord())
+        pReader->ReadRaw(&mode, 1);
+    SetMode(mode);
 }
 
 void CKeySignatureChunk::WriteBody(CRozWriter* pWriter, bool)
@@ -100,6 +104,10 @@ void CKeySignatureChunk::WriteBody(CRozWriter* pWriter, bool)
     pWriter->WriteRaw(&m_nCount, 1);
     pWriter->WriteRaw(&courtesy, 1);
     pWriter->WriteRaw(&hidden, 1);
+    if (m_nMode != MODE_UNNAMED) {
+        const BYTE mode = BYTE(m_nMode);
+        pWriter->WriteRaw(&mode, 1);
+    }
 }
 
 void CKeySignatureChunk::AfterLoad()
@@ -222,7 +230,7 @@ bool CKeySignatureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTr
         return false;
     if (pMap != nullptr)
         pMap->Associate(m_nId, pKey);
-    return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy);
+    return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy, m_nMode);
 }
 
 void CKeySignatureChunk::SortGovernedMeasures()
@@ -258,13 +266,16 @@ bool CKeySignatureChunk::Set(int nCount, int nKind, bool bShowCourtesy)
     return true;
 }
 
-bool CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy)
+bool CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy,
+                                        int nMode)
 {
     if (!IsValidKey(nCount, nKind))
         return false;
     if (pTransaction != nullptr && pTransaction->HasHistory())
-        return pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy));
-    return COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy);
+        return pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy, nMode));
+    const bool bSameKey = nCount == m_nCount && nKind == m_nKind;
+    return COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy,
+                                       nMode >= 0 ? nMode : bSameKey ? m_nMode : int(MODE_UNNAMED));
 }
 
 void CKeySignatureChunk::SetHiddenUndoable(CTransaction* pTransaction, bool bHidden)

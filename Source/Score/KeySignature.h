@@ -34,7 +34,15 @@ public:
     // Leaves the chain and lets every governed measure go.
     ~CKeySignatureChunk() override;
 
-    // Kind, count, courtesy flag, hidden flag.
+    // The mode a file named for the key (MusicXML's names, in their order);
+    // 0 where none was named, as every key of an older file.
+    enum Mode {
+        MODE_UNNAMED = 0, MODE_MAJOR, MODE_MINOR, MODE_DORIAN, MODE_PHRYGIAN, MODE_LYDIAN,
+        MODE_MIXOLYDIAN, MODE_AEOLIAN, MODE_IONIAN, MODE_LOCRIAN, MODE_NONE, kModeCount
+    };
+
+    // Kind, count, courtesy flag, hidden flag; a key with a named mode then
+    // writes its mode (a trailing field files without one never have).
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     // Sorts the governed measures by system index.
@@ -73,7 +81,12 @@ public:
     int GetFifths() const;
     // False, and nothing changes, for a key that is not valid.
     bool Set(int nCount, int nKind, bool bShowCourtesy);
-    bool ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy);
+    // nMode: the mode it names; -1 keeps its mode when count and kind stay
+    // and names none when they change.
+    bool ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy, int nMode = -1);
+    int GetMode() const { return m_nMode; }
+    // A mode outside the table is none named.
+    void SetMode(int nMode) { m_nMode = nMode > MODE_UNNAMED && nMode < kModeCount ? nMode : MODE_UNNAMED; }
 
     // The naturals a change from the previous key shows: none without one,
     // all of its accidentals when the kind changes, else those it had more.
@@ -117,6 +130,7 @@ private:
     std::vector<CMeasure*> m_governedMeasures;
     BYTE m_nKind = KIND_NONE;
     BYTE m_nCount = 0;
+    int m_nMode = MODE_UNNAMED;
     bool m_bShowCourtesy = false;
     CKeySignatureChunk* m_pNext = nullptr;
     CKeySignatureChunk* m_pPrevious = nullptr;

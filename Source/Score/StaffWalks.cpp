@@ -294,8 +294,9 @@ void CStaff::RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction)
         CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
         if (pKey == nullptr || pKey == pPrevious)
             continue;
+        // A key that names another mode (D dorian after E minor) is a key of its own.
         if (pPrevious != nullptr && pKey->GetAccidentalCount() == pPrevious->GetAccidentalCount()
-            && pKey->GetAccidentalKind() == pPrevious->GetAccidentalKind())
+            && pKey->GetAccidentalKind() == pPrevious->GetAccidentalKind() && pKey->GetMode() == pPrevious->GetMode())
             pKey->DeleteUndoable(pTransaction);
         else
             pPrevious = pKey;

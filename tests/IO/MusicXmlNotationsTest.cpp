@@ -11,13 +11,17 @@
 #include "Score/Barline.h"
 #include "Score/Breath.h"
 #include "Score/DynaSymbol.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Jump.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/Text.h"
+#include "Score/TextLines.h"
 #include "Score/Trill.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 #include <QTemporaryDir>
 
 #include <map>
@@ -68,10 +72,19 @@ std::string Fixture()
             + Note("G", 4, 1, "quarter", "<notehead filled=\"no\">diamond</notehead>"
                                              + Notations("<glissando type=\"stop\"/><slide type=\"start\"/>"))
             + Note("C", 5, 1, "quarter", "<notehead>x</notehead>" + Notations("<slide type=\"stop\"/>"))
-            + Note("E", 4, 1, "quarter", "<notehead>slash</notehead>" + Notations("<arpeggiate direction=\"down\"/>"))
-            + Note("G", 4, 1, "quarter", "<chord/>" + Notations("<arpeggiate direction=\"down\"/>")),
+            + Direction("<direction-type><dynamics><sfp/></dynamics></direction-type>", "below")
+            + Note("E", 4, 1, "quarter", "<notehead>slash</notehead>"
+                                             + Notations("<arpeggiate direction=\"down\"/>"
+                                                         "<technical><fingering>2</fingering></technical>"))
+            + Note("G", 4, 1, "quarter", "<chord/>" + Notations("<arpeggiate direction=\"down\"/><technical>"
+                                                               "<fingering>4</fingering></technical>")),
         Direction("<direction-type><bracket type=\"start\" line-end=\"down\"/></direction-type>")
             + Direction("<direction-type><pedal type=\"start\" line=\"yes\"/></direction-type>", "below")
+            + Direction("<direction-type><dynamics><other-dynamics>sempre pp</other-dynamics></dynamics>"
+                        "</direction-type>",
+                        "below")
+            + "<figured-bass><figure><prefix>sharp</prefix><figure-number>6</figure-number></figure><figure>"
+              "<figure-number>4</figure-number><suffix>slash</suffix></figure></figured-bass>"
             + Note("C", 5, 2, "half")
             + Direction("<direction-type><pedal type=\"change\" line=\"yes\"/></direction-type>", "below")
             + Note("C", 5, 2, "half")
@@ -95,6 +108,18 @@ std::map<std::string, int> CountKinds(const CScore& score)
         }
         const CMeasure* pMeasure = pSystem->GetMeasure(0);
         for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            const tagETextStyle* pStyle =
+                pChunk->GetTag() == TAG_TEXT ? static_cast<const CTextChunk*>(pChunk)->GetStyleRecord() : nullptr;
+            if (pStyle != nullptr && (std::string(pStyle->name) == kFingeringStyleName
+                                      || std::string(pStyle->name) == kFiguredBassStyleName)) {
+                // Fingerings and figures by their lines, top first.
+                const CTextLines& text = static_cast<const CTextChunk*>(pChunk)->GetText();
+                std::string lines;
+                for (int i = 0; i < text.GetLineCount(); ++i)
+                    lines += (i > 0 ? " | " : "") + QString::fromStdU32String(text.GetLine(i)).toStdString();
+                ++kinds[(std::string(pStyle->name) == kFingeringStyleName ? "fingering " : "figures ") + lines];
+                continue;
+            }
             if (pChunk->GetTag() == TAG_TEXT) {
                 const CTextLines& text = static_cast<const CTextChunk*>(pChunk)->GetText();
                 ++kinds["texts"];
@@ -104,8 +129,14 @@ std::map<std::string, int> CountKinds(const CScore& score)
             kinds["rehearsal marks"] += pChunk->GetTag() == TAG_REHEARSAL_MARK ? 1 : 0;
             kinds["breath marks"] += pChunk->GetTag() == TAG_BREATH ? 1 : 0;
             kinds["pedal line steps"] += pChunk->GetTag() == TAG_PEDAL_STEP ? 1 : 0;
-            if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && static_cast<const CDynaSymbolChunk*>(pChunk)->GetLevel() == 12)
-                ++kinds["sfz"];
+            if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL) {
+                const auto* pDynamics = static_cast<const CDynaSymbolChunk*>(pChunk);
+                if (pDynamics->GetLevel() == 12)
+                    ++kinds["sfz"];
+                if (!pDynamics->GetUncommonName().IsEmpty())
+                    ++kinds[std::string("dynamics ") + pDynamics->GetUncommonName().GetString() + " at level "
+                            + std::to_string(pDynamics->GetLevel())];
+            }
             const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
             if (pEvent == nullptr)
                 continue;
@@ -142,6 +173,8 @@ std::map<std::string, int> CountKinds(const CScore& score)
 
 const std::map<std::string, int> kFixtureKinds = {
     {"arpeggios with arrows", 1}, {"breath marks", 1}, {"down-bows", 1}, {"glissandi", 2}, {"head kind 1", 1}, {"head kind 4", 1},
+    {"fingering 3", 1}, {"fingering 1", 1}, {"fingering 4 | 2", 1}, {"figures \xE2\x99\xAF" "6 | 4/", 1},
+    {"dynamics sfp at level 15", 1}, {"dynamics sempre pp at level 4", 1},
     {"head kind 5", 1}, {"inverted mordents", 1}, {"jumps", 1}, {"mordents below", 1}, {"pedal line steps", 3}, {"rehearsal marks", 1},
     {"sfz", 1}, {"text lines", 4}, {"texts", 3}, {"texts below", 1}, {"trills over 1", 1}, {"trills over 3 with a sharp", 1},
     {"turn accidentals sharp above flat below", 1}, {"turns above", 1}, {"up-bows", 1}};
@@ -188,25 +221,129 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
     ImportedScore imported(Fixture());
     ASSERT_TRUE(imported.Result());
     EXPECT_EQ(std::string(imported.Importer().NotImportedSummary().GetString()),
-              "2 fingerings, 1 note head of another shape and 1 bracket line were not imported.");
+              "1 note head of another shape and 1 bracket line were not imported.");
 
     ImportedScore one(OnePart({"<attributes><divisions>1</divisions></attributes>"
-                               + Direction("<direction-type><dynamics><sfp/></dynamics></direction-type>")
+                               + Direction("<direction-type><dynamics><other-dynamics>espr.</other-dynamics>"
+                                           "</dynamics></direction-type>")
                                + Note("C", 5, 4, "whole")}));
     EXPECT_EQ(std::string(one.Importer().NotImportedSummary().GetString()),
-              "1 dynamics mark of another kind (sfp, fz, rf ...) was not imported.");
+              "1 dynamics mark of another kind was not imported.");
 
     // A three-octave line comes in as the score's two-octave line, its
-    // notes sounding as written; figured bass has no home.
+    // notes sounding as written.
     ImportedScore lines(OnePart({"<attributes><divisions>1</divisions></attributes>"
                                  + Direction("<direction-type><octave-shift type=\"down\" size=\"22\"/></direction-type>")
-                                 + "<figured-bass><figure><figure-number>6</figure-number></figure><figure>"
-                                   "<figure-number>4</figure-number></figure></figured-bass>"
                                  + Note("C", 8, 4, "whole")
                                  + Direction("<direction-type><octave-shift type=\"stop\" size=\"22\"/></direction-type>")}));
     EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
-              "1 three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb and 2 figured-bass figures were "
-              "not imported.");
+              "1 three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb) was not imported.");
+
+    // Keys the score cannot show: the notes keep their pitches, the user
+    // is told.
+    const struct {
+        const char* pszKey;
+        int nPosition; // the quarter before which the key stands
+        const char* pszSummary;
+    } kKeys[] = {
+        {"<key><key-step>F</key-step><key-alter>1</key-alter><key-step>B</key-step><key-alter>-1</key-alter></key>", 0,
+         "1 non-traditional key signature (its notes keep their pitches) was not imported."},
+        {"<key><fifths>9</fifths></key>", 0,
+         "1 key signature beyond seven sharps or flats (its notes keep their pitches) was not imported."},
+        {"<key><fifths>2</fifths></key>", 1,
+         "1 key change inside a measure (it holds from the next measure) was not imported."},
+    };
+    for (const auto& key : kKeys) {
+        const std::string attributes = std::string("<attributes>") + key.pszKey + "</attributes>";
+        ImportedScore keyed(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                     + (key.nPosition == 0 ? attributes : "") + Note("F", 4, 1, "quarter")
+                                     + (key.nPosition == 1 ? attributes : "") + Note("F", 4, 1, "quarter")}));
+        ASSERT_TRUE(keyed.Result()) << key.pszKey;
+        EXPECT_EQ(std::string(keyed.Importer().NotImportedSummary().GetString()), key.pszSummary) << key.pszKey;
+    }
+
+    // In German, kinds and sentence alike.
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    const std::string german = imported.Importer().NotImportedSummary().GetString();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(german, "1 Notenkopf anderer Form und 1 Klammerlinie wurden nicht importiert.");
+}
+
+TEST(MusicXmlNotations, AFingerChangedOnTheNoteAndAnotherChoiceOfFingerGoBackAsTheyCame)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                    + Note("C", 5, 4, "whole",
+                                           Notations("<technical><fingering>5</fingering><fingering substitution="
+                                                     "\"yes\">3</fingering><fingering alternate=\"yes\">2</fingering>"
+                                                     "</technical>"))}));
+    ASSERT_TRUE(imported.Result());
+    const CTextChunk* pText = nullptr;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT)
+            pText = static_cast<const CTextChunk*>(pChunk);
+    }
+    ASSERT_NE(pText, nullptr);
+    ASSERT_EQ(pText->GetText().GetLineCount(), 1);
+    EXPECT_EQ(QString::fromStdU32String(pText->GetText().GetLine(0)).toStdString(), "5-3(2)");
+    EXPECT_EQ(std::string(pText->GetStyleRecord()->name), kFingeringStyleName);
+    const std::string exported = ExportedText(&imported.Score());
+    EXPECT_NE(exported.find("<fingering>5</fingering>"), std::string::npos);
+    EXPECT_NE(exported.find("<fingering substitution=\"yes\">3</fingering>"), std::string::npos);
+    EXPECT_NE(exported.find("<fingering alternate=\"yes\">2</fingering>"), std::string::npos);
+    // Written with the note, never as words as well.
+    EXPECT_EQ(exported.find("<words"), std::string::npos);
+}
+
+TEST(MusicXmlNotations, WordsAndFingeringsStayWithTheirNotesWhenTheColumnsAreSpaced)
+{
+    // Words before the third quarter and a fingering on the fourth: the
+    // spacing moves the notes far from the places their times first gave
+    // them (a file of one division a quarter places them a few units
+    // apart), and the texts go along.
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                    "</time></attributes>"
+                                    + Note("C", 5, 1, "quarter") + Note("D", 5, 1, "quarter")
+                                    + Direction("<direction-type><words>dolce</words></direction-type>")
+                                    + Note("E", 5, 1, "quarter")
+                                    + Note("F", 5, 1, "quarter", Notations("<technical><fingering>4</fingering>"
+                                                                           "</technical>"))}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<int> events;
+    std::vector<int> texts;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            events.push_back(pChunk->GetPosition());
+        else if (pChunk->GetTag() == TAG_TEXT)
+            texts.push_back(pChunk->GetPosition());
+    }
+    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_GT(texts[0], events[1]);
+    EXPECT_LE(texts[0], events[2]);
+    EXPECT_EQ(texts[1], events[3]);
+}
+
+TEST(MusicXmlNotations, ADetachedLegatoIsTenutoAndStaccatoAndTheMiddlePedalItsWords)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                    + Direction("<direction-type><pedal type=\"sostenuto\"/></direction-type>", "below")
+                                    + Note("C", 5, 4, "whole",
+                                           Notations("<articulations><detached-legato placement=\"below\"/>"
+                                                     "</articulations>"))}));
+    ASSERT_TRUE(imported.Result());
+    EXPECT_TRUE(imported.Importer().NotImportedSummary().IsEmpty());
+    const ArticulationSet& marks = imported.Chord(0, 0, 0, 0)->GetArticulations();
+    EXPECT_GT(marks[ArticulationSet::STACCATO], 0);
+    EXPECT_GT(marks[ArticulationSet::TENUTO], 0);
+    std::vector<std::string> texts;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT && pChunk->GetPitchPos() < 0x08800000)
+            texts.push_back(QString::fromStdU32String(static_cast<const CTextChunk*>(pChunk)->GetText().GetLine(0))
+                                .toStdString());
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"Sost. Ped."});
 }
 
 TEST(MusicXmlNotations, LyricLinesNamedInsteadOfNumberedAreVersesOfTheirOwn)

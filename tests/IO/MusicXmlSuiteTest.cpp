@@ -5,6 +5,7 @@
 #include "MusicXmlImportSupport.h"
 
 #include "Score/Beam.h"
+#include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Ottava.h"
 #include "Score/PedalMark.h"
@@ -429,6 +430,31 @@ TEST(MusicXmlSuite, NotesUnderOctaveLinesAreWrittenTheirOctavesFromWhatTheyPlay)
         EXPECT_EQ(back.positions, read.positions) << file.pszName;
         EXPECT_EQ(back.lines, read.lines) << file.pszName;
     }
+}
+
+TEST(MusicXmlSuite, KeysKeepTheModesTheFileNamesThroughExportAndImport)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // 13b: nine keys, each with the mode it names.
+    const auto modes = [](const CScore& score) {
+        std::vector<std::string> names;
+        const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+        for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+            const CMeasure* pMeasure = pManager->GetSystem(i)->GetMeasure(0);
+            if (pMeasure->OwnsKeySignature() && pMeasure->GetKeySignature() != nullptr)
+                names.push_back(MusicXmlModeName(pMeasure->GetKeySignature()->GetMode()));
+        }
+        return names;
+    };
+    CScore score;
+    ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath("13b-KeySignatures-ChurchModes.xml").c_str()));
+    const std::vector<std::string> kModes = {"major",  "minor",      "ionian",  "dorian", "phrygian",
+                                             "lydian", "mixolydian", "aeolian", "locrian"};
+    EXPECT_EQ(modes(score), kModes);
+    test::ImportedScore again(test::ExportedText(&score));
+    ASSERT_TRUE(again.Result());
+    EXPECT_EQ(modes(again.Score()), kModes);
 }
 
 TEST(MusicXmlSuite, EveryAlternativeEndingIsAMeasureOfItsOwnNumber)

@@ -313,6 +313,19 @@ TEST_F(ClefRecordsTest, DamagedKeySignaturesAreDroppedOnLoad)
     EXPECT_EQ(pKept->GetFifths(), -7);
 }
 
+TEST_F(ClefRecordsTest, ANamedModeKeepsItsOwnFieldAndAKeyWithoutOneWritesNone)
+{
+    Load("key-signature-modes");
+    ASSERT_NE(Find<CKeySignatureChunk>(11), nullptr);
+    EXPECT_EQ(Find<CKeySignatureChunk>(11)->GetMode(), CKeySignatureChunk::MODE_MINOR);
+    EXPECT_EQ(Find<CKeySignatureChunk>(12)->GetMode(), CKeySignatureChunk::MODE_DORIAN);
+    EXPECT_EQ(Find<CKeySignatureChunk>(13)->GetMode(), CKeySignatureChunk::MODE_UNNAMED);
+    EXPECT_EQ(WriteRoots(), FixtureBytes("key-signature-modes"));
+    CKeySignatureChunk key(1);
+    key.SetMode(CKeySignatureChunk::kModeCount);
+    EXPECT_EQ(key.GetMode(), CKeySignatureChunk::MODE_UNNAMED);
+}
+
 TEST(AccidentalContextTest, AnAccidentalHoldsForTheRestOfTheMeasureOnItsStepAndOctave)
 {
     ScoreGrid grid(1, 2);

@@ -477,8 +477,13 @@ def guitar_chord_body(s, measure, x, root=1, bass=0, tonality=b"", extension=b""
 
 
 @record_kind("kysg")
-def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
-    return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
+def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0, mode=None):
+    """mode: the trailing mode of a key whose mode was named (1 major, 2
+    minor, 3 dorian ... 10 none), written only when given."""
+    s.u8(kind).u8(count).u8(courtesy).u8(hidden)
+    if mode is not None:
+        s.u8(mode)
+    return s
 
 
 @record_kind("tmsg")
@@ -2034,6 +2039,17 @@ def _():
     s.record_of("clef", 2, 1, 0, 6, 0, (), 2)
     s.record_of("clef", 3, 1, 100, 9, 0, (), 2)
     s.record_of("clef", 4, 1, 200, 7)
+    return s.bytes()
+
+
+@fixture("key-signature-modes")
+def _():
+    # Measures owning A minor (mode 2), D dorian (no accidentals, mode 3)
+    # and G major without a mode.
+    s = Stream()
+    for measure, key, kind, count, mode in ((1, 11, 0x80, 0, 2), (2, 12, 0x80, 0, 3), (3, 13, 0x80, 1, None)):
+        s.record_of("meas", measure, 0, 0, key)
+        s.record_of("kysg", key, kind, count, 1, 0, mode)
     return s.bytes()
 
 

@@ -28,6 +28,7 @@
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Jump.h"
 #include "Score/Ottava.h"
 #include "Score/TempoMark.h"
@@ -121,11 +122,22 @@ void CountChordMarks(const CStemChunk* pChord, Totals* pTotals)
 void CountMeasureMark(const CMeasureChunk* pChunk, Totals* pTotals)
 {
     switch (pChunk->GetTag()) {
-    case TAG_TEXT: ++pTotals->marks["texts"]; break;
-    case TAG_REHEARSAL_MARK: ++pTotals->marks["rehearsal marks"]; break;
-    case TAG_DYNAMICS_SYMBOL:
-        ++pTotals->marks["dynamics " + std::to_string(static_cast<const CDynaSymbolChunk*>(pChunk)->GetLevel())];
+    case TAG_TEXT: {
+        // Fingerings and figured bass are texts in styles of their own.
+        const tagETextStyle* pStyle = static_cast<const CTextChunk*>(pChunk)->GetStyleRecord();
+        const std::string style = pStyle != nullptr ? pStyle->name : "";
+        ++pTotals->marks[style == kFingeringStyleName ? "fingerings" : style == kFiguredBassStyleName ? "figured bass" : "texts"];
         break;
+    }
+    case TAG_REHEARSAL_MARK: ++pTotals->marks["rehearsal marks"]; break;
+    case TAG_DYNAMICS_SYMBOL: {
+        // A mark that prints its own letters (sfp, fz ...) counts by them.
+        const auto* pDynamics = static_cast<const CDynaSymbolChunk*>(pChunk);
+        const CString text = pDynamics->GetUncommonName();
+        ++pTotals->marks["dynamics " + std::to_string(pDynamics->GetLevel())
+                         + (text.IsEmpty() ? std::string() : " " + std::string(text.GetString()))];
+        break;
+    }
     case TAG_TEMPO_WORD: ++pTotals->marks["tempo words"]; break;
     case TAG_TEMPO_MARK: ++pTotals->marks["metronome marks"]; break;
     default: break;

@@ -2,6 +2,7 @@
 // staves, clefs, staff details, transposition) and of its barlines.
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlExporter.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
@@ -279,9 +280,26 @@ bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nM
     if (!pElement->HasChildren())
         return false;
     const CQVXmlElement* pFifths = FindLastChild(pElement, "fifths");
-    const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
-    if (std::abs(nFifths) > kMaxFifths)
+    // A key of its own steps and alterations (or beyond seven) the score's
+    // keys cannot show; the notes keep the pitches the file gives them.
+    if (pFifths == nullptr && FindFirstChild(pElement, "key-step") != nullptr) {
+        NoteNotImported("non-traditional key signature (its notes keep their pitches)",
+                        "non-traditional key signatures (their notes keep their pitches)");
         return false;
+    }
+    const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
+    int nMode = CKeySignatureChunk::MODE_UNNAMED;
+    if (const CQVXmlElement* pMode = FindLastChild(pElement, "mode")) {
+        for (int mode = 1; mode < CKeySignatureChunk::kModeCount; ++mode) {
+            if (pMode->GetText() == MusicXmlModeName(mode))
+                nMode = mode;
+        }
+    }
+    if (std::abs(nFifths) > kMaxFifths) {
+        NoteNotImported("key signature beyond seven sharps or flats (its notes keep their pitches)",
+                        "key signatures beyond seven sharps or flats (their notes keep their pitches)");
+        return false;
+    }
     // A key numbered for one staff (a piano's hands in different keys) is
     // that staff's alone; without a number it is every staff's.
     CString value;
@@ -299,30 +317,35 @@ bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nM
         // measure holds from the next measure on (the notes keep their
         // written steps either way).
         if (nPosition > 0) {
+            if (i == (bNumbered ? nNumber - 1 : 0))
+                NoteNotImported("key change inside a measure (it holds from the next measure)",
+                                "key changes inside measures (they hold from the next measure)");
             pEntry->nPendingFifths = nFifths;
+            pEntry->nPendingMode = nMode;
             continue;
         }
         pEntry->nPendingFifths = kNoPendingKey;
-        InsertKey(pEntry->pStaff->GetMeasure(nMeasure), nFifths);
+        InsertKey(pEntry->pStaff->GetMeasure(nMeasure), nFifths, nMode);
     }
     return true;
 }
 
-void CMusicXmlImporter::InsertKey(CMeasure* pMeasure, int nFifths)
+void CMusicXmlImporter::InsertKey(CMeasure* pMeasure, int nFifths, int nMode)
 {
     if (pMeasure == nullptr)
         return;
     CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
-    if (pKey != nullptr)
-        pKey->Set(std::abs(nFifths), nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS,
-                  true);
+    if (pKey == nullptr)
+        return;
+    pKey->Set(std::abs(nFifths), nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS, true);
+    pKey->SetMode(nMode);
 }
 
 void CMusicXmlImporter::ApplyPendingKeys(int nPart, int nMeasure)
 {
     for (const auto& pEntry : m_partRecords[size_t(nPart)]->staves) {
         if (pEntry != nullptr && pEntry->nPendingFifths != kNoPendingKey) {
-            InsertKey(pEntry->pStaff->GetMeasure(nMeasure), pEntry->nPendingFifths);
+            InsertKey(pEntry->pStaff->GetMeasure(nMeasure), pEntry->nPendingFifths, pEntry->nPendingMode);
             pEntry->nPendingFifths = kNoPendingKey;
         }
     }
@@ -408,8 +431,10 @@ bool CMusicXmlImporter::ReadStaves(const CQVXmlElement* pElement, int nPart, int
         for (int i = 1; i < int(pRecord->staves.size()); ++i) {
             CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure);
             CKeySignatureChunk* pCopy = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
-            if (pCopy != nullptr)
+            if (pCopy != nullptr) {
                 pCopy->Set(pKey->GetAccidentalCount(), pKey->GetAccidentalKind(), true);
+                pCopy->SetMode(pKey->GetMode());
+            }
         }
     }
     return true;

@@ -18,6 +18,7 @@
 #include "Score/PedalMark.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
+#include "Score/Score.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -307,9 +308,18 @@ int CMusicXmlImporter::PedalKind(const CQVXmlElement* pElement)
 bool CMusicXmlImporter::ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff)
 {
     CString value;
+    // The score's pedal is the damper pedal: the middle one's mark is
+    // printed as words under the staff.
     if (pElement->GetAttribute("type", &value) && value == "sostenuto") {
-        NoteNotImported("sostenuto pedal mark", "sostenuto pedal marks");
-        return false;
+        CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+        CTextChunk* pText = pMeasure != nullptr ? m_pTransaction->InsertText(pMeasure, std::max(PlaceOf(nPosition) - 1, 0))
+                                                : nullptr;
+        if (pText == nullptr)
+            return false;
+        CTextLines lines(CString("Sost. Ped."), pText->GetText().GetStyle());
+        pText->SetTextData(lines);
+        pText->SetPitchPosUndoable(m_pTransaction, int(kTextBelow));
+        return true;
     }
     if (ReadPedalLine(pElement, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition)))
         return true;
@@ -384,6 +394,37 @@ int CMusicXmlImporter::DynamicsKind(const CString& strName)
     return 0;
 }
 
+int CMusicXmlImporter::OtherDynamicsKind(const CQVXmlElement* pElement, CString* pText)
+{
+    // The accents (fz, rf, sffz) play as the sforzato they are; sfp and its
+    // kin as the forte-piano; pf and n as where they end.
+    static const struct {
+        const char* pszName;
+        int nKind;
+    } kOthers[] = {{"sfp", 15}, {"sfpp", 15}, {"sfzp", 15}, {"fz", 11}, {"rf", 11}, {"rfz", 11},
+                   {"sffz", 12}, {"pf", 8}, {"n", 3}};
+    for (const auto& other : kOthers) {
+        if (pElement->GetName() == other.pszName) {
+            *pText = other.pszName;
+            return other.nKind;
+        }
+    }
+    if (!pElement->IsNamed("other-dynamics"))
+        return 0;
+    // Words such as "sempre pp" play at the last level they name.
+    CString text = pElement->GetText();
+    text.TrimLeft();
+    text.TrimRight();
+    int nKind = 0;
+    for (const QString& word : QString::fromUtf8(text.GetString()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (const int nWordKind = DynamicsKind(CString(word.toUtf8().constData())); nWordKind != 0)
+            nKind = nWordKind;
+    }
+    if (nKind != 0)
+        *pText = text;
+    return nKind;
+}
+
 bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace)
 {
     if (!pElement->HasChildren())
@@ -396,12 +437,18 @@ bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pM
     const bool bAbove = PlacedAbove(pElement);
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
-        const int nKind = DynamicsKind(pChild->GetName());
+        // The marks the score has no level of its own for print their own
+        // letters and play at the level nearest to what they ask.
+        CString strOwnText;
+        int nKind = DynamicsKind(pChild->GetName());
         if (nKind == 0)
-            NoteNotImported("dynamics mark of another kind (sfp, fz, rf ...)",
-                            "dynamics marks of other kinds (sfp, fz, rf ...)");
+            nKind = OtherDynamicsKind(pChild, &strOwnText);
+        if (nKind == 0)
+            NoteNotImported("dynamics mark of another kind", "dynamics marks of other kinds");
         CDynaSymbolChunk* pSymbol =
             nKind != 0 ? m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0)) : nullptr;
+        if (pSymbol != nullptr && !strOwnText.IsEmpty())
+            pSymbol->SetUncommonName(strOwnText);
         if (pSymbol != nullptr && !bAbove) {
             pSymbol->SetPitchPosUndoable(m_pTransaction, int(kDynamicsBelow));
             m_dynamicsBelow.emplace_back(pMeasure, pSymbol);
@@ -438,6 +485,128 @@ void CMusicXmlImporter::LowerDynamicsUnderTheirChords()
             pSymbol->SetPitchPosUndoable(m_pTransaction, lowest - kMarkRoom);
     }
     m_dynamicsBelow.clear();
+}
+
+namespace {
+
+// The height of a line of fingering or figures in fine positions (a space
+// is 512): their styles' small type with its leading.
+constexpr int kSmallTextLine = 3 * 256;
+// The room between a chord and its fingering: a space.
+constexpr int kFingeringRoom = 2 * 256;
+// The baseline of the top figure under the staff: as far below it as
+// words; the figures under it follow.
+constexpr DWORD kFiguresBelow = 0x087FF800;
+
+// Lines of text in the style, in their order.
+CTextLines StyledLines(const std::vector<CString>& lines, int nStyle)
+{
+    CTextLines text;
+    text.RemoveAll();
+    text.SetStyle(nStyle);
+    for (const CString& line : lines)
+        text.AppendLine(line);
+    return text;
+}
+
+} // namespace
+
+void CMusicXmlImporter::InsertFingerings()
+{
+    if (m_fingerings.empty())
+        return;
+    const int nStyle = m_pScore->GetTextStyles().FindOrAddNamedStyle(kFingeringStyleName, 11, false, false);
+    for (Fingering& fingering : m_fingerings) {
+        CStemChunk* pStem = fingering.pStem;
+        CMeasure* pMeasure = pStem->GetMeasure();
+        if (pMeasure == nullptr)
+            continue;
+        // The highest note's finger on the top line.
+        std::stable_sort(fingering.fingers.begin(), fingering.fingers.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<CString> lines;
+        for (const auto& finger : fingering.fingers)
+            lines.push_back(finger.second);
+        CTextChunk* pText = m_pTransaction->InsertText(pMeasure, std::max(pStem->GetEventPosition(), 0));
+        if (pText == nullptr)
+            continue;
+        pText->SetTextData(StyledLines(lines, nStyle));
+        // A text's position is its first line's baseline, the others
+        // follow under it: above the chord the last line keeps a space from
+        // the chord's reach, below it the first line's top does.
+        // The heads bound the reach too: a beamed chord's extent left out
+        // its head on the beam's other side.
+        int reach = ChordReach(pStem, fingering.bBelow);
+        for (const CNoteChunk* pNote : pStem->GetNotes()) {
+            const int head = int(PITCH_WORD_OWN_STAFF | (pNote->GetPitchWord() & PITCH_WORD_POSITION_MASK)) << 8;
+            if (fingering.bBelow && reach != INT_MAX)
+                reach = std::min(reach, head - 256);
+            else if (!fingering.bBelow && reach != INT_MIN)
+                reach = std::max(reach, head + 256);
+        }
+        const int lineCount = int(lines.size());
+        int position = 0;
+        if (fingering.bBelow)
+            position = (reach == INT_MAX ? int(kTextBelow) : reach - kFingeringRoom - kSmallTextLine);
+        else
+            position = (reach == INT_MIN ? int(CTextChunk::kDefaultPitchPos) : reach + kFingeringRoom)
+                       + (lineCount - 1) * kSmallTextLine;
+        pText->SetPitchPosUndoable(m_pTransaction, position);
+    }
+    m_fingerings.clear();
+}
+
+void CMusicXmlImporter::ReadFiguredBass(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
+{
+    // The signs before and after a figure's number as printed.
+    static const struct {
+        const char* pszName;
+        const char* pszSign;
+    } kSigns[] = {{"sharp", "\xE2\x99\xAF"},       {"flat", "\xE2\x99\xAD"},  {"natural", "\xE2\x99\xAE"},
+                  {"double-sharp", "\xF0\x9D\x84\xAA"}, {"sharp-sharp", "\xE2\x99\xAF\xE2\x99\xAF"},
+                  {"flat-flat", "\xE2\x99\xAD\xE2\x99\xAD"}, {"slash", "/"}, {"back-slash", "\\"},
+                  {"plus", "+"}};
+    const auto sign = [](const CQVXmlElement* pSign) {
+        CString text;
+        if (pSign == nullptr)
+            return text;
+        for (const auto& known : kSigns) {
+            if (pSign->GetText() == known.pszName)
+                text = known.pszSign;
+        }
+        return text;
+    };
+    std::vector<CString> lines;
+    for (const CQVXmlElement* pFigure = pElement->GetFirstChild(); pFigure != nullptr;
+         pFigure = pFigure->GetNextSibling()) {
+        if (!pFigure->IsNamed("figure"))
+            continue;
+        const CQVXmlElement* pNumber = FindFirstChild(pFigure, "figure-number");
+        CString line = sign(FindFirstChild(pFigure, "prefix"));
+        if (pNumber != nullptr) {
+            CString number = pNumber->GetText();
+            number.TrimLeft();
+            number.TrimRight();
+            line += number;
+        }
+        line += sign(FindFirstChild(pFigure, "suffix"));
+        // A figure that only carries a line on from the one before prints
+        // nothing of its own.
+        if (!line.IsEmpty())
+            lines.push_back(line);
+    }
+    // The figures stand under the part's lowest staff, the bass.
+    const PartRecord* pRecord = nPart >= 0 && nPart < int(m_partRecords.size()) ? m_partRecords[size_t(nPart)].get() : nullptr;
+    const int nStaff = pRecord != nullptr ? std::max(int(pRecord->staves.size()) - 1, 0) : 0;
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+    if (lines.empty() || pMeasure == nullptr)
+        return;
+    const int nStyle = m_pScore->GetTextStyles().FindOrAddNamedStyle(kFiguredBassStyleName, 13, false, false);
+    CTextChunk* pText = m_pTransaction->InsertText(pMeasure, std::max(PlaceOf(nPosition), 0));
+    if (pText == nullptr)
+        return;
+    pText->SetTextData(StyledLines(lines, nStyle));
+    pText->SetPitchPosUndoable(m_pTransaction, int(kFiguresBelow));
 }
 
 void CMusicXmlImporter::PlaceOctaveLinesClearOfTheirChords()
@@ -533,8 +702,8 @@ bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart
         // learns that the page shows them an octave off the file's.
         const int nSize = pElement->GetAttribute("size", &value) ? ReadSmallNumber(value) : 8;
         if (nSize == 22)
-            NoteNotImported("three-octave line (22ma, 22mb) as such: it came in as 15ma or 15mb",
-                            "three-octave lines (22ma, 22mb) as such: they came in as 15ma or 15mb");
+            NoteNotImported("three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb)",
+                            "three-octave lines (22ma, 22mb) as such (they came in as 15ma or 15mb)");
         slot = {nType | (nSize == 15 || nSize == 22 ? OTTAVA_TWO_OCTAVES : 0), pMeasure, nMeasure, x};
         return true;
     }

@@ -79,7 +79,6 @@ constexpr Unheld kUnheldOrnaments[] = {
     {"other-ornament", "other ornament", "other ornaments"},
 };
 constexpr Unheld kUnheldTechnical[] = {
-    {"fingering", "fingering", "fingerings"},
     {"harmonic", "harmonic", "harmonics"},
     {"open-string", "open-string mark", "open-string marks"},
     {"stopped", "stopped mark", "stopped marks"},
@@ -110,7 +109,6 @@ constexpr Unheld kUnheldTechnical[] = {
 constexpr Unheld kUnheldArticulations[] = {
     {"staccatissimo", "staccatissimo", "staccatissimos"},
     {"spiccato", "spiccato", "spiccatos"},
-    {"detached-legato", "detached-legato mark", "detached-legato marks"},
     {"stress", "stress mark", "stress marks"},
     {"unstress", "unstress mark", "unstress marks"},
     {"soft-accent", "soft accent", "soft accents"},
@@ -121,6 +119,15 @@ constexpr Unheld kUnheldArticulations[] = {
     {"caesura", "caesura", "caesuras"},
     {"other-articulation", "other articulation", "other articulations"},
 };
+
+// A fingering element's digits, blanks trimmed.
+CString FingeringText(const CQVXmlElement* pElement)
+{
+    CString text = pElement->GetText();
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}
 
 } // namespace
 
@@ -170,6 +177,20 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
                     pMarks->nBowing = kUpBow;
                 else if (q->IsNamed("down-bow"))
                     pMarks->nBowing = kDownBow;
+                else if (q->IsNamed("fingering") && !FingeringText(q).IsEmpty()) {
+                    // A change of finger while the note sounds follows after
+                    // a dash, another choice of finger in brackets.
+                    CString alternate;
+                    if (q->GetAttribute("alternate", &alternate) && alternate == "yes") {
+                        pMarks->strFingering += "(" + FingeringText(q) + ")";
+                        continue;
+                    }
+                    if (pMarks->strFingering.IsEmpty())
+                        pMarks->bFingeringBelow = SideOf(q) > 0;
+                    else
+                        pMarks->strFingering += "-";
+                    pMarks->strFingering += FingeringText(q);
+                }
                 else if (const Unheld* pKind = FindUnheldKind(q, kUnheldTechnical))
                     NoteNotImported(pKind->pszSingular, pKind->pszPlural);
             }
@@ -246,6 +267,12 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
     }
     if (pNote != nullptr && marks.nHeadKind > 0)
         pNote->SetParam(CNoteChunk::PARAM_HEAD_KIND, marks.nHeadKind);
+    if (pNote != nullptr && !marks.strFingering.IsEmpty()) {
+        const int nPosition = int(pNote->GetPitchWord() & PITCH_WORD_POSITION_MASK);
+        if (m_fingerings.empty() || m_fingerings.back().pStem != pStem)
+            m_fingerings.push_back({pStem, {}, marks.bFingeringBelow});
+        m_fingerings.back().fingers.emplace_back(nPosition, marks.strFingering);
+    }
     if (marks.nArpeggio != 0 && pStem->GetVerticalEvent() != nullptr) {
         CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
         if (std::none_of(m_arpeggios.begin(), m_arpeggios.end(), [pEvent](const auto& a) { return a.first == pEvent; }))
@@ -321,15 +348,18 @@ void CMusicXmlImporter::NoteNotImported(const char* pszSingular, const char* psz
 
 CString CMusicXmlImporter::NotImportedSummary() const
 {
+    // The kinds' names are translated as they stand in the tables (the log
+    // keeps them in English).
     QStringList kinds;
     for (const NotImported& kind : m_notImported)
         kinds.append(QStringLiteral("%1 %2").arg(kind.nCount).arg(
-            QString::fromUtf8(kind.nCount == 1 ? kind.pszSingular : kind.pszPlural)));
+            QCoreApplication::translate("MusicXmlImport", kind.nCount == 1 ? kind.pszSingular : kind.pszPlural)));
     if (kinds.isEmpty())
         return CString();
     QString strKinds = kinds.takeLast();
     if (!kinds.isEmpty())
-        strKinds = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + strKinds;
+        strKinds = QCoreApplication::translate("MusicXmlImport", "%1 and %2")
+                       .arg(kinds.join(QCoreApplication::translate("MusicXmlImport", ", ")), strKinds);
     const int nTotal = int(m_notImported.size()) == 1 ? m_notImported.front().nCount : 2;
     return CString(nTotal == 1 ? QCoreApplication::translate("MusicXmlImport", "%1 was not imported.").arg(strKinds)
                                : QCoreApplication::translate("MusicXmlImport", "%1 were not imported.").arg(strKinds));

@@ -54,15 +54,21 @@ struct Articulations {
 void ReadArticulations(const CQVXmlElement* pElement, Articulations* pMarks)
 {
     for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+        CString placement;
+        const int nPlace = !p->GetAttribute("placement", &placement) ? 1 : placement == "below" ? 2 : 3;
+        // A detached legato is a tenuto line over a staccato dot.
+        if (p->IsNamed("detached-legato")) {
+            pMarks->staccato = nPlace;
+            pMarks->tenuto = nPlace;
+            continue;
+        }
         int* pField = p->IsNamed("staccato")        ? &pMarks->staccato
                       : p->IsNamed("accent")        ? &pMarks->accent
                       : p->IsNamed("strong-accent") ? &pMarks->strongAccent
                       : p->IsNamed("tenuto")        ? &pMarks->tenuto
                                                     : nullptr;
-        if (pField == nullptr)
-            continue;
-        CString placement;
-        *pField = !p->GetAttribute("placement", &placement) ? 1 : placement == "below" ? 2 : 3;
+        if (pField != nullptr)
+            *pField = nPlace;
     }
 }
 

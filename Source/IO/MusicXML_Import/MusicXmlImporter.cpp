@@ -30,12 +30,14 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
+#include "Score/Text.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
 #include <QtCore/QObject>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -698,10 +700,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         } else if (pChild->IsNamed("barline")) {
             ReadBarline(pChild, nPart, nMeasure);
         } else if (pChild->IsNamed("figured-bass")) {
-            int nFigures = 0;
-            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling())
-                nFigures += p2->IsNamed("figure") ? 1 : 0;
-            NoteNotImported("figured-bass figure", "figured-bass figures", std::max(nFigures, 1));
+            ReadFiguredBass(pChild, nPart, nMeasure, p);
         } else if (pChild->IsNamed("harmony")) {
             ReadHarmony(pChild, nPart, nMeasure, p);
         } else if (pChild->IsNamed("print")) {
@@ -895,6 +894,52 @@ void CMusicXmlImporter::KeepNumberJumps()
     }
 }
 
+std::vector<CMusicXmlImporter::AnchoredText> CMusicXmlImporter::AnchorTexts() const
+{
+    std::vector<AnchoredText> anchors;
+    const CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+        const CStaff* pStaff = pManager->GetStaff(s);
+        for (int m = 0; m < pStaff->GetMeasureCount(); ++m) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(m);
+            if (pMeasure == nullptr)
+                continue;
+            const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
+            const CVerticalEventChunk* pBefore = nullptr;
+            for (size_t i = 0; i < chunks.size(); ++i) {
+                if (chunks[i]->GetTag() == TAG_VERTICAL_EVENT) {
+                    pBefore = static_cast<const CVerticalEventChunk*>(chunks[i]);
+                    continue;
+                }
+                if (chunks[i]->GetTag() != TAG_TEXT)
+                    continue;
+                const int x = chunks[i]->GetPosition();
+                const CVerticalEventChunk* pAfter = nullptr;
+                for (size_t j = i + 1; j < chunks.size() && pAfter == nullptr; ++j) {
+                    if (chunks[j]->GetTag() == TAG_VERTICAL_EVENT)
+                        pAfter = static_cast<const CVerticalEventChunk*>(chunks[j]);
+                }
+                const int b = pBefore != nullptr ? pBefore->GetPosition() : 0;
+                const int d = pAfter != nullptr ? pAfter->GetPosition() : MEASURE_X_END;
+                anchors.push_back({static_cast<CTextChunk*>(chunks[i]), pBefore, pAfter,
+                                   d > b ? std::clamp(double(x - b) / double(d - b), 0.0, 1.0) : 1.0});
+            }
+        }
+    }
+    return anchors;
+}
+
+void CMusicXmlImporter::FollowAnchors(const std::vector<AnchoredText>& anchors)
+{
+    for (const AnchoredText& anchor : anchors) {
+        const int b = anchor.pBefore != nullptr ? anchor.pBefore->GetPosition() : 0;
+        const int d = anchor.pAfter != nullptr ? anchor.pAfter->GetPosition() : MEASURE_X_END;
+        const int x = int(std::lround(b + anchor.fraction * (d - b)));
+        if (x != anchor.pText->GetPosition())
+            anchor.pText->SetPositionUndoable(m_pTransaction, std::clamp(x, 0, MEASURE_X_END));
+    }
+}
+
 void CMusicXmlImporter::Finish()
 {
     // A beam whose begin found no second note (or whose notes were
@@ -911,6 +956,7 @@ void CMusicXmlImporter::Finish()
     FindHairpinEnds();
     BeamUnbeamedParts();
     ApplyStemDirections();
+    InsertFingerings();
     LowerDynamicsUnderTheirChords();
     PlaceOctaveLinesClearOfTheirChords();
     m_beams.clear();
@@ -968,6 +1014,7 @@ void CMusicXmlImporter::Finish()
     // The columns' places follow their music, with a quarter more room
     // than the tightest spacing gives.
     if (m_bSpaceColumns) {
+        const std::vector<AnchoredText> anchors = AnchorTexts();
         // Without a time signature a full measure lasts as long as the
         // part's longest column.
         int nLongest = 0;
@@ -1026,6 +1073,7 @@ void CMusicXmlImporter::Finish()
                 break;
         }
         BalanceLastLines();
+        FollowAnchors(anchors);
     }
     for (int i = 0; i < pManager->GetStaffCount(); ++i)
         pManager->GetStaff(i)->ResumeDynamicsTracking();

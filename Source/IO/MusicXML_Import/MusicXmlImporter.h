@@ -44,6 +44,7 @@ class CStaff;
 class CStemChunk;
 class CSystem;
 class CTabulatureStemChunk;
+class CTextChunk;
 class CTransaction;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -75,6 +76,7 @@ public:
         // A key given inside a measure, which holds from the next measure
         // on (a measure's key stands at its start), in fifths.
         int nPendingFifths = kNoPendingKey;
+        int nPendingMode = 0;
         // Verses whose extender line is open on this staff.
         std::vector<int> lyricExtensions;
         // The line each voice's verse takes on the staff: a verse number
@@ -271,6 +273,10 @@ public:
         // time point (its end's place, less two).
         bool bBreath = false;
         int nBreathPlace = 0;
+        // The note's fingering ("3", or "1-2" for a change on the note),
+        // below the chord where the file places it so.
+        CString strFingering;
+        bool bFingeringBelow = false;
     };
     static constexpr int kLineNumbers = 6;
     // The children of a notations element the note reader itself does not
@@ -287,6 +293,14 @@ public:
     // The arpeggios of the events that asked for one, once their chords
     // hold all their notes.
     void InsertArpeggios();
+    // The fingerings of each chord as one text in the fingering style, a
+    // line a note (the highest first), clear of the chord on its side, once
+    // the stems have their directions.
+    void InsertFingerings();
+
+    // The figures of a figured-bass element as a text in its style under
+    // the staff, at the place of the note it belongs to.
+    void ReadFiguredBass(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
     // Something of the file the score has no kind for: counted by kind, for
     // the log and the message after the import.
     void NoteNotImported(const char* pszSingular, const char* pszPlural, int nCount = 1);
@@ -311,6 +325,9 @@ public:
     // without children.
     bool ReadDynamics(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace);
     static int DynamicsKind(const CString& strName);
+    // The level a dynamics element the score has no level for plays at (0
+    // for none), and the letters it prints.
+    static int OtherDynamicsKind(const CQVXmlElement* pElement, CString* pText);
     // A wedge numbered 1 to 6 starts a hairpin or ends the one its number
     // started; false for another number or type.
     bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
@@ -426,6 +443,18 @@ public:
     // before the last are widened to fill the page width exactly with the
     // columns they are to hold: justified, they look as before.
     void BalanceLastLines();
+    // A text of the import with the time points on either side of it (null
+    // for the measure's start or end) and how far between them it stands.
+    // Spacing keeps texts where they are (a user's text stays where it was
+    // put); the import's stand by time, so they follow those time points.
+    struct AnchoredText {
+        CTextChunk* pText;
+        const CVerticalEventChunk* pBefore;
+        const CVerticalEventChunk* pAfter;
+        double fraction;
+    };
+    std::vector<AnchoredText> AnchorTexts() const;
+    void FollowAnchors(const std::vector<AnchoredText>& anchors);
     // MusicXML gives sounding pitches, the score keeps written ones: the
     // notes of every chord under an octave line the import made move an
     // octave towards the staff (down under 8va), and so sound as the file
@@ -456,9 +485,9 @@ private:
     // first in the measure.
     int SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSlots = 4);
     void RecomputeStep();
-    // A key signature of the fifths at the start of the measure (its own
-    // one changed when it has one).
-    void InsertKey(CMeasure* pMeasure, int nFifths);
+    // A key signature of the fifths and mode at the start of the measure
+    // (its own one changed when it has one).
+    void InsertKey(CMeasure* pMeasure, int nFifths, int nMode);
     // Lets the atoms of the import's step go (it keeps no history).
     void RenewStep();
     // The pitch word of a written step and octave in the reference measure
@@ -607,6 +636,14 @@ private:
     // Events whose notes asked for an arpeggio, with its kind (1 plain, 2
     // with its arrow).
     std::vector<std::pair<CVerticalEventChunk*, int>> m_arpeggios;
+    // The fingered notes of chords, by chord: each note's position and its
+    // fingering, and whether the chord's fingering stands below it.
+    struct Fingering {
+        CStemChunk* pStem;
+        std::vector<std::pair<int, CString>> fingers;
+        bool bBelow;
+    };
+    std::vector<Fingering> m_fingerings;
     // What the score could not hold, by kind (singular, plural), with how
     // often it came, in the order first met.
     struct NotImported {

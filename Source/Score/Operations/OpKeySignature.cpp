@@ -98,14 +98,18 @@ bool COpKeySignatureDel::ApplyTo(CKeySignatureChunk* pKey)
 
 // ----------------------------------------------------- COpKeySignatureChg
 
-COpKeySignatureChg::COpKeySignatureChg(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy)
+COpKeySignatureChg::COpKeySignatureChg(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy,
+                                       int nMode)
     : m_nNewCount(nCount)
     , m_nNewKind(nKind)
     , m_nOldCount(pKey->GetAccidentalCount())
     , m_nOldKind(BYTE(pKey->GetAccidentalKind()))
     , m_bNewCourtesy(bShowCourtesy ? 1 : 0)
     , m_bOldCourtesy(pKey->GetShowCourtesy() ? 1 : 0)
+    , m_nOldMode(pKey->GetMode())
 {
+    const bool bSameKey = nCount == pKey->GetAccidentalCount() && nKind == pKey->GetAccidentalKind();
+    m_nNewMode = nMode >= 0 ? nMode : bSameKey ? pKey->GetMode() : int(CKeySignatureChunk::MODE_UNNAMED);
     SetKeyPath(this, pKey);
 }
 
@@ -119,6 +123,8 @@ COperation* COpKeySignatureChg::CreateInverse()
     pInverse->m_nOldCount = m_nNewCount;
     pInverse->m_nOldKind = BYTE(m_nNewKind);
     pInverse->m_bOldCourtesy = m_bNewCourtesy;
+    pInverse->m_nNewMode = m_nOldMode;
+    pInverse->m_nOldMode = m_nNewMode;
     return pInverse;
 }
 
@@ -127,13 +133,14 @@ bool COpKeySignatureChg::Apply()
     if (!EnsureResolved())
         return false;
     CKeySignatureChunk* pKey = TargetKey(m_target);
-    return pKey != nullptr && ApplyTo(pKey, m_nNewCount, m_nNewKind, m_bNewCourtesy != 0);
+    return pKey != nullptr && ApplyTo(pKey, m_nNewCount, m_nNewKind, m_bNewCourtesy != 0, m_nNewMode);
 }
 
-bool COpKeySignatureChg::ApplyTo(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy)
+bool COpKeySignatureChg::ApplyTo(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy, int nMode)
 {
     if (!pKey->Set(nCount, nKind, bShowCourtesy))
         return false;
+    pKey->SetMode(nMode);
     CMeasure* pOwner = pKey->GetOwner();
     RelinkKeysOf(pOwner != nullptr ? pOwner->GetStaff() : nullptr);
     return true;

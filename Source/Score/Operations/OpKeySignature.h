@@ -37,14 +37,15 @@ private:
     COpKeySignatureDel() = default;
 };
 
-// Count, kind and courtesy flag.
+// Count, kind, courtesy flag and mode. Without a mode (-1) the key keeps
+// its mode when count and kind stay, and names none when they change.
 class COpKeySignatureChg : public CScoreAtomOperation {
 public:
-    COpKeySignatureChg(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy);
+    COpKeySignatureChg(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy, int nMode = -1);
     COperation* CreateInverse() override;
     bool Apply() override;
 
-    static bool ApplyTo(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy);
+    static bool ApplyTo(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy, int nMode);
 
 private:
     COpKeySignatureChg() = default;
@@ -54,6 +55,8 @@ private:
     BYTE m_nOldKind = 0;
     BYTE m_bNewCourtesy = 0;
     BYTE m_bOldCourtesy = 0;
+    int m_nNewMode = 0;
+    int m_nOldMode = 0;
 };
 
 class COpHideKeySignature : public CScoreAtomOperation {

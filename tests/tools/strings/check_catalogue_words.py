@@ -65,6 +65,8 @@ KNOWN_WORDS = {
     'proj', 'Rle', 'rebar', 'Prt', 'MDI', 'IDM', 'EMFPAGE', 'RW', 'Sel', 'meas', 'multiselection', 'rozfile',
     'midfile', 'https', 'www', 'Quavermill\'s', 'durations', 'enharmonically', 'LZW', 'septuplets', 'Windbell', 'Schooldaze',
     # German: note names, tuplets, plurals of Italian terms and words the list lacks
+    'Flageolett', 'Flageoletts', 'Schleifer', 'Skordatur', 'Skordaturen', 'Spiccato', 'Spiccati', 'Staccatissimi',
+    'Doit', 'Doits', 'Golpe', 'Golpes',
     'Ces', 'Fis', 'Ges', 'Gis', 'Ais', 'Accelerandos', 'Decelerandos', 'Ritenutos', 'Legati', 'Tenuti',
     'Arpeggien', 'Fermaten', 'Duole', 'Duolen', 'Quartole', 'Quintole', 'Sextole', 'Sextolen', 'Septole',
     'tole', 'tolen', 'stel', 'saitige', 'Arrangeur', 'Benachrichtigungen', 'Enharmonisch', 'Entflecken',
