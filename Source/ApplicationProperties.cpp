@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Strings/StringTable.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 
 #include <initializer_list>
 
@@ -88,7 +89,8 @@ void DeclareUnitsPage(PropertyDeclarations& d)
 {
     d.Page(50000);
     d.Group(51000);
-    d.List(48, TRUE, 0, std::vector<StringId>{52000, 52001}, 52002);
+    // A German user was shown inches.
+    d.List(48, TRUE, DefaultDisplayUnit(QLocale::system()), std::vector<StringId>{52000, 52001}, 52002);
     d.Group(51001);
     d.Owner().RegisterDouble(49, TRUE, 4.3);
     // The line the user measures, then the field for its length.
@@ -252,6 +254,11 @@ struct DwordDefault {
 };
 
 } // namespace
+
+int DefaultDisplayUnit(const QLocale& locale)
+{
+    return locale.measurementSystem() == QLocale::MetricSystem ? 1 : 0;
+}
 
 void DeclareApplicationProperties(IPropertiesOwner& owner)
 {

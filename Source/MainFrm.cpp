@@ -31,6 +31,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -276,10 +277,17 @@ void CMainFrame::ShowMainWindow()
         const std::vector<BYTE>& stored = pProperties->GetBinary(kPropMainWindowGeometry);
         geometry = QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size()));
     }
-    if (!geometry.isEmpty() && restoreGeometry(geometry))
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
         show();
-    else
-        showMaximized();
+        return;
+    }
+    // Maximising is the window manager's work: where none runs (a bare X
+    // server, a kiosk session) the request changed nothing and the window
+    // stayed at its form's 840 x 583 in a corner. Given the screen's work
+    // area first, it fills the screen either way.
+    if (const QScreen* pScreen = screen())
+        setGeometry(pScreen->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::OfferRecovery()

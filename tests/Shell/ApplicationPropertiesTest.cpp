@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 
 using namespace qv;
 
@@ -59,6 +60,14 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
     EXPECT_TRUE(pApp->GetBinary(8346).empty());
     EXPECT_EQ(pApp->GetInt(99999), -1);
     EXPECT_STREQ(pApp->GetLocalSet()->GetName(), "Program Preferences");
+    EXPECT_EQ(pApp->GetLocalInt(48), DefaultDisplayUnit(QLocale::system())) << "the page units of the locale";
+}
+
+TEST_F(ApplicationPropertiesTest, PageUnitsFollowTheLocalesMeasurementSystem)
+{
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::German, QLocale::Germany)), 1) << "millimetres";
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::French, QLocale::France)), 1);
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::English, QLocale::UnitedStates)), 0) << "inches";
 }
 
 TEST_F(ApplicationPropertiesTest, SettingsPersistButRecognitionOptionsStartFromTheirDefaults)
