@@ -8,6 +8,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/DialogUndoRedo.h"
+#include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
 #include "UI/Palettes/ToolSearch.h"
@@ -456,7 +457,21 @@ void CMainFrame::ShowPaletteSelector(BOOL bShow)
             return;
         m_pPaletteSelector->Create(CPaletteSelectorDlg::IDD, this);
     }
+    // Until the user has put it somewhere (its place is kept then), it
+    // stands beside the palette bars, level with their top, over the edge
+    // of the document area rather than in the middle of the staves. (Asked
+    // before it shows: showing keeps the place it comes up at.)
+    const bool bFirstPlace = bShow && !m_pPaletteSelector->HasStoredPlace();
     m_pPaletteSelector->ShowWindow(bShow ? kMainFrameShowCommand : SW_HIDE);
+    if (bFirstPlace) {
+        QRect bars;
+        for (const CPaletteBar* pBar : findChildren<CPaletteBar*>()) {
+            if (pBar->isVisible())
+                bars |= QRect(pBar->mapToGlobal(QPoint(0, 0)), pBar->size());
+        }
+        if (QWidget* pSelector = m_pPaletteSelector->GetSafeHwnd(); pSelector != nullptr && !bars.isEmpty())
+            pSelector->move(bars.right() + 1, bars.top());
+    }
 }
 
 // ---------------------------------------------------------------- child frames

@@ -44,7 +44,10 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
     EXPECT_EQ(pApp->GetLocalInt(8372), 1);
     EXPECT_EQ(pApp->GetLocalInt(112), 0);
     EXPECT_EQ(pApp->GetLocalInt(118), 30);
-    EXPECT_DOUBLE_EQ(pApp->GetLocalDouble(49), 4.3);
+    // The zoom's calibration length, in the page units below.
+    const bool bMetric = DefaultDisplayUnit(QLocale::system()) == 1;
+    // (kept to two decimals)
+    EXPECT_NEAR(pApp->GetLocalDouble(49), bMetric ? 4.3 * 2.54 : 4.3, 0.005);
     EXPECT_EQ(pApp->GetLocalDword(1564), 0x0BADBFu);
     EXPECT_EQ(pApp->GetLocalDword(1299), 0xC0C0C0u);
     EXPECT_EQ(pApp->GetLocalInt(1044), 30);
