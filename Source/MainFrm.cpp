@@ -480,8 +480,20 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     // The library activates and deactivates the child frames and installs
     // their menus; what is left here is the return to no document.
-    if (pSubWindow == nullptr)
+    if (pSubWindow == nullptr) {
         CheckForLastSubWindowClosed();
+        return;
+    }
+    // A maximised document window adds " - [name]" to the title, and puts
+    // back the title it found when it is restored, which named no document
+    // (the title is the program's alone while its document is maximised):
+    // the title is worked out again once the window's state has changed.
+    if (!pSubWindow->property("qvTitleFollowsState").toBool()) {
+        pSubWindow->setProperty("qvTitleFollowsState", true);
+        connect(pSubWindow, &QMdiSubWindow::windowStateChanged, this, [this] {
+            QTimer::singleShot(0, this, [this] { OnUpdateFrameTitle(TRUE); });
+        });
+    }
 }
 
 void CMainFrame::CheckForLastSubWindowClosed()
