@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Strings/StringTable.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 
 #include <initializer_list>
 
@@ -88,9 +89,15 @@ void DeclareUnitsPage(PropertyDeclarations& d)
 {
     d.Page(50000);
     d.Group(51000);
-    d.List(48, TRUE, 0, std::vector<StringId>{52000, 52001}, 52002);
+    // A German user was shown inches.
+    const int nUnit = DefaultDisplayUnit(QLocale::system());
+    d.List(48, TRUE, nUnit, std::vector<StringId>{52000, 52001}, 52002);
     d.Group(51001);
-    d.Owner().RegisterDouble(49, TRUE, 4.3);
+    // The zoom's calibration line, in the unit above: 4.3 inches (10.922 cm)
+    // make 100 % the page's own size whichever unit starts.
+    constexpr double kCalibrationInches = 4.3;
+    constexpr double kCentimetresPerInch = 2.54;
+    d.Owner().RegisterDouble(49, TRUE, nUnit == 1 ? kCalibrationInches * kCentimetresPerInch : kCalibrationInches);
     // The line the user measures, then the field for its length.
     d.Registry().DeclareStatic(CString(), d.NextRow(), CPropertyRegistry::ROLE_DEPENDENT, 0, 0);
     d.Label(52003);
@@ -252,6 +259,11 @@ struct DwordDefault {
 };
 
 } // namespace
+
+int DefaultDisplayUnit(const QLocale& locale)
+{
+    return locale.measurementSystem() == QLocale::MetricSystem ? 1 : 0;
+}
 
 void DeclareApplicationProperties(IPropertiesOwner& owner)
 {

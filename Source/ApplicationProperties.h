@@ -3,6 +3,8 @@
 // edits them. Start-up runs both, in this order, before any window exists.
 #pragma once
 
+class QLocale;
+
 namespace qv {
 
 class IPropertiesOwner;
@@ -14,5 +16,9 @@ class IPropertiesOwner;
 void DeclareApplicationProperties(IPropertiesOwner& owner);
 // The properties without controls. A fresh auto-saving set: the owner set.
 void RegisterApplicationDefaults(IPropertiesOwner& owner);
+// The unit lengths and paper sizes are shown in until the user picks one
+// (property 48): 1, centimetres and millimetres, where the locale measures in
+// metric; 0, inches, elsewhere.
+int DefaultDisplayUnit(const QLocale& locale);
 
 } // namespace qv

@@ -200,7 +200,6 @@ int CConvertRunner::Main(int argc, char** argv)
     // environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
-    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kOrganisationDomain));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProductTitle));
     // Standard error is the user's: the log goes there only into a file
     // asked for, and Qt's own notes (a missing runtime folder and the like)

@@ -8,6 +8,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/DialogUndoRedo.h"
+#include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
 #include "UI/Palettes/ToolSearch.h"
@@ -31,6 +32,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -276,10 +278,17 @@ void CMainFrame::ShowMainWindow()
         const std::vector<BYTE>& stored = pProperties->GetBinary(kPropMainWindowGeometry);
         geometry = QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size()));
     }
-    if (!geometry.isEmpty() && restoreGeometry(geometry))
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
         show();
-    else
-        showMaximized();
+        return;
+    }
+    // Maximising is the window manager's work: where none runs (a bare X
+    // server, a kiosk session) the request changed nothing and the window
+    // stayed at its form's 840 x 583 in a corner. Given the screen's work
+    // area first, it fills the screen either way.
+    if (const QScreen* pScreen = screen())
+        setGeometry(pScreen->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::OfferRecovery()
@@ -448,7 +457,21 @@ void CMainFrame::ShowPaletteSelector(BOOL bShow)
             return;
         m_pPaletteSelector->Create(CPaletteSelectorDlg::IDD, this);
     }
+    // Until the user has put it somewhere (its place is kept then), it
+    // stands beside the palette bars, level with their top, over the edge
+    // of the document area rather than in the middle of the staves. (Asked
+    // before it shows: showing keeps the place it comes up at.)
+    const bool bFirstPlace = bShow && !m_pPaletteSelector->HasStoredPlace();
     m_pPaletteSelector->ShowWindow(bShow ? kMainFrameShowCommand : SW_HIDE);
+    if (bFirstPlace) {
+        QRect bars;
+        for (const CPaletteBar* pBar : findChildren<CPaletteBar*>()) {
+            if (pBar->isVisible())
+                bars |= QRect(pBar->mapToGlobal(QPoint(0, 0)), pBar->size());
+        }
+        if (QWidget* pSelector = m_pPaletteSelector->GetSafeHwnd(); pSelector != nullptr && !bars.isEmpty())
+            pSelector->move(bars.right() + 1, bars.top());
+    }
 }
 
 // ---------------------------------------------------------------- child frames
@@ -457,8 +480,20 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     // The library activates and deactivates the child frames and installs
     // their menus; what is left here is the return to no document.
-    if (pSubWindow == nullptr)
+    if (pSubWindow == nullptr) {
         CheckForLastSubWindowClosed();
+        return;
+    }
+    // A maximised document window adds " - [name]" to the title, and puts
+    // back the title it found when it is restored, which named no document
+    // (the title is the program's alone while its document is maximised):
+    // the title is worked out again once the window's state has changed.
+    if (!pSubWindow->property("qvTitleFollowsState").toBool()) {
+        pSubWindow->setProperty("qvTitleFollowsState", true);
+        connect(pSubWindow, &QMdiSubWindow::windowStateChanged, this, [this] {
+            QTimer::singleShot(0, this, [this] { OnUpdateFrameTitle(TRUE); });
+        });
+    }
 }
 
 void CMainFrame::CheckForLastSubWindowClosed()

@@ -69,17 +69,18 @@ MenuItemRecord ScanSubMenu()
     return Sub("&Scan Music", {Item(32867, "&Acquire..."), Item(32868, "&Select Scanner...")});
 }
 
-MenuItemRecord OnlineHelpSubMenu()
+// The help window's pages: the read-me and the keyboard shortcuts.
+MenuItemRecord HelpSubMenu()
 {
-    return Sub("Quavermill Online Help", {Item(648007, "Table of Contents"), Item(648008, "Search by keyword"),
-                                          Item(648009, "Index"), Item(648010, "Keyboard shortcuts"),
-                                          Item(648011, "Getting started")});
+    return Sub("Quavermill Help", {Item(648007, "Table of Contents"), Item(648008, "Search by keyword"),
+                                   Item(648009, "Index"), Item(648010, "Keyboard shortcuts"),
+                                   Item(648011, "Getting started")});
 }
 
 // "&Help" of every menu bar but 128, which says "Reset" where these say "Revert".
 MenuItemRecord HelpMenu(const char* pszFactoryText)
 {
-    return Sub("&Help", {OnlineHelpSubMenu(), Item(336, "Check for &Updates..."), Separator(),
+    return Sub("&Help", {HelpSubMenu(), Item(336, "Check for &Updates..."), Separator(),
                          Item(64526, pszFactoryText), AboutItem()});
 }
 

@@ -321,6 +321,10 @@ BOOL CQuavermill4App::InitInstance()
 
     CountStart();
     m_strCurrentDocumentPath.Empty();
+    // A file named on the command line (a double click in the file manager
+    // runs the program so) or handed over before start-up is what the user
+    // asked for: no greeting or task window comes up over it.
+    const bool bFileAsked = bFileArgument || !m_queuedPaths.empty();
 
     SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
     GetCommandRegistry().UpdateAllActions();
@@ -338,7 +342,7 @@ BOOL CQuavermill4App::InitInstance()
                      // What no open took (the file did not open as MusicXML).
                      DropMusicXmlReadAhead();
                  });
-    ShowStartupWindows();
+    ShowStartupWindows(bFileAsked);
     m_pSplash.reset();
     LOG(INFO) << "Start-up done";
     return TRUE;
@@ -349,7 +353,7 @@ bool CQuavermill4App::IsStartUpQuiet() const
     return !m_bOpeningDocument && QApplication::activeModalWidget() == nullptr;
 }
 
-void CQuavermill4App::ShowStartupWindows()
+void CQuavermill4App::ShowStartupWindows(bool bFileAsked)
 {
     // The open of a file named on the command line is posted first and may
     // show its progress window, whose event loop would otherwise run these
@@ -364,7 +368,7 @@ void CQuavermill4App::ShowStartupWindows()
             if (CMainFrame* pFrame = GetMainFrame())
                 pFrame->OfferRecovery();
         });
-    } else if (ApplicationBoolProperty(kPropShowTaskWindow, true)) {
+    } else if (!bFileAsked && ApplicationBoolProperty(kPropShowTaskWindow, true)) {
         // The greeting, then the ways to start.
         RunWhenQuiet(isQuiet, [this] {
             if (CMainFrame* pFrame = GetMainFrame()) {
@@ -459,14 +463,12 @@ void CQuavermill4App::CountStart()
     const int nNew = nOld + 1;
     SetInt(kPropStartCount, nNew);
     LOG(INFO) << "Start number " << nNew;
-    bool bAbout = nOld == 0;
+    // The first start greets with the welcome dialog; an About box before
+    // it was one more window to close before the program could be used.
     if (nNew % kStartCountMilestone == 0) {
         CString strMessage;
         AfxFormatString1(strMessage, IDS_START_COUNT_CONGRATULATIONS, CString(std::to_string(nNew).c_str()));
         AfxMessageBox(strMessage, MB_ICONINFORMATION);
-        bAbout = true;
-    }
-    if (bAbout) {
         CAboutDlg about(true);
         about.DoModal();
     }

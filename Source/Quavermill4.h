@@ -39,7 +39,6 @@ class CImage;
 // main window's title.
 inline constexpr char kProductTitle[] = "Quavermill 64 ZR Ballader Edition";
 inline constexpr char kOrganisationName[] = "Cadorix";
-inline constexpr char kOrganisationDomain[] = "cadorix.example";
 
 // One-shot requests between the application and the next new document.
 enum AppFlags : unsigned {
@@ -264,7 +263,7 @@ public:
     void InstallSampleFiles();
     // Writes the per-user marker file HOME/.cadorix/.qvpairrun.
     void WriteUserMarker();
-    // Reads the start counter, counts this start and shows what a first or a
+    // Reads the start counter, counts this start and shows what every
     // 1000th start shows.
     void CountStart();
     // Whether no open runs and no modal window is up: start-up's own opens
@@ -272,8 +271,9 @@ public:
     bool IsStartUpQuiet() const;
     // Once start-up's own open is over and no modal window is up: the
     // recovery offer when autosaved scores wait for it, else (when the
-    // setting is on) the welcome dialog and then the task window.
-    void ShowStartupWindows();
+    // setting is on and no file was asked for) the welcome dialog and then
+    // the task window.
+    void ShowStartupWindows(bool bFileAsked);
 
     unsigned m_nFlags = 0;
     // The style the next drum pattern document opens.

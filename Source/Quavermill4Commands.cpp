@@ -29,7 +29,7 @@
 #include "Recognition/Lexicon.h"
 #include "UI/AboutDlg.h"
 #include "UI/DownloadManualDlg.h"
-#include "UI/HelpLinks.h"
+#include "UI/HelpWindow.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiNewView.h"
 #include "UI/Quavermill4View.h"
@@ -59,7 +59,6 @@ constexpr UINT IDS_NOT_IMPLEMENTED = 39;            // "%1 not implemented."
 constexpr UINT IDS_COMMAND_NOT_AVAILABLE = 61705;   // "This command is not available."
 constexpr UINT IDS_HOME_PAGE = 63027;
 constexpr UINT IDS_HOME_PAGE_ALSO = 64216;
-constexpr UINT IDS_MANUAL_PAGE = 1178;
 constexpr UINT kScanFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G4;
 constexpr int kTiffUncompressed = 0x28;
 constexpr int kTiffCcittG4 = 0x40028;
@@ -77,18 +76,13 @@ constexpr UINT ID_DEVELOPMENT_BUILD = 32884;
 constexpr UINT ID_RESET_TO_FACTORY = 64526;
 constexpr UINT ID_PROGRAM_PREFERENCES = 35023;
 
-// The address of an online-help page or of the update page, in the
-// interface language.
-QString HelpAddress(UINT nID)
+// The page of the help window each help command opens: the read-me for the
+// table of contents, the search (in the read-me), the index and getting
+// started; the menus' shortcuts for the keyboard shortcuts.
+CHelpWindow::Page HelpPage(UINT nID)
 {
-    using UrlFunction = CString (*)();
-    static constexpr UrlFunction kHelpPages[] = {&GetHelpContentsUrl, &GetHelpSearchUrl, &GetHelpIndexUrl,
-                                                 &GetHelpShortcutsUrl, &GetHelpHomeUrl};
-    if (nID == ID_CHECK_UPDATES)
-        return GetUpdatesUrl().ToQString();
-    if (nID >= ID_HELP_FIRST && nID <= ID_HELP_LAST)
-        return kHelpPages[nID - ID_HELP_FIRST]().ToQString();
-    return {};
+    constexpr UINT ID_HELP_SHORTCUTS = 648010;
+    return nID == ID_HELP_SHORTCUTS ? CHelpWindow::Page::Shortcuts : CHelpWindow::Page::ReadMe;
 }
 
 // The address kept under a string id; empty when the string table has none.
@@ -589,6 +583,7 @@ void CQuavermill4App::ShowAboutBox(CWnd* pParent)
 
 void CQuavermill4App::OnWebCommand(UINT nID)
 {
+    constexpr UINT ID_HELP_SEARCH = 648008;
     QString strAddress;
     switch (nID) {
     case ID_WEB_HOME:
@@ -598,8 +593,9 @@ void CQuavermill4App::OnWebCommand(UINT nID)
         strAddress = StringAddress(IDS_HOME_PAGE_ALSO);
         break;
     case ID_WEB_MANUAL:
-        strAddress = StringAddress(IDS_MANUAL_PAGE);
-        break;
+        // The manual is the one installed with the program.
+        CHelpWindow::Open(CHelpWindow::Page::ManualPage);
+        return;
     case ID_DOWNLOAD_MANUAL: {
         // The offer has no form: running it says it is not implemented.
         CDownloadManualDlg dialog(m_pMainWnd);
@@ -612,7 +608,13 @@ void CQuavermill4App::OnWebCommand(UINT nID)
         ReportCommandNotAvailable(nID);
         return;
     default:
-        strAddress = HelpAddress(nID);
+        // The help is the read-me and the manual page installed with the
+        // program, not pages of a web site; there is no site to look for
+        // updates on either.
+        if (nID >= ID_HELP_FIRST && nID <= ID_HELP_LAST) {
+            CHelpWindow::Open(HelpPage(nID), nID == ID_HELP_SEARCH);
+            return;
+        }
         break;
     }
     if (strAddress.isEmpty()) {

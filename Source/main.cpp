@@ -68,7 +68,6 @@ int main(int argc, char** argv)
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling is always on in Qt 6.
     QCoreApplication::setOrganizationName(QString::fromLatin1(qv::kOrganisationName));
-    QCoreApplication::setOrganizationDomain(QString::fromLatin1(qv::kOrganisationDomain));
     QCoreApplication::setApplicationName(QString::fromLatin1(qv::kProductTitle));
     // Every level: on a fresh profile the organisation's folder is missing too,
     // and the default log file lives here.

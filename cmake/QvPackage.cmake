@@ -27,5 +27,4 @@ set(CPACK_STRIP_FILES ON)
 # language data and the fonts the program's font faces are mapped to.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, tesseract-ocr-eng")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm, tesseract-ocr-deu, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quavermill.example/")
 include(CPack)

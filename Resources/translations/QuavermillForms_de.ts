@@ -17,9 +17,9 @@
     </message>
     <message>
         <source>Cadorix
-Questions and suggestions: support@example.invalid</source>
+Help: Help &gt; Quavermill Help, and the manual page (man quavermill)</source>
         <translation>Cadorix
-Fragen und Anregungen: support@example.invalid</translation>
+Hilfe: Hilfe &gt; Quavermill-Hilfe und die Handbuchseite (man quavermill)</translation>
     </message>
 </context>
 <context>
@@ -1260,6 +1260,10 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
 <context>
     <name>CTaskDlg</name>
     <message>
+        <source>Quavermill Task Window</source>
+        <translation>Quavermill-Aufgabenfenster</translation>
+    </message>
+    <message>
         <source>Task Window</source>
         <translation>Aufgabenfenster</translation>
     </message>
@@ -1294,6 +1298,40 @@ Oder wählen Sie BEARBEITEN &gt; MIDI in ROZ umwandeln</translation>
     <message>
         <source>Open at any time with </source>
         <translation>Jederzeit zu öffnen mit </translation>
+    </message>
+</context>
+<context>
+    <name>CHelpWindow</name>
+    <message>
+        <source>%1 is not installed with the program.</source>
+        <translation>%1 ist nicht mit dem Programm installiert.</translation>
+    </message>
+    <message>
+        <source>Find in the page</source>
+        <translation>Auf der Seite suchen</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Manual Page</source>
+        <translation>Handbuchseite</translation>
+    </message>
+    <message>
+        <source>Quavermill Help</source>
+        <translation>Quavermill-Hilfe</translation>
+    </message>
+    <message>
+        <source>Read Me</source>
+        <translation>Lies mich</translation>
+    </message>
+</context>
+<context>
+    <name>CToolSearchWidget</name>
+    <message>
+        <source>Tool Search</source>
+        <translation>Werkzeugsuche</translation>
     </message>
 </context>
 <context>

@@ -680,8 +680,8 @@
         <translation>Programmeinstellungen...</translation>
     </message>
     <message>
-        <source>Quavermill Online Help</source>
-        <translation>Quavermill-Onlinehilfe</translation>
+        <source>Quavermill Help</source>
+        <translation>Quavermill-Hilfe</translation>
     </message>
     <message>
         <source>Quit Quavermill 64</source>

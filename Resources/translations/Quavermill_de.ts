@@ -325,9 +325,9 @@ Möchten Sie diesen trotzdem hinzufügen?</translation>
     </message>
     <message>
         <source>A critical error has occurred. Please save your work and restart Quavermill.
-If the problem persists, please write to support@example.invalid.</source>
+If the problem persists, see Help &gt; Quavermill Help.</source>
         <translation>Ein schwerwiegender Fehler ist aufgetreten. Bitte speichern Sie Ihre Arbeit und starten Sie Quavermill neu.
-Wenn das Problem bestehen bleibt, schreiben Sie bitte an support@example.invalid.</translation>
+Wenn das Problem bestehen bleibt, lesen Sie Hilfe &gt; Quavermill-Hilfe.</translation>
     </message>
     <message>
         <source>A hardware input/output error</source>
@@ -338,10 +338,8 @@ Wenn das Problem bestehen bleibt, schreiben Sie bitte an support@example.invalid
         <translation>Eine Sperrverletzung ist aufgetreten</translation>
     </message>
     <message>
-        <source>A multimedia component is missing.
-You can download it from https://www.example.invalid/quavermill/components.</source>
-        <translation>Eine Multimedia-Komponente fehlt.
-Sie können sie unter https://www.example.invalid/quavermill/components herunterladen.</translation>
+        <source>A multimedia component is missing.</source>
+        <translation>Eine Multimedia-Komponente fehlt.</translation>
     </message>
     <message>
         <source>A part cannot be linked to itself.</source>
@@ -832,6 +830,10 @@ Balken setzen</translation>
     <message>
         <source>Before the Beat (Appoggiatura)</source>
         <translation>Vor dem Schlag (Appoggiatura)</translation>
+    </message>
+    <message>
+        <source>Begin Recognition</source>
+        <translation>Erkennung starten</translation>
     </message>
     <message>
         <source>Begin recognition process
@@ -4588,6 +4590,10 @@ Beenden</translation>
         <translation>Zufallsgenerator</translation>
     </message>
     <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
         <source>Recognition</source>
         <translation>Erkennung</translation>
     </message>
@@ -6130,10 +6136,8 @@ Möchten Sie fortfahren?</translation>
         <translation>Die letzte Stimme einer Partitur kann nicht entfernt werden.</translation>
     </message>
     <message>
-        <source>The multimedia component needed for this conversion is missing.
-You can download it from https://www.example.invalid/quavermill/components.</source>
-        <translation>Die für diese Umwandlung nötige Multimedia-Komponente fehlt.
-Sie können sie unter https://www.example.invalid/quavermill/components herunterladen.</translation>
+        <source>The multimedia component needed for this conversion is missing.</source>
+        <translation>Die für diese Umwandlung nötige Multimedia-Komponente fehlt.</translation>
     </message>
     <message>
         <source>The music font is missing. Please reinstall Quavermill.</source>

@@ -949,7 +949,10 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         }
         return;
     }
-    if (m_pContext != nullptr && m_pContext->OnKeyDown(nChar, nFlags)) {
+    // The key's flags carry no modifiers; the context reads Shift from bit 0
+    // (Shift+Return breaks a text's line, Shift+arrows select in it).
+    const UINT nContextFlags = nFlags | ((m_keyModifiers & Qt::ShiftModifier) != 0 ? 1u : 0u);
+    if (m_pContext != nullptr && m_pContext->OnKeyDown(nChar, nContextFlags)) {
         Invalidate(TRUE);
         return;
     }

@@ -355,10 +355,10 @@ BOOL CScrView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
         else
             OnScroll(zDelta > 0 ? 0x00FFu : 0x01FFu, 0, TRUE);
     } else if (!bHorizontal) {
-        if (zDelta > 0)
-            ZoomIn();
-        else
-            ZoomOut();
+        // The wheel's point comes in screen coordinates.
+        CPoint pointer = pt;
+        ScreenToClient(&pointer);
+        ZoomByWheel(zDelta > 0, pointer);
     }
     Invalidate(TRUE);
     CView::OnMouseWheel(nFlags, zDelta, pt); // not the library scroll view's scrolling
@@ -456,14 +456,57 @@ void CScrollZoomView::ScrollToPoint(CPoint point, int nMode, BOOL)
     ScrollVert(SB_THUMBTRACK, std::clamp(y, 0, std::max(0, GetScrollLimit(SB_VERT))));
 }
 
+void CScrollZoomView::ZoomKeeping(double dZoom, CPoint client, bool bCentre)
+{
+    const double dNew = std::clamp(dZoom, kMinZoom, kMaxZoom);
+    if (!(m_dZoom > 0.0)) {
+        SetZoom(dNew);
+        return;
+    }
+    CRect area;
+    GetClientRect(&area);
+    // The document point under the client point now, and the centre
+    // SetZoomAt must be given (it puts the centre at the middle of the whole
+    // client area) for that point to stay under the client point.
+    const CPoint scroll = GetScrollPosition();
+    const double dDocX = (double(scroll.x) + client.x - m_nRulerLeft) * 100.0 / m_dZoom;
+    const double dDocY = (double(scroll.y) + client.y - m_nRulerTop) * 100.0 / m_dZoom;
+    const double dCentreX = dDocX - (client.x - m_nRulerLeft - area.right / 2.0) * 100.0 / dNew;
+    const double dCentreY = dDocY - (client.y - m_nRulerTop - area.bottom / 2.0) * 100.0 / dNew;
+    SetZoomAt(dNew, CPoint(int(std::lround(dCentreX)), int(std::lround(dCentreY))), 0, TRUE);
+    // The scroll bars come and go with the zoom, and move in whole steps:
+    // the point is put where it belongs once more, at the middle of the
+    // area now visible when the middle was asked for.
+    if (bCentre)
+        client = VisibleCentreClient();
+    const long long nLeft = std::llround(dDocX * m_dZoom / 100.0) - (client.x - m_nRulerLeft);
+    const long long nTop = std::llround(dDocY * m_dZoom / 100.0) - (client.y - m_nRulerTop);
+    const CPoint scrolled = GetScrollPosition();
+    if (nLeft != scrolled.x || nTop != scrolled.y)
+        ScrollToPoint(CPoint(int(std::clamp<long long>(nLeft, 0, INT_MAX)), int(std::clamp<long long>(nTop, 0, INT_MAX))),
+                      2, TRUE);
+}
+
+CPoint CScrollZoomView::VisibleCentreClient() const
+{
+    CRect area;
+    GetClientRect(&area);
+    return CPoint(int((area.right + m_nRulerLeft) / 2), int((area.bottom + m_nRulerTop) / 2));
+}
+
 void CScrollZoomView::ZoomIn()
 {
-    SetZoomAt(m_dZoom * kZoomStep, GetVisibleCentre(false), 0, TRUE);
+    ZoomKeeping(m_dZoom * kZoomStep, VisibleCentreClient(), true);
 }
 
 void CScrollZoomView::ZoomOut()
 {
-    SetZoomAt(m_dZoom / kZoomStep, GetVisibleCentre(false), 0, TRUE);
+    ZoomKeeping(m_dZoom / kZoomStep, VisibleCentreClient(), true);
+}
+
+void CScrollZoomView::ZoomByWheel(bool bIn, CPoint pointer)
+{
+    ZoomKeeping(bIn ? m_dZoom * kZoomStep : m_dZoom / kZoomStep, pointer);
 }
 
 void CScrollZoomView::ZoomAround(CPoint point, double dFactor)
@@ -534,7 +577,7 @@ void CScrollZoomView::OnZoomCommand(UINT nID)
     if (nID >= ID_ZOOM_FIRST && nID <= ID_ZOOM_LAST_PERCENT) {
         const double dCalibration = GetZoomCalibration();
         if (dCalibration > 0.0)
-            SetZoomAt(ZoomCommandPercent(nID) / dCalibration, GetVisibleCentre(true), 0, TRUE);
+            ZoomKeeping(ZoomCommandPercent(nID) / dCalibration, VisibleCentreClient(), true);
         return;
     }
     const CPoint o = GetDocOrigin(0);
@@ -547,7 +590,7 @@ void CScrollZoomView::OnZoomCommand(UINT nID)
         ZoomToCorners(CPoint(o.x + s.cx / 2, o.y), CPoint(o.x + s.cx / 2, o.y + s.cy), 0);
         break;
     case ID_ZOOM_LAST:
-        SetZoomAt(100.0, GetVisibleCentre(true), 0, TRUE);
+        ZoomKeeping(100.0, VisibleCentreClient(), true);
         break;
     default:
         break;

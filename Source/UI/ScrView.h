@@ -79,6 +79,14 @@ public:
     // Zooming is the zoom view's; the scrolling view has none.
     virtual void ZoomIn() {}
     virtual void ZoomOut() {}
+    // The Ctrl wheel's step in or out, the pointer at the client point.
+    virtual void ZoomByWheel(bool bIn, CPoint /*pointer*/)
+    {
+        if (bIn)
+            ZoomIn();
+        else
+            ZoomOut();
+    }
 
     CSize m_sizeRange{0, 0};
     CSize m_sizeTotal{0, 0};
@@ -118,8 +126,19 @@ public:
     // The document's centre of the visible area; without the rulers when asked.
     CPoint GetVisibleCentre(bool bWithoutRulers) const;
 
+    // A step in or out about the centre of the visible area (the menus'
+    // and keys' zoom), or about the pointer (the Ctrl wheel): the point of
+    // the document there stays where it is on the screen.
     void ZoomIn() override;
     void ZoomOut() override;
+    void ZoomByWheel(bool bIn, CPoint pointer) override;
+    // The zoom (clamped), the document point at the client point staying
+    // at that point as far as the scroll range allows; with bCentre the
+    // point is the middle of the visible area, which the scroll bars'
+    // coming or going moves.
+    void ZoomKeeping(double dZoom, CPoint client, bool bCentre = false);
+    // The client point at the middle of the area the rulers leave.
+    CPoint VisibleCentreClient() const;
     virtual CSize GetDocSize();
     virtual CPoint GetDocOrigin(int bPixels);
     // Clamped to the limits.

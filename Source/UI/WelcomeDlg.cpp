@@ -2,30 +2,17 @@
 
 #include "LanguageManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "UI/HelpLinks.h"
+#include "UI/HelpWindow.h"
 #include "UI/WindowPlacement.h"
 
 #include "ui_WelcomeDlg.h"
 
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 namespace qv {
-
-namespace {
-
-// An empty address (a language without help pages) opens nothing.
-void OpenWelcomeHelpPage(const CString& strAddress)
-{
-    if (!strAddress.IsEmpty())
-        QDesktopServices::openUrl(QUrl(strAddress.ToQString()));
-}
-
-} // namespace
 
 QString GetWelcomeBannerResourceName()
 {
@@ -76,17 +63,17 @@ void CWelcomeDlg::OnOK()
 
 void CWelcomeDlg::OnGettingStarted()
 {
-    OpenWelcomeHelpPage(GetHelpHomeUrl());
+    CHelpWindow::Open(CHelpWindow::Page::ReadMe);
 }
 
 void CWelcomeDlg::OnTableOfContents()
 {
-    OpenWelcomeHelpPage(GetHelpContentsUrl());
+    CHelpWindow::Open(CHelpWindow::Page::ReadMe);
 }
 
 void CWelcomeDlg::OnKeyboardShortcuts()
 {
-    OpenWelcomeHelpPage(GetHelpShortcutsUrl());
+    CHelpWindow::Open(CHelpWindow::Page::Shortcuts);
 }
 
 } // namespace qv

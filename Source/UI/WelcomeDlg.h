@@ -1,5 +1,5 @@
 // The welcome dialog shown at start-up: a banner in the interface language
-// and three buttons that open pages of the online help in the web browser.
+// and three buttons that open pages of the program's help window.
 // Whether it shows again at the next start is its check box's answer to OK;
 // closing the window leaves it showing. GUI thread only.
 #pragma once
@@ -28,7 +28,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // Each opens its page of the online help; the dialog stays.
+    // Each opens its page of the help window; the dialog stays.
     virtual void OnGettingStarted();
     virtual void OnTableOfContents();
     virtual void OnKeyboardShortcuts();

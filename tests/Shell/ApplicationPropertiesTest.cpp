@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 
 using namespace qv;
 
@@ -43,7 +44,10 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
     EXPECT_EQ(pApp->GetLocalInt(8372), 1);
     EXPECT_EQ(pApp->GetLocalInt(112), 0);
     EXPECT_EQ(pApp->GetLocalInt(118), 30);
-    EXPECT_DOUBLE_EQ(pApp->GetLocalDouble(49), 4.3);
+    // The zoom's calibration length, in the page units below.
+    const bool bMetric = DefaultDisplayUnit(QLocale::system()) == 1;
+    // (kept to two decimals)
+    EXPECT_NEAR(pApp->GetLocalDouble(49), bMetric ? 4.3 * 2.54 : 4.3, 0.005);
     EXPECT_EQ(pApp->GetLocalDword(1564), 0x0BADBFu);
     EXPECT_EQ(pApp->GetLocalDword(1299), 0xC0C0C0u);
     EXPECT_EQ(pApp->GetLocalInt(1044), 30);
@@ -59,6 +63,14 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
     EXPECT_TRUE(pApp->GetBinary(8346).empty());
     EXPECT_EQ(pApp->GetInt(99999), -1);
     EXPECT_STREQ(pApp->GetLocalSet()->GetName(), "Program Preferences");
+    EXPECT_EQ(pApp->GetLocalInt(48), DefaultDisplayUnit(QLocale::system())) << "the page units of the locale";
+}
+
+TEST_F(ApplicationPropertiesTest, PageUnitsFollowTheLocalesMeasurementSystem)
+{
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::German, QLocale::Germany)), 1) << "millimetres";
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::French, QLocale::France)), 1);
+    EXPECT_EQ(DefaultDisplayUnit(QLocale(QLocale::English, QLocale::UnitedStates)), 0) << "inches";
 }
 
 TEST_F(ApplicationPropertiesTest, SettingsPersistButRecognitionOptionsStartFromTheirDefaults)

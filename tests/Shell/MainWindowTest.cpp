@@ -87,11 +87,11 @@ TEST_F(MainWindowTest, AFreshStartShowsTheMainWindowWithMenusDocumentAreaAndStat
     ASSERT_NE(pFrame, nullptr) << "the probe saw no main window";
     EXPECT_EQ(pFrame->nDepth, 0);
     EXPECT_EQ(pFrame->title, kMainWindowTitle);
-    // Without a stored geometry the window starts at its own size and is
-    // maximised (the virtual server has no window manager to make it fill
-    // the screen).
+    // Without a stored geometry the window is maximised and fills the
+    // screen even where no window manager runs to do it (it stayed at its
+    // form's 840 x 583 here).
     EXPECT_EQ(pFrame->state, "maximized");
-    EXPECT_EQ(pFrame->place.size(), QSize(840, 583));
+    EXPECT_EQ(pFrame->place, QRect(0, 0, 1600, 1000));
     for (const char* pszName : {"centralwidget", "mdiArea", "statusbar"}) {
         SCOPED_TRACE(pszName);
         const ShownWidget* pWidget = FindShown(widgets, pszName);

@@ -1,6 +1,7 @@
 // The program as a whole, started under a virtual X server with a fresh
 // profile: what a user sees at the first and later starts, how it ends, and
 // what its log holds.
+#include "ShownWidgets.h"
 #include "XvfbSession.h"
 
 #include "Quavermill4Doc.h"
@@ -17,6 +18,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
+#include <algorithm>
+
+using qv::testing::ReadShownWidgets;
+using qv::testing::ShownWidget;
 using qv::testing::XvfbSession;
 
 namespace {
@@ -24,6 +29,7 @@ namespace {
 const QString kShownProductTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
 const QString kLanguageDialogTitle = QStringLiteral("Language Settings");
 const QString kTaskWindowTitle = QStringLiteral("Quavermill Task Window");
+const QString kGermanTaskWindowTitle = QStringLiteral("Quavermill-Aufgabenfenster");
 // Sanitized start-up and shut-down are slow; these are upper bounds.
 constexpr int kWindowTimeoutMs = 60000;
 constexpr int kExitTimeoutMs = 60000;
@@ -105,14 +111,15 @@ protected:
     // The windows of a start without autosaved scores: the welcome dialog,
     // then (only once it has gone) the task window, each closed as a user
     // closes it; with a name, a screenshot of each is kept.
-    void CloseStartupWindows(const QString& strWelcomeTitle, const QString& strScreenshotName = QString())
+    void CloseStartupWindows(const QString& strWelcomeTitle, const QString& strScreenshotName = QString(),
+                             const QString& strTaskTitle = kTaskWindowTitle)
     {
         const unsigned long welcome = m_session.WaitForWindow(strWelcomeTitle, kWindowTimeoutMs);
         ASSERT_NE(welcome, 0u) << "no welcome dialog";
-        EXPECT_FALSE(m_session.HasWindow(kTaskWindowTitle)) << "the task window came before the welcome dialog";
+        EXPECT_FALSE(m_session.HasWindow(strTaskTitle)) << "the task window came before the welcome dialog";
         KeepScreenshot(strScreenshotName + "-welcome");
         ASSERT_TRUE(m_session.CloseWindow(welcome, kWindowTimeoutMs)) << "the welcome dialog stayed up";
-        const unsigned long taskWindow = m_session.WaitForWindow(kTaskWindowTitle, kWindowTimeoutMs);
+        const unsigned long taskWindow = m_session.WaitForWindow(strTaskTitle, kWindowTimeoutMs);
         ASSERT_NE(taskWindow, 0u) << "no task window after the welcome dialog";
         KeepScreenshot(strScreenshotName + "-taskwindow");
         m_session.RequestClose(taskWindow);
@@ -143,7 +150,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWindow)
+TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenGreetsWithoutAnAboutBox)
 {
     // A system language the program does not offer: English is shown.
     ASSERT_TRUE(StartUnderSystemLanguage("fr_FR.UTF-8"));
@@ -154,10 +161,9 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWi
     // Closing the dialog stores the language shown in it, English.
     m_session.RequestClose(languageDialog);
 
-    const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
-    ASSERT_NE(about, 0u) << "no About box at the first start";
-    m_session.RequestClose(about);
+    // The welcome dialog greets; an About box came before it.
     CloseStartupWindows("Welcome", "ProgramStart-FirstStart");
+    EXPECT_FALSE(m_session.HasWindow("About " + kShownProductTitle));
 
     CloseMainWindowAndExpectCleanExit();
     EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("English"));
@@ -246,30 +252,34 @@ TEST_F(ProgramStartTest, AScoreOrMusicXmlFileArgumentOpensInAWindow)
     }
 }
 
-TEST_F(ProgramStartTest, AFileThatTakesAWhileToOpenIsShownBeforeTheStartUpWindows)
+TEST_F(ProgramStartTest, AFileNamedOnTheCommandLineOpensWithoutTheStartUpWindows)
 {
-    // The start-up windows on: the open of this score shows its progress
-    // window, inside which the greeting used to come up and hold the score
-    // back until the user had closed the greeting and the task window.
+    // The start-up windows on: the welcome dialog and the task window used
+    // to come up over the score the user had asked for (a double click in the
+    // file manager starts the program with the file's name).
     SeedProfile(m_session, "English", 7);
     {
         auto pSettings = m_session.Settings();
         pSettings->setValue("Settings/43", 1); // property 67, the start-up windows
         pSettings->setValue("Settings/52", 1); // property 82, the welcome dialog
     }
-    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
-    ASSERT_TRUE(QFileInfo::exists(strPath));
+    const QString strPath = m_session.HomePath() + "/asked.roz";
+    ASSERT_TRUE(WriteScoreFile(strPath));
     ASSERT_TRUE(m_session.StartProgram({strPath, "--log-file=" + LogPath()}));
-
-    constexpr int kOpenTimeoutMs = 240000; // the sanitized import of 3,577 notes
-    ASSERT_NE(m_session.WaitForWindow("Welcome", kOpenTimeoutMs), 0u) << "no welcome dialog";
-    const QString strScoreTitle = kShownProductTitle + " - yardstick-8x100";
-    EXPECT_NE(m_session.WaitForWindow(strScoreTitle, 5000), 0u) << "the greeting came before the score was open";
-    CloseStartupWindows("Welcome", "ProgramStart-ScoreThenWelcome");
-    const unsigned long mainWindow = m_session.WaitForWindow(strScoreTitle, kOpenTimeoutMs);
+    const unsigned long mainWindow = m_session.WaitForWindow(kShownProductTitle + " - asked", kWindowTimeoutMs);
     ASSERT_NE(mainWindow, 0u) << "no window shows the score";
+    ASSERT_TRUE(WaitForLogLine(LogPath(), "Start-up done", kWindowTimeoutMs));
+    // What start-up posts has run once the program answers again.
+    EXPECT_EQ(m_session.WaitForWindow("Welcome", 1500), 0u) << "the welcome dialog came up over the score";
+    EXPECT_FALSE(m_session.HasWindow(kTaskWindowTitle)) << "the task window came up over the score";
+    KeepScreenshot("ProgramStart-FileWithoutStartUpWindows");
     EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
     EXPECT_TRUE(HasLineContaining(ReadLines(LogPath()), "Document opened: " + strPath));
+
+    // Without a file the same profile greets as before.
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseStartupWindows("Welcome");
+    CloseMainWindowAndExpectCleanExit();
 }
 
 TEST_F(ProgramStartTest, HelpAndVersionAnswerOnTheTerminalAndOpenNothing)
@@ -303,10 +313,7 @@ TEST_F(ProgramStartTest, TheFirstStartOffersTheSystemsLanguage)
     ASSERT_NE(languageDialog, 0u);
     // Closing stores the language the dialog shows.
     m_session.RequestClose(languageDialog);
-    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kShownProductTitle, kWindowTimeoutMs);
-    ASSERT_NE(about, 0u) << "the German catalogue was not loaded";
-    m_session.RequestClose(about);
-    CloseStartupWindows("Willkommen");
+    CloseStartupWindows("Willkommen", QString(), kGermanTaskWindowTitle);
     CloseMainWindowAndExpectCleanExit();
     EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("Deutsch"));
 }
@@ -343,13 +350,10 @@ TEST_F(ProgramStartTest, AFactoryResetClearsEverySettingOnce)
     }
     ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
     // The reset forgets the language, so the dialog asks again; then the
-    // start counter begins anew and the first-start About box shows.
+    // start counter begins anew and the welcome dialog greets.
     const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
     ASSERT_NE(languageDialog, 0u);
     m_session.RequestClose(languageDialog);
-    const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
-    ASSERT_NE(about, 0u);
-    m_session.RequestClose(about);
     CloseStartupWindows("Welcome");
     CloseMainWindowAndExpectCleanExit();
 
@@ -389,12 +393,37 @@ TEST_F(ProgramStartTest, TheWelcomeSettingLeavesOnlyTheTaskWindowAndTheTaskSetti
 
 TEST_F(ProgramStartTest, GermanLoadsTheProgramsCatalogue)
 {
-    SeedProfile(m_session, "Deutsch", 0);
-    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
-    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kShownProductTitle, kWindowTimeoutMs);
-    ASSERT_NE(about, 0u) << "the About box is not German";
-    m_session.RequestClose(about);
-    CloseMainWindowAndExpectCleanExit();
+    // What stayed English or in inches under German with a score open: the
+    // status bar's "Ready", the palettes' tool search and the page size.
+    SeedProfile(m_session, "Deutsch", 4);
+    const QString strScore = m_session.HomePath() + "/etude.roz";
+    ASSERT_TRUE(WriteScoreFile(strScore));
+    const QString strProbe = m_session.HomePath() + "/widgets.txt";
+    m_session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
+    m_session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + strProbe);
+    for (const char* pszName : {"LC_ALL", "LC_MEASUREMENT", "LANGUAGE"})
+        m_session.SetEnvironment(pszName, "");
+    m_session.SetEnvironment("LANG", "de_DE.UTF-8");
+    ASSERT_TRUE(m_session.StartProgram({strScore, "--log-file=" + LogPath()}));
+    const unsigned long mainWindow = m_session.WaitForWindow(kShownProductTitle + " - etude", kWindowTimeoutMs);
+    ASSERT_NE(mainWindow, 0u);
+    const auto shows = [](const QList<ShownWidget>& widgets, const QString& strText) {
+        return std::any_of(widgets.begin(), widgets.end(),
+                           [&strText](const ShownWidget& widget) { return widget.title.trimmed() == strText; });
+    };
+    QList<ShownWidget> widgets;
+    const QDeadlineTimer deadline(kWindowTimeoutMs);
+    do {
+        QThread::msleep(100);
+        widgets = ReadShownWidgets(strProbe);
+    } while (!shows(widgets, "Bereit") && !deadline.hasExpired());
+    KeepScreenshot("ProgramStart-German");
+    EXPECT_TRUE(shows(widgets, "Bereit")) << "the status bar";
+    EXPECT_FALSE(shows(widgets, "Ready"));
+    EXPECT_TRUE(shows(widgets, "Werkzeugsuche")) << "the tool search";
+    EXPECT_FALSE(shows(widgets, "Tool Search"));
+    EXPECT_TRUE(shows(widgets, "215.9 x 279.4 mm")) << "the page size in the status bar, in millimetres";
+    EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
     EXPECT_FALSE(HasLineContaining(ReadLines(LogPath()), "Translation file not loaded"));
 }
 

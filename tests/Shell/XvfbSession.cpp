@@ -93,6 +93,13 @@ XvfbSession::~XvfbSession()
         m_program.kill();
         m_program.waitForFinished();
     }
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000)) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished();
+        }
+    }
     if (m_pDisplay != nullptr)
         XCloseDisplay(m_pDisplay);
     m_server.terminate();
@@ -100,6 +107,39 @@ XvfbSession::~XvfbSession()
         m_server.kill();
         m_server.waitForFinished();
     }
+}
+
+bool XvfbSession::StartWindowManager()
+{
+    if (m_pDisplay == nullptr || QStandardPaths::findExecutable("openbox").isEmpty())
+        return false;
+    QProcessEnvironment environment = ProgramEnvironment();
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    // Its own configuration folder is the session's, empty: the defaults.
+    m_windowManager.start("openbox", {"--sm-disable"});
+    if (!m_windowManager.waitForStarted())
+        return false;
+    // A window manager announces itself on the root window.
+    const Atom check = XInternAtom(m_pDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    const QDeadlineTimer deadline(kServerStartMs);
+    while (!deadline.hasExpired() && m_windowManager.state() == QProcess::Running) {
+        Atom type = None;
+        int nFormat = 0;
+        unsigned long nItems = 0;
+        unsigned long nAfter = 0;
+        unsigned char* pData = nullptr;
+        const bool bAnnounced = XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), check, 0, 1, False,
+                                                   XA_WINDOW, &type, &nFormat, &nItems, &nAfter, &pData) == Success &&
+                                nItems == 1;
+        if (pData != nullptr)
+            XFree(pData);
+        if (bAnnounced)
+            return true;
+        m_windowManager.waitForFinished(kPollMs);
+    }
+    return false;
 }
 
 bool XvfbSession::StartProgram(const QStringList& arguments)

@@ -40,6 +40,9 @@ public:
 
     // Whether the X server runs and can be reached.
     bool IsReady() const { return m_pDisplay != nullptr; }
+    // Starts Openbox on the display, as users have a window manager, and
+    // waits until it manages the screen; false when it cannot be started.
+    bool StartWindowManager();
     QString Display() const { return m_strDisplay; }
 
     // Starts the program with the arguments; false when it does not start.
@@ -94,6 +97,7 @@ private:
 
     QTemporaryDir m_home;
     QProcess m_server;
+    QProcess m_windowManager;
     QProcess m_program;
     QList<QPair<QString, QString>> m_environment;
     QString m_strDisplay;

@@ -166,6 +166,63 @@ TEST(Quavermill4ViewTest, TheStatusBarNamesPartPagePaperAndZoom)
     EXPECT_STREQ(pBar->GetPaneText(10).GetString(), " 50%");
 }
 
+// The zoom keeps what the user looks at: the point under the pointer for
+// the Ctrl wheel, the centre of the view for a zoom command. The view used
+// to jump to the page's right edge and the music went out of sight.
+TEST(Quavermill4ViewTest, ZoomKeepsThePointUnderThePointerOrTheCentreOfTheView)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    CRect client;
+    pView->GetClientRect(&client);
+    const auto layoutAt = [pView](CPoint at) { return pView->GetContext()->ToLayout(pView->ToDeskPixels(at)); };
+    // Within three pixels at the zoom, in layout units (the scroll bars
+    // move in whole steps).
+    const auto near = [pView](CPoint a, CPoint b) {
+        const double dPixel = 100.0 / pView->GetZoom();
+        return std::abs(a.x - b.x) <= 3 * dPixel && std::abs(a.y - b.y) <= 3 * dPixel;
+    };
+    // A zoom command keeps the centre of the visible area (the rulers left
+    // out; a scroll bar that comes with the zoom makes the area smaller).
+    const auto middleNow = [pView] {
+        CRect area;
+        pView->GetClientRect(&area);
+        return CPoint(int(area.right + CQuavermill4View::kRulerSize) / 2,
+                      int(area.bottom + CQuavermill4View::kRulerSize) / 2);
+    };
+    const CPoint centre = layoutAt(middleNow());
+    pView->OnZoomCommand(ID_ZOOM_FIRST + 10); // 200%
+    EXPECT_TRUE(near(layoutAt(middleNow()), centre))
+        << layoutAt(middleNow()).x << "," << layoutAt(middleNow()).y << " instead of " << centre.x << "," << centre.y;
+
+    // The Ctrl wheel keeps the point under the pointer, right of and below
+    // the centre (where zooming about the centre moved it away), in and out
+    // again. (The page is wider than the view now: a point near the desk's
+    // edge could not be kept at a zoom whose desk ends before it.)
+    const double dBefore = pView->GetZoom();
+    const CPoint pointer(client.right * 3 / 4, client.bottom * 2 / 3);
+    CPoint screen = pointer;
+    pView->ClientToScreen(&screen);
+    const CPoint under = layoutAt(pointer);
+    for (short delta : {120, 120, -120, -120, -120}) {
+        pView->OnMouseWheel(MK_CONTROL, delta, screen);
+        EXPECT_TRUE(near(layoutAt(pointer), under))
+            << "zoom " << pView->GetZoom() << ": " << layoutAt(pointer).x << "," << layoutAt(pointer).y << " instead of "
+            << under.x << "," << under.y;
+    }
+    EXPECT_NEAR(pView->GetZoom(), dBefore / CScrollZoomView::kZoomStep, 1e-9);
+
+    // Zoom out (the menu's and the keys') keeps the centre as well.
+    const CPoint now = layoutAt(middleNow());
+    pView->ZoomOut();
+    EXPECT_TRUE(near(layoutAt(middleNow()), now)) << layoutAt(middleNow()).x << "," << layoutAt(middleNow()).y;
+    ProcessPendingEvents();
+    KeepScoreWindowShot(pView->GetSafeHwnd(), "Quavermill4ViewTest-ZoomKeepsTheCentre");
+}
+
 TEST(Quavermill4ViewTest, ThePointerHighlightsAnObjectAndAPropertiesClickOpensItsDialog)
 {
     // Properties mode: a click opens the object's dialog instead of inserting.

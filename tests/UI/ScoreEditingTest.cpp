@@ -140,6 +140,21 @@ protected:
         return labels.empty() ? 0 : labels.front();
     }
     // Three vertical events of the column picked as the selection.
+    // Opens a new text in place a little above the first chord of the first
+    // staff; whether the editor is open.
+    bool BeginTextAboveTheFirstChord()
+    {
+        const std::vector<ChunkGraphicEntry*> entries = ScoreEditChordEntries(m_pScore, ScoreEditMeasure(m_pScore, 1));
+        if (entries.empty())
+            return false;
+        CDrawContext& draw = m_pContext->GetDrawContext();
+        draw.SetCurrentStaffLine(entries[0]->owner);
+        draw.SetOriginToStaffLine();
+        const int x = draw.ToPixels(draw.GetOriginX() + entries[0]->left);
+        const int y = draw.FinePositionToY(entries[0]->top) - 30;
+        m_pContext->BeginNewText(ScorePointerRecord{CPoint(x, y), m_pContext->ToLayout(CPoint(x, y))}, 1);
+        return m_pContext->IsEditingText();
+    }
     void SelectThreeEvents(int nColumn)
     {
         // The layout places its entries when the pages are painted.
@@ -197,15 +212,7 @@ TEST_F(ScoreEditingTest, ATextTypedInPlaceBecomesOneStepThatUndoTakesBack)
     const ScoreEditBytes before = ScoreEditRozBytes(m_pScore);
     const int nTexts = ScoreEditCountTag(m_pScore, TAG_TEXT);
     // A new text at a note of the first staff.
-    const std::vector<ChunkGraphicEntry*> entries = ScoreEditChordEntries(m_pScore, ScoreEditMeasure(m_pScore, 1));
-    ASSERT_FALSE(entries.empty());
-    CDrawContext& draw = m_pContext->GetDrawContext();
-    draw.SetCurrentStaffLine(entries[0]->owner);
-    draw.SetOriginToStaffLine();
-    const int x = draw.ToPixels(draw.GetOriginX() + entries[0]->left);
-    const int y = draw.FinePositionToY(entries[0]->top) - 30;
-    m_pContext->BeginNewText(ScorePointerRecord{CPoint(x, y), m_pContext->ToLayout(CPoint(x, y))}, 1);
-    ASSERT_TRUE(m_pContext->IsEditingText());
+    ASSERT_TRUE(BeginTextAboveTheFirstChord());
     EXPECT_TRUE(m_pView->IsEditingText());
     // Keys and characters through the view: typing, a refused control
     // character, Backspace, a selection typed over.
@@ -244,6 +251,32 @@ TEST_F(ScoreEditingTest, ATextTypedInPlaceBecomesOneStepThatUndoTakesBack)
     ASSERT_TRUE(m_pContext->Redo());
     EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts + 1);
     EXPECT_FALSE(m_pContext->Redo());
+}
+
+TEST_F(ScoreEditingTest, ReturnEndsATextTypedInPlaceAndShiftReturnBreaksItsLine)
+{
+    const int nTexts = ScoreEditCountTag(m_pScore, TAG_TEXT);
+    ASSERT_TRUE(BeginTextAboveTheFirstChord());
+    for (char32_t c : std::u32string(U"poco"))
+        m_pView->OnChar(UINT(c), 1, 0);
+    // Shift+Return (the view's flags: bit 0) breaks the line; the character
+    // the key also sends is no text.
+    EXPECT_TRUE(m_pContext->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 1));
+    m_pView->OnChar(13, 1, 0);
+    for (char32_t c : std::u32string(U"rit"))
+        m_pView->OnChar(UINT(c), 1, 0);
+    ASSERT_NE(m_pContext->GetTextEditor(), nullptr);
+    EXPECT_EQ(m_pContext->GetTextEditor()->GetText().GetLineCount(), 2);
+    EXPECT_EQ(m_pContext->GetTextEditor()->GetText().GetLine(1), U"rit");
+    // Return alone ends the text: one step, the text in the score.
+    const int nSteps = History().GetStepCount();
+    EXPECT_TRUE(m_pContext->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 0));
+    EXPECT_FALSE(m_pContext->IsEditingText());
+    EXPECT_EQ(History().GetStepCount(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44125);
+    EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts + 1);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts);
 }
 
 TEST_F(ScoreEditingTest, CopyOfThreeNotesPastesAtAnEventAsOneStepThatUndoTakesBack)

@@ -44,6 +44,7 @@ def installed_files():
              "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
              "share/doc/quavermill/LICENSE",
              "share/doc/quavermill/THIRD-PARTY.md",
+             "share/doc/quavermill/README.md",
              "share/doc/quavermill/copyright",
              "share/doc/quavermill/changelog.gz",
              "share/man/man1/quavermill.1.gz"]

@@ -1,8 +1,9 @@
 """Texts of string ids that the design documents do not quote, written for the program.
 
 Each text follows the role and the style of its block; placeholders are the ones
-the loading code fills.  Addresses and file names of manuals and libraries are
-placeholders of our own that point at no real host.
+the loading code fills.  File names of manuals and libraries are our own; no
+text names a web address or a mail address (the help is the read-me and the
+manual page installed with the program).
 """
 
 # Palette tools whose names the documents only describe; the prompt is built
@@ -139,8 +140,7 @@ TEXTS = {
     385: 'Recommended resolution: %d dpi',
     386: 'Current resolution: %d dpi',
     387: 'Resolution check',
-    388: 'The multimedia component needed for this conversion is missing.\n'
-         'You can download it from https://www.example.invalid/quavermill/components.',
+    388: 'The multimedia component needed for this conversion is missing.',
     389: 'The CD-writer library libqvcdwriter.so could not be found.',
     390: 'The CD-writer library libqvcdwriter.so could not be initialized.',
     391: 'Converting MIDI to WAVE, please wait...',
@@ -160,10 +160,10 @@ TEXTS = {
     # Mini console, critical error, help documents.
     1174: 'Master volume slider\nVolume',
     1176: 'A critical error has occurred. Please save your work and restart Quavermill.\n'
-          'If the problem persists, please write to support@example.invalid.',
+          'If the problem persists, see Help > Quavermill Help.',
     1177: 'Quavermill_Manual.pdf',
-    1178: 'https://www.example.invalid/quavermill/manual/',
-    1188: 'https://www.example.invalid/quavermill/manual/Quavermill_Manual.pdf',
+    1178: 'README.md',
+    1188: 'quavermill.1',
     1192: 'Quavermill_Getting_Started.pdf',
     1202: 'Quavermill_Scanning_Guide.pdf',
     # Texts kept in an encoded form (Base64 of the product and maker names).
@@ -659,8 +659,7 @@ TEXTS = {
     64186: 'The audio file is damaged.\n1. Convert the file again.',
     64187: 'Access denied.\n1. Check your access rights for the drive.',
     64188: 'Unknown error.\n1. Try again.\n2. Contact Cadorix.',
-    64189: 'A multimedia component is missing.\n'
-           'You can download it from https://www.example.invalid/quavermill/components.',
+    64189: 'A multimedia component is missing.',
     64190: 'The CD-writer library libqvcdwriter.so could not be found.',
     64191: 'The CD-writer library libqvcdwriter.so could not be initialized.',
     64192: 'Audio Files',

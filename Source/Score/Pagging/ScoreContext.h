@@ -835,7 +835,7 @@ private:
     int m_pageIndex = 0;
     int m_systemIndex = 0;
     int m_lineIndex = 0;
-    int m_voice = 2;
+    int m_voice = 1; // 1 to 4; a new score starts on the first voice
     unsigned m_layoutStamp = 0;
     std::unique_ptr<CScoreSelection> m_pSelection;
     int m_controllerFlags = 0;

@@ -433,6 +433,16 @@ bool ScoreContext::OnKeyDown(UINT nChar, UINT nFlags)
     }
     if (TextEntryIsLyricKind(m_textEditKind) && m_pTransaction != nullptr)
         return OnLyricKeyDown(nChar, bShift);
+    // Return ends the text, as in the program's other one-line fields (it
+    // broke the line, and the text went on under the pointer's next click);
+    // Shift+Return breaks the line of a text of several lines (and selects
+    // nothing, as Shift with a moving key would).
+    if (nChar == kTextEntryKeyEnter) {
+        if (bShift)
+            return m_pTextEditor->OnKeyDown(nChar, false);
+        EndTextEdit(true);
+        return true;
+    }
     return m_pTextEditor->OnKeyDown(nChar, bShift);
 }
 

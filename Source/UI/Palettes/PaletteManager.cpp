@@ -15,6 +15,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace qv {
 
@@ -524,16 +525,23 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
     for (int i = 0; i < kLastUsedSlotCount; ++i)
         AddToolButton(m_bars[2], -1, kPaletteButtonSize);
 
-    // A tool chosen on a bar shows the whole selection of symbols, unless the
-    // user turned that off.
+    // A click on the tool already chosen on a bar shows the whole selection
+    // of symbols, unless the user turned that off. The click that chooses a
+    // tool only chooses it: the selection came up over the staff at every
+    // choice, and the next click on the staff landed on it.
     for (CPaletteBar* pBar : {m_bars[1], m_bars[0], m_bars[2]}) {
         for (auto* pButton : pBar->findChildren<CQVToolBtn*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (pButton->GetCommandId() == ID_SYMBOL_SELECTION || pButton->GetCommandId() == ID_LAST_USED_SYMBOLS)
                 continue;
-            QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pMainFrame] {
+            auto pChosenBefore = std::make_shared<bool>(false);
+            QObject::connect(pButton, &QAbstractButton::pressed, pButton, [pButton, pChosenBefore] {
+                const int nTool = pButton->GetCommandId();
+                *pChosenBefore = nTool > 0 && (GetToolFlags(nTool) & TOOL_SELECTED) != 0;
+            });
+            QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pMainFrame, pChosenBefore] {
                 // The switch is a User Interface preference: the local set holds it.
                 IPropertiesOwner* pProperties = PaletteProperties();
-                if (pProperties != nullptr && !pProperties->GetLocalBool(kPropNoSelectorOnToolClick))
+                if (*pChosenBefore && pProperties != nullptr && !pProperties->GetLocalBool(kPropNoSelectorOnToolClick))
                     pMainFrame->ShowPaletteSelector(TRUE);
             });
         }

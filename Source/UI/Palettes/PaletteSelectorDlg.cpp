@@ -144,6 +144,18 @@ BOOL CPaletteSelectorDlg::OnInitDialog()
         pWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     InstallEventFilter({int(QEvent::Show), int(QEvent::Hide)});
+    // A place the user gives it is kept at once, not only when it closes:
+    // the program may end with the window up.
+    if (QWidget* pWidget = GetSafeHwnd()) {
+        auto* pMoves = new LambdaEventFilter(pWidget);
+        pMoves->SetHandler(QEvent::Move, [this](QObject* pWatched, QEvent*) {
+            auto* pWindow = static_cast<QWidget*>(pWatched);
+            if (pWindow->isVisible() && m_bPlaced)
+                StorePlace();
+            return false;
+        });
+        pWidget->installEventFilter(pMoves);
+    }
 
     AddPageTools(0, Joined({ToolRange(16416, 16420), {16421}}), kStandardTool);
     AddPageTools(1, Joined({{16436, 16548, 16439, 16434, 16435, 16437, 16438, 16440, 16441, 16442},
@@ -186,10 +198,29 @@ void CPaletteSelectorDlg::OnShowWindow(BOOL bShow, UINT nStatus)
         const std::vector<BYTE>& stored = pProperties->GetBinary(kPropSelectorGeometry);
         if (!stored.empty())
             pWidget->restoreGeometry(QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size())));
+        // Moves from here on are the user's (or the first placing beside
+        // the palette, which is kept as well).
+        m_bPlaced = true;
     } else {
-        const QByteArray geometry = pWidget->saveGeometry();
-        pProperties->SetBinary(kPropSelectorGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
+        StorePlace();
+        m_bPlaced = false;
     }
+}
+
+bool CPaletteSelectorDlg::HasStoredPlace() const
+{
+    const IPropertiesOwner* pProperties = GetAppPointerSlot();
+    return pProperties != nullptr && !pProperties->GetBinary(kPropSelectorGeometry).empty();
+}
+
+void CPaletteSelectorDlg::StorePlace()
+{
+    IPropertiesOwner* pProperties = GetAppPointerSlot();
+    QWidget* pWidget = GetSafeHwnd();
+    if (pProperties == nullptr || pWidget == nullptr)
+        return;
+    const QByteArray geometry = pWidget->saveGeometry();
+    pProperties->SetBinary(kPropSelectorGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
 }
 
 int CPaletteSelectorDlg::GetCurrentPage() const

@@ -60,8 +60,11 @@ public:
     ~CPaletteSelectorDlg() override;
 
     BOOL OnInitDialog() override;
-    // Restores the window's place when shown, keeps it when hidden.
+    // Restores the window's place when shown, keeps it when hidden and
+    // whenever the user moves it.
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
+    // Whether a place of the window is kept from an earlier showing.
+    bool HasStoredPlace() const;
 
     int GetCurrentPage() const;
     void SetCurrentPage(int nRow);
@@ -73,6 +76,9 @@ public:
 
 private:
     Ui::CPaletteSelectorDlg* Form() const;
+    void StorePlace();
+
+    bool m_bPlaced = false; // shown, its place restored: moves are kept
 };
 
 } // namespace qv

@@ -1,22 +1,30 @@
-// The Help menu's web pages in the interface language (captured instead of
-// opened), the manual download that has no form, and window placements kept
-// in the settings store by their placement strings.
+// The Help menu's pages in the program's help window (the read-me, the
+// manual page and the menus' shortcuts as installed with the program, nothing
+// asked of a web browser), the manual download that has no form, and window
+// placements kept in the settings store by their placement strings.
 #include "AppTestSupport.h"
 #include "CapturedUrls.h"
 
-#include "LanguageManager.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "MainFrm.h"
 #include "Quavermill4.h"
-#include "UI/HelpLinks.h"
+#include "UI/HelpWindow.h"
 #include "UI/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextBrowser>
 
 namespace qv {
 namespace {
@@ -24,44 +32,92 @@ namespace {
 constexpr int kPlacementFlagsId = 296; // Settings, ZoomWndFlags, 65796
 constexpr int kPlacementRectId = 297;  // Settings, ZoomWndRect
 
-TEST(HelpLinksTest, TheHelpCommandsOpenThePagesOfTheInterfaceLanguage)
+TEST(HelpLinksTest, TheHelpCommandsShowTheInstalledHelpInTheHelpWindow)
 {
+    using Page = CHelpWindow::Page;
     const struct {
         int nCommand;
-        const char* pszEnglish;
-        const char* pszGerman;
-    } kPages[] = {
-        {648007, "/quavermill-online-help/ballader/table-of-contents.php",
-         "/quavermill-online-hilfe/ballader/inhaltsverzeichnis.php"},
-        {648008, "/quavermill-online-help/ballader/index.php?sc=1", "/quavermill-online-hilfe/ballader/index.php?sc=1"},
-        {648009, "/quavermill-online-help/ballader/the-index.php",
-         "/quavermill-online-hilfe/ballader/stichwortverzeichnis.php"},
-        {648010, "/quavermill-online-help/ballader/note_editor/shortcuts.php",
-         "/quavermill-online-hilfe/ballader/noteneditor/tastaturbefehle.php"},
-        {648011, "/quavermill-online-help/ballader/index.php", "/quavermill-online-hilfe/ballader/index.php"},
-        {336, "/updates.html", "/quavermill/updates.php"},
+        Page page;
+        const char* pszShown; // a text of the page
+    } kCommands[] = {
+        {648007, Page::ReadMe, "What it does not do yet"}, // Table of Contents
+        {648008, Page::ReadMe, "Build and run"},            // Search by keyword
+        {648009, Page::ReadMe, "Licence"},                  // Index
+        {648010, Page::Shortcuts, "Ctrl+"},                 // Keyboard shortcuts
+        {648011, Page::ReadMe, "Install"},                  // Getting started
+        {331, Page::ManualPage, "SYNOPSIS"},                // the manual
     };
-    LanguageManager& languages = testing::TheApp().GetLanguageManager();
-    const QLocale::Language before = languages.GetLanguage();
     testing::CapturedUrls captured;
-    for (QLocale::Language language : {QLocale::English, QLocale::German, QLocale::French}) {
-        languages.SetLanguage(language);
-        for (const auto& page : kPages) {
-            captured.urls.clear();
-            GetCommandRegistry().FindAction(page.nCommand)->trigger();
-            testing::RunPostedTasks();
-            if (language == QLocale::French) {
-                EXPECT_TRUE(captured.urls.isEmpty()) << page.nCommand;
-                continue;
-            }
-            const bool bGerman = language == QLocale::German;
-            ASSERT_EQ(captured.urls.size(), 1) << page.nCommand;
-            EXPECT_EQ(captured.urls.front().toString(),
-                      QString(bGerman ? kHelpSiteGerman : kHelpSiteEnglish) + (bGerman ? page.pszGerman : page.pszEnglish));
-        }
+    for (const auto& command : kCommands) {
+        SCOPED_TRACE(command.nCommand);
+        GetCommandRegistry().FindAction(command.nCommand)->trigger();
+        testing::RunPostedTasks();
+        CHelpWindow* pWindow = CHelpWindow::Instance();
+        ASSERT_NE(pWindow, nullptr);
+        EXPECT_TRUE(pWindow->isVisible());
+        EXPECT_EQ(pWindow->windowTitle(), QString("Quavermill Help"));
+        QTextBrowser* pBrowser = pWindow->Browser(command.page);
+        EXPECT_EQ(pWindow->findChild<QTabWidget*>("helpTabs")->currentWidget(), static_cast<QWidget*>(pBrowser));
+        EXPECT_TRUE(pBrowser->toPlainText().contains(command.pszShown)) << pBrowser->toPlainText().left(200).toStdString();
+        EXPECT_FALSE(pBrowser->toPlainText().contains("is not installed"));
+        if (command.nCommand == 648008)
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(pWindow->FindField()))
+                << "Search by keyword starts in the search field";
     }
-    EXPECT_EQ(GetHelpHomeUrl(), CString()) << "French has no site";
-    languages.SetLanguage(before);
+    EXPECT_TRUE(captured.urls.isEmpty()) << "a web page was asked for";
+
+    // The search field finds on the page shown, and again from the top.
+    CHelpWindow* pWindow = CHelpWindow::Open(Page::ReadMe, true);
+    pWindow->FindField()->setText("Quavermill");
+    emit pWindow->FindField()->returnPressed();
+    EXPECT_TRUE(pWindow->Browser(Page::ReadMe)->textCursor().hasSelection());
+    EXPECT_EQ(pWindow->Browser(Page::ReadMe)->textCursor().selectedText(), QString("Quavermill"));
+
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    for (Page page : {Page::ReadMe, Page::ManualPage, Page::Shortcuts}) {
+        pWindow->ShowPage(page);
+        QCoreApplication::processEvents();
+        pWindow->grab().save(strFolder + QString("/HelpWindow-%1.png").arg(int(page)));
+    }
+    delete pWindow;
+    EXPECT_EQ(CHelpWindow::Instance(), nullptr);
+}
+
+TEST(HelpLinksTest, OverAModalDialogTheHelpWindowIsModalItselfElseNot)
+{
+    // Opened from the welcome dialog, a window of its own could be neither
+    // read nor closed while the dialog waited.
+    QDialog modal;
+    Qt::WindowModality over = Qt::NonModal;
+    bool bOnTop = false;
+    QTimer::singleShot(0, &modal, [&] {
+        CHelpWindow* pWindow = CHelpWindow::Open(CHelpWindow::Page::ReadMe);
+        over = pWindow->windowModality();
+        bOnTop = QApplication::activeModalWidget() == pWindow;
+        delete pWindow;
+        modal.reject();
+    });
+    QTimer::singleShot(20000, &modal, &QDialog::reject); // never waits for ever
+    modal.exec();
+    EXPECT_EQ(over, Qt::ApplicationModal);
+    EXPECT_TRUE(bOnTop);
+    CHelpWindow* pWindow = CHelpWindow::Open(CHelpWindow::Page::ReadMe);
+    EXPECT_EQ(pWindow->windowModality(), Qt::NonModal) << "beside the main window it leaves the score usable";
+    delete pWindow;
+}
+
+TEST(HelpLinksTest, CheckForUpdatesSaysItIsNotAvailable)
+{
+    // No web site to look on: the status bar says so instead of a made-up
+    // page opening.
+    testing::CapturedUrls captured;
+    GetCommandRegistry().FindAction(336)->trigger();
+    testing::RunPostedTasks();
+    EXPECT_TRUE(captured.urls.isEmpty());
+    auto* pStatusBar = TheApp().GetMainFrame()->findChild<QStatusBar*>();
+    ASSERT_NE(pStatusBar, nullptr);
+    EXPECT_EQ(pStatusBar->currentMessage(), QString("Check for Updates... not implemented."));
 }
 
 TEST(HelpLinksTest, TheManualDownloadSaysItIsNotImplemented)

@@ -10,6 +10,7 @@
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Quavermill4.h"
+#include "Score/Pagging/ScoreContext.h"
 #include "UI/BlueTabBar.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ProxyStyles.h"
@@ -283,6 +284,12 @@ TEST_F(MenuCommandsTest, TheVoiceButtonsShowTheCurrentVoiceAndTheVoiceMenuOpensU
         {115, 647908, 647958},  // Black Voices: the voice stays
         {64754, 32839, 647958}, {117, 32839, 33189},
     };
+    // A new score starts on voice 1, as its button shows (it started on
+    // voice 2).
+    ASSERT_NE(ActiveScoreView(), nullptr);
+    EXPECT_EQ(ActiveScoreView()->GetContext()->GetCurrentVoice(), 1);
+    for (const CQVToolBtn* pButton : buttonsOf(32839))
+        EXPECT_EQ(pictures(pButton), picturesOf(32839));
     TriggerAndBackOut(116); // Color by Voice
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.nCommand);

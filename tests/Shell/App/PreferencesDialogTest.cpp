@@ -121,7 +121,9 @@ TEST(PreferencesDialog, ChangingTheUnitsConvertsTheCalibrationLength)
 TEST(PreferencesDialog, ABadNumberKeepsOkOpenAndApplyCommitsWhatWasRead)
 {
     PreferencesValueGuard guard({kPrefsPageUnits, kPrefsCalibration, kPrefsAutosaveRule, kPrefsAutosaveMinutes});
+    // Inches and their calibration (the defaults follow the locale).
     TheApp().SetLocalInt(kPrefsPageUnits, 0);
+    TheApp().GetLocalSet()->FindTyped<CPropertyItem_double>(kPrefsCalibration)->SetValue(4.3);
     TheApp().SetLocalInt(kPrefsAutosaveRule, 0);
     TheApp().SetLocalInt(kPrefsAutosaveMinutes, 5);
     QString strShown[2];

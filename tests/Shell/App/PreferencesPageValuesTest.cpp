@@ -3,6 +3,8 @@
 // chosen or cancelled, the hairpin pairs, a document's preferences kept in
 // its score file, and a screenshot of every page.
 #include "AppTestSupport.h"
+
+#include "ApplicationProperties.h"
 #include "PreferencesDialogTestSupport.h"
 
 #include "Quavermill4.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QLocale>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -113,7 +116,8 @@ TEST(PreferencesPageValues, RestoreDefaultsShowsTheDeclaredDefaults)
             {"cbPageOrientation", "Portrait"},
             {"cbBallFrequency", "Quarter"},
             {"cbTextSize", "Medium"},
-            {"cbPageUnits", "inches"},
+            // the locale's measurement system (the tests' C locale: metric)
+            {"cbPageUnits", DefaultDisplayUnit(QLocale::system()) == 1 ? "cm" : "inches"},
             // The instrument grid, row by row.
             {"cb1part1staff", "Nylon Guitar"},
             {"cb2part1staff", "PianoR"},
@@ -131,7 +135,9 @@ TEST(PreferencesPageValues, RestoreDefaultsShowsTheDeclaredDefaults)
         EXPECT_EQ(PreferencesChild<QComboBox>(dialog, "cb4part4staff")->count(), 69);
         EXPECT_DOUBLE_EQ(PreferencesChild<QDoubleSpinBox>(dialog, "spinBoxGain")->value(), 0.4);
         EXPECT_EQ(PreferencesChild<QSpinBox>(dialog, "spinBoxBeginningPageNum")->value(), 1);
-        EXPECT_EQ(PreferencesChild<QLineEdit>(dialog, "lineEditLength")->text(), "4.30");
+        // The calibration line's 4.3 inches in the page units shown.
+        EXPECT_EQ(PreferencesChild<QLineEdit>(dialog, "lineEditLength")->text(),
+                  DefaultDisplayUnit(QLocale::system()) == 1 ? "10.92" : "4.30");
 
         for (const char* pszOn : {"chBoxShowWarning", "chBoxShowPasteOptions", "chBoxShowNotification",
                                   "chBoxNotifyOnChangingStaff", "chBoxAskAboutMidiFormat",

@@ -8,7 +8,7 @@
 #include "LanguageManager.h"
 #include "MainFrm.h"
 #include "Quavermill4.h"
-#include "UI/HelpLinks.h"
+#include "UI/HelpWindow.h"
 #include "UI/TaskDlg.h"
 #include "UI/WelcomeDlg.h"
 
@@ -29,6 +29,8 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextBrowser>
 
 namespace qv {
 namespace {
@@ -146,7 +148,7 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
         TheApp().OpenDocumentFile(strPath.toUtf8().constData());
         bOpenReturned = true;
     });
-    TheApp().ShowStartupWindows();
+    TheApp().ShowStartupWindows(false);
     const QDeadlineTimer deadline(120000);
     while (shown.size() < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -204,7 +206,7 @@ TEST(StartupWindows, ATaskWindowOpenedOnceAScoresWindowHasShownStaysPastTheScore
     EXPECT_TRUE(bStillUp) << "the score's start-up tick closed the task window the user had";
 }
 
-TEST(WelcomeDialog, BannerAndHelpPagesFollowTheInterfaceLanguage)
+TEST(WelcomeDialog, BannerFollowsTheLanguageAndTheButtonsOpenTheHelpWindow)
 {
     LanguageManager& languages = TheApp().GetLanguageManager();
     const QLocale::Language before = languages.GetLanguage();
@@ -221,29 +223,26 @@ TEST(WelcomeDialog, BannerAndHelpPagesFollowTheInterfaceLanguage)
         else
             EXPECT_EQ(banner.size(), QSize(450, 132));
         pWindow->show();
-        captured.urls.clear();
-        for (const char* pszButton : {"gettingStartedButton", "tableOfContentsButton", "keyboardShortcutsButton"})
-            pWindow->findChild<QPushButton*>(pszButton)->click();
-        testing::RunPostedTasks();
+        // Each button shows its page of the help installed with the program,
+        // in every language (the web pages it opened were made up).
+        const struct {
+            const char* pszButton;
+            CHelpWindow::Page page;
+        } kButtons[] = {{"gettingStartedButton", CHelpWindow::Page::ReadMe},
+                        {"tableOfContentsButton", CHelpWindow::Page::ReadMe},
+                        {"keyboardShortcutsButton", CHelpWindow::Page::Shortcuts}};
+        for (const auto& button : kButtons) {
+            SCOPED_TRACE(button.pszButton);
+            pWindow->findChild<QPushButton*>(button.pszButton)->click();
+            testing::RunPostedTasks();
+            CHelpWindow* pHelp = CHelpWindow::Instance();
+            ASSERT_NE(pHelp, nullptr);
+            EXPECT_TRUE(pHelp->isVisible());
+            EXPECT_EQ(pHelp->findChild<QTabWidget*>("helpTabs")->currentWidget(), static_cast<QWidget*>(pHelp->Browser(button.page)));
+        }
         EXPECT_TRUE(pWindow->isVisible()) << "a help page closed the dialog";
-        if (language == QLocale::French) {
-            EXPECT_TRUE(captured.urls.isEmpty());
-            continue;
-        }
-        const bool bGerman = language == QLocale::German;
-        const QString strSite = bGerman ? kHelpSiteGerman : kHelpSiteEnglish;
-        const QStringList expected =
-            bGerman ? QStringList{"/quavermill-online-hilfe/ballader/index.php",
-                                  "/quavermill-online-hilfe/ballader/inhaltsverzeichnis.php",
-                                  "/quavermill-online-hilfe/ballader/noteneditor/tastaturbefehle.php"}
-                    : QStringList{"/quavermill-online-help/ballader/index.php",
-                                  "/quavermill-online-help/ballader/table-of-contents.php",
-                                  "/quavermill-online-help/ballader/note_editor/shortcuts.php"};
-        ASSERT_EQ(captured.urls.size(), 3);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(captured.urls[i].toString(), strSite + expected[i]);
-            EXPECT_EQ(captured.urls[i].scheme(), QString("https"));
-        }
+        EXPECT_TRUE(captured.urls.isEmpty()) << "a web page was asked for";
+        delete CHelpWindow::Instance();
         if (language == QLocale::English) {
             QCoreApplication::processEvents();
             const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";

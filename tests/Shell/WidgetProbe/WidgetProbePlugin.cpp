@@ -9,6 +9,8 @@
 #include <QtGui/QGenericPlugin>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
@@ -27,7 +29,8 @@ public:
 
 private:
     // What a widget says: a window's title, a menu bar's menus and a tab
-    // bar's tabs (joined by '|'), a button's text.
+    // bar's tabs (joined by '|'), a button's or a label's text, a line
+    // edit's text or, while empty, its placeholder.
     static QString TextOf(QWidget* pWidget, bool bWindow)
     {
         if (bWindow)
@@ -41,6 +44,10 @@ private:
                 texts.append(pTabBar->tabText(i));
         } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
             texts.append(pButton->text());
+        } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
+            texts.append(pLabel->text());
+        } else if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
+            texts.append(pEdit->text().isEmpty() ? pEdit->placeholderText() : pEdit->text());
         }
         QString strText = texts.join(QLatin1Char('|'));
         return strText.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -256,7 +256,7 @@ void BM_TextEditorKeystroke(benchmark::State& state)
         ++nRun;
         if (nRun % 40 == 0) {
             state.PauseTiming();
-            pView->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 1, 0);
+            pView->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 1, 1); // Shift+Return: a new line
             state.ResumeTiming();
         }
     }

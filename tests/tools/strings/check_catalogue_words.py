@@ -4,6 +4,7 @@ their German translations.
 
     /usr/bin/python3 check_catalogue_words.py language REPO
     /usr/bin/python3 check_catalogue_words.py spelling REPO
+    /usr/bin/python3 check_catalogue_words.py addresses REPO
 
 language: every word must be a word of English or German, as the word lists
 of text recognition know them (Resources/data/dictionaries), or one of the
@@ -13,7 +14,11 @@ left in a dialog's title) fails.
 spelling: the English texts pass hunspell's en_US dictionary (Debian's
 hunspell and hunspell-en-us), less the music words it does not know.
 
-Both print each offending word with where it stands, and exit 1.
+addresses: no text and no source file of the program names a made-up web or
+mail address (a host under the reserved .example or .invalid names): the
+help is the read-me and the manual page installed with the program.
+
+Each prints each offending word with where it stands, and exit 1.
 """
 
 import collections
@@ -27,7 +32,7 @@ import xml.etree.ElementTree as ET
 # list knows; each is spelt as musicians and the formats spell it.
 KNOWN_WORDS = {
     # this program and its formats
-    'Quavermill', 'ROZ', 'MusicXML', 'MIDI', 'SMPTE', 'PDF', 'TIFF', 'TIF', 'BMP', 'PNG', 'JPEG', 'JPG',
+    'Quavermill', 'README', 'ROZ', 'MusicXML', 'MIDI', 'SMPTE', 'PDF', 'TIFF', 'TIF', 'BMP', 'PNG', 'JPEG', 'JPG',
     'MP3', 'WAV', 'FLAC', 'VST', 'GM', 'GS', 'XG', 'SANE', 'TWAIN', 'OMR', 'dpi', 'ppi', 'kbit', 'Cadorix',
     'mxl', 'xml', 'mid', 'midi', 'wav', 'mp', 'roz', 'tif', 'tiff', 'bmp', 'png', 'pdf', 'txt', 'ly',
     'CPU', 'RAM', 'USB', 'URL', 'SoundFont', 'sf2', 'FluidSynth', 'ALSA', 'Ctrl', 'Alt', 'Shift', 'Esc',
@@ -218,11 +223,26 @@ def check_spelling(repo):
                   'KNOWN_WORDS):', offences)
 
 
+MADE_UP_HOST = re.compile(r'(?:[\w-]+\.)+(?:example|invalid)\b|\bexample\.(?:com|net|org)\b')
+
+
+def check_addresses(repo):
+    offences = collections.defaultdict(set)
+    paths = [p for pattern in ('*.cpp', '*.h', '*.ui', '*.inc') for p in (repo / 'Source').rglob(pattern)]
+    paths += sorted((repo / 'Resources/translations').glob('*.ts'))
+    paths += sorted((repo / 'tools/strings').glob('*.py'))
+    for path in sorted(paths):
+        for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            for match in MADE_UP_HOST.finditer(line):
+                offences[match.group(0)].add(f'{path.relative_to(repo)}:{number}')
+    return report('made-up addresses (the help is the installed read-me and manual page):', offences)
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ('language', 'spelling'):
+    checks = {'language': check_language, 'spelling': check_spelling, 'addresses': check_addresses}
+    if len(argv) != 3 or argv[1] not in checks:
         raise SystemExit(__doc__)
-    repo = pathlib.Path(argv[2])
-    return check_language(repo) if argv[1] == 'language' else check_spelling(repo)
+    return checks[argv[1]](pathlib.Path(argv[2]))
 
 
 if __name__ == '__main__':
