@@ -15,7 +15,7 @@
 #   of its own (see below); the libraries are the target's private ones.
 #   qv_add_header_check() makes those units' target once all are declared.
 
-set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/QvPch.h)
+set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/Base/QvPch.h)
 
 function(qv_glob_sources out)
   set(files)
@@ -48,7 +48,7 @@ endfunction()
 # include of its own still builds. So in a unity build every library header is
 # also compiled in a unit of its own, after the prefix header as the sources
 # see it (qv_add_header_check, once all libraries are declared). The units
-# share one precompiled Source/QvPch.h. Some 300 headers cost about five
+# share one precompiled Source/Base/QvPch.h. Some 300 headers cost about five
 # minutes of a 2-core machine when nothing is cached; precompiling Qt's whole
 # modules for them as well made each unit slower to load than to parse.
 function(qv_check_headers_alone target)
@@ -90,7 +90,7 @@ function(qv_add_header_check)
   target_include_directories(qv_headers_alone SYSTEM PRIVATE ${includes})
   # Named as a quoted include, so that the generated header that includes it
   # holds no path of the clone's.
-  target_precompile_headers(qv_headers_alone PRIVATE [["QvPch.h"]])
+  target_precompile_headers(qv_headers_alone PRIVATE [["Base/QvPch.h"]])
   # The units only show that each header compiles: no code of theirs runs, so
   # they are neither optimised, nor instrumented, nor given debug information.
   target_compile_options(qv_headers_alone PRIVATE -O0 -g0 -fno-sanitize=all)
@@ -196,12 +196,12 @@ function(qv_add_shared_prefix_headers)
   endforeach()
   # Named as quoted includes, so that the generated header that includes them
   # holds no path of the clone's.
-  target_precompile_headers(qv_prefix_header_library PRIVATE [["QvPch.h"]])
+  target_precompile_headers(qv_prefix_header_library PRIVATE [["Base/QvPch.h"]])
   if(QV_BUILD_TESTS)
     target_link_libraries(qv_prefix_header_tests PRIVATE GTest::gtest)
     target_include_directories(qv_prefix_header_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     qv_test_compile_options(qv_prefix_header_tests)
-    target_precompile_headers(qv_prefix_header_tests PRIVATE [["QvPch.h"]] [["BuildTreePath.h"]] <gtest/gtest.h>)
+    target_precompile_headers(qv_prefix_header_tests PRIVATE [["Base/QvPch.h"]] [["BuildTreePath.h"]] <gtest/gtest.h>)
   endif()
 endfunction()
 
@@ -221,7 +221,7 @@ function(qv_shared_prefix_header target owner)
   endif()
 endfunction()
 
-# Every unit of the program sees Source/QvPch.h first. Built one file a unit,
+# Every unit of the program sees Source/Base/QvPch.h first. Built one file a unit,
 # each target precompiles it. A unity build has a few units a target, too few
 # to pay for a precompiled header each, so the libraries share one and the
 # test programs another (qv_shared_prefix_header): parsing the prefix header

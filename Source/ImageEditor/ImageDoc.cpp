@@ -10,7 +10,7 @@
 #include "ImageEditor/QImageConversion.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -19,7 +19,7 @@
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Windows/MsgDispatch.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "ui_ImageInfoDlg.h"
 

@@ -2,8 +2,8 @@
 
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageOps.h"
-#include "MainFrm.h"
-#include "MenuTables.h"
+#include "Shell/MainFrm.h"
+#include "Shell/MenuTables.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
@@ -17,7 +17,7 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/TaskDlg.h"
 
 #include <QtGui/QCursor>

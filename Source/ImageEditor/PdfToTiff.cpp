@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/File.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Recognition/PDFtoTIFFDlg.h"
 #include "Recognition/PdfToTiffFileExistDlg.h"
 #include "UI/ProgressDlg.h"

@@ -7,7 +7,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "Base/Logging.h"
 

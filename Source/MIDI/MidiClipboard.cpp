@@ -13,7 +13,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiTrack.h"

@@ -5,7 +5,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"

@@ -13,7 +13,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/PlayHints.h"
 #include "MIDI/Timer/MidiOut16.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 

@@ -12,7 +12,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/PlayHints.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include <algorithm>
 #include <limits>

@@ -13,7 +13,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiVoiceSeparation.h"
 #include "MIDI/PitchSpelling.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DrumSetMap.h"

@@ -4,7 +4,7 @@
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"

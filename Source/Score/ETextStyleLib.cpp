@@ -3,7 +3,7 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 
 #include <cstring>
 #include <string>

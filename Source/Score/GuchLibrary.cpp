@@ -3,8 +3,8 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Paths.h"
-#include "Quavermill4.h"
+#include "Shell/Paths.h"
+#include "Shell/Quavermill4.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuchLibrary.h"

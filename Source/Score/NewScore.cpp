@@ -3,7 +3,7 @@
 #include "Score/NewScore.h"
 
 #include "Mac/MacMFC/Strings/StringTable.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/PageTemplates.h"

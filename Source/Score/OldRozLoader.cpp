@@ -2,7 +2,7 @@
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/Accelerando.h"
 #include "Score/Arpeggio.h"
 #include "Score/Barline.h"

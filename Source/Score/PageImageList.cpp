@@ -5,7 +5,7 @@
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/RozStream.h"
 #include "UI/ProgressDlg.h"
 

@@ -4,7 +4,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/GuitarChord.h"
 #include "Score/Measure.h"

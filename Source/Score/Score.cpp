@@ -4,7 +4,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"

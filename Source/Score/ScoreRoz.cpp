@@ -12,7 +12,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/OldRozLoader.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"

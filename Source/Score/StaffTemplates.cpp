@@ -1,6 +1,6 @@
 #include "Score/StaffTemplates.h"
 
-#include "Paths.h"
+#include "Shell/Paths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>

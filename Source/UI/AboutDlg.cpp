@@ -1,7 +1,7 @@
 #include "UI/AboutDlg.h"
 
-#include "LanguageManager.h"
-#include "Quavermill4.h"
+#include "Shell/LanguageManager.h"
+#include "Shell/Quavermill4.h"
 
 #include "ui_AboutDlg.h"
 

@@ -4,7 +4,7 @@
 #include "ImageEditor/PdfToTiff.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
 #include "Score/Score.h"

@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/Quavermill4View.h"

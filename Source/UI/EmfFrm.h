@@ -5,7 +5,7 @@
 // (layout 1, the score pane left); the panes keep their numbers in both.
 #pragma once
 
-#include "ChildFrm.h"
+#include "Shell/ChildFrm.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "ui_GotoDlg.h"
 

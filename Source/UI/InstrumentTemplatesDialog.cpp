@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/Transaction.h"

@@ -1,6 +1,6 @@
 #include "UI/JukeboxDialog.h"
 
-#include "Jukebox.h"
+#include "Shell/Jukebox.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 

@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include "Jukebox.h"
+#include "Shell/Jukebox.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"

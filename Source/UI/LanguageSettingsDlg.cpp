@@ -1,6 +1,6 @@
 #include "UI/LanguageSettingsDlg.h"
 
-#include "LanguageManager.h"
+#include "Shell/LanguageManager.h"
 
 #include "ui_LanguageSettingsDlg.h"
 

@@ -9,7 +9,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "ui_MidiDeviceDialog.h"
 

@@ -3,7 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiParamControls.h"
 

@@ -2,7 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "ui_MidiPlayRangeDialog.h"
 

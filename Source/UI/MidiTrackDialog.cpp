@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidiTrack.h"

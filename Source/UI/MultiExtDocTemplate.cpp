@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/RozStream.h"
 
 #include <algorithm>

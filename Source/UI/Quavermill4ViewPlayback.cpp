@@ -9,7 +9,7 @@
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSequencer.h"
 #include "MIDI/PlayHints.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"

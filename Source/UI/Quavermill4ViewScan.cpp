@@ -2,10 +2,10 @@
 // the scanned page of the score page under it, and painting the window.
 #include "UI/Quavermill4View.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/IntegerFunctions.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Score/PageImageList.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScoreContext.h"

@@ -9,7 +9,7 @@
 // read back unchanged.
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"

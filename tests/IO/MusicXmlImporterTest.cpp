@@ -3,7 +3,7 @@
 // attributes, barlines and notes put what they read, and what damaged
 // values do.
 #include "MusicXmlImportSupport.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"

@@ -16,7 +16,7 @@
 #include "MusicXmlImportSupport.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"

@@ -12,7 +12,7 @@
 #include "MIDI/MidiValueEvents.h"
 #include "Score/InstrumentNames.h"
 #include "MidiScoreDocument.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"

@@ -8,7 +8,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include <gtest/gtest.h>
 

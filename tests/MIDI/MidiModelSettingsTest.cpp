@@ -17,7 +17,7 @@
 #include "MidiScoreDocument.h"
 #include "Score/MidiChunk.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 

@@ -8,7 +8,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Part.h"

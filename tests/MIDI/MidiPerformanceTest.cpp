@@ -14,7 +14,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Arpeggio.h"
 #include "Score/Crescendo.h"

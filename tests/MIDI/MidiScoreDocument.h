@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../BuildTreePath.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpLongChunk.h"

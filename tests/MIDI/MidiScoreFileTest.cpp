@@ -7,7 +7,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/PlayOrder.h"
 #include "Score/Score.h"
 

@@ -16,7 +16,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"

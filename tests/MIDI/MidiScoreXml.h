@@ -3,7 +3,7 @@
 #pragma once
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include <QByteArray>

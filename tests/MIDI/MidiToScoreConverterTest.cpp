@@ -13,7 +13,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiToScoreConverter.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentTemplates.h"

@@ -1,7 +1,7 @@
 // The recognised pages of a run collected and merged: pages built in any
 // order by their workers come out in the order they were started, a failed
 // page leaves nothing behind, and the summary counts the pages merged.
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Lexicon.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/RecogResults.h"

@@ -7,8 +7,8 @@
 #include "Recognition/RecogThread.h"
 
 #include "PostedTasks.h"
-#include "Quavermill4Doc.h"
-#include "Quavermill4DocRecognition.h"
+#include "Shell/Quavermill4Doc.h"
+#include "Shell/Quavermill4DocRecognition.h"
 #include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"

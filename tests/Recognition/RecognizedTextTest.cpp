@@ -6,8 +6,8 @@
 #include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"
 
-#include "Quavermill4Doc.h"
-#include "Quavermill4DocRecognition.h"
+#include "Shell/Quavermill4Doc.h"
+#include "Shell/Quavermill4DocRecognition.h"
 #include "Score/GuitarChord.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"

@@ -2,7 +2,7 @@
 // becomes measure columns, scripted emits become notation objects, and the
 // page score saves as a score file that the program opens.
 #include "PostedTasks.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/ScoreBuilder.h"

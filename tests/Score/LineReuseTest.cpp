@@ -7,7 +7,7 @@
 #include "Score/benchmarks/RandomEditDriver.h"
 #include "Score/benchmarks/YardstickScore.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

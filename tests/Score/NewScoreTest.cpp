@@ -1,6 +1,6 @@
 #include "Score/NewScore.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"

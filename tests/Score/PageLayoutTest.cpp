@@ -1,7 +1,7 @@
 // The line and page breaker of a part: which systems share a line, which
 // lines share a page, and how the long view puts everything on one line.
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

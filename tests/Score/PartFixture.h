@@ -5,7 +5,7 @@
 // for the operation under test.
 #pragma once
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

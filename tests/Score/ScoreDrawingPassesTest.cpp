@@ -3,7 +3,7 @@
 // them come from a cache with one row per part.
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScorePage.h"

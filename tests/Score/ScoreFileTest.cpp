@@ -3,7 +3,7 @@
 // for byte; damaged files fail with the messages a user sees.
 
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"

@@ -2,7 +2,7 @@
 // measures, for tests of measures, chunks and their atoms.
 #pragma once
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

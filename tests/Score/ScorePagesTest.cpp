@@ -4,7 +4,7 @@
 // labels and the view's tempo curve.
 
 #include "Pagging/StaffDesk.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"

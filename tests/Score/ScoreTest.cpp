@@ -1,6 +1,6 @@
 #include "Score/Score.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/DrawnItemPool.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"

@@ -2,7 +2,7 @@
 // a grid kept by the system manager, and through the structure atoms.
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "RozFixtures.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"

@@ -4,7 +4,7 @@
 // the names shown with blanks but stored with underscores.
 #include "Score/StaffTemplates.h"
 
-#include "Paths.h"
+#include "Shell/Paths.h"
 
 #include <gtest/gtest.h>
 

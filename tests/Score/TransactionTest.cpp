@@ -1,6 +1,6 @@
 #include "Score/Operations/Transaction.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/ScoreAtomOperation.h"

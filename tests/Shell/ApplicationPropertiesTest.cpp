@@ -1,7 +1,7 @@
 // The application's and the score document's property declarations, in a
 // settings store of the test's own.
-#include "ApplicationProperties.h"
-#include "Quavermill4Doc.h"
+#include "Shell/ApplicationProperties.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
 

@@ -1,9 +1,9 @@
 // Autosave: which changes and minutes write a score's recovery copy, where it
 // goes, and which copies a start of the program may offer back.
-#include "Autosave.h"
+#include "Shell/Autosave.h"
 
-#include "ApplicationProperties.h"
-#include "Quavermill4Doc.h"
+#include "Shell/ApplicationProperties.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
 

@@ -1,6 +1,6 @@
 // Worker threads reach windows only through the GUI thread: a long job's task
 // runs a function there or asks the user, and waits for the answer.
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "Mac/MacMFC/ModalBoxDriver.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"

@@ -1,4 +1,4 @@
-#include "LanguageManager.h"
+#include "Shell/LanguageManager.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"

@@ -1,6 +1,6 @@
 // The menu tables: which menus each menu bar has, how pop-ups are found, and
 // that every item is either its command's one action or a "NotImpl" item.
-#include "MenuTables.h"
+#include "Shell/MenuTables.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"

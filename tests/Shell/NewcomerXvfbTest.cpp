@@ -7,7 +7,7 @@
 #include "ShownWidgets.h"
 #include "XvfbSession.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Paths.h"
-#include "Utilities.h"
+#include "Shell/Paths.h"
+#include "Shell/Utilities.h"
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"

@@ -1,6 +1,6 @@
 // The score document's properties: the score reads the document's settings,
 // and they travel with the score file.
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "IsolatedProfile.h"
 #include "Score/Operations/Transaction.h"

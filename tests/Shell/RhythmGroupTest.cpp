@@ -1,4 +1,4 @@
-#include "RhythmGroup.h"
+#include "Shell/RhythmGroup.h"
 
 #include "Score/Stem.h"
 #include "Score/Rest.h"

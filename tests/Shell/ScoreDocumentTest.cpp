@@ -3,9 +3,9 @@
 // leaves it without a score and tells the user why, and a save that fails
 // keeps the old file and the document's modified state and says why.
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
-#include "DocumentFormats.h"
+#include "Shell/DocumentFormats.h"
 #include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/App/AppState.h"

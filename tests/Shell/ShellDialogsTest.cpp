@@ -1,5 +1,5 @@
 // The small dialogs of start-up: the language chooser and the About box.
-#include "LanguageManager.h"
+#include "Shell/LanguageManager.h"
 #include "UI/AboutDlg.h"
 #include "UI/LanguageSettingsDlg.h"
 

@@ -6,8 +6,8 @@
 #include "ShownWidgets.h"
 #include "XvfbSession.h"
 
-#include "OpenFileGuard.h"
-#include "Quavermill4Doc.h"
+#include "Shell/OpenFileGuard.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include <gtest/gtest.h>

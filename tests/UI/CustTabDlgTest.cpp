@@ -6,7 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/StaffTemplates.h"
 #include "UI/CustTabDlg.h"
 

@@ -6,7 +6,7 @@
 
 #include "../NotePreviewRecorder.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"

@@ -9,7 +9,7 @@
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/DrumData.h"
 #include "ScoreWindowKit.h"
 #include "UI/DrumTrackCreateDialog.h"

@@ -6,7 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/InstrumentNames.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Score.h"

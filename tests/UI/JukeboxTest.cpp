@@ -6,9 +6,9 @@
 #include "DrivenPlaybackFixture.h"
 
 #include "Base/Logging.h"
-#include "Jukebox.h"
+#include "Shell/Jukebox.h"
 #include "MIDI/Midi.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "ScoreWindowKit.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // cannot render or encode, and the export names follow the document.
 #include "ScoreWindowKit.h"
 
-#include "DocumentFormats.h"
+#include "Shell/DocumentFormats.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "MissingPrerequisite.h"
 #include "Score/ApplicationProperty.h"

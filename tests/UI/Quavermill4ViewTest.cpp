@@ -9,7 +9,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Frames/StatusBar.h"
-#include "MenuTables.h"
+#include "Shell/MenuTables.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"

@@ -7,7 +7,7 @@
 #include "ScoreWindowKit.h"
 
 #include "DrivenPlaybackFixture.h"
-#include "Jukebox.h"
+#include "Shell/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"

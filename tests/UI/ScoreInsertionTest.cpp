@@ -8,7 +8,7 @@
 #include "../NotePreviewRecorder.h"
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"

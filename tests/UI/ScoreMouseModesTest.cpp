@@ -4,7 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"

@@ -5,7 +5,7 @@
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "MIDI/MidiPlayback.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"

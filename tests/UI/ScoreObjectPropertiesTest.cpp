@@ -4,7 +4,7 @@
 // back byte for byte.
 #include "ScoreWindowKit.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
 #include "Score/Barline.h"

@@ -5,7 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Score/Measure.h"
 #include "Score/Operations/ScoreClipboard.h"

@@ -9,7 +9,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"

@@ -16,7 +16,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <gtest/gtest.h>

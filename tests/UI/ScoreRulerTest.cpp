@@ -5,7 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

@@ -5,7 +5,7 @@
 // (the same ids), and redo makes the same objects again.
 #include "ScoreWindowKit.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpScore.h"

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/MDITestKit.h"
 
 #include "Mac/MacMFC/Document/DocManager.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/ScoreContext.h"

@@ -4,7 +4,7 @@
 // score's in one step.
 #include "ScoreWindowKit.h"
 
-#include "Paths.h"
+#include "Shell/Paths.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"

@@ -4,7 +4,7 @@
 #include "Recognition/Locators/ArcTracer.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Score.h"

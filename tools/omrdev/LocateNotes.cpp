@@ -1,7 +1,7 @@
 #include "LocateNotes.h"
 
 #include "AnalysedPage.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/MarkFinders.h"

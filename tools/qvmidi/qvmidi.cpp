@@ -37,7 +37,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "qvmidi_smf.h"

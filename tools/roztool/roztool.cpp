@@ -18,7 +18,7 @@
 // or could not be saved, 2 wrong use or an unreadable file.
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Strings/TextEncoding.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"

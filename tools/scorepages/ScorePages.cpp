@@ -11,7 +11,7 @@
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/PageExport.h"
 #include "Score/Pagging/PageTemplates.h"

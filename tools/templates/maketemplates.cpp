@@ -9,7 +9,7 @@
 //
 // See README.md beside this file for the choices the templates make.
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PageTemplates.h"

@@ -11,7 +11,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/CheckedMessageBox.h"
 
 #include "ui_ScanDlg.h"

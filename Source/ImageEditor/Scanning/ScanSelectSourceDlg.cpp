@@ -1,7 +1,7 @@
 #include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
 
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include "ui_ScanSelectSourceDlg.h"
 

@@ -4,7 +4,7 @@
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Base/Logging.h"
 #include "ImageEditor/QImageConversion.h"
-#include "Paths.h"
+#include "Shell/Paths.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,14 +1,14 @@
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 
 #include "Base/Logging.h"
-#include "DocumentFormats.h"
+#include "Shell/DocumentFormats.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/NativeSounds/FluidSynthRenderPlayer.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/ProgressDlg.h"
 
 #include <QtCore/QDir>

@@ -14,7 +14,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Staff.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Score/Operations/ScoreAtomOperation.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"

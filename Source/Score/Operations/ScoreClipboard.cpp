@@ -1,6 +1,6 @@
 #include "Score/Operations/ScoreClipboard.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Clef.h"
 #include "Score/ETextStyleMgr.h"

@@ -15,7 +15,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/LayoutChangeLog.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"

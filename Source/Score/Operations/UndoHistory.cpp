@@ -1,9 +1,9 @@
 #include "Score/Operations/UndoHistory.h"
 
-#include "Autosave.h"
+#include "Shell/Autosave.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "MIDI/MidiScoreSync.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpScore.h"

@@ -6,10 +6,10 @@
 // whatever opened it.
 #include "Score/Pagging/ScoreContext.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"

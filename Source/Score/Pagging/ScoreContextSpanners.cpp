@@ -7,7 +7,7 @@
 
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "RhythmGroup.h"
+#include "Shell/RhythmGroup.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
 #include "Score/Beam.h"

@@ -6,7 +6,7 @@
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
-#include "Utilities.h"
+#include "Shell/Utilities.h"
 
 #include <algorithm>
 #include <chrono>

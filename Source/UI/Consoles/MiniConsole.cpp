@@ -7,8 +7,8 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/QVToolBtn.h"
 
 #include "ui_MiniConsole.h"

@@ -14,7 +14,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiEventDialog.h"

@@ -1,6 +1,6 @@
 #include "UI/MidiViews/MidiEventList.h"
 
-#include "ChildFrm.h"
+#include "Shell/ChildFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiModelHints.h"
@@ -15,7 +15,7 @@
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/MidiSelectionDialog.h"
 
 #include "ui_MidiEventList.h"

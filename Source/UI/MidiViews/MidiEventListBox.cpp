@@ -10,7 +10,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"

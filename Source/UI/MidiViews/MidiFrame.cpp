@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/Consoles/MidiConsole.h"

@@ -3,7 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/MidiViews/MidiView.h"
 
 #include "ui_MidiNewView.h"

@@ -7,7 +7,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/KeySignature.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"

@@ -1,7 +1,7 @@
 #include "UI/Palettes/PaletteManager.h"
 
-#include "MainFrm.h"
-#include "Quavermill4.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/Palettes/PaletteBar.h"
 #include "UI/QVToolBtn.h"

@@ -2,8 +2,8 @@
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
-#include "MainFrm.h"
-#include "Quavermill4.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
 #include "UI/Palettes/ToolSearch.h"
 
 #include "ui_ToolSearchWidget.h"

@@ -2,9 +2,9 @@
 
 #include "UI/Properties/PropertiesPage.h"
 
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
 

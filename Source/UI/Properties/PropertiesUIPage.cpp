@@ -1,6 +1,6 @@
 #include "UI/Properties/PropertiesUIPage.h"
 
-#include "LanguageManager.h"
+#include "Shell/LanguageManager.h"
 
 #include <QtGui/QIcon>
 

@@ -6,7 +6,7 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "MIDI/NativeSounds/WaveFileWriter.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/ProgressDlg.h"
 
 #include "../../MissingPrerequisite.h"

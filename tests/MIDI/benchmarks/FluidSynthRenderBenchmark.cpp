@@ -28,7 +28,7 @@
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 

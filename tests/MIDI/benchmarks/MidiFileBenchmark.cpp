@@ -11,7 +11,7 @@
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,7 +33,7 @@
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <QtCore/QElapsedTimer>

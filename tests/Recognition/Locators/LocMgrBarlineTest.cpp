@@ -2,7 +2,7 @@
 // staff's lines at rows 100 to 140, the lower one's at 250 to 290, from x 0
 // to 600): which groups of candidate strokes become a barline of the system,
 // and what its items make of the page score.
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/AreaMask.h"
 #include "Recognition/Locators/LocMgrBarline.h"
 #include "Recognition/Locators/LocStave.h"

@@ -2,7 +2,7 @@
 // overlap, naturals joined to the signature after them or left alone as a
 // cancellation, the clean-up against the page's stems, the candidates of
 // the recogniser groups, and the key chunks emitted into a page score.
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/AreaMask.h"
 #include "Recognition/Locators/LocMgrKeySign.h"
 #include "Recognition/Locators/LocStave.h"

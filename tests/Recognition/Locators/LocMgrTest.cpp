@@ -1,7 +1,7 @@
 // Location managers: the emission order by staff and right to left, the
 // stave selection on the builder's cursor, the overlap questions, and clefs
 // and note groups emitted into a real page score.
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/LocMgr.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"

@@ -3,7 +3,7 @@
 // the builder's cursor 0 on its stave.
 #pragma once
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 #include "Recognition/ScoreBuilder.h"

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/OcrInterpreter.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Lexicon.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/LocSymbol.h"

@@ -4,7 +4,7 @@
 // event), then the step undone. The target is 20 ms each.
 #include "YardstickScore.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"

@@ -14,7 +14,7 @@
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"

@@ -12,7 +12,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiScoreSync.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"

@@ -1,6 +1,6 @@
 #include "RandomEditDriver.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"

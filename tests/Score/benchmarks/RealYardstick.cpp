@@ -1,7 +1,7 @@
 #include "RealYardstick.h"
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include <QtCore/QDir>

@@ -12,7 +12,7 @@
 #include "RealYardstick.h"
 #include "YardstickScore.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 

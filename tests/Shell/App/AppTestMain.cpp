@@ -5,8 +5,8 @@
 // the main window, the templates and the commands a user has.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
 

@@ -7,8 +7,8 @@
 #include "AppTestSupport.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"

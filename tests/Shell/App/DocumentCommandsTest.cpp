@@ -2,8 +2,8 @@
 // commands toggle, with their check marks.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 

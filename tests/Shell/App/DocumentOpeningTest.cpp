@@ -3,9 +3,9 @@
 // for again while it is open, and the start-up names that run a command.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiOverView.h"

@@ -6,8 +6,8 @@
 #include "CapturedUrls.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "MainFrm.h"
-#include "Quavermill4.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
 #include "UI/HelpWindow.h"
 #include "UI/WindowPlacement.h"
 

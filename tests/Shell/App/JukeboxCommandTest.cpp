@@ -8,9 +8,9 @@
 // player instead of opening the list. Playback runs on the driven timer.
 #include "AppTestSupport.h"
 
-#include "Jukebox.h"
+#include "Shell/Jukebox.h"
 #include "MIDI/MidiPlayback.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/DrivenPlaybackFixture.h"
 #include "UI/JukeboxDialog.h"
 #include "UI/JukeboxFloating.h"

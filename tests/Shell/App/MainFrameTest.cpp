@@ -2,9 +2,9 @@
 // the application commands that answer without a document.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
-#include "MenuTables.h"
-#include "Quavermill4.h"
+#include "Shell/MainFrm.h"
+#include "Shell/MenuTables.h"
+#include "Shell/Quavermill4.h"
 #include "UI/BlueTabBar.h"
 #include "UI/Palettes/ToolSearch.h"
 #include "UI/Palettes/ToolSearchWidget.h"

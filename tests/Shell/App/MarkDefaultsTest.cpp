@@ -4,8 +4,8 @@
 // reach the application's settings only on OK.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"

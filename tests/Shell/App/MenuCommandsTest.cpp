@@ -5,11 +5,11 @@
 // silences what sounds.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
-#include "MenuTables.h"
+#include "Shell/MainFrm.h"
+#include "Shell/MenuTables.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "UI/BlueTabBar.h"
 #include "UI/Palettes/PaletteManager.h"

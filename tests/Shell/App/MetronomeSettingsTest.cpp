@@ -4,8 +4,8 @@
 // what Cancel does not.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include "Score/ApplicationProperty.h"
 #include "Score/InstrumentNames.h"

@@ -6,8 +6,8 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/MidiViews/MidiNewView.h"
 

@@ -3,9 +3,9 @@
 // answer as the next default, and stops asking once told not to.
 #include "AppTestSupport.h"
 
-#include "DocumentFormats.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/DocumentFormats.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Score.h"
 

@@ -5,10 +5,10 @@
 #include "AppTestSupport.h"
 
 #include "MIDI/MidiChannelMap.h"
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/Consoles/MiniConsole.h"
 
 #include <gtest/gtest.h>

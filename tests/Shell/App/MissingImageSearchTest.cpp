@@ -4,9 +4,9 @@
 // choice hands over to View > Associate Image Files.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"

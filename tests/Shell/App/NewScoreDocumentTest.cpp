@@ -5,8 +5,8 @@
 // through the tempo dialog as one undo step.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"

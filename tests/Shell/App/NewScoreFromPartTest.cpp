@@ -2,8 +2,8 @@
 // opens in a score window of the score template, beside its source.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "UI/EmfFrm.h"

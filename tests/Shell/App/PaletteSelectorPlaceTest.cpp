@@ -4,9 +4,9 @@
 // where the user puts it, it comes back.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"

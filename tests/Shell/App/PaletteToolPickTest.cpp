@@ -3,11 +3,11 @@
 // button, unless the user turned that off in the preferences.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/RecordPools.h"

@@ -2,8 +2,8 @@
 // Console comes up on its model in the top-right corner of the screen.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Quavermill4View.h"

@@ -14,9 +14,9 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/MidiDeviceDialog.h"
 
 #include <gtest/gtest.h>

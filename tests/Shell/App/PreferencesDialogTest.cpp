@@ -6,8 +6,8 @@
 #include "AppTestSupport.h"
 #include "PreferencesDialogTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/Properties/DialogPropertiesManager.h"
 
 #include "Mac/MacMFC/Dialogs/DialogHost.h"

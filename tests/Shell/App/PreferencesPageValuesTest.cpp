@@ -4,11 +4,11 @@
 // its score file, and a screenshot of every page.
 #include "AppTestSupport.h"
 
-#include "ApplicationProperties.h"
+#include "Shell/ApplicationProperties.h"
 #include "PreferencesDialogTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/Qt/QtUtilities.h"

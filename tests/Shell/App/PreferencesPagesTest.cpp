@@ -7,9 +7,9 @@
 #include "AppTestSupport.h"
 #include "PreferencesDialogTestSupport.h"
 
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

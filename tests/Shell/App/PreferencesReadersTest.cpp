@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 #include "PreferencesDialogTestSupport.h"
 
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
 #include "Score/Pagging/ScoreContext.h"

@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/RecognitionDlg.h"
 

@@ -4,8 +4,8 @@
 // Cancel opens nothing.
 #include "AppTestSupport.h"
 
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/RecognitionDlg.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Score/ApplicationProperty.h"

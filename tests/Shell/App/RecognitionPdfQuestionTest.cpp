@@ -7,7 +7,7 @@
 
 #include "ImageEditor/ImageDoc.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/RecognitionDlg.h"
 

@@ -3,9 +3,9 @@
 // be saved under a name of its own before the next copy is offered.
 #include "AppTestSupport.h"
 
-#include "Autosave.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Autosave.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
 

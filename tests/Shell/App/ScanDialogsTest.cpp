@@ -15,7 +15,7 @@
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "Recognition/PageContext.h"
 
 #include "AppTestSupport.h"

@@ -5,11 +5,11 @@
 // status bar and leaves the score alone.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/BlueTabBar.h"
 #include "UI/Quavermill4View.h"

@@ -5,9 +5,9 @@
 #include "AppTestSupport.h"
 #include "CapturedUrls.h"
 
-#include "LanguageManager.h"
-#include "MainFrm.h"
-#include "Quavermill4.h"
+#include "Shell/LanguageManager.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
 #include "UI/HelpWindow.h"
 #include "UI/TaskDlg.h"
 #include "UI/WelcomeDlg.h"

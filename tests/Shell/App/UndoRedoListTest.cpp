@@ -4,13 +4,13 @@
 // list closed without a change by a click elsewhere.
 #include "AppTestSupport.h"
 
-#include "MainFrm.h"
+#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/View.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/BlueTabBar.h"

@@ -12,7 +12,7 @@
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"

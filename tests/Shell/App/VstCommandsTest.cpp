@@ -15,9 +15,9 @@
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/WinApi/WaveOut.h"
 #include "Mac/MacMFC/Windows/Timers.h"
-#include "MainFrm.h"
-#include "Quavermill4.h"
-#include "Quavermill4Doc.h"
+#include "Shell/MainFrm.h"
+#include "Shell/Quavermill4.h"
+#include "Shell/Quavermill4Doc.h"
 
 #include <gtest/gtest.h>
 

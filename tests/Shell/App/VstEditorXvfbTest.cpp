@@ -15,7 +15,7 @@
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/WinApi/WaveOut.h"
 #include "Mac/MacMFC/Windows/Timers.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 
 #include <gtest/gtest.h>
 

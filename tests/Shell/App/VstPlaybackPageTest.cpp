@@ -16,7 +16,7 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/WinApi/WaveOut.h"
 #include "Mac/MacMFC/Windows/Timers.h"
-#include "Quavermill4.h"
+#include "Shell/Quavermill4.h"
 #include "UI/MidiDeviceDialog.h"
 
 #include "Mac/MacMFC/ModalBoxDriver.h"

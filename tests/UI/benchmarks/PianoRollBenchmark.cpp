@@ -10,7 +10,7 @@
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Pagging/MusicFont.h"
 #include "UI/EmfFrm.h"
 #include "UI/MidiViews/MidiFrame.h"

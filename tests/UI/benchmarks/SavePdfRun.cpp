@@ -7,7 +7,7 @@
 
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocManager.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Score.h"
 #include "UI/EmfFrm.h"

@@ -16,7 +16,7 @@
 
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/ScoreClipboard.h"

@@ -6,7 +6,7 @@
 
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/MDITestKit.h"
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "UI/EmfFrm.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"

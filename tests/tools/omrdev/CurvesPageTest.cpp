@@ -4,7 +4,7 @@
 #include "LocatedPage.h"
 #include "TiffPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/ArcTracer.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/OttavaLocator.h"

@@ -6,7 +6,7 @@
 #include "TurnedTruth.h"
 #include "TiffPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
 #include "Recognition/Locators/MeasureRepeat.h"
 #include "Recognition/Locators/PedalLine.h"

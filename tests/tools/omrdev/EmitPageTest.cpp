@@ -7,7 +7,7 @@
 #include "TurnedTruth.h"
 #include "TiffPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/PageDispatch.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"

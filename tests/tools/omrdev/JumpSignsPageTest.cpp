@@ -3,7 +3,7 @@
 // and emitted onto the barlines of the page score, once each.
 #include "LocatedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/ocr/PageTextReader.h"

@@ -5,7 +5,7 @@
 // key of none there.
 #include "LocatedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/ScoreBuilder.h"

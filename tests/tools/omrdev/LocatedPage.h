@@ -4,7 +4,7 @@
 // they emit it into.
 #pragma once
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ScoreBuilder.h"

@@ -8,7 +8,7 @@
 #include "LocatedPage.h"
 #include "TiffPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ArticulationSet.h"

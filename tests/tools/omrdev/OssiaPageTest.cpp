@@ -7,7 +7,7 @@
 // default) no staff is an ossia.
 #include "RecognisedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"

@@ -2,8 +2,8 @@
 // program runs it, with the options the test sets on the page recogniser.
 #pragma once
 
-#include "Quavermill4Doc.h"
-#include "Quavermill4DocRecognition.h"
+#include "Shell/Quavermill4Doc.h"
+#include "Shell/Quavermill4DocRecognition.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"

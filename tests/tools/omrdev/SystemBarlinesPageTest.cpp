@@ -4,7 +4,7 @@
 // measures.
 #include "RecognisedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SystemManager.h"

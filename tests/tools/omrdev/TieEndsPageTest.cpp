@@ -3,7 +3,7 @@
 // carried along the thin strokes into the heads, and the tie is read.
 #include "RecognisedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "Score/Tie.h"
 

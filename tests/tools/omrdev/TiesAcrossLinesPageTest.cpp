@@ -5,7 +5,7 @@
 // line's last note to the next line's first, and neither half a slur.
 #include "RecognisedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/Note.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"

@@ -6,7 +6,7 @@
 #include "LocatedPage.h"
 #include "RecognisedPage.h"
 
-#include "Quavermill4Doc.h"
+#include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Score.h"
