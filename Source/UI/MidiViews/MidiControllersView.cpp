@@ -181,31 +181,6 @@ void CMidiControllersView::UpdateTitle()
     pFrame->OnUpdateFrameTitle(TRUE);
 }
 
-void CMidiControllersView::ShowNeighbourTrack(bool bNext)
-{
-    if (CMidiTrack* pTrack = GetNeighbourTrack(bNext))
-        SetTrack(pTrack);
-}
-
-void CMidiControllersView::OnNextTrack()
-{
-    ShowNeighbourTrack(true);
-}
-
-void CMidiControllersView::OnUpdateNextTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
-}
-
-void CMidiControllersView::OnPreviousTrack()
-{
-    ShowNeighbourTrack(false);
-}
-
-void CMidiControllersView::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
-}
 
 // ---------------------------------------------------------------- lane mode
 

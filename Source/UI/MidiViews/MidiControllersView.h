@@ -94,10 +94,6 @@ public:
     bool IsDrawing() const { return m_bDrawing; }
 
     // ---- commands
-    void OnNextTrack();
-    void OnUpdateNextTrack(CCmdUI* pCmdUI);
-    void OnPreviousTrack();
-    void OnUpdatePreviousTrack(CCmdUI* pCmdUI);
 
     // ---- window
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -140,7 +136,6 @@ private:
     bool EraseLaneEvents(CPoint a, CPoint b, bool bWithStart);
     // The instrument new control changes of the track play through.
     CMidiInstrument* GetTrackInstrument() const;
-    void ShowNeighbourTrack(bool bNext);
 
     CMidiTrack* m_pTrack = nullptr;
     int m_nTrackIndex = 1;

@@ -495,26 +495,6 @@ void CMidiEventList::ShowNeighbourTrack(bool bNext)
     SetTrack(pTrack);
 }
 
-void CMidiEventList::OnNextTrack()
-{
-    ShowNeighbourTrack(true);
-}
-
-void CMidiEventList::OnUpdateNextTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
-}
-
-void CMidiEventList::OnPreviousTrack()
-{
-    ShowNeighbourTrack(false);
-}
-
-void CMidiEventList::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
-}
-
 void CMidiEventList::OnFileSettings()
 {
     if (m_pTrack != nullptr)

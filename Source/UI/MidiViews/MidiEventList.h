@@ -70,10 +70,6 @@ public:
     virtual void OnSelect();
     virtual void OnSynchronize();
     virtual void OnUpdateSynchronize(CCmdUI* pCmdUI);
-    virtual void OnNextTrack();
-    virtual void OnUpdateNextTrack(CCmdUI* pCmdUI);
-    virtual void OnPreviousTrack();
-    virtual void OnUpdatePreviousTrack(CCmdUI* pCmdUI);
     virtual void OnFileSettings();
     virtual void OnUndo();
     virtual void OnUpdateUndo(CCmdUI* pCmdUI);
@@ -88,7 +84,7 @@ private:
     // when none is left.
     bool RevalidateTrack();
     void UpdateTitle();
-    void ShowNeighbourTrack(bool bNext);
+    void ShowNeighbourTrack(bool bNext) override;
     bool HasSelectedRows() const;
     // The open or caret row's event's notated time; 0 without one.
     int GetCurrentEventTime() const;

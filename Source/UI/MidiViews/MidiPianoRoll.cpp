@@ -742,26 +742,6 @@ void CMidiPianoRoll::ShowNeighbourTrack(bool bNext)
     }
 }
 
-void CMidiPianoRoll::OnNextTrack()
-{
-    ShowNeighbourTrack(true);
-}
-
-void CMidiPianoRoll::OnUpdateNextTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
-}
-
-void CMidiPianoRoll::OnPreviousTrack()
-{
-    ShowNeighbourTrack(false);
-}
-
-void CMidiPianoRoll::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
-}
-
 void CMidiPianoRoll::OnSelectAll()
 {
     CMidi* pMidi = GetMidi();

@@ -67,10 +67,6 @@ public:
     void SelectInRect(const CRect& band) override;
 
     // ---- commands
-    void OnNextTrack();
-    void OnUpdateNextTrack(CCmdUI* pCmdUI);
-    void OnPreviousTrack();
-    void OnUpdatePreviousTrack(CCmdUI* pCmdUI);
     void OnSelectAll();
     void OnEditCopy();
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
@@ -151,7 +147,7 @@ private:
     bool TrackProgramChangeDrag(CPoint point);
     void DrawProgramChangeOutline(CDC* pDC);
     // The model's track after (or before) the view's, across parts.
-    void ShowNeighbourTrack(bool bNext);
+    void ShowNeighbourTrack(bool bNext) override;
     int DragPitchAt(const CMidiNote* pNote, CPoint point) const override;
 
     int m_nNewNotePitch = 60;

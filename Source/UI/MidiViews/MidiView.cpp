@@ -271,6 +271,32 @@ CMidiTrack* CMidiPerTrackView::GetTrackInsteadOfLeaving() const
     return pNext != nullptr ? pNext : GetNeighbourTrack(false);
 }
 
+void CMidiPerTrackView::ShowNeighbourTrack(bool bNext)
+{
+    if (CMidiTrack* pTrack = GetNeighbourTrack(bNext))
+        SetTrack(pTrack);
+}
+
+void CMidiPerTrackView::OnNextTrack()
+{
+    ShowNeighbourTrack(true);
+}
+
+void CMidiPerTrackView::OnUpdateNextTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
+}
+
+void CMidiPerTrackView::OnPreviousTrack()
+{
+    ShowNeighbourTrack(false);
+}
+
+void CMidiPerTrackView::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
+}
+
 bool CMidiPerTrackView::CutTrack()
 {
     return RunTrackEdit(

@@ -192,6 +192,12 @@ public:
     // Where the view goes when its track leaves the model: the next track,
     // else the previous one; null when the track was the only one.
     CMidiTrack* GetTrackInsteadOfLeaving() const;
+    // "Next Track" and "Previous Track": the view shows the neighbour track;
+    // each is enabled while there is one.
+    void OnNextTrack();
+    void OnUpdateNextTrack(CCmdUI* pCmdUI);
+    void OnPreviousTrack();
+    void OnUpdatePreviousTrack(CCmdUI* pCmdUI);
 
     // The Edit operations on the view's track through the program's MIDI
     // clipboard, each one undo step of the document ("Cut" for cut and
@@ -216,6 +222,11 @@ public:
     // whose lengths changed written again). Nothing (no step) when both
     // are 100 or the track cannot be edited.
     bool ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent);
+
+protected:
+    // Shows the neighbour track, if any; a view that rebuilds or goes
+    // round past the ends does more.
+    virtual void ShowNeighbourTrack(bool bNext);
 
 private:
     bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs);

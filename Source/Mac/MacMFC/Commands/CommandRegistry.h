@@ -19,6 +19,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,17 +83,24 @@ public:
     void AddCommand(int nID, CommandEntry entry);
     // A row of class T: the target must be a T; the handler is a member of T
     // called without argument or with the command id, the update handler a
-    // member called with the command-update object.
-    template <typename T>
-    void AddCommand(int nID, int nLevel, void (T::*pfnHandler)(), void (T::*pfnUpdate)(CCmdUI*) = nullptr)
+    // member called with the command-update object. Either may be a member of
+    // a base class of T (C, U), and is called on the target as that base: a
+    // base other than the first lies at an offset within T.
+    template <typename T, typename C = T, typename U = T>
+    void AddCommand(int nID, int nLevel, void (C::*pfnHandler)(), void (U::*pfnUpdate)(CCmdUI*) = nullptr)
     {
-        AddCommand(nID, MakeEntry<T>(nLevel, [pfnHandler](T* pTarget) { (pTarget->*pfnHandler)(); }, pfnUpdate));
+        static_assert(std::is_base_of_v<C, T>, "the handler is a member of the target's class");
+        AddCommand(nID, MakeEntry<T>(
+                            nLevel, [pfnHandler](T* pTarget) { (static_cast<C*>(pTarget)->*pfnHandler)(); }, pfnUpdate));
     }
-    template <typename T>
-    void AddCommand(int nID, int nLevel, void (T::*pfnHandler)(UINT), void (T::*pfnUpdate)(CCmdUI*) = nullptr)
+    template <typename T, typename C = T, typename U = T>
+    void AddCommand(int nID, int nLevel, void (C::*pfnHandler)(UINT), void (U::*pfnUpdate)(CCmdUI*) = nullptr)
     {
-        AddCommand(nID,
-                   MakeEntry<T>(nLevel, [pfnHandler, nID](T* pTarget) { (pTarget->*pfnHandler)(UINT(nID)); }, pfnUpdate));
+        static_assert(std::is_base_of_v<C, T>, "the handler is a member of the target's class");
+        AddCommand(nID, MakeEntry<T>(
+                            nLevel,
+                            [pfnHandler, nID](T* pTarget) { (static_cast<C*>(pTarget)->*pfnHandler)(UINT(nID)); },
+                            pfnUpdate));
     }
     // One handler for the ids nFirstID to nLastID, each called with its id.
     template <typename T>
@@ -100,7 +108,7 @@ public:
                          void (T::*pfnUpdate)(CCmdUI*) = nullptr)
     {
         for (int nID = nFirstID; nID <= nLastID; ++nID)
-            AddCommand(nID, nLevel, pfnHandler, pfnUpdate);
+            AddCommand<T>(nID, nLevel, pfnHandler, pfnUpdate);
     }
 
     // The action of a command id, null when it has none.
@@ -128,9 +136,10 @@ public:
     void AdoptMainWindow();
 
 private:
-    template <typename T, typename F>
-    static CommandEntry MakeEntry(int nLevel, F call, void (T::*pfnUpdate)(CCmdUI*))
+    template <typename T, typename F, typename U>
+    static CommandEntry MakeEntry(int nLevel, F call, void (U::*pfnUpdate)(CCmdUI*))
     {
+        static_assert(std::is_base_of_v<U, T>, "the update handler is a member of the target's class");
         CommandEntry entry;
         entry.nLevel = nLevel;
         entry.check = [](CObject* pTarget) { return dynamic_cast<T*>(pTarget) != nullptr; };
@@ -141,7 +150,7 @@ private:
         if (pfnUpdate != nullptr) {
             entry.update = [pfnUpdate](CObject* pTarget, CCmdUI* pCmdUI) {
                 if (auto* pTyped = dynamic_cast<T*>(pTarget))
-                    (pTyped->*pfnUpdate)(pCmdUI);
+                    (static_cast<U*>(pTyped)->*pfnUpdate)(pCmdUI);
             };
         }
         return entry;
