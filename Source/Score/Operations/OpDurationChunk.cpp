@@ -175,14 +175,8 @@ bool COpDurationChunkChangeVe::Apply()
 {
     if (!EnsureResolved())
         return false;
-    if (!m_bDestinationResolved) {
-        const int depth = m_nChunkDepth;
-        m_nChunkDepth = 1;
-        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
-        m_nChunkDepth = depth;
-        if (!m_bDestinationResolved)
-            return false;
-    }
+    if (!EnsurePathResolved(&m_destination, 1, &m_bDestinationResolved))
+        return false;
     CDurationChunk* pChunk = TargetDurationChunk(m_target);
     auto* pTarget = dynamic_cast<CVerticalEventChunk*>(m_destination.objects[TARGET_CHUNK]);
     if (pChunk == nullptr || pTarget == nullptr || !pTarget->IsVoiceFree(m_nNewSlot))

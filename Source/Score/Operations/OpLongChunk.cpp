@@ -407,13 +407,9 @@ bool COpLongChunkChangeStaff::Apply()
     CLongChunkData* pData = ResolveData();
     if (pData == nullptr)
         return false;
-    if (!m_bDestinationResolved) {
-        const int depth = m_nChunkDepth;
-        m_nChunkDepth = 0;
-        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
-        m_nChunkDepth = depth;
-    }
-    CStaff* pDestination = m_bDestinationResolved ? OpLongChunkTargetStaff(m_destination) : nullptr;
+    CStaff* pDestination = EnsurePathResolved(&m_destination, 0, &m_bDestinationResolved)
+                               ? OpLongChunkTargetStaff(m_destination)
+                               : nullptr;
     if (pDestination == nullptr)
         return false;
     if (CStaff* pOld = pData->GetStaff())

@@ -247,14 +247,8 @@ bool COpMeasureChunkChangeMeasure::Apply()
 {
     if (!EnsureResolved())
         return false;
-    if (!m_bDestinationResolved) {
-        const int depth = m_nChunkDepth;
-        m_nChunkDepth = 0;
-        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
-        m_nChunkDepth = depth;
-        if (!m_bDestinationResolved)
-            return false;
-    }
+    if (!EnsurePathResolved(&m_destination, 0, &m_bDestinationResolved))
+        return false;
     CMeasureChunk* pChunk = TargetChunk(m_target);
     auto* pSource = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
     auto* pDestination = dynamic_cast<CMeasure*>(m_destination.objects[TARGET_MEASURE]);

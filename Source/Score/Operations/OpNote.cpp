@@ -168,10 +168,7 @@ bool COpNoteHeadChgStem::Apply()
     if (!EnsureResolved())
         return false;
     // The destination is always looked up again, down to its chord.
-    const int depth = m_nChunkDepth;
-    m_nChunkDepth = 2;
-    const bool bFound = ResolveTarget(m_pScore, &m_destination);
-    m_nChunkDepth = depth;
+    const bool bFound = ResolvePath(&m_destination, 2);
     CNoteBaseChunk* pNote = TargetNote(m_target);
     CDurationChunk* pDestination = TargetChord(m_destination);
     return bFound && pNote != nullptr && pDestination != nullptr && ApplyTo(pNote, pDestination);

@@ -44,14 +44,8 @@ bool COpSlurEndPlace::Apply()
 {
     if (!EnsureResolved())
         return false;
-    if (!m_bDestinationResolved) {
-        const int depth = m_nChunkDepth;
-        m_nChunkDepth = 0;
-        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
-        m_nChunkDepth = depth;
-        if (!m_bDestinationResolved)
-            return false;
-    }
+    if (!EnsurePathResolved(&m_destination, 0, &m_bDestinationResolved))
+        return false;
     auto* pMarker = dynamic_cast<CLongChunkEnd*>(m_target.objects[TARGET_CHUNK]);
     auto* pDestination = dynamic_cast<CMeasure*>(m_destination.objects[TARGET_MEASURE]);
     auto* pSlur = pMarker != nullptr ? dynamic_cast<CSlurChunkData*>(pMarker->GetData()) : nullptr;

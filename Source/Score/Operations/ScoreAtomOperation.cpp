@@ -9,6 +9,7 @@
 #include "Score/System.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -165,6 +166,21 @@ bool CScoreAtomOperation::EnsureResolved()
     if (!m_bResolved)
         m_bResolved = ResolveTarget(m_pScore, &m_target);
     return m_bResolved;
+}
+
+bool CScoreAtomOperation::ResolvePath(CScoreTargetPath* pPath, int nChunkDepth)
+{
+    const int depth = std::exchange(m_nChunkDepth, nChunkDepth);
+    const bool bFound = ResolveTarget(m_pScore, pPath);
+    m_nChunkDepth = depth;
+    return bFound;
+}
+
+bool CScoreAtomOperation::EnsurePathResolved(CScoreTargetPath* pPath, int nChunkDepth, bool* pbResolved)
+{
+    if (!*pbResolved)
+        *pbResolved = ResolvePath(pPath, nChunkDepth);
+    return *pbResolved;
 }
 
 } // namespace qv

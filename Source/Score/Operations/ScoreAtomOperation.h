@@ -73,6 +73,12 @@ public:
     // depth; false when a level that is used cannot be found (or there is no
     // score).
     bool ResolveTarget(CScore* pScore, CScoreTargetPath* pPath) const;
+    // Finds a second path of the atom (where it moves something to) in its
+    // score, down to that path's own chunk depth; the atom's stays.
+    bool ResolvePath(CScoreTargetPath* pPath, int nChunkDepth);
+    // The same once: *pbResolved keeps the answer until the atom's
+    // ResetTarget clears it.
+    bool EnsurePathResolved(CScoreTargetPath* pPath, int nChunkDepth, bool* pbResolved);
 
 protected:
     // Gives an inverse (or any atom built from this one) the same target
