@@ -72,7 +72,7 @@ private:
 } // namespace
 
 CGuchEditDlg::CGuchEditDlg(UINT nTitle, CWnd* pParentWnd, CGuchLibrary* pLibrary)
-    : CDialog(IDD, pParentWnd)
+    : CGuchLabelDialog(IDD, pParentWnd)
     , m_nTitle(nTitle)
     , m_pLibrary(pLibrary)
 {
@@ -184,7 +184,7 @@ void CGuchEditDlg::InitFretControls()
         pForm->comboBoxStringFrets->setCurrentIndex(int(pGrid - kGuchGridBytes.begin()));
     pForm->toolBtnPaste->setEnabled(ChordFingeringClipboard().GetChordData().Grid() != 0);
     m_bFilling = bFilling;
-    UpdateLabelPreview();
+    UpdatePreview();
 }
 
 void CGuchEditDlg::InitLabelControls()
@@ -197,27 +197,14 @@ void CGuchEditDlg::InitLabelControls()
     LabelControls().Show(m_chord);
     m_bFilling = bFilling;
     if (!m_chord.GetChordNameForScore().IsEmpty())
-        RefreshTonalityList();
+        RefreshTonality();
 }
 
-CGuchLabelControls CGuchEditDlg::LabelControls() const
+std::optional<CGuchLabelControls> CGuchEditDlg::FormLabelControls() const
 {
-    return CGuchLabelControls::Of(*Form(), Form()->lineEditPreviewLabel);
-}
-
-void CGuchEditDlg::UpdateLabelPreview()
-{
-    if (Form() != nullptr)
-        LabelControls().ShowPreview(m_chord);
-}
-
-void CGuchEditDlg::RefreshTonalityList()
-{
-    if (Form() == nullptr)
-        return;
-    const bool bFilling = std::exchange(m_bFilling, true);
-    LabelControls().RefreshTonalityItems(m_chord);
-    m_bFilling = bFilling;
+    if (Ui::CGuchEditDlg* pForm = Form())
+        return CGuchLabelControls::Of(*pForm, pForm->lineEditPreviewLabel);
+    return std::nullopt;
 }
 
 void CGuchEditDlg::OnLabelChanged()
@@ -225,7 +212,7 @@ void CGuchEditDlg::OnLabelChanged()
     if (m_bFilling || Form() == nullptr)
         return;
     if (LabelControls().Store(&m_chord)) {
-        UpdateLabelPreview();
+        UpdatePreview();
         RequestUpdateOkButton();
     }
 }
@@ -239,7 +226,7 @@ void CGuchEditDlg::OnLabelButton(int nId)
     if (nId == CGuchLabelControls::IDC_LONG_TONALITY) {
         m_chord.SetDialogFlags(CGuchLabelControls::kShortTonalityFlag,
                                pForm->checkBoxLongTonality->isChecked() ? 0 : CGuchLabelControls::kShortTonalityFlag);
-        RefreshTonalityList();
+        RefreshTonality();
     }
     OnLabelChanged();
 }

@@ -11,10 +11,9 @@
 // mouse tool chosen stays for the next opening. GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/GuitarChord.h"
 #include "UI/GuchCtrl.h"
-#include "UI/GuchLabelControls.h"
+#include "UI/GuchLabelDialog.h"
 
 namespace Ui {
 class CGuchEditDlg;
@@ -28,7 +27,7 @@ inline constexpr UINT IDS_ADD_GUITAR_CHORDS = 102;
 inline constexpr UINT IDS_CHANGE_GUITAR_CHORD = 103;
 inline constexpr UINT IDS_CHORD_LABEL_EXISTS = 104;
 
-class CGuchEditDlg : public CDialog {
+class CGuchEditDlg : public CGuchLabelDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 211;
@@ -81,9 +80,7 @@ public:
 private:
     void InitFretControls();
     void InitLabelControls();
-    CGuchLabelControls LabelControls() const;
-    void UpdateLabelPreview();
-    void RefreshTonalityList();
+    std::optional<CGuchLabelControls> FormLabelControls() const override;
     void OnLabelChanged();
     void OnLabelButton(int nId);
     void OnStringsFretsChanged();
@@ -94,10 +91,8 @@ private:
 
     UINT m_nTitle;
     CGuchLibrary* m_pLibrary;
-    CGuitarChordChunk m_chord;
     CGuchCtrl m_diagram;
     int m_nBarreStart = -1;
-    bool m_bFilling = false;
 };
 
 } // namespace qv

@@ -43,7 +43,7 @@ void PrepareForEditor(CGuitarChordChunk* pChord)
 
 } // namespace
 
-CGuchMainDlg::CGuchMainDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
+CGuchMainDlg::CGuchMainDlg(CWnd* pParentWnd) : CGuchLabelDialog(IDD, pParentWnd)
 {
     RegisterFormFactory<Ui::CGuchMainDlg>([this](Ui::CGuchMainDlg& ui, QVQtDialog*) {
         SetControlID(ui.comboBoxRoot, 1136, 0);
@@ -174,8 +174,8 @@ BOOL CGuchMainDlg::OnInitDialog()
     const QString augmentation = QString::fromStdString(m_chord.GetChordData().Augmentation());
     if (pForm->comboBoxAugmentation->findText(augmentation, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         pForm->comboBoxAugmentation->addItem(augmentation);
-    RefreshTonalityForms();
-    SetLabelControls();
+    RefreshTonality();
+    ShowLabel();
     pForm->slider->setPageStep(kGuchSliderPage);
     pForm->spinBoxScale->setRange(kMinScale, kMaxScale);
     pForm->spinBoxScale->setValue(m_chord.GetDiagramScale());
@@ -187,33 +187,11 @@ BOOL CGuchMainDlg::OnInitDialog()
     return TRUE;
 }
 
-CGuchLabelControls CGuchMainDlg::LabelControls() const
+std::optional<CGuchLabelControls> CGuchMainDlg::FormLabelControls() const
 {
-    return CGuchLabelControls::Of(*Form(), Form()->lineEditPreview);
-}
-
-void CGuchMainDlg::SetLabelControls()
-{
-    if (Form() == nullptr)
-        return;
-    const bool bFilling = std::exchange(m_bFilling, true);
-    LabelControls().Show(m_chord);
-    m_bFilling = bFilling;
-}
-
-void CGuchMainDlg::UpdatePreview()
-{
-    if (Form() != nullptr)
-        LabelControls().ShowPreview(m_chord);
-}
-
-void CGuchMainDlg::RefreshTonalityForms()
-{
-    if (Form() == nullptr)
-        return;
-    const bool bFilling = std::exchange(m_bFilling, true);
-    LabelControls().RefreshTonalityItems(m_chord);
-    m_bFilling = bFilling;
+    if (Ui::CGuchMainDlg* pForm = Form())
+        return CGuchLabelControls::Of(*pForm, pForm->lineEditPreview);
+    return std::nullopt;
 }
 
 // ------------------------------------------------------------ the library
@@ -282,8 +260,8 @@ void CGuchMainDlg::RefreshButtons()
 void CGuchMainDlg::RefreshAll()
 {
     RefreshDiagram();
-    RefreshTonalityForms();
-    SetLabelControls();
+    RefreshTonality();
+    ShowLabel();
     RefreshSliderAndSpin();
     RefreshVariantLine();
     RefreshButtons();
@@ -295,7 +273,7 @@ void CGuchMainDlg::Reload()
         m_chord.ClearDiagram();
     RefreshDiagram();
     RefreshVariantLine();
-    SetLabelControls();
+    ShowLabel();
     RefreshButtons();
 }
 
@@ -376,7 +354,7 @@ void CGuchMainDlg::OnLabelButton(int nId)
     LabelControls().ExcludePartner(nId);
     if (nId == CGuchLabelControls::IDC_LONG_TONALITY) {
         SetLongTonality(pForm->checkBoxLongTonality->isChecked());
-        RefreshTonalityForms();
+        RefreshTonality();
     }
     OnRebuildLabel();
 }
@@ -474,7 +452,7 @@ void CGuchMainDlg::OnFile()
     m_nIndex = m_library.GetAt(0, &m_chord.GetChordData());
     if (m_nIndex < 0)
         m_chord.SetName(1, 0, nullptr, nullptr, nullptr);
-    SetLabelControls();
+    ShowLabel();
     RefreshSliderAndSpin();
     RefreshDiagram();
     RefreshVariantLine();

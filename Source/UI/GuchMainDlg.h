@@ -13,11 +13,10 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "UI/GuchCtrl.h"
-#include "UI/GuchLabelControls.h"
+#include "UI/GuchLabelDialog.h"
 
 namespace Ui {
 class CGuchMainDlg;
@@ -25,7 +24,7 @@ class CGuchMainDlg;
 
 namespace qv {
 
-class CGuchMainDlg : public CDialog {
+class CGuchMainDlg : public CGuchLabelDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 210;
@@ -85,10 +84,7 @@ public:
     const CGuchCtrl& GetDiagram() const { return m_diagram; }
 
 private:
-    CGuchLabelControls LabelControls() const;
-    void SetLabelControls();
-    void RefreshTonalityForms();
-    void UpdatePreview();
+    std::optional<CGuchLabelControls> FormLabelControls() const override;
     void RefreshSliderAndSpin();
     void RefreshDiagram();
     void RefreshVariantLine();
@@ -98,12 +94,10 @@ private:
     void SetIndexText(int nValue);
     void SetLongTonality(bool bLong);
 
-    CGuitarChordChunk m_chord;
     CGuchLibrary m_library;
     CGuchCtrl m_diagram;
     int m_nIndex = -1;
     DWORD m_nState = kSkipIndexText | kSkipScaleText;
-    bool m_bFilling = false;
 };
 
 // Registers the dialog as the one chord symbols in the score open (their
