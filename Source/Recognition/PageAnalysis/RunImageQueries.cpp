@@ -40,52 +40,44 @@ void RasterizeLineColumns(int x0, int y0, int x1, int y1, int32_t* table)
     }
 }
 
-} // namespace
-
-int CRunImage::FindRunInRow(int16_t& x, int16_t& end, int y) const
+// The run through pos of a row or column `length` long, whose record
+// (asked for only when pos lies on the line) says where its runs change:
+// pos and end become the run's bounds and its colour is returned. Off the
+// image, before the line or without a record both are 0, past its end both
+// are the length; the colour is white (1) then.
+template <typename Record>
+int FindRunAlong(bool bLineOnImage, int length, Record record, int16_t& pos, int16_t& end)
 {
-    const int width = Width();
-    if (y < 0 || y >= Height() || x < 0) {
-        x = end = 0;
+    if (!bLineOnImage || pos < 0) {
+        pos = end = 0;
         return 1;
     }
-    if (x >= width) {
-        x = end = int16_t(width);
+    if (pos >= length) {
+        pos = end = int16_t(length);
         return 1;
     }
-    const int16_t* rec = RowRecord(y);
+    const int16_t* rec = record();
     if (rec == nullptr) {
-        x = end = 0;
+        pos = end = 0;
         return 1;
     }
     int start, stop;
-    const int colour = RunAt(rec, x, width, start, stop);
-    x = int16_t(start);
+    const int colour = CRunImage::RunAt(rec, pos, length, start, stop);
+    pos = int16_t(start);
     end = int16_t(stop);
     return colour;
 }
 
+} // namespace
+
+int CRunImage::FindRunInRow(int16_t& x, int16_t& end, int y) const
+{
+    return FindRunAlong(y >= 0 && y < Height(), Width(), [&] { return RowRecord(y); }, x, end);
+}
+
 int CRunImage::FindRunInColumn(int x, int16_t& y, int16_t& end) const
 {
-    const int height = Height();
-    if (x < 0 || x >= Width() || y < 0) {
-        y = end = 0;
-        return 1;
-    }
-    if (y >= height) {
-        y = end = int16_t(height);
-        return 1;
-    }
-    const int16_t* rec = ColumnRecord(x);
-    if (rec == nullptr) {
-        y = end = 0;
-        return 1;
-    }
-    int start, stop;
-    const int colour = RunAt(rec, y, height, start, stop);
-    y = int16_t(start);
-    end = int16_t(stop);
-    return colour;
+    return FindRunAlong(x >= 0 && x < Width(), Height(), [&] { return ColumnRecord(x); }, y, end);
 }
 
 int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile) const
