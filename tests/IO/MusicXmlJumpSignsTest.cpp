@@ -89,7 +89,7 @@ std::string JumpFixtureText(const std::filesystem::path& path)
 TEST(MusicXmlJumpSigns, EverySignOfThePageSurvivesImportSaveOpenAndExport)
 {
     const std::string original =
-        JumpFixtureText(std::filesystem::path(__FILE__).parent_path() / "../tools/omrdev/pages/jump-signs.musicxml");
+        JumpFixtureText(std::filesystem::path(OMRDEV_PAGES_DIR) / "jump-signs.musicxml");
     ASSERT_FALSE(original.empty());
     const SignsByMeasure expected = JumpSignsOf(original);
     int nSegnos = 0;

@@ -272,8 +272,7 @@ TEST_F(WorkLossXvfbTest, TwoInstancesOnOneFileAreWarnedAndASaveDoesNotDropTheOth
 // recovery copy holds it, so that a kill -9 does not lose it either.
 TEST_F(WorkLossXvfbTest, ARecognisedScoreAsksBeforeItIsClosedAndOutlivesAKill)
 {
-    const QString strPage = QFileInfo(QString(__FILE__)).dir().absoluteFilePath(
-        "../tools/groundtruth/golden/pages/s00101-verovio-p1-300dpi-g4.tif");
+    const QString strPage = QString::fromStdString(GOLDEN_PAGES_DIR) + "/s00101-verovio-p1-300dpi-g4.tif";
     ASSERT_TRUE(QFileInfo::exists(strPage));
     {
         // The recognition summary and the unifying of signatures do not

@@ -107,8 +107,7 @@ TEST(MissingImageSearch, IgnoreDoesNotSearchAndSearchFindsTheImageBelowHome)
     const QString path = ScoreWithMissingImage();
     const QString found = testing::TestHome() + "/scans/moved-page.tif";
     QDir().mkpath(QFileInfo(found).absolutePath());
-    ASSERT_TRUE(QFile::copy(QFileInfo(QString(__FILE__)).dir().absoluteFilePath(
-                                "../../tools/groundtruth/golden/pages/s00104-verovio-p1-400dpi-g4.tif"),
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(GOLDEN_PAGES_DIR) + "/s00104-verovio-p1-400dpi-g4.tif",
                             found));
 
     Answers answers;

@@ -42,8 +42,7 @@ using qv::testing::TheApp;
 // An engraved page with truth, as the recognition's own tests use it.
 QString EngravedPage()
 {
-    return QFileInfo(QString(__FILE__)).dir().absoluteFilePath(
-        "../../tools/groundtruth/golden/pages/s00104-verovio-p1-400dpi-g4.tif");
+    return QString::fromStdString(GOLDEN_PAGES_DIR) + "/s00104-verovio-p1-400dpi-g4.tif";
 }
 
 // The Recognition command with the page handed over as a scan hands its

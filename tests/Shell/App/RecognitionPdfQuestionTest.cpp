@@ -84,8 +84,7 @@ TEST_P(RecognitionPdfQuestion, AnswersAreFollowedAndKeptWhenAsked)
     ASSERT_TRUE(pdfFile.open(QIODevice::WriteOnly));
     pdfFile.write("%PDF-1.4\n");
     pdfFile.close();
-    ASSERT_TRUE(QFile::copy(QFileInfo(QString(__FILE__)).dir().absoluteFilePath(
-                                "../../tools/groundtruth/golden/pages/s00104-verovio-p1-400dpi-g4.tif"),
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(GOLDEN_PAGES_DIR) + "/s00104-verovio-p1-400dpi-g4.tif",
                             tiff));
     TheApp().SetBool(kOpenInEditor, c.bOpenInEditor);
     TheApp().SetBool(kAskOpenInEditor, c.bAsk);
