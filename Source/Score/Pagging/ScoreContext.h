@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +71,14 @@ class CVerticalEventChunk;
 struct ScorePointerRecord {
     CPoint pixel{};
     CPoint point{};
+};
+
+// A click in Insert mode as the palette's tool takes it.
+struct PaletteClick {
+    ScorePointerRecord point;
+    bool bPrimary = true; // the left button
+    bool bHidden = false; // the hidden mode: what is inserted is hidden
+    int nTool = 0;        // the palette's main tool
 };
 
 // What Format Score applies (the dialog's choices and values; lengths in
@@ -751,6 +760,23 @@ private:
     void InsertArticulation(const ScorePointerRecord& click);
     void InsertClef(const ScorePointerRecord& click);
     void ToggleHiddenAt();
+    // The palette's main tools, each range to what its click does; whether
+    // the click goes on to lay the part out again and repaint.
+    struct PaletteRoute {
+        int nFirst;
+        int nLast;
+        bool (*insert)(ScoreContext& context, const PaletteClick& click);
+    };
+    static std::span<const PaletteRoute> PaletteRoutes();
+    // The accidental tools on the picked note.
+    void InsertAccidental();
+    // The text and rehearsal-mark tools open the editor on the picked text,
+    // else a new one at the point; false when the click ends there.
+    bool InsertTextTool(const PaletteClick& click);
+    // The simple symbols at the click's height, and the expression dialog.
+    bool InsertSymbolOrExpression(const PaletteClick& click);
+    // A spanner tool starts a rubber band; the release makes the spanner.
+    void StartSpannerBand(const PaletteClick& click);
     // (ScoreContextInsertMarks.cpp) The tools on barlines, measures and the
     // picked chord or note; the picked chunk when it accepts the palette's
     // mode and tool; every staff of the part relinks its keys and clefs.

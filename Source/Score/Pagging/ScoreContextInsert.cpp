@@ -43,6 +43,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -707,6 +709,139 @@ void ScoreContext::ToggleHiddenAt()
     }
 }
 
+void ScoreContext::InsertAccidental()
+{
+    const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
+    auto* pNote = nAccidental != 0 ? dynamic_cast<CNoteChunk*>(PickedChunkForTool()) : nullptr;
+    if (pNote == nullptr)
+        return;
+    static constexpr std::array<int, 5> kValues{0x80, 0xC0, 0x20, 0x30, 0x08};
+    int nValue = kValues[size_t(nAccidental - kInsertFirstAccidentalTool)];
+    if (InsertToolActive(kInsertParenthesisTool))
+        nValue |= 0x04;
+    m_pTransaction->Begin(kInsertLabelAccidental);
+    pNote->SetAccidentalUndoable(m_pTransaction, nValue);
+    if (CMeasure* pMeasure = pNote->GetMeasure(); pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
+        pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
+    m_pTransaction->End();
+}
+
+bool ScoreContext::InsertTextTool(const PaletteClick& click)
+{
+    // A click on an existing text goes to its editor and nothing else happens.
+    const bool bRehearsal = click.nTool == kInsertRehearsalTextTool;
+    if (!InsertToolActive(click.nTool))
+        return true;
+    if (!bRehearsal && (!click.bPrimary || m_pLine->m_pStaff == nullptr || m_pLine->m_pStaff->IsOssiaStaff()))
+        return true;
+    if (m_pHotItem != nullptr) {
+        EditTextItem(click.point, m_pHotItem, bRehearsal ? TEXT_EDIT_REHEARSAL : TEXT_EDIT_TEXT);
+        return false;
+    }
+    BeginNewText(click.point, bRehearsal ? TEXT_EDIT_NEW_REHEARSAL : TEXT_EDIT_NEW_TEXT);
+    return true;
+}
+
+bool ScoreContext::InsertSymbolOrExpression(const PaletteClick& click)
+{
+    const bool bExpression = click.nTool == ID_TOOL_EXPRESSION;
+    if (bExpression && !click.bPrimary)
+        return true;
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const int nFine = m_drawContext.YToFinePosition(click.point.pixel.y, true, kInsertFineThisStaff);
+    if (bExpression) {
+        EditExpression(click.point.point.x, nFine,
+                       dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr),
+                       click.bHidden);
+    } else {
+        InsertSimpleSymbol(click.nTool, click.point.point.x, nFine, click.bHidden, m_pHotItem);
+    }
+    m_pHotItem = nullptr;
+    return true;
+}
+
+void ScoreContext::StartSpannerBand(const PaletteClick& click)
+{
+    // The pedal line on a pedal adds a pedal step instead.
+    if (!click.bPrimary || (click.nTool == kInsertPedalLineTool && m_pHotItem != nullptr))
+        return;
+    m_dragMode = DRAG_SPANNER;
+    DropSelection();
+    if (m_pSelectionRect == nullptr)
+        m_pSelectionRect = std::make_unique<CSelectionRect>();
+    m_pSelectionRect->Start(click.point.pixel, click.point.point);
+}
+
+std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
+{
+    using Click = const PaletteClick&;
+    constexpr auto notesAndRests = [](ScoreContext& c, Click k) { return c.InsertNoteOrRest(k.point, k.bPrimary), true; };
+    constexpr auto ties = [](ScoreContext& c, Click k) { return c.InsertTieOrGlissando(k.bPrimary), true; };
+    constexpr auto accidentals = [](ScoreContext& c, Click) { return c.InsertAccidental(), true; };
+    constexpr auto measureRests = [](ScoreContext& c, Click k) { return c.InsertMeasureRest(k.point), true; };
+    constexpr auto articulations = [](ScoreContext& c, Click k) { return c.InsertArticulation(k.point), true; };
+    constexpr auto fermatas = [](ScoreContext& c, Click k) { return c.InsertFermata(k.point), true; };
+    constexpr auto bands = [](ScoreContext& c, Click k) { return c.StartSpannerBand(k), true; };
+    constexpr auto clefs = [](ScoreContext& c, Click k) { return c.InsertClef(k.point), true; };
+    constexpr auto barlines = [](ScoreContext& c, Click k) { return c.InsertBarline(k.point), true; };
+    constexpr auto jumps = [](ScoreContext& c, Click) { return c.InsertJumpSymbol(), true; };
+    constexpr auto endings = [](ScoreContext& c, Click) { return c.InsertAlternativeEnding(), true; };
+    constexpr auto times = [](ScoreContext& c, Click k) {
+        if (k.nTool == kInsertCustomTimeTool && InsertToolActive(kInsertCustomTimeTool))
+            c.InsertTimeSignature(k.point.point.x, k.nTool, g_nCustomTimeNumerator, g_nCustomTimeDenominator, k.bHidden);
+        else if (k.nTool != kInsertCustomTimeTool)
+            c.InsertTimeSignature(k.point.point.x, k.nTool, 0, 0, k.bHidden);
+        return true;
+    };
+    constexpr auto keys = [](ScoreContext& c, Click k) { return c.InsertKeySignature(k.point.point.x, k.nTool, k.bHidden), true; };
+    constexpr auto symbols = [](ScoreContext& c, Click k) { return c.InsertSymbolOrExpression(k); };
+    constexpr auto metronome = [](ScoreContext& c, Click k) { return c.InsertMetronomeMark(k.point, k.bHidden), true; };
+    constexpr auto texts = [](ScoreContext& c, Click k) { return c.InsertTextTool(k); };
+    constexpr auto lyrics = [](ScoreContext& c, Click) {
+        if (!InsertToolActive(kInsertLyricTool) || c.m_pHotItem == nullptr)
+            return true;
+        c.EditLyric(c.m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+        return false;
+    };
+    constexpr auto guitarChords = [](ScoreContext& c, Click k) { return c.InsertGuitarChord(k.point, k.bHidden), true; };
+    constexpr auto pedalLine = [](ScoreContext& c, Click k) {
+        c.StartSpannerBand(k);
+        c.InsertPedalStep(k.point);
+        return true;
+    };
+    constexpr auto tremolos = [](ScoreContext& c, Click) { return c.InsertTwoChordTremolo(), true; };
+    constexpr auto programChanges = [](ScoreContext& c, Click k) { return c.InsertProgramChange(k.point), true; };
+
+    // Sorted by tool and without overlaps (checked below); the tools
+    // between them (dots, the head and beam modifiers) act on no click of
+    // their own.
+    static constexpr PaletteRoute kRoutes[] = {
+        {16400, 16408, notesAndRests}, {16414, 16415, ties},          {16416, 16420, accidentals},
+        {16422, 16430, notesAndRests}, {16431, 16431, measureRests},  {16434, 16435, articulations},
+        {16436, 16436, bands},         {16437, 16438, articulations}, {16439, 16439, fermatas},
+        {16440, 16440, bands},         {16441, 16446, articulations}, {16447, 16455, clefs},
+        {16456, 16461, barlines},      {16462, 16467, jumps},         {16468, 16469, endings},
+        {16470, 16472, jumps},         {16473, 16473, measureRests},  {16474, 16481, times},
+        {16482, 16496, keys},          {16497, 16497, times},         {16498, 16507, bands},
+        {16508, 16515, symbols},       {16516, 16517, articulations}, {16518, 16525, symbols},
+        {16526, 16527, bands},         {16528, 16528, metronome},     {16529, 16529, texts},
+        {16530, 16530, lyrics},        {16531, 16531, guitarChords},  {16532, 16533, symbols},
+        {16534, 16534, pedalLine},     {16535, 16535, bands},         {16536, 16545, symbols},
+        {16546, 16547, bands},         {16548, 16550, articulations}, {16551, 16551, symbols},
+        {16552, 16552, bands},         {16554, 16555, symbols},       {16556, 16556, bands},
+        {16557, 16557, ties},          {16558, 16558, symbols},       {16559, 16560, jumps},
+        {16561, 16561, bands},         {16562, 16563, symbols},       {16564, 16567, tremolos},
+        {16576, 16576, programChanges}, {16577, 16577, texts},        {16578, 16578, clefs},
+    };
+    static_assert(std::is_sorted(std::begin(kRoutes), std::end(kRoutes),
+                                 [](const PaletteRoute& a, const PaletteRoute& b) { return a.nLast < b.nFirst; }) &&
+                  std::adjacent_find(std::begin(kRoutes), std::end(kRoutes), [](const PaletteRoute& a,
+                                                                                 const PaletteRoute& b) {
+                      return a.nLast >= b.nFirst;
+                  }) == std::end(kRoutes));
+    return kRoutes;
+}
+
 void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrimary)
 {
     if (IsPrintPreviewShown() || m_pTransaction == nullptr)
@@ -715,115 +850,28 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     if (m_pLine == nullptr)
         return;
     m_strStatusMessage.Empty();
-    const int nMode = GetPaletteMode();
-    const int nTool = GetPaletteTool();
-    const bool bHidden = (nMode & PM_HIDDEN_SYMBOLS) != 0;
+    const PaletteClick paletteClick{click, bPrimary, (GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0, GetPaletteTool()};
 
-    InsertBarline(click);
-    InsertAlternativeEnding();
-    InsertNoteOrRest(click, bPrimary);
+    // The palette selects one main tool at a time (a dot goes with its note
+    // or rest, the lower tool); its route takes the click.
+    const std::span<const PaletteRoute> routes = PaletteRoutes();
+    const auto pRoute = std::find_if(routes.begin(), routes.end(), [&](const PaletteRoute& route) {
+        return paletteClick.nTool >= route.nFirst && paletteClick.nTool <= route.nLast;
+    });
+    const bool bGoOn = pRoute == routes.end() || pRoute->insert(*this, paletteClick);
     // The step has ended: the note has its MIDI partner and its dots now.
     if (CNoteChunk* pNote = std::exchange(m_pPendingPreview, nullptr))
         pNote->PlayPreview();
-
-    // Accidentals on a picked note.
-    if (const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
-        nAccidental != 0) {
-        if (auto* pNote = dynamic_cast<CNoteChunk*>(PickedChunkForTool())) {
-            static constexpr std::array<int, 5> kValues{0x80, 0xC0, 0x20, 0x30, 0x08};
-            int nValue = kValues[size_t(nAccidental - kInsertFirstAccidentalTool)];
-            if (InsertToolActive(kInsertParenthesisTool))
-                nValue |= 0x04;
-            m_pTransaction->Begin(kInsertLabelAccidental);
-            pNote->SetAccidentalUndoable(m_pTransaction, nValue);
-            if (CMeasure* pMeasure = pNote->GetMeasure(); pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
-                pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
-            m_pTransaction->End();
-        }
-    }
-    InsertArticulation(click);
-    InsertTwoChordTremolo();
-    InsertFermata(click);
-
-    InsertGuitarChord(click, bHidden);
-
-    // Texts and lyrics open the editor; a click on an existing one goes to
-    // its editor and nothing else happens.
-    if (bPrimary && InsertToolActive(kInsertTextTool) && m_pLine->m_pStaff != nullptr &&
-        !m_pLine->m_pStaff->IsOssiaStaff()) {
-        if (m_pHotItem != nullptr) {
-            EditTextItem(click, m_pHotItem, TEXT_EDIT_TEXT);
-            return;
-        }
-        BeginNewText(click, TEXT_EDIT_NEW_TEXT);
-    }
-    if (InsertToolActive(kInsertRehearsalTextTool)) {
-        if (m_pHotItem != nullptr) {
-            EditTextItem(click, m_pHotItem, TEXT_EDIT_REHEARSAL);
-            return;
-        }
-        BeginNewText(click, TEXT_EDIT_NEW_REHEARSAL);
-    }
-    if (InsertToolActive(kInsertLyricTool) && m_pHotItem != nullptr) {
-        EditLyric(m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+    // A click that leaves no current line (the layout went with the score's
+    // pages) has nothing to lay out or show.
+    if (!bGoOn || m_pLine == nullptr)
         return;
-    }
-
-    if (bPrimary && nTool == ID_TOOL_EXPRESSION) {
-        m_drawContext.SetCurrentStaffLine(m_pLine);
-        EditExpression(click.point.x, m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff),
-                       dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr), bHidden);
-        m_pHotItem = nullptr;
-        if (m_pLine == nullptr)
-            return;
-    }
-
-    // Simple symbols (dynamics, tempo words, pedal and breath marks).
-    for (const InsertSymbolTool& symbol : kInsertSymbolTools) {
-        if (symbol.nTool != 0 && symbol.nTool == nTool) {
-            m_drawContext.SetCurrentStaffLine(m_pLine);
-            const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
-            InsertSimpleSymbol(nTool, click.point.x, nFine, bHidden, m_pHotItem);
-            m_pHotItem = nullptr;
-            break;
-        }
-    }
-    InsertClef(click);
-    if (m_pLine == nullptr)
-        return;
-    // A spanner tool starts a rubber band; the release makes the spanner.
-    const bool bBandTool = std::any_of(kInsertBandTools.begin(), kInsertBandTools.end(), [this](int nBandTool) {
-        return (nBandTool != kInsertPedalLineTool || m_pHotItem == nullptr) &&
-               (InsertToolActive(nBandTool) || InsertSelectedTool(nBandTool, nBandTool) != 0);
-    });
-    if (bBandTool && bPrimary) {
-        m_dragMode = DRAG_SPANNER;
-        DropSelection();
-        if (m_pSelectionRect == nullptr)
-            m_pSelectionRect = std::make_unique<CSelectionRect>();
-        m_pSelectionRect->Start(click.pixel, click.point);
-    }
-    InsertPedalStep(click);
-    InsertTieOrGlissando(bPrimary);
-    if (const int nTime = InsertSelectedTool(kInsertFirstTimeTool, kInsertLastTimeTool); nTime != 0)
-        InsertTimeSignature(click.point.x, nTime, 0, 0, bHidden);
-    else if (InsertToolActive(kInsertCustomTimeTool))
-        InsertTimeSignature(click.point.x, kInsertCustomTimeTool, g_nCustomTimeNumerator, g_nCustomTimeDenominator,
-                            bHidden);
-    if (m_pLine == nullptr)
-        return;
-    if (const int nKey = InsertSelectedTool(kInsertFirstKeyTool, kInsertLastKeyTool); nKey != 0)
-        InsertKeySignature(click.point.x, nKey, bHidden);
-    InsertJumpSymbol();
-    InsertMeasureRest(click);
-    InsertMetronomeMark(click, bHidden);
-    InsertProgramChange(click);
 
     // With no tool at all, the hidden mode shows and hides what is clicked.
     bool bAnyTool = false;
     for (int nId = kFirstPaletteTool; nId <= kLastPaletteTool && !bAnyTool; ++nId)
         bAnyTool = InsertToolActive(nId);
-    if (!bAnyTool && bHidden)
+    if (!bAnyTool && paletteClick.bHidden)
         ToggleHiddenAt();
 
     if (m_pSelectionRect == nullptr)
