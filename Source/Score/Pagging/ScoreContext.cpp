@@ -6,6 +6,7 @@
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -45,6 +46,7 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_drawContext(pScore != nullptr ? &pScore->GetTextStyles() : nullptr)
     , m_pSelection(std::make_unique<CScoreSelection>())
     , m_pDragFeedback(std::make_unique<CDragFeedback>())
+    , m_pMarks(std::make_unique<MarkTools>(*this))
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());

@@ -60,6 +60,7 @@ class CSystemLayout;
 class CSystemManager;
 class CTextEditor;
 class CTransaction;
+class MarkTools;
 struct ChunkGraphicEntry;
 class CMeasure;
 class CNoteChunk;
@@ -137,6 +138,8 @@ public:
     CDrawContext& GetDrawContext() { return m_drawContext; }
     CScore* GetScore() const { return m_pScore; }
     CTransaction* GetTransaction() const { return m_pTransaction; }
+    // The palette's tool families, each editing at this context's line.
+    MarkTools& Marks() const { return *m_pMarks; }
 
     // ---------------------------------------------------------- queries
     int GetPartIndex();
@@ -257,14 +260,6 @@ public:
     // A rest in the first free slot (on tablature the given slot).
     void InsertRestIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bHidden,
                              int nSlot);
-    // Dynamics, tempo words, pedal marks, breath and rehearsal numbers at
-    // the point, or in place of the picked simple symbol.
-    void InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem);
-    // The expression dialog on the given expression (one step "Change
-    // expression") or, without one, on a new one at the measure under x and
-    // the fine position (one step "Insert expression"); Cancel or no words
-    // change nothing.
-    void EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden);
     // The time signature of the tool (16497: the given values) at the
     // measure column under x; the key signature of the tool at the measure
     // under x (never on percussion or tablature staves).
@@ -714,6 +709,7 @@ public:
     void SyncWithScore() const override;
 
 private:
+    friend class ScoreToolFamily;
     bool IsMainPane() const;
     // Paints the entry's chunk with the flags on the context's device.
     void PaintItem(ChunkGraphicEntry* pItem, int nFlags);
@@ -756,10 +752,10 @@ private:
     // Insertion (ScoreContextInsert.cpp): the steps of a click and the
     // status-bar message of a refused one.
     bool InsertNoteOrRest(const ScorePointerRecord& click, bool bPrimary);
-    void InsertBarline(const ScorePointerRecord& click);
-    void InsertArticulation(const ScorePointerRecord& click);
     void InsertClef(const ScorePointerRecord& click);
     void ToggleHiddenAt();
+    // The picked chunk when it accepts the palette's mode and tool.
+    CChunk* PickedChunkForTool() const;
     // The palette's main tools, each range to what its click does; whether
     // the click goes on to lay the part out again and repaint.
     struct PaletteRoute {
@@ -773,34 +769,8 @@ private:
     // The text and rehearsal-mark tools open the editor on the picked text,
     // else a new one at the point; false when the click ends there.
     bool InsertTextTool(const PaletteClick& click);
-    // The simple symbols at the click's height, and the expression dialog.
-    bool InsertSymbolOrExpression(const PaletteClick& click);
     // A spanner tool starts a rubber band; the release makes the spanner.
     void StartSpannerBand(const PaletteClick& click);
-    // (ScoreContextInsertMarks.cpp) The tools on barlines, measures and the
-    // picked chord or note; the picked chunk when it accepts the palette's
-    // mode and tool; every staff of the part relinks its keys and clefs.
-    void InsertAlternativeEnding();
-    void InsertTwoChordTremolo();
-    void InsertFermata(const ScorePointerRecord& click);
-    void InsertTieOrGlissando(bool bPrimary);
-    void InsertPedalStep(const ScorePointerRecord& click);
-    void InsertJumpSymbol();
-    void InsertMeasureRest(const ScorePointerRecord& click);
-    // The metronome mark tool: the tempo dialog, on OK one step "Insert
-    // tempo mark" with the dialog's beat, dots and tempo at the measure
-    // under the click (the nearest one beside the line).
-    void InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden);
-    // The guitar-chord tool: the chord dialog, on OK one step "Insert guitar
-    // chord": a picked chord takes the dialog's chord, else a new chord
-    // stands at the measure under the click (the nearest one beside the line).
-    void InsertGuitarChord(const ScorePointerRecord& click, bool bHidden);
-    // The chord dialog on a chord of the score, starting from the chord's own
-    // record (bFromChunk) or from the chord chosen last; OK is one step
-    // "Insert guitar chord" that also sets the chord's hidden flag.
-    void EditGuitarChord(CGuitarChordChunk* pChord, bool bHidden, bool bFromChunk);
-    CChunk* PickedChunkForTool() const;
-    void RefreshStaffContexts();
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
     void RebeamRespace(CMeasure* pMeasure);
     void ShowStatusMessage(const CString& strMessage);
@@ -883,12 +853,9 @@ private:
     std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
+    std::unique_ptr<MarkTools> m_pMarks;
     // The note a click inserted inside a larger step, sounded when it ends.
     CNoteChunk* m_pPendingPreview = nullptr;
 };
-
-// The note on dynamics of grand staves, posted after a dynamics mark is
-// inserted: shown until its "Don't show this message again." is ticked.
-void ShowPianoDynamicsNote();
 
 } // namespace qv

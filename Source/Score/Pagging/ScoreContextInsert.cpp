@@ -19,6 +19,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/ApplicationProperty.h"
@@ -112,59 +113,6 @@ constexpr int kInsertGraceStemHeight = CStemChunk::kDefaultStemHeight / 2;
 // Mode-word bits read here.
 constexpr DWORD kInsertReverseStems = 0x1;
 
-// Articulation tools and their codes.
-struct InsertArticulationTool {
-    int nTool;
-    int nCode;
-};
-constexpr std::array<InsertArticulationTool, 15> kInsertArticulationTools{{{16434, 1},
-                                                                          {16435, 2},
-                                                                          {16437, 3},
-                                                                          {16438, 4},
-                                                                          {16443, 5},
-                                                                          {16444, 6},
-                                                                          {16445, 7},
-                                                                          {16446, 8},
-                                                                          {16549, 9},
-                                                                          {16550, 10},
-                                                                          {16517, 11},
-                                                                          {16516, 12},
-                                                                          {16548, 13},
-                                                                          {16441, 14},
-                                                                          {16442, 15}}};
-
-// Simple symbols: tool, tag, value and label.
-struct InsertSymbolTool {
-    int nTool;
-    DWORD nTag;
-    int nValue;
-    int nLabel;
-};
-constexpr DWORD kInsertTagDynamics = MakeTag("dyns");
-constexpr DWORD kInsertTagTempo = MakeTag("temp");
-constexpr DWORD kInsertTagPedal = MakeTag("pedl");
-constexpr DWORD kInsertTagBreath = MakeTag("brth");
-constexpr DWORD kInsertTagRehearsal = MakeTag("fing");
-constexpr std::array<InsertSymbolTool, 34> kInsertSymbolTools{{
-    {16508, kInsertTagDynamics, 3, 44018},  {16509, kInsertTagDynamics, 4, 44019},
-    {16510, kInsertTagDynamics, 5, 44020},  {16511, kInsertTagDynamics, 6, 44021},
-    {16512, kInsertTagDynamics, 7, 44023},  {16513, kInsertTagDynamics, 8, 44024},
-    {16514, kInsertTagDynamics, 9, 44025},  {16515, kInsertTagDynamics, 10, 44026},
-    {16554, kInsertTagDynamics, 13, 44017}, {16555, kInsertTagDynamics, 14, 44027},
-    {16558, kInsertTagDynamics, 15, 44022}, {16518, kInsertTagTempo, 1, 44028},
-    {16519, kInsertTagTempo, 2, 44029},     {16520, kInsertTagTempo, 3, 44030},
-    {16521, kInsertTagTempo, 4, 44031},     {16522, kInsertTagTempo, 5, 44032},
-    {16523, kInsertTagTempo, 6, 44033},     {16524, kInsertTagTempo, 7, 44034},
-    {16525, kInsertTagTempo, 8, 44035},     {16562, kInsertTagTempo, 9, 44185},
-    {16532, kInsertTagPedal, 1, 44036},     {16533, kInsertTagPedal, 0, 44037},
-    {16551, kInsertTagBreath, 0, 44038},    {16536, kInsertTagRehearsal, 0, 44039},
-    {16537, kInsertTagRehearsal, 1, 44039}, {16538, kInsertTagRehearsal, 2, 44039},
-    {16539, kInsertTagRehearsal, 3, 44039}, {16540, kInsertTagRehearsal, 4, 44039},
-    {16541, kInsertTagRehearsal, 5, 44039}, {16542, kInsertTagRehearsal, 6, 44039},
-    {16543, kInsertTagRehearsal, 7, 44039}, {16544, kInsertTagRehearsal, 8, 44039},
-    {16545, kInsertTagRehearsal, 9, 44039}, {0, 0, 0, 0},
-}};
-
 // The time signatures of the tools 16474 to 16481.
 constexpr std::array<std::array<int, 2>, 8> kInsertTimeSignatures{
     {{4, 0}, {2, 0}, {2, 2}, {2, 4}, {3, 4}, {4, 4}, {3, 8}, {6, 8}}};
@@ -206,6 +154,14 @@ bool InsertIsTablature(const CStaffLine* pLine)
 }
 
 } // namespace
+
+CChunk* ScoreContext::PickedChunkForTool() const
+{
+    if (m_pHotItem == nullptr || m_pHotItem->chunk == nullptr)
+        return nullptr;
+    return m_pHotItem->MatchesFilter(GetPaletteMode() & PALETTE_FILTER_MASK, GetPaletteTool(), 0) ? m_pHotItem->chunk
+                                                                                                   : nullptr;
+}
 
 void ScoreContext::ShowStatusMessage(const CString& strMessage)
 {
@@ -473,22 +429,6 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
     return bDone;
 }
 
-void ScoreContext::InsertArticulation(const ScorePointerRecord& click)
-{
-    auto* pChord = dynamic_cast<CStemChunk*>(PickedChunkForTool());
-    if (pChord == nullptr)
-        return;
-    for (const InsertArticulationTool& tool : kInsertArticulationTools) {
-        if (!InsertToolActive(tool.nTool) && InsertSelectedTool(tool.nTool, tool.nTool) == 0)
-            continue;
-        m_drawContext.SetCurrentStaffLine(m_pLine);
-        const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
-        // Above when the click lies above the middle of the chord.
-        pChord->ChangeArticulationUndoable(m_pTransaction, tool.nCode, m_pHotItem->IsBelow(nFine));
-        return;
-    }
-}
-
 void ScoreContext::InsertClef(const ScorePointerRecord& click)
 {
     const int nClefTool = InsertSelectedTool(kInsertFirstClefTool, kInsertLastClefTool);
@@ -526,90 +466,6 @@ void ScoreContext::InsertClef(const ScorePointerRecord& click)
         pClef->SetTypeUndoable(m_pTransaction, nType);
     }
     m_pTransaction->End();
-}
-
-void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem)
-{
-    const auto pSymbol = std::find_if(kInsertSymbolTools.begin(), kInsertSymbolTools.end(),
-                                      [nTool](const InsertSymbolTool& each) { return each.nTool == nTool; });
-    if (nTool == 0 || pSymbol == kInsertSymbolTools.end() || m_pTransaction == nullptr || m_pLine == nullptr)
-        return;
-    m_pTransaction->Begin(pSymbol->nLabel);
-    if (pSymbol->nTag == kInsertTagDynamics)
-        PostTask([] { ShowPianoDynamicsNote(); });
-    CMeasure* pMeasure = nullptr;
-    int nPlace = 0;
-    int nPitchPos = nFine;
-    // A symbol clicked onto a simple symbol takes its place and height.
-    auto* pOld = dynamic_cast<CSimpleMeasureChunk*>(pItem != nullptr ? pItem->chunk : nullptr);
-    if (pOld != nullptr && pOld->GetMeasure() != nullptr) {
-        pMeasure = pOld->GetMeasure();
-        nPlace = pOld->GetPosition();
-        nPitchPos = int(pOld->GetPitchPos());
-        pOld->DeleteUndoable(m_pTransaction);
-    } else {
-        int nOffset = 0;
-        if (m_pLine->MeasureAt(x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
-            nPlace = pMeasure->PositionFromX(nOffset);
-            if (!pMeasure->IsVisible())
-                pMeasure->SetVisibleUndoable(m_pTransaction, true);
-        }
-    }
-    CMeasureSimplePosChunk* pNew = nullptr;
-    if (pMeasure != nullptr && pSymbol->nTag == kInsertTagRehearsal) {
-        // A rehearsal number is a rehearsal mark whose text is the number.
-        if (CTextChunk* pMark = m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)) {
-            m_pTransaction->Execute(new COpTextChangeData(
-                pMark, CTextLines(CString(std::to_string(pSymbol->nValue + 1).c_str()), TEXT_STYLE_REHEARSAL_MARK)));
-            pNew = pMark;
-        }
-    } else if (pMeasure != nullptr) {
-        pNew = m_pTransaction->InsertSimpleMeasureChunk(pMeasure, pSymbol->nTag, pSymbol->nValue, nPlace);
-    }
-    if (pNew != nullptr) {
-        if (bHidden)
-            pNew->SetHiddenUndoable(m_pTransaction, true);
-        pNew->SetPitchPosUndoable(m_pTransaction, nPitchPos);
-        if (pSymbol->nTag == kInsertTagDynamics && !DynamicsOnActiveStaffOnly() && m_pPart != nullptr)
-            m_pPart->GetSystemManager()->CopyDynamicToPartnerStaff(m_pTransaction,
-                                                                   static_cast<CDynaSymbolChunk*>(pNew));
-    }
-    m_pTransaction->End();
-}
-
-void ScoreContext::EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden)
-{
-    EnsureSynced();
-    if (m_pTransaction == nullptr)
-        return;
-    CExpressionDlg dialog;
-    if (pExpression != nullptr)
-        dialog.m_strTerm = pExpression->GetUncommonName();
-    if (dialog.DoModal() != IDOK || dialog.m_strTerm.IsEmpty())
-        return;
-    CMeasure* pMeasure = pExpression != nullptr ? pExpression->GetMeasure() : nullptr;
-    int nOffset = 0;
-    if (pExpression == nullptr && m_pLine != nullptr)
-        m_pLine->MeasureAt(x, true, &pMeasure, &nOffset);
-    if (pMeasure == nullptr)
-        return;
-    m_pTransaction->Begin(pExpression != nullptr ? IDS_UNDO_CHANGE_EXPRESSION : IDS_UNDO_INSERT_EXPRESSION);
-    if (pExpression == nullptr) {
-        pExpression = m_pTransaction->InsertExpression(pMeasure, pMeasure->PositionFromX(nOffset));
-        if (pExpression != nullptr) {
-            pExpression->SetPitchPosUndoable(m_pTransaction, nFine);
-            if (bHidden)
-                pExpression->SetHiddenUndoable(m_pTransaction, true);
-        }
-    }
-    if (!pMeasure->IsVisible())
-        pMeasure->SetVisibleUndoable(m_pTransaction, true);
-    if (pExpression != nullptr)
-        pExpression->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
-    m_pTransaction->End();
-    // The layout is made again: the picked entry is gone with it.
-    m_pHotItem = nullptr;
-    RelayoutAndSync(false);
 }
 
 void ScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden)
@@ -742,24 +598,6 @@ bool ScoreContext::InsertTextTool(const PaletteClick& click)
     return true;
 }
 
-bool ScoreContext::InsertSymbolOrExpression(const PaletteClick& click)
-{
-    const bool bExpression = click.nTool == ID_TOOL_EXPRESSION;
-    if (bExpression && !click.bPrimary)
-        return true;
-    m_drawContext.SetCurrentStaffLine(m_pLine);
-    const int nFine = m_drawContext.YToFinePosition(click.point.pixel.y, true, kInsertFineThisStaff);
-    if (bExpression) {
-        EditExpression(click.point.point.x, nFine,
-                       dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr),
-                       click.bHidden);
-    } else {
-        InsertSimpleSymbol(click.nTool, click.point.point.x, nFine, click.bHidden, m_pHotItem);
-    }
-    m_pHotItem = nullptr;
-    return true;
-}
-
 void ScoreContext::StartSpannerBand(const PaletteClick& click)
 {
     // The pedal line on a pedal adds a pedal step instead.
@@ -776,16 +614,16 @@ std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
 {
     using Click = const PaletteClick&;
     constexpr auto notesAndRests = [](ScoreContext& c, Click k) { return c.InsertNoteOrRest(k.point, k.bPrimary), true; };
-    constexpr auto ties = [](ScoreContext& c, Click k) { return c.InsertTieOrGlissando(k.bPrimary), true; };
+    constexpr auto ties = [](ScoreContext& c, Click k) { return c.Marks().InsertTieOrGlissando(k.bPrimary), true; };
     constexpr auto accidentals = [](ScoreContext& c, Click) { return c.InsertAccidental(), true; };
-    constexpr auto measureRests = [](ScoreContext& c, Click k) { return c.InsertMeasureRest(k.point), true; };
-    constexpr auto articulations = [](ScoreContext& c, Click k) { return c.InsertArticulation(k.point), true; };
-    constexpr auto fermatas = [](ScoreContext& c, Click k) { return c.InsertFermata(k.point), true; };
+    constexpr auto measureRests = [](ScoreContext& c, Click k) { return c.Marks().InsertMeasureRest(k.point), true; };
+    constexpr auto articulations = [](ScoreContext& c, Click k) { return c.Marks().InsertArticulation(k.point), true; };
+    constexpr auto fermatas = [](ScoreContext& c, Click k) { return c.Marks().InsertFermata(k.point), true; };
     constexpr auto bands = [](ScoreContext& c, Click k) { return c.StartSpannerBand(k), true; };
     constexpr auto clefs = [](ScoreContext& c, Click k) { return c.InsertClef(k.point), true; };
-    constexpr auto barlines = [](ScoreContext& c, Click k) { return c.InsertBarline(k.point), true; };
-    constexpr auto jumps = [](ScoreContext& c, Click) { return c.InsertJumpSymbol(), true; };
-    constexpr auto endings = [](ScoreContext& c, Click) { return c.InsertAlternativeEnding(), true; };
+    constexpr auto barlines = [](ScoreContext& c, Click k) { return c.Marks().InsertBarline(k.point), true; };
+    constexpr auto jumps = [](ScoreContext& c, Click) { return c.Marks().InsertJumpSymbol(), true; };
+    constexpr auto endings = [](ScoreContext& c, Click) { return c.Marks().InsertAlternativeEnding(), true; };
     constexpr auto times = [](ScoreContext& c, Click k) {
         if (k.nTool == kInsertCustomTimeTool && InsertToolActive(kInsertCustomTimeTool))
             c.InsertTimeSignature(k.point.point.x, k.nTool, g_nCustomTimeNumerator, g_nCustomTimeDenominator, k.bHidden);
@@ -794,8 +632,8 @@ std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
         return true;
     };
     constexpr auto keys = [](ScoreContext& c, Click k) { return c.InsertKeySignature(k.point.point.x, k.nTool, k.bHidden), true; };
-    constexpr auto symbols = [](ScoreContext& c, Click k) { return c.InsertSymbolOrExpression(k); };
-    constexpr auto metronome = [](ScoreContext& c, Click k) { return c.InsertMetronomeMark(k.point, k.bHidden), true; };
+    constexpr auto symbols = [](ScoreContext& c, Click k) { return c.Marks().InsertSymbolOrExpression(k); };
+    constexpr auto metronome = [](ScoreContext& c, Click k) { return c.Marks().InsertMetronomeMark(k.point, k.bHidden), true; };
     constexpr auto texts = [](ScoreContext& c, Click k) { return c.InsertTextTool(k); };
     constexpr auto lyrics = [](ScoreContext& c, Click) {
         if (!InsertToolActive(kInsertLyricTool) || c.m_pHotItem == nullptr)
@@ -803,13 +641,13 @@ std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
         c.EditLyric(c.m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
         return false;
     };
-    constexpr auto guitarChords = [](ScoreContext& c, Click k) { return c.InsertGuitarChord(k.point, k.bHidden), true; };
+    constexpr auto guitarChords = [](ScoreContext& c, Click k) { return c.Marks().InsertGuitarChord(k.point, k.bHidden), true; };
     constexpr auto pedalLine = [](ScoreContext& c, Click k) {
         c.StartSpannerBand(k);
-        c.InsertPedalStep(k.point);
+        c.Marks().InsertPedalStep(k.point);
         return true;
     };
-    constexpr auto tremolos = [](ScoreContext& c, Click) { return c.InsertTwoChordTremolo(), true; };
+    constexpr auto tremolos = [](ScoreContext& c, Click) { return c.Marks().InsertTwoChordTremolo(), true; };
     constexpr auto programChanges = [](ScoreContext& c, Click k) { return c.InsertProgramChange(k.point), true; };
 
     // Sorted by tool and without overlaps (checked below); the tools

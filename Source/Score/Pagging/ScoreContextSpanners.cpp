@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Shell/RhythmGroup.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
