@@ -10,6 +10,7 @@
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextEditor.h"
@@ -47,6 +48,7 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_pSelection(std::make_unique<CScoreSelection>())
     , m_pDragFeedback(std::make_unique<CDragFeedback>())
     , m_pMarks(std::make_unique<MarkTools>(*this))
+    , m_pSpanners(std::make_unique<SpannerTools>(*this))
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());

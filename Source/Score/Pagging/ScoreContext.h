@@ -61,6 +61,7 @@ class CSystemManager;
 class CTextEditor;
 class CTransaction;
 class MarkTools;
+class SpannerTools;
 struct ChunkGraphicEntry;
 class CMeasure;
 class CNoteChunk;
@@ -140,6 +141,7 @@ public:
     CTransaction* GetTransaction() const { return m_pTransaction; }
     // The palette's tool families, each editing at this context's line.
     MarkTools& Marks() const { return *m_pMarks; }
+    SpannerTools& Spanners() const { return *m_pSpanners; }
 
     // ---------------------------------------------------------- queries
     int GetPartIndex();
@@ -530,26 +532,6 @@ public:
     // A note tool on a tablature chord: one step "Change note" when the
     // duration or the dots differ.
     void ChangeTabNote(CDurationChunk* pChord, int nCode, int nDots);
-    // The spanners of the rubber band with the ottava and arpeggio tools.
-    void InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertArpeggio(CScoreSelection* pSelection);
-
-    // ---------------------------------------------------------- rubber-band spanners
-    // (ScoreContextSpanners.cpp) A spanner with its start and end markers,
-    // three consecutive ids; the new data (null when it cannot be made).
-    CLongChunkData* CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst, int nFirstPlace,
-                                  CMeasure* pLast, int nLastPlace, int nValue);
-    // The release of a spanner rubber band: the spanner of the palette's
-    // tool over the selected chords of the current staff line.
-    void InsertRubberBandSpanner(CScoreSelection* pSelection);
-    void InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden);
-    // The pedal line (16534) or bracket (16535) tool's band: a pedal line
-    // from the measure under the band's start to the one under its end, at
-    // the height of the higher end, in one step "Insert pedal".
-    void InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden);
 
     // ---------------------------------------------------------- property dialogs
     // (ScoreContextProperties.cpp) A click in Properties mode: the dialog of
@@ -806,15 +788,6 @@ private:
     // current layout (and the next page, when needed); false when it has none.
     bool ContinueLyricAt(CChunk* pEvent, int nKind, bool bCaretToEnd);
 
-    // The last tuplet inserted in each voice slot: the same one twice in a
-    // row offers it for all like groups.
-    struct LastTuplet {
-        CString strText;
-        int nTool = 0;
-        int nFirst = 0;
-        int nSecond = 0;
-    };
-    LastTuplet m_lastTuplets[4];
     CTabulatureNoteChunk* m_pDigitTarget = nullptr;
 
     CScore* m_pScore;
@@ -854,6 +827,7 @@ private:
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
     std::unique_ptr<MarkTools> m_pMarks;
+    std::unique_ptr<SpannerTools> m_pSpanners;
     // The note a click inserted inside a larger step, sounded when it ends.
     CNoteChunk* m_pPendingPreview = nullptr;
 };
