@@ -218,20 +218,32 @@ CLongChunkData* SpannerTools::CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD n
     return pData;
 }
 
-void SpannerTools::InsertLegato(CScoreSelection* pSelection, bool bHidden)
+bool SpannerTools::CollectStaffChords(CScoreSelection* pSelection, int nAtLeast, CStemListManager& chords) const
 {
     CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
-    CStemListManager chords;
-    if (pStaff == nullptr || chords.Collect(SpannerObjectsOf(pSelection)) < 2 || chords.KeepStaff(pStaff) < 2)
-        return;
+    if (pStaff == nullptr || chords.Collect(SpannerObjectsOf(pSelection)) < nAtLeast ||
+        chords.KeepStaff(pStaff) < nAtLeast)
+        return false;
     chords.Sort();
+    return true;
+}
+
+CLongChunkData* SpannerTools::CreateSpannerOverChords(const CStemListManager& chords, DWORD nTag, DWORD nStartTag,
+                                                      DWORD nEndTag)
+{
     CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
     CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+    return CreateSpanner(nTag, nStartTag, nEndTag, pFirst->GetMeasure(), pFirst->GetVerticalEvent()->GetPosition() - 1,
+                         pLast->GetMeasure(), pLast->GetVerticalEvent()->GetPosition() + 1, 0);
+}
+
+void SpannerTools::InsertLegato(CScoreSelection* pSelection, bool bHidden)
+{
+    CStemListManager chords;
+    if (!CollectStaffChords(pSelection, 2, chords))
+        return;
     Transaction()->Begin(kSpannerUndoInsertLegato);
-    CLongChunkData* pData = CreateSpanner(MakeTag("slu-"), MakeTag("slu["), MakeTag("slu]"), pFirst->GetMeasure(),
-                                          pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
-                                          pLast->GetVerticalEvent()->GetPosition() + 1, 0);
-    if (pData != nullptr) {
+    if (CLongChunkData* pData = CreateSpannerOverChords(chords, MakeTag("slu-"), MakeTag("slu["), MakeTag("slu]"))) {
         pData->SetVoiceUndoable(Transaction(), pSelection->GetCommonVoice());
         pData->SetHiddenUndoable(Transaction(), bHidden);
         static_cast<CSlurChunkData*>(pData)->FitToNotesUndoable(Transaction(), SpannerBandIsUpward(pSelection));
@@ -242,18 +254,11 @@ void SpannerTools::InsertLegato(CScoreSelection* pSelection, bool bHidden)
 
 void SpannerTools::InsertTrill(CScoreSelection* pSelection, bool bHidden)
 {
-    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
     CStemListManager chords;
-    if (pStaff == nullptr || chords.Collect(SpannerObjectsOf(pSelection)) < 1 || chords.KeepStaff(pStaff) < 1)
+    if (!CollectStaffChords(pSelection, 1, chords))
         return;
-    chords.Sort();
-    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
-    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
     Transaction()->Begin(kSpannerUndoInsertTrill);
-    CLongChunkData* pData = CreateSpanner(MakeTag("tri-"), MakeTag("tri["), MakeTag("tri]"), pFirst->GetMeasure(),
-                                          pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
-                                          pLast->GetVerticalEvent()->GetPosition() + 1, 0);
-    if (pData != nullptr) {
+    if (CLongChunkData* pData = CreateSpannerOverChords(chords, MakeTag("tri-"), MakeTag("tri["), MakeTag("tri]"))) {
         pData->SetVoiceUndoable(Transaction(), 0);
         pData->SetHiddenUndoable(Transaction(), bHidden);
         // A trill always stands above its notes.
@@ -261,7 +266,7 @@ void SpannerTools::InsertTrill(CScoreSelection* pSelection, bool bHidden)
                                                                      chords.GetMaxPitchPos(), kSpannerThreeSteps));
     }
     Transaction()->End();
-    pStaff->RecalcLongChunks();
+    Line()->m_pStaff->RecalcLongChunks();
     RelayoutAndSync(false);
 }
 

@@ -12,6 +12,7 @@ namespace qv {
 class CLongChunkData;
 class CMeasure;
 class CScoreSelection;
+class CStemListManager;
 
 class SpannerTools : public ScoreToolFamily {
 public:
@@ -38,6 +39,12 @@ public:
     void InsertArpeggio(CScoreSelection* pSelection);
 
 private:
+    // The band's chords on the current staff, sorted; false, with nothing
+    // to span, when they are fewer than nAtLeast.
+    bool CollectStaffChords(CScoreSelection* pSelection, int nAtLeast, CStemListManager& chords) const;
+    // A spanner of the tags from before the first chord to after the last.
+    CLongChunkData* CreateSpannerOverChords(const CStemListManager& chords, DWORD nTag, DWORD nStartTag, DWORD nEndTag);
+
     // The last tuplet inserted in each voice slot: the same one twice in a
     // row offers it for all like groups.
     struct LastTuplet {
