@@ -22,6 +22,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -147,7 +148,7 @@ protected:
         rect.UpdateDirection();
         selection.SetRect(&rect);
         m_pContext->MakeItemCurrent(chords.front());
-        m_pContext->InsertRubberBandSpanner(&selection);
+        m_pContext->Spanners().InsertRubberBandSpanner(&selection);
         Repaint();
     }
 };
@@ -1065,7 +1066,7 @@ TEST_F(ScoreObjectPropertiesTest, TheTempoChangeAndDynamicsDialogsStartFromTheir
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(2)->GetMeasure(0);
     pTransaction->Begin(44056);
-    CLongChunkData* pRitenuto = m_pContext->CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pMeasure,
+    CLongChunkData* pRitenuto = m_pContext->Spanners().CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pMeasure,
                                                           100, pMeasure, 0x6000, 9);
     ASSERT_NE(pRitenuto, nullptr);
     pRitenuto->SetPitchesUndoable(pTransaction, 0x8801000);

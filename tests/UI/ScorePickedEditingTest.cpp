@@ -28,6 +28,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/TextEditor.h"
@@ -234,7 +235,7 @@ TEST_F(ScorePickedEditingTest, ASpannerOfTheRubberBandStandsBeyondTheNotesOnTheB
             Band(&selection, &rect, chords, bUpward);
             const DWORD nNextId = *m_pDocument->GetTransaction()->GetIdCounter() + 1;
             const int nSteps = Steps();
-            m_pContext->InsertRubberBandSpanner(&selection);
+            m_pContext->Spanners().InsertRubberBandSpanner(&selection);
             ASSERT_EQ(Steps(), nSteps + 1);
             EXPECT_EQ(LastUndoLabel(), c.nLabel);
             const std::vector<CLongChunkData*> spanners = PickedEditSpanners(m_pScore, c.nTag);
@@ -292,7 +293,7 @@ TEST_F(ScorePickedEditingTest, ASlurNeedsTwoChordsAndATupletStaysInsideItsMeasur
             chords.push_back(PickedEditEntries(m_pScore, TAG_CHORD, nColumn)[size_t(nIndex)]);
         Band(&selection, &rect, chords, false);
         const int nSteps = Steps();
-        m_pContext->InsertRubberBandSpanner(&selection);
+        m_pContext->Spanners().InsertRubberBandSpanner(&selection);
         const size_t nMade = PickedEditSpanners(m_pScore, c.nTag).size();
         if (c.nLabel == 0) {
             EXPECT_EQ(Steps(), nSteps) << c.nTool;
@@ -428,7 +429,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumber
     CScoreSelection selection;
     CSelectionRect rect;
     Band(&selection, &rect, {PickedEditEntries(m_pScore, TAG_CHORD, 1).front()}, false);
-    m_pContext->InsertRubberBandSpanner(&selection);
+    m_pContext->Spanners().InsertRubberBandSpanner(&selection);
     ASSERT_EQ(PickedEditSpanners(m_pScore, TAG_TRILL).size(), 1u);
     auto* pTrill = static_cast<CTrillChunkData*>(PickedEditSpanners(m_pScore, TAG_TRILL).front());
     pTrill->SetAccidentalUndoable(m_pDocument->GetTransaction(), TRILL_SHARP);
@@ -607,7 +608,7 @@ TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNoth
     CScoreSelection selection;
     CSelectionRect rect;
     Band(&selection, &rect, {chords[0], chords[1], chords[2]}, false);
-    m_pContext->InsertRubberBandSpanner(&selection);
+    m_pContext->Spanners().InsertRubberBandSpanner(&selection);
     Repaint();
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
     const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("dyn~"));
@@ -659,7 +660,7 @@ TEST_F(ScorePickedEditingTest, ACrescendoOfAnotherSubtypeIsLoggedAndLeftAlone)
     pTransaction->Begin(44062);
     auto* pFirst = static_cast<CDurationChunk*>(chords[0]->chunk);
     auto* pLast = static_cast<CDurationChunk*>(chords[1]->chunk);
-    m_pContext->CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pFirst->GetMeasure(),
+    m_pContext->Spanners().CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pFirst->GetMeasure(),
                               pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
                               pLast->GetVerticalEvent()->GetPosition() + 1, 3);
     pTransaction->End();
@@ -1330,7 +1331,7 @@ TEST_F(ScorePickedEditingTest, ATripletInsertedTwiceInARowOffersItForEveryLikeGr
         CScoreSelection selection;
         CSelectionRect rect;
         Band(&selection, &rect, chords, false);
-        m_pContext->InsertRubberBandSpanner(&selection);
+        m_pContext->Spanners().InsertRubberBandSpanner(&selection);
         ProcessPendingEvents();
         Repaint();
         EXPECT_EQ(nShown, nColumn == 1 ? 0 : 1) << nColumn;

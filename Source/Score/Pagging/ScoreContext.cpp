@@ -6,9 +6,11 @@
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextEditor.h"
@@ -45,6 +47,8 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_drawContext(pScore != nullptr ? &pScore->GetTextStyles() : nullptr)
     , m_pSelection(std::make_unique<CScoreSelection>())
     , m_pDragFeedback(std::make_unique<CDragFeedback>())
+    , m_pMarks(std::make_unique<MarkTools>(*this))
+    , m_pSpanners(std::make_unique<SpannerTools>(*this))
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -59,6 +60,8 @@ class CSystemLayout;
 class CSystemManager;
 class CTextEditor;
 class CTransaction;
+class MarkTools;
+class SpannerTools;
 struct ChunkGraphicEntry;
 class CMeasure;
 class CNoteChunk;
@@ -70,6 +73,14 @@ class CVerticalEventChunk;
 struct ScorePointerRecord {
     CPoint pixel{};
     CPoint point{};
+};
+
+// A click in Insert mode as the palette's tool takes it.
+struct PaletteClick {
+    ScorePointerRecord point;
+    bool bPrimary = true; // the left button
+    bool bHidden = false; // the hidden mode: what is inserted is hidden
+    int nTool = 0;        // the palette's main tool
 };
 
 // What Format Score applies (the dialog's choices and values; lengths in
@@ -128,6 +139,9 @@ public:
     CDrawContext& GetDrawContext() { return m_drawContext; }
     CScore* GetScore() const { return m_pScore; }
     CTransaction* GetTransaction() const { return m_pTransaction; }
+    // The palette's tool families, each editing at this context's line.
+    MarkTools& Marks() const { return *m_pMarks; }
+    SpannerTools& Spanners() const { return *m_pSpanners; }
 
     // ---------------------------------------------------------- queries
     int GetPartIndex();
@@ -248,14 +262,6 @@ public:
     // A rest in the first free slot (on tablature the given slot).
     void InsertRestIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bHidden,
                              int nSlot);
-    // Dynamics, tempo words, pedal marks, breath and rehearsal numbers at
-    // the point, or in place of the picked simple symbol.
-    void InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem);
-    // The expression dialog on the given expression (one step "Change
-    // expression") or, without one, on a new one at the measure under x and
-    // the fine position (one step "Insert expression"); Cancel or no words
-    // change nothing.
-    void EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden);
     // The time signature of the tool (16497: the given values) at the
     // measure column under x; the key signature of the tool at the measure
     // under x (never on percussion or tablature staves).
@@ -526,26 +532,6 @@ public:
     // A note tool on a tablature chord: one step "Change note" when the
     // duration or the dots differ.
     void ChangeTabNote(CDurationChunk* pChord, int nCode, int nDots);
-    // The spanners of the rubber band with the ottava and arpeggio tools.
-    void InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertArpeggio(CScoreSelection* pSelection);
-
-    // ---------------------------------------------------------- rubber-band spanners
-    // (ScoreContextSpanners.cpp) A spanner with its start and end markers,
-    // three consecutive ids; the new data (null when it cannot be made).
-    CLongChunkData* CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst, int nFirstPlace,
-                                  CMeasure* pLast, int nLastPlace, int nValue);
-    // The release of a spanner rubber band: the spanner of the palette's
-    // tool over the selected chords of the current staff line.
-    void InsertRubberBandSpanner(CScoreSelection* pSelection);
-    void InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden);
-    void InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden);
-    // The pedal line (16534) or bracket (16535) tool's band: a pedal line
-    // from the measure under the band's start to the one under its end, at
-    // the height of the higher end, in one step "Insert pedal".
-    void InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden);
 
     // ---------------------------------------------------------- property dialogs
     // (ScoreContextProperties.cpp) A click in Properties mode: the dialog of
@@ -705,6 +691,7 @@ public:
     void SyncWithScore() const override;
 
 private:
+    friend class ScoreToolFamily;
     bool IsMainPane() const;
     // Paints the entry's chunk with the flags on the context's device.
     void PaintItem(ChunkGraphicEntry* pItem, int nFlags);
@@ -747,34 +734,25 @@ private:
     // Insertion (ScoreContextInsert.cpp): the steps of a click and the
     // status-bar message of a refused one.
     bool InsertNoteOrRest(const ScorePointerRecord& click, bool bPrimary);
-    void InsertBarline(const ScorePointerRecord& click);
-    void InsertArticulation(const ScorePointerRecord& click);
     void InsertClef(const ScorePointerRecord& click);
     void ToggleHiddenAt();
-    // (ScoreContextInsertMarks.cpp) The tools on barlines, measures and the
-    // picked chord or note; the picked chunk when it accepts the palette's
-    // mode and tool; every staff of the part relinks its keys and clefs.
-    void InsertAlternativeEnding();
-    void InsertTwoChordTremolo();
-    void InsertFermata(const ScorePointerRecord& click);
-    void InsertTieOrGlissando(bool bPrimary);
-    void InsertPedalStep(const ScorePointerRecord& click);
-    void InsertJumpSymbol();
-    void InsertMeasureRest(const ScorePointerRecord& click);
-    // The metronome mark tool: the tempo dialog, on OK one step "Insert
-    // tempo mark" with the dialog's beat, dots and tempo at the measure
-    // under the click (the nearest one beside the line).
-    void InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden);
-    // The guitar-chord tool: the chord dialog, on OK one step "Insert guitar
-    // chord": a picked chord takes the dialog's chord, else a new chord
-    // stands at the measure under the click (the nearest one beside the line).
-    void InsertGuitarChord(const ScorePointerRecord& click, bool bHidden);
-    // The chord dialog on a chord of the score, starting from the chord's own
-    // record (bFromChunk) or from the chord chosen last; OK is one step
-    // "Insert guitar chord" that also sets the chord's hidden flag.
-    void EditGuitarChord(CGuitarChordChunk* pChord, bool bHidden, bool bFromChunk);
+    // The picked chunk when it accepts the palette's mode and tool.
     CChunk* PickedChunkForTool() const;
-    void RefreshStaffContexts();
+    // The palette's main tools, each range to what its click does; whether
+    // the click goes on to lay the part out again and repaint.
+    struct PaletteRoute {
+        int nFirst;
+        int nLast;
+        bool (*insert)(ScoreContext& context, const PaletteClick& click);
+    };
+    static std::span<const PaletteRoute> PaletteRoutes();
+    // The accidental tools on the picked note.
+    void InsertAccidental();
+    // The text and rehearsal-mark tools open the editor on the picked text,
+    // else a new one at the point; false when the click ends there.
+    bool InsertTextTool(const PaletteClick& click);
+    // A spanner tool starts a rubber band; the release makes the spanner.
+    void StartSpannerBand(const PaletteClick& click);
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
     void RebeamRespace(CMeasure* pMeasure);
     void ShowStatusMessage(const CString& strMessage);
@@ -810,15 +788,6 @@ private:
     // current layout (and the next page, when needed); false when it has none.
     bool ContinueLyricAt(CChunk* pEvent, int nKind, bool bCaretToEnd);
 
-    // The last tuplet inserted in each voice slot: the same one twice in a
-    // row offers it for all like groups.
-    struct LastTuplet {
-        CString strText;
-        int nTool = 0;
-        int nFirst = 0;
-        int nSecond = 0;
-    };
-    LastTuplet m_lastTuplets[4];
     CTabulatureNoteChunk* m_pDigitTarget = nullptr;
 
     CScore* m_pScore;
@@ -857,12 +826,10 @@ private:
     std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
+    std::unique_ptr<MarkTools> m_pMarks;
+    std::unique_ptr<SpannerTools> m_pSpanners;
     // The note a click inserted inside a larger step, sounded when it ends.
     CNoteChunk* m_pPendingPreview = nullptr;
 };
-
-// The note on dynamics of grand staves, posted after a dynamics mark is
-// inserted: shown until its "Don't show this message again." is ticked.
-void ShowPianoDynamicsNote();
 
 } // namespace qv

@@ -9,7 +9,6 @@
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -19,30 +18,28 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/ApplicationProperty.h"
-#include "Score/DynaSymbol.h"
-#include "Score/Operations/OpText.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
-#include "Score/SimpleMeasureChunk.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
-#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ExpressionDlg.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -110,59 +107,6 @@ constexpr int kInsertGraceStemHeight = CStemChunk::kDefaultStemHeight / 2;
 // Mode-word bits read here.
 constexpr DWORD kInsertReverseStems = 0x1;
 
-// Articulation tools and their codes.
-struct InsertArticulationTool {
-    int nTool;
-    int nCode;
-};
-constexpr std::array<InsertArticulationTool, 15> kInsertArticulationTools{{{16434, 1},
-                                                                          {16435, 2},
-                                                                          {16437, 3},
-                                                                          {16438, 4},
-                                                                          {16443, 5},
-                                                                          {16444, 6},
-                                                                          {16445, 7},
-                                                                          {16446, 8},
-                                                                          {16549, 9},
-                                                                          {16550, 10},
-                                                                          {16517, 11},
-                                                                          {16516, 12},
-                                                                          {16548, 13},
-                                                                          {16441, 14},
-                                                                          {16442, 15}}};
-
-// Simple symbols: tool, tag, value and label.
-struct InsertSymbolTool {
-    int nTool;
-    DWORD nTag;
-    int nValue;
-    int nLabel;
-};
-constexpr DWORD kInsertTagDynamics = MakeTag("dyns");
-constexpr DWORD kInsertTagTempo = MakeTag("temp");
-constexpr DWORD kInsertTagPedal = MakeTag("pedl");
-constexpr DWORD kInsertTagBreath = MakeTag("brth");
-constexpr DWORD kInsertTagRehearsal = MakeTag("fing");
-constexpr std::array<InsertSymbolTool, 34> kInsertSymbolTools{{
-    {16508, kInsertTagDynamics, 3, 44018},  {16509, kInsertTagDynamics, 4, 44019},
-    {16510, kInsertTagDynamics, 5, 44020},  {16511, kInsertTagDynamics, 6, 44021},
-    {16512, kInsertTagDynamics, 7, 44023},  {16513, kInsertTagDynamics, 8, 44024},
-    {16514, kInsertTagDynamics, 9, 44025},  {16515, kInsertTagDynamics, 10, 44026},
-    {16554, kInsertTagDynamics, 13, 44017}, {16555, kInsertTagDynamics, 14, 44027},
-    {16558, kInsertTagDynamics, 15, 44022}, {16518, kInsertTagTempo, 1, 44028},
-    {16519, kInsertTagTempo, 2, 44029},     {16520, kInsertTagTempo, 3, 44030},
-    {16521, kInsertTagTempo, 4, 44031},     {16522, kInsertTagTempo, 5, 44032},
-    {16523, kInsertTagTempo, 6, 44033},     {16524, kInsertTagTempo, 7, 44034},
-    {16525, kInsertTagTempo, 8, 44035},     {16562, kInsertTagTempo, 9, 44185},
-    {16532, kInsertTagPedal, 1, 44036},     {16533, kInsertTagPedal, 0, 44037},
-    {16551, kInsertTagBreath, 0, 44038},    {16536, kInsertTagRehearsal, 0, 44039},
-    {16537, kInsertTagRehearsal, 1, 44039}, {16538, kInsertTagRehearsal, 2, 44039},
-    {16539, kInsertTagRehearsal, 3, 44039}, {16540, kInsertTagRehearsal, 4, 44039},
-    {16541, kInsertTagRehearsal, 5, 44039}, {16542, kInsertTagRehearsal, 6, 44039},
-    {16543, kInsertTagRehearsal, 7, 44039}, {16544, kInsertTagRehearsal, 8, 44039},
-    {16545, kInsertTagRehearsal, 9, 44039}, {0, 0, 0, 0},
-}};
-
 // The time signatures of the tools 16474 to 16481.
 constexpr std::array<std::array<int, 2>, 8> kInsertTimeSignatures{
     {{4, 0}, {2, 0}, {2, 2}, {2, 4}, {3, 4}, {4, 4}, {3, 8}, {6, 8}}};
@@ -204,6 +148,14 @@ bool InsertIsTablature(const CStaffLine* pLine)
 }
 
 } // namespace
+
+CChunk* ScoreContext::PickedChunkForTool() const
+{
+    if (m_pHotItem == nullptr || m_pHotItem->chunk == nullptr)
+        return nullptr;
+    return m_pHotItem->MatchesFilter(GetPaletteMode() & PALETTE_FILTER_MASK, GetPaletteTool(), 0) ? m_pHotItem->chunk
+                                                                                                   : nullptr;
+}
 
 void ScoreContext::ShowStatusMessage(const CString& strMessage)
 {
@@ -471,22 +423,6 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
     return bDone;
 }
 
-void ScoreContext::InsertArticulation(const ScorePointerRecord& click)
-{
-    auto* pChord = dynamic_cast<CStemChunk*>(PickedChunkForTool());
-    if (pChord == nullptr)
-        return;
-    for (const InsertArticulationTool& tool : kInsertArticulationTools) {
-        if (!InsertToolActive(tool.nTool) && InsertSelectedTool(tool.nTool, tool.nTool) == 0)
-            continue;
-        m_drawContext.SetCurrentStaffLine(m_pLine);
-        const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
-        // Above when the click lies above the middle of the chord.
-        pChord->ChangeArticulationUndoable(m_pTransaction, tool.nCode, m_pHotItem->IsBelow(nFine));
-        return;
-    }
-}
-
 void ScoreContext::InsertClef(const ScorePointerRecord& click)
 {
     const int nClefTool = InsertSelectedTool(kInsertFirstClefTool, kInsertLastClefTool);
@@ -524,90 +460,6 @@ void ScoreContext::InsertClef(const ScorePointerRecord& click)
         pClef->SetTypeUndoable(m_pTransaction, nType);
     }
     m_pTransaction->End();
-}
-
-void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem)
-{
-    const auto pSymbol = std::find_if(kInsertSymbolTools.begin(), kInsertSymbolTools.end(),
-                                      [nTool](const InsertSymbolTool& each) { return each.nTool == nTool; });
-    if (nTool == 0 || pSymbol == kInsertSymbolTools.end() || m_pTransaction == nullptr || m_pLine == nullptr)
-        return;
-    m_pTransaction->Begin(pSymbol->nLabel);
-    if (pSymbol->nTag == kInsertTagDynamics)
-        PostTask([] { ShowPianoDynamicsNote(); });
-    CMeasure* pMeasure = nullptr;
-    int nPlace = 0;
-    int nPitchPos = nFine;
-    // A symbol clicked onto a simple symbol takes its place and height.
-    auto* pOld = dynamic_cast<CSimpleMeasureChunk*>(pItem != nullptr ? pItem->chunk : nullptr);
-    if (pOld != nullptr && pOld->GetMeasure() != nullptr) {
-        pMeasure = pOld->GetMeasure();
-        nPlace = pOld->GetPosition();
-        nPitchPos = int(pOld->GetPitchPos());
-        pOld->DeleteUndoable(m_pTransaction);
-    } else {
-        int nOffset = 0;
-        if (m_pLine->MeasureAt(x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
-            nPlace = pMeasure->PositionFromX(nOffset);
-            if (!pMeasure->IsVisible())
-                pMeasure->SetVisibleUndoable(m_pTransaction, true);
-        }
-    }
-    CMeasureSimplePosChunk* pNew = nullptr;
-    if (pMeasure != nullptr && pSymbol->nTag == kInsertTagRehearsal) {
-        // A rehearsal number is a rehearsal mark whose text is the number.
-        if (CTextChunk* pMark = m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)) {
-            m_pTransaction->Execute(new COpTextChangeData(
-                pMark, CTextLines(CString(std::to_string(pSymbol->nValue + 1).c_str()), TEXT_STYLE_REHEARSAL_MARK)));
-            pNew = pMark;
-        }
-    } else if (pMeasure != nullptr) {
-        pNew = m_pTransaction->InsertSimpleMeasureChunk(pMeasure, pSymbol->nTag, pSymbol->nValue, nPlace);
-    }
-    if (pNew != nullptr) {
-        if (bHidden)
-            pNew->SetHiddenUndoable(m_pTransaction, true);
-        pNew->SetPitchPosUndoable(m_pTransaction, nPitchPos);
-        if (pSymbol->nTag == kInsertTagDynamics && !DynamicsOnActiveStaffOnly() && m_pPart != nullptr)
-            m_pPart->GetSystemManager()->CopyDynamicToPartnerStaff(m_pTransaction,
-                                                                   static_cast<CDynaSymbolChunk*>(pNew));
-    }
-    m_pTransaction->End();
-}
-
-void ScoreContext::EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden)
-{
-    EnsureSynced();
-    if (m_pTransaction == nullptr)
-        return;
-    CExpressionDlg dialog;
-    if (pExpression != nullptr)
-        dialog.m_strTerm = pExpression->GetUncommonName();
-    if (dialog.DoModal() != IDOK || dialog.m_strTerm.IsEmpty())
-        return;
-    CMeasure* pMeasure = pExpression != nullptr ? pExpression->GetMeasure() : nullptr;
-    int nOffset = 0;
-    if (pExpression == nullptr && m_pLine != nullptr)
-        m_pLine->MeasureAt(x, true, &pMeasure, &nOffset);
-    if (pMeasure == nullptr)
-        return;
-    m_pTransaction->Begin(pExpression != nullptr ? IDS_UNDO_CHANGE_EXPRESSION : IDS_UNDO_INSERT_EXPRESSION);
-    if (pExpression == nullptr) {
-        pExpression = m_pTransaction->InsertExpression(pMeasure, pMeasure->PositionFromX(nOffset));
-        if (pExpression != nullptr) {
-            pExpression->SetPitchPosUndoable(m_pTransaction, nFine);
-            if (bHidden)
-                pExpression->SetHiddenUndoable(m_pTransaction, true);
-        }
-    }
-    if (!pMeasure->IsVisible())
-        pMeasure->SetVisibleUndoable(m_pTransaction, true);
-    if (pExpression != nullptr)
-        pExpression->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
-    m_pTransaction->End();
-    // The layout is made again: the picked entry is gone with it.
-    m_pHotItem = nullptr;
-    RelayoutAndSync(false);
 }
 
 void ScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden)
@@ -707,6 +559,121 @@ void ScoreContext::ToggleHiddenAt()
     }
 }
 
+void ScoreContext::InsertAccidental()
+{
+    const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
+    auto* pNote = nAccidental != 0 ? dynamic_cast<CNoteChunk*>(PickedChunkForTool()) : nullptr;
+    if (pNote == nullptr)
+        return;
+    static constexpr std::array<int, 5> kValues{0x80, 0xC0, 0x20, 0x30, 0x08};
+    int nValue = kValues[size_t(nAccidental - kInsertFirstAccidentalTool)];
+    if (InsertToolActive(kInsertParenthesisTool))
+        nValue |= 0x04;
+    m_pTransaction->Begin(kInsertLabelAccidental);
+    pNote->SetAccidentalUndoable(m_pTransaction, nValue);
+    if (CMeasure* pMeasure = pNote->GetMeasure(); pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
+        pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
+    m_pTransaction->End();
+}
+
+bool ScoreContext::InsertTextTool(const PaletteClick& click)
+{
+    // A click on an existing text goes to its editor and nothing else happens.
+    const bool bRehearsal = click.nTool == kInsertRehearsalTextTool;
+    if (!InsertToolActive(click.nTool))
+        return true;
+    if (!bRehearsal && (!click.bPrimary || m_pLine->m_pStaff == nullptr || m_pLine->m_pStaff->IsOssiaStaff()))
+        return true;
+    if (m_pHotItem != nullptr) {
+        EditTextItem(click.point, m_pHotItem, bRehearsal ? TEXT_EDIT_REHEARSAL : TEXT_EDIT_TEXT);
+        return false;
+    }
+    BeginNewText(click.point, bRehearsal ? TEXT_EDIT_NEW_REHEARSAL : TEXT_EDIT_NEW_TEXT);
+    return true;
+}
+
+void ScoreContext::StartSpannerBand(const PaletteClick& click)
+{
+    // The pedal line on a pedal adds a pedal step instead.
+    if (!click.bPrimary || (click.nTool == kInsertPedalLineTool && m_pHotItem != nullptr))
+        return;
+    m_dragMode = DRAG_SPANNER;
+    DropSelection();
+    if (m_pSelectionRect == nullptr)
+        m_pSelectionRect = std::make_unique<CSelectionRect>();
+    m_pSelectionRect->Start(click.point.pixel, click.point.point);
+}
+
+std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
+{
+    using Click = const PaletteClick&;
+    constexpr auto notesAndRests = [](ScoreContext& c, Click k) { return c.InsertNoteOrRest(k.point, k.bPrimary), true; };
+    constexpr auto ties = [](ScoreContext& c, Click k) { return c.Marks().InsertTieOrGlissando(k.bPrimary), true; };
+    constexpr auto accidentals = [](ScoreContext& c, Click) { return c.InsertAccidental(), true; };
+    constexpr auto measureRests = [](ScoreContext& c, Click k) { return c.Marks().InsertMeasureRest(k.point), true; };
+    constexpr auto articulations = [](ScoreContext& c, Click k) { return c.Marks().InsertArticulation(k.point), true; };
+    constexpr auto fermatas = [](ScoreContext& c, Click k) { return c.Marks().InsertFermata(k.point), true; };
+    constexpr auto bands = [](ScoreContext& c, Click k) { return c.StartSpannerBand(k), true; };
+    constexpr auto clefs = [](ScoreContext& c, Click k) { return c.InsertClef(k.point), true; };
+    constexpr auto barlines = [](ScoreContext& c, Click k) { return c.Marks().InsertBarline(k.point), true; };
+    constexpr auto jumps = [](ScoreContext& c, Click) { return c.Marks().InsertJumpSymbol(), true; };
+    constexpr auto endings = [](ScoreContext& c, Click) { return c.Marks().InsertAlternativeEnding(), true; };
+    constexpr auto times = [](ScoreContext& c, Click k) {
+        if (k.nTool == kInsertCustomTimeTool && InsertToolActive(kInsertCustomTimeTool))
+            c.InsertTimeSignature(k.point.point.x, k.nTool, g_nCustomTimeNumerator, g_nCustomTimeDenominator, k.bHidden);
+        else if (k.nTool != kInsertCustomTimeTool)
+            c.InsertTimeSignature(k.point.point.x, k.nTool, 0, 0, k.bHidden);
+        return true;
+    };
+    constexpr auto keys = [](ScoreContext& c, Click k) { return c.InsertKeySignature(k.point.point.x, k.nTool, k.bHidden), true; };
+    constexpr auto symbols = [](ScoreContext& c, Click k) { return c.Marks().InsertSymbolOrExpression(k); };
+    constexpr auto metronome = [](ScoreContext& c, Click k) { return c.Marks().InsertMetronomeMark(k.point, k.bHidden), true; };
+    constexpr auto texts = [](ScoreContext& c, Click k) { return c.InsertTextTool(k); };
+    constexpr auto lyrics = [](ScoreContext& c, Click) {
+        if (!InsertToolActive(kInsertLyricTool) || c.m_pHotItem == nullptr)
+            return true;
+        c.EditLyric(c.m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+        return false;
+    };
+    constexpr auto guitarChords = [](ScoreContext& c, Click k) { return c.Marks().InsertGuitarChord(k.point, k.bHidden), true; };
+    constexpr auto pedalLine = [](ScoreContext& c, Click k) {
+        c.StartSpannerBand(k);
+        c.Marks().InsertPedalStep(k.point);
+        return true;
+    };
+    constexpr auto tremolos = [](ScoreContext& c, Click) { return c.Marks().InsertTwoChordTremolo(), true; };
+    constexpr auto programChanges = [](ScoreContext& c, Click k) { return c.InsertProgramChange(k.point), true; };
+
+    // Sorted by tool and without overlaps (checked below); the tools
+    // between them (dots, the head and beam modifiers) act on no click of
+    // their own.
+    static constexpr PaletteRoute kRoutes[] = {
+        {16400, 16408, notesAndRests}, {16414, 16415, ties},          {16416, 16420, accidentals},
+        {16422, 16430, notesAndRests}, {16431, 16431, measureRests},  {16434, 16435, articulations},
+        {16436, 16436, bands},         {16437, 16438, articulations}, {16439, 16439, fermatas},
+        {16440, 16440, bands},         {16441, 16446, articulations}, {16447, 16455, clefs},
+        {16456, 16461, barlines},      {16462, 16467, jumps},         {16468, 16469, endings},
+        {16470, 16472, jumps},         {16473, 16473, measureRests},  {16474, 16481, times},
+        {16482, 16496, keys},          {16497, 16497, times},         {16498, 16507, bands},
+        {16508, 16515, symbols},       {16516, 16517, articulations}, {16518, 16525, symbols},
+        {16526, 16527, bands},         {16528, 16528, metronome},     {16529, 16529, texts},
+        {16530, 16530, lyrics},        {16531, 16531, guitarChords},  {16532, 16533, symbols},
+        {16534, 16534, pedalLine},     {16535, 16535, bands},         {16536, 16545, symbols},
+        {16546, 16547, bands},         {16548, 16550, articulations}, {16551, 16551, symbols},
+        {16552, 16552, bands},         {16554, 16555, symbols},       {16556, 16556, bands},
+        {16557, 16557, ties},          {16558, 16558, symbols},       {16559, 16560, jumps},
+        {16561, 16561, bands},         {16562, 16563, symbols},       {16564, 16567, tremolos},
+        {16576, 16576, programChanges}, {16577, 16577, texts},        {16578, 16578, clefs},
+    };
+    static_assert(std::is_sorted(std::begin(kRoutes), std::end(kRoutes),
+                                 [](const PaletteRoute& a, const PaletteRoute& b) { return a.nLast < b.nFirst; }) &&
+                  std::adjacent_find(std::begin(kRoutes), std::end(kRoutes), [](const PaletteRoute& a,
+                                                                                 const PaletteRoute& b) {
+                      return a.nLast >= b.nFirst;
+                  }) == std::end(kRoutes));
+    return kRoutes;
+}
+
 void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrimary)
 {
     if (IsPrintPreviewShown() || m_pTransaction == nullptr)
@@ -715,115 +682,28 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     if (m_pLine == nullptr)
         return;
     m_strStatusMessage.Empty();
-    const int nMode = GetPaletteMode();
-    const int nTool = GetPaletteTool();
-    const bool bHidden = (nMode & PM_HIDDEN_SYMBOLS) != 0;
+    const PaletteClick paletteClick{click, bPrimary, (GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0, GetPaletteTool()};
 
-    InsertBarline(click);
-    InsertAlternativeEnding();
-    InsertNoteOrRest(click, bPrimary);
+    // The palette selects one main tool at a time (a dot goes with its note
+    // or rest, the lower tool); its route takes the click.
+    const std::span<const PaletteRoute> routes = PaletteRoutes();
+    const auto pRoute = std::find_if(routes.begin(), routes.end(), [&](const PaletteRoute& route) {
+        return paletteClick.nTool >= route.nFirst && paletteClick.nTool <= route.nLast;
+    });
+    const bool bGoOn = pRoute == routes.end() || pRoute->insert(*this, paletteClick);
     // The step has ended: the note has its MIDI partner and its dots now.
     if (CNoteChunk* pNote = std::exchange(m_pPendingPreview, nullptr))
         pNote->PlayPreview();
-
-    // Accidentals on a picked note.
-    if (const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
-        nAccidental != 0) {
-        if (auto* pNote = dynamic_cast<CNoteChunk*>(PickedChunkForTool())) {
-            static constexpr std::array<int, 5> kValues{0x80, 0xC0, 0x20, 0x30, 0x08};
-            int nValue = kValues[size_t(nAccidental - kInsertFirstAccidentalTool)];
-            if (InsertToolActive(kInsertParenthesisTool))
-                nValue |= 0x04;
-            m_pTransaction->Begin(kInsertLabelAccidental);
-            pNote->SetAccidentalUndoable(m_pTransaction, nValue);
-            if (CMeasure* pMeasure = pNote->GetMeasure(); pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
-                pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
-            m_pTransaction->End();
-        }
-    }
-    InsertArticulation(click);
-    InsertTwoChordTremolo();
-    InsertFermata(click);
-
-    InsertGuitarChord(click, bHidden);
-
-    // Texts and lyrics open the editor; a click on an existing one goes to
-    // its editor and nothing else happens.
-    if (bPrimary && InsertToolActive(kInsertTextTool) && m_pLine->m_pStaff != nullptr &&
-        !m_pLine->m_pStaff->IsOssiaStaff()) {
-        if (m_pHotItem != nullptr) {
-            EditTextItem(click, m_pHotItem, TEXT_EDIT_TEXT);
-            return;
-        }
-        BeginNewText(click, TEXT_EDIT_NEW_TEXT);
-    }
-    if (InsertToolActive(kInsertRehearsalTextTool)) {
-        if (m_pHotItem != nullptr) {
-            EditTextItem(click, m_pHotItem, TEXT_EDIT_REHEARSAL);
-            return;
-        }
-        BeginNewText(click, TEXT_EDIT_NEW_REHEARSAL);
-    }
-    if (InsertToolActive(kInsertLyricTool) && m_pHotItem != nullptr) {
-        EditLyric(m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+    // A click that leaves no current line (the layout went with the score's
+    // pages) has nothing to lay out or show.
+    if (!bGoOn || m_pLine == nullptr)
         return;
-    }
-
-    if (bPrimary && nTool == ID_TOOL_EXPRESSION) {
-        m_drawContext.SetCurrentStaffLine(m_pLine);
-        EditExpression(click.point.x, m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff),
-                       dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr), bHidden);
-        m_pHotItem = nullptr;
-        if (m_pLine == nullptr)
-            return;
-    }
-
-    // Simple symbols (dynamics, tempo words, pedal and breath marks).
-    for (const InsertSymbolTool& symbol : kInsertSymbolTools) {
-        if (symbol.nTool != 0 && symbol.nTool == nTool) {
-            m_drawContext.SetCurrentStaffLine(m_pLine);
-            const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
-            InsertSimpleSymbol(nTool, click.point.x, nFine, bHidden, m_pHotItem);
-            m_pHotItem = nullptr;
-            break;
-        }
-    }
-    InsertClef(click);
-    if (m_pLine == nullptr)
-        return;
-    // A spanner tool starts a rubber band; the release makes the spanner.
-    const bool bBandTool = std::any_of(kInsertBandTools.begin(), kInsertBandTools.end(), [this](int nBandTool) {
-        return (nBandTool != kInsertPedalLineTool || m_pHotItem == nullptr) &&
-               (InsertToolActive(nBandTool) || InsertSelectedTool(nBandTool, nBandTool) != 0);
-    });
-    if (bBandTool && bPrimary) {
-        m_dragMode = DRAG_SPANNER;
-        DropSelection();
-        if (m_pSelectionRect == nullptr)
-            m_pSelectionRect = std::make_unique<CSelectionRect>();
-        m_pSelectionRect->Start(click.pixel, click.point);
-    }
-    InsertPedalStep(click);
-    InsertTieOrGlissando(bPrimary);
-    if (const int nTime = InsertSelectedTool(kInsertFirstTimeTool, kInsertLastTimeTool); nTime != 0)
-        InsertTimeSignature(click.point.x, nTime, 0, 0, bHidden);
-    else if (InsertToolActive(kInsertCustomTimeTool))
-        InsertTimeSignature(click.point.x, kInsertCustomTimeTool, g_nCustomTimeNumerator, g_nCustomTimeDenominator,
-                            bHidden);
-    if (m_pLine == nullptr)
-        return;
-    if (const int nKey = InsertSelectedTool(kInsertFirstKeyTool, kInsertLastKeyTool); nKey != 0)
-        InsertKeySignature(click.point.x, nKey, bHidden);
-    InsertJumpSymbol();
-    InsertMeasureRest(click);
-    InsertMetronomeMark(click, bHidden);
-    InsertProgramChange(click);
 
     // With no tool at all, the hidden mode shows and hides what is clicked.
     bool bAnyTool = false;
     for (int nId = kFirstPaletteTool; nId <= kLastPaletteTool && !bAnyTool; ++nId)
         bAnyTool = InsertToolActive(nId);
-    if (!bAnyTool && bHidden)
+    if (!bAnyTool && paletteClick.bHidden)
         ToggleHiddenAt();
 
     if (m_pSelectionRect == nullptr)

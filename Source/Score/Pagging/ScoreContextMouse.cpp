@@ -6,6 +6,7 @@
 // whatever opened it.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Score/Pagging/SpannerTools.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4.h"
@@ -800,7 +801,7 @@ bool ScoreContext::InsertSpannerOfBand()
         IsPaletteToolPressed(kScoreMousePedalLineTool) || IsPaletteToolPressed(kScoreMousePedalBracketTool);
     if (selection.IsEmpty() && !bPedal)
         return false;
-    InsertRubberBandSpanner(&selection);
+    Spanners().InsertRubberBandSpanner(&selection);
     EnsureSynced();
     if (m_pPart != nullptr)
         m_pPart->GetSystemManager()->ClearMarkedAll();

@@ -22,6 +22,7 @@
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -280,9 +281,9 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click, bool* pDial
         if (pDialogShown != nullptr)
             *pDialogShown = true;
         if (auto* pExpression = dynamic_cast<CExpressionChunk*>(pChunk))
-            EditExpression(0, 0, pExpression, false);
+            Marks().EditExpression(0, 0, pExpression, false);
         else
-            EditGuitarChord(dynamic_cast<CGuitarChordChunk*>(pChunk),
+            Marks().EditGuitarChord(dynamic_cast<CGuitarChordChunk*>(pChunk),
                             (GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0, true);
     } else if (EditPropertiesOf(click, pChunk)) {
         return true;

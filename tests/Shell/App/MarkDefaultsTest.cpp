@@ -15,6 +15,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/SpannerTools.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/System.h"
@@ -55,7 +56,7 @@ struct MarkScene {
         CTransaction* pTransaction = pDocument->GetTransaction();
         pTransaction->Begin(44056);
         pTransaction->InsertDynamicsSymbol(pMeasure, 7, 0x2000)->SetPitchPosUndoable(pTransaction, 0x87FFA00);
-        pContext->CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pMeasure, 0x4000, pMeasure, 0x6000,
+        pContext->Spanners().CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pMeasure, 0x4000, pMeasure, 0x6000,
                                 1)
             ->SetPitchesUndoable(pTransaction, 0x87FFA00);
         pTransaction->End();
@@ -162,7 +163,7 @@ TEST(MarkDefaults, FutureFilesKeepTheShownValuesAndResetDefaultsTheKindsOwn)
     CTransaction* pTransaction = scene.pDocument->GetTransaction();
     CMeasure* pMeasure = scene.pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     pTransaction->Begin(44056);
-    auto* pNew = dynamic_cast<CRelativeDynamicChunkData*>(scene.pContext->CreateSpanner(
+    auto* pNew = dynamic_cast<CRelativeDynamicChunkData*>(scene.pContext->Spanners().CreateSpanner(
         TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pMeasure, 0x7000, pMeasure, 0x7800, 1));
     pTransaction->End();
     ASSERT_NE(pNew, nullptr);

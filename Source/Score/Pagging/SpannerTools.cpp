@@ -3,11 +3,10 @@
 // arpeggio tool the spanner is made over the selected chords of the current
 // staff line, in one undo step, above the notes when the band was drawn
 // downward and below them when it was drawn upward.
-#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/SpannerTools.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/RhythmGroup.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
 #include "Score/Beam.h"
@@ -21,8 +20,10 @@
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Ottava.h"
+#include "Score/Pagging/MarkTools.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/ToolRoutes.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
@@ -31,6 +32,7 @@
 #include "Score/SystemManager.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
+#include "Shell/RhythmGroup.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -198,102 +200,127 @@ bool SpannerOfferTupletsEverywhere(CScore* pScore, CTransaction* pTransaction, c
 
 } // namespace
 
-CLongChunkData* ScoreContext::CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst,
+CLongChunkData* SpannerTools::CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst,
                                             int nFirstPlace, CMeasure* pLast, int nLastPlace, int nValue)
 {
-    if (m_pTransaction == nullptr || pFirst == nullptr || pLast == nullptr || pFirst->GetStaff() == nullptr)
+    if (Transaction() == nullptr || pFirst == nullptr || pLast == nullptr || pFirst->GetStaff() == nullptr)
         return nullptr;
     CStaff* pStaff = pFirst->GetStaff();
-    const DWORD nId = m_pTransaction->NewObjectId();
-    if (!m_pTransaction->Execute(new COpLongChunkCreate(pStaff, nTag, nId, nValue)))
+    const DWORD nId = Transaction()->NewObjectId();
+    if (!Transaction()->Execute(new COpLongChunkCreate(pStaff, nTag, nId, nValue)))
         return nullptr;
     CLongChunkData* pData = pStaff->FindLongChunkData(nId);
     if (pData == nullptr)
         return nullptr;
-    m_pTransaction->Execute(
-        new COpLongChunkEndCreate(pData, pFirst, nStartTag, m_pTransaction->NewObjectId(), nFirstPlace));
-    m_pTransaction->Execute(new COpLongChunkEndCreate(pData, pLast, nEndTag, m_pTransaction->NewObjectId(), nLastPlace));
+    Transaction()->Execute(
+        new COpLongChunkEndCreate(pData, pFirst, nStartTag, Transaction()->NewObjectId(), nFirstPlace));
+    Transaction()->Execute(new COpLongChunkEndCreate(pData, pLast, nEndTag, Transaction()->NewObjectId(), nLastPlace));
     return pData;
 }
 
-void ScoreContext::InsertRubberBandSpanner(CScoreSelection* pSelection)
+bool SpannerTools::CollectStaffChords(CScoreSelection* pSelection, int nAtLeast, CStemListManager& chords) const
 {
-    if (pSelection == nullptr || m_pTransaction == nullptr)
-        return;
-    EnsureSynced();
-    const bool bHidden = (PaletteModeWord() & PM_HIDDEN_SYMBOLS) != 0;
-    const int nTool = PaletteCurrentTool();
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    const bool bUpward = SpannerBandIsUpward(pSelection);
-
-    if (IsPaletteToolPressed(kSpannerToolLegato) && pStaff != nullptr) {
-        CStemListManager chords;
-        if (chords.Collect(SpannerObjectsOf(pSelection)) >= 2 && chords.KeepStaff(pStaff) >= 2) {
-            chords.Sort();
-            CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
-            CDurationChunk* pLast = CChunkListManager::GetLast(chords);
-            m_pTransaction->Begin(kSpannerUndoInsertLegato);
-            CLongChunkData* pData = CreateSpanner(
-                MakeTag("slu-"), MakeTag("slu["), MakeTag("slu]"), pFirst->GetMeasure(),
-                pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
-                pLast->GetVerticalEvent()->GetPosition() + 1, 0);
-            if (pData != nullptr) {
-                pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
-                pData->SetHiddenUndoable(m_pTransaction, bHidden);
-                static_cast<CSlurChunkData*>(pData)->FitToNotesUndoable(m_pTransaction, bUpward);
-            }
-            m_pTransaction->End();
-            RelayoutAndSync(false);
-        }
-    }
-    if (IsPaletteToolPressed(kSpannerToolArpeggio))
-        InsertArpeggio(pSelection);
-    if (nTool == kSpannerToolHairpinCrescendo || nTool == kSpannerToolHairpinDecrescendo)
-        InsertHairpin(pSelection, nTool, bHidden);
-    if (nTool == kSpannerToolTextCrescendo || nTool == kSpannerToolTextDecrescendo)
-        InsertCrescendoText(pSelection, nTool, bHidden);
-    if (nTool == kSpannerToolRitenuto || nTool == kSpannerToolAccelerando || nTool == kSpannerToolDecelerando)
-        InsertTempoChange(pSelection, nTool, bHidden);
-    if (FindSelectedPaletteTool(kSpannerToolDuplet, kSpannerToolCustomGroup) != 0 ||
-        IsPaletteToolPressed(kSpannerToolSeptuplet))
-        InsertTuplet(pSelection, nTool, g_nCustomGroupDivisions, g_nCustomGroupValue, bHidden);
-    if (nTool == kSpannerToolOttavaAlta || nTool == kSpannerToolOttavaBassa)
-        InsertOttava(pSelection, nTool, bHidden);
-    if (IsPaletteToolPressed(kSpannerToolTrill) && pStaff != nullptr) {
-        CStemListManager chords;
-        if (chords.Collect(SpannerObjectsOf(pSelection)) >= 1 && chords.KeepStaff(pStaff) >= 1) {
-            chords.Sort();
-            CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
-            CDurationChunk* pLast = CChunkListManager::GetLast(chords);
-            m_pTransaction->Begin(kSpannerUndoInsertTrill);
-            CLongChunkData* pData = CreateSpanner(
-                MakeTag("tri-"), MakeTag("tri["), MakeTag("tri]"), pFirst->GetMeasure(),
-                pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
-                pLast->GetVerticalEvent()->GetPosition() + 1, 0);
-            if (pData != nullptr) {
-                pData->SetVoiceUndoable(m_pTransaction, 0);
-                pData->SetHiddenUndoable(m_pTransaction, bHidden);
-                // A trill always stands above its notes.
-                pData->SetPitchesUndoable(m_pTransaction,
-                                          SpannerLinePosition(false, chords.GetMinPitchPos(), chords.GetMaxPitchPos(),
-                                                              kSpannerThreeSteps));
-            }
-            m_pTransaction->End();
-            pStaff->RecalcLongChunks();
-            RelayoutAndSync(false);
-        }
-    }
-    if (IsPaletteToolPressed(kSpannerToolPedalBracket))
-        InsertPedalLine(pSelection, kSpannerToolPedalBracket, bHidden);
-    else if (IsPaletteToolPressed(kSpannerToolPedalLine))
-        InsertPedalLine(pSelection, kSpannerToolPedalLine, bHidden);
+    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
+    if (pStaff == nullptr || chords.Collect(SpannerObjectsOf(pSelection)) < nAtLeast ||
+        chords.KeepStaff(pStaff) < nAtLeast)
+        return false;
+    chords.Sort();
+    return true;
 }
 
-void ScoreContext::InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden)
+CLongChunkData* SpannerTools::CreateSpannerOverChords(const CStemListManager& chords, DWORD nTag, DWORD nStartTag,
+                                                      DWORD nEndTag)
+{
+    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+    return CreateSpanner(nTag, nStartTag, nEndTag, pFirst->GetMeasure(), pFirst->GetVerticalEvent()->GetPosition() - 1,
+                         pLast->GetMeasure(), pLast->GetVerticalEvent()->GetPosition() + 1, 0);
+}
+
+void SpannerTools::InsertLegato(CScoreSelection* pSelection, bool bHidden)
+{
+    CStemListManager chords;
+    if (!CollectStaffChords(pSelection, 2, chords))
+        return;
+    Transaction()->Begin(kSpannerUndoInsertLegato);
+    if (CLongChunkData* pData = CreateSpannerOverChords(chords, MakeTag("slu-"), MakeTag("slu["), MakeTag("slu]"))) {
+        pData->SetVoiceUndoable(Transaction(), pSelection->GetCommonVoice());
+        pData->SetHiddenUndoable(Transaction(), bHidden);
+        static_cast<CSlurChunkData*>(pData)->FitToNotesUndoable(Transaction(), SpannerBandIsUpward(pSelection));
+    }
+    Transaction()->End();
+    RelayoutAndSync(false);
+}
+
+void SpannerTools::InsertTrill(CScoreSelection* pSelection, bool bHidden)
+{
+    CStemListManager chords;
+    if (!CollectStaffChords(pSelection, 1, chords))
+        return;
+    Transaction()->Begin(kSpannerUndoInsertTrill);
+    if (CLongChunkData* pData = CreateSpannerOverChords(chords, MakeTag("tri-"), MakeTag("tri["), MakeTag("tri]"))) {
+        pData->SetVoiceUndoable(Transaction(), 0);
+        pData->SetHiddenUndoable(Transaction(), bHidden);
+        // A trill always stands above its notes.
+        pData->SetPitchesUndoable(Transaction(), SpannerLinePosition(false, chords.GetMinPitchPos(),
+                                                                     chords.GetMaxPitchPos(), kSpannerThreeSteps));
+    }
+    Transaction()->End();
+    Line()->m_pStaff->RecalcLongChunks();
+    RelayoutAndSync(false);
+}
+
+void SpannerTools::InsertRubberBandSpanner(CScoreSelection* pSelection)
+{
+    if (pSelection == nullptr || Transaction() == nullptr)
+        return;
+    Context().EnsureSynced();
+    using Make = void (*)(SpannerTools&, CScoreSelection*, int nTool, bool bHidden);
+    constexpr Make legato = [](SpannerTools& t, CScoreSelection* p, int, bool bHidden) { t.InsertLegato(p, bHidden); };
+    constexpr Make trill = [](SpannerTools& t, CScoreSelection* p, int, bool bHidden) { t.InsertTrill(p, bHidden); };
+    constexpr Make tuplet = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertTuplet(p, nTool, g_nCustomGroupDivisions, g_nCustomGroupValue, bHidden);
+    };
+    constexpr Make hairpin = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertHairpin(p, nTool, bHidden);
+    };
+    constexpr Make crescendoText = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertCrescendoText(p, nTool, bHidden);
+    };
+    constexpr Make tempoChange = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertTempoChange(p, nTool, bHidden);
+    };
+    constexpr Make pedal = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertPedalLine(p, nTool, bHidden);
+    };
+    constexpr Make ottava = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
+        t.InsertOttava(p, nTool, bHidden);
+    };
+    constexpr Make arpeggio = [](SpannerTools& t, CScoreSelection* p, int, bool) { t.InsertArpeggio(p); };
+    static constexpr ToolRoute<Make> kRoutes[] = {
+        {kSpannerToolLegato, kSpannerToolLegato, legato},
+        {kSpannerToolTrill, kSpannerToolTrill, trill},
+        {kSpannerToolDuplet, kSpannerToolCustomGroup, tuplet},
+        {kSpannerToolHairpinCrescendo, kSpannerToolHairpinDecrescendo, hairpin},
+        {kSpannerToolTextCrescendo, kSpannerToolTextDecrescendo, crescendoText},
+        {kSpannerToolRitenuto, kSpannerToolAccelerando, tempoChange},
+        {kSpannerToolPedalLine, kSpannerToolPedalBracket, pedal},
+        {kSpannerToolOttavaAlta, kSpannerToolOttavaBassa, ottava},
+        {kSpannerToolDecelerando, kSpannerToolDecelerando, tempoChange},
+        {kSpannerToolArpeggio, kSpannerToolArpeggio, arpeggio},
+        {kSpannerToolSeptuplet, kSpannerToolSeptuplet, tuplet},
+    };
+    static_assert(AreToolRoutesOrdered(kRoutes));
+    const int nTool = PaletteCurrentTool();
+    if (const ToolRoute<Make>* pRoute = FindToolRoute<Make>(kRoutes, nTool))
+        pRoute->action(*this, pSelection, nTool, (PaletteModeWord() & PM_HIDDEN_SYMBOLS) != 0);
+}
+
+void SpannerTools::InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
     const CSelectionRect* pRect = pSelection != nullptr ? pSelection->GetRect() : nullptr;
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pRect == nullptr || pStaff == nullptr || m_pTransaction == nullptr)
+    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
+    if (pRect == nullptr || pStaff == nullptr || Transaction() == nullptr)
         return;
     // The line runs from where the band was started to where it was let go,
     // at the height of the higher of the two.
@@ -303,22 +330,22 @@ void ScoreContext::InsertPedalLine(CScoreSelection* pSelection, int nTool, bool 
     CMeasure* pLast = nullptr;
     int nFirstOffset = 0;
     int nLastOffset = 0;
-    if (!m_pLine->MeasureAt(anchor.point.x, true, &pFirst, &nFirstOffset) || pFirst == nullptr ||
-        !m_pLine->MeasureAt(corner.point.x, true, &pLast, &nLastOffset) || pLast == nullptr)
+    if (!Line()->MeasureAt(anchor.point.x, true, &pFirst, &nFirstOffset) || pFirst == nullptr ||
+        !Line()->MeasureAt(corner.point.x, true, &pLast, &nLastOffset) || pLast == nullptr)
         return;
-    m_drawContext.SetCurrentStaffLine(m_pLine);
-    const int nAnchorFine = m_drawContext.YToFinePosition(anchor.pixel.y, false, kSpannerFineCurrentStaff);
-    const int nCornerFine = m_drawContext.YToFinePosition(corner.pixel.y, false, kSpannerFineCurrentStaff);
-    m_pTransaction->Begin(kSpannerUndoInsertPedal);
-    CLongChunkData* pData = m_pTransaction->CreateLongPedal(
+    Drawing().SetCurrentStaffLine(Line());
+    const int nAnchorFine = Drawing().YToFinePosition(anchor.pixel.y, false, kSpannerFineCurrentStaff);
+    const int nCornerFine = Drawing().YToFinePosition(corner.pixel.y, false, kSpannerFineCurrentStaff);
+    Transaction()->Begin(kSpannerUndoInsertPedal);
+    CLongChunkData* pData = Transaction()->CreateLongPedal(
         nTool == kSpannerToolPedalBracket ? LONG_PEDAL_BRACKET : LONG_PEDAL_LINE, pFirst,
         pFirst->PositionFromX(nFirstOffset), pLast, pLast->PositionFromX(nLastOffset));
     if (pData != nullptr) {
-        pData->SetHiddenUndoable(m_pTransaction, bHidden);
-        pData->SetPitchesUndoable(m_pTransaction, std::min(nAnchorFine, nCornerFine));
-        pData->SetPropertyUndoable(m_pTransaction, 0, std::abs(nAnchorFine - nCornerFine));
+        pData->SetHiddenUndoable(Transaction(), bHidden);
+        pData->SetPitchesUndoable(Transaction(), std::min(nAnchorFine, nCornerFine));
+        pData->SetPropertyUndoable(Transaction(), 0, std::abs(nAnchorFine - nCornerFine));
     }
-    m_pTransaction->End();
+    Transaction()->End();
     pStaff->RecalcLongChunks();
     RelayoutAndSync(false);
 }
@@ -339,7 +366,7 @@ struct SpannerDynamicsKind {
 // the current staff, the kind 1 (crescendo) or 2 (decrescendo). With a
 // manager the other staff of a grand staff repeats it, hidden, in the same
 // step, so that both hands play it; the note on piano dynamics follows.
-static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransaction, CStaffLine* pLine,
+static void SpannerInsertDynamics(SpannerTools* pTools, CTransaction* pTransaction, CStaffLine* pLine,
                                   CScoreSelection* pSelection, const SpannerDynamicsKind& kind, bool bCrescendo,
                                   bool bHidden, CSystemManager* pPartnerManager, const std::function<void()>& relayout)
 {
@@ -351,7 +378,7 @@ static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransac
     CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
     CDurationChunk* pLast = CChunkListManager::GetLast(chords);
     pTransaction->Begin(bCrescendo ? kSpannerUndoInsertCrescendo : kSpannerUndoInsertDecrescendo);
-    CLongChunkData* pData = pContext->CreateSpanner(
+    CLongChunkData* pData = pTools->CreateSpanner(
         kind.nTag, kind.nStartTag, kind.nEndTag, pFirst->GetMeasure(),
         pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
         pLast->GetVerticalEvent()->GetPosition() + 1, bCrescendo ? 1 : 2);
@@ -370,33 +397,33 @@ static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransac
     PostTask([] { ShowPianoDynamicsNote(); });
 }
 
-void ScoreContext::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden)
+void SpannerTools::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
-    if (pSelection == nullptr || m_pTransaction == nullptr ||
+    if (pSelection == nullptr || Transaction() == nullptr ||
         (nTool != kSpannerToolHairpinCrescendo && nTool != kSpannerToolHairpinDecrescendo))
         return;
-    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && m_pPart != nullptr
-                                          ? m_pPart->GetSystemManager()
+    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && Part() != nullptr
+                                          ? Part()->GetSystemManager()
                                           : nullptr;
     static constexpr SpannerDynamicsKind kHairpin{MakeTag("dyn-"), MakeTag("dyn["), MakeTag("dyn]"), kSpannerFiveSteps};
-    SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kHairpin, nTool == kSpannerToolHairpinCrescendo,
+    SpannerInsertDynamics(this, Transaction(), Line(), pSelection, kHairpin, nTool == kSpannerToolHairpinCrescendo,
                           bHidden, pPartnerManager, [this] { RelayoutAndSync(false); });
 }
 
-void ScoreContext::InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden)
+void SpannerTools::InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
-    if (pSelection == nullptr || m_pTransaction == nullptr)
+    if (pSelection == nullptr || Transaction() == nullptr)
         return;
-    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && m_pPart != nullptr
-                                          ? m_pPart->GetSystemManager()
+    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && Part() != nullptr
+                                          ? Part()->GetSystemManager()
                                           : nullptr;
     static constexpr SpannerDynamicsKind kCrescendoText{MakeTag("cre-"), MakeTag("cre["), MakeTag("cre]"), kSpannerThreeSteps};
-    SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kCrescendoText,
+    SpannerInsertDynamics(this, Transaction(), Line(), pSelection, kCrescendoText,
                           nTool == kSpannerToolTextCrescendo, bHidden, pPartnerManager,
                           [this] { RelayoutAndSync(false); });
 }
 
-void ScoreContext::InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden)
+void SpannerTools::InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
     int nLabel = 0;
     int nKind = 0;
@@ -416,8 +443,8 @@ void ScoreContext::InsertTempoChange(CScoreSelection* pSelection, int nTool, boo
     default:
         return;
     }
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
+    if (pSelection == nullptr || Transaction() == nullptr || pStaff == nullptr)
         return;
     CVeListManager events;
     if (events.Collect(SpannerObjectsOf(pSelection)) < 1 || events.KeepStaff(pStaff) < 1)
@@ -425,22 +452,22 @@ void ScoreContext::InsertTempoChange(CScoreSelection* pSelection, int nTool, boo
     events.Sort();
     CVerticalEventChunk* pFirst = CChunkListManager::GetFirst(events);
     CVerticalEventChunk* pLast = CChunkListManager::GetLast(events);
-    m_pTransaction->Begin(nLabel);
+    Transaction()->Begin(nLabel);
     CLongChunkData* pData = CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pFirst->GetMeasure(),
                                           pFirst->GetPosition() - 1, pLast->GetMeasure(), pLast->GetPosition() + 1,
                                           nKind);
     if (pData != nullptr) {
-        pData->SetPitchesUndoable(m_pTransaction,
+        pData->SetPitchesUndoable(Transaction(),
                                   SpannerLinePosition(SpannerBandIsUpward(pSelection), events.GetMinPitchPos(),
                                                       events.GetMaxPitchPos(), kSpannerThreeSteps));
-        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+        pData->SetHiddenUndoable(Transaction(), bHidden);
     }
-    m_pTransaction->End();
+    Transaction()->End();
     pStaff->RecalcLongChunks();
     RelayoutAndSync(false);
 }
 
-void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden)
+void SpannerTools::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden)
 {
     int nActual = 0;
     int nNormal = 0;
@@ -457,8 +484,8 @@ void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFir
         nNormal = nSecond;
         strText.Format("%i:%i", nFirst, nSecond);
     }
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (nActual == 0 || pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
+    if (nActual == 0 || pSelection == nullptr || Transaction() == nullptr || pStaff == nullptr)
         return;
     CStemListManager chords;
     if (chords.Collect(SpannerObjectsOf(pSelection)) < 1 || chords.KeepStaff(pStaff) < 1)
@@ -471,33 +498,33 @@ void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFir
     if (pMeasure == nullptr || pLastChord->GetMeasure() != pMeasure)
         return;
     const int nVoice = pSelection->GetCommonVoice();
-    m_pTransaction->Begin(kSpannerUndoInsertTuplet);
+    Transaction()->Begin(kSpannerUndoInsertTuplet);
     auto* pData = static_cast<CTupletChunkData*>(
         CreateSpanner(MakeTag("tup-"), MakeTag("tup["), MakeTag("tup]"), pMeasure,
                       pFirstChord->GetVerticalEvent()->GetPosition() - 1, pMeasure,
                       pLastChord->GetVerticalEvent()->GetPosition() + 1, 0));
     if (pData != nullptr) {
-        pData->SetVoiceUndoable(m_pTransaction, nVoice);
-        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+        pData->SetVoiceUndoable(Transaction(), nVoice);
+        pData->SetHiddenUndoable(Transaction(), bHidden);
         if (pStaff->IsTablature()) {
             const int nBottom = pMeasure->GetLowestLinePos();
             const int nTop = nBottom + 2 * (pMeasure->GetLineCount() - 1);
             const int nStep = nVoice != 0 ? nBottom - 7 : nTop + 7;
             const DWORD nWord = DWORD(kSpannerFineCurrentStaff | ((nStep & 0xFFFF) << 8));
-            pData->SetBracketPitchUndoable(m_pTransaction, 0, nWord);
-            pData->SetBracketPitchUndoable(m_pTransaction, 1, nWord);
+            pData->SetBracketPitchUndoable(Transaction(), 0, nWord);
+            pData->SetBracketPitchUndoable(Transaction(), 1, nWord);
         } else {
             const DWORD nWord = DWORD(SpannerLinePosition(SpannerBandIsUpward(pSelection), chords.GetMinPitchPos(),
                                                           chords.GetMaxPitchPos(), kSpannerThreeSteps));
-            pData->SetBracketPitchUndoable(m_pTransaction, 0, nWord);
-            pData->SetBracketPitchUndoable(m_pTransaction, 1, nWord);
+            pData->SetBracketPitchUndoable(Transaction(), 0, nWord);
+            pData->SetBracketPitchUndoable(Transaction(), 1, nWord);
         }
-        pData->SetRatioUndoable(m_pTransaction, nActual, nNormal, strText);
+        pData->SetRatioUndoable(Transaction(), nActual, nNormal, strText);
         if (!pStaff->IsTablature())
-            pData->FitBracketUndoable(m_pTransaction);
+            pData->FitBracketUndoable(Transaction());
         RebeamAndRespace(pMeasure);
     }
-    m_pTransaction->End();
+    Transaction()->End();
     RelayoutAndSync(false);
     if (pData == nullptr || nActual < 2 || nActual > 15 || nVoice < 0 || nVoice > 3)
         return;
@@ -525,20 +552,20 @@ void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFir
     CString strPattern;
     for (const CDurationChunk* pSymbol : symbols)
         AppendRhythmCode(strPattern, pSymbol);
-    ResetSelection(true);
-    if (SpannerOfferTupletsEverywhere(m_pScore, m_pTransaction, strPattern, nActual, nNormal, nVoice, strText,
+    Context().ResetSelection(true);
+    if (SpannerOfferTupletsEverywhere(Score(), Transaction(), strPattern, nActual, nNormal, nVoice, strText,
                                       SpannerBeamingClass(symbols)))
         RelayoutAndSync(false);
 }
 
 // ---------------------------------------------------------------- ottava and arpeggio
 
-void ScoreContext::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden)
+void SpannerTools::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
     if (nTool != kSpannerToolOttavaAlta && nTool != kSpannerToolOttavaBassa)
         return;
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+    CStaff* pStaff = Line() != nullptr ? Line()->m_pStaff : nullptr;
+    if (pSelection == nullptr || Transaction() == nullptr || pStaff == nullptr)
         return;
     CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
     CStemListManager chords;
@@ -549,32 +576,32 @@ void ScoreContext::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHi
     CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
     CDurationChunk* pLast = CChunkListManager::GetLast(chords);
     const bool bAlta = nTool == kSpannerToolOttavaAlta;
-    m_pTransaction->Begin(bAlta ? kSpannerUndoInsertOttavaAlta : kSpannerUndoInsertOttavaBassa);
+    Transaction()->Begin(bAlta ? kSpannerUndoInsertOttavaAlta : kSpannerUndoInsertOttavaBassa);
     CLongChunkData* pData = CreateSpanner(TAG_OTTAVA, MakeTag("al8["), MakeTag("al8]"), pFirst->GetMeasure(),
                                           pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
                                           pLast->GetVerticalEvent()->GetPosition() + 1,
                                           bAlta ? OTTAVA_ALTA : OTTAVA_BASSA);
     if (pData != nullptr) {
-        pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
+        pData->SetVoiceUndoable(Transaction(), pSelection->GetCommonVoice());
         // Below the notes the line keeps five steps from them, above three.
         const bool bBelow = SpannerBandIsUpward(pSelection);
         const int nPosition = SpannerLinePosition(bBelow, chords.GetMinPitchPos(), chords.GetMaxPitchPos(),
                                                   bBelow ? kSpannerFiveSteps : kSpannerThreeSteps);
-        pData->SetPitchesUndoable(m_pTransaction, nPosition);
-        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+        pData->SetPitchesUndoable(Transaction(), nPosition);
+        pData->SetHiddenUndoable(Transaction(), bHidden);
     }
-    m_pTransaction->End();
+    Transaction()->End();
     pStaff->RecalcLongChunks();
     RelayoutAndSync(false);
 }
 
-void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
+void SpannerTools::InsertArpeggio(CScoreSelection* pSelection)
 {
-    EnsureSynced();
-    if (pSelection == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
+    Context().EnsureSynced();
+    if (pSelection == nullptr || Transaction() == nullptr || Part() == nullptr)
         return;
     CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
-    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CSystemManager* pManager = Part()->GetSystemManager();
     const int nStaves = pManager->GetStaffCount();
     int nFirstStaff = -1;
     for (int i = 0; i < nStaves && nFirstStaff < 0; ++i) {
@@ -586,7 +613,7 @@ void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
     if (nFirstStaff < 0)
         return;
     const bool bUpward = SpannerBandIsUpward(pSelection);
-    m_pTransaction->Begin(kSpannerUndoInsertArpeggio);
+    Transaction()->Begin(kSpannerUndoInsertArpeggio);
     const CVerticalEventChunk* pPreviousEvent = nullptr;
     CArpeggioChunk* pPrevious = nullptr;
     for (int i = nFirstStaff; i < nStaves; ++i) {
@@ -599,19 +626,19 @@ void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
         notes.KeepVerticalEvent(pEvent);
         if (pPreviousEvent != nullptr && pEvent->GetEventTime() != pPreviousEvent->GetEventTime())
             break;
-        CArpeggioChunk* pArpeggio = m_pTransaction->InsertArpeggio(pEvent, bUpward ? 0 : 1);
+        CArpeggioChunk* pArpeggio = Transaction()->InsertArpeggio(pEvent, bUpward ? 0 : 1);
         if (pArpeggio == nullptr)
             break;
         int nLowest = 0;
         int nHighest = 0;
         notes.GetPitchRange(&nLowest, &nHighest);
-        pArpeggio->ChangePitchesUndoable(m_pTransaction, nHighest, nLowest);
+        pArpeggio->ChangePitchesUndoable(Transaction(), nHighest, nLowest);
         if (pPrevious != nullptr)
-            pPrevious->ConnectUndoable(m_pTransaction, pArpeggio);
+            pPrevious->ConnectUndoable(Transaction(), pArpeggio);
         pPrevious = pArpeggio;
         pPreviousEvent = pEvent;
     }
-    m_pTransaction->End();
+    Transaction()->End();
     RelayoutAndSync(false);
 }
 

@@ -1,0 +1,53 @@
+// The base of the palette's tool families (notes and rests, signatures,
+// marks, spanners, texts): each family edits the score of the editing
+// context it belongs to, at the context's current line and picked entry,
+// and reads the palette's state as the context does. The context keeps the
+// selection, the cursor and the dispatch of a click to its family; the
+// families keep no state of the context's own.
+#pragma once
+
+#include "Score/Pagging/ScoreContext.h"
+
+namespace qv {
+
+class ScoreToolFamily {
+public:
+    explicit ScoreToolFamily(ScoreContext& context) : m_context(context) {}
+    ScoreToolFamily(const ScoreToolFamily&) = delete;
+    ScoreToolFamily& operator=(const ScoreToolFamily&) = delete;
+
+protected:
+    ~ScoreToolFamily() = default;
+
+    ScoreContext& Context() const { return m_context; }
+    CScore* Score() const { return m_context.m_pScore; }
+    CTransaction* Transaction() const { return m_context.m_pTransaction; }
+    CQuavermill4View* View() const { return m_context.m_pView; }
+    CPart* Part() const { return m_context.m_pPart; }
+    CSystemLayout* Layout() const { return m_context.m_pSystem; }
+    CStaffLine* Line() const { return m_context.m_pLine; }
+    CDrawContext& Drawing() const { return m_context.m_drawContext; }
+    ChunkGraphicEntry* HotItem() const { return m_context.m_pHotItem; }
+    // After a relayout the picked entry is gone with the layout.
+    void ForgetHotItem() { m_context.m_pHotItem = nullptr; }
+
+    // The palette's mode word and current tool, as the context reads them.
+    static DWORD PaletteModeWord() { return ScoreContext::PaletteModeWord(); }
+    static int PaletteCurrentTool() { return ScoreContext::PaletteCurrentTool(); }
+    static bool IsPaletteToolPressed(int nTool) { return ScoreContext::IsPaletteToolPressed(nTool); }
+    static int FindSelectedPaletteTool(int nFirst, int nLast)
+    {
+        return ScoreContext::FindSelectedPaletteTool(nFirst, nLast);
+    }
+    // The picked chunk when it accepts the palette's mode and tool.
+    CChunk* PickedChunkForTool() const { return m_context.PickedChunkForTool(); }
+    void RelayoutAndSync(bool bAll) { m_context.RelayoutAndSync(bAll); }
+    void ShowStatusMessage(const CString& strMessage) { m_context.ShowStatusMessage(strMessage); }
+    void RebeamAndRespace(CMeasure* pMeasure) { m_context.RebeamAndRespace(pMeasure); }
+    bool DynamicsOnActiveStaffOnly() const { return m_context.DynamicsOnActiveStaffOnly(); }
+
+private:
+    ScoreContext& m_context;
+};
+
+} // namespace qv
