@@ -17,6 +17,17 @@ from groundtruth.raster import fontconfig_env, rasterize_svg, read_ink
 from groundtruth.truth import build_page_truth
 
 SOLID = {"notehead_filled": 0.5, "augmentation_dot": 0.4}
+# Below 300 dpi thin ink falls under the bilevel threshold where the truth,
+# taken from the glyph's outline, still has it: a dot is a disc of five or
+# six pixels that loses its rim (of the dots on Verovio's pages of seeds 1-12
+# a fifth fill 0.4 of their box or less at 200 dpi, the least 0.32, and none
+# at 300 dpi, the least 0.43), and a sharp's or flat's stem, thinner than a
+# pixel, can vanish over its whole length (47 of the 6,543 glyph boxes on
+# those pages, every one a sharp or flat, reach 3 to 16 pixels past their
+# ink at 200 dpi, none at 300 dpi).
+LOW_DPI = 300
+SOLID_LOW_DPI = {"notehead_filled": 0.5, "augmentation_dot": 0.3}
+THIN_STEMMED = ("sharp", "flat")
 
 
 def ink_of(path, truth):
@@ -47,7 +58,7 @@ class GoldenTest(unittest.TestCase):
                 region = ink[y0:y1, x0:x1]
                 self.assertTrue(region.any(), "%s: %s %d has no ink" % (path, sym["class"],
                                                                           sym["id"]))
-                need = SOLID.get(sym["class"])
+                need = (SOLID if truth["dpi"] >= LOW_DPI else SOLID_LOW_DPI).get(sym["class"])
                 if need:
                     # solid shapes fill their box: a shifted box would not
                     need = need * (0.6 if scan else 1.0)
@@ -63,6 +74,8 @@ class GoldenTest(unittest.TestCase):
             ink = ink_of(path, truth)
             for sym in truth["symbols"]:
                 if not sym["class"].startswith(kinds):
+                    continue
+                if truth["dpi"] < LOW_DPI and sym["class"].startswith(THIN_STEMMED):
                     continue
                 x0, y0, x1, y1 = sym["bbox"]
                 region = ink[y0:y1, x0:x1]

@@ -1,8 +1,10 @@
 """MuseScore's SVG pages read into truth: staves and systems from the staff
 lines and the measure positions, a barline that joins staves cut into one
 piece per staff and connectors, and each symbol's staff and measure. The
-page is MuseScore 3's engraving of the suite's piano staff (a training
-file), committed beside this test so that it runs without MuseScore."""
+pages are MuseScore 3's engravings of the suite's piano staff (a training
+file) in its default music font and in its handwritten-style one, whose
+outlines differ, committed beside this test so that it runs without
+MuseScore."""
 import os
 import unittest
 
@@ -11,18 +13,21 @@ from groundtruth.truth import build_page_truth
 from groundtruth.model import Part, Score
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "musescore")
-SVG = os.path.join(HERE, "f-43a-PianoStaff-musescore-p1.svg")
-MPOS = os.path.join(HERE, "f-43a-PianoStaff-musescore.mpos")
 
 
-class MuseScorePageTest(unittest.TestCase):
+class PageChecks:
+    """The checks of one page; ENGRAVER names its files."""
+    ENGRAVER = None
+
     @classmethod
     def setUpClass(cls):
-        page = MuseScorePage(SVG, 0, read_measure_positions(MPOS), [1])
+        svg = os.path.join(HERE, "f-43a-PianoStaff-%s-p1.svg" % cls.ENGRAVER)
+        mpos = os.path.join(HERE, "f-43a-PianoStaff-%s.mpos" % cls.ENGRAVER)
+        page = MuseScorePage(svg, 0, read_measure_positions(mpos), [1])
         score = Score(title="", layout="file", parts=[Part(id="P1", name="Piano", staves=2)])
         # A4 at 300 dpi, as the pipeline rasterises it
         cls.truth = build_page_truth(page.symbols, page.staff_lines, page.width, page.height, 2480, 3508, {},
-                                     score, {"engraver": "musescore"})
+                                     score, {"engraver": cls.ENGRAVER})
 
     def of(self, cls):
         return [s for s in self.truth["symbols"] if s["class"] == cls]
@@ -50,6 +55,14 @@ class MuseScorePageTest(unittest.TestCase):
         heads = self.of("notehead_whole")
         self.assertEqual(sorted(s["staff"] for s in heads), [0, 1])
         self.assertTrue(all(s.get("measure") == 1 for s in heads))
+
+
+class MuseScorePageTest(PageChecks, unittest.TestCase):
+    ENGRAVER = "musescore"
+
+
+class MuseScoreJazzFontPageTest(PageChecks, unittest.TestCase):
+    ENGRAVER = "musescore-jazz"
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """Command line of the ground-truth tool.
 
   python3 -m groundtruth generate --out DIR --seeds 1-40 [--dpi 200,300,400]
-          [--engravers verovio,lilypond] [--no-degraded] [--jobs N]
+          [--engravers verovio,lilypond,musescore,musescore-jazz] [--no-degraded] [--jobs N]
   python3 -m groundtruth engrave FILE.xml... --out DIR [--dpi 300] [--engravers verovio,lilypond]
           [--no-degraded] [--staff-size default|small]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
@@ -213,7 +213,8 @@ def main(argv=None):
     e.add_argument("files", nargs="+")
     e.add_argument("--out", required=True)
     e.add_argument("--dpi", default="300")
-    e.add_argument("--engravers", default="verovio", help="verovio, lilypond (through musicxml2ly) or both")
+    e.add_argument("--engravers", default="verovio",
+                   help="a list of verovio, lilypond (through musicxml2ly), musescore and musescore-jazz")
     e.add_argument("--no-degraded", action="store_true")
     e.add_argument("--staff-size", default=None, choices=sorted(STAFF_SIZES),
                    help="the engravers' default staff size or a small one, instead of one drawn from the file name")

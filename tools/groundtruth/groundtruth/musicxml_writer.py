@@ -17,6 +17,40 @@ def _sub(parent, tag, content=None, **attrs):
     return el
 
 
+class SlurNumbers:
+    """The number of every slur of one part. Readers pair a slur's start and
+    stop by number in document order, so two slurs open at the same point of
+    the file (in two voices or staves, or one inside the other) must differ:
+    a start takes the lowest number no open slur holds, and the number is
+    free again once its slur stops. Within a voice a stop closes the slur
+    that voice opened last."""
+
+    LIMIT = 16  # the most concurrent slurs MusicXML numbers
+
+    def __init__(self):
+        self.open = set()
+        self.stacks = {}  # (staff, voice) -> numbers of its open slurs, innermost last
+
+    def of(self, ev):
+        """(start, stop) numbers of the event's slurs, None where it has none;
+        a stop with no slur open in its voice has nothing to close."""
+        stack = self.stacks.setdefault((ev.staff, ev.voice), [])
+        stop = stack.pop() if ev.slur_stop and stack else None
+        start = None
+        if ev.slur_start:
+            # the number stopping on this note stays taken, so a slur that
+            # begins where another ends reads the same whichever a reader
+            # takes first
+            start = next((n for n in range(1, self.LIMIT + 1) if n not in self.open), None)
+            if start is None:
+                raise ValueError("more than %d slurs open at note %s" % (self.LIMIT, ev.id))
+            self.open.add(start)
+            stack.append(start)
+        if stop is not None:
+            self.open.discard(stop)
+        return start, stop
+
+
 def score_to_musicxml(score: Score) -> bytes:
     root = ET.Element("score-partwise", {"version": "4.0"})
     work = _sub(root, "work")
@@ -67,8 +101,9 @@ def score_to_musicxml(score: Score) -> bytes:
 
     for part in score.parts:
         pel = _sub(root, "part", id=part.id)
+        slurs = SlurNumbers()
         for mi, m in enumerate(part.measures):
-            _write_measure(pel, part, m, mi == 0)
+            _write_measure(pel, part, m, mi == 0, slurs)
     ET.indent(root, space=" ")
     body = ET.tostring(root, encoding="unicode")
     header = ('<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n'
@@ -77,7 +112,7 @@ def score_to_musicxml(score: Score) -> bytes:
     return (header + body + "\n").encode("utf-8")
 
 
-def _write_measure(pel, part, m, first):
+def _write_measure(pel, part, m, first, slurs):
     mel = _sub(pel, "measure", number=str(m.number))
     if m.system_break:
         _sub(mel, "print", new_system="yes")
@@ -139,7 +174,7 @@ def _write_measure(pel, part, m, first):
             for d in [d for d in directions if d.onset == ev.onset and d.staff == ev.staff]:
                 _write_direction(mel, part, d)
                 directions.remove(d)
-            _write_event(mel, part, ev)
+            _write_event(mel, part, ev, slurs)
             position += ev.duration
         first_voice = False
     for d in directions:  # anything left (no event at its onset) goes at the end
@@ -198,8 +233,9 @@ def _write_direction(mel, part, d):
         _sub(de, "sound", tempo="%g" % (bpm * quarters))
 
 
-def _write_event(mel, part, ev):
+def _write_event(mel, part, ev, slurs):
     pitches = ev.pitches or [None]
+    slur_start, slur_stop = slurs.of(ev)
     for i, p in enumerate(pitches):
         attrs = {"id": ev.id if i == 0 else "%s-%d" % (ev.id, i)}
         n = _sub(mel, "note", **attrs)
@@ -249,10 +285,10 @@ def _write_event(mel, part, ev):
         if p is not None and ev.tie_start:
             notations.append(("tied", {"type": "start"}))
         if i == 0:
-            if ev.slur_start:
-                notations.append(("slur", {"type": "start", "number": "1"}))
-            if ev.slur_stop:
-                notations.append(("slur", {"type": "stop", "number": "1"}))
+            if slur_start is not None:
+                notations.append(("slur", {"type": "start", "number": str(slur_start)}))
+            if slur_stop is not None:
+                notations.append(("slur", {"type": "stop", "number": str(slur_stop)}))
             if ev.tuplet_start:
                 notations.append(("tuplet", {"type": "start", "bracket": "yes"}))
             if ev.tuplet_stop:

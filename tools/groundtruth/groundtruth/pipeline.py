@@ -18,7 +18,12 @@ from .truth import build_page_truth, model_index, transform_truth
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VEROVIO_SCRIPT = os.path.join(HERE, "engravers", "verovio_render.cjs")
 LILYPOND_INCLUDES = os.path.join(HERE, "engravers")
-ENGRAVERS = ("verovio", "lilypond", "musescore")
+# New engravers go at the end: a scan-like page's degradation is drawn from
+# its engraver's place in this list.
+ENGRAVERS = ("verovio", "lilypond", "musescore", "musescore-jazz")
+# MuseScore with its handwritten-style music and text font, from the style
+# file MuseScore ships for it.
+MUSESCORE_JAZZ_STYLE = "/usr/share/mscore3-*/styles/MuseJazz.mss"
 
 # Page sizes in tenths of a millimetre.
 PAGE_SIZES = {"a4": (2100, 2970), "letter": (2159, 2794)}
@@ -180,14 +185,55 @@ def _run_lilypond(work_dir: str):
     return pages
 
 
-def engrave_musescore(musicxml_path: str, work_dir: str):
+def musescore_font_style(style_path: str):
+    """The settings of a MuseScore style file that choose its fonts: the
+    music font, the font of music signs in texts, every text style's face and
+    the chord-symbol spelling that goes with them. The page, spacing and
+    placement settings stay the file's own, so that pages in this font
+    differ from MuseScore's default pages by the font alone."""
+    from lxml import etree
+    root = etree.parse(style_path).getroot()
+    style = root.find("Style")
+    if style is None:
+        raise RuntimeError("%s: no <Style> element" % style_path)
+    keep = ("musicalSymbolFont", "musicalTextFont", "chordStyle", "chordsXmlFile", "chordDescriptionFile")
+    out = etree.Element("museScore", version=root.get("version", "3.01"))
+    fonts = etree.SubElement(out, "Style")
+    for el in style:
+        if el.tag in keep or el.tag.endswith("FontFace"):
+            fonts.append(el)
+    return etree.tostring(out, encoding="UTF-8", xml_declaration=True, pretty_print=True)
+
+
+def _musescore_import_style(style: str, work_dir: str):
+    """Makes MuseScore read MusicXML files with the fonts of the style file
+    `style` (a glob pattern), through its preference of a style for imported
+    files, kept in the work folder's settings. Its --style option on the
+    command line would change the texts' fonts but not the music font."""
+    import glob
+    found = sorted(glob.glob(style))
+    if not found:
+        raise RuntimeError("MuseScore style %s not found (is musescore3 installed?)" % style)
+    fonts = os.path.join(work_dir, "fonts.mss")
+    with open(fonts, "wb") as f:
+        f.write(musescore_font_style(found[-1]))
+    settings = os.path.join(work_dir, "config", "MuseScore")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "MuseScore3.ini"), "w", encoding="utf-8") as f:
+        f.write("[import]\nstyle\\styleFile=%s\n" % fonts)
+
+
+def engrave_musescore(musicxml_path: str, work_dir: str, style: str | None = None):
     """SVG pages of a MusicXML file by MuseScore 3 (offscreen), with the
     file's own page and staff size, and its measure positions (page.mpos)
-    beside them, in one run of the program."""
+    beside them, in one run of the program; with `style`, in that style
+    file's fonts."""
+    if style:
+        _musescore_import_style(style, work_dir)
     job = os.path.join(work_dir, "job.json")
+    mpos = os.path.join(work_dir, "page.mpos")
     with open(job, "w", encoding="utf-8") as f:
-        json.dump([{"in": os.path.abspath(musicxml_path),
-                    "out": [os.path.join(work_dir, "page.svg"), os.path.join(work_dir, "page.mpos")]}], f)
+        json.dump([{"in": os.path.abspath(musicxml_path), "out": [os.path.join(work_dir, "page.svg"), mpos]}], f)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                HOME=work_dir, XDG_CONFIG_HOME=os.path.join(work_dir, "config"),
                XDG_DATA_HOME=os.path.join(work_dir, "data"), XDG_CACHE_HOME=os.path.join(work_dir, "cache"))
@@ -195,7 +241,7 @@ def engrave_musescore(musicxml_path: str, work_dir: str):
     pages = []
     while os.path.exists(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1))):
         pages.append(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1)))
-    if out.returncode != 0 or not pages or not os.path.exists(os.path.join(work_dir, "page.mpos")):
+    if out.returncode != 0 or not pages or not os.path.exists(mpos):
         raise RuntimeError("mscore3 failed: " + (out.stderr + out.stdout).strip()[-2000:])
     return pages
 
@@ -224,8 +270,12 @@ def _measure_numbers(musicxml_path: str):
     return out
 
 
+def is_musescore(engraver: str) -> bool:
+    return engraver in ("musescore", "musescore-jazz")
+
+
 def _page_raw(engraver, svg_path, font_dir, page_no=1, musicxml_path=None):
-    if engraver == "musescore":
+    if is_musescore(engraver):
         from .musescore_svg import MuseScorePage, read_measure_positions
         mpos = os.path.join(os.path.dirname(svg_path), "page.mpos")
         page = MuseScorePage(svg_path, page_no - 1, read_measure_positions(mpos), _measure_numbers(musicxml_path))
@@ -244,8 +294,9 @@ def engrave(engraver, score, musicxml_path, work_dir, options):
     own (LilyPond's is written from the score model)."""
     if engraver == "verovio":
         return engrave_verovio(musicxml_path, work_dir, options), None
-    if engraver == "musescore":
-        return engrave_musescore(musicxml_path, work_dir), os.path.join(work_dir, "page.mpos")
+    if is_musescore(engraver):
+        style = MUSESCORE_JAZZ_STYLE if engraver == "musescore-jazz" else None
+        return engrave_musescore(musicxml_path, work_dir, style), os.path.join(work_dir, "page.mpos")
     if engraver == "lilypond":
         if score.layout == "file":
             return engrave_lilypond_file(musicxml_path, work_dir, options)
@@ -329,8 +380,10 @@ def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degrad
             for svg in svgs:
                 _save_embedded_fonts(svg, fonts)
             env = R.fontconfig_env(fonts)
-            if engraver == "musescore":
+            if is_musescore(engraver):
                 options = {"paper": "%dx%d" % musescore_page_size(svgs[0]), "staff_size": "file"}
+                if engraver == "musescore-jazz":
+                    options["music_font"] = "MuseJazz"
                 paper_w, paper_h = musescore_page_size(svgs[0])
             else:
                 paper_w, paper_h = PAGE_SIZES[options["paper"]]
