@@ -16,7 +16,7 @@ public:
     void TearDown() override { SetProgressRunner(nullptr); }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_registered =
+[[maybe_unused]] ::testing::Environment* const g_progressWindowInstalled =
     ::testing::AddGlobalTestEnvironment(new ProgressWindowThroughout);
 
 } // namespace
