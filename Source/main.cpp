@@ -7,6 +7,7 @@
 #include "Shell/Paths.h"
 #include "Shell/Quavermill4.h"
 #include "UI/AboutDlg.h"
+#include "UI/ProgressDlg.h"
 
 #include "Base/CommandLine.h"
 #include "Base/HeapSetup.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         return 0;
     // Before any thread starts: the allocator's settings hold for all of them.
     qv::base::SetUpHeap();
+    // The libraries' long jobs run behind the progress window.
+    qv::CProgressDlg::InstallProgressRunner();
     if (bConvert)
         return qv::CConvertRunner::Main(argc, argv);
     // The mapping variant the character-set conversion reads for Japanese code pages.

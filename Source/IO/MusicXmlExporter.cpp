@@ -2,6 +2,7 @@
 
 #include "IO/MusicXmlContainer.h"
 #include "IO/XmlWriter.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
 #include "Score/Breath.h"
@@ -28,7 +29,6 @@
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QDate>
 
@@ -243,7 +243,7 @@ CString CMusicXmlExporter::FileNameOfPart(int nPart) const
     return strName;
 }
 
-bool CMusicXmlExporter::WriteFile(CProgressDlg* pProgress, int nPart)
+bool CMusicXmlExporter::WriteFile(IProgress* pProgress, int nPart)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(1);
@@ -917,7 +917,7 @@ void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, 
 
 // --------------------------------------------------------------------- task
 
-bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& strFileName)
+bool ExportMusicXmlTask(IProgress* pProgress, CScore* pScore, const CString& strFileName)
 {
     const int nParts = pScore->GetPartCount();
     if (pProgress != nullptr)

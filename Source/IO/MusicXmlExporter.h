@@ -33,7 +33,7 @@ class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CNoteChunk;
-class CProgressDlg;
+class IProgress;
 class CQuavermill4Doc;
 class CRestChunk;
 class CScore;
@@ -72,7 +72,7 @@ public:
 
     // Writes the file of score part nPart (named as FileNameOfPart gives
     // it); true when it was saved whole.
-    bool WriteFile(CProgressDlg* pProgress, int nPart);
+    bool WriteFile(IProgress* pProgress, int nPart);
     // The document of score part nPart, as WriteFile saves it.
     void WriteDocument(CXmlWriter* pWriter, int nPart);
     // The chosen name, with "_part" and nPart + 1 put in front of its last
@@ -231,7 +231,7 @@ private:
 // The task body of the document's MusicXML export: every score part of the
 // score is written by its own exporter, also after a failure; true when
 // all were saved.
-bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& strFileName);
+bool ExportMusicXmlTask(IProgress* pProgress, CScore* pScore, const CString& strFileName);
 
 // The words a jump of the kind is written as ("Fine", "D.S. al Coda" ...);
 // nullptr for the signs (segno, coda) and kinds without words. The import

@@ -6,11 +6,11 @@
 #include "ImageEditor/ImageOps.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Paths.h"
 #include "Recognition/PDFtoTIFFDlg.h"
 #include "Recognition/PdfToTiffFileExistDlg.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -120,7 +120,7 @@ bool ResavePages(const CString& strSourcePath, const CString& strDestinationPath
     return bSaved;
 }
 
-bool RunPdfConverter(const CString& strPdfPath, const CString& strTiffPath, CProgressDlg* pProgress)
+bool RunPdfConverter(const CString& strPdfPath, const CString& strTiffPath, IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->SetStatusText(CString(QCoreApplication::translate("QObject", "Converting PDF pages to TIFF pages")));
@@ -211,10 +211,9 @@ bool ConvertPdfToTiff(const CString& strPdfPath, const CString& strTiffPath, CWn
     // The converter writes beside the target; its pages become the target
     // only after it succeeded.
     const CString strConverted = strTiffPath + kPdfConvertedSuffix;
-    CProgressDlg progress([&strPdfPath, &strConverted](CProgressDlg* pDialog) {
-        return RunPdfConverter(strPdfPath, strConverted, pDialog);
-    });
-    const bool bConverted = progress.Run() && ResavePages(strConverted, strTiffPath);
+    const bool bConverted = RunWithProgress([&strPdfPath, &strConverted](IProgress* pProgress) {
+        return RunPdfConverter(strPdfPath, strConverted, pProgress);
+    }) && ResavePages(strConverted, strTiffPath);
     RemovePdfConversionFile(strConverted);
     window.DestroyWindow();
     if (!bConverted) {

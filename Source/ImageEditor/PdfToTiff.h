@@ -16,7 +16,7 @@
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 class CWnd;
 
 // "PDF to Tiff conversion failed."
@@ -34,7 +34,7 @@ bool ConvertPdfToTiff(const CString& strPdfPath, const CString& strTiffPath, CWn
 // progress dialog. True when it ended normally with exit code 0; false when it
 // is missing, fails to start, crashes, reports a process error, exits with
 // another code, or the task is cancelled (the converter is then ended).
-bool RunPdfConverter(const CString& strPdfPath, const CString& strTiffPath, CProgressDlg* pProgress);
+bool RunPdfConverter(const CString& strPdfPath, const CString& strTiffPath, IProgress* pProgress);
 
 // True when the file opens for reading.
 bool FileExists(const CString& strPath);

@@ -1,3 +1,4 @@
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
@@ -27,7 +28,6 @@
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <array>
@@ -54,25 +54,25 @@ constexpr int kConvertedLineOffset = -1524;
 // The MIDI channel of drums (the tenth).
 constexpr int kConvertedDrumChannel = 9;
 
-void ConversionBeginRange(CProgressDlg* pProgress, int nSteps)
+void ConversionBeginRange(IProgress* pProgress, int nSteps)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(std::max(nSteps, 1));
 }
 
-void ConversionStep(CProgressDlg* pProgress)
+void ConversionStep(IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->Step(1);
 }
 
-void ConversionEndRange(CProgressDlg* pProgress)
+void ConversionEndRange(IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->EndRange();
 }
 
-bool ConversionCancelled(const CProgressDlg* pProgress)
+bool ConversionCancelled(const IProgress* pProgress)
 {
     return pProgress != nullptr && pProgress->IsCancelled();
 }
@@ -263,17 +263,16 @@ int CMidiToScoreConverter::Run(CQuavermill4Doc* pDocument)
     }
     CScore* pScore = pDocument->GetScore();
     pScore->SetTitle(CString());
-    CProgressDlg dialog([this, pScore](CProgressDlg* pDialog) {
-        pDialog->SetStatusText(IDS_MIDI_TO_SCORE_CONVERTING);
-        return ConvertMidiToScoreJob(pDialog, m_pMidi, pScore) == 1;
+    const bool bDone = RunWithProgress([this, pScore](IProgress* pProgress) {
+        pProgress->SetStatusText(IDS_MIDI_TO_SCORE_CONVERTING);
+        return ConvertMidiToScoreJob(pProgress, m_pMidi, pScore) == 1;
     });
-    const bool bDone = dialog.Run();
     pScore->RelayoutParts();
     pScore->CollectPages();
     return bDone ? 1 : 0;
 }
 
-int CMidiToScoreConverter::ConvertMidiToScoreJob(CProgressDlg* pProgress, CMidi* pMidi, CScore* pScore)
+int CMidiToScoreConverter::ConvertMidiToScoreJob(IProgress* pProgress, CMidi* pMidi, CScore* pScore)
 {
     if (pMidi == nullptr || pScore == nullptr || pMidi->GetPartCount() == 0)
         return 0;
@@ -313,7 +312,7 @@ int CMidiToScoreConverter::ConvertMidiToScoreJob(CProgressDlg* pProgress, CMidi*
 }
 
 CPart* CMidiToScoreConverter::ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart, CTransaction* pTransaction,
-                                              CProgressDlg* pProgress)
+                                              IProgress* pProgress)
 {
     if (pMidiPart == nullptr || pPart == nullptr || pTransaction == nullptr)
         return nullptr;
@@ -447,7 +446,7 @@ CPart* CMidiToScoreConverter::ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart
 }
 
 CStaff* CMidiToScoreConverter::ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pStaff, CTransaction* pTransaction,
-                                                CProgressDlg* pProgress)
+                                                IProgress* pProgress)
 {
     if (pTrack == nullptr || pStaff == nullptr || pTransaction == nullptr)
         return nullptr;

@@ -18,7 +18,7 @@ class CMidi;
 class CMidiPart;
 class CMidiTrack;
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CQuavermill4Doc;
 class CScore;
 class CStaff;
@@ -115,10 +115,10 @@ public:
     // the user cancelled (the score keeps what was built so far).
     int Run(CQuavermill4Doc* pDocument);
     // The job itself, on whatever thread runs it.
-    int ConvertMidiToScoreJob(CProgressDlg* pProgress, CMidi* pMidi, CScore* pScore);
+    int ConvertMidiToScoreJob(IProgress* pProgress, CMidi* pMidi, CScore* pScore);
     // Null after a cancel.
-    CPart* ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart, CTransaction* pTransaction, CProgressDlg* pProgress);
-    CStaff* ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pStaff, CTransaction* pTransaction, CProgressDlg* pProgress);
+    CPart* ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart, CTransaction* pTransaction, IProgress* pProgress);
+    CStaff* ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pStaff, CTransaction* pTransaction, IProgress* pProgress);
 
 private:
     CMidi* m_pMidi;

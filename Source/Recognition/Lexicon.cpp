@@ -1,6 +1,6 @@
 #include "Recognition/Lexicon.h"
 
-#include "UI/ProgressDlg.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 
 #include <QtCore/QFile>
 
@@ -342,7 +342,7 @@ int Lexicon::NextTokenEnd(const std::string& text, int nStart)
     return end;
 }
 
-void Lexicon::CorrectLyricLine(std::string& line, CProgressDlg* pProgress) const
+void Lexicon::CorrectLyricLine(std::string& line, IProgress* pProgress) const
 {
     constexpr int kProgressSteps = 1000;
     int stepsDone = 0;

@@ -22,7 +22,7 @@
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 
 class Lexicon : public ILyricHyphenation {
 public:
@@ -64,7 +64,7 @@ public:
     // every word that is not a list word of its syllable count, or holds
     // class signs, becomes the list word it matches, with the list's '|'
     // marks. progress may be null.
-    void CorrectLyricLine(std::string& line, CProgressDlg* pProgress) const;
+    void CorrectLyricLine(std::string& line, IProgress* pProgress) const;
     // A text read from the page: "''" becomes '"', and every word that is
     // no list word becomes the matched form of itself (numbers stay).
     void CorrectText(std::string& text) const;

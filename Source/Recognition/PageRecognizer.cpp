@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/ChordDiagrams.h"
@@ -16,7 +17,6 @@
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Recognition/ocr/PageTextReader.h"
-#include "UI/ProgressDlg.h"
 
 #include <cstdint>
 #include <exception>
@@ -43,7 +43,7 @@ bool CPageRecognizer::RunPagePasses(int nImagePage, const std::function<bool()>&
 }
 
 bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage,
-                                    bool bReadText, CScoreBuilder& builder, CProgressDlg* pProgress)
+                                    bool bReadText, CScoreBuilder& builder, IProgress* pProgress)
 {
     if (pPage == nullptr || pPage->dib == nullptr || GetImageType(pPage) != kImageBilevel)
         return false;

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 class CScoreBuilder;
 struct ImageDesc;
 
@@ -26,7 +26,7 @@ public:
     // With a progress row the passes report there, six steps, and stop at
     // the next checkpoint once the row is cancelled (the page then fails).
     bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, bool bReadText,
-                       CScoreBuilder& builder, CProgressDlg* pProgress = nullptr);
+                       CScoreBuilder& builder, IProgress* pProgress = nullptr);
     // The run's Tuplets option as the next pages are handed out: with it
     // the pages' tuplet numbers and brackets group their notes. Off until
     // set.

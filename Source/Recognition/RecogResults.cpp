@@ -1,5 +1,6 @@
 #include "Recognition/RecogResults.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Lexicon.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"
@@ -8,7 +9,6 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 
@@ -101,7 +101,7 @@ bool CRecogResults::MergeIntoScore()
     return true;
 }
 
-void CRecogResults::FinishScore(CProgressDlg* pProgress)
+void CRecogResults::FinishScore(IProgress* pProgress)
 {
     if (m_pTarget == nullptr || m_pTarget->GetPartCount() == 0)
         return;

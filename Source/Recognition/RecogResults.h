@@ -11,7 +11,7 @@
 namespace qv {
 
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CScore;
 class CScoreBuilder;
 class Lexicon;
@@ -58,7 +58,7 @@ public:
     // marks it as recognised, finishes its parts (staff kinds, instruments,
     // voices, ties, redundant clefs, cut-time tempo), deletes the ossia
     // staves left empty and lays every part out again. None of it is undone.
-    void FinishScore(CProgressDlg* pProgress);
+    void FinishScore(IProgress* pProgress);
     // Sums the counts of the pages recognised (kept through the merge).
     RecognitionSummary Summarize() const;
 

@@ -3,12 +3,12 @@
 #include "Base/HeapSetup.h"
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QThread>
 
@@ -93,7 +93,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     , m_question([](const CString& strText, const CString& strCaption, UINT nType) {
         return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
     })
-    , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
+    , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, IProgress* pRow) {
         recognizer.SetRecognizeTuplets(page.recognizeTuplets);
         recognizer.SetRecognizeTablature(page.recognizeTablature);
         recognizer.SetRecognizeOssias(page.recognizeOssias);
@@ -178,15 +178,15 @@ bool CRecognitionJob::ReleasePageImages(PageJob& page)
 
 void CRecognitionJob::SetRowStatus(int nIndex, const CString& strText)
 {
-    if (m_pDialog != nullptr && nIndex < m_pDialog->GetWorkerCount())
-        m_pDialog->GetWorker(nIndex)->SetStatusText(strText);
+    if (m_pProgress != nullptr && nIndex < m_pProgress->GetWorkerCount())
+        m_pProgress->GetWorker(nIndex)->SetStatusText(strText);
 }
 
 bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
 {
     CRecogJobLock lock(m_lock);
-    if (m_pDialog != nullptr && worker.m_nIndex < m_pDialog->GetWorkerCount())
-        m_pDialog->ResetWorker(worker.m_nIndex);
+    if (m_pProgress != nullptr && worker.m_nIndex < m_pProgress->GetWorkerCount())
+        m_pProgress->ResetWorker(worker.m_nIndex);
     for (;;) {
         // The page and its builder are taken together under the lock, so
         // the builders stand in the list's order whichever worker is faster.
@@ -204,8 +204,8 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         // file that does not read, memory that runs out: whatever leaves the
         // page's recognition fails that page, which is asked about as any
         // failed page, and the other workers go on.
-        CProgressDlg* pRow = m_pDialog != nullptr && worker.m_nIndex < m_pDialog->GetWorkerCount()
-                                 ? m_pDialog->GetWorker(worker.m_nIndex)
+        IProgress* pRow = m_pProgress != nullptr && worker.m_nIndex < m_pProgress->GetWorkerCount()
+                                 ? m_pProgress->GetWorker(worker.m_nIndex)
                                  : nullptr;
         const bool bRecognized = PreparePageJob(worker.m_page)
                                  && CPageRecognizer::RunPagePasses(worker.m_page.pageNumber, [&] {
@@ -216,8 +216,8 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         lock.Take();
 
         if (bRecognized) {
-            if (m_pDialog != nullptr)
-                ++m_pDialog->m_nDone;
+            if (m_pProgress != nullptr)
+                m_pProgress->CountUnitDone();
             m_results.EndPage(worker.m_pBuilder);
             worker.m_pBuilder = nullptr;
             continue;
@@ -228,7 +228,7 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
         worker.m_pBuilder = nullptr;
         // A run the user cancelled stops without asking; otherwise OK goes
         // on with the next page and Cancel (or closing the box) stops all.
-        bool bCancel = m_pDialog != nullptr && m_pDialog->IsCancelled();
+        bool bCancel = m_pProgress != nullptr && m_pProgress->IsCancelled();
         if (!bCancel) {
             CString strText, strCaption;
             strText.LoadString(IDS_RECOGNITION_PAGE_FAILED);
@@ -237,22 +237,22 @@ bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
             bCancel = m_question(strText, strCaption, MB_OKCANCEL) != IDOK;
         }
         if (bCancel) {
-            if (m_pDialog != nullptr)
-                m_pDialog->CancelAll();
+            if (m_pProgress != nullptr)
+                m_pProgress->CancelAll();
             return false;
         }
     }
 }
 
-bool CRecognitionJob::StartRecognitionThreads(CMultithreadProgressDlg* pDialog)
+bool CRecognitionJob::StartRecognitionThreads(IWorkerProgress* pProgress)
 {
     if (m_pList == nullptr)
         return false;
-    m_pDialog = pDialog;
+    m_pProgress = pProgress;
     m_pList->Rewind();
-    if (pDialog != nullptr)
-        pDialog->SetStatusText(IDS_RECOGNITION_RUNNING);
-    const int nWorkers = pDialog != nullptr ? std::max(1, pDialog->GetWorkerCount())
+    if (pProgress != nullptr)
+        pProgress->SetStatusText(IDS_RECOGNITION_RUNNING);
+    const int nWorkers = pProgress != nullptr ? std::max(1, pProgress->GetWorkerCount())
                                             : std::max(1, QThread::idealThreadCount());
     // Every worker allocates all the time: each from a heap of its own.
     base::AllowThreadHeaps(nWorkers);
@@ -276,14 +276,12 @@ bool CRecognitionJob::StartRecognitionThreads(CMultithreadProgressDlg* pDialog)
     if (!bAllGood || !m_results.MergeIntoScore())
         return false;
     // The finishing pass is one more unit of work, shown on the first row.
-    CProgressDlg* pRow = nullptr;
-    if (pDialog != nullptr) {
-        pDialog->m_nDone = 0;
-        pDialog->SetTotal(1);
-        pDialog->RestartClock();
-        pDialog->ResetWorker(0);
-        pDialog->SetStatusText(IDS_RECOGNITION_POSTPROCESSING);
-        pRow = pDialog->GetWorker(0);
+    IProgress* pRow = nullptr;
+    if (pProgress != nullptr) {
+        pProgress->BeginPhase(1);
+        pProgress->ResetWorker(0);
+        pProgress->SetStatusText(IDS_RECOGNITION_POSTPROCESSING);
+        pRow = pProgress->GetWorker(0);
     }
     m_results.FinishScore(pRow);
     return true;

@@ -16,8 +16,8 @@
 
 namespace qv {
 
-class CMultithreadProgressDlg;
-class CProgressDlg;
+class IWorkerProgress;
+class IProgress;
 class CRecogList;
 class CRecogPage;
 class CRecognitionJob;
@@ -73,18 +73,18 @@ public:
     // Recognises one page into its builder; by default the worker's page
     // recogniser. Whatever it throws fails that page alone.
     using PageRecognition = std::function<bool(CPageRecognizer& recognizer, const PageJob& page,
-                                               CScoreBuilder& builder, CProgressDlg* pRow)>;
+                                               CScoreBuilder& builder, IProgress* pRow)>;
 
     CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexicon* pLexicon);
     ~CRecognitionJob();
     CRecognitionJob(const CRecognitionJob&) = delete;
     CRecognitionJob& operator=(const CRecognitionJob&) = delete;
 
-    // Runs the workers (the dialog's worker count, one row each) until the
-    // list is done or the run is cancelled, then merges the recognised
-    // pages. True when the target score received a page; false for a
+    // Runs the workers (one for each worker progress of the job's progress)
+    // until the list is done or the run is cancelled, then merges the
+    // recognised pages. True when the target score received a page; false for a
     // cancelled run and for a run in which no page was recognised.
-    bool StartRecognitionThreads(CMultithreadProgressDlg* pDialog);
+    bool StartRecognitionThreads(IWorkerProgress* pProgress);
     void SetQuestion(Question question) { m_question = std::move(question); }
     void SetPageRecognition(PageRecognition recognition) { m_recognition = std::move(recognition); }
     RecognitionSummary PageStatistics() const { return m_results.Summarize(); }
@@ -110,7 +110,7 @@ private:
 
     CRecogList* m_pList;
     CRecogResults m_results;
-    CMultithreadProgressDlg* m_pDialog = nullptr;
+    IWorkerProgress* m_pProgress = nullptr;
     CCriticalSection m_lock;
     CSemaphore* m_pDone = nullptr;
     Question m_question;

@@ -5,9 +5,9 @@
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Shell/Paths.h"
 #include "Score/RozStream.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -223,7 +223,7 @@ std::unique_ptr<CBitmap> CPageImageList::MakeBitmap(int nIndex, double fScale, i
     return pBitmap;
 }
 
-bool CPageImageList::SearchHomeFolder(CProgressDlg* pProgress)
+bool CPageImageList::SearchHomeFolder(IProgress* pProgress)
 {
     const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
     if (homes.isEmpty())

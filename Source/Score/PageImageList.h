@@ -14,7 +14,7 @@
 namespace qv {
 
 class CBitmap;
-class CProgressDlg;
+class IProgress;
 class CRozReader;
 class CRozWriter;
 
@@ -87,7 +87,7 @@ public:
     // that wildcard characters in a stored name match only themselves; links
     // to folders are not followed. False when the search was cancelled or an
     // image is still missing.
-    bool SearchHomeFolder(CProgressDlg* pProgress);
+    bool SearchHomeFolder(IProgress* pProgress);
 
     // A 16-bit count, then per slot the path and a 16-bit page (an empty
     // slot as an empty path and 0). Reading sets only the slots with a path

@@ -25,7 +25,7 @@ class CLongChunkData;
 class CRect;
 class ILayoutViewState;
 class CPasteAssociationsMap;
-class CProgressDlg;
+class IProgress;
 struct PasteOptions;
 class CRozWriter;
 class CScorePage;
@@ -176,7 +176,7 @@ public:
     // their proportions to the new line width. One progress step per stage
     // (three) when a progress object is given.
     void SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates, bool bKeepSpacing,
-                                  CProgressDlg* pProgress);
+                                  IProgress* pProgress);
     // Every grouping field (barline, bracket, grand staff) is made whole
     // again after staves went or came: a member staff opens its group where
     // the staff above is no member or closes its own, and closes it where
@@ -214,7 +214,7 @@ public:
     // steps): clefs that restate the clef in force go, then the chosen
     // unifications of keys, meters and clefs; with a model system every
     // other system takes its line spacing and its measures' spacing.
-    void UnifyScore(CTransaction* pTransaction, CProgressDlg* pProgress, CSystem* pModel,
+    void UnifyScore(CTransaction* pTransaction, IProgress* pProgress, CSystem* pModel,
                     const UnifyScoreOptions& options);
 
     // ---- drawing (PartEditing.cpp)
@@ -248,7 +248,7 @@ public:
     // piano staves panned and a two-staff part braced, consecutive ossia
     // staves merged, tablature staves named by their template (guitar for
     // six lines, else bass) and the voices normalised.
-    void FinishRecognizedPart(const ILyricHyphenation* pWords, CProgressDlg* pProgress);
+    void FinishRecognizedPart(const ILyricHyphenation* pWords, IProgress* pProgress);
 
     // ---- record
     void SetSelected(bool bSelected) override;

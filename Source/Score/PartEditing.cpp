@@ -3,6 +3,7 @@
 // lines, and the paste of a clipboard part.
 #include "Score/Part.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/Barline.h"
 #include "Score/BracketTable.h"
 #include "Score/Clef.h"
@@ -19,7 +20,6 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/TimeSignature.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,7 +55,7 @@ void CPart::SetNameUndoable(CTransaction* pTransaction, const CString& strName)
 }
 
 void CPart::SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates,
-                                     bool bKeepSpacing, CProgressDlg* pProgress)
+                                     bool bKeepSpacing, IProgress* pProgress)
 {
     // There is no direct path: a change that cannot be undone is not made,
     // and then there is no spacing to keep either.
@@ -318,7 +318,7 @@ void CPart::SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& d
     }
 }
 
-void CPart::UnifyScore(CTransaction* pTransaction, CProgressDlg* pProgress, CSystem* pModel,
+void CPart::UnifyScore(CTransaction* pTransaction, IProgress* pProgress, CSystem* pModel,
                        const UnifyScoreOptions& options)
 {
     if (pTransaction == nullptr)

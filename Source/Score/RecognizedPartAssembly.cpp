@@ -6,6 +6,7 @@
 // give chord symbols and hidden leading measures a common look.
 #include "Score/SystemManager.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
@@ -23,7 +24,6 @@
 #include "Score/TabLinker.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <climits>
 #include <deque>
@@ -279,7 +279,7 @@ void CSystemManager::AppendPartSystems(CSystemManager* pOther, bool bFromBottom)
 // ------------------------------------------------ the recognition pass
 
 void CSystemManager::CompleteRecognisedPart(CTransaction* pTransaction, const ILyricHyphenation* pWords,
-                                            CProgressDlg* pProgress)
+                                            IProgress* pProgress)
 {
     // Staves of few lines are percussion, or tablature when their measures
     // mostly have six or four lines (four-line ones percussion when the

@@ -4,6 +4,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/GuitarChord.h"
@@ -13,7 +14,6 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
-#include "UI/ProgressDlg.h"
 
 #include <vector>
 
@@ -47,7 +47,7 @@ constexpr int kCutTimeRate = 60;
 
 } // namespace
 
-void CPart::FinishRecognizedPart(const ILyricHyphenation* pWords, CProgressDlg* pProgress)
+void CPart::FinishRecognizedPart(const ILyricHyphenation* pWords, IProgress* pProgress)
 {
     CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     CTransaction transaction(pDocument, nullptr, m_systemManager.GetIdCounter());
@@ -105,7 +105,7 @@ void CPart::FinishRecognizedPart(const ILyricHyphenation* pWords, CProgressDlg* 
     transaction.End();
 }
 
-void CScore::FinishRecognizedScore(const ILyricHyphenation* pWords, CProgressDlg* pProgress)
+void CScore::FinishRecognizedScore(const ILyricHyphenation* pWords, IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(GetPartCount());

@@ -28,7 +28,7 @@ class ILayoutViewState;
 class CPageTemplate;
 class CPageTemplates;
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CRozReader;
 class CRozWriter;
 class CScorePage;
@@ -127,7 +127,7 @@ public:
     // without an open step), keeping its line breaks with bKeepSpacing;
     // one progress step per part.
     void ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, bool bKeepSpacing,
-                            CProgressDlg* pProgress);
+                            IProgress* pProgress);
     // Every staff of every part relinks its key signatures and works out
     // its clefs in force again (as a load ends).
     void CheckStaffContexts();
@@ -137,7 +137,7 @@ public:
     // staves, useless clefs go, hidden leading measures take the spacing of
     // the first shown one, a cut-time score gets its default tempo and the
     // chord symbols of each part one common height.
-    void FinishRecognizedScore(const ILyricHyphenation* pWords, CProgressDlg* pProgress);
+    void FinishRecognizedScore(const ILyricHyphenation* pWords, IProgress* pProgress);
     // A first column in 2/2 (or 2 over 0) sets the default tempo to half
     // note = 60; anything else is left alone.
     void ApplyCutTimeDefaultTempo(CTransaction* pTransaction);
@@ -314,7 +314,7 @@ public:
     bool OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader);
     // Reads the records behind the header and builds the linked score,
     // reporting its steps to the progress dialog when one is given.
-    bool LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress = nullptr);
+    bool LoadFromRoz(CRozReader* pReader, IProgress* pProgress = nullptr);
 
     // The parts' objects, part by part; the score itself is not one of them.
     void CollectObjects(CScoreObjectList* pList) override;

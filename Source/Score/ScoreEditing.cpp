@@ -1,6 +1,7 @@
 // Edits that act on every part of a score at once.
 #include "Score/Score.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiScoreSync.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Score/Accelerando.h"
@@ -15,7 +16,6 @@
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "Score/Trill.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ bool AnyPart(const std::vector<CPart*>& parts, CTransaction* pTransaction, int n
 } // namespace
 
 void CScore::ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, bool bKeepSpacing,
-                                CProgressDlg* pProgress)
+                                IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(GetPartCount());

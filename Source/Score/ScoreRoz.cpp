@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
@@ -18,7 +19,6 @@
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SystemManager.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <vector>
@@ -169,11 +169,11 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
     const CString& strPath = pReader->GetFileName();
     CString strStatus;
     strStatus.Format(IDS_LOADING_SCORE_FILE, strPath.Mid(strPath.ReverseFind('/') + 1).GetString());
-    CProgressDlg progress([this, pReader, strStatus](CProgressDlg* pDialog) {
-        pDialog->SetStatusText(strStatus);
-        return LoadFromRoz(pReader, pDialog);
+    const bool bLoaded = RunWithProgress([this, pReader, strStatus](IProgress* pProgress) {
+        pProgress->SetStatusText(strStatus);
+        return LoadFromRoz(pReader, pProgress);
     });
-    if (!progress.Run()) {
+    if (!bLoaded) {
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_ICONERROR);
         return false;
     }
@@ -184,7 +184,7 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
     return true;
 }
 
-bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
+bool CScore::LoadFromRoz(CRozReader* pReader, IProgress* pProgress)
 {
     const auto step = [pProgress] {
         if (pProgress != nullptr)

@@ -23,7 +23,7 @@ class CNoteChunk;
 class CPasteAssociationsMap;
 class CTupletChunkData;
 class ILyricHyphenation;
-class CProgressDlg;
+class IProgress;
 class CStemChunk;
 class CVerticalEventChunk;
 class CInstrumentTemplateSet;
@@ -253,10 +253,10 @@ public:
     // Five lines with a treble clef (a bass clef for a tablature of fewer
     // than six strings), the staff's height kept and the notes sounding as
     // before. Nothing without a first measure.
-    void ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    void ConvertToNormalUndoable(CTransaction* pTransaction, IProgress* pProgress);
     // A percussion clef and no key signatures; nothing (no undo level) for
     // a percussion staff or one without measures.
-    void ConvertToPercussionUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    void ConvertToPercussionUndoable(CTransaction* pTransaction, IProgress* pProgress);
     // A tablature staff of n strings (2 to 256; nothing otherwise): the
     // measures spread the staff's height over n lines, a tablature clef
     // (tuned from the highest string down when a tuning is given) replaces
@@ -265,7 +265,7 @@ public:
     // names and programs. A percussion staff, and with bReconvert a
     // tablature staff, is made normal first.
     void ConvertToTablatureUndoable(CTransaction* pTransaction, int nStrings, const std::vector<int>* pTuning,
-                                    bool bReconvert, CProgressDlg* pProgress);
+                                    bool bReconvert, IProgress* pProgress);
     // Ossia staff number n above (numbered from the topmost) or below; the
     // one after the last (n equal to the count) is created with the spacing
     // of the reference staff's first measure. Null on an ossia staff, for n
@@ -321,7 +321,7 @@ public:
     // flags, template and names; the map records this staff as the target.
     // (StaffPaste.cpp)
     void PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap, const BYTE* pOptions,
-                   CProgressDlg* pProgress, int nSystemIndex, int nValue, bool bSpannersOnly);
+                   IProgress* pProgress, int nSystemIndex, int nValue, bool bSpannersOnly);
 
     // ---- walks (StaffWalks.cpp): from just after (before) the chunk in
     // its measure on into the following (preceding) measures; without a
@@ -439,7 +439,7 @@ public:
     // Without undo, after recognition: every lyric line is gathered along
     // the staff, divided again by the hyphenation (none: as it is) and
     // given back syllable by syllable; "_" and "-" syllables stay out.
-    void HyphenateLyrics(const ILyricHyphenation* pLexicon, CProgressDlg* pProgress);
+    void HyphenateLyrics(const ILyricHyphenation* pLexicon, IProgress* pProgress);
 
     // After a chunk left a measure: the clefs in force are chained again
     // (without forgetting the links first) while context tracking is on.

@@ -5,6 +5,7 @@
 #include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentTemplates.h"
@@ -19,7 +20,6 @@
 #include "Score/SystemManager.h"
 #include "Score/TabNote.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 
@@ -73,19 +73,19 @@ std::vector<std::pair<CNoteChunk*, int>> StoreSoundingPitches(const CMeasure* pM
     return pitches;
 }
 
-void ProgressBegin(CProgressDlg* pProgress, int n)
+void ProgressBegin(IProgress* pProgress, int n)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(n);
 }
 
-void ProgressStep(CProgressDlg* pProgress)
+void ProgressStep(IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->Step(1);
 }
 
-void ProgressEnd(CProgressDlg* pProgress)
+void ProgressEnd(IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->EndRange();
@@ -277,7 +277,7 @@ void CStaff::DeleteKeySignaturesUndoable(CTransaction* pTransaction)
     }
 }
 
-void CStaff::ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* pProgress)
+void CStaff::ConvertToNormalUndoable(CTransaction* pTransaction, IProgress* pProgress)
 {
     CMeasure* pFirst = GetMeasure(0);
     if (pFirst == nullptr || pTransaction == nullptr)
@@ -327,7 +327,7 @@ void CStaff::ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* p
     ProgressEnd(pProgress);
 }
 
-void CStaff::ConvertToPercussionUndoable(CTransaction* pTransaction, CProgressDlg* pProgress)
+void CStaff::ConvertToPercussionUndoable(CTransaction* pTransaction, IProgress* pProgress)
 {
     if (IsPercussion() || GetMeasure(0) == nullptr || pTransaction == nullptr)
         return;
@@ -354,7 +354,7 @@ void CStaff::ConvertMeasureVoicesUndoable(CMeasure* pMeasure, CTransaction* pTra
 // tablature chords fingered on the new strings); the staff then follows the
 // guitar or bass template.
 void CStaff::ConvertToTablatureUndoable(CTransaction* pTransaction, int nStrings, const std::vector<int>* pTuning,
-                                        bool bReconvert, CProgressDlg* pProgress)
+                                        bool bReconvert, IProgress* pProgress)
 {
     // One string gives no line spacing to spread the staff's height over.
     if (pTransaction == nullptr || GetMeasure(0) == nullptr || nStrings < 2 || nStrings > kMaxTabStrings)

@@ -2,6 +2,7 @@
 // settings pasted into a staff of the score from a system on.
 #include "Score/Staff.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/Barline.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -12,7 +13,6 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
-#include "UI/ProgressDlg.h"
 
 namespace qv {
 
@@ -46,7 +46,7 @@ CSystem* NewSystemLike(CSystemManager* pManager, int nIndex, const CSystem* pSou
 } // namespace
 
 void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
-                       const BYTE* pOptions, CProgressDlg* pProgress, int nSystemIndex, int nValue,
+                       const BYTE* pOptions, IProgress* pProgress, int nSystemIndex, int nValue,
                        bool bSpannersOnly)
 {
     if (pTarget == nullptr || pTarget->GetSystemManager() == nullptr)

@@ -3,6 +3,7 @@
 // edits over its chords, tuplets and lyrics.
 #include "Score/Staff.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/Accelerando.h"
 #include "Score/Beam.h"
 #include "Score/Crescendo.h"
@@ -19,7 +20,6 @@
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 
@@ -459,7 +459,7 @@ void CStaff::HideTupletRunUndoable(CTransaction* pTransaction, int nActual, int 
 
 // ------------------------------------------------------------------- lyrics
 
-void CStaff::HyphenateLyrics(const ILyricHyphenation* pLexicon, CProgressDlg* pProgress)
+void CStaff::HyphenateLyrics(const ILyricHyphenation* pLexicon, IProgress* pProgress)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(3);

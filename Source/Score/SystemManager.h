@@ -35,7 +35,7 @@ class CRozWriter;
 struct PasteOptions;
 class CStaff;
 class CPageTemplates;
-class CProgressDlg;
+class IProgress;
 class CScorePage;
 class CScoreSelection;
 class CSystem;
@@ -275,8 +275,8 @@ public:
     // events; with none nothing happens.
     void VoicePass(CTransaction* pTransaction);
     // With progress: one step per staff.
-    void RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
-    void RemoveRedundantClefsUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    void RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, IProgress* pProgress);
+    void RemoveRedundantClefsUndoable(CTransaction* pTransaction, IProgress* pProgress);
     void ReplaceClefsUndoable(CTransaction* pTransaction);
     void ReplaceKeySignaturesUndoable(CTransaction* pTransaction);
     void MoveLeadingClefAndKeyUndoable(CTransaction* pTransaction);
@@ -360,7 +360,7 @@ public:
     // divided by the word lists (none: as they are), tablature linked with
     // its notation staff. Through the transaction.
     void CompleteRecognisedPart(CTransaction* pTransaction, const ILyricHyphenation* pWords,
-                                CProgressDlg* pProgress);
+                                IProgress* pProgress);
     void MergeEmptyColumns(CTransaction* pTransaction);
     // Endings read with every bit set take the next number in their run.
     // Direct changes.
@@ -418,7 +418,7 @@ private:
     // The systems from index first to last (-1: from the first, to the last).
     void EachSystemInRange(int nFirst, int nLast, const std::function<void(CSystem*)>& call);
     // With progress: one step after each staff.
-    void EachStaffWithProgress(CProgressDlg* pProgress, const std::function<void(CStaff*)>& call);
+    void EachStaffWithProgress(IProgress* pProgress, const std::function<void(CStaff*)>& call);
     // Every staff's index field equals its position, from staff nFirst on.
     void RenumberStaves(size_t nFirst = 0);
     // Every column rebuilds its measure slots against the staff order.

@@ -5,6 +5,7 @@
 // any call answered true.
 #include "Score/SystemManager.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -12,7 +13,6 @@
 #include "Score/System.h"
 #include "Score/TimeSignature.h"
 #include "Score/Pagging/ScoreSelection.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +35,7 @@ void CSystemManager::EachStaff(const std::function<void(CStaff*)>& call)
         call(m_staves[i]);
 }
 
-void CSystemManager::EachStaffWithProgress(CProgressDlg* pProgress, const std::function<void(CStaff*)>& call)
+void CSystemManager::EachStaffWithProgress(IProgress* pProgress, const std::function<void(CStaff*)>& call)
 {
     if (pProgress != nullptr)
         pProgress->BeginRange(std::max(1, GetStaffCount()));
@@ -208,13 +208,13 @@ void CSystemManager::NotifyLongChunksChanged()
     EachStaff([](CStaff* pStaff) { pStaff->AfterChangeLongChunks(); });
 }
 
-void CSystemManager::RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, CProgressDlg* pProgress)
+void CSystemManager::RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, IProgress* pProgress)
 {
     EachStaffWithProgress(pProgress,
                           [&](CStaff* pStaff) { pStaff->RemoveDuplicateKeySignaturesUndoable(pTransaction); });
 }
 
-void CSystemManager::RemoveRedundantClefsUndoable(CTransaction* pTransaction, CProgressDlg* pProgress)
+void CSystemManager::RemoveRedundantClefsUndoable(CTransaction* pTransaction, IProgress* pProgress)
 {
     EachStaffWithProgress(pProgress, [&](CStaff* pStaff) { pStaff->RemoveRedundantClefsUndoable(pTransaction); });
 }

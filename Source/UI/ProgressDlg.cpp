@@ -133,6 +133,15 @@ void CProgressDlg::RunTask()
     SetDone();
 }
 
+void CProgressDlg::InstallProgressRunner()
+{
+    SetProgressRunner([](const ProgressTask& task, ProgressCancel cancel) {
+        CProgressDlg dialog([&task](CProgressDlg* pDialog) { return task(pDialog); });
+        dialog.SetCancellable(cancel == ProgressCancel::kAllowed);
+        return dialog.Run();
+    });
+}
+
 bool CProgressDlg::Run()
 {
     if (!m_task)
@@ -166,91 +175,7 @@ bool CProgressDlg::WaitForTask(UINT nMilliseconds) const
     return true;
 }
 
-// ---------------------------------------------------------------- ranges
-
-void CProgressDlg::MoveTo(double dCur)
-{
-    m_dCur = dCur;
-    m_dPosition = dCur;
-}
-
-void CProgressDlg::BeginRange(int n)
-{
-    m_ranges.push_back(SavedRange{m_dCur, m_dScale, m_dBase, m_nSteps, m_nStep});
-    // An empty range (a score without parts) keeps the step whole, so the
-    // position never becomes a division by zero.
-    m_nSteps = n > 0 ? n : 1;
-    m_dScale /= m_nSteps;
-    m_dBase = m_dCur;
-    m_nStep = 0;
-    MoveTo(m_dBase);
-}
-
-void CProgressDlg::EndRange()
-{
-    if (m_ranges.empty())
-        return;
-    const SavedRange& saved = m_ranges.back();
-    m_dCur = saved.dCur;
-    m_dScale = saved.dScale;
-    m_dBase = saved.dBase;
-    m_nSteps = saved.nSteps;
-    m_nStep = saved.nStep;
-    m_ranges.pop_back();
-}
-
-double CProgressDlg::Step(int n)
-{
-    m_nStep += n;
-    MoveTo(m_nStep * m_dScale + m_dBase);
-    return m_dCur;
-}
-
-double CProgressDlg::SetStep(int n)
-{
-    m_nStep = n;
-    MoveTo(n * m_dScale + m_dBase);
-    return m_dCur;
-}
-
-void CProgressDlg::SetStatusText(const CString& strText)
-{
-    {
-        std::lock_guard lock(m_statusMutex);
-        m_strStatus = strText;
-    }
-    Step(0);
-}
-
-void CProgressDlg::SetStatusText(UINT nIDText)
-{
-    CString strText;
-    strText.LoadString(nIDText);
-    SetStatusText(strText);
-}
-
-CString CProgressDlg::GetStatusText() const
-{
-    std::lock_guard lock(m_statusMutex);
-    return m_strStatus;
-}
-
-void CProgressDlg::SetCancelled()
-{
-    m_bCancelled = true;
-}
-
-void CProgressDlg::Reset()
-{
-    m_ranges.clear();
-    m_dScale = 1.0;
-    m_dBase = 0.0;
-    m_nSteps = 1;
-    m_nStep = 0;
-    MoveTo(0.0);
-    std::lock_guard lock(m_statusMutex);
-    m_strStatus.Empty();
-}
+// ---------------------------------------------------------------- clock
 
 void CProgressDlg::SetTickSource(TickSource tickSource)
 {
@@ -262,7 +187,7 @@ DWORD CProgressDlg::RestartClock()
 {
     const DWORD nNow = m_tickSource();
     m_nStartTick = nNow;
-    m_dPosition = 0.0;
+    SetPosition(0.0);
     return nNow;
 }
 
@@ -320,7 +245,7 @@ CString CProgressDlg::FormatDuration(DWORD nSeconds)
 
 void CProgressDlg::UpdateProgress()
 {
-    const double dPosition = m_dPosition;
+    const double dPosition = GetPosition();
     m_progress.SetPos(int(dPosition * kBarRange));
     const DWORD nElapsed = (m_tickSource() - m_nStartTick.load()) / 1000;
     m_strElapsed = FormatDuration(nElapsed);
@@ -372,6 +297,13 @@ bool CMultithreadProgressDlg::RunJob()
 void CMultithreadProgressDlg::ResetWorker(int i)
 {
     m_workers.at(size_t(i))->Reset();
+}
+
+void CMultithreadProgressDlg::BeginPhase(int nTotal)
+{
+    m_nDone = 0;
+    SetTotal(nTotal);
+    RestartClock();
 }
 
 void CMultithreadProgressDlg::CancelAll()

@@ -19,11 +19,11 @@
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Threads/MacThread.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 class QLabel;
@@ -47,7 +47,7 @@ protected:
     void Run() override;
 };
 
-class CProgressDlg : public CDialog {
+class CProgressDlg : public CDialog, public CTaskProgress {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 309;
@@ -83,32 +83,20 @@ public:
     static void SetWindowlessTasks(bool bWindowless);
     static bool IsWindowlessTasks();
 
+    // Runs tasks of the libraries behind this dialog (RunWithProgress):
+    // installed by the program at start-up.
+    static void InstallProgressRunner();
+
     // ---------------------------------------------------------- for the task
-    // Divides the current step into n steps; EndRange goes back to where the
-    // step began (follow it with Step(1) to move past it).
-    void BeginRange(int n);
-    void EndRange();
-    double Step(int n = 1);
-    double SetStep(int n);
-    void SetStatusText(const CString& strText);
-    void SetStatusText(UINT nIDText);
-    void SetCancelled();
-    bool IsCancelled() const { return m_bCancelled; }
-    // A task that cannot stop half-way: the dialog shows no Cancel, and
+    // (The ranges, the status text and the cancel flag are the task
+    // progress's.) A task that cannot stop half-way: the dialog shows no Cancel, and
     // Escape and the close button do nothing. Set before Run.
     void SetCancellable(bool bCancellable) { m_bCancellable = bCancellable; }
     bool IsCancellable() const { return m_bCancellable; }
 
     // ---------------------------------------------------------- shown state
-    double GetPosition() const { return m_dPosition; }
-    void SetPosition(double dPosition) { m_dPosition = dPosition; }
-    CString GetStatusText() const;
     bool IsDone() const { return m_bDone; }
     void SetDone() { m_bDone = true; }
-    // The current position of the task's ranges.
-    double GetCurrent() const { return m_dCur; }
-    // The range state back to the start, with an empty status text.
-    void Reset();
     DWORD RestartClock();
     // The millisecond clock the times are worked out from (GetTickCount
     // unless replaced); replacing it starts the clock again from its current
@@ -136,15 +124,6 @@ public:
 protected:
     friend class CMacProgressThread;
 
-    // Range state, written by the task only.
-    struct SavedRange {
-        double dCur;
-        double dScale;
-        double dBase;
-        int nSteps;
-        int nStep;
-    };
-    void MoveTo(double dCur);
     void RegisterForm();
     // Runs the task on the current thread: stores its result (false when it
     // throws, keeping the exception for Run) and sets the done flag.
@@ -153,22 +132,12 @@ protected:
     bool WaitForTask(UINT nMilliseconds) const;
 
     CMacProgressThread m_thread;
-    double m_dCur = 0.0;
-    double m_dScale = 1.0;
-    double m_dBase = 0.0;
-    int m_nSteps = 1;
-    int m_nStep = 0;
-    std::vector<SavedRange> m_ranges; // the most recent last
     bool m_bResult = false;
     Task m_task;
     std::exception_ptr m_pTaskException; // what the task threw, raised again by Run
 
-    std::atomic<double> m_dPosition{0.0};
     std::atomic<bool> m_bDone{false};
-    std::atomic<bool> m_bCancelled{false};
     bool m_bCancellable = true;
-    mutable std::mutex m_statusMutex;
-    CString m_strStatus; // guarded by m_statusMutex
     TickSource m_tickSource;
     std::atomic<DWORD> m_nStartTick{0}; // a recognition job restarts the clock from its thread
 
@@ -194,7 +163,7 @@ protected:
 
 // A job of several workers, each reporting through its own progress object;
 // the dialog shows their combined position.
-class CMultithreadProgressDlg : public CProgressDlg {
+class CMultithreadProgressDlg : public CProgressDlg, public IWorkerProgress {
     Q_OBJECT
 public:
     using JobFunction = bool (*)(CMultithreadProgressDlg* pDialog, void* pData);
@@ -203,14 +172,14 @@ public:
     ~CMultithreadProgressDlg() override;
 
     bool RunJob();
-    CProgressDlg* GetWorker(int i) const { return m_workers.at(size_t(i)); }
-    void ResetWorker(int i);
-    void CancelAll();
+    CProgressDlg* GetWorker(int i) const override { return m_workers.at(size_t(i)); }
+    void ResetWorker(int i) override;
+    void CancelAll() override;
     // (units done + the workers' positions in their current units) / total.
     double GetCombinedPosition() const;
-    int GetWorkerCount() const { return m_nWorkers; }
-    // A job that moves on to a phase of another size (merging the recognised
-    // pages after recognising them) sets the new total with the units done.
+    int GetWorkerCount() const override { return m_nWorkers; }
+    void CountUnitDone() override { ++m_nDone; }
+    void BeginPhase(int nTotal) override;
     void SetTotal(int nTotal) { m_nTotal = nTotal; }
 
     // Below the whole job's bar, one row per worker: what it works on (its

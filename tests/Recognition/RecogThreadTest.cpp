@@ -397,7 +397,7 @@ TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoO
     list.emplace_back(kBeamedPage, 1);
     List(list);
     m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                        CProgressDlg* pRow) {
+                        IProgress* pRow) {
         const auto thrower = throwers.find(page.path.GetString());
         if (thrower != throwers.end())
             thrower->second();
@@ -424,12 +424,12 @@ TEST_F(RecogThreadTest, CancelStopsThePageInWorkAtItsNextCheckpoint)
     List({{kQuickPage, 1}});
     CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
     double dMoved = -1;
-    m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, CProgressDlg* pRow) {
+    m_recognition = [&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, IProgress* pRow) {
         EXPECT_EQ(pRow, dialog.GetWorker(0));
         dialog.CancelAll();
         const bool bRecognized =
             recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText, builder, pRow);
-        dMoved = pRow->GetPosition();
+        dMoved = dialog.GetWorker(0)->GetPosition();
         return bRecognized;
     };
     EXPECT_FALSE(Run(dialog));
@@ -469,7 +469,7 @@ TEST_F(RecogThreadTest, ARunHoldsOnlyThePageInWork)
         EXPECT_FALSE(m_pList->GetAt(i)->IsUnreadable()) << i;
     }
     std::vector<int> loaded;
-    m_recognition = [&](CPageRecognizer&, const PageJob& page, CScoreBuilder&, CProgressDlg*) {
+    m_recognition = [&](CPageRecognizer&, const PageJob& page, CScoreBuilder&, IProgress*) {
         int nLoaded = 0;
         for (int i = 0; i < m_pList->Count(); ++i)
             nLoaded += m_pList->GetAt(i)->IsLoaded() ? 1 : 0;

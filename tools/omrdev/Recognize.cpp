@@ -194,7 +194,7 @@ int RunRecognizeCommand(int argc, char** argv)
     CRecognitionJob job(pScore, &list, nullptr);
     std::mutex printing;
     job.SetPageRecognition([&](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                               CProgressDlg* pRow) {
+                               IProgress* pRow) {
         const auto start = std::chrono::steady_clock::now();
         const double dCpu = ThreadSeconds();
         // The program's default options: tuplets read (omrdev has no

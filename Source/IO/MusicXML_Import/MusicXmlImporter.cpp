@@ -7,6 +7,7 @@
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/XmlTree.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/Properties/Properties.h"
@@ -32,7 +33,6 @@
 #include "Score/Tuplet.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QObject>
 
@@ -137,7 +137,7 @@ int CountNotes(const CQVXmlElement* pElement)
 
 } // namespace
 
-CMusicXmlImporter::CMusicXmlImporter(CScore* pScore, CProgressDlg* pProgress)
+CMusicXmlImporter::CMusicXmlImporter(CScore* pScore, IProgress* pProgress)
     : m_pScore(pScore)
     , m_pProgress(pProgress)
 {
@@ -1560,7 +1560,7 @@ int CMusicXmlImporter::SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSl
 
 // ------------------------------------------------------------------ entry
 
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress, CString* pNotImported)
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, IProgress* pProgress, CString* pNotImported)
 {
     if (pScore == nullptr)
         return false;
@@ -1596,16 +1596,15 @@ bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszF
         return false;
     pScore->SetDocument(pDocument);
     const CString strFileName(pszFileName);
-    CProgressDlg dialog([pScore, strFileName, pNotImported](CProgressDlg* pDialog) {
-        CString strStatus;
-        strStatus.Format(IDS_LOADING_FILE, strFileName.GetString());
-        pDialog->SetStatusText(strStatus);
-        return ImportMusicXmlFile(pScore, strFileName, pDialog, pNotImported);
-    });
     // The import ends with its own layout (and moves the change counter on):
     // laying the parts out again here gave the same pages at the cost of a
     // tenth of a large score's open, on the window's thread.
-    return dialog.Run();
+    return RunWithProgress([pScore, strFileName, pNotImported](IProgress* pProgress) {
+        CString strStatus;
+        strStatus.Format(IDS_LOADING_FILE, strFileName.GetString());
+        pProgress->SetStatusText(strStatus);
+        return ImportMusicXmlFile(pScore, strFileName, pProgress, pNotImported);
+    });
 }
 
 } // namespace qv

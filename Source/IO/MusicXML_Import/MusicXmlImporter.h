@@ -34,7 +34,7 @@ struct CGuitarChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CQuavermill4Doc;
 class CQVXmlDocument;
 class CQVXmlElement;
@@ -106,7 +106,7 @@ public:
     };
 
     // Progress goes to the dialog's task ranges when one is given.
-    explicit CMusicXmlImporter(CScore* pScore, CProgressDlg* pProgress = nullptr);
+    explicit CMusicXmlImporter(CScore* pScore, IProgress* pProgress = nullptr);
     ~CMusicXmlImporter();
     CMusicXmlImporter(const CMusicXmlImporter&) = delete;
     CMusicXmlImporter& operator=(const CMusicXmlImporter&) = delete;
@@ -499,7 +499,7 @@ private:
     void EndRange();
 
     CScore* m_pScore;
-    CProgressDlg* m_pProgress;
+    IProgress* m_pProgress;
     // The file the warnings of dropped music name.
     CString m_strFileName;
     CPart* m_pPart = nullptr;
@@ -736,7 +736,7 @@ private:
 // a readable score-partwise MusicXML file. Progress goes to the dialog when
 // one is given; what the score has no kind for is summed up in the text
 // when one is given (empty when all came in).
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress = nullptr,
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, IProgress* pProgress = nullptr,
                         CString* pNotImported = nullptr);
 // The document's import: the score learns the document, and the import runs
 // as a task behind the progress dialog ("Loading file ... please wait...");

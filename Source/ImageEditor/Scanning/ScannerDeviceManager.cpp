@@ -3,9 +3,9 @@
 #include "Base/Logging.h"
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Shell/Quavermill4.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,18 +25,6 @@ std::int64_t SteadyNowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool ScanJob(CProgressDlg* pDialog, void* pData)
-{
-    auto* pBackEnd = static_cast<CScannerDeviceManagerPimpl*>(pData);
-    if (pBackEnd == nullptr)
-        return false;
-    pDialog->BeginRange(100);
-    ImageDesc* pImage = pBackEnd->Scan();
-    pDialog->m_pTaskData = pImage;
-    pDialog->EndRange();
-    return pImage != nullptr;
 }
 
 } // namespace
@@ -96,21 +84,28 @@ CImage CScannerDeviceManager::Scan()
     // The back end stays alive for the whole transfer, whatever the dialogs
     // do meanwhile.
     const std::shared_ptr<CScannerDeviceManagerPimpl> pBackEnd = m_pBackEnd;
-    CProgressDlg dialog(&ScanJob, pBackEnd.get());
-    // Runs on the transfer's thread: the dialog's step and cancel flag are
-    // made for the task's thread.
-    const QMetaObject::Connection connection =
-        QObject::connect(pBackEnd->GetSignals(), &CScannerSignals::progress, pBackEnd->GetSignals(),
-                         [&dialog](bool, float fPercent, bool& bCancelled) {
-                             dialog.SetStep(int(fPercent));
-                             bCancelled = dialog.IsCancelled();
-                         },
-                         Qt::DirectConnection);
     pBackEnd->PrepareScan();
-    const bool bResult = dialog.Run();
-    m_bScanCancelled = dialog.IsCancelled();
-    QObject::disconnect(connection);
-    auto* pImage = static_cast<ImageDesc*>(dialog.m_pTaskData);
+    ImageDesc* pImage = nullptr;
+    bool bCancelled = false;
+    const bool bResult = RunWithProgress([&pBackEnd, &pImage, &bCancelled](IProgress* pProgress) {
+        // The transfer reports on the task's thread, which the step and the
+        // cancel flag are made for.
+        struct Connection {
+            QMetaObject::Connection connection;
+            ~Connection() { QObject::disconnect(connection); }
+        } const progress{QObject::connect(pBackEnd->GetSignals(), &CScannerSignals::progress, pBackEnd->GetSignals(),
+                                          [pProgress](bool, float fPercent, bool& bCancel) {
+                                              pProgress->SetStep(int(fPercent));
+                                              bCancel = pProgress->IsCancelled();
+                                          },
+                                          Qt::DirectConnection)};
+        pProgress->BeginRange(100);
+        pImage = pBackEnd->Scan();
+        pProgress->EndRange();
+        bCancelled = pProgress->IsCancelled();
+        return pImage != nullptr;
+    });
+    m_bScanCancelled = bCancelled;
     if (!bResult) {
         DeleteImage(pImage);
         return CImage();

@@ -1,6 +1,7 @@
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Shell/DocumentFormats.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayer.h"
@@ -9,7 +10,6 @@
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Shell/Quavermill4Doc.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -85,7 +85,7 @@ std::string CFluidSynthFileWriter::GetSoundfontFile() const
     return CFluidSynthSoundfontsManager::ResolveSoundfontFile(strPath);
 }
 
-bool CFluidSynthFileWriter::Write(CProgressDlg* pProgress)
+bool CFluidSynthFileWriter::Write(IProgress* pProgress)
 {
     if (m_strMidiPath.IsEmpty() || m_strOutputPath.IsEmpty())
         return false;
@@ -157,8 +157,8 @@ bool RenderDocumentAudio(CQuavermill4Doc* pDocument, const CString& strPath, int
     }
     bool bRendered = pWriter->Prepare(pDocument);
     if (bRendered) {
-        CProgressDlg dialog([pWriter](CProgressDlg* pDialog) { return pWriter->Write(pDialog) && !pDialog->IsCancelled(); });
-        bRendered = dialog.Run();
+        bRendered = RunWithProgress(
+            [pWriter](IProgress* pProgress) { return pWriter->Write(pProgress) && !pProgress->IsCancelled(); });
     }
     if (!bRendered) {
         pWriter->Cancel(pDocument);

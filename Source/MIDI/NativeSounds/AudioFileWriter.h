@@ -20,7 +20,7 @@ class QTemporaryFile;
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 class CQuavermill4Doc;
 
 class CAudioFileWriter {
@@ -36,7 +36,7 @@ public:
     virtual bool Cancel(CQuavermill4Doc* pDocument);
     // Produces the file; TRUE only when it holds the whole rendering. A run
     // that fails or is cancelled leaves no file under the path.
-    virtual bool Write(CProgressDlg* pProgress) = 0;
+    virtual bool Write(IProgress* pProgress) = 0;
 };
 
 class CFluidSynthFileWriter : public CAudioFileWriter {
@@ -60,7 +60,7 @@ public:
     // default one when the list is empty) and the stored settings. FALSE,
     // and no file, when nothing was prepared, the rendering cannot start, or
     // the user cancels.
-    bool Write(CProgressDlg* pProgress) override;
+    bool Write(IProgress* pProgress) override;
 
     const CString& GetMidiPath() const { return m_strMidiPath; }
     const CString& GetOutputPath() const { return m_strOutputPath; }

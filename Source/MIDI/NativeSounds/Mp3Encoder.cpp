@@ -2,7 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "UI/ProgressDlg.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
@@ -126,7 +126,7 @@ bool CMp3Encoder::Configure()
     return lame_init_params(m_pLame) >= 0;
 }
 
-bool CMp3Encoder::Encode(CProgressDlg* pProgress, const CString& strInput, const CString& strOutput,
+bool CMp3Encoder::Encode(IProgress* pProgress, const CString& strInput, const CString& strOutput,
                          int64_t nDataStart)
 {
     if (m_pLame == nullptr)
@@ -145,7 +145,7 @@ bool CMp3Encoder::Encode(CProgressDlg* pProgress, const CString& strInput, const
     if (pProgress != nullptr)
         pProgress->BeginRange(int(std::min<qint64>(nSize, 0x7FFFFFFF)));
     struct RangeGuard {
-        CProgressDlg* pProgress;
+        IProgress* pProgress;
         ~RangeGuard()
         {
             if (pProgress != nullptr)
@@ -235,11 +235,10 @@ bool EncodeAudioFileAsMp3(const CString& strInput, const CString& strOutput)
         LOG(WARNING) << "MP3 not encoded, LAME refuses the MP3 export settings";
         return false;
     }
-    CProgressDlg dialog([&](CProgressDlg* pDialog) {
-        pDialog->SetStatusText(CString(QObject::tr("Exporting to MP3")));
-        return encoder.Encode(pDialog, strInput, strOutput, nDataStart) && !pDialog->IsCancelled();
+    return RunWithProgress([&](IProgress* pProgress) {
+        pProgress->SetStatusText(CString(QObject::tr("Exporting to MP3")));
+        return encoder.Encode(pProgress, strInput, strOutput, nDataStart) && !pProgress->IsCancelled();
     });
-    return dialog.Run();
 }
 
 // ---------------------------------------------------------------- reader

@@ -14,7 +14,7 @@ typedef struct lame_global_struct* lame_t;
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 
 class CMp3Encoder {
 public:
@@ -38,7 +38,7 @@ public:
     // last frames, its info frame and tags. TRUE when the whole file was
     // written; a cancel, a failed write or an encoder error leaves no file
     // under the output name. Runs on a progress task.
-    bool Encode(CProgressDlg* pProgress, const CString& strInput, const CString& strOutput, int64_t nDataStart);
+    bool Encode(IProgress* pProgress, const CString& strInput, const CString& strOutput, int64_t nDataStart);
 
     int GetBitrate() const { return m_nBitrate; }
     int GetMode() const { return m_nMode; }

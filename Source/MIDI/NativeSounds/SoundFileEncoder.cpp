@@ -1,7 +1,7 @@
 #include "MIDI/NativeSounds/SoundFileEncoder.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
-#include "UI/ProgressDlg.h"
 
 #include "Base/Logging.h"
 
@@ -54,7 +54,7 @@ AudioExportKind AudioExportKindOfPath(const CString& strPath)
     return AudioExportKind::kMp3;
 }
 
-bool EncodeAudioFileAsSoundFile(CProgressDlg* pProgress, const CString& strInput, const CString& strOutput,
+bool EncodeAudioFileAsSoundFile(IProgress* pProgress, const CString& strInput, const CString& strOutput,
                                 AudioExportKind kind)
 {
     SF_INFO input{};
@@ -117,12 +117,11 @@ bool EncodeRenderedAudio(const CString& strInput, const CString& strOutput, Audi
 {
     if (kind == AudioExportKind::kMp3)
         return EncodeAudioFileAsMp3(strInput, strOutput);
-    CProgressDlg dialog([&](CProgressDlg* pDialog) {
-        pDialog->SetStatusText(CString(kind == AudioExportKind::kFlac ? QObject::tr("Exporting to FLAC")
-                                                                      : QObject::tr("Exporting to WAV")));
-        return EncodeAudioFileAsSoundFile(pDialog, strInput, strOutput, kind) && !pDialog->IsCancelled();
+    return RunWithProgress([&](IProgress* pProgress) {
+        pProgress->SetStatusText(CString(kind == AudioExportKind::kFlac ? QObject::tr("Exporting to FLAC")
+                                                                        : QObject::tr("Exporting to WAV")));
+        return EncodeAudioFileAsSoundFile(pProgress, strInput, strOutput, kind) && !pProgress->IsCancelled();
     });
-    return dialog.Run();
 }
 
 } // namespace qv

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 
 enum class AudioExportKind { kMp3, kWav, kFlac };
 
@@ -20,7 +20,7 @@ AudioExportKind AudioExportKindOfPath(const CString& strPath);
 // task when one is given. TRUE when the whole file was written; a cancel,
 // an input libsndfile cannot read or a failed write leaves no file under
 // the output name.
-bool EncodeAudioFileAsSoundFile(CProgressDlg* pProgress, const CString& strInput, const CString& strOutput,
+bool EncodeAudioFileAsSoundFile(IProgress* pProgress, const CString& strInput, const CString& strOutput,
                                 AudioExportKind kind);
 
 // Encodes a rendered file as the kind asks: MP3 through LAME with the

@@ -1,10 +1,10 @@
 #include "MIDI/NativeSounds/WaveFileWriter.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
-#include "UI/ProgressDlg.h"
 
 #include <QtCore/QThread>
 
@@ -100,7 +100,7 @@ bool CWaveFileWriter::IsCancelled() const
     return m_pProgress != nullptr && m_pProgress->IsCancelled();
 }
 
-bool CWaveFileWriter::Write(CProgressDlg* pProgress)
+bool CWaveFileWriter::Write(IProgress* pProgress)
 {
     if (pProgress == nullptr)
         return false;

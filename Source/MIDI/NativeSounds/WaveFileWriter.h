@@ -41,7 +41,7 @@ public:
     void NoteLostBlock();
     // Playback ended: Write stops once the filled records are written.
     void Finish();
-    bool Write(CProgressDlg* pProgress) override;
+    bool Write(IProgress* pProgress) override;
 
     // Bytes of samples written (the trailing silence included).
     DWORD GetDataBytes() const { return m_nDataBytes; }
@@ -69,7 +69,7 @@ private:
     DWORD m_nSamplesPerSec = 0;
     WORD m_nBitsPerSample = 0;
     DWORD m_nDataBytes = 0;
-    CProgressDlg* m_pProgress = nullptr;
+    IProgress* m_pProgress = nullptr;
     int m_nLastStep = 0;
     int m_nTotal = 1;
     int m_nFormatWaitMs = kFormatWaitMs;

@@ -1,10 +1,10 @@
 #include "Recognition/PageAnalysis/OttavaLocator.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Recognition/ocr/TextOcr.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +62,7 @@ void OttavaLocator::ClearOttavaLocator()
     m_staves.clear();
 }
 
-void OttavaLocator::RunOttavaLocator(const StaffTable& table, CProgressDlg* pProgress)
+void OttavaLocator::RunOttavaLocator(const StaffTable& table, IProgress* pProgress)
 {
     m_marks.clear();
     m_staves.clear();

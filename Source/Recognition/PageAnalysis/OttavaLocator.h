@@ -22,7 +22,7 @@ class Glyphon;
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 class CRunImage;
 class CScoreBuilder;
 struct PageImages;
@@ -53,7 +53,7 @@ public:
 
     // Searches the bands of every staff, then settles marks found twice or
     // on the wrong side. progress may be null; a cancel keeps what was found.
-    void RunOttavaLocator(const StaffTable& table, CProgressDlg* pProgress);
+    void RunOttavaLocator(const StaffTable& table, IProgress* pProgress);
     bool OverlapsOttavaMark(const IntRect& r) const;
     // Every mark as an ottava spanner on its staff.
     void EmitOttavaMarks(CScoreBuilder& builder, int nCursor) const;

@@ -10,7 +10,7 @@ class DummyOcr : public CTextOcr {
 public:
     DummyOcr() : CTextOcr(nullptr) {}
 
-    void RecognizePage(const PageImages&, const StaffTable&, CProgressDlg*) override {}
+    void RecognizePage(const PageImages&, const StaffTable&, IProgress*) override {}
     void RecognizeArea(const PageImages&, const CRect&) override {}
     void RecognizeRect(const PageImages&, const CRect&) override {}
     int RecognizeChar(const PageImages&, const CRect&) override { return -1; }

@@ -1,9 +1,9 @@
 #include "Recognition/ocr/PageTextReader.h"
 
 #include "ImageEditor/ImageDesc.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/TesseractOcr.h"
-#include "UI/ProgressDlg.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +99,7 @@ PageTextReader::PageTextReader(const PageContext& page, std::unique_ptr<CTextOcr
     }
 }
 
-void PageTextReader::ReadPage(CProgressDlg* pProgress)
+void PageTextReader::ReadPage(IProgress* pProgress)
 {
     if (m_page.staffTable == nullptr || m_images.image == nullptr)
         return;

@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class CProgressDlg;
+class IProgress;
 class CScoreBuilder;
 class PageContext;
 
@@ -47,7 +47,7 @@ public:
     // Reads the text areas above, between and below the page's staves; the
     // engine's steps go into one step of the progress row (may be null).
     // What was read is UTF-8 then, as the score and the word lists are.
-    void ReadPage(CProgressDlg* pProgress);
+    void ReadPage(IProgress* pProgress);
 
 private:
     const PageContext& m_page;

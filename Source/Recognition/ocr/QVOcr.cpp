@@ -3,6 +3,7 @@
 #include "ImageEditor/Image.h"
 #include "ImageEditor/ImageLibReport.h"
 #include "ImageEditor/ImageOps.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/ocr/OcrInterpreter.h"
 #include "Recognition/Glyphon/SymbolData.h"
@@ -11,7 +12,6 @@
 #include "Recognition/ocr/TesseractApi.h"
 #include "Recognition/ocr/TextComponents.h"
 #include "Recognition/ocr/TextLine.h"
-#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <cctype>
@@ -224,7 +224,7 @@ CRect BoxRect(const glyphon::SymbolBox& g)
 }
 
 
-void StepProgress(CProgressDlg* pProgress)
+void StepProgress(IProgress* pProgress)
 {
     if (pProgress)
         pProgress->Step();
@@ -291,7 +291,7 @@ CQVOcr::CQVOcr(glyphon::Glyphon* pEngine, CScoreBuilder* pOwner)
 
 CQVOcr::~CQVOcr() = default;
 
-void CQVOcr::RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg* pProgress)
+void CQVOcr::RecognizePage(const PageImages& page, const StaffTable& staves, IProgress* pProgress)
 {
     const PageView view(page);
     if (!view.IsValid())
@@ -386,7 +386,7 @@ int CQVOcr::RecognizeChar(const PageImages& page, const CRect& rect)
     return LeadingNumber(symbol.Recognized);
 }
 
-void CQVOcr::RecognizeRegion(const PageImages& page, const CRect& region, CProgressDlg* pProgress)
+void CQVOcr::RecognizeRegion(const PageImages& page, const CRect& region, IProgress* pProgress)
 {
     const PageView view(page);
     if (!view.IsValid() || region.IsRectEmpty())
@@ -419,7 +419,7 @@ void CQVOcr::RecognizeRegion(const PageImages& page, const CRect& region, CProgr
     context.SetPageImage(nullptr, 0, 0);
 }
 
-void CQVOcr::ReadComponents(const CImage& page, const CRect& region, CProgressDlg* pProgress)
+void CQVOcr::ReadComponents(const CImage& page, const CRect& region, IProgress* pProgress)
 {
     OcrContext& context = *m_pContext;
     CRect clipped = region;

@@ -27,7 +27,7 @@ public:
     CQVOcr(glyphon::Glyphon* pEngine, CScoreBuilder* pOwner);
     ~CQVOcr() override;
 
-    void RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg* pProgress) override;
+    void RecognizePage(const PageImages& page, const StaffTable& staves, IProgress* pProgress) override;
     void RecognizeArea(const PageImages& page, const CRect& rect) override;
     void RecognizeRect(const PageImages& page, const CRect& rect) override;
     int RecognizeChar(const PageImages& page, const CRect& rect) override;
@@ -40,7 +40,7 @@ public:
 
     // Reads the region of the page (left, top, right, bottom) within the
     // engine's text areas.
-    void RecognizeRegion(const PageImages& page, const CRect& region, CProgressDlg* pProgress);
+    void RecognizeRegion(const PageImages& page, const CRect& region, IProgress* pProgress);
 
     OcrContext& GetContext() const { return *m_pContext; }
     glyphon::Glyphon* GetEngine() const { return m_pEngine; }
@@ -50,7 +50,7 @@ public:
     void SetTesseractDataFolder(const CString& strFolder) { m_strTesseractData = strFolder; }
 
 private:
-    void ReadComponents(const CImage& page, const CRect& region, CProgressDlg* pProgress);
+    void ReadComponents(const CImage& page, const CRect& region, IProgress* pProgress);
     void MergeEngineResults();
     void RemoveStrayPunctuation();
     void CheckUmlauts(const PageImages& page);

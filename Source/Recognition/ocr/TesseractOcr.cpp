@@ -42,7 +42,7 @@ int CTesseractOcr::GetEngineMode() const
     return m_api->GetEngineMode();
 }
 
-void CTesseractOcr::RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg*)
+void CTesseractOcr::RecognizePage(const PageImages& page, const StaffTable& staves, IProgress*)
 {
     m_areas.clear();
     if (!page.pix || !IsReady())

@@ -29,7 +29,7 @@ public:
     // The engine mode Tesseract runs in (0 legacy, 1 LSTM, 3 default), -1 none.
     int GetEngineMode() const;
 
-    void RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg* pProgress) override;
+    void RecognizePage(const PageImages& page, const StaffTable& staves, IProgress* pProgress) override;
     void RecognizeArea(const PageImages& page, const CRect& rect) override;
     void RecognizeRect(const PageImages& page, const CRect& rect) override;
     int RecognizeChar(const PageImages& page, const CRect& rect) override;

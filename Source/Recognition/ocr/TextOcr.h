@@ -20,7 +20,7 @@ namespace qv {
 
 class CImage;
 class CPageLocator;
-class CProgressDlg;
+class IProgress;
 class CScoreBuilder;
 struct ImageDesc;
 struct StaffTable;
@@ -43,7 +43,7 @@ public:
     CTextOcr& operator=(const CTextOcr&) = delete;
 
     // The whole page: text areas above, between and below the staves.
-    virtual void RecognizePage(const PageImages& page, const StaffTable& staves, CProgressDlg* pProgress) = 0;
+    virtual void RecognizePage(const PageImages& page, const StaffTable& staves, IProgress* pProgress) = 0;
     // One rectangle of the page (left, top, right, bottom), in lines.
     virtual void RecognizeArea(const PageImages& page, const CRect& rect) = 0;
     // One rectangle read as a single component.

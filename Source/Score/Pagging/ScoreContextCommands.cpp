@@ -27,6 +27,7 @@
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/SelectAutoDrumPtrn.h"
+#include "UI/ProgressDlg.h"
 #include "UI/UnifyScoreDlg.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/Pagging/SpacingSnapshot.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "UI/ProgressDlg.h"
 
 namespace qv {
 
@@ -21,7 +21,7 @@ CSystemLayout* FindLayoutHolding(const CPart* pPart, int nSystemIndex)
 
 } // namespace
 
-CSpacingSnapshot::CSpacingSnapshot(CProgressDlg* pProgress, CPart* pPart)
+CSpacingSnapshot::CSpacingSnapshot(IProgress* pProgress, CPart* pPart)
     : m_pProgress(pProgress), m_pPart(pPart), m_pSystemManager(pPart != nullptr ? pPart->GetSystemManager() : nullptr)
 {
 }

@@ -8,7 +8,7 @@
 namespace qv {
 
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CSystemManager;
 class CTransaction;
 
@@ -22,7 +22,7 @@ public:
     };
 
     // The progress dialog may be null.
-    CSpacingSnapshot(CProgressDlg* pProgress, CPart* pPart);
+    CSpacingSnapshot(IProgress* pProgress, CPart* pPart);
     ~CSpacingSnapshot();
     CSpacingSnapshot(const CSpacingSnapshot&) = delete;
     CSpacingSnapshot& operator=(const CSpacingSnapshot&) = delete;
@@ -37,7 +37,7 @@ public:
     const std::vector<LineWidths>& GetLines() const { return m_lines; }
 
 private:
-    CProgressDlg* m_pProgress = nullptr;
+    IProgress* m_pProgress = nullptr;
     CPart* m_pPart = nullptr;
     CSystemManager* m_pSystemManager = nullptr;
     std::vector<LineWidths> m_lines;

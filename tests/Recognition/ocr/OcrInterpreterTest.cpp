@@ -44,7 +44,7 @@ class ScriptedOcr : public CTextOcr {
 public:
     ScriptedOcr() : CTextOcr(nullptr) {}
     void SetBuilder(CScoreBuilder* pBuilder) { owner = pBuilder; }
-    void RecognizePage(const PageImages&, const StaffTable&, CProgressDlg*) override {}
+    void RecognizePage(const PageImages&, const StaffTable&, IProgress*) override {}
     void RecognizeArea(const PageImages&, const CRect&) override {}
     void RecognizeRect(const PageImages&, const CRect&) override {}
     int RecognizeChar(const PageImages&, const CRect&) override { return -1; }

@@ -9,6 +9,7 @@
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
+#include "UI/ProgressDlg.h"
 
 #include "Mac/MacMFC/App/RecentFileList.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv)
         settings.setValue("Settings/43", 0); // property 67, the start-up windows
     }
     qv::RecordMainThreadId();
+    qv::CProgressDlg::InstallProgressRunner();
 
     int nResult = 1;
     {

@@ -28,7 +28,7 @@ inline void RecognisePage(CQuavermill4Doc& document, const std::string& path,
     ASSERT_TRUE(PreloadPages(&document, &list, nullptr));
     CRecognitionJob job(pScore, &list, nullptr);
     job.SetPageRecognition([&options](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder,
-                                      CProgressDlg* pRow) {
+                                      IProgress* pRow) {
         options(recognizer);
         return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText,
                                         builder, pRow);
