@@ -40,11 +40,11 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace qv {
 namespace {
@@ -280,58 +280,76 @@ TEST_F(MidiSequencerTest, ALongerNoteOnTheSameKeyIsNotCutShort)
     EXPECT_EQ(noteOffs60.size(), 1u);
 }
 
-// How late a thread that asks to sleep a millisecond at a time wakes, at
-// worst, while it runs: on a loaded machine every thread, the timer's too,
-// wakes that late, and no player can be more punctual than its timer.
-class WakeLatenessProbe {
+// When the real timer's thread calls the player. On a loaded machine that
+// thread is at times not run for tens of milliseconds, and no player can send
+// a note before its timer calls it; a thread sleeping beside it is no witness
+// of that (measured at load 25-30: a note 36 ms late while such a thread
+// never woke more than 6 ms late). So each note is judged against the calls
+// the timer really made.
+class TimerCallRecorder {
 public:
-    WakeLatenessProbe()
-        : m_thread([this] {
-            while (!m_bStop) {
-                const auto before = std::chrono::steady_clock::now();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const auto late = std::chrono::steady_clock::now() - before - std::chrono::milliseconds(1);
-                m_nWorstMs = std::max<long long>(m_nWorstMs, std::chrono::duration_cast<std::chrono::milliseconds>(late).count());
-            }
-        })
+    using Clock = std::chrono::steady_clock;
+
+    TimerCallRecorder()
+        : m_saved(GetMultimediaTimerHooks())
     {
+        s_pfnCreate = m_saved.pfnCreate;
+        s_nCalls.store(0);
+        GetMultimediaTimerHooks().pfnCreate = &Create;
     }
-    ~WakeLatenessProbe() { Stop(); }
-    long long Stop()
+    ~TimerCallRecorder() { GetMultimediaTimerHooks() = m_saved; }
+    TimerCallRecorder(const TimerCallRecorder&) = delete;
+    TimerCallRecorder& operator=(const TimerCallRecorder&) = delete;
+
+    // The start of every call so far, in order.
+    std::vector<Clock::time_point> Calls() const
     {
-        m_bStop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_nWorstMs;
+        return std::vector<Clock::time_point>(s_calls.begin(), s_calls.begin() + s_nCalls.load(std::memory_order_acquire));
     }
 
 private:
-    std::atomic<bool> m_bStop = false;
-    std::atomic<long long> m_nWorstMs = 0;
-    std::thread m_thread;
+    static UINT_PTR Create(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser, UINT fuEvent)
+    {
+        s_pfnProc = lpTimeProc;
+        return s_pfnCreate(uDelay, uResolution, &Called, dwUser, fuEvent);
+    }
+    static void Called(UINT_PTR uTimer, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1, DWORD_PTR dw2)
+    {
+        const size_t n = s_nCalls.load(std::memory_order_relaxed);
+        if (n < s_calls.size()) {
+            s_calls[n] = Clock::now();
+            s_nCalls.store(n + 1, std::memory_order_release);
+        }
+        s_pfnProc(uTimer, uMsg, dwUser, dw1, dw2);
+    }
+
+    MultimediaTimerHooks m_saved;
+    static inline decltype(MultimediaTimerHooks::pfnCreate) s_pfnCreate = nullptr;
+    static inline LPTIMECALLBACK s_pfnProc = nullptr;
+    static inline std::array<Clock::time_point, 1 << 15> s_calls{};
+    static inline std::atomic<size_t> s_nCalls = 0;
 };
 
-// The real timer: the note words reach the device within 15 ms of their
-// times (beyond what the machine's own load makes every thread wake late);
-// playback ends by itself after the last one, and the end silences the port
-// (sustain off, note-offs, 120, 123 on every channel). Measured: 80 runs, 4
-// to 8 at once beside stress-ng on 4 and 8 cores (load 21-26 of 15 cores):
-// every note within 4 ms while the probe woke up to 20 ms late, so on such a
-// machine the check is as strict as 15 ms alone; the allowance is for the
-// heavier load (30-47) of a whole-suite run, where one note came 34 ms late.
+// The real timer: every note word goes out in the first timer call at or
+// after its time (a call may find the player busy and leave it to the next
+// one: 5 ms of them at most), never early; playback ends by itself after the
+// last one, and the end silences the port (sustain off, note-offs, 120, 123
+// on every channel).
 TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
 {
+    using Clock = TimerCallRecorder::Clock;
+    using std::chrono::milliseconds;
+    TimerCallRecorder recorder;
     SequencerTestModel model(4);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
-    WakeLatenessProbe probe;
     m_pPlayback->Play();
     ASSERT_TRUE(m_pPlayback->IsPlaying());
     EXPECT_TRUE(IsTimerRunning16());
     RunFor(5000, true);
-    const double dLoadMs = double(probe.Stop());
     EXPECT_FALSE(m_pPlayback->IsPlaying());
     EXPECT_FALSE(IsTimerRunning16());
+    const std::vector<Clock::time_point> calls = recorder.Calls();
     const std::vector<CapturedMidiMessage16> heard = Timer16CaptureDevice::Take();
     std::vector<CapturedMidiMessage16> noteOns;
     for (const CapturedMidiMessage16& message : heard) {
@@ -339,11 +357,28 @@ TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
             noteOns.push_back(message);
     }
     ASSERT_EQ(noteOns.size(), 4u);
+    ASSERT_FALSE(calls.empty());
+    const auto Ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (size_t i = 0; i < noteOns.size(); ++i) {
         EXPECT_EQ(noteOns[i].dwMessage, SequencerNoteOn(60 + 2 * int(i)));
-        const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(noteOns[i].when - noteOns[0].when).count();
-        EXPECT_NEAR(double(nMs), double(i) * 500, 15.0 + dLoadMs) << i << ", every thread woke up to " << dLoadMs << " ms late";
+        // The first note goes out as playback starts; the timer counts whole
+        // milliseconds from there, so a time is known to a millisecond.
+        const Clock::time_point due = noteOns[0].when + milliseconds(500) * int(i);
+        EXPECT_GE(Ms(noteOns[i].when - due), -2.0) << i << " came early";
+        const auto firstCall = std::lower_bound(calls.begin(), calls.end(), due + milliseconds(2));
+        const Clock::time_point called = firstCall != calls.end() ? *firstCall : due + milliseconds(2);
+        EXPECT_LE(Ms(noteOns[i].when - called), 5.0)
+            << i << " came " << Ms(noteOns[i].when - due) << " ms late, the timer's first call after its time "
+            << Ms(called - due) << " ms";
     }
+    // The timer itself calls every millisecond, as it was asked to; a loaded
+    // machine delays some calls, not the run of them.
+    std::vector<double> gaps;
+    for (size_t i = 1; i < calls.size(); ++i)
+        gaps.push_back(Ms(calls[i] - calls[i - 1]));
+    ASSERT_GT(gaps.size(), 1000u);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 3.0);
     ASSERT_GE(heard.size(), 48u);
     EXPECT_EQ(heard.back().dwMessage, 0x7BBFu);
     EXPECT_EQ(pPlayer->GetCurrentTick(), 0); // rewound to the start

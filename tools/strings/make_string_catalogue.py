@@ -9,15 +9,25 @@ differ, OVERRIDES below records which text was chosen and why.  Texts the
 documents do not give are ours (written_texts.py).  The German texts are in
 german_texts.py.
 
+    /usr/bin/python3 tools/strings/make_string_catalogue.py --check-committed
+
 Writes Source/Mac/MacMFC/Strings/StringCatalogue.inc and Resources/translations/Quavermill_de.ts.
 With --check nothing is written: the exit status tells whether both files are
-what this script would write (0), or not (1); 77 when the documents' folder is
-missing, so that a test runner can skip the check (1 with QV_REQUIRE_ALL_TESTS=1).
+what this script would write (0), or not (1).
+
+The documents are not part of the source tree, so the test suite runs
+--check-committed instead: it takes the English texts from the committed
+StringCatalogue.inc and checks that the file is in the form this script writes
+and that Quavermill_de.ts is what this script writes from it and
+german_texts.py.  An English text changed in the catalogue alone would
+otherwise lose its German translation without a word, since Qt looks a
+translation up by its English text.
 """
 
+import ast
 import collections
-import os
 import pathlib
+import re
 import sys
 
 sys.dont_write_bytecode = True
@@ -186,6 +196,25 @@ class Catalogue:
         return None, 'missing'
 
 
+class CommittedCatalogue:
+    """The texts of the committed StringCatalogue.inc, read back from its lines."""
+
+    ENTRY = re.compile(r'QV_STRING(?:_UNTRANSLATED)?\((\d+), (".*")\)')
+
+    def __init__(self, path):
+        self.texts = {}
+        for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
+            if line.startswith('//'):
+                continue
+            m = self.ENTRY.fullmatch(line)
+            if not m:
+                raise SystemExit(f'{path.relative_to(REPO)}:{number}: not an entry: {line!r}')
+            # c_literal writes byte escapes and splits a literal only after
+            # one, so the literal reads back as Python bytes.
+            literal = ast.literal_eval('b' + m.group(2).replace('" "', '" b"'))
+            self.texts[int(m.group(1))] = literal.decode('utf-8')
+
+
 def c_literal(text):
     out = ['"']
     pending_hex = False
@@ -263,18 +292,21 @@ def german_catalogue(catalogue):
     return '\n'.join(lines) + '\n'
 
 
+def report_stale(outputs):
+    stale = [p for p, text in outputs.items() if not p.exists() or p.read_text(encoding='utf-8') != text]
+    for path in stale:
+        print(f'{path.relative_to(REPO)} is not what the script writes', file=sys.stderr)
+    return 1 if stale else 0
+
+
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith('--')]
-    if len(args) != 1 and '--check' not in argv:
+    if argv[1:] == ['--check-committed']:
+        committed = CommittedCatalogue(CATALOGUE_FILE)
+        return report_stale({CATALOGUE_FILE: catalogue_source(committed),
+                             GERMAN_FILE: german_catalogue(committed)})
+    if len(args) != 1 or not pathlib.Path(args[0]).is_dir():
         raise SystemExit(__doc__)
-    if '--check' in argv and (len(args) != 1 or not args[0] or not pathlib.Path(args[0]).is_dir()):
-        # Where every test must run (scripts/test), a skip would hide that
-        # the check never ran.
-        if os.environ.get('QV_REQUIRE_ALL_TESTS') == '1':
-            print('design documents not available: the check cannot run', file=sys.stderr)
-            return 1
-        print('design documents not available: check skipped')
-        return 77
     catalogue = Catalogue(pathlib.Path(args[0]))
     if catalogue.unresolved:
         for ident, texts in catalogue.unresolved:
@@ -285,10 +317,7 @@ def main(argv):
         raise SystemExit(f'{len(missing)} ids without a text: {missing}')
     outputs = {CATALOGUE_FILE: catalogue_source(catalogue), GERMAN_FILE: german_catalogue(catalogue)}
     if '--check' in argv:
-        stale = [p for p, text in outputs.items() if not p.exists() or p.read_text(encoding='utf-8') != text]
-        for path in stale:
-            print(f'{path.relative_to(REPO)} is not what the script writes', file=sys.stderr)
-        return 1 if stale else 0
+        return report_stale(outputs)
     for path, text in outputs.items():
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text, encoding='utf-8')
