@@ -1,3 +1,4 @@
+#include "Ids/CommandIds.h"
 #include "ImageEditor/ImageDoc.h"
 
 #include "ImageEditor/Gear.h"
@@ -48,28 +49,6 @@ constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
 
 // The compression LoadImagePages reports for a compressed bitmap file.
 constexpr std::uint16_t kCompressedBitmap = 1025;
-
-// Command ids.
-constexpr int ID_DELETE_PAGE = 365;
-constexpr int ID_NEXT_PAGE = 32808;
-constexpr int ID_PREV_PAGE = 32807;
-constexpr int ID_EDIT_UNDO = 57643;
-constexpr int ID_EDIT_REDO = 57644;
-constexpr int ID_INVERT = 32771;
-constexpr int ID_ROTATE_ANY = 141;
-constexpr int ID_ROTATE_LEFT = 142;
-constexpr int ID_ROTATE_RIGHT = 143;
-constexpr int ID_TOOL_FIRST = 370;
-constexpr int ID_TOOL_LAST = 375;
-constexpr int ID_BLACK_PEN = 32798;
-constexpr int ID_WHITE_PEN = 32802;
-constexpr int ID_PEN_TOGGLE = 33173;
-constexpr int ID_TRANSPARENT = 32797;
-constexpr int ID_OPAQUE = 32801;
-constexpr int ID_IMAGE_INFO = 32815;
-constexpr int ID_CONVERT_TO_BW = 34107;
-constexpr int ID_PEN_WIDTH_FIRST = 950;
-constexpr int ID_PEN_WIDTH_LAST = 960;
 
 constexpr int kPenWidths[] = {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50};
 
@@ -133,7 +112,7 @@ void DocumentCommandTable(CommandRegistry& registry)
     registry.AddCommand<D>(ID_EDIT_REDO, L, &D::OnRedo, &D::OnUpdateRedo);
     registry.AddCommand<D>(ID_INVERT, L, &D::OnInvert, &D::OnUpdateNoSelection);
     registry.AddCommandRange<D>(ID_ROTATE_ANY, ID_ROTATE_RIGHT, L, &D::OnRotate, &D::OnUpdateNoSelection);
-    registry.AddCommandRange<D>(ID_TOOL_FIRST, ID_TOOL_LAST, L, &D::OnTool, &D::OnUpdateTool);
+    registry.AddCommandRange<D>(ID_IMAGE_TOOL_FIRST, ID_IMAGE_TOOL_LAST, L, &D::OnTool, &D::OnUpdateTool);
     registry.AddCommand<D>(ID_BLACK_PEN, L, &D::OnBlackPen, &D::OnUpdateBlackPen);
     registry.AddCommand<D>(ID_WHITE_PEN, L, &D::OnWhitePen, &D::OnUpdateWhitePen);
     registry.AddCommand<D>(ID_PEN_TOGGLE, L, &D::OnPenToggle, &D::OnUpdatePenToggle);
@@ -844,12 +823,12 @@ void CImageDoc::OnRotate(UINT nID)
 
 void CImageDoc::OnUpdateTool(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_nTool + ID_TOOL_FIRST == int(pCmdUI->m_nID) ? 1 : 0);
+    pCmdUI->SetCheck(m_nTool + ID_IMAGE_TOOL_FIRST == int(pCmdUI->m_nID) ? 1 : 0);
 }
 
 void CImageDoc::OnTool(UINT nID)
 {
-    SetTool(int(nID) - ID_TOOL_FIRST);
+    SetTool(int(nID) - ID_IMAGE_TOOL_FIRST);
 }
 
 void CImageDoc::OnUpdatePenWidth(CCmdUI* pCmdUI)

@@ -4,6 +4,7 @@
 // Nothing of the image changes here.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "ImageEditor/PreviewWnd.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -12,7 +13,6 @@ namespace qv {
 class CGear;
 struct ImageDesc;
 
-inline constexpr UINT IDD_IMAGE_INFO = 136;
 inline constexpr int IDC_INFO_UNIT = 1056;
 inline constexpr int IDC_INFO_TITLE = 1088;
 inline constexpr int IDC_INFO_PAGE = 1089;

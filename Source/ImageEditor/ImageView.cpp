@@ -1,5 +1,7 @@
 #include "ImageEditor/ImageView.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageOps.h"
 #include "Shell/MainFrm.h"
@@ -41,16 +43,6 @@ constexpr UINT kKeyAdd = 0x6B;
 constexpr UINT kKeySubtract = 0x6D;
 constexpr UINT kKeyEscape = 0x1B;
 
-constexpr int kRecognizeCommand = 32863;
-constexpr int kCropCommand = 32805;
-constexpr int kLineWidthCommand = 33194;
-constexpr int kCopyCommand = 57634;
-constexpr int kPasteCommand = 57637;
-constexpr int kCutCommand = 57635;
-constexpr int kEraseCommand = 57632;
-constexpr int kSelectAllCommand = 57642;
-constexpr int kCancelCommand = 2;
-
 // Cursors: the tracker's hit codes pick the standard ones; the drawing tools
 // and the zoom tool have their own.
 constexpr UINT kTrackerCursors[] = {32512, 32646, 32644, 32644, 32645, 32645, 32642, 32642, 32643, 32643};
@@ -62,7 +54,6 @@ constexpr COLORREF kDeskewLineColour = 255;
 constexpr int kViewRopNotXorPen = 10;
 // Dragging this close to the window's edge scrolls by as much.
 constexpr int kAutoScrollMargin = 10;
-constexpr int kConvertToBwCommand = 34107;
 constexpr UINT kIdsPageOf = 24695; // " Page %d / %d"
 constexpr int kApplicationWorkspace = 12;
 constexpr int kDocumentKindImage = 32;
@@ -74,17 +65,17 @@ void ViewCommandTable(CommandRegistry& registry)
 {
     using V = CImageView;
     constexpr int L = kCommandLevelView;
-    registry.AddCommandRange<V>(int(kImageZoomFirstCommand), int(kImageZoomFirstCommand) + kImageZoomCount - 1, L,
+    registry.AddCommandRange<V>(ID_ZOOM_FIRST, ID_ZOOM_FIRST + kImageZoomCount - 1, L,
                                 &V::OnZoom, &V::OnUpdateZoom);
-    registry.AddCommand<V>(kRecognizeCommand, L, &V::OnRecognize);
-    registry.AddCommand<V>(kCropCommand, L, &V::OnCrop, &V::OnUpdateSelectionCommand);
-    registry.AddCommand<V>(kLineWidthCommand, L, &V::OnLineWidth);
-    registry.AddCommand<V>(kCopyCommand, L, &V::OnCopy, &V::OnUpdateSelectionCommand);
-    registry.AddCommand<V>(kPasteCommand, L, &V::OnPaste, &V::OnUpdatePaste);
-    registry.AddCommand<V>(kCutCommand, L, &V::OnCut, &V::OnUpdateSelectionCommand);
-    registry.AddCommand<V>(kEraseCommand, L, &V::OnErase);
-    registry.AddCommand<V>(kSelectAllCommand, L, &V::OnSelectAll);
-    registry.AddCommand<V>(kCancelCommand, L, &V::OnCancel);
+    registry.AddCommand<V>(ID_RECOGNITION, L, &V::OnRecognize);
+    registry.AddCommand<V>(ID_CROP, L, &V::OnCrop, &V::OnUpdateSelectionCommand);
+    registry.AddCommand<V>(ID_LINE_WIDTH, L, &V::OnLineWidth);
+    registry.AddCommand<V>(ID_EDIT_COPY, L, &V::OnCopy, &V::OnUpdateSelectionCommand);
+    registry.AddCommand<V>(ID_EDIT_PASTE, L, &V::OnPaste, &V::OnUpdatePaste);
+    registry.AddCommand<V>(ID_EDIT_CUT, L, &V::OnCut, &V::OnUpdateSelectionCommand);
+    registry.AddCommand<V>(ID_EDIT_DELETE, L, &V::OnErase);
+    registry.AddCommand<V>(ID_EDIT_SELECT_ALL, L, &V::OnSelectAll);
+    registry.AddCommand<V>(IDCANCEL, L, &V::OnCancel);
 }
 
 // A stroke through the points (a dot for one point) with round ends, as a
@@ -270,7 +261,7 @@ void CImageView::OnUpdate(CView*, LPARAM, CObject*)
     if (!m_bConversionOffered && !pDocument->IsCurrentPageBilevel()) {
         CQuavermill4App* pApp = GetApp();
         if (pApp != nullptr && pApp->GetMainFrame() != nullptr)
-            PostTask([] { GetCommandRegistry().PostCommand(kConvertToBwCommand); });
+            PostTask([] { GetCommandRegistry().PostCommand(ID_CONVERT_TO_BW); });
         m_bConversionOffered = TRUE;
     }
 
@@ -421,16 +412,16 @@ void CImageView::OnDraw(CDC* pDC)
 
 void CImageView::OnZoom(UINT nID)
 {
-    if (nID < kImageZoomFirstCommand || nID >= kImageZoomFirstCommand + UINT(kImageZoomCount))
+    if (nID < ID_ZOOM_FIRST || nID >= ID_ZOOM_FIRST + UINT(kImageZoomCount))
         return;
-    m_nZoom = int(nID - kImageZoomFirstCommand);
+    m_nZoom = int(nID - ID_ZOOM_FIRST);
     if (CDocument* pDocument = GetDocument())
         pDocument->UpdateAllViews(nullptr);
 }
 
 void CImageView::OnUpdateZoom(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio(pCmdUI->m_nID == kImageZoomFirstCommand + UINT(m_nZoom));
+    pCmdUI->SetRadio(pCmdUI->m_nID == ID_ZOOM_FIRST + UINT(m_nZoom));
 }
 
 void CImageView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -453,11 +444,11 @@ void CImageView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         break;
     case kKeyAdd:
         if (m_nZoom <= kImageZoomCount - 2)
-            OnZoom(kImageZoomFirstCommand + UINT(m_nZoom + 1));
+            OnZoom(ID_ZOOM_FIRST + UINT(m_nZoom + 1));
         break;
     case kKeySubtract:
         if (m_nZoom > 0)
-            OnZoom(kImageZoomFirstCommand + UINT(m_nZoom - 1));
+            OnZoom(ID_ZOOM_FIRST + UINT(m_nZoom - 1));
         break;
     case kKeyEscape:
         OnCancel();
@@ -474,9 +465,9 @@ BOOL CImageView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     if ((nFlags & MK_CONTROL) != 0 && (nFlags & MK_HWHEEL) == 0) {
         if (zDelta <= 0 && m_nZoom > 0)
-            OnZoom(kImageZoomFirstCommand + UINT(m_nZoom - 1));
+            OnZoom(ID_ZOOM_FIRST + UINT(m_nZoom - 1));
         else if (zDelta > 0 && m_nZoom <= kImageZoomCount - 2)
-            OnZoom(kImageZoomFirstCommand + UINT(m_nZoom + 1));
+            OnZoom(ID_ZOOM_FIRST + UINT(m_nZoom + 1));
     }
     return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -29,7 +29,6 @@ struct ImageDesc;
 inline constexpr int kImageZoomPercents[] = {8, 10, 12, 14, 16, 20, 25, 33, 50, 100, 200, 400};
 inline constexpr int kImageZoomCount = 12;
 inline constexpr int kImageZoomDefault = 7;
-inline constexpr UINT kImageZoomFirstCommand = 40270;
 
 // Status-bar panes of the image frame.
 inline constexpr int kImagePaneWait = 0;

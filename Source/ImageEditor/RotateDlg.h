@@ -3,11 +3,11 @@
 // picture ("Expand image"). The dialog only asks; the caller rotates.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-inline constexpr UINT IDD_ROTATE = 11006;
 inline constexpr int IDC_ROTATE_ANGLE = 1152;
 inline constexpr int IDC_ROTATE_EXPAND = 1056;
 

@@ -5,6 +5,7 @@
 // OK and Preview both take the threshold and the apply-to-all choice.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -14,7 +15,6 @@
 
 namespace qv {
 
-inline constexpr UINT IDD_THRESHOLD = 300;
 inline constexpr int IDC_THRESHOLD_SLIDER = 1156;
 inline constexpr int IDC_THRESHOLD_DESCRIPTION = 2033;
 inline constexpr int IDC_THRESHOLD_APPLY_ALL = 1158;

@@ -3,12 +3,12 @@
 // for as long as the conversion runs and destroys it afterwards.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr UINT IDD_PDF_TO_TIFF = 301;
 inline constexpr int IDC_PDF_TO_TIFF_PDF_PATH = 1185;
 inline constexpr int IDC_PDF_TO_TIFF_TIFF_PATH = 1186;
 

@@ -4,12 +4,12 @@
 // open.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr UINT IDD_PART_NAME = 160;
 inline constexpr int IDC_PART_NAME = 1152;
 inline constexpr int kPartNameMaxChars = 64;
 

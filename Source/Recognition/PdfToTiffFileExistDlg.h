@@ -3,12 +3,12 @@
 // DoModal gives 1 (OK) or 2 (Cancel); on OK the choice tells which.
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr UINT IDD_PDF_TO_TIFF_FILE_EXISTS = 302;
 inline constexpr int IDC_PDF_TIFF_EXISTS_PATH = 1185;
 inline constexpr int IDC_PDF_TIFF_EXISTS_CHOICE = 1179;
 

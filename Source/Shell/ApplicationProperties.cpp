@@ -1,5 +1,6 @@
 #include "Shell/ApplicationProperties.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/DocumentProperties.h"
 #include "Shell/Paths.h"
 #include "Shell/PropertyDeclarations.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr StringId kProgramPreferencesTitle = 54017;
 constexpr StringId kSampleFilesFolder = 63539;
-constexpr int kSelectScannerCommand = 32868;
 
 struct ColourRow {
     PropertyId nId;
@@ -206,7 +206,7 @@ void DeclareScanningPage(PropertyDeclarations& d)
 {
     d.Page(50037);
     d.Group(50037);
-    d.Owner().RegisterCommand(217, kSelectScannerCommand);
+    d.Owner().RegisterCommand(217, ID_SELECT_SCANNER);
     d.Registry().DeclareButton(50068, d.NextRow(), CPropertyRegistry::ROLE_EDIT);
 }
 

@@ -1,5 +1,6 @@
 #include "Shell/DocumentProperties.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/PropertyDeclarations.h"
 #include "Shell/Utilities.h"
 
@@ -10,7 +11,6 @@ namespace qv {
 namespace {
 
 constexpr StringId kDocumentPreferencesTitle = 54016;
-constexpr int kTextStylesCommand = 33212;
 constexpr PropertyId kPropMeasureNumberMemory = 8299;
 
 // A row of the text-symbol grid: the caption and the first of its five ids
@@ -48,7 +48,7 @@ void DeclareTextSymbolsPage(PropertyDeclarations& d, const std::vector<CString>&
         d.Check(row.nFirstId + 3, FALSE, FALSE, CString());
         d.Number(row.nFirstId + 4, FALSE, 100, 10, 300);
     }
-    d.Owner().RegisterCommand(8292, kTextStylesCommand);
+    d.Owner().RegisterCommand(8292, ID_TEXT_STYLES);
     d.Registry().DeclareButton(46033, d.NextRow(), CPropertyRegistry::ROLE_EDIT);
 }
 

@@ -1,5 +1,7 @@
 #include "Shell/MainFrm.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Shell/Autosave.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Quavermill4.h"
@@ -53,10 +55,7 @@ constexpr char kFrameStatusBarName[] = "CStatusBarMac";
 constexpr char kStatusBarStyleSheet[] = "QStatusBar { background-color: #ececec; }";
 constexpr int kPrintPreviewPage = 32;
 constexpr int kMainFrameShowCommand = 5; // SW_SHOW
-constexpr int kLineWidthCommand = 33194;
-// The voice buttons and the pictures they show besides their own.
-constexpr int kVoiceVisibilityCommand = 33189;
-constexpr int kVoiceColourCommand = 32839;
+// The voice visibility button's picture while every voice shows in black.
 constexpr int kAllVoicesBlackPicture = 647958;
 
 // A widget's rectangle on the screen.
@@ -77,8 +76,8 @@ constexpr RibbonItem RibbonCmd(int nCommand)
     return {RibbonEntry::Button, nCommand};
 }
 constexpr RibbonItem kRibbonSep{RibbonEntry::Separator, 0};
-constexpr RibbonItem kRibbonUndo{RibbonEntry::UndoGroup, 57643};
-constexpr RibbonItem kRibbonRedo{RibbonEntry::RedoGroup, 57644};
+constexpr RibbonItem kRibbonUndo{RibbonEntry::UndoGroup, ID_EDIT_UNDO};
+constexpr RibbonItem kRibbonRedo{RibbonEntry::RedoGroup, ID_EDIT_REDO};
 constexpr RibbonItem kRibbonMiniConsole{RibbonEntry::MiniConsole, 0};
 constexpr RibbonItem kRibbonStretch{RibbonEntry::Stretch, 0};
 
@@ -91,25 +90,44 @@ const std::vector<RibbonPageContents>& RibbonContents()
 {
     static const std::vector<RibbonPageContents> s_pages = {
         {1,
-         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32867), RibbonCmd(32863), RibbonCmd(32818), RibbonCmd(34109), RibbonCmd(57607), kRibbonSep, RibbonCmd(57600), RibbonCmd(32807), RibbonCmd(32808),
-          kRibbonSep, RibbonCmd(32925), RibbonCmd(64719), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
-        {2,
-         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32818), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(32834), RibbonCmd(32836), RibbonCmd(32851),
-          RibbonCmd(33189), RibbonCmd(32839), RibbonCmd(33159), RibbonCmd(16529), RibbonCmd(16530), kRibbonSep, RibbonCmd(16531), kRibbonUndo, kRibbonRedo, RibbonCmd(375), RibbonCmd(33207),
-          RibbonCmd(32807), RibbonCmd(32808), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
-        {4,
-         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32818), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(32820), RibbonCmd(32819), RibbonCmd(32851),
-          RibbonCmd(33189), RibbonCmd(32839), RibbonCmd(33159), RibbonCmd(32853), RibbonCmd(63505), RibbonCmd(63506), kRibbonUndo, kRibbonRedo, RibbonCmd(375), RibbonCmd(32807), RibbonCmd(32808), kRibbonSep,
-          kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
-        {8,
-         {RibbonCmd(57601), RibbonCmd(57603), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(33134), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(22464), RibbonCmd(33174), kRibbonSep,
-          RibbonCmd(33131), RibbonCmd(33133), RibbonCmd(33132), RibbonCmd(375), kRibbonUndo, kRibbonRedo, RibbonCmd(32807), RibbonCmd(32808), RibbonCmd(32809), kRibbonSep, kRibbonMiniConsole, kRibbonSep,
+         {RibbonCmd(ID_FILE_OPEN), RibbonCmd(ID_FILE_SAVE), RibbonCmd(ID_SCAN), RibbonCmd(ID_RECOGNITION),
+          RibbonCmd(ID_PAGE_SETUP), RibbonCmd(ID_PRINT_PREVIEW), RibbonCmd(ID_FILE_PRINT), kRibbonSep,
+          RibbonCmd(ID_FILE_NEW), RibbonCmd(ID_PREV_PAGE), RibbonCmd(ID_NEXT_PAGE), kRibbonSep,
+          RibbonCmd(ID_EXPORT_MUSICXML), RibbonCmd(ID_EXPORT_AUDIO), kRibbonSep, kRibbonMiniConsole, kRibbonSep,
           kRibbonStretch}},
+        {2,
+         {RibbonCmd(ID_FILE_OPEN), RibbonCmd(ID_FILE_SAVE), RibbonCmd(ID_PAGE_SETUP), kRibbonSep,
+          RibbonCmd(ID_MODE_PROPERTIES), RibbonCmd(ID_MODE_SELECT), RibbonCmd(ID_PLAYBACK_CONSOLE),
+          RibbonCmd(ID_MINI_CONSOLE), RibbonCmd(ID_MODE_INSERT), RibbonCmd(ID_MODE_DELETE_BY_GROUP),
+          RibbonCmd(ID_TRANSPOSE), RibbonCmd(ID_VOICE_VISIBILITY), RibbonCmd(ID_VOICE_COLOUR),
+          RibbonCmd(ID_HIDDEN_SYMBOLS), RibbonCmd(16529), RibbonCmd(16530), kRibbonSep, RibbonCmd(16531), kRibbonUndo,
+          kRibbonRedo, RibbonCmd(ID_ZOOM_TOOL), RibbonCmd(ID_MODE_HAND), RibbonCmd(ID_PREV_PAGE),
+          RibbonCmd(ID_NEXT_PAGE), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
+        {4,
+         {RibbonCmd(ID_FILE_OPEN), RibbonCmd(ID_FILE_SAVE), RibbonCmd(ID_PAGE_SETUP), kRibbonSep,
+          RibbonCmd(ID_MODE_PROPERTIES), RibbonCmd(ID_MODE_SELECT), RibbonCmd(ID_PLAYBACK_CONSOLE),
+          RibbonCmd(ID_MINI_CONSOLE), RibbonCmd(ID_SCORE_STRUCTURE), RibbonCmd(ID_SYSTEM_MANAGER),
+          RibbonCmd(ID_TRANSPOSE), RibbonCmd(ID_VOICE_VISIBILITY), RibbonCmd(ID_VOICE_COLOUR),
+          RibbonCmd(ID_HIDDEN_SYMBOLS), RibbonCmd(ID_UNIFY_SIGNATURES), RibbonCmd(ID_AUTO_SPACING),
+          RibbonCmd(ID_AUTO_BEAMING), kRibbonUndo, kRibbonRedo, RibbonCmd(ID_ZOOM_TOOL), RibbonCmd(ID_PREV_PAGE),
+          RibbonCmd(ID_NEXT_PAGE), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
+        {8,
+         {RibbonCmd(ID_FILE_OPEN), RibbonCmd(ID_FILE_SAVE), kRibbonSep, RibbonCmd(ID_MODE_PROPERTIES),
+          RibbonCmd(ID_MODE_SELECT), RibbonCmd(ID_KARAOKE_VIEW), RibbonCmd(ID_PLAYBACK_CONSOLE),
+          RibbonCmd(ID_MINI_CONSOLE), RibbonCmd(ID_PROGRAM_CHANGE), RibbonCmd(ID_AUTOMATIC_DRUM_TRACK), kRibbonSep,
+          RibbonCmd(ID_PIANO_ROLL), RibbonCmd(ID_MIDI_OVERVIEW), RibbonCmd(ID_EVENT_LIST), RibbonCmd(ID_ZOOM_TOOL),
+          kRibbonUndo, kRibbonRedo, RibbonCmd(ID_PREV_PAGE), RibbonCmd(ID_NEXT_PAGE), RibbonCmd(ID_VST_EDITOR),
+          kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
         {16,
-         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32867), RibbonCmd(32863), kRibbonSep, RibbonCmd(375), RibbonCmd(57607), RibbonCmd(32807), RibbonCmd(32808), RibbonCmd(142), RibbonCmd(143), kRibbonSep,
-          RibbonCmd(371), RibbonCmd(32805), RibbonCmd(374), RibbonCmd(32771), RibbonCmd(365), RibbonCmd(373), RibbonCmd(372), RibbonCmd(kLineWidthCommand), RibbonCmd(33173), RibbonCmd(34107), kRibbonUndo,
-          kRibbonRedo, kRibbonSep, kRibbonStretch}},
-        {32, {RibbonCmd(57607), RibbonCmd(375), RibbonCmd(32818), RibbonCmd(33199), kRibbonStretch}},
+         {RibbonCmd(ID_FILE_OPEN), RibbonCmd(ID_FILE_SAVE), RibbonCmd(ID_SCAN), RibbonCmd(ID_RECOGNITION), kRibbonSep,
+          RibbonCmd(ID_ZOOM_TOOL), RibbonCmd(ID_FILE_PRINT), RibbonCmd(ID_PREV_PAGE), RibbonCmd(ID_NEXT_PAGE),
+          RibbonCmd(ID_ROTATE_LEFT), RibbonCmd(ID_ROTATE_RIGHT), kRibbonSep, RibbonCmd(ID_IMAGE_TOOL_SELECTION),
+          RibbonCmd(ID_CROP), RibbonCmd(ID_IMAGE_TOOL_DESKEW), RibbonCmd(ID_INVERT), RibbonCmd(ID_DELETE_PAGE),
+          RibbonCmd(ID_IMAGE_TOOL_BRUSH), RibbonCmd(ID_IMAGE_TOOL_LINE), RibbonCmd(ID_LINE_WIDTH),
+          RibbonCmd(ID_PEN_TOGGLE), RibbonCmd(ID_CONVERT_TO_BW), kRibbonUndo, kRibbonRedo, kRibbonSep, kRibbonStretch}},
+        {32,
+         {RibbonCmd(ID_FILE_PRINT), RibbonCmd(ID_ZOOM_TOOL), RibbonCmd(ID_PAGE_SETUP), RibbonCmd(ID_MAIN_VIEW),
+          kRibbonStretch}},
     };
     return s_pages;
 }
@@ -344,7 +362,7 @@ void CMainFrame::FillRibbon()
             switch (item.kind) {
             case RibbonEntry::Button: {
                 QWidget* pButton = m_pRibbon->AddButton(page.nPage, item.nCommand, &kRibbonButton);
-                if (item.nCommand == kLineWidthCommand)
+                if (item.nCommand == ID_LINE_WIDTH)
                     m_pLineWidthButton = pButton;
                 break;
             }
@@ -354,8 +372,10 @@ void CMainFrame::FillRibbon()
                 break;
             case RibbonEntry::UndoGroup:
             case RibbonEntry::RedoGroup:
-                m_pRibbon->AddButtonGroup(page.nPage, {{item.nCommand, kRibbonUndoButton},
-                                                       {item.nCommand == 57643 ? 34110 : 34111, kRibbonUndoListButton}});
+                m_pRibbon->AddButtonGroup(page.nPage,
+                                          {{item.nCommand, kRibbonUndoButton},
+                                           {item.nCommand == ID_EDIT_UNDO ? ID_UNDO_LIST : ID_REDO_LIST,
+                                            kRibbonUndoListButton}});
                 break;
             case RibbonEntry::MiniConsole:
                 if (m_pMiniConsole != nullptr)
@@ -429,13 +449,13 @@ void CMainFrame::ShowUndoRedoList(UINT nCommand, CView* pView)
 
 void CMainFrame::SetVoiceButtonIcons(int nVoice, bool bVoicesVisible)
 {
-    constexpr int kVoiceColourPictures[] = {kVoiceColourCommand, 647906, 647907, 647908};
+    constexpr int kVoiceColourPictures[] = {ID_VOICE_COLOUR, 647906, 647907, 647908};
     if (m_pRibbon == nullptr)
         return;
     for (int nPage = 1; nPage <= 32; nPage <<= 1) {
-        if (CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, kVoiceVisibilityCommand))
-            pButton->ShowIconsOf(bVoicesVisible ? kVoiceVisibilityCommand : kAllVoicesBlackPicture);
-        CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, kVoiceColourCommand);
+        if (CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, ID_VOICE_VISIBILITY))
+            pButton->ShowIconsOf(bVoicesVisible ? ID_VOICE_VISIBILITY : kAllVoicesBlackPicture);
+        CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, ID_VOICE_COLOUR);
         if (pButton != nullptr && nVoice >= 1 && nVoice <= 4)
             pButton->ShowIconsOf(kVoiceColourPictures[nVoice - 1]);
     }
@@ -444,7 +464,7 @@ void CMainFrame::SetVoiceButtonIcons(int nVoice, bool bVoicesVisible)
 CRect CMainFrame::GetVoiceButtonRect() const
 {
     const QWidget* pButton =
-        m_pRibbon != nullptr ? m_pRibbon->FindButton(m_pRibbon->GetCurrentPage(), kVoiceColourCommand) : nullptr;
+        m_pRibbon != nullptr ? m_pRibbon->FindButton(m_pRibbon->GetCurrentPage(), ID_VOICE_COLOUR) : nullptr;
     return pButton != nullptr ? MainFrameScreenRectOf(pButton) : CRect();
 }
 

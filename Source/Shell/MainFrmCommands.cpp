@@ -4,6 +4,7 @@
 // editor, the transport keys, the palette-tool search), entered into the
 // command registry at main-window level once per program run; and the
 // welcome dialog of start-up.
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr PropertyId kMainFramePropTabbedView = 8350;
 constexpr PropertyId kMainFramePropEcho = 1429;
 // The playback console's command, a toggle.
-constexpr int kMainFrameConsoleCommand = 32872;
 // The instrument plug-in device's editor window: the one of the plug-in it plays.
 constexpr int kMainFrameVstEditor = 0;
 // Shows a window and makes it active.
@@ -47,19 +47,19 @@ void MainFrameCommandTable(CommandRegistry& registry)
 {
     using F = CMainFrame;
     constexpr int L = kCommandLevelMainWindow;
-    registry.AddCommand<F>(64309, L, &F::OnToggleTabbedView, &F::OnUpdateTabbedView);
-    registry.AddCommand<F>(32935, L, &F::OnToggleMiniConsole, &F::OnUpdateMiniConsole);
-    registry.AddCommand<F>(22452, L, &F::OnToggleEcho, &F::OnUpdateEcho);
-    registry.AddCommand<F>(22433, L, &F::OnPlaybackSetup);
-    registry.AddCommand<F>(32899, L, &F::OnTaskWindow);
-    registry.AddCommand<F>(32820, L, &F::OnScoreStructure);
-    registry.AddCommandRange<F>(1171, 1173, L, &F::OnTransport, &F::OnUpdateTransport);
-    registry.AddCommand<F>(32809, L, &F::OnVstEditor, &F::OnUpdateVstEditor);
-    registry.AddCommand<F>(22444, L, &F::OnMidiPanic);
-    registry.AddCommand<F>(22445, L, &F::OnJukebox);
-    registry.AddCommand<F>(64780, L, &F::OnFindPaletteTool);
-    registry.AddCommand<F>(34108, L, &F::OnToolBarCommand, &F::OnUpdatePrintPreviewMode);
-    for (int nID : {32799, 59392, 32838, 32929})
+    registry.AddCommand<F>(ID_TABBED_VIEW, L, &F::OnToggleTabbedView, &F::OnUpdateTabbedView);
+    registry.AddCommand<F>(ID_MINI_CONSOLE, L, &F::OnToggleMiniConsole, &F::OnUpdateMiniConsole);
+    registry.AddCommand<F>(ID_MIDI_ECHO, L, &F::OnToggleEcho, &F::OnUpdateEcho);
+    registry.AddCommand<F>(ID_PLAYBACK_SETUP, L, &F::OnPlaybackSetup);
+    registry.AddCommand<F>(ID_TASK_WINDOW, L, &F::OnTaskWindow);
+    registry.AddCommand<F>(ID_SCORE_STRUCTURE, L, &F::OnScoreStructure);
+    registry.AddCommandRange<F>(ID_TRANSPORT_REWIND, ID_TRANSPORT_PLAY, L, &F::OnTransport, &F::OnUpdateTransport);
+    registry.AddCommand<F>(ID_VST_EDITOR, L, &F::OnVstEditor, &F::OnUpdateVstEditor);
+    registry.AddCommand<F>(ID_MIDI_PANIC, L, &F::OnMidiPanic);
+    registry.AddCommand<F>(ID_JUKEBOX, L, &F::OnJukebox);
+    registry.AddCommand<F>(ID_FIND_PALETTE_TOOL, L, &F::OnFindPaletteTool);
+    registry.AddCommand<F>(ID_PRINT_PREVIEW_MODE, L, &F::OnToolBarCommand, &F::OnUpdatePrintPreviewMode);
+    for (int nID : {ID_MAIN_FRAME_NO_OP_1, ID_VIEW_TOOLBAR, ID_MAIN_FRAME_NO_OP_2, ID_MAIN_FRAME_NO_OP_3})
         registry.AddCommand<F>(nID, L, &F::OnToolBarCommand, &F::OnUpdateToolBarCommand);
 }
 
@@ -107,7 +107,7 @@ void CMainFrame::OnToggleMiniConsole()
     m_pMiniConsole->SetShown(!m_pMiniConsole->IsShown());
     // The floating mini console and the playback console are not shown together.
     if (m_pMiniConsole->IsShown()) {
-        if (QAction* pConsole = GetCommandRegistry().FindAction(kMainFrameConsoleCommand);
+        if (QAction* pConsole = GetCommandRegistry().FindAction(ID_PLAYBACK_CONSOLE);
             pConsole != nullptr && pConsole->isChecked())
             pConsole->trigger();
     }
@@ -221,7 +221,7 @@ void CMainFrame::OnFindPaletteTool()
     // Without a document window there is no status bar with a search field.
     CStatusBarMac* pBar = GetShownStatusBar();
     if (pBar == nullptr || pBar->GetSearchField() == nullptr) {
-        ReportCommandNotAvailable(64780);
+        ReportCommandNotAvailable(ID_FIND_PALETTE_TOOL);
         return;
     }
     pBar->FocusSearch();
@@ -232,9 +232,9 @@ void CMainFrame::OnTransport(UINT nID)
 {
     if (m_pMiniConsole == nullptr)
         return;
-    if (nID == CQVMiniConsoleWidget::kRewindCommand)
+    if (nID == ID_TRANSPORT_REWIND)
         m_pMiniConsole->OnRewind();
-    else if (nID == CQVMiniConsoleWidget::kStopCommand)
+    else if (nID == ID_TRANSPORT_STOP)
         m_pMiniConsole->OnStop();
     else
         m_pMiniConsole->OnPlay();

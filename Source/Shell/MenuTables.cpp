@@ -1,5 +1,7 @@
 #include "Shell/MenuTables.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Shell/Quavermill4.h"
 
 #include <QtCore/QCoreApplication>
@@ -54,57 +56,63 @@ MenuItemRecord SubFromPopup(const char* pszText, int nPopupID)
 // The About item: the product title is not translated.
 MenuItemRecord AboutItem()
 {
-    MenuItemRecord record = Item(57664, "&About ");
+    MenuItemRecord record = Item(ID_APP_ABOUT, "&About ");
     record.text += QString::fromUtf8(kProductTitle) + QStringLiteral(" ...");
     return record;
 }
 
 MenuItemRecord NewSubMenu()
 {
-    return Sub("&New", {Item(57600, "New E&NF..."), Item(32923, "New &MIDI")});
+    return Sub("&New", {Item(ID_FILE_NEW, "New E&NF..."), Item(ID_FILE_NEW_MIDI, "New &MIDI")});
 }
 
 MenuItemRecord ScanSubMenu()
 {
-    return Sub("&Scan Music", {Item(32867, "&Acquire..."), Item(32868, "&Select Scanner...")});
+    return Sub("&Scan Music", {Item(ID_SCAN, "&Acquire..."), Item(ID_SELECT_SCANNER, "&Select Scanner...")});
 }
 
 // The help window's pages: the read-me and the keyboard shortcuts.
 MenuItemRecord HelpSubMenu()
 {
-    return Sub("Quavermill Help", {Item(648007, "Table of Contents"), Item(648008, "Search by keyword"),
-                                   Item(648009, "Index"), Item(648010, "Keyboard shortcuts"),
-                                   Item(648011, "Getting started")});
+    return Sub("Quavermill Help",
+               {Item(ID_HELP_CONTENTS, "Table of Contents"), Item(ID_HELP_SEARCH, "Search by keyword"),
+                Item(ID_HELP_INDEX, "Index"), Item(ID_HELP_SHORTCUTS, "Keyboard shortcuts"),
+                Item(ID_HELP_GETTING_STARTED, "Getting started")});
 }
 
-// "&Help" of every menu bar but 128, which says "Reset" where these say "Revert".
+// "&Help" of every menu bar but the one without a document, which says "Reset" where
+// these say "Revert".
 MenuItemRecord HelpMenu(const char* pszFactoryText)
 {
-    return Sub("&Help", {HelpSubMenu(), Item(336, "Check for &Updates..."), Separator(),
-                         Item(64526, pszFactoryText), AboutItem()});
+    return Sub("&Help", {HelpSubMenu(), Item(ID_CHECK_UPDATES, "Check for &Updates..."), Separator(),
+                         Item(ID_RESET_TO_FACTORY, pszFactoryText), AboutItem()});
 }
 
 MenuItemRecord PlainPlaybackMenu()
 {
     return Sub("Playback",
-               {Item(22433, "Playback &Setup..."), Item(22444, "MIDI Panic"), Separator(), Item(22445, "Jukebox...")});
+               {Item(ID_PLAYBACK_SETUP, "Playback &Setup..."), Item(ID_MIDI_PANIC, "MIDI Panic"), Separator(),
+                Item(ID_JUKEBOX, "Jukebox...")});
 }
 
 MenuItemRecord TileSubMenu()
 {
-    return Sub("&Tile", {Item(57651, "&Horizontally"), Item(57652, "&Vertically"), Item(57649, "&Smart")});
+    return Sub("&Tile",
+               {Item(ID_WINDOW_TILE_HORZ, "&Horizontally"), Item(ID_WINDOW_TILE_VERT, "&Vertically"),
+                Item(ID_WINDOW_ARRANGE, "&Smart")});
 }
 
 MenuItemRecord PlainWindowMenu()
 {
-    return Sub("&Window", {Item(32899, "Task Window..."), Separator(), Item(57650, "&Cascade"), TileSubMenu(),
-                           Item(64309, "Tabbed View")});
+    return Sub("&Window",
+               {Item(ID_TASK_WINDOW, "Task Window..."), Separator(), Item(ID_WINDOW_CASCADE, "&Cascade"), TileSubMenu(),
+                Item(ID_TABBED_VIEW, "Tabbed View")});
 }
 
 MenuItemRecord MidiViewMenu(MenuItems items)
 {
-    for (MenuItemRecord& item : MenuItems{Item(33133, "&Overview"), Item(33134, "&Karaoke View"),
-                                          Item(33131, "&Piano Roll"), Item(33132, "&Event List")})
+    for (MenuItemRecord& item : MenuItems{Item(ID_MIDI_OVERVIEW, "&Overview"), Item(ID_KARAOKE_VIEW, "&Karaoke View"),
+                                          Item(ID_PIANO_ROLL, "&Piano Roll"), Item(ID_EVENT_LIST, "&Event List")})
         items.push_back(std::move(item));
     return Sub("&View", std::move(items));
 }
@@ -112,20 +120,22 @@ MenuItemRecord MidiViewMenu(MenuItems items)
 // "Playback" of the MIDI and karaoke bars.
 MenuItemRecord MidiPlaybackMenu(const char* pszTitle)
 {
-    return Sub(pszTitle, {Item(32881, "Set Play &Range..."), Separator(), Item(32869, "&Play\tSpace"),
-                          Item(32870, "&Stop"), Item(32871, "&Rewind\t,"), Separator(),
-                          Item(32872, "&Playback console..."), Item(32935, "Floating &Mini-Console..."),
-                          Item(22433, "Playback &Setup..."), Item(22444, "MIDI Panic"), Separator(),
-                          Item(22445, "Jukebox...")});
+    return Sub(pszTitle,
+               {Item(ID_SET_PLAY_RANGE, "Set Play &Range..."), Separator(), Item(ID_PLAY_PAUSE, "&Play\tSpace"),
+                Item(ID_STOP, "&Stop"), Item(ID_REWIND, "&Rewind\t,"), Separator(),
+                Item(ID_PLAYBACK_CONSOLE, "&Playback console..."), Item(ID_MINI_CONSOLE, "Floating &Mini-Console..."),
+                Item(ID_PLAYBACK_SETUP, "Playback &Setup..."), Item(ID_MIDI_PANIC, "MIDI Panic"), Separator(),
+                Item(ID_JUKEBOX, "Jukebox...")});
 }
 
 MenuItems MenuBarNoDocument()
 {
     return {
-        Sub("&File", {NewSubMenu(), Item(57601, "&Open..."), Item(32899, "Task Window..."), Separator(),
-                      ScanSubMenu(), Item(32863, "&Recognize..."), Separator(), Item(57616, "Recent ROZ Files"),
-                      Separator(), Item(57665, "Quit Quavermill 64")}),
-        Sub("&Edit", {Item(35023, "Program Preferences...")}),
+        Sub("&File",
+            {NewSubMenu(), Item(ID_FILE_OPEN, "&Open..."), Item(ID_TASK_WINDOW, "Task Window..."), Separator(),
+             ScanSubMenu(), Item(ID_RECOGNITION, "&Recognize..."), Separator(),
+             Item(ID_FILE_MRU_FILE1, "Recent ROZ Files"), Separator(), Item(ID_APP_EXIT, "Quit Quavermill 64")}),
+        Sub("&Edit", {Item(ID_PROGRAM_PREFERENCES, "Program Preferences...")}),
         PlainPlaybackMenu(),
         HelpMenu("Reset to Factory Settings..."),
     };
@@ -135,71 +145,89 @@ MenuItems MenuBarScore()
 {
     return {
         Sub("&File",
-            {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-             Item(57604, "Save &As..."), Item(32925, "Save as MusicXML..."), Item(34106, "Save as PDF..."),
-             Item(34112, "Save as PNG..."), Item(34113, "Save as SVG..."),
-             Item(64719, "Save as Audio (MP3, WAV, FLAC)..."), Item(32899, "Task Window..."), Separator(), ScanSubMenu(),
-             Item(32863, "&Recognize..."), Separator(), Item(32818, "&Page Setup..."), Item(57607, "&Print..."),
-             Item(34109, "Print Preview"), Separator(), Item(57616, "Recent ROZ Files"), Separator(),
-             Item(57665, "Quit Quavermill 64")}),
+            {NewSubMenu(), Item(ID_FILE_OPEN, "&Open..."), Item(ID_FILE_CLOSE, "&Close"), Item(ID_FILE_SAVE, "&Save"),
+             Item(ID_FILE_SAVE_AS, "Save &As..."), Item(ID_EXPORT_MUSICXML, "Save as MusicXML..."),
+             Item(ID_EXPORT_PDF, "Save as PDF..."), Item(ID_EXPORT_PNG, "Save as PNG..."),
+             Item(ID_EXPORT_SVG, "Save as SVG..."), Item(ID_EXPORT_AUDIO, "Save as Audio (MP3, WAV, FLAC)..."),
+             Item(ID_TASK_WINDOW, "Task Window..."), Separator(), ScanSubMenu(), Item(ID_RECOGNITION, "&Recognize..."),
+             Separator(), Item(ID_PAGE_SETUP, "&Page Setup..."), Item(ID_FILE_PRINT, "&Print..."),
+             Item(ID_PRINT_PREVIEW, "Print Preview"), Separator(), Item(ID_FILE_MRU_FILE1, "Recent ROZ Files"),
+             Separator(), Item(ID_APP_EXIT, "Quit Quavermill 64")}),
         Sub("&Edit",
-            {Item(57643, "&Undo"), Item(57644, "&Redo"), Separator(), Item(57635, "Cu&t"), Item(57634, "&Copy"),
-             Item(57637, "&Paste"), Item(57639, "Paste &Replace"), Item(57632, "&Delete"),
-             Item(57642, "Select &All"), Separator(), Item(32819, "&System Manager..."),
-             Item(32821, "Score Properties..."), Item(32820, "Score Structure..."), Item(32947, "&Format Score..."),
-             Item(35025, "Staff Spacing..."), Item(33212, "Text Styles..."), Item(32939, "Part &Linking..."),
-             Separator(), Item(32816, "&Instrument Templates..."), Item(32945, "&Bracketing..."),
-             Item(906, "Add empty pages..."), Item(32853, "&Unify Signatures...\tU"), Separator(),
-             Item(32892, "Restore Defa&ult Voices"), Item(32888, "Score &Header..."),
-             Item(32889, "Default &Tempo..."), Item(33174, "Automatic Drum Track..."),
-             Item(149, "&Guitar Chord Library..."), Separator(), Item(32851, "&Transpose..."),
+            {Item(ID_EDIT_UNDO, "&Undo"), Item(ID_EDIT_REDO, "&Redo"), Separator(), Item(ID_EDIT_CUT, "Cu&t"),
+             Item(ID_EDIT_COPY, "&Copy"), Item(ID_EDIT_PASTE, "&Paste"), Item(ID_EDIT_PASTE_REPLACE, "Paste &Replace"),
+             Item(ID_EDIT_DELETE, "&Delete"), Item(ID_EDIT_SELECT_ALL, "Select &All"), Separator(),
+             Item(ID_SYSTEM_MANAGER, "&System Manager..."), Item(ID_SCORE_PROPERTIES, "Score Properties..."),
+             Item(ID_SCORE_STRUCTURE, "Score Structure..."), Item(ID_FORMAT_SCORE, "&Format Score..."),
+             Item(ID_STAFF_SPACING, "Staff Spacing..."), Item(ID_TEXT_STYLES, "Text Styles..."),
+             Item(ID_PART_LINKING, "Part &Linking..."), Separator(),
+             Item(ID_INSTRUMENT_TEMPLATES, "&Instrument Templates..."), Item(ID_BRACKETING, "&Bracketing..."),
+             Item(ID_ADD_EMPTY_PAGES, "Add empty pages..."), Item(ID_UNIFY_SIGNATURES, "&Unify Signatures...\tU"),
+             Separator(), Item(ID_RESTORE_DEFAULT_VOICES, "Restore Defa&ult Voices"),
+             Item(ID_SCORE_HEADER, "Score &Header..."), Item(ID_DEFAULT_TEMPO, "Default &Tempo..."),
+             Item(ID_AUTOMATIC_DRUM_TRACK, "Automatic Drum Track..."),
+             Item(ID_GUITAR_CHORD_LIBRARY, "&Guitar Chord Library..."), Separator(),
+             Item(ID_TRANSPOSE, "&Transpose..."),
              Sub("Edit &Mode",
-                 {Item(375, "&Zoom"), Item(32855, "S&elect\tO"), Item(32834, "&Insert\tC"),
-                  Item(32836, "Delete by &Group\tX"), Item(33186, "&Properties\tEsc"), Item(33207, "&Hand\tShift+H"),
-                  Item(32957, "Nudge mode\tShift"), Separator(), Item(63505, "Auto-Spacing"),
-                  Item(63506, "Auto-Beaming")}),
+                 {Item(ID_ZOOM_TOOL, "&Zoom"), Item(ID_MODE_SELECT, "S&elect\tO"), Item(ID_MODE_INSERT, "&Insert\tC"),
+                  Item(ID_MODE_DELETE_BY_GROUP, "Delete by &Group\tX"), Item(ID_MODE_PROPERTIES, "&Properties\tEsc"),
+                  Item(ID_MODE_HAND, "&Hand\tShift+H"), Item(ID_MODE_NUDGE, "Nudge mode\tShift"), Separator(),
+                  Item(ID_AUTO_SPACING, "Auto-Spacing"), Item(ID_AUTO_BEAMING, "Auto-Beaming")}),
              Sub("&Special",
-                 {Item(63545, "Apply Auto-Spacing\tShift+A"), Item(63546, "Apply Auto-Beaming"), Separator(),
-                  Item(32776, "&Beam Notes\tB"), Item(63547, "Change Half-beam Direction\tF"),
-                  Item(32901, "&Vertical Alignment\tY"), Item(32936, "Split Voices\tH"),
-                  Item(32837, "&Flip Stem\tS"), Item(32900, "&Delete Selected Articulations\tG"),
-                  Item(63502, "&Swap Stems\tL")}),
-             Separator(), Item(35024, "Document Preferences..."), Item(35023, "Program Preferences...")}),
+                 {Item(ID_APPLY_AUTO_SPACING, "Apply Auto-Spacing\tShift+A"),
+                  Item(ID_APPLY_AUTO_BEAMING, "Apply Auto-Beaming"), Separator(), Item(ID_BEAM_NOTES, "&Beam Notes\tB"),
+                  Item(ID_HALF_BEAM_DIRECTION, "Change Half-beam Direction\tF"),
+                  Item(ID_VERTICAL_ALIGNMENT, "&Vertical Alignment\tY"), Item(ID_SPLIT_VOICES, "Split Voices\tH"),
+                  Item(ID_FLIP_STEM, "&Flip Stem\tS"),
+                  Item(ID_DELETE_ARTICULATIONS, "&Delete Selected Articulations\tG"),
+                  Item(ID_SWAP_STEMS, "&Swap Stems\tL")}),
+             Separator(), Item(ID_DOCUMENT_PREFERENCES, "Document Preferences..."),
+             Item(ID_PROGRAM_PREFERENCES, "Program Preferences...")}),
         Sub("&View",
             {Sub("Show",
-                 {Item(32918, "Active Staff"), Item(32960, "Error Measures"),
+                 {Item(ID_ACTIVE_STAFF, "Active Staff"), Item(ID_ERROR_MEASURES, "Error Measures"),
                   Sub("Part Names",
-                      {Item(63585, "1st System Abbreviations"), Item(63580, "Part Names and Abbreviations"),
-                       Item(63581, "Part Names Only"), Item(63582, "Part Abbreviations Only"),
-                       Item(63583, "Part Numbers"), Item(63584, "Do Not Show")}),
-                  Item(63591, "Measure Numbers"), Item(64310, "Margins"),
+                      {Item(ID_PART_SHORT_NAMES_FIRST_SYSTEM, "1st System Abbreviations"),
+                       Item(ID_PART_NAMES_AND_SHORT, "Part Names and Abbreviations"),
+                       Item(ID_PART_NAMES_ONLY, "Part Names Only"),
+                       Item(ID_PART_SHORT_NAMES_ONLY, "Part Abbreviations Only"), Item(ID_PART_NUMBERS, "Part Numbers"),
+                       Item(ID_PART_NAMES_HIDDEN, "Do Not Show")}),
+                  Item(ID_MEASURE_NUMBERS, "Measure Numbers"), Item(ID_MARGINS, "Margins"),
                   Sub("Chord Symbols",
-                      {Item(63592, "Show chord name and frets"), Item(63593, "Show chord name only"),
-                       Item(63595, "None"), Separator(), Item(63594, "Align to selected")}),
-                  Item(33159, "&Hidden Symbols"),
-                  Sub("Lyric", {Item(63543, "Show"), Item(63544, "Don't show or print")})}),
-             Separator(), Item(32814, "&Associate Image Files..."), Item(32815, "Image &Information..."),
+                      {Item(ID_CHORDS_NAME_AND_FRETS, "Show chord name and frets"),
+                       Item(ID_CHORDS_NAME_ONLY, "Show chord name only"), Item(ID_CHORDS_HIDDEN, "None"), Separator(),
+                       Item(ID_CHORDS_ALIGN, "Align to selected")}),
+                  Item(ID_HIDDEN_SYMBOLS, "&Hidden Symbols"),
+                  Sub("Lyric", {Item(ID_LYRICS_SHOWN, "Show"), Item(ID_LYRICS_HIDDEN, "Don't show or print")})}),
+             Separator(), Item(ID_ASSOCIATE_IMAGES, "&Associate Image Files..."),
+             Item(ID_IMAGE_INFO, "Image &Information..."),
              Sub("View Mode",
-                 {Item(904, "Horizontal"), Item(905, "Vertical"), Item(903, "Facing"), Item(902, "Long View")}),
-             Separator(), Item(32808, "&Next Page"), Item(32807, "&Previous Page"), Item(32876, "&Go To..."),
-             Separator(), SubFromPopup("&Zoom", int(IDR_POPUP_ZOOM)), Separator(), Item(33133, "&Overview"),
-             Item(33134, "&Karaoke View"), Item(33131, "&Piano Roll"), Item(33132, "&Event List")}),
+                 {Item(ID_PAGE_VIEW_HORIZONTAL, "Horizontal"), Item(ID_PAGE_VIEW_VERTICAL, "Vertical"),
+                  Item(ID_PAGE_VIEW_FACING, "Facing"), Item(ID_PAGE_VIEW_LONG, "Long View")}),
+             Separator(), Item(ID_NEXT_PAGE, "&Next Page"), Item(ID_PREV_PAGE, "&Previous Page"),
+             Item(ID_GO_TO, "&Go To..."), Separator(), SubFromPopup("&Zoom", IDR_POPUP_ZOOM), Separator(),
+             Item(ID_MIDI_OVERVIEW, "&Overview"), Item(ID_KARAOKE_VIEW, "&Karaoke View"),
+             Item(ID_PIANO_ROLL, "&Piano Roll"), Item(ID_EVENT_LIST, "&Event List")}),
         Sub("&Playback",
-            {Item(32881, "Set Play &Range..."), Separator(), Item(32869, "Play-Pause\tSpace"), Item(32870, "Stop"),
-             Item(32871, "Rewind\t,"), Separator(), Item(32872, "Playback Console..."),
-             Item(32935, "Floating &Mini-Console..."), Separator(), Item(22433, "Playback &Setup..."),
-             Item(22446, "Percussion Map..."), Item(22444, "MIDI Panic"), Separator(), Item(22445, "Jukebox..."),
-             Separator(), Item(32800, "Ra&ndomizer"), Item(32794, "S&wing"), Item(32770, "Play as written"),
-             Separator(), Item(32988, "&Velocity"), Item(32991, "&Reset Velocity"),
+            {Item(ID_SET_PLAY_RANGE, "Set Play &Range..."), Separator(), Item(ID_PLAY_PAUSE, "Play-Pause\tSpace"),
+             Item(ID_STOP, "Stop"), Item(ID_REWIND, "Rewind\t,"), Separator(),
+             Item(ID_PLAYBACK_CONSOLE, "Playback Console..."), Item(ID_MINI_CONSOLE, "Floating &Mini-Console..."),
+             Separator(), Item(ID_PLAYBACK_SETUP, "Playback &Setup..."), Item(ID_PERCUSSION_MAP, "Percussion Map..."),
+             Item(ID_MIDI_PANIC, "MIDI Panic"), Separator(), Item(ID_JUKEBOX, "Jukebox..."), Separator(),
+             Item(ID_RANDOMIZER, "Ra&ndomizer"), Item(ID_SWING, "S&wing"), Item(ID_PLAY_AS_WRITTEN, "Play as written"),
+             Separator(), Item(ID_VELOCITY_CURVE, "&Velocity"), Item(ID_RESET_VELOCITY, "&Reset Velocity"),
              Sub("&Normalize Velocity",
-                 {Item(33140, "&20%"), Item(33141, "&40%"), Item(33142, "&60%"), Item(33143, "&80%")}),
-             Item(32989, "Ru&bato"), Item(32992, "R&eset Rubato")}),
+                 {Item(ID_NORMALIZE_VELOCITY_20, "&20%"), Item(ID_NORMALIZE_VELOCITY_40, "&40%"),
+                  Item(ID_NORMALIZE_VELOCITY_60, "&60%"), Item(ID_NORMALIZE_VELOCITY_80, "&80%")}),
+             Item(ID_RUBATO_CURVE, "Ru&bato"), Item(ID_RESET_RUBATO, "R&eset Rubato")}),
         Sub("&Window",
-            {Item(32899, "Task Window..."), Separator(), SubFromPopup("Scan View Window", int(IDR_POPUP_SCAN_VIEW)),
+            {Item(ID_TASK_WINDOW, "Task Window..."), Separator(),
+             SubFromPopup("Scan View Window", IDR_POPUP_SCAN_VIEW),
              Sub("View Panes",
-                 {Item(33218, "View TIFF and ROZ"), Item(33219, "View ROZ only"), Item(33220, "View TIFF only")}),
-             Sub("Split screen", {Item(852, "Horizontal"), Item(853, "Vertical")}), Separator(),
-             Item(57650, "&Cascade"), TileSubMenu(), Item(64309, "Tabbed View")}),
+                 {Item(ID_VIEW_BOTH_PANES, "View TIFF and ROZ"), Item(ID_VIEW_SCORE_ONLY, "View ROZ only"),
+                  Item(ID_VIEW_IMAGE_ONLY, "View TIFF only")}),
+             Sub("Split screen", {Item(ID_SPLIT_HORIZONTAL, "Horizontal"), Item(ID_SPLIT_VERTICAL, "Vertical")}),
+             Separator(), Item(ID_WINDOW_CASCADE, "&Cascade"), TileSubMenu(), Item(ID_TABBED_VIEW, "Tabbed View")}),
         HelpMenu("Revert to Factory Settings..."),
     };
 }
@@ -208,26 +236,31 @@ MenuItems MenuBarImage()
 {
     return {
         Sub("&File",
-            {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-             Item(57604, "Save &As..."), Item(34106, "Save as PDF..."), Item(32899, "Task Window..."), Separator(),
-             ScanSubMenu(), Item(32863, "&Recognize..."), Separator(), Item(57607, "&Print..."), Separator(),
-             Item(57616, "Recent ROZ Files"), Separator(), Item(57665, "Quit Quavermill 64")}),
+            {NewSubMenu(), Item(ID_FILE_OPEN, "&Open..."), Item(ID_FILE_CLOSE, "&Close"), Item(ID_FILE_SAVE, "&Save"),
+             Item(ID_FILE_SAVE_AS, "Save &As..."), Item(ID_EXPORT_PDF, "Save as PDF..."),
+             Item(ID_TASK_WINDOW, "Task Window..."), Separator(), ScanSubMenu(), Item(ID_RECOGNITION, "&Recognize..."),
+             Separator(), Item(ID_FILE_PRINT, "&Print..."), Separator(), Item(ID_FILE_MRU_FILE1, "Recent ROZ Files"),
+             Separator(), Item(ID_APP_EXIT, "Quit Quavermill 64")}),
         Sub("&Edit",
-            {Item(57643, "&Undo"), Item(57644, "&Redo"), Separator(), Item(57635, "Cu&t"), Item(57634, "&Copy"),
-             Item(57637, "&Paste"), Item(57632, "&Delete"), Item(57642, "Select &All"), Separator(),
-             Item(32805, "&Crop"), Item(32771, "&Invert"),
-             Sub("&Rotate", {Item(142, "&Left"), Item(143, "&Right"), Item(141, "&Any...")}),
-             Item(365, "Delete Pa&ge"), Separator(), Item(371, "&Selection"), Item(372, "&Line"),
-             Item(373, "&Brush"), Item(374, "&Deskew"), Separator(),
-             Sub("Selection &Mode", {Item(32801, "&Opaque"), Item(32797, "&Transparent")}),
-             Sub("&Pen Color", {Item(32798, "&Black"), Item(32802, "&White")}), Separator(),
-             Item(34107, "Convert To B/W")}),
+            {Item(ID_EDIT_UNDO, "&Undo"), Item(ID_EDIT_REDO, "&Redo"), Separator(), Item(ID_EDIT_CUT, "Cu&t"),
+             Item(ID_EDIT_COPY, "&Copy"), Item(ID_EDIT_PASTE, "&Paste"), Item(ID_EDIT_DELETE, "&Delete"),
+             Item(ID_EDIT_SELECT_ALL, "Select &All"), Separator(), Item(ID_CROP, "&Crop"), Item(ID_INVERT, "&Invert"),
+             Sub("&Rotate",
+                 {Item(ID_ROTATE_LEFT, "&Left"), Item(ID_ROTATE_RIGHT, "&Right"), Item(ID_ROTATE_ANY, "&Any...")}),
+             Item(ID_DELETE_PAGE, "Delete Pa&ge"), Separator(), Item(ID_IMAGE_TOOL_SELECTION, "&Selection"),
+             Item(ID_IMAGE_TOOL_LINE, "&Line"), Item(ID_IMAGE_TOOL_BRUSH, "&Brush"),
+             Item(ID_IMAGE_TOOL_DESKEW, "&Deskew"), Separator(),
+             Sub("Selection &Mode", {Item(ID_OPAQUE, "&Opaque"), Item(ID_TRANSPARENT, "&Transparent")}),
+             Sub("&Pen Color", {Item(ID_BLACK_PEN, "&Black"), Item(ID_WHITE_PEN, "&White")}), Separator(),
+             Item(ID_CONVERT_TO_BW, "Convert To B/W")}),
         Sub("&View",
-            {Item(32815, "Image &Information..."), Separator(), Item(32808, "&Next Page"),
-             Item(32807, "&Previous Page"), Separator(),
-             Sub("&Zoom", {Item(40270, "8%"), Item(40271, "10%"), Item(40272, "12%"), Item(40273, "14%"),
-                           Item(40274, "16%"), Item(40275, "20%"), Item(40276, "25%"), Item(40277, "33%"),
-                           Item(40278, "50%"), Item(40279, "100%"), Item(40280, "200%"), Item(40281, "400%")})}),
+            {Item(ID_IMAGE_INFO, "Image &Information..."), Separator(), Item(ID_NEXT_PAGE, "&Next Page"),
+             Item(ID_PREV_PAGE, "&Previous Page"), Separator(),
+             Sub("&Zoom",
+                 {Item(ID_ZOOM_8, "8%"), Item(ID_ZOOM_10, "10%"), Item(ID_ZOOM_12, "12%"), Item(ID_ZOOM_14, "14%"),
+                  Item(ID_ZOOM_16, "16%"), Item(ID_ZOOM_20, "20%"), Item(ID_ZOOM_25, "25%"), Item(ID_ZOOM_33, "33%"),
+                  Item(ID_ZOOM_50, "50%"), Item(ID_ZOOM_100, "100%"), Item(ID_ZOOM_200, "200%"),
+                  Item(ID_ZOOM_400, "400%")})}),
         PlainWindowMenu(),
         PlainPlaybackMenu(),
         HelpMenu("Revert to Factory Settings..."),
@@ -237,27 +270,35 @@ MenuItems MenuBarImage()
 MenuItems MenuBarMidi()
 {
     return {
-        Sub("&File", {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-                      Item(57604, "Save &As..."), Item(32890, "Convert MIDI to &ROZ..."),
-                      Item(32899, "Task Window..."), Separator(), Item(57616, "Recent ROZ Files"), Separator(),
-                      Item(57665, "Quit Quavermill 64")}),
+        Sub("&File",
+            {NewSubMenu(), Item(ID_FILE_OPEN, "&Open..."), Item(ID_FILE_CLOSE, "&Close"), Item(ID_FILE_SAVE, "&Save"),
+             Item(ID_FILE_SAVE_AS, "Save &As..."), Item(ID_CONVERT_MIDI_TO_ROZ, "Convert MIDI to &ROZ..."),
+             Item(ID_TASK_WINDOW, "Task Window..."), Separator(), Item(ID_FILE_MRU_FILE1, "Recent ROZ Files"),
+             Separator(), Item(ID_APP_EXIT, "Quit Quavermill 64")}),
         Sub("&Edit",
-            {Item(57643, "&Undo"), Item(57644, "&Redo"), Separator(), Item(22458, "S&elect..."),
-             Item(57642, "Select A&ll"), Item(57635, "Cu&t"), Item(57634, "&Copy"), Item(57637, "&Paste"),
-             Item(22457, "Paste &Special..."), Item(57632, "&Delete"), Item(22460, "Delete &Track"), Separator(),
-             Item(22465, "&Velocity/Duration..."),
-             Sub("Durations", {Item(22416, "Tick Number"), Item(22417, "Measure:Beat:Tick")}),
-             Sub("Velocities", {Item(22414, "Value 0-127"), Item(22415, "Percent")}), Separator(),
-             Item(22464, "Pro&gram Change..."), Item(22466, "Create &Automatic Drum Track Pattern"), Separator(),
-             Item(32890, "Convert MIDI to &ROZ...")}),
-        MidiViewMenu({Item(32940, "Show &Track 0"), Item(22400, "Sync&hronize"),
-                            Item(33216, "Show Actual Playback"), Separator(), Item(33224, "ROZ View"), Separator()}),
+            {Item(ID_EDIT_UNDO, "&Undo"), Item(ID_EDIT_REDO, "&Redo"), Separator(), Item(ID_MIDI_SELECT, "S&elect..."),
+             Item(ID_EDIT_SELECT_ALL, "Select A&ll"), Item(ID_EDIT_CUT, "Cu&t"), Item(ID_EDIT_COPY, "&Copy"),
+             Item(ID_EDIT_PASTE, "&Paste"), Item(ID_MIDI_PASTE_SPECIAL, "Paste &Special..."),
+             Item(ID_EDIT_DELETE, "&Delete"), Item(ID_DELETE_TRACK, "Delete &Track"), Separator(),
+             Item(ID_VELOCITY_DURATION, "&Velocity/Duration..."),
+             Sub("Durations",
+                 {Item(ID_MIDI_TIME_AS_TICKS, "Tick Number"), Item(ID_MIDI_TIME_AS_MEASURES, "Measure:Beat:Tick")}),
+             Sub("Velocities",
+                 {Item(ID_MIDI_VELOCITY_AS_VALUE, "Value 0-127"), Item(ID_MIDI_VELOCITY_AS_PERCENT, "Percent")}),
+             Separator(), Item(ID_PROGRAM_CHANGE, "Pro&gram Change..."),
+             Item(ID_DRUM_TRACK_PATTERN, "Create &Automatic Drum Track Pattern"), Separator(),
+             Item(ID_CONVERT_MIDI_TO_ROZ, "Convert MIDI to &ROZ...")}),
+        MidiViewMenu({Item(ID_SHOW_TRACK_0, "Show &Track 0"), Item(ID_MIDI_SYNCHRONIZE, "Sync&hronize"),
+                      Item(ID_SHOW_ACTUAL_PLAYBACK, "Show Actual Playback"), Separator(), Item(ID_ROZ_VIEW, "ROZ View"),
+                      Separator()}),
         Sub("&Options",
-            {Sub("&Snap to", {Item(22401, "Nothing"), Item(22402, "Whole"), Item(22403, "Half"),
-                              Item(22406, "Quarter"), Item(22404, "Eighth"), Item(22405, "Eighth Triplet"),
-                              Item(22407, "Sixteenth"), Item(22408, "Sixteenth Triplet"), Item(22409, "32nd"),
-                              Item(22410, "32nd Triplet")}),
-             Item(22418, "&File Settings..."), Item(32924, "S&huttle on")}),
+            {Sub("&Snap to",
+                 {Item(ID_SNAP_NOTHING, "Nothing"), Item(ID_SNAP_WHOLE, "Whole"), Item(ID_SNAP_HALF, "Half"),
+                  Item(ID_SNAP_QUARTER, "Quarter"), Item(ID_SNAP_EIGHTH, "Eighth"),
+                  Item(ID_SNAP_EIGHTH_TRIPLET, "Eighth Triplet"), Item(ID_SNAP_SIXTEENTH, "Sixteenth"),
+                  Item(ID_SNAP_SIXTEENTH_TRIPLET, "Sixteenth Triplet"), Item(ID_SNAP_32ND, "32nd"),
+                  Item(ID_SNAP_32ND_TRIPLET, "32nd Triplet")}),
+             Item(ID_MIDI_FILE_SETTINGS, "&File Settings..."), Item(ID_SHUTTLE, "S&huttle on")}),
         MidiPlaybackMenu("&Playback"),
         PlainWindowMenu(),
         HelpMenu("Revert to Factory Settings..."),
@@ -267,19 +308,26 @@ MenuItems MenuBarMidi()
 MenuItems MenuBarKaraoke()
 {
     return {
-        Sub("&File", {NewSubMenu(), Item(57601, "&Open..."), Item(57602, "&Close"), Item(57603, "&Save"),
-                      Item(57604, "Save &As..."), Item(64719, "Save as Audio (MP3, WAV, FLAC)..."),
-                      Item(32899, "Task Window..."),
-                      Separator(), Item(57616, "Recent ROZ Files"), Separator(),
-                      Item(57665, "Quit Quavermill 64")}),
-        MidiViewMenu({Item(22400, "Sync&hronize"), Separator()}),
+        Sub("&File",
+            {NewSubMenu(), Item(ID_FILE_OPEN, "&Open..."), Item(ID_FILE_CLOSE, "&Close"), Item(ID_FILE_SAVE, "&Save"),
+             Item(ID_FILE_SAVE_AS, "Save &As..."), Item(ID_EXPORT_AUDIO, "Save as Audio (MP3, WAV, FLAC)..."),
+             Item(ID_TASK_WINDOW, "Task Window..."), Separator(), Item(ID_FILE_MRU_FILE1, "Recent ROZ Files"),
+             Separator(), Item(ID_APP_EXIT, "Quit Quavermill 64")}),
+        MidiViewMenu({Item(ID_MIDI_SYNCHRONIZE, "Sync&hronize"), Separator()}),
         Sub("&Options",
-            {Sub("&Colors", {Item(57406, "&Background..."), Item(57407, "&Current lyric..."),
-                             Item(57408, "&Lyric text...")}),
-             Sub("&Text size", {Item(57394, "Lar&gest"), Item(57395, "&Larger"), Item(57396, "&Medium"),
-                                Item(57397, "&Smaller"), Item(57398, "Sm&allest")}),
-             Sub("&Ball frequency", {Item(57399, "Quarter"), Item(57400, "Eighth"), Item(57401, "Sixteenth")}),
-             Sub("&Scrolling", {Item(57403, "&Lyrics..."), Item(57404, "&Ball")}), Item(57402, "Show &dashes")}),
+            {Sub("&Colors",
+                 {Item(ID_KARAOKE_COLOR_BACKGROUND, "&Background..."),
+                  Item(ID_KARAOKE_COLOR_CURRENT, "&Current lyric..."),
+                  Item(ID_KARAOKE_COLOR_LYRICS, "&Lyric text...")}),
+             Sub("&Text size",
+                 {Item(ID_KARAOKE_TEXT_LARGEST, "Lar&gest"), Item(ID_KARAOKE_TEXT_LARGER, "&Larger"),
+                  Item(ID_KARAOKE_TEXT_MEDIUM, "&Medium"), Item(ID_KARAOKE_TEXT_SMALLER, "&Smaller"),
+                  Item(ID_KARAOKE_TEXT_SMALLEST, "Sm&allest")}),
+             Sub("&Ball frequency",
+                 {Item(ID_KARAOKE_BALL_QUARTER, "Quarter"), Item(ID_KARAOKE_BALL_EIGHTH, "Eighth"),
+                  Item(ID_KARAOKE_BALL_SIXTEENTH, "Sixteenth")}),
+             Sub("&Scrolling", {Item(ID_KARAOKE_SCROLL_LYRICS, "&Lyrics..."), Item(ID_KARAOKE_SCROLL_BALL, "&Ball")}),
+             Item(ID_KARAOKE_SHOW_DASHES, "Show &dashes")}),
         MidiPlaybackMenu("Playback"),
         PlainWindowMenu(),
         HelpMenu("Revert to Factory Settings..."),
@@ -289,30 +337,52 @@ MenuItems MenuBarKaraoke()
 std::map<UINT, MenuItemRecord> BuildPopupTable()
 {
     std::map<UINT, MenuItemRecord> table;
-    table[IDR_POPUP_SCORE_CONTEXT] = Sub(
-        "001", {Item(35025, "Line/Staff Spacing..."), Item(35027, "Staff Properties"), Item(32945, "&Bracketing..."),
-                Item(32819, "System Manager..."), Item(32939, "Part &Linking..."), Separator(),
-                Item(906, "Add empty pages..."),
-                Sub("System", {Item(32827, "Insert above"), Item(32830, "Insert below"), Item(32833, "Remove")}),
-                Sub("Staff / Part", {Item(32917, "Insert..."), Item(32921, "Remove")}),
-                Sub("Score Part", {Item(32828, "Insert before"), Item(32829, "Insert after"), Item(32831, "Remove")}),
-                Sub("Ossia", {Item(33213, "Insert above"), Item(33214, "Insert below"), Item(33215, "Remove")}),
-                Separator(), Item(33225, "TAB..."), Separator(), Item(32876, "Go To...")});
-    table[IDR_POPUP_ZOOM] = Sub(
-        "&Zoom", {Item(40270, "8%"), Item(40271, "10%"), Item(40272, "12%"), Item(40273, "14%"), Item(40274, "16%"),
-                  Item(40275, "20%"), Item(40276, "25%"), Item(40277, "33%"), Item(40278, "50%"), Item(40279, "100%"),
-                  Item(40280, "200%"), Item(40281, "400%"), Item(40282, "800%"), Item(40283, "1600%"),
-                  Item(40284, "Fit page width"), Item(40285, "Fit page height")});
-    table[IDR_POPUP_SET_VOICE] = Sub("&Set Voice", {Item(64754, "Voice 1"), Item(64755, "Voice 2"),
-                                                    Item(64756, "Voice 3"), Item(64757, "Voice 4")});
-    table[IDR_POPUP_LINE_WIDTH] =
-        Sub("&Line Width", {Item(950, "1"), Item(951, "2"), Item(952, "3"), Item(953, "4"), Item(954, "5"),
-                            Item(955, "7"), Item(956, "10"), Item(957, "15"), Item(958, "20"), Item(959, "30"),
-                            Item(960, "50")});
-    table[IDR_POPUP_SCAN_VIEW] =
-        Sub("Scan View Window", {Item(288, "&Show"), Separator(), Item(64776, "&Image View"),
-                                 Item(64777, "&Roz View"), Separator(), Item(285, "Zoom &Normal"),
-                                 Item(286, "Zoom &50%"), Item(287, "Zoom &25%")});
+    table[IDR_POPUP_SCORE_CONTEXT] = Sub("001",
+                                         {Item(ID_STAFF_SPACING, "Line/Staff Spacing..."),
+                                          Item(ID_STAFF_PROPERTIES, "Staff Properties"),
+                                          Item(ID_BRACKETING, "&Bracketing..."),
+                                          Item(ID_SYSTEM_MANAGER, "System Manager..."),
+                                          Item(ID_PART_LINKING, "Part &Linking..."), Separator(),
+                                          Item(ID_ADD_EMPTY_PAGES, "Add empty pages..."),
+                                          Sub("System",
+                                              {Item(ID_INSERT_SYSTEM_ABOVE, "Insert above"),
+                                               Item(ID_INSERT_SYSTEM_BELOW, "Insert below"),
+                                               Item(ID_REMOVE_SYSTEM, "Remove")}),
+                                          Sub("Staff / Part",
+                                              {Item(ID_INSERT_STAFF, "Insert..."), Item(ID_REMOVE_STAFF, "Remove")}),
+                                          Sub("Score Part",
+                                              {Item(ID_INSERT_PART_BEFORE, "Insert before"),
+                                               Item(ID_INSERT_PART_AFTER, "Insert after"),
+                                               Item(ID_REMOVE_PART, "Remove")}),
+                                          Sub("Ossia",
+                                              {Item(ID_INSERT_OSSIA_ABOVE, "Insert above"),
+                                               Item(ID_INSERT_OSSIA_BELOW, "Insert below"),
+                                               Item(ID_REMOVE_OSSIA, "Remove")}),
+                                          Separator(), Item(ID_TAB_STAFF, "TAB..."), Separator(),
+                                          Item(ID_GO_TO, "Go To...")});
+    table[IDR_POPUP_ZOOM] = Sub("&Zoom",
+                                {Item(ID_ZOOM_8, "8%"), Item(ID_ZOOM_10, "10%"), Item(ID_ZOOM_12, "12%"),
+                                 Item(ID_ZOOM_14, "14%"), Item(ID_ZOOM_16, "16%"), Item(ID_ZOOM_20, "20%"),
+                                 Item(ID_ZOOM_25, "25%"), Item(ID_ZOOM_33, "33%"), Item(ID_ZOOM_50, "50%"),
+                                 Item(ID_ZOOM_100, "100%"), Item(ID_ZOOM_200, "200%"), Item(ID_ZOOM_400, "400%"),
+                                 Item(ID_ZOOM_800, "800%"), Item(ID_ZOOM_1600, "1600%"),
+                                 Item(ID_ZOOM_FIT_WIDTH, "Fit page width"),
+                                 Item(ID_ZOOM_FIT_HEIGHT, "Fit page height")});
+    table[IDR_POPUP_SET_VOICE] = Sub("&Set Voice", {Item(ID_SET_VOICE_1, "Voice 1"), Item(ID_SET_VOICE_2, "Voice 2"),
+                                                    Item(ID_SET_VOICE_3, "Voice 3"), Item(ID_SET_VOICE_4, "Voice 4")});
+    table[IDR_POPUP_LINE_WIDTH] = Sub("&Line Width",
+                                      {Item(ID_PEN_WIDTH_FIRST, "1"), Item(ID_PEN_WIDTH_FIRST + 1, "2"),
+                                       Item(ID_PEN_WIDTH_FIRST + 2, "3"), Item(ID_PEN_WIDTH_FIRST + 3, "4"),
+                                       Item(ID_PEN_WIDTH_FIRST + 4, "5"), Item(ID_PEN_WIDTH_FIRST + 5, "7"),
+                                       Item(ID_PEN_WIDTH_FIRST + 6, "10"), Item(ID_PEN_WIDTH_FIRST + 7, "15"),
+                                       Item(ID_PEN_WIDTH_FIRST + 8, "20"), Item(ID_PEN_WIDTH_FIRST + 9, "30"),
+                                       Item(ID_PEN_WIDTH_LAST, "50")});
+    table[IDR_POPUP_SCAN_VIEW] = Sub("Scan View Window",
+                                     {Item(ID_SCAN_VIEW_SHOW, "&Show"), Separator(),
+                                      Item(ID_SCAN_VIEW_IMAGE, "&Image View"), Item(ID_SCAN_VIEW_SCORE, "&Roz View"),
+                                      Separator(), Item(ID_SCAN_VIEW_ZOOM_NORMAL, "Zoom &Normal"),
+                                      Item(ID_SCAN_VIEW_ZOOM_50, "Zoom &50%"),
+                                      Item(ID_SCAN_VIEW_ZOOM_25, "Zoom &25%")});
     return table;
 }
 

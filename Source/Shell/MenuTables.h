@@ -5,27 +5,13 @@
 // so a menu item of a command nobody handles shows as "NotImpl".
 #pragma once
 
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Frames/Menu.h"
 
 #include <utility>
 #include <vector>
 
 namespace qv {
-
-// Menu bars: 128 without a document, 129 score, 130 image, 20753 MIDI views,
-// 271 karaoke.
-inline constexpr UINT IDR_MENU_NO_DOCUMENT = 128;
-inline constexpr UINT IDR_MENU_SCORE = 129;
-inline constexpr UINT IDR_MENU_IMAGE = 130;
-inline constexpr UINT IDR_MENU_MIDI = 20753;
-inline constexpr UINT IDR_MENU_KARAOKE = 271;
-
-// Pop-ups.
-inline constexpr UINT IDR_POPUP_SCORE_CONTEXT = 22502;
-inline constexpr UINT IDR_POPUP_ZOOM = 63577;
-inline constexpr UINT IDR_POPUP_SET_VOICE = 64754;
-inline constexpr UINT IDR_POPUP_LINE_WIDTH = 847;
-inline constexpr UINT IDR_POPUP_SCAN_VIEW = 380;
 
 // One new menu per top-level entry of the menu bar, in table order; an entry
 // that names a pop-up is filled from it. An id the table does not hold gives

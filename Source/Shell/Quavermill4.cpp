@@ -1,5 +1,6 @@
 #include "Shell/Quavermill4.h"
 
+#include "Ids/ResourceIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Autosave.h"
 #include "ImageEditor/ImageDoc.h"
@@ -88,9 +89,6 @@ constexpr UINT kRecentFileCount = 4;
 constexpr int kStartCountMilestone = 1000;
 const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", "Guitar.tif", "Ballader.tif"};
 
-// Template resource ids.
-constexpr UINT IDR_SCORE_TEMPLATE = 129;
-constexpr UINT IDR_IMAGE_TEMPLATE = 130;
 // "Document %1 has been modified since last saving.\nReload ?"
 constexpr UINT IDS_DOCUMENT_MODIFIED_RELOAD = 26;
 

@@ -6,6 +6,8 @@
 // thread, the active view, the templates by kind.
 #pragma once
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Shell/LanguageManager.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -91,14 +93,7 @@ inline constexpr PropertyId kPropImageFolder = 268;
 inline constexpr PropertyId kPropMidiTimeDisplay = 1282;     // 0 measure:beat:tick, 1 ticks
 inline constexpr PropertyId kPropMidiVelocityDisplay = 1283; // 1 values, 0 percent
 
-// Commands of the application object.
-inline constexpr UINT ID_FILE_NEW_MIDI = 32923;
-inline constexpr UINT ID_RECOGNITION = 32863;
-inline constexpr UINT ID_SCAN = 32867;
-inline constexpr UINT ID_SELECT_SCANNER = 32868;
-
 // Resource ids of start-up.
-inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDS_CRITICAL_ERROR = 1176;
 inline constexpr UINT IDS_START_COUNT_CONGRATULATIONS = 57349;
 inline constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;

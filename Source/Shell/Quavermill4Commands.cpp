@@ -4,6 +4,7 @@
 // and the way from a file name to an open document.
 #include "Shell/Quavermill4.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4Doc.h"
 
@@ -63,25 +64,11 @@ constexpr UINT kScanFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G
 constexpr int kTiffUncompressed = 0x28;
 constexpr int kTiffCcittG4 = 0x40028;
 
-// Web commands and the online-help pages.
-constexpr UINT ID_WEB_HOME = 356;
-constexpr UINT ID_DOWNLOAD_MANUAL = 334;
-constexpr UINT ID_WEB_HOME_ALSO = 397;
-constexpr UINT ID_WEB_MANUAL = 331;
-constexpr UINT ID_CHECK_UPDATES = 336;
-constexpr UINT ID_HELP_FIRST = 648007;
-constexpr UINT ID_HELP_LAST = 648011;
-constexpr UINT ID_AUDIO_MIDI_SETUP = 32769;
-constexpr UINT ID_DEVELOPMENT_BUILD = 32884;
-constexpr UINT ID_RESET_TO_FACTORY = 64526;
-constexpr UINT ID_PROGRAM_PREFERENCES = 35023;
-
 // The page of the help window each help command opens: the read-me for the
 // table of contents, the search (in the read-me), the index and getting
 // started; the menus' shortcuts for the keyboard shortcuts.
 CHelpWindow::Page HelpPage(UINT nID)
 {
-    constexpr UINT ID_HELP_SHORTCUTS = 648010;
     return nID == ID_HELP_SHORTCUTS ? CHelpWindow::Page::Shortcuts : CHelpWindow::Page::ReadMe;
 }
 
@@ -98,31 +85,34 @@ void AppCommandTable(CommandRegistry& registry)
 {
     using App = CQuavermill4App;
     constexpr int L = kCommandLevelApplication;
-    registry.AddCommand<App>(57600, L, &App::OnFileNew);
-    registry.AddCommand<App>(57601, L, &App::OnFileOpen);
-    registry.AddCommand<App>(57606, L, &App::OnFilePrintSetup);
-    registry.AddCommand<App>(int(ID_FILE_NEW_MIDI), L, &App::OnFileNewMidi);
-    registry.AddCommand<App>(int(ID_RECOGNITION), L, &App::OnRecognition, &App::OnUpdateRecognition);
-    registry.AddCommand<App>(32914, L, &App::OnTaskBrowseFiles);
-    registry.AddCommand<App>(63528, L, &App::OnTaskImageEditor);
-    registry.AddCommand<App>(63529, L, &App::OnTaskOpenRecent, &App::OnUpdateTaskOpenRecent);
-    registry.AddCommand<App>(63530, L, &App::OnTaskImportMidi);
-    registry.AddCommand<App>(int(ID_SCAN), L, &App::OnScan, &App::OnUpdateScan);
-    registry.AddCommand<App>(int(ID_SELECT_SCANNER), L, &App::OnSelectScannerCommand, &App::OnUpdateScan);
-    registry.AddCommand<App>(32949, L, &App::OnOwnScanInterface, &App::OnUpdateOwnScanInterface);
-    registry.AddCommand<App>(32950, L, &App::OnScannerScanInterface, &App::OnUpdateScannerScanInterface);
-    registry.AddCommand<App>(22417, L, &App::OnMidiTimeAsMeasures, &App::OnUpdateMidiTimeAsMeasures);
-    registry.AddCommand<App>(22416, L, &App::OnMidiTimeAsTicks, &App::OnUpdateMidiTimeAsTicks);
-    registry.AddCommand<App>(22414, L, &App::OnMidiVelocityAsValue, &App::OnUpdateMidiVelocityAsValue);
-    registry.AddCommand<App>(22415, L, &App::OnMidiVelocityAsPercent, &App::OnUpdateMidiVelocityAsPercent);
-    registry.AddCommand<App>(int(ID_PROGRAM_PREFERENCES), L, &App::OnProgramPreferences);
-    registry.AddCommand<App>(57664, L, &App::OnAppAbout);
-    for (UINT nID : {ID_WEB_HOME, ID_DOWNLOAD_MANUAL, ID_WEB_HOME_ALSO, ID_WEB_MANUAL, ID_CHECK_UPDATES,
+    registry.AddCommand<App>(ID_FILE_NEW, L, &App::OnFileNew);
+    registry.AddCommand<App>(ID_FILE_OPEN, L, &App::OnFileOpen);
+    registry.AddCommand<App>(ID_FILE_PRINT_SETUP, L, &App::OnFilePrintSetup);
+    registry.AddCommand<App>(ID_FILE_NEW_MIDI, L, &App::OnFileNewMidi);
+    registry.AddCommand<App>(ID_RECOGNITION, L, &App::OnRecognition, &App::OnUpdateRecognition);
+    registry.AddCommand<App>(ID_TASK_BROWSE_FILES, L, &App::OnTaskBrowseFiles);
+    registry.AddCommand<App>(ID_TASK_IMAGE_EDITOR, L, &App::OnTaskImageEditor);
+    registry.AddCommand<App>(ID_TASK_OPEN_RECENT, L, &App::OnTaskOpenRecent, &App::OnUpdateTaskOpenRecent);
+    registry.AddCommand<App>(ID_TASK_IMPORT_MIDI, L, &App::OnTaskImportMidi);
+    registry.AddCommand<App>(ID_SCAN, L, &App::OnScan, &App::OnUpdateScan);
+    registry.AddCommand<App>(ID_SELECT_SCANNER, L, &App::OnSelectScannerCommand, &App::OnUpdateScan);
+    registry.AddCommand<App>(ID_OWN_SCAN_INTERFACE, L, &App::OnOwnScanInterface, &App::OnUpdateOwnScanInterface);
+    registry.AddCommand<App>(ID_SCANNER_SCAN_INTERFACE, L, &App::OnScannerScanInterface,
+                             &App::OnUpdateScannerScanInterface);
+    registry.AddCommand<App>(ID_MIDI_TIME_AS_MEASURES, L, &App::OnMidiTimeAsMeasures, &App::OnUpdateMidiTimeAsMeasures);
+    registry.AddCommand<App>(ID_MIDI_TIME_AS_TICKS, L, &App::OnMidiTimeAsTicks, &App::OnUpdateMidiTimeAsTicks);
+    registry.AddCommand<App>(ID_MIDI_VELOCITY_AS_VALUE, L, &App::OnMidiVelocityAsValue,
+                             &App::OnUpdateMidiVelocityAsValue);
+    registry.AddCommand<App>(ID_MIDI_VELOCITY_AS_PERCENT, L, &App::OnMidiVelocityAsPercent,
+                             &App::OnUpdateMidiVelocityAsPercent);
+    registry.AddCommand<App>(ID_PROGRAM_PREFERENCES, L, &App::OnProgramPreferences);
+    registry.AddCommand<App>(ID_APP_ABOUT, L, &App::OnAppAbout);
+    for (int nID : {ID_WEB_HOME, ID_DOWNLOAD_MANUAL, ID_WEB_HOME_ALSO, ID_WEB_MANUAL, ID_CHECK_UPDATES,
                      ID_AUDIO_MIDI_SETUP})
-        registry.AddCommand<App>(int(nID), L, &App::OnWebCommand);
-    registry.AddCommand<App>(int(ID_DEVELOPMENT_BUILD), L, &App::OnDevelopmentBuild);
-    registry.AddCommandRange<App>(int(ID_HELP_FIRST), int(ID_HELP_LAST), L, &App::OnWebCommand);
-    registry.AddCommand<App>(int(ID_RESET_TO_FACTORY), L, &App::OnResetToFactory);
+        registry.AddCommand<App>(nID, L, &App::OnWebCommand);
+    registry.AddCommand<App>(ID_DEVELOPMENT_BUILD, L, &App::OnDevelopmentBuild);
+    registry.AddCommandRange<App>(ID_HELP_FIRST, ID_HELP_LAST, L, &App::OnWebCommand);
+    registry.AddCommand<App>(ID_RESET_TO_FACTORY, L, &App::OnResetToFactory);
 }
 
 const bool s_bQuavermillAppCommandsAnnounced =
@@ -583,7 +573,6 @@ void CQuavermill4App::ShowAboutBox(CWnd* pParent)
 
 void CQuavermill4App::OnWebCommand(UINT nID)
 {
-    constexpr UINT ID_HELP_SEARCH = 648008;
     QString strAddress;
     switch (nID) {
     case ID_WEB_HOME:

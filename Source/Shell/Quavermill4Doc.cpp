@@ -1,3 +1,4 @@
+#include "Ids/CommandIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
 
@@ -236,7 +237,6 @@ constexpr char kImageSearchFailed[] = "Searching failed.\nThe TIF image associat
                                       "home directory.\nYou may reconnect TIF/ROZ files here: VIEW > Associate Image "
                                       "Files.";
 // Associate Image Files.
-constexpr UINT kAssociateImageFilesCommand = 32814;
 
 // Every part looks below the home folder for its page images that are not
 // where the score says; one step per part. False when cancelled or when a
@@ -288,7 +288,7 @@ void OfferMissingImageSearch(CScore* pScore)
         if (!search.Run() && !bCancelled)
             AfxMessageBox(kImageSearchFailed, MB_ICONEXCLAMATION);
     } else if (dialog.GetChoice() == CImageAssociateNotFoundDlg::kOpenAssociation) {
-        pApp->m_pMainWnd->PostMessage(WM_COMMAND, kAssociateImageFilesCommand);
+        pApp->m_pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGES);
     }
 }
 

@@ -6,6 +6,7 @@
 // and rewind from anywhere in the program.
 #include "Shell/Quavermill4Doc.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
@@ -57,32 +58,32 @@ void Quavermill4DocCommandTable(CommandRegistry& registry)
 {
     using D = CQuavermill4Doc;
     constexpr int L = kCommandLevelDocument;
-    registry.AddCommand<D>(32816, L, &D::OnInstrumentTemplates);
-    registry.AddCommand<D>(32889, L, &D::OnDefaultTempo);
-    registry.AddCommand<D>(32869, L, &D::OnPlayPause, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(32870, L, &D::OnStop, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(32871, L, &D::OnRewind, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(32881, L, &D::OnSetPlayRange, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(32922, L, &D::OnPlayPause);
-    registry.AddCommand<D>(32872, L, &D::OnPlaybackConsole, &D::OnUpdatePlaybackConsole);
-    registry.AddCommand<D>(32890, L, &D::OnConvertMidiToRoz, &D::OnUpdateConvertMidiToRoz);
-    registry.AddCommand<D>(33224, L, &D::OnRozView);
-    registry.AddCommand<D>(33133, L, &D::OnOverview, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(33134, L, &D::OnKaraokeView, &D::OnUpdateKaraokeView);
-    registry.AddCommand<D>(33131, L, &D::OnPianoRoll, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(33132, L, &D::OnEventList, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(22411, L, &D::OnMidiViews);
-    for (int nID : {22442, 33176, 22459})
+    registry.AddCommand<D>(ID_INSTRUMENT_TEMPLATES, L, &D::OnInstrumentTemplates);
+    registry.AddCommand<D>(ID_DEFAULT_TEMPO, L, &D::OnDefaultTempo);
+    registry.AddCommand<D>(ID_PLAY_PAUSE, L, &D::OnPlayPause, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_STOP, L, &D::OnStop, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_REWIND, L, &D::OnRewind, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_SET_PLAY_RANGE, L, &D::OnSetPlayRange, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_PLAY_PAUSE_ALSO, L, &D::OnPlayPause);
+    registry.AddCommand<D>(ID_PLAYBACK_CONSOLE, L, &D::OnPlaybackConsole, &D::OnUpdatePlaybackConsole);
+    registry.AddCommand<D>(ID_CONVERT_MIDI_TO_ROZ, L, &D::OnConvertMidiToRoz, &D::OnUpdateConvertMidiToRoz);
+    registry.AddCommand<D>(ID_ROZ_VIEW, L, &D::OnRozView);
+    registry.AddCommand<D>(ID_MIDI_OVERVIEW, L, &D::OnOverview, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_KARAOKE_VIEW, L, &D::OnKaraokeView, &D::OnUpdateKaraokeView);
+    registry.AddCommand<D>(ID_PIANO_ROLL, L, &D::OnPianoRoll, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_EVENT_LIST, L, &D::OnEventList, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(ID_MIDI_VIEWS, L, &D::OnMidiViews);
+    for (int nID : {ID_RECORD, ID_RECORD_NEW_TRACK, ID_RECORD_STEP_TIME})
         registry.AddCommand<D>(nID, L, &D::OnRecord, &D::OnUpdateRecord);
-    registry.AddCommand<D>(22466, L, &D::OnDrumTrackPattern, &D::OnUpdateDrumTrackPattern);
-    registry.AddCommand<D>(22450, L, &D::OnExternalTimer, &D::OnUpdateExternalTimer);
-    registry.AddCommand<D>(22451, L, &D::OnSynchroStart, &D::OnUpdateSynchroStart);
-    registry.AddCommand<D>(22453, L, &D::OnMetronome, &D::OnUpdateMetronome);
-    registry.AddCommand<D>(22474, L, &D::OnMetronomeSettings);
-    registry.AddCommand<D>(32800, L, &D::OnRandomizer, &D::OnUpdateRandomizer);
-    registry.AddCommand<D>(32794, L, &D::OnSwing, &D::OnUpdateSwing);
-    registry.AddShortcut(32871, QKeySequence(QObject::tr(",")));
-    registry.AddShortcut(32869, QKeySequence(QObject::tr(" ")));
+    registry.AddCommand<D>(ID_DRUM_TRACK_PATTERN, L, &D::OnDrumTrackPattern, &D::OnUpdateDrumTrackPattern);
+    registry.AddCommand<D>(ID_EXTERNAL_TIMER, L, &D::OnExternalTimer, &D::OnUpdateExternalTimer);
+    registry.AddCommand<D>(ID_SYNCHRO_START, L, &D::OnSynchroStart, &D::OnUpdateSynchroStart);
+    registry.AddCommand<D>(ID_METRONOME, L, &D::OnMetronome, &D::OnUpdateMetronome);
+    registry.AddCommand<D>(ID_METRONOME_SETTINGS, L, &D::OnMetronomeSettings);
+    registry.AddCommand<D>(ID_RANDOMIZER, L, &D::OnRandomizer, &D::OnUpdateRandomizer);
+    registry.AddCommand<D>(ID_SWING, L, &D::OnSwing, &D::OnUpdateSwing);
+    registry.AddShortcut(ID_REWIND, QKeySequence(QObject::tr(",")));
+    registry.AddShortcut(ID_PLAY_PAUSE, QKeySequence(QObject::tr(" ")));
 }
 
 // A score window a third of the way down the area's left edge takes the
@@ -239,7 +240,7 @@ void CQuavermill4Doc::OpenChosenMidiView(int nKind, CMidiTrack* pTrack)
                               : nKind == CMidiNewView::kKaraoke   ? GetKaraokeTemplate()
                                                                   : nullptr;
     if (pTemplate == nullptr) {
-        ReportCommandNotAvailable(22411);
+        ReportCommandNotAvailable(ID_MIDI_VIEWS);
         return;
     }
     if (CFrameWnd* pFrame = OpenMidiViewFrame(this, pTemplate))
@@ -321,9 +322,9 @@ void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
     // Play-Pause, Stop and Rewind play the model, Set Play Range sets what
     // they play and the MIDI views show it.
-    const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871 ||
-                             pCmdUI->m_nID == 32881;
-    const bool bShowsModel = pCmdUI->m_nID >= 33131 && pCmdUI->m_nID <= 33134;
+    const bool bPlaysModel = pCmdUI->m_nID == ID_PLAY_PAUSE || pCmdUI->m_nID == ID_STOP || pCmdUI->m_nID == ID_REWIND ||
+                             pCmdUI->m_nID == ID_SET_PLAY_RANGE;
+    const bool bShowsModel = pCmdUI->m_nID >= ID_PIANO_ROLL && pCmdUI->m_nID <= ID_KARAOKE_VIEW;
     // While the jukebox plays, the player is its own.
     pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr && !IsJukeboxPlaying() ? TRUE : FALSE);
 }

@@ -1,5 +1,6 @@
 #include "UI/DialogDocumentPageSetup.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -54,7 +55,6 @@ constexpr UINT IDS_PAGE_SETUP_TITLE = 46027;
 constexpr UINT IDS_PAGE_SETUP_REMOVE_QUESTION = 46026; // "Do you want to remove the %s template?"
 constexpr UINT IDS_PAGE_SETUP_NEW_LAYOUT = 46034;
 constexpr UINT IDS_PAGE_SETUP_SAVE_FAILED = 24680;     // "Warning: File save failed\n"
-constexpr UINT kPageSetupFormatScoreCommand = 32947;
 // Application properties: default paper type and orientation, and where the
 // paper type list's choice is kept.
 constexpr int kPageSetupPaperChoiceProperty = 1536;
@@ -559,7 +559,7 @@ void CDialogDocumentPageSetup::OnApply()
 
 void CDialogDocumentPageSetup::OnFormatScore()
 {
-    GetCommandRegistry().PostCommand(int(kPageSetupFormatScoreCommand));
+    GetCommandRegistry().PostCommand(ID_FORMAT_SCORE);
     OnCancel();
 }
 

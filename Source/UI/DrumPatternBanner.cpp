@@ -1,5 +1,6 @@
 #include "UI/DrumPatternBanner.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 
 #include "ui_DrumPatternBanner.h"
@@ -16,8 +17,8 @@ CDrumPatternBanner::CDrumPatternBanner(QWidget* pParent)
     SetupForm(this);
     QMetaObject::connectSlotsByName(this);
     auto* pForm = GetForm<Ui::CDrumPatternBanner>();
-    BindButtonToCommand(pForm->btnSavePattern, kSavePatternCommand);
-    BindButtonToCommand(pForm->btnOpenMap, kOpenMapCommand);
+    BindButtonToCommand(pForm->btnSavePattern, ID_DRUM_TRACK_PATTERN);
+    BindButtonToCommand(pForm->btnOpenMap, ID_PERCUSSION_MAP);
     connect(pForm->btnCancel, &QPushButton::clicked, this, &QWidget::hide);
 }
 

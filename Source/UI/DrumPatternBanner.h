@@ -15,8 +15,6 @@ namespace qv {
 
 class CDrumPatternBanner : public QWidget, public QVQtFormWidgetBase {
 public:
-    static constexpr int kSavePatternCommand = 22466;
-    static constexpr int kOpenMapCommand = 22446;
 
     explicit CDrumPatternBanner(QWidget* pParent);
     ~CDrumPatternBanner() override;

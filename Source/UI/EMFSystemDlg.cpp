@@ -1,5 +1,6 @@
 #include "UI/EMFSystemDlg.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
@@ -61,7 +62,6 @@ constexpr int kSystemDlgScopeRules[2][13] = {
 constexpr int kSystemDlgListColumns = 8;
 constexpr int kSystemDlgShowWarningProperty = 770;
 constexpr int kSystemDlgAddPartInfoProperty = 539;
-constexpr int kSystemDlgFormatScoreCommand = 32947;
 // The data-loss question's check text and buttons.
 constexpr int kSystemDlgDoNotDisplay = 30;
 constexpr int kSystemDlgButtonOkNew = 24608;
@@ -908,7 +908,7 @@ void CEMFSystemDlg::OnInstrumentTemplates()
 void CEMFSystemDlg::OnFormatScore()
 {
     if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_COMMAND, kSystemDlgFormatScoreCommand);
+        pMain->PostMessage(WM_COMMAND, ID_FORMAT_SCORE);
     OnCancel();
 }
 

@@ -1,5 +1,6 @@
 #include "UI/EmfFrm.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -306,10 +307,10 @@ namespace {
 
 void EMFFrameCommandTable(CommandRegistry& registry)
 {
-    registry.AddCommandRange<CEMFFrame>(int(CEMFFrame::ID_SPLIT_HORIZONTAL), int(CEMFFrame::ID_SPLIT_VERTICAL),
+    registry.AddCommandRange<CEMFFrame>(ID_SPLIT_HORIZONTAL, ID_SPLIT_VERTICAL,
                                         kCommandLevelActiveFrame, &CEMFFrame::OnSplitCommand,
                                         &CEMFFrame::OnUpdateSplitCommand);
-    registry.AddCommandRange<CEMFFrame>(int(CEMFFrame::ID_VIEW_BOTH_PANES), int(CEMFFrame::ID_VIEW_IMAGE_ONLY),
+    registry.AddCommandRange<CEMFFrame>(ID_VIEW_BOTH_PANES, ID_VIEW_IMAGE_ONLY,
                                         kCommandLevelActiveFrame, &CEMFFrame::OnPaneCommand,
                                         &CEMFFrame::OnUpdatePaneCommand);
 }

@@ -5,6 +5,7 @@
 // (layout 1, the score pane left); the panes keep their numbers in both.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Shell/ChildFrm.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 
@@ -66,13 +67,6 @@ private:
 class CEMFFrame : public CChildFrame {
     DECLARE_DYNCREATE(CEMFFrame)
 public:
-    // Commands of the frame.
-    static constexpr UINT ID_SPLIT_HORIZONTAL = 852;
-    static constexpr UINT ID_SPLIT_VERTICAL = 853;
-    static constexpr UINT ID_VIEW_BOTH_PANES = 33218;
-    static constexpr UINT ID_VIEW_SCORE_ONLY = 33219;
-    static constexpr UINT ID_VIEW_IMAGE_ONLY = 33220;
-
     CEMFFrame();
     ~CEMFFrame() override;
 

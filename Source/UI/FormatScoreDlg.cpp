@@ -1,5 +1,6 @@
 #include "UI/FormatScoreDlg.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
@@ -19,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kFormatScorePageSetupCommand = 32818;
 constexpr int kFormatScoreUnitInches = 52000;
 constexpr int kFormatScoreUnitCentimetres = 52001;
 constexpr int kFormatScoreUnitLabels[] = {2079, 2080, 2081, 2082};
@@ -136,7 +136,7 @@ void CFormatScoreDlg::OnFindOptimal()
 void CFormatScoreDlg::OnOpenPageSetup()
 {
     if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_COMMAND, kFormatScorePageSetupCommand);
+        pMain->PostMessage(WM_COMMAND, ID_PAGE_SETUP);
     EndDialog(IDCANCEL);
 }
 

@@ -1,5 +1,6 @@
 #include "UI/JukeboxFloating.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
@@ -243,7 +244,7 @@ void CJukeboxFloating::OnCancel()
     if (s_pInstance == this)
         s_pInstance = nullptr;
     if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_COMMAND, kJukeboxCommand);
+        pMain->PostMessage(WM_COMMAND, ID_JUKEBOX);
     CDialog::OnCancel();
     DestroyWindow();
     deleteLater();

@@ -33,7 +33,6 @@ public:
     static constexpr int IDC_CURRENT = 2142;
     static constexpr int IDC_LOADING = 2143;
     // The command that opens the play list.
-    static constexpr int kJukeboxCommand = 22445;
 
     // The player; with bCreate it is made (modeless, over pParentWnd) when
     // there is none. Null when there is none or it cannot be made.

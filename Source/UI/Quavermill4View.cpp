@@ -2,6 +2,8 @@
 
 #include "Shell/Autosave.h"
 #include "Base/Logging.h"
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
@@ -75,7 +77,6 @@ constexpr int kScoreViewPropKeepConsoleOpen = 83;
 constexpr int kScoreViewPropShowSummary = 8249;
 constexpr int kScoreViewPropSaveAsAfterRecognition = 8250;
 constexpr int kScoreViewPropUnifyAfterRecognition = 530;
-constexpr int kScoreViewCommandSaveAs = 57604;
 
 // Virtual keys the view handles.
 constexpr UINT kScoreViewKeyShift = 16;
@@ -92,8 +93,6 @@ constexpr UINT kScoreViewKeyRight = 39;
 constexpr UINT kScoreViewKeyDown = 40;
 
 // Previous and next page of the view's commands.
-constexpr int kScoreViewCommandPreviousPage = 32807;
-constexpr int kScoreViewCommandNextPage = 32808;
 
 // At least one part has page images and every page of every part has one.
 bool ScoreViewHasPageImages(const CScore* pScore)
@@ -521,7 +520,7 @@ void CQuavermill4View::ShowRecognitionSummary(CQuavermill4Doc* pDocument)
     // The user who went to mend the pages saves once the score is right.
     if (nResult != CSummaryAfterRecogDlg::kResultImageEditor &&
         ApplicationBoolProperty(kScoreViewPropSaveAsAfterRecognition, true))
-        GetCommandRegistry().PostCommand(kScoreViewCommandSaveAs);
+        GetCommandRegistry().PostCommand(ID_FILE_SAVE_AS);
 }
 
 void CQuavermill4View::OpenRecognisedPageImages(const CQuavermill4Doc* pDocument)
@@ -982,7 +981,7 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case kScoreViewKeyPageUp:
     case kScoreViewKeyPageDown: {
         // The page commands turn the page; without them the view scrolls a screen.
-        const int nCommand = nChar == kScoreViewKeyPageUp ? kScoreViewCommandPreviousPage : kScoreViewCommandNextPage;
+        const int nCommand = nChar == kScoreViewKeyPageUp ? ID_PREV_PAGE : ID_NEXT_PAGE;
         if (GetCommandRegistry().FindAction(nCommand) != nullptr)
             GetCommandRegistry().PostCommand(nCommand);
         else
@@ -1045,7 +1044,7 @@ void CQuavermill4View::BeginTemporaryNudge()
     if (CScoreViewOperations::IsPreviewShown(this) || (palettes.GetMode() & PM_SHIFT_NUDGE) != 0 ||
         (m_pContext != nullptr && (m_pContext->IsVelocityCurveShown() || m_pContext->IsTempoCurveShown())))
         return;
-    SetScanViewMode(CZoomWnd::kScoreViewCommand);
+    SetScanViewMode(ID_SCAN_VIEW_SCORE);
     palettes.BeginShiftNudge();
     CScoreViewOperations::UpdateToolCursor(this);
     Invalidate(TRUE);
@@ -1053,7 +1052,7 @@ void CQuavermill4View::BeginTemporaryNudge()
 
 void CQuavermill4View::EndTemporaryNudge()
 {
-    SetScanViewMode(CZoomWnd::kImageViewCommand);
+    SetScanViewMode(ID_SCAN_VIEW_IMAGE);
     CPaletteManager& palettes = GetPaletteManager();
     if ((palettes.GetMode() & PM_SHIFT_NUDGE) == 0)
         return;
@@ -1067,7 +1066,7 @@ void CQuavermill4View::SetScanViewMode(UINT nID)
     CZoomWnd* pZoom = GetZoomWnd();
     if (pZoom == nullptr || pZoom->GetSafeHwnd() == nullptr)
         return;
-    if (nID == UINT(CZoomWnd::kImageViewCommand))
+    if (nID == UINT(ID_SCAN_VIEW_IMAGE))
         pZoom->SetViewMode(CZoomWnd::kScoreView, CZoomWnd::kImageView);
     else
         pZoom->SetViewMode(CZoomWnd::kImageView, CZoomWnd::kScoreView);

@@ -1,5 +1,6 @@
 #include "UI/ScoreViewCommands.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/ImageInfoDlg.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -67,9 +68,11 @@ constexpr int kScoreCmdAlignSymbolsLabel = 41745; // "Align symbols"
 constexpr int kScoreCmdLyricTool = 16530;
 
 // The commands whose trigger also makes the Note Editor tab current;
-// 32853 is listed twice, as the tab's owner always had it.
-constexpr int kScoreCmdNoteEditorCommands[] = {32850, 32776, 32845, 32848, 63547, 32900, 32936, 16456, 63502,
-                                                32855, 32837, 32853, 32853, 32849, 32878, 32901, 32879};
+// Unify Signatures is listed twice, as the tab's owner always had it.
+constexpr int kScoreCmdNoteEditorCommands[] = {
+    ID_BEAM_TOOL_KEY, ID_BEAM_NOTES, ID_MODE_INSERT_KEY, ID_DOT_TOOL_KEY, ID_HALF_BEAM_DIRECTION,
+    ID_DELETE_ARTICULATIONS, ID_SPLIT_VOICES, 16456, ID_SWAP_STEMS, ID_MODE_SELECT, ID_FLIP_STEM, ID_UNIFY_SIGNATURES,
+    ID_UNIFY_SIGNATURES, ID_MULTIPLE_TIE_TOOL_KEY, ID_MODE_DELETE_KEY, ID_VERTICAL_ALIGNMENT, ID_CLUSTER_TOOL_KEY};
 
 CPaletteManager& Palette()
 {
@@ -200,7 +203,7 @@ void UpdateRedo(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdatePaletteTool(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    const int nTool = pCmdUI->m_nID == 22464 ? 16576 : int(pCmdUI->m_nID);
+    const int nTool = pCmdUI->m_nID == ID_PROGRAM_CHANGE ? 16576 : int(pCmdUI->m_nID);
     const BYTE nFlags = GetToolFlags(nTool);
     pCmdUI->SetCheck((nFlags & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED) ? 1 : 0);
     const bool bHiddenLyrics = nTool == kScoreCmdLyricTool && ScoreCmdDocInt(pView, kScoreCmdDocHideInvisible) == 1;
@@ -231,7 +234,7 @@ void UpdateVoiceColour(CQuavermill4View*, CCmdUI* pCmdUI)
 
 void UpdateVoiceColouring(CQuavermill4View*, CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio(int(pCmdUI->m_nID) == (ScoreCmdVoiceColouring() & 3) + 115 ? TRUE : FALSE);
+    pCmdUI->SetRadio(int(pCmdUI->m_nID) == (ScoreCmdVoiceColouring() & 3) + ID_VOICE_COLOURING_BLACK ? TRUE : FALSE);
 }
 
 // The context's current objects as the score has them now (an edit or a
@@ -280,11 +283,11 @@ void UpdateNextPage(CQuavermill4View* pView, CCmdUI* pCmdUI)
 int PageViewOfCommand(UINT nID)
 {
     switch (nID) {
-    case 904:
+    case ID_PAGE_VIEW_HORIZONTAL:
         return 0;
-    case 905:
+    case ID_PAGE_VIEW_VERTICAL:
         return 1;
-    case 903:
+    case ID_PAGE_VIEW_FACING:
         return 2;
     default:
         return 3;
@@ -304,7 +307,7 @@ void UpdateScanView(CQuavermill4View*, CCmdUI* pCmdUI)
     const CZoomWnd* pZoom = CQuavermill4View::GetZoomWnd();
     const QWidget* pWindow = pZoom != nullptr ? pZoom->GetSafeHwnd() : nullptr;
     const UINT nID = pCmdUI->m_nID;
-    if (nID == UINT(CZoomWnd::kShowCommand)) {
+    if (nID == UINT(ID_SCAN_VIEW_SHOW)) {
         pCmdUI->SetCheck(pWindow != nullptr && pWindow->isVisible() ? 1 : 0);
         return;
     }
@@ -313,7 +316,7 @@ void UpdateScanView(CQuavermill4View*, CCmdUI* pCmdUI)
         if (const int nIndex = CZoomWnd::ZoomIndexFromCommand(nID); nIndex >= 0)
             bCurrent = pZoom->IsZoom(nIndex) != 0;
         else
-            bCurrent = pZoom->GetViewMode() == (nID == UINT(CZoomWnd::kImageViewCommand) ? CZoomWnd::kImageView
+            bCurrent = pZoom->GetViewMode() == (nID == UINT(ID_SCAN_VIEW_IMAGE) ? CZoomWnd::kImageView
                                                                                          : CZoomWnd::kScoreView);
     }
     pCmdUI->SetRadio(bCurrent);
@@ -344,7 +347,7 @@ void UpdateMeasureNumbers(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 int ChordDisplayOfCommand(UINT nID)
 {
-    return nID == 63592 ? 0 : nID == 63593 ? 2 : 3;
+    return nID == ID_CHORDS_NAME_AND_FRETS ? 0 : nID == ID_CHORDS_NAME_ONLY ? 2 : 3;
 }
 
 void UpdateChordDisplay(CQuavermill4View* pView, CCmdUI* pCmdUI)
@@ -356,13 +359,13 @@ constexpr int kScoreCmdPartNameValues[] = {0, 1, 2, 4, 5, 3}; // of 63580 to 635
 
 void UpdatePartNames(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    const int nValue = kScoreCmdPartNameValues[pCmdUI->m_nID - 63580];
+    const int nValue = kScoreCmdPartNameValues[pCmdUI->m_nID - ID_PART_NAMES_AND_SHORT];
     pCmdUI->SetRadio(ScoreCmdDocInt(pView, kScoreCmdDocPartNames) == nValue ? TRUE : FALSE);
 }
 
 void UpdateHideInvisible(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    const int nValue = pCmdUI->m_nID == 63543 ? 0 : 1;
+    const int nValue = pCmdUI->m_nID == ID_LYRICS_SHOWN ? 0 : 1;
     pCmdUI->SetRadio(ScoreCmdDocInt(pView, kScoreCmdDocHideInvisible) == nValue ? TRUE : FALSE);
 }
 
@@ -421,7 +424,7 @@ void UpdateControllerView(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
     ScoreContext* pContext = pView->GetContext();
     const int nView = pContext != nullptr ? pContext->GetControllerFlags() & 0x0F : 0;
-    pCmdUI->SetRadio(nView + 32980 == int(pCmdUI->m_nID) ? TRUE : FALSE);
+    pCmdUI->SetRadio(nView + ID_CONTROLLER_VIEW_HIDDEN == int(pCmdUI->m_nID) ? TRUE : FALSE);
 }
 
 void UpdateControllerCurve(CQuavermill4View* pView, CCmdUI* pCmdUI)
@@ -435,7 +438,7 @@ void UpdateControllerCurve(CQuavermill4View* pView, CCmdUI* pCmdUI)
     const bool bVelocity = (nFlags & 0xF0) == 0x10 && (nFlags & 0x0F) != 0;
     const bool bTempo = (nFlags & 0xF0) == 0x20 && (nFlags & 0x0F) != 0;
     pContext->SetCurvesShown(bVelocity, bTempo);
-    pCmdUI->SetRadio((pCmdUI->m_nID == 32988 ? bVelocity : bTempo) ? TRUE : FALSE);
+    pCmdUI->SetRadio((pCmdUI->m_nID == ID_VELOCITY_CURVE ? bVelocity : bTempo) ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -485,7 +488,7 @@ void OnSave(CQuavermill4View* pView, UINT nID)
     if (ScoreContext* pContext = pView->GetContext(); pContext != nullptr && pContext->IsEditingText())
         pContext->EndTextEdit(true);
     if (CQuavermill4Doc* pDocument = pView->GetScoreDocument()) {
-        if (nID == 57603)
+        if (nID == ID_FILE_SAVE)
             pDocument->OnFileSave();
         else
             pDocument->OnFileSaveAs();
@@ -500,15 +503,15 @@ void OnPrint(CQuavermill4View* pView, UINT)
 void OnExport(CQuavermill4View* pView, UINT nID)
 {
     switch (nID) {
-    case 34106:
+    case ID_EXPORT_PDF:
         pView->SavePdf();
         break;
-    case 64719:
+    case ID_EXPORT_AUDIO:
         pView->ExportMp3();
         break;
-    case 34112: // Save as PNG
-    case 34113: // Save as SVG
-        pView->ExportPictures(nID == 34113);
+    case ID_EXPORT_PNG: // Save as PNG
+    case ID_EXPORT_SVG: // Save as SVG
+        pView->ExportPictures(nID == ID_EXPORT_SVG);
         break;
     default:
         pView->ExportMusicXml();
@@ -531,7 +534,7 @@ void OnUndoRedo(CQuavermill4View* pView, UINT nID)
     if (!Ops::CanChangeScore(pView))
         return;
     ScoreContext* pContext = pView->GetContext();
-    const bool bDone = nID == 57643 ? pContext->Undo() : pContext->Redo();
+    const bool bDone = nID == ID_EDIT_UNDO ? pContext->Undo() : pContext->Redo();
     if (!bDone)
         return;
     pView->Invalidate(TRUE);
@@ -543,7 +546,7 @@ void OnUndoRedoList(CQuavermill4View* pView, UINT nID)
 {
     CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
     if (pMainFrame != nullptr)
-        pMainFrame->ShowUndoRedoList(nID == 34110 ? ID_EDIT_UNDO : ID_EDIT_REDO, pView);
+        pMainFrame->ShowUndoRedoList(nID == ID_UNDO_LIST ? ID_EDIT_UNDO : ID_EDIT_REDO, pView);
 }
 
 void OnErase(CQuavermill4View* pView, UINT)
@@ -594,7 +597,7 @@ void OnPaste(CQuavermill4View* pView, UINT nID)
     if (pContext->IsEditingText()) {
         pContext->PasteIntoTextEditor();
     } else {
-        const DWORD nBit = nID == 57639 ? PM_PASTE_REPLACE : PM_PASTE;
+        const DWORD nBit = nID == ID_EDIT_PASTE_REPLACE ? PM_PASTE_REPLACE : PM_PASTE;
         if ((Palette().GetMode() & nBit) == 0) {
             SetMode(nBit);
             Cursor(pView);
@@ -631,7 +634,7 @@ void OnSystemManager(CQuavermill4View* pView, UINT nID)
     CQuavermill4Doc* pDocument = pView->GetScoreDocument();
     if (pContext == nullptr || pDocument == nullptr || pContext->GetScore() == nullptr)
         return;
-    CEMFSystemDlg::SetAddPartMode(nID == 32917);
+    CEMFSystemDlg::SetAddPartMode(nID == ID_INSERT_STAFF);
     CEMFSystemDlg dialog;
     dialog.m_pContext = pContext;
     const int nResult = dialog.DoModal();
@@ -666,7 +669,7 @@ void OnNavigatingDialog(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     if (pContext == nullptr || pContext->GetScore() == nullptr || pContext->GetTransaction() == nullptr)
         return;
-    if (nID == 32939) {
+    if (nID == ID_PART_LINKING) {
         CRelinkDlg dialog;
         dialog.m_pContext = pContext;
         dialog.DoModal();
@@ -692,13 +695,13 @@ void OnSetMode(CQuavermill4View* pView, UINT nID)
 {
     DWORD nBit = PM_INSERT;
     switch (nID) {
-    case 32836:
+    case ID_MODE_DELETE_BY_GROUP:
         nBit = PM_DELETE;
         break;
-    case 33186:
+    case ID_MODE_PROPERTIES:
         nBit = PM_PROPERTIES;
         break;
-    case 33207:
+    case ID_MODE_HAND:
         nBit = PM_HAND;
         break;
     default:
@@ -711,7 +714,7 @@ void OnSetMode(CQuavermill4View* pView, UINT nID)
 
 void OnToggledMode(CQuavermill4View* pView, UINT nID)
 {
-    const DWORD nBit = nID == 32855 ? PM_SELECT : nID == 32957 ? PM_NUDGE : PM_ZOOM;
+    const DWORD nBit = nID == ID_MODE_SELECT ? PM_SELECT : nID == ID_MODE_NUDGE ? PM_NUDGE : PM_ZOOM;
     CPaletteManager& manager = Palette();
     if ((manager.GetMode() & nBit) != 0) {
         manager.RestoreSavedSymbol();
@@ -729,7 +732,7 @@ void OnDeleteKey(CQuavermill4View* pView, UINT)
 {
     CPaletteManager& manager = Palette();
     if ((manager.GetMode() & PM_DELETE) == 0) {
-        OnSetMode(pView, 32836);
+        OnSetMode(pView, ID_MODE_DELETE_BY_GROUP);
         return;
     }
     if (manager.GetSelectedTool() != 0) {
@@ -764,7 +767,7 @@ void OnHiddenSymbols(CQuavermill4View* pView, UINT)
 
 void OnToggleBit(CQuavermill4View*, UINT nID)
 {
-    const DWORD nBit = nID == 63506 ? PM_AUTO_BEAMING : PM_AUTO_SPACING;
+    const DWORD nBit = nID == ID_AUTO_BEAMING ? PM_AUTO_BEAMING : PM_AUTO_SPACING;
     Palette().SetModeFlags(nBit, Palette().GetMode() ^ nBit);
 }
 
@@ -777,7 +780,7 @@ void OnVoiceColouring(CQuavermill4View* pView, UINT nID)
 {
     if (IPropertiesOwner* pProperties = ScoreCmdAppProperties()) {
         const DWORD nValue = pProperties->GetDword(kScoreCmdPropVoiceColouring);
-        pProperties->SetDword(kScoreCmdPropVoiceColouring, (nValue & 0xFFFC) | DWORD(nID - 115));
+        pProperties->SetDword(kScoreCmdPropVoiceColouring, (nValue & 0xFFFC) | DWORD(nID - ID_VOICE_COLOURING_BLACK));
     }
     Ops::ShowVoiceOnRibbon(pView);
     Uav(pView);
@@ -785,7 +788,8 @@ void OnVoiceColouring(CQuavermill4View* pView, UINT nID)
 
 void OnVoiceVisibility(CQuavermill4View* pView, UINT)
 {
-    OnVoiceColouring(pView, (ScoreCmdVoiceColouring() & 3) != 0 ? 115 : 116);
+    OnVoiceColouring(pView,
+                     (ScoreCmdVoiceColouring() & 3) != 0 ? ID_VOICE_COLOURING_BLACK : ID_VOICE_COLOURING_BY_VOICE);
 }
 
 void OnSetVoice(CQuavermill4View* pView, UINT nID)
@@ -797,7 +801,7 @@ void OnSetVoice(CQuavermill4View* pView, UINT nID)
 
 void OnPaletteTool(CQuavermill4View* pView, UINT nID)
 {
-    Ops::SelectPaletteTool(pView, nID == 22464 ? 16576 : int(nID));
+    Ops::SelectPaletteTool(pView, nID == ID_PROGRAM_CHANGE ? 16576 : int(nID));
 }
 
 void OnBeamToolCycle(CQuavermill4View* pView, UINT)
@@ -815,12 +819,12 @@ void OnBeamToolCycle(CQuavermill4View* pView, UINT)
 // D and V: choose the tool in Insert mode; pressed again, flip Insert and Delete.
 void OnModifierToolKey(CQuavermill4View* pView, UINT nID)
 {
-    const int nTool = nID == 32848 ? 16432 : 16415;
+    const int nTool = nID == ID_DOT_TOOL_KEY ? 16432 : 16415;
     CPaletteManager& manager = Palette();
     if (!IsToolSelected(nTool)) {
         manager.ClearToolSelection(TRUE);
         manager.SelectTool(nTool);
-        OnSetMode(pView, 32834);
+        OnSetMode(pView, ID_MODE_INSERT);
         Cursor(pView);
         return;
     }
@@ -857,7 +861,7 @@ void OnLastUsed(CQuavermill4View* pView, UINT)
 
 void OnPalettePage(CQuavermill4View* pView, UINT nID)
 {
-    Ops::ShowPalettePage(pView, int(nID) - 64759);
+    Ops::ShowPalettePage(pView, int(nID) - ID_PALETTE_PAGE_FIRST);
 }
 
 void OnFlipStems(CQuavermill4View* pView, UINT)
@@ -880,13 +884,13 @@ void OnSelectionEdit(CQuavermill4View* pView, UINT nID)
     if (!Ops::CanChangeScore(pView))
         return;
     ScoreContext* pContext = pView->GetContext();
-    if (nID == 63502)
+    if (nID == ID_SWAP_STEMS)
         pContext->SwapStems();
-    else if (nID == 32936)
+    else if (nID == ID_SPLIT_VOICES)
         pContext->SplitVoices();
-    else if (nID == 32901)
+    else if (nID == ID_VERTICAL_ALIGNMENT)
         pContext->AlignVertically();
-    else if (nID == 63547)
+    else if (nID == ID_HALF_BEAM_DIRECTION)
         pContext->FlipHalfBeams();
     else
         pContext->DeleteArticulations();
@@ -914,7 +918,7 @@ void OnAutoSpacingOrBeaming(CQuavermill4View* pView, UINT nID)
 {
     if (!Ops::CanChangeScore(pView))
         return;
-    if (nID == 63545)
+    if (nID == ID_APPLY_AUTO_SPACING)
         pView->GetContext()->ApplyAutoSpacing();
     else
         pView->GetContext()->ApplyAutoBeaming();
@@ -944,28 +948,28 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
         return;
     ScoreContext* pContext = pView->GetContext();
     switch (nID) {
-    case 32827:
+    case ID_INSERT_SYSTEM_ABOVE:
         pContext->InsertSystemBefore();
         break;
-    case 32830:
+    case ID_INSERT_SYSTEM_BELOW:
         pContext->InsertSystemAfter();
         break;
-    case 32833:
+    case ID_REMOVE_SYSTEM:
         pContext->DeleteSystems();
         break;
-    case 32921:
+    case ID_REMOVE_STAFF:
         pContext->DeleteCurrentStaff();
         break;
-    case 32831:
+    case ID_REMOVE_PART:
         pContext->RemovePart();
         pView->Invalidate(TRUE);
         break;
-    case 32828:
-    case 32829:
-        pContext->InsertNewPart(nID == 32829);
+    case ID_INSERT_PART_BEFORE:
+    case ID_INSERT_PART_AFTER:
+        pContext->InsertNewPart(nID == ID_INSERT_PART_AFTER);
         pView->Invalidate(TRUE);
         break;
-    case 32876:
+    case ID_GO_TO:
         pContext->GoTo();
         break;
     default:
@@ -1003,10 +1007,10 @@ void OnOssia(CQuavermill4View* pView, UINT nID)
         return;
     ScoreContext* pContext = pView->GetContext();
     const CPoint point = pView->ToDeskPixels(pView->m_ptMouse);
-    if (nID == 33215)
+    if (nID == ID_REMOVE_OSSIA)
         pContext->DeleteOssiaAt(point);
     else
-        pContext->InsertOssia(point, nID == 33213);
+        pContext->InsertOssia(point, nID == ID_INSERT_OSSIA_ABOVE);
     Uav(pView);
 }
 
@@ -1032,7 +1036,7 @@ void OnStaffProperties(CQuavermill4View* pView, UINT nID)
     if (!Ops::CanChangeScore(pView))
         return;
     if (ScoreContext* pContext = pView->GetContext())
-        pContext->EditStaffPropertiesAt(pView->ToDeskPixels(pView->m_ptMouse), nID == 33225);
+        pContext->EditStaffPropertiesAt(pView->ToDeskPixels(pView->m_ptMouse), nID == ID_TAB_STAFF);
     Uav(pView);
 }
 
@@ -1066,16 +1070,16 @@ void OnScoreDialog(CQuavermill4View* pView, UINT nID)
         return;
     ScoreContext* pContext = pView->GetContext();
     switch (nID) {
-    case 32888:
+    case ID_SCORE_HEADER:
         pContext->EditScoreHeader();
         break;
-    case 33174:
+    case ID_AUTOMATIC_DRUM_TRACK:
         pContext->EditDrumTrack();
         break;
-    case 32818:
+    case ID_PAGE_SETUP:
         pContext->EditPageSetup(false);
         break;
-    case 32945:
+    case ID_BRACKETING:
         pContext->EditBracketing();
         break;
     default:
@@ -1090,7 +1094,7 @@ void OnPageTurn(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     if (pContext == nullptr)
         return;
-    if (nID == 32807)
+    if (nID == ID_PREV_PAGE)
         pContext->PrevPageIndex();
     else
         pContext->NextPageIndex();
@@ -1115,7 +1119,7 @@ void OnScanView(CQuavermill4View* pView, UINT nID)
 
 void OnToggleAppProperty(CQuavermill4View* pView, UINT nID)
 {
-    const PropertyId nId = nID == 32918 ? kScoreCmdPropActiveStaff : kScoreCmdPropMargins;
+    const PropertyId nId = nID == ID_ACTIVE_STAFF ? kScoreCmdPropActiveStaff : kScoreCmdPropMargins;
     if (IPropertiesOwner* pProperties = ScoreCmdAppProperties())
         pProperties->SetLocalBool(nId, pProperties->GetLocalBool(nId) ? FALSE : TRUE);
     Uav(pView);
@@ -1152,7 +1156,7 @@ void OnChordDisplay(CQuavermill4View* pView, UINT nID)
 
 void OnPartNames(CQuavermill4View* pView, UINT nID)
 {
-    ScoreCmdSetDocInt(pView, kScoreCmdDocPartNames, kScoreCmdPartNameValues[nID - 63580]);
+    ScoreCmdSetDocInt(pView, kScoreCmdDocPartNames, kScoreCmdPartNameValues[nID - ID_PART_NAMES_AND_SHORT]);
     Uav(pView);
     if (CDocument* pDocument = pView->GetDocument())
         pDocument->SetModifiedFlag(TRUE);
@@ -1160,7 +1164,7 @@ void OnPartNames(CQuavermill4View* pView, UINT nID)
 
 void OnHideInvisible(CQuavermill4View* pView, UINT nID)
 {
-    ScoreCmdSetDocInt(pView, kScoreCmdDocHideInvisible, nID == 63543 ? 0 : 1);
+    ScoreCmdSetDocInt(pView, kScoreCmdDocHideInvisible, nID == ID_LYRICS_SHOWN ? 0 : 1);
     Relayout(pView);
     Uav(pView);
 }
@@ -1176,9 +1180,9 @@ void OnPlayAsWritten(CQuavermill4View* pView, UINT)
 void OnControllerView(CQuavermill4View* pView, UINT nID)
 {
     ScoreContext* pContext = pView->GetContext();
-    if (pContext == nullptr || (pContext->GetControllerFlags() & 0x0F) == int(nID) - 32980)
+    if (pContext == nullptr || (pContext->GetControllerFlags() & 0x0F) == int(nID) - ID_CONTROLLER_VIEW_HIDDEN)
         return;
-    Ops::SetControllerView(pView, int(nID) - 32980);
+    Ops::SetControllerView(pView, int(nID) - ID_CONTROLLER_VIEW_HIDDEN);
 }
 
 void OnControllerCurve(CQuavermill4View* pView, UINT nID)
@@ -1193,11 +1197,11 @@ void OnControllerEdit(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     pView->BeginWaitCursor();
     bool bChanged = false;
-    if (nID == 32991)
+    if (nID == ID_RESET_VELOCITY)
         bChanged = pContext->ResetVelocityCurve();
-    else if (nID == 32992)
+    else if (nID == ID_RESET_RUBATO)
         bChanged = pContext->ResetTempoCurve();
-    else if (nID >= 33140 && nID <= 33143)
+    else if (nID >= ID_NORMALIZE_VELOCITY_20 && nID <= ID_NORMALIZE_VELOCITY_80)
         bChanged = pContext->NormalizeVelocity(double(int(nID) * 20 - 662780) / 100.0);
     else
         bChanged = pContext->NormalizeTempo(double(int(nID) * 20 - 662860) / 100.0);
@@ -1260,129 +1264,130 @@ void Rows(CommandRegistry& registry, int nFirst, int nLast, ScoreViewHandler pfn
 void ScoreViewCommandTable(CommandRegistry& registry)
 {
     // File, print and export.
-    Row(registry, 57603, OnSave, UpdateEnabled);
-    Row(registry, 57604, OnSave, UpdateEnabled);
-    Row(registry, 64719, OnExport, UpdateEnabled);
-    Row(registry, 32925, OnExport, UpdateEnabled);
-    Row(registry, 34106, OnExport, UpdatePdf);
-    Row(registry, 34112, OnExport, UpdatePdf);
-    Row(registry, 34113, OnExport, UpdatePdf);
-    Row(registry, 57607, OnPrint, UpdateEnabled);
-    Row(registry, 57608, OnPrint, UpdateEnabled);
-    Row(registry, 57609, OnPreview, UpdateNoPreview);
-    Row(registry, 34109, OnPreview, UpdateNoPreview);
-    Row(registry, 33199, OnMainView);
+    Row(registry, ID_FILE_SAVE, OnSave, UpdateEnabled);
+    Row(registry, ID_FILE_SAVE_AS, OnSave, UpdateEnabled);
+    Row(registry, ID_EXPORT_AUDIO, OnExport, UpdateEnabled);
+    Row(registry, ID_EXPORT_MUSICXML, OnExport, UpdateEnabled);
+    Row(registry, ID_EXPORT_PDF, OnExport, UpdatePdf);
+    Row(registry, ID_EXPORT_PNG, OnExport, UpdatePdf);
+    Row(registry, ID_EXPORT_SVG, OnExport, UpdatePdf);
+    Row(registry, ID_FILE_PRINT, OnPrint, UpdateEnabled);
+    Row(registry, ID_FILE_PRINT_DIRECT, OnPrint, UpdateEnabled);
+    Row(registry, ID_FILE_PRINT_PREVIEW, OnPreview, UpdateNoPreview);
+    Row(registry, ID_PRINT_PREVIEW, OnPreview, UpdateNoPreview);
+    Row(registry, ID_MAIN_VIEW, OnMainView);
 
     // Edit.
-    EditRow(registry, 57643, OnUndoRedo, UpdateUndo);
-    EditRow(registry, 34110, OnUndoRedoList, UpdateUndo);
-    EditRow(registry, 57644, OnUndoRedo, UpdateRedo);
-    EditRow(registry, 34111, OnUndoRedoList, UpdateRedo);
-    EditRow(registry, 57632, OnErase);
-    Row(registry, 57634, OnCopy);
-    EditRow(registry, 57635, OnCut);
-    EditRow(registry, 57637, OnPaste);
-    EditRow(registry, 57639, OnPaste);
-    Row(registry, 57642, OnSelectAll);
+    EditRow(registry, ID_EDIT_UNDO, OnUndoRedo, UpdateUndo);
+    EditRow(registry, ID_UNDO_LIST, OnUndoRedoList, UpdateUndo);
+    EditRow(registry, ID_EDIT_REDO, OnUndoRedo, UpdateRedo);
+    EditRow(registry, ID_REDO_LIST, OnUndoRedoList, UpdateRedo);
+    EditRow(registry, ID_EDIT_DELETE, OnErase);
+    Row(registry, ID_EDIT_COPY, OnCopy);
+    EditRow(registry, ID_EDIT_CUT, OnCut);
+    EditRow(registry, ID_EDIT_PASTE, OnPaste);
+    EditRow(registry, ID_EDIT_PASTE_REPLACE, OnPaste);
+    Row(registry, ID_EDIT_SELECT_ALL, OnSelectAll);
 
     // Palette modes and input aids.
-    Row(registry, 32834, OnSetMode, UpdateRadioOnMode<PM_INSERT>);
-    Row(registry, 32845, OnSetMode);
-    Row(registry, 32836, OnSetMode, UpdateRadioOnMode<PM_DELETE>);
-    Row(registry, 32878, OnDeleteKey);
-    Row(registry, 32855, OnToggledMode, UpdateEnabledRadioOnMode<PM_SELECT>);
-    Row(registry, 32957, OnToggledMode, UpdateRadioOnMode<PM_NUDGE>);
-    Row(registry, 375, OnToggledMode, UpdateEnabledRadioOnMode<PM_ZOOM>);
-    Row(registry, 33186, OnSetMode, UpdateRadioOnMode<PM_PROPERTIES>);
-    Row(registry, 2, [](CQuavermill4View* pView, UINT) { CScoreViewCommands::OnPropertiesKey(pView); });
-    Row(registry, 33207, OnSetMode, UpdateRadioOnMode<PM_HAND>);
-    Row(registry, 33159, OnHiddenSymbols, UpdateRadioOnMode<PM_HIDDEN_SYMBOLS>);
-    Row(registry, 63506, OnToggleBit, UpdateCheckOnMode<PM_AUTO_BEAMING>);
-    Row(registry, 63505, OnToggleBit, UpdateCheckOnMode<PM_AUTO_SPACING>);
-    Row(registry, 32839, OnVoiceColour, UpdateVoiceColour);
-    Row(registry, 33189, OnVoiceVisibility, UpdateKeepState);
-    Rows(registry, 115, 117, OnVoiceColouring, UpdateVoiceColouring);
-    Rows(registry, 64754, 64758, OnSetVoice);
+    Row(registry, ID_MODE_INSERT, OnSetMode, UpdateRadioOnMode<PM_INSERT>);
+    Row(registry, ID_MODE_INSERT_KEY, OnSetMode);
+    Row(registry, ID_MODE_DELETE_BY_GROUP, OnSetMode, UpdateRadioOnMode<PM_DELETE>);
+    Row(registry, ID_MODE_DELETE_KEY, OnDeleteKey);
+    Row(registry, ID_MODE_SELECT, OnToggledMode, UpdateEnabledRadioOnMode<PM_SELECT>);
+    Row(registry, ID_MODE_NUDGE, OnToggledMode, UpdateRadioOnMode<PM_NUDGE>);
+    Row(registry, ID_ZOOM_TOOL, OnToggledMode, UpdateEnabledRadioOnMode<PM_ZOOM>);
+    Row(registry, ID_MODE_PROPERTIES, OnSetMode, UpdateRadioOnMode<PM_PROPERTIES>);
+    Row(registry, IDCANCEL, [](CQuavermill4View* pView, UINT) { CScoreViewCommands::OnPropertiesKey(pView); });
+    Row(registry, ID_MODE_HAND, OnSetMode, UpdateRadioOnMode<PM_HAND>);
+    Row(registry, ID_HIDDEN_SYMBOLS, OnHiddenSymbols, UpdateRadioOnMode<PM_HIDDEN_SYMBOLS>);
+    Row(registry, ID_AUTO_BEAMING, OnToggleBit, UpdateCheckOnMode<PM_AUTO_BEAMING>);
+    Row(registry, ID_AUTO_SPACING, OnToggleBit, UpdateCheckOnMode<PM_AUTO_SPACING>);
+    Row(registry, ID_VOICE_COLOUR, OnVoiceColour, UpdateVoiceColour);
+    Row(registry, ID_VOICE_VISIBILITY, OnVoiceVisibility, UpdateKeepState);
+    Rows(registry, ID_VOICE_COLOURING_BLACK, ID_VOICE_COLOURING_BY_PART, OnVoiceColouring, UpdateVoiceColouring);
+    Rows(registry, ID_SET_VOICE_1, ID_SET_VOICE_LAST, OnSetVoice);
 
     // Palette tools and palette bars.
     Rows(registry, 16400, 16579, OnPaletteTool, UpdatePaletteTool);
-    Row(registry, 22464, OnPaletteTool, UpdatePaletteTool);
-    Row(registry, 32850, OnBeamToolCycle);
-    Row(registry, 32848, OnModifierToolKey);
-    Row(registry, 32849, OnModifierToolKey);
-    Row(registry, 32879, OnClusterKey);
-    Row(registry, 64349, OnSymbolSelection, UpdateSymbolSelection);
-    Row(registry, 64703, OnLastUsed, UpdateLastUsed);
-    Rows(registry, 64759, 64772, OnPalettePage);
+    Row(registry, ID_PROGRAM_CHANGE, OnPaletteTool, UpdatePaletteTool);
+    Row(registry, ID_BEAM_TOOL_KEY, OnBeamToolCycle);
+    Row(registry, ID_DOT_TOOL_KEY, OnModifierToolKey);
+    Row(registry, ID_MULTIPLE_TIE_TOOL_KEY, OnModifierToolKey);
+    Row(registry, ID_CLUSTER_TOOL_KEY, OnClusterKey);
+    Row(registry, ID_SYMBOL_SELECTION, OnSymbolSelection, UpdateSymbolSelection);
+    Row(registry, ID_LAST_USED_SYMBOLS, OnLastUsed, UpdateLastUsed);
+    Rows(registry, ID_PALETTE_PAGE_FIRST, ID_PALETTE_PAGE_LAST, OnPalettePage);
 
     // Notation editing.
-    EditRow(registry, 32776, OnBeamNotes);
-    EditRow(registry, 32837, OnFlipStems);
-    EditRow(registry, 32900, OnSelectionEdit);
-    EditRow(registry, 32901, OnSelectionEdit);
-    EditRow(registry, 63502, OnSelectionEdit);
-    EditRow(registry, 63547, OnSelectionEdit);
-    EditRow(registry, 32936, OnSelectionEdit);
-    EditRow(registry, 63545, OnAutoSpacingOrBeaming);
-    EditRow(registry, 63546, OnAutoSpacingOrBeaming);
-    EditRow(registry, 63594, OnAlignSymbols, UpdateEnabled);
-    EditRow(registry, 32892, OnDefaultVoices, UpdateKeepState);
-    EditRow(registry, 32853, OnScoreDialog);
-    EditRow(registry, 32851, OnTranspose);
+    EditRow(registry, ID_BEAM_NOTES, OnBeamNotes);
+    EditRow(registry, ID_FLIP_STEM, OnFlipStems);
+    EditRow(registry, ID_DELETE_ARTICULATIONS, OnSelectionEdit);
+    EditRow(registry, ID_VERTICAL_ALIGNMENT, OnSelectionEdit);
+    EditRow(registry, ID_SWAP_STEMS, OnSelectionEdit);
+    EditRow(registry, ID_HALF_BEAM_DIRECTION, OnSelectionEdit);
+    EditRow(registry, ID_SPLIT_VOICES, OnSelectionEdit);
+    EditRow(registry, ID_APPLY_AUTO_SPACING, OnAutoSpacingOrBeaming);
+    EditRow(registry, ID_APPLY_AUTO_BEAMING, OnAutoSpacingOrBeaming);
+    EditRow(registry, ID_CHORDS_ALIGN, OnAlignSymbols, UpdateEnabled);
+    EditRow(registry, ID_RESTORE_DEFAULT_VOICES, OnDefaultVoices, UpdateKeepState);
+    EditRow(registry, ID_UNIFY_SIGNATURES, OnScoreDialog);
+    EditRow(registry, ID_TRANSPOSE, OnTranspose);
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    EditRow(registry, 906, OnAddEmptyPages);
-    Row(registry, 149, OnChordLibrary);
-    Row(registry, 32821, OnScoreContextMenu);
-    EditRow(registry, 33212, OnTextStyles);
-    EditRow(registry, 35027, OnStaffProperties);
-    EditRow(registry, 33225, OnStaffProperties);
-    EditRow(registry, 35025, OnNavigatingDialog);
-    EditRow(registry, 32939, OnNavigatingDialog);
-    EditRow(registry, 32819, OnSystemManager);
-    EditRow(registry, 33213, OnOssia);
-    EditRow(registry, 33214, OnOssia);
-    for (int nID : {32888, 33174, 32818, 32945})
+    EditRow(registry, ID_ADD_EMPTY_PAGES, OnAddEmptyPages);
+    Row(registry, ID_GUITAR_CHORD_LIBRARY, OnChordLibrary);
+    Row(registry, ID_SCORE_PROPERTIES, OnScoreContextMenu);
+    EditRow(registry, ID_TEXT_STYLES, OnTextStyles);
+    EditRow(registry, ID_STAFF_PROPERTIES, OnStaffProperties);
+    EditRow(registry, ID_TAB_STAFF, OnStaffProperties);
+    EditRow(registry, ID_STAFF_SPACING, OnNavigatingDialog);
+    EditRow(registry, ID_PART_LINKING, OnNavigatingDialog);
+    EditRow(registry, ID_SYSTEM_MANAGER, OnSystemManager);
+    EditRow(registry, ID_INSERT_OSSIA_ABOVE, OnOssia);
+    EditRow(registry, ID_INSERT_OSSIA_BELOW, OnOssia);
+    for (int nID : {ID_SCORE_HEADER, ID_AUTOMATIC_DRUM_TRACK, ID_PAGE_SETUP, ID_BRACKETING})
         EditRow(registry, nID, OnScoreDialog);
-    for (int nID : {32827, 32830, 32833, 32876, 32828, 32829})
+    for (int nID : {ID_INSERT_SYSTEM_ABOVE, ID_INSERT_SYSTEM_BELOW, ID_REMOVE_SYSTEM, ID_GO_TO, ID_INSERT_PART_BEFORE,
+                    ID_INSERT_PART_AFTER})
         EditRow(registry, nID, OnStructureEdit);
-    EditRow(registry, 35024, OnDocumentPreferences);
-    EditRow(registry, 32917, OnSystemManager, UpdateStaffInsert);
-    EditRow(registry, 32921, OnStructureEdit, UpdateStaffRemove);
-    EditRow(registry, 32831, OnStructureEdit, UpdatePartRemove);
-    EditRow(registry, 33215, OnOssia, UpdateOssiaDelete);
-    EditRow(registry, 22446, OnPercussionMap, UpdatePercussionMap);
-    EditRow(registry, 32947, OnFormatScore);
-    Row(registry, 32933, DoNothing);
+    EditRow(registry, ID_DOCUMENT_PREFERENCES, OnDocumentPreferences);
+    EditRow(registry, ID_INSERT_STAFF, OnSystemManager, UpdateStaffInsert);
+    EditRow(registry, ID_REMOVE_STAFF, OnStructureEdit, UpdateStaffRemove);
+    EditRow(registry, ID_REMOVE_PART, OnStructureEdit, UpdatePartRemove);
+    EditRow(registry, ID_REMOVE_OSSIA, OnOssia, UpdateOssiaDelete);
+    EditRow(registry, ID_PERCUSSION_MAP, OnPercussionMap, UpdatePercussionMap);
+    EditRow(registry, ID_FORMAT_SCORE, OnFormatScore);
+    Row(registry, ID_SCORE_VIEW_NO_OP, DoNothing);
 
     // View.
-    Row(registry, 32807, OnPageTurn, UpdatePreviousPage);
-    Row(registry, 32808, OnPageTurn, UpdateNextPage);
-    for (int nID : {904, 905, 903, 902})
+    Row(registry, ID_PREV_PAGE, OnPageTurn, UpdatePreviousPage);
+    Row(registry, ID_NEXT_PAGE, OnPageTurn, UpdateNextPage);
+    for (int nID : {ID_PAGE_VIEW_HORIZONTAL, ID_PAGE_VIEW_VERTICAL, ID_PAGE_VIEW_FACING, ID_PAGE_VIEW_LONG})
         Row(registry, nID, OnPageView, UpdatePageView);
-    Rows(registry, 285, 288, OnScanView, UpdateScanView);
-    Row(registry, 64776, OnScanView, UpdateScanView);
-    Row(registry, 64777, OnScanView, UpdateScanView);
-    Row(registry, 32918, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropActiveStaff>);
-    Row(registry, 64310, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropMargins>);
-    Row(registry, 32960, OnErrorMeasures, UpdateErrorMeasures);
-    Row(registry, 63591, OnMeasureNumbers, UpdateMeasureNumbers);
-    for (int nID : {63592, 63593, 63595})
+    Rows(registry, ID_SCAN_VIEW_ZOOM_NORMAL, ID_SCAN_VIEW_SHOW, OnScanView, UpdateScanView);
+    Row(registry, ID_SCAN_VIEW_IMAGE, OnScanView, UpdateScanView);
+    Row(registry, ID_SCAN_VIEW_SCORE, OnScanView, UpdateScanView);
+    Row(registry, ID_ACTIVE_STAFF, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropActiveStaff>);
+    Row(registry, ID_MARGINS, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropMargins>);
+    Row(registry, ID_ERROR_MEASURES, OnErrorMeasures, UpdateErrorMeasures);
+    Row(registry, ID_MEASURE_NUMBERS, OnMeasureNumbers, UpdateMeasureNumbers);
+    for (int nID : {ID_CHORDS_NAME_AND_FRETS, ID_CHORDS_NAME_ONLY, ID_CHORDS_HIDDEN})
         Row(registry, nID, OnChordDisplay, UpdateChordDisplay);
-    Rows(registry, 63580, 63585, OnPartNames, UpdatePartNames);
-    Row(registry, 63543, OnHideInvisible, UpdateHideInvisible);
-    Row(registry, 63544, OnHideInvisible, UpdateHideInvisible);
-    Row(registry, 32770, OnPlayAsWritten, UpdatePlayAsWritten);
-    Row(registry, 32814, OnAssociateImages);
-    Row(registry, 32815, ShowPageImageInformation, UpdateImageInformation);
+    Rows(registry, ID_PART_NAMES_AND_SHORT, ID_PART_SHORT_NAMES_FIRST_SYSTEM, OnPartNames, UpdatePartNames);
+    Row(registry, ID_LYRICS_SHOWN, OnHideInvisible, UpdateHideInvisible);
+    Row(registry, ID_LYRICS_HIDDEN, OnHideInvisible, UpdateHideInvisible);
+    Row(registry, ID_PLAY_AS_WRITTEN, OnPlayAsWritten, UpdatePlayAsWritten);
+    Row(registry, ID_ASSOCIATE_IMAGES, OnAssociateImages);
+    Row(registry, ID_IMAGE_INFO, ShowPageImageInformation, UpdateImageInformation);
 
     // Graphical controllers.
-    Rows(registry, 32980, 32983, OnControllerView, UpdateControllerView);
-    Rows(registry, 32988, 32989, OnControllerCurve, UpdateControllerCurve);
-    EditRow(registry, 32991, OnControllerEdit);
-    EditRow(registry, 32992, OnControllerEdit);
-    for (int nID = 33140; nID <= 33147; ++nID)
+    Rows(registry, ID_CONTROLLER_VIEW_HIDDEN, ID_CONTROLLER_VIEW_LINES, OnControllerView, UpdateControllerView);
+    Rows(registry, ID_VELOCITY_CURVE, ID_RUBATO_CURVE, OnControllerCurve, UpdateControllerCurve);
+    EditRow(registry, ID_RESET_VELOCITY, OnControllerEdit);
+    EditRow(registry, ID_RESET_RUBATO, OnControllerEdit);
+    for (int nID = ID_NORMALIZE_VELOCITY_20; nID <= ID_NORMALIZE_TEMPO_80; ++nID)
         EditRow(registry, nID, OnControllerEdit);
 
     for (int nID : kScoreCmdNoteEditorCommands) {
@@ -1405,12 +1410,12 @@ void CScoreViewCommands::OnPropertiesKey(CQuavermill4View* pView)
 
 void CScoreViewCommands::OpenSystemManager(CQuavermill4View* pView)
 {
-    OnSystemManager(pView, 32819);
+    OnSystemManager(pView, ID_SYSTEM_MANAGER);
 }
 
 void CScoreViewCommands::UnifySignatures(CQuavermill4View* pView)
 {
-    OnScoreDialog(pView, 32853);
+    OnScoreDialog(pView, ID_UNIFY_SIGNATURES);
 }
 
 } // namespace qv

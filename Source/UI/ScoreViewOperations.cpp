@@ -1,5 +1,6 @@
 #include "UI/ScoreViewOperations.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr UINT kScoreOpsZoom50 = 40278;
 constexpr int kScoreOpsPreviewRibbonMode = 4;
 constexpr int kScoreOpsScoreRibbonMode = 1;
-constexpr int kScoreOpsFirstVoiceCommand = 64754;
 constexpr PropertyId kScoreOpsPropVoiceColouring = 160; // low two bits: 0 black, 1 by voice, 2 by part
 constexpr PropertyId kScoreOpsPropVoiceColours = 1554;
 constexpr PropertyId kScoreOpsPropShowLastUsed = 8347;
@@ -125,15 +125,14 @@ void CScoreViewOperations::ShowNoteEditorTab()
 
 void CScoreViewOperations::ShowHiddenSymbolsState(bool bOn)
 {
-    constexpr int kHiddenSymbolsCommand = 33159;
     constexpr int kHiddenSymbolsOnPicture = 33162;
     CMainFrame* pMainFrame = ScoreOpsMainFrame();
     CBlueTabBar* pRibbon = pMainFrame != nullptr ? pMainFrame->GetRibbon() : nullptr;
     if (pRibbon == nullptr)
         return;
     for (int nPage = 1; nPage <= 32; nPage <<= 1) {
-        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, kHiddenSymbolsCommand))
-            pButton->ShowIconsOf(bOn ? kHiddenSymbolsOnPicture : kHiddenSymbolsCommand);
+        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, ID_HIDDEN_SYMBOLS))
+            pButton->ShowIconsOf(bOn ? kHiddenSymbolsOnPicture : ID_HIDDEN_SYMBOLS);
     }
 }
 
@@ -257,7 +256,7 @@ void CScoreViewOperations::ScanViewCommand(CQuavermill4View* pView, UINT nID)
         pZoom->SetOwnerView(pView);
         pWindow->show();
     };
-    if (nID == UINT(CZoomWnd::kShowCommand)) {
+    if (nID == UINT(ID_SCAN_VIEW_SHOW)) {
         if (pWindow->isVisible()) {
             pZoom->SetShown(FALSE);
             pWindow->hide();
@@ -342,11 +341,11 @@ void CScoreViewOperations::ShowVoiceMenu(CQuavermill4View* pView)
     auto* pMenu = new QMenu(pView != nullptr ? pView->GetSafeHwnd() : nullptr);
     pMenu->setAttribute(Qt::WA_DeleteOnClose);
     CString title;
-    title.LoadString(UINT(kScoreOpsFirstVoiceCommand));
+    title.LoadString(UINT(ID_SET_VOICE_1));
     pMenu->setTitle(title.ToQString());
     IPropertiesOwner* pProperties = ScoreOpsAppProperties();
     for (int i = 0; i < 4; ++i) {
-        QVQtAction* pAction = registry.FindAction(kScoreOpsFirstVoiceCommand + i);
+        QVQtAction* pAction = registry.FindAction(ID_SET_VOICE_1 + i);
         if (pAction == nullptr)
             continue;
         QPixmap swatch(16, 16);
@@ -392,9 +391,9 @@ void CScoreViewOperations::ShowControllerCurve(CQuavermill4View* pView, UINT nID
         return;
     pView = pScorePane;
     ScoreContext* pContext = pView->GetContext();
-    if (nID == 32989)
+    if (nID == ID_RUBATO_CURVE)
         GetPaletteManager().EndShiftNudge();
-    const int nCurve = nID == 32988 ? kScoreOpsControllerVelocity : kScoreOpsControllerTempo;
+    const int nCurve = nID == ID_VELOCITY_CURVE ? kScoreOpsControllerVelocity : kScoreOpsControllerTempo;
     const int nFlags = pContext->GetControllerFlags();
     if ((nFlags & 0xF0) != nCurve) {
         pContext->SetControllerFlags(nCurve | (nFlags & 0x0F));

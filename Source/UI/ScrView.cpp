@@ -621,7 +621,7 @@ namespace {
 
 void ScrollZoomViewCommandTable(CommandRegistry& registry)
 {
-    registry.AddCommandRange<CScrollZoomView>(int(ID_ZOOM_FIRST), int(ID_ZOOM_LAST), kCommandLevelView,
+    registry.AddCommandRange<CScrollZoomView>(ID_ZOOM_FIRST, ID_ZOOM_LAST, kCommandLevelView,
                                               &CScrollZoomView::OnZoomCommand,
                                               &CScrollZoomView::OnUpdateZoomCommand);
 }

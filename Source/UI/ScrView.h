@@ -14,6 +14,7 @@
 // commands with their check marks and enabled states. GUI thread only.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/ScrollView.h"
 
@@ -164,14 +165,5 @@ public:
 private:
     void ZoomToCorners(CPoint start, CPoint end, int nMode);
 };
-
-// The zoom commands: 40270 to 40283 the percentages 8 to 1600, 40284 fit
-// width, 40285 fit height, 40286 the factor 100.
-inline constexpr UINT ID_ZOOM_FIRST = 40270;
-inline constexpr UINT ID_ZOOM_100 = 40279;
-inline constexpr UINT ID_ZOOM_LAST_PERCENT = 40283;
-inline constexpr UINT ID_ZOOM_FIT_WIDTH = 40284;
-inline constexpr UINT ID_ZOOM_FIT_HEIGHT = 40285;
-inline constexpr UINT ID_ZOOM_LAST = 40286;
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "UI/TaskDlg.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "UI/QVToolBtn.h"
@@ -26,10 +27,11 @@ struct TaskWindowButton {
     int nDescription;
 };
 constexpr TaskWindowButton kTaskWindowButtons[] = {
-    {&Ui::CTaskDlg::btnOpenRecent, 63529, 63534},  {&Ui::CTaskDlg::btnScanMusic, 32867, 63531},
-    {&Ui::CTaskDlg::btnBrowseFiles, 32914, 63535}, {&Ui::CTaskDlg::btnRecognition, 32863, 63532},
-    {&Ui::CTaskDlg::btnImageEditor, 63528, 63533}, {&Ui::CTaskDlg::btnNewScore, 57600, 63536},
-    {&Ui::CTaskDlg::btnViewMidi, 63530, 63538},
+    {&Ui::CTaskDlg::btnOpenRecent, ID_TASK_OPEN_RECENT, 63534}, {&Ui::CTaskDlg::btnScanMusic, ID_SCAN, 63531},
+    {&Ui::CTaskDlg::btnBrowseFiles, ID_TASK_BROWSE_FILES, 63535},
+    {&Ui::CTaskDlg::btnRecognition, ID_RECOGNITION, 63532},
+    {&Ui::CTaskDlg::btnImageEditor, ID_TASK_IMAGE_EDITOR, 63533}, {&Ui::CTaskDlg::btnNewScore, ID_FILE_NEW, 63536},
+    {&Ui::CTaskDlg::btnViewMidi, ID_TASK_IMPORT_MIDI, 63538},
 };
 constexpr int kTaskWindowIconVariant = 2;
 // The close button's pictures: normal, pressed and hover.
@@ -54,7 +56,7 @@ CTaskDlg::CTaskDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
     RegisterFormFactory<Ui::CTaskDlg>([this](Ui::CTaskDlg& ui, QVQtDialog* pDialog) {
         pDialog->setWindowFlag(Qt::FramelessWindowHint, true);
         QString strShortcut;
-        if (QVQtAction* pAction = GetCommandRegistry().FindAction(kTaskWindowCommand))
+        if (QVQtAction* pAction = GetCommandRegistry().FindAction(ID_TASK_WINDOW))
             strShortcut = pAction->shortcut().toString(QKeySequence::NativeText);
         m_strInformation = QCoreApplication::translate("CTaskDlg", "Open at any time with ") + strShortcut;
         ui.labelInfo->setText(m_strInformation);

@@ -20,7 +20,6 @@ class CTaskDlg : public CDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 348;
-    static constexpr int kTaskWindowCommand = 32899;
 
     explicit CTaskDlg(CWnd* pParentWnd = nullptr);
     ~CTaskDlg() override;

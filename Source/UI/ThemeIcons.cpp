@@ -3,6 +3,7 @@
 // (columns 4 to 7). Both themes share the tables; a theme only picks the column.
 #include "UI/Theme.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <algorithm>
@@ -88,38 +89,44 @@ const MainIconTable& MainCommandIcons()
         MainIconTable table;
         AddStemFolders(table, {
             {":/icons/toolbars/input_output/", kIconSvg, {
-                {57601, "Open"}, {57603, "Save"}, {32867, "Scan"}, {32863, "Recognize"}, {57600, "New"},
-                {34109, "Print Preview"}, {32925, "XML_Save"}, {34103, "Burn to CD"}, {64719, "Export to MP3"}}},
+                {ID_FILE_OPEN, "Open"}, {ID_FILE_SAVE, "Save"}, {ID_SCAN, "Scan"}, {ID_RECOGNITION, "Recognize"},
+                {ID_FILE_NEW, "New"}, {ID_PRINT_PREVIEW, "Print Preview"}, {ID_EXPORT_MUSICXML, "XML_Save"},
+                {ID_BURN_TO_CD, "Burn to CD"}, {ID_EXPORT_AUDIO, "Export to MP3"}}},
             {":/icons/toolbars/tools/", kIconSvg, {
-                {32818, "Page Setup"}, {34110, "NarrowButton"}, {57644, "Redo"}, {34111, "NarrowButton"},
-                {32877, "Reset Workspace"}, {57651, "Tile Windows"}, {647958, "All Voices Black"},
-                {32819, "System Manager"}, {32820, "Score Structure"}, {33162, "Hidden Objects_hidden"},
-                {32853, "Unify Key Time"}, {63505, "Auto Space"}, {63506, "Auto Beam"},
-                {647965, "NarrowButtonLeft"}, {647966, "NarrowButtonRight"}}},
+                {ID_PAGE_SETUP, "Page Setup"}, {ID_UNDO_LIST, "NarrowButton"}, {ID_EDIT_REDO, "Redo"},
+                {ID_REDO_LIST, "NarrowButton"}, {ID_RESET_WORKSPACE, "Reset Workspace"},
+                {ID_WINDOW_TILE_HORZ, "Tile Windows"}, {647958, "All Voices Black"},
+                {ID_SYSTEM_MANAGER, "System Manager"}, {ID_SCORE_STRUCTURE, "Score Structure"},
+                {33162, "Hidden Objects_hidden"}, {ID_UNIFY_SIGNATURES, "Unify Key Time"},
+                {ID_AUTO_SPACING, "Auto Space"}, {ID_AUTO_BEAMING, "Auto Beam"}, {647965, "NarrowButtonLeft"},
+                {647966, "NarrowButtonRight"}}},
             {":/icons/toolbars/image_editor/", kIconSvg, {
-                {57607, "Print"}, {375, "Zoom"}, {32805, "Crop Region"}, {374, "Deskew"}, {371, "Select Region"},
-                {32771, "Invert Color"}, {365, "Delete Page"}, {373, "Free Draw"}, {372, "Line Draw"},
-                {33194, "Line Width"}, {33173, "Erase"}, {142, "Rotate Left"}, {143, "Rotate Right"},
-                {34107, "Adjust Gray"}}},
-            {":/icons/toolbars/", kIconSvg, {{57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"}}},
+                {ID_FILE_PRINT, "Print"}, {ID_ZOOM_TOOL, "Zoom"}, {ID_CROP, "Crop Region"},
+                {ID_IMAGE_TOOL_DESKEW, "Deskew"}, {ID_IMAGE_TOOL_SELECTION, "Select Region"},
+                {ID_INVERT, "Invert Color"}, {ID_DELETE_PAGE, "Delete Page"}, {ID_IMAGE_TOOL_BRUSH, "Free Draw"},
+                {ID_IMAGE_TOOL_LINE, "Line Draw"}, {ID_LINE_WIDTH, "Line Width"}, {ID_PEN_TOGGLE, "Erase"},
+                {ID_ROTATE_LEFT, "Rotate Left"}, {ID_ROTATE_RIGHT, "Rotate Right"}, {ID_CONVERT_TO_BW, "Adjust Gray"}}},
+            {":/icons/toolbars/", kIconSvg, {{ID_EDIT_CUT, "Cut"}, {ID_EDIT_COPY, "Copy"}, {ID_EDIT_PASTE, "Paste"}}},
             {":/icons/toolbars/", kIconPng, {
-                {32988, "Velocity"}, {32989, "Tempo"}, {22411, "MIDIView"}, {32924, "ShuttleToggle"},
-                {22442, "RecordNewROZ"}, {33176, "RecordNewTrack"}}},
+                {ID_VELOCITY_CURVE, "Velocity"}, {ID_RUBATO_CURVE, "Tempo"}, {ID_MIDI_VIEWS, "MIDIView"},
+                {ID_SHUTTLE, "ShuttleToggle"}, {ID_RECORD, "RecordNewROZ"}, {ID_RECORD_NEW_TRACK, "RecordNewTrack"}}},
             {":/icons/toolbars/note_editor/", kIconSvg, {
-                {33207, "Reposition"}, {32855, "Selector"}, {32807, "Back Page"}, {32808, "Next Page"},
-                {33186, "Properties"}, {32834, "Insert"}, {32836, "Delete"}, {32851, "Transpose"},
-                {16529, "Text Edit"}, {16530, "Lyric Edit"}, {16531, "Chord Symbols"}}},
-            {":/icons/toolbars/note_editor/", kIconPng, {{22460, "DeleteTrack"}}},
+                {ID_MODE_HAND, "Reposition"}, {ID_MODE_SELECT, "Selector"}, {ID_PREV_PAGE, "Back Page"},
+                {ID_NEXT_PAGE, "Next Page"}, {ID_MODE_PROPERTIES, "Properties"}, {ID_MODE_INSERT, "Insert"},
+                {ID_MODE_DELETE_BY_GROUP, "Delete"}, {ID_TRANSPOSE, "Transpose"}, {16529, "Text Edit"},
+                {16530, "Lyric Edit"}, {16531, "Chord Symbols"}}},
+            {":/icons/toolbars/note_editor/", kIconPng, {{ID_DELETE_TRACK, "DeleteTrack"}}},
             {":/icons/toolbars/playback/", kIconSvg, {
-                {33174, "Drum Pattern"}, {32872, "Playback Console"}, {32809, "VST Sounds"}, {33134, "Karaoke"},
-                {22464, "Instrument Change"}, {33133, "View MIDI"}, {33131, "Piano_Roll"},
-                {33132, "Event_List"}}},
-            {":/icons/toolbars/print_preview/", kIconSvg, {{33199, "ClosePrintPreview"}}},
-            {":/icons/miniconsole/", kIconSvg, {{32935, "MiniConsole"}}},
+                {ID_AUTOMATIC_DRUM_TRACK, "Drum Pattern"}, {ID_PLAYBACK_CONSOLE, "Playback Console"},
+                {ID_VST_EDITOR, "VST Sounds"}, {ID_KARAOKE_VIEW, "Karaoke"}, {ID_PROGRAM_CHANGE, "Instrument Change"},
+                {ID_MIDI_OVERVIEW, "View MIDI"}, {ID_PIANO_ROLL, "Piano_Roll"}, {ID_EVENT_LIST, "Event_List"}}},
+            {":/icons/toolbars/print_preview/", kIconSvg, {{ID_MAIN_VIEW, "ClosePrintPreview"}}},
+            {":/icons/miniconsole/", kIconSvg, {{ID_MINI_CONSOLE, "MiniConsole"}}},
             {":/icons/guch/", kIconSvg, {
                 {647959, "guch_dot"}, {647960, "guch_x"}, {647961, "guch_arc"}, {647962, "guch_fret"},
                 {647963, "guch_copy"}, {647964, "guch_paste"}}},
-            {":/icons/palettes/", kIconSvg, {{64703, "LastSelected"}, {64349, "openSelector"}}},
+            {":/icons/palettes/", kIconSvg, {
+                {ID_LAST_USED_SYMBOLS, "LastSelected"}, {ID_SYMBOL_SELECTION, "openSelector"}}},
             {":/icons/palettes/Clefs/", kIconSvg, {
                 {16447, "c01"}, {16447, "c01"}, {16452, "c05"}, {16453, "c06"}, {16448, "c02"}, {16454, "c07"},
                 {16455, "c08"}, {16450, "c03"}, {16451, "c11"}, {16449, "c12"}, {16578, "c13"}}},
@@ -169,27 +176,28 @@ const MainIconTable& MainCommandIcons()
                 {16515, "d12"}, {16514, "d11"}, {16513, "d10"}, {16512, "d09"}, {16558, "d08"}, {16511, "d07"},
                 {16510, "d06"}, {16509, "d05"}, {16508, "d04"}, {16554, "d03"}, {16516, "d14"}, {16517, "d15"}}},
             {":/icons/palettes/TextTools/", kIconSvg, {
-                {16529, "tt01"}, {16530, "tt02"}, {16531, "tt31"}, {32957, "tt32"}, {16577, "Rehearsal_Mark"},
+                {16529, "tt01"}, {16530, "tt02"}, {16531, "tt31"}, {ID_MODE_NUDGE, "tt32"}, {16577, "Rehearsal_Mark"},
                 {16536, "tt04"}, {16536, "tt04"}, {16537, "tt06"}, {16538, "tt08"}, {16539, "tt10"},
                 {16540, "tt12"}, {16541, "tt16"}, {16542, "tt19"}, {16543, "tt21"}, {16544, "tt23"},
                 {16545, "tt26"}, {16551, "tt34"}}},
             {":/icons/task_window/", kIconSvg, {
-                {63529, "Task_OpenRecent"}, {32867, "Task_Scan"}, {32914, "Task_BrowseFiles"},
-                {32863, "Task_Recog"}, {63528, "Task_ImageEdit"}, {57600, "Task_New"}, {648007, "Task_Help"},
-                {63530, "Task_ImportMidiFile"}}},
+                {ID_TASK_OPEN_RECENT, "Task_OpenRecent"}, {ID_SCAN, "Task_Scan"},
+                {ID_TASK_BROWSE_FILES, "Task_BrowseFiles"}, {ID_RECOGNITION, "Task_Recog"},
+                {ID_TASK_IMAGE_EDITOR, "Task_ImageEdit"}, {ID_FILE_NEW, "Task_New"}, {ID_HELP_CONTENTS, "Task_Help"},
+                {ID_TASK_IMPORT_MIDI, "Task_ImportMidiFile"}}},
         });
         // Rows whose pictures do not follow the colour, white and grey naming.
         const FixedIconRow fixedRows[] = {
-            {57643, {565, 565, 564, 566, 564, 564, 564, 566}},
-            {33159, {573, 573, 572, 574, 572, 572, 572, 574}},
-            {33189, {645, 647, 644, 646, 64794, 64794, 64793, 647895}},
-            {32839, {629, 631, 628, 630, 64782, 64782, 64781, 64783}},
+            {ID_EDIT_UNDO, {565, 565, 564, 566, 564, 564, 564, 566}},
+            {ID_HIDDEN_SYMBOLS, {573, 573, 572, 574, 572, 572, 572, 574}},
+            {ID_VOICE_VISIBILITY, {645, 647, 644, 646, 64794, 64794, 64793, 647895}},
+            {ID_VOICE_COLOUR, {629, 631, 628, 630, 64782, 64782, 64781, 64783}},
             {647906, {633, 635, 632, 634, 64785, 64785, 64784, 64786}},
             {647907, {637, 639, 636, 638, 64788, 64788, 64787, 64789}},
             {647908, {641, 643, 640, 642, 64791, 64791, 64790, 64792}},
-            {1173, {653, 655, 652, 654, 647910, 647912, 647909, 647911}},
-            {1172, {665, 667, 664, 666, 647918, 647920, 647917, 647919}},
-            {1171, {661, 663, 660, 662, 647914, 647916, 647913, 647915}},
+            {ID_TRANSPORT_PLAY, {653, 655, 652, 654, 647910, 647912, 647909, 647911}},
+            {ID_TRANSPORT_STOP, {665, 667, 664, 666, 647918, 647920, 647917, 647919}},
+            {ID_TRANSPORT_REWIND, {661, 663, 660, 662, 647914, 647916, 647913, 647915}},
             {647967, {64262, 64264, 64263, 64265, 647937, 647940, 647938, 647939}},
             {647970, {64258, 64260, 64259, 64261, 647933, 647936, 647934, 647935}},
             {647988, {647980, 647982, 647981, 647983, 647984, 647987, 647985, 647986}},
@@ -197,11 +205,11 @@ const MainIconTable& MainCommandIcons()
             {647972, {64285, 64287, 64284, 64286, 647930, 647932, 647929, 647931}},
             {647973, {64277, 64279, 64276, 64278, 647922, 647924, 647921, 647923}},
             {647968, {20815, 64266, 20814, 64267, 647955, 64266, 647954, 64267}},
-            {904, {40904, 40905, 40906, 40907, 647899, 647899, 647899, 647898}},
-            {906, {40900, 40901, 40902, 40903, 647897, 647897, 647897, 647896}},
-            {905, {40908, 40909, 40910, 40911, 647901, 647901, 647901, 647900}},
-            {903, {40912, 40913, 40914, 40915, 647903, 647903, 647903, 647902}},
-            {902, {40916, 40917, 40918, 40919, 647905, 647905, 647905, 647904}},
+            {ID_PAGE_VIEW_HORIZONTAL, {40904, 40905, 40906, 40907, 647899, 647899, 647899, 647898}},
+            {ID_ADD_EMPTY_PAGES, {40900, 40901, 40902, 40903, 647897, 647897, 647897, 647896}},
+            {ID_PAGE_VIEW_VERTICAL, {40908, 40909, 40910, 40911, 647901, 647901, 647901, 647900}},
+            {ID_PAGE_VIEW_FACING, {40912, 40913, 40914, 40915, 647903, 647903, 647903, 647902}},
+            {ID_PAGE_VIEW_LONG, {40916, 40917, 40918, 40919, 647905, 647905, 647905, 647904}},
             {41744, {41744, 41744, 41744, 41744, 41744, 41744, 41744, 41744}},
             {41096, {41096, 41096, 41096, 41096, 41096, 41096, 41096, 41096}},
             {64271, {878, 878, 879, 880, 879, 879, 879, 880}},

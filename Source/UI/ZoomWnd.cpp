@@ -1,5 +1,6 @@
 #include "UI/ZoomWnd.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
@@ -31,7 +32,8 @@ struct ZoomRow {
     UINT nCommand;
 };
 // Zoom codes 1 (100 %), 2 (50 %) and 4 (25 %), and a closing row.
-constexpr ZoomRow kZoomRows[] = {{1, 285}, {2, 286}, {4, 287}, {0, 0}};
+constexpr ZoomRow kZoomRows[] = {{1, ID_SCAN_VIEW_ZOOM_NORMAL}, {2, ID_SCAN_VIEW_ZOOM_50}, {4, ID_SCAN_VIEW_ZOOM_25},
+                                 {0, 0}};
 
 } // namespace
 
@@ -101,7 +103,7 @@ void CZoomWnd::OnClose()
 {
     if (m_pOwnerView == nullptr)
         return;
-    if (QVQtAction* pAction = GetCommandRegistry().FindAction(kShowCommand))
+    if (QVQtAction* pAction = GetCommandRegistry().FindAction(ID_SCAN_VIEW_SHOW))
         pAction->trigger();
 }
 

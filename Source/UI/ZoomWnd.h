@@ -20,9 +20,6 @@ class CZoomWnd : public CDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 380;
-    static constexpr int kShowCommand = 288;
-    static constexpr int kImageViewCommand = 64776;
-    static constexpr int kScoreViewCommand = 64777;
     // Bits of the flags word.
     static constexpr DWORD kZoomMask = 0xFF;
     static constexpr DWORD kImageView = 0x100;

@@ -4,6 +4,7 @@
 // saved.
 #include "ImageDocFixture.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageFrame.h"
@@ -73,7 +74,7 @@ TEST_F(ImageDocTest, AThreePageTiffOpensOnItsFirstPageAndTheUserTurnsAndZoomsThe
     EXPECT_EQ(pDocument->GetCurrentPageIndex(), 1);
 
     // The zoom commands, the keypad and the wheel reach 8 % and 400 % and stop there.
-    pView->OnZoom(kImageZoomFirstCommand + 9);
+    pView->OnZoom(ID_ZOOM_100);
     EXPECT_EQ(Pane(pView, kImagePaneZoom), "100%");
     EXPECT_EQ(pView->GetZoomedPageSize(), CSize(320, 400));
     for (int i = 0; i < 3; ++i)
@@ -120,11 +121,11 @@ TEST_F(ImageDocTest, RotateLeftTurnsBilevelAndGreyPagesAlikeAndUndoRedoSwapTheWh
         EXPECT_TRUE(PixelSet(pBits.get(), 35, 45));
         EXPECT_FALSE(PixelSet(pBits.get(), 5, 5));
     };
-    pDocument->OnRotate(142);
+    pDocument->OnRotate(ID_ROTATE_LEFT);
     expectTurnedLeft(pDocument->GetCurrentPage());
     EXPECT_TRUE(pDocument->IsModified());
     pDocument->OnNextPage();
-    pDocument->OnRotate(142);
+    pDocument->OnRotate(ID_ROTATE_LEFT);
     expectTurnedLeft(pDocument->GetCurrentPage());
 
     // Undo gives back the page as it was, Redo the turned one; one level each.
@@ -136,7 +137,7 @@ TEST_F(ImageDocTest, RotateLeftTurnsBilevelAndGreyPagesAlikeAndUndoRedoSwapTheWh
     pDocument->OnRedo();
     expectTurnedLeft(pDocument->GetCurrentPage());
     // Right undoes left.
-    pDocument->OnRotate(143);
+    pDocument->OnRotate(ID_ROTATE_RIGHT);
     EXPECT_EQ(GetImageWidth(pDocument->GetCurrentPage()), 60);
     EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 40);
     // Turned a little within its own size (as the deskew tool turns it), the
@@ -158,7 +159,7 @@ TEST_F(ImageDocTest, WhenThePageCannotBeKeptForUndoNothingChanges)
     ASSERT_NE(pDocument, nullptr);
     const std::size_t nLimit = GetImageMemoryLimit();
     SetImageMemoryLimit(6000);
-    pDocument->OnRotate(142);
+    pDocument->OnRotate(ID_ROTATE_LEFT);
     const bool bSelected = pDocument->SelectRect(CRect(0, 0, 20, 20));
     const bool bDeskewed = pDocument->DeskewByLine(CPoint(0, 0), CPoint(20, 1));
     SetImageMemoryLimit(nLimit);

@@ -5,6 +5,7 @@
 // handlers get them, at 100 % so that window and page pixels agree.
 #include "ImageDocFixture.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/ImageOps.h"
 #include "ImageEditor/SelectionTracker.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
@@ -14,8 +15,6 @@
 
 namespace qv::testing {
 namespace {
-
-constexpr UINT kZoom100 = kImageZoomFirstCommand + 9;
 
 // ---------------------------------------------------------------- the tracker
 
@@ -108,7 +107,7 @@ protected:
         if (pDocument == nullptr)
             return nullptr;
         m_pView = ViewOf(pDocument);
-        m_pView->OnZoom(kZoom100);
+        m_pView->OnZoom(ID_ZOOM_100);
         pDocument->SetTool(nTool);
         m_pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
         ProcessPendingEvents();
@@ -404,7 +403,7 @@ TEST_F(ImageToolsTest, SelectAllThenCropKeepsTheWholePageWithItsLastRowAndColumn
     // Ink only along the right and bottom edges: a crop that lost them
     // would show as a smaller page without ink.
     ImagePtr pPage = MakeBilevel(400, 300, [](int x, int y) { return x == 399 || y == 299; });
-    for (const int nZoom : {kZoom100, kZoom100 - 2}) { // 100 % and 33 %
+    for (const int nZoom : {ID_ZOOM_100, ID_ZOOM_100 - 2}) { // 100 % and 33 %
         CImageDoc* pDocument = OpenPage(pPage.get(), kImageToolSelect);
         ASSERT_NE(pDocument, nullptr);
         m_pView->OnZoom(UINT(nZoom));

@@ -100,7 +100,7 @@ struct FormatZeroModel {
 TEST(MidiModelSettingsTest, AnUnknownSnapCommandSnapsToTheFinestGrid)
 {
     CMidi midi;
-    midi.SetSnapType(22405);
+    midi.SetSnapType(ID_SNAP_EIGHTH_TRIPLET);
     EXPECT_EQ(midi.GetSnapGrid(), 40); // an eighth triplet at 120
     midi.SetSnapType(5);
     EXPECT_EQ(midi.GetSnapType(), 5);

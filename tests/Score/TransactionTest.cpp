@@ -458,7 +458,7 @@ TEST_F(TransactionTest, UndoAndRedoLists)
     EXPECT_EQ(History().GetRedoCount(), 1);
     EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO), (std::vector<int>{44002, 44001}));
     EXPECT_EQ(History().GetListLabels(ID_EDIT_REDO), (std::vector<int>{44003}));
-    EXPECT_TRUE(History().GetListLabels(57600).empty());
+    EXPECT_TRUE(History().GetListLabels(ID_FILE_NEW).empty());
 
     History().DropRedo();
     EXPECT_FALSE(History().CanRedo());

@@ -110,8 +110,8 @@ TEST(MenuTables, TheBarWithoutADocumentOffersOnlyWhatNeedsNoDocument)
     OwnedMenus bar(IDR_MENU_NO_DOCUMENT);
     ASSERT_EQ(bar.menus.size(), 4u);
     EXPECT_EQ(ItemTexts(bar.menus[0]),
-              (QStringList{"&New", "&Open...", Shown(32899, "Task Window..."), "-", "&Scan Music", "&Recognize...",
-                           "-", "Recent ROZ Files", "-", "Quit Quavermill 64"}));
+              (QStringList{"&New", "&Open...", Shown(ID_TASK_WINDOW, "Task Window..."), "-", "&Scan Music",
+                           "&Recognize...", "-", "Recent ROZ Files", "-", "Quit Quavermill 64"}));
     EXPECT_EQ(ItemTexts(bar.menus[1]), QStringList{"Program Preferences..."});
     EXPECT_EQ(ItemTexts(bar.menus[3]).mid(3),
               (QStringList{"Reset to Factory Settings...", "&About Quavermill 64 ZR Ballader Edition ..."}));
@@ -121,8 +121,10 @@ TEST(MenuTables, TheBarWithoutADocumentOffersOnlyWhatNeedsNoDocument)
     int nNotImplemented = 0;
     for (CMenu* pMenu : bar.menus)
         CollectItems(pMenu, ids, nNotImplemented);
-    for (int nID : {57600, 32923, 57601, 32867, 32868, 32863, 57616, 57665, 35023, 648007, 648008, 648009, 648010,
-                    648011, 336, 64526, 57664})
+    for (int nID : {ID_FILE_NEW, ID_FILE_NEW_MIDI, ID_FILE_OPEN, ID_SCAN, ID_SELECT_SCANNER, ID_RECOGNITION,
+                    ID_FILE_MRU_FILE1, ID_APP_EXIT, ID_PROGRAM_PREFERENCES, ID_HELP_CONTENTS, ID_HELP_SEARCH,
+                    ID_HELP_INDEX, ID_HELP_SHORTCUTS, ID_HELP_GETTING_STARTED, ID_CHECK_UPDATES, ID_RESET_TO_FACTORY,
+                    ID_APP_ABOUT})
         EXPECT_EQ(ids.count(nID), 1u) << nID;
 }
 
@@ -154,7 +156,7 @@ TEST(MenuTables, PopupsAreFoundByIdAndUnknownIdsGiveNothing)
 {
     GetCommandRegistry();
     InstallMenuTable();
-    EXPECT_EQ(GetPopupMenuIds(), (std::vector<UINT>{380, 847, 22502, 63577, 64754}));
+    EXPECT_EQ(GetPopupMenuIds(), (std::vector<UINT>{380, 847, 22502, 63577, ID_SET_VOICE_1}));
 
     const auto [zoom, bZoomFound] = GetPopupMenu(IDR_POPUP_ZOOM);
     EXPECT_TRUE(bZoomFound);
@@ -173,8 +175,8 @@ TEST(MenuTables, PopupsAreFoundByIdAndUnknownIdsGiveNothing)
     EXPECT_FALSE(menu.LoadMenu(12345));
     EXPECT_TRUE(menu.actions().isEmpty());
     EXPECT_TRUE(menu.LoadMenu(IDR_POPUP_SET_VOICE));
-    EXPECT_EQ(ItemTexts(&menu), (QStringList{Shown(64754, "Voice 1"), Shown(64755, "Voice 2"),
-                                             Shown(64756, "Voice 3"), Shown(64757, "Voice 4")}));
+    EXPECT_EQ(ItemTexts(&menu), (QStringList{Shown(ID_SET_VOICE_1, "Voice 1"), Shown(ID_SET_VOICE_2, "Voice 2"),
+                                             Shown(ID_SET_VOICE_3, "Voice 3"), Shown(ID_SET_VOICE_4, "Voice 4")}));
 }
 
 TEST(MenuTables, ScoreZoomComesFromThePopupWhileTheImageBarHasItsOwn)
@@ -186,16 +188,17 @@ TEST(MenuTables, ScoreZoomComesFromThePopupWhileTheImageBarHasItsOwn)
     ASSERT_NE(pScoreZoom, nullptr);
     const QStringList scoreZoom = ItemTexts(pScoreZoom);
     ASSERT_EQ(scoreZoom.size(), 16);
-    EXPECT_EQ(scoreZoom.front(), Shown(40270, "8%"));
-    EXPECT_EQ(scoreZoom.mid(12), (QStringList{Shown(40282, "800%"), Shown(40283, "1600%"),
-                                              Shown(40284, "Fit page width"), Shown(40285, "Fit page height")}));
+    EXPECT_EQ(scoreZoom.front(), Shown(ID_ZOOM_8, "8%"));
+    EXPECT_EQ(scoreZoom.mid(12),
+              (QStringList{Shown(ID_ZOOM_800, "800%"), Shown(ID_ZOOM_1600, "1600%"),
+                           Shown(ID_ZOOM_FIT_WIDTH, "Fit page width"), Shown(ID_ZOOM_FIT_HEIGHT, "Fit page height")}));
 
     OwnedMenus image(IDR_MENU_IMAGE);
     QMenu* pImageZoom = SubMenuTitled(image.menus[2], "&Zoom");
     ASSERT_NE(pImageZoom, nullptr);
     const QStringList imageZoom = ItemTexts(pImageZoom);
     ASSERT_EQ(imageZoom.size(), 12);
-    EXPECT_EQ(imageZoom.back(), Shown(40281, "400%"));
+    EXPECT_EQ(imageZoom.back(), Shown(ID_ZOOM_400, "400%"));
 }
 
 TEST(MenuTables, OneActionPerCommandShowsTheTextSetLast)
@@ -204,9 +207,9 @@ TEST(MenuTables, OneActionPerCommandShowsTheTextSetLast)
     // The score context menu and the score bar both show command 35025; the
     // menu filled last names it for both. Its handler comes with the score
     // commands: a row without one gives it its action here.
-    if (GetCommandRegistry().FindAction(35025) == nullptr)
-        GetCommandRegistry().AddCommand(35025, CommandEntry{});
-    QVQtAction* pAction = GetCommandRegistry().FindAction(35025);
+    if (GetCommandRegistry().FindAction(ID_STAFF_SPACING) == nullptr)
+        GetCommandRegistry().AddCommand(ID_STAFF_SPACING, CommandEntry{});
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_STAFF_SPACING);
     ASSERT_NE(pAction, nullptr);
     OwnedMenus score(IDR_MENU_SCORE);
     CMenu context;

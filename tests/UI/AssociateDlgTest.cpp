@@ -282,7 +282,7 @@ TEST(AssociateImagesCommand, TheChosenImagePageGoesIntoTheScoreAndDisassociateTa
     ASSERT_EQ(pScore->GetPart(0)->GetPageImages().GetEntry(0), nullptr);
     const FileDialogRunner previous =
         QVQtFileDialog::SetRunner([image](FileDialogRequest&) { return QStringList({image}); });
-    QVQtAction* pAction = GetCommandRegistry().FindAction(32814);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_ASSOCIATE_IMAGES);
     ASSERT_NE(pAction, nullptr);
 
     QStringList rows;

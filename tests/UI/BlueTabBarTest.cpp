@@ -45,12 +45,14 @@ protected:
     void FillNoteEditorPage()
     {
         const CSize* pButton = &kRibbonButton;
-        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, 57601, pButton);
-        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, 57603, pButton);
+        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, ID_FILE_OPEN, pButton);
+        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, ID_FILE_SAVE, pButton);
         m_pRibbon->AddSeparator(RIBBON_NOTE_EDITOR);
-        m_pRibbon->AddButtonGroup(RIBBON_NOTE_EDITOR, {{57643, kRibbonUndoButton}, {34110, kRibbonUndoListButton}});
-        m_pRibbon->AddButtonGroup(RIBBON_NOTE_EDITOR, {{57644, kRibbonUndoButton}, {34111, kRibbonUndoListButton}});
-        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, 375, pButton);
+        m_pRibbon->AddButtonGroup(RIBBON_NOTE_EDITOR,
+                                  {{ID_EDIT_UNDO, kRibbonUndoButton}, {ID_UNDO_LIST, kRibbonUndoListButton}});
+        m_pRibbon->AddButtonGroup(RIBBON_NOTE_EDITOR,
+                                  {{ID_EDIT_REDO, kRibbonUndoButton}, {ID_REDO_LIST, kRibbonUndoListButton}});
+        m_pRibbon->AddButton(RIBBON_NOTE_EDITOR, ID_ZOOM_TOOL, pButton);
         m_pRibbon->AddStretch(RIBBON_NOTE_EDITOR);
     }
 
@@ -115,19 +117,19 @@ TEST_F(RibbonFixture, PagesShownHiddenSelectedAndEnabled)
 TEST_F(RibbonFixture, ButtonsAreFoundInsideTheirGroups)
 {
     FillNoteEditorPage();
-    CQVToolBtn* pUndo = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, 57643);
+    CQVToolBtn* pUndo = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, ID_EDIT_UNDO);
     ASSERT_NE(pUndo, nullptr);
     EXPECT_EQ(pUndo->size(), QSize(33, 45));
-    CQVToolBtn* pUndoList = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, 34110);
+    CQVToolBtn* pUndoList = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, ID_UNDO_LIST);
     ASSERT_NE(pUndoList, nullptr);
     EXPECT_EQ(pUndoList->size(), QSize(15, 45));
-    CQVToolBtn* pZoom = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, 375);
+    CQVToolBtn* pZoom = m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, ID_ZOOM_TOOL);
     ASSERT_NE(pZoom, nullptr);
     EXPECT_EQ(pZoom->size(), QSize(44, 44));
-    EXPECT_EQ(m_pRibbon->FindButton(RIBBON_TOOLS, 375), nullptr);
-    EXPECT_EQ(m_pRibbon->FindButton(64, 57643), nullptr);
-    EXPECT_EQ(m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, 32855), nullptr);
-    EXPECT_EQ(m_pRibbon->AddButton(64, 375, &kRibbonButton), nullptr);
+    EXPECT_EQ(m_pRibbon->FindButton(RIBBON_TOOLS, ID_ZOOM_TOOL), nullptr);
+    EXPECT_EQ(m_pRibbon->FindButton(64, ID_EDIT_UNDO), nullptr);
+    EXPECT_EQ(m_pRibbon->FindButton(RIBBON_NOTE_EDITOR, ID_MODE_SELECT), nullptr);
+    EXPECT_EQ(m_pRibbon->AddButton(64, ID_ZOOM_TOOL, &kRibbonButton), nullptr);
 
     // The button shows its command's pictures in the light theme.
     ASSERT_NE(pUndo->GetIconStyle(), nullptr);
@@ -137,7 +139,7 @@ TEST_F(RibbonFixture, ButtonsAreFoundInsideTheirGroups)
 TEST_F(RibbonFixture, ScrollButtonsFollowTheWidth)
 {
     for (int i = 0; i < 20; ++i)
-        m_pRibbon->AddButton(RIBBON_TOOLS, 375, &kRibbonButton);
+        m_pRibbon->AddButton(RIBBON_TOOLS, ID_ZOOM_TOOL, &kRibbonButton);
     m_pRibbon->AddStretch(RIBBON_TOOLS);
     m_pRibbon->SetCurrentPage(RIBBON_TOOLS);
     auto* pPage = static_cast<detail::QVQtBluePageWidget*>(m_pRibbon->GetPage(RIBBON_TOOLS));

@@ -3,6 +3,7 @@
 // that only hides it.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "UI/DrumPatternBanner.h"
@@ -58,7 +59,7 @@ TEST(DrumPatternBanner, ShowsItsButtonsBoundToTheCommands)
     // Save Pattern follows the action of 22466: disabled without a MIDI
     // model, enabled with the action, and a click triggers it.
     GetCommandRegistry().UpdateAllActions();
-    QVQtAction* pAction = GetCommandRegistry().FindAction(CDrumPatternBanner::kSavePatternCommand);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_DRUM_TRACK_PATTERN);
     ASSERT_NE(pAction, nullptr);
     QPushButton* pSave = DrumBannerButton(pBanner, "btnSavePattern");
     EXPECT_FALSE(pSave->isEnabled());
@@ -71,7 +72,7 @@ TEST(DrumPatternBanner, ShowsItsButtonsBoundToTheCommands)
     pAction->setEnabled(false);
     EXPECT_FALSE(pSave->isEnabled());
     // Open Map is enabled exactly as its command is.
-    QVQtAction* pMap = GetCommandRegistry().FindAction(CDrumPatternBanner::kOpenMapCommand);
+    QVQtAction* pMap = GetCommandRegistry().FindAction(ID_PERCUSSION_MAP);
     EXPECT_EQ(DrumBannerButton(pBanner, "btnOpenMap")->isEnabled(), pMap != nullptr && pMap->isEnabled());
 
     // Cancel hides the banner and keeps it.

@@ -317,7 +317,7 @@ TEST_F(PercussionMapTest, TheCommandEditsTheFirstPercussionStaffInOneStepThatUnd
     CStaff* pCymbals = Staff(1);
     ASSERT_FALSE(Staff(0)->IsPercussion());
     ASSERT_TRUE(pCymbals->IsPercussion());
-    QVQtAction* pAction = GetCommandRegistry().FindAction(22446);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_PERCUSSION_MAP);
     ASSERT_NE(pAction, nullptr);
     pAction->UpdateState();
     EXPECT_TRUE(pAction->isEnabled());

@@ -168,7 +168,7 @@ TEST_F(EMFSystemDlg, AllWithAStaffUncheckedDeletesItInOneStep)
 
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 1);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 2);
 }
@@ -276,7 +276,7 @@ TEST_F(EMFSystemDlg, SuperSystemRenamesTheStaffWithoutTouchingItsMeasures)
     EXPECT_EQ(CString(pStaff->GetName()), CString("Descant"));
     EXPECT_EQ(CString(pStaff->GetAbbreviation()), CString("Descant"));
     EXPECT_EQ(pStaff->GetMeasureCount(), nMeasures);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
 }
 
 TEST_F(EMFSystemDlg, ARowNamedDrumBecomesAPercussionStaffAndBackAgain)
@@ -316,7 +316,7 @@ TEST_F(EMFSystemDlg, ApplyToNewLeavesTheScoreAndAppliesToANewDocument)
         ASSERT_TRUE(pApplyToNew->isEnabled());
         pApplyToNew->click();
     });
-    RunViewCommand(pane.pView, 32819);
+    RunViewCommand(pane.pView, ID_SYSTEM_MANAGER);
 
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
     CQuavermill4Doc* pNew = nullptr;

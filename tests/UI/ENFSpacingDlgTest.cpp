@@ -118,7 +118,8 @@ TEST_F(ENFSpacingDlg, OkKeepsTheChangesAsOneStep)
     }
     EXPECT_EQ(SpacingLayout(pane.pContext)->GetExtraSpace(), 2743); // 3 tenths of an inch
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CENFSpacingDlg::IDS_UNDO_CHANGE_SPACING);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(),
+              CENFSpacingDlg::IDS_UNDO_CHANGE_SPACING);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
 }

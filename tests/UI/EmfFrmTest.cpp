@@ -5,6 +5,7 @@
 // refused without a word; a score with its page images shows both panes.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/Gear.h"
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/ImageFiles.h"
@@ -118,22 +119,22 @@ TEST(EmfFrmImagesTest, AScoreWithItsPageImagesOpensWithBothPanesHalfAndHalf)
 
 TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)
 {
-    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_VERTICAL);
+    m_pFrame->OnSplitCommand(ID_SPLIT_VERTICAL);
     EXPECT_EQ(Splitter().GetLayout(), CEMFSplitter::kLayoutColumns);
     EXPECT_EQ(Splitter().GetPane(0, 0), m_pScore);
     EXPECT_EQ(Splitter().GetPane(0, 1), m_pImage);
     EXPECT_EQ(m_pScore->GetPaneIndex(), 1);
     EXPECT_EQ(m_pImage->GetPaneIndex(), 0);
-    EXPECT_TRUE(IsChecked(CEMFFrame::ID_SPLIT_VERTICAL, &CEMFFrame::OnUpdateSplitCommand));
-    EXPECT_FALSE(IsChecked(CEMFFrame::ID_SPLIT_HORIZONTAL, &CEMFFrame::OnUpdateSplitCommand));
+    EXPECT_TRUE(IsChecked(ID_SPLIT_VERTICAL, &CEMFFrame::OnUpdateSplitCommand));
+    EXPECT_FALSE(IsChecked(ID_SPLIT_HORIZONTAL, &CEMFFrame::OnUpdateSplitCommand));
     // Side by side both panes start at half the width.
     EXPECT_EQ(Splitter().GetPaneState(), 0);
 
     // A second "Vertical" changes nothing.
-    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_VERTICAL);
+    m_pFrame->OnSplitCommand(ID_SPLIT_VERTICAL);
     EXPECT_EQ(Splitter().GetPane(0, 0), m_pScore);
 
-    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_HORIZONTAL);
+    m_pFrame->OnSplitCommand(ID_SPLIT_HORIZONTAL);
     EXPECT_EQ(Splitter().GetLayout(), CEMFSplitter::kLayoutRows);
     EXPECT_EQ(Splitter().GetPane(0, 0), m_pImage);
     EXPECT_EQ(Splitter().GetPane(1, 0), m_pScore);
@@ -146,16 +147,16 @@ TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)
 
 TEST_F(EmfFrmTest, ThePaneCommandsOpenOnePaneOrBothInEitherLayout)
 {
-    for (UINT nLayoutCommand : {CEMFFrame::ID_SPLIT_HORIZONTAL, CEMFFrame::ID_SPLIT_VERTICAL}) {
+    for (UINT nLayoutCommand : {ID_SPLIT_HORIZONTAL, ID_SPLIT_VERTICAL}) {
         SCOPED_TRACE(nLayoutCommand);
         m_pFrame->OnSplitCommand(nLayoutCommand);
         ProcessPendingEvents();
         const struct {
             UINT command;
             int state;
-        } cases[] = {{CEMFFrame::ID_VIEW_SCORE_ONLY, 2},
-                     {CEMFFrame::ID_VIEW_IMAGE_ONLY, 1},
-                     {CEMFFrame::ID_VIEW_BOTH_PANES, 0}};
+        } cases[] = {{ID_VIEW_SCORE_ONLY, 2},
+                     {ID_VIEW_IMAGE_ONLY, 1},
+                     {ID_VIEW_BOTH_PANES, 0}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.command);
             m_pFrame->OnPaneCommand(c.command);
@@ -172,10 +173,10 @@ TEST_F(EmfFrmTest, TheSplitPositionStopsAt95Percent)
     // least size lets it).
     auto* pQtSplitter = qobject_cast<QSplitter*>(Splitter().GetSafeHwnd());
     ASSERT_NE(pQtSplitter, nullptr);
-    for (UINT nLayoutCommand : {CEMFFrame::ID_SPLIT_HORIZONTAL, CEMFFrame::ID_SPLIT_VERTICAL}) {
+    for (UINT nLayoutCommand : {ID_SPLIT_HORIZONTAL, ID_SPLIT_VERTICAL}) {
         SCOPED_TRACE(nLayoutCommand);
         m_pFrame->OnSplitCommand(nLayoutCommand);
-        const bool bColumns = nLayoutCommand == CEMFFrame::ID_SPLIT_VERTICAL;
+        const bool bColumns = nLayoutCommand == ID_SPLIT_VERTICAL;
         const int nLength = bColumns ? pQtSplitter->width() : pQtSplitter->height();
         Splitter().SetSplitPosition(nLength * 95 / 100);
         const QList<int> at95 = pQtSplitter->sizes();

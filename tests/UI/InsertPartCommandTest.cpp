@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace qv {
 namespace {
 
@@ -37,7 +36,7 @@ TEST(InsertPartCommand, OkInsertsThePartAfterTheCurrentOneAsOneStepAndCancelChan
     ASSERT_EQ(pane.pScore->GetPartCount(), nParts + 1);
     EXPECT_EQ(pane.pScore->GetPart(nParts)->GetSystemManager()->GetStaffCount(), 2);
     EXPECT_EQ(pane.pContext->GetPartIndex(), nParts);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), 44121);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44121);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pane.pScore->GetPartCount(), nParts);
 }

@@ -327,7 +327,7 @@ protected:
 TEST_F(InstrumentTemplatesCommandTest, OkChangesTheScoresTemplatesInOneStepThatUndoTakesBack)
 {
     Open(qv::testing::RozFixture("score-notation"));
-    QVQtAction* pAction = GetCommandRegistry().FindAction(32816);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_INSTRUMENT_TEMPLATES);
     ASSERT_NE(pAction, nullptr);
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const int nSteps = Steps();

@@ -266,7 +266,7 @@ class MidiPlayRangeCommandTest : public qv::testing::DrivenPlaybackFixture {
 protected:
     static void TriggerSetPlayRange()
     {
-        QAction* pAction = GetCommandRegistry().FindAction(32881);
+        QAction* pAction = GetCommandRegistry().FindAction(ID_SET_PLAY_RANGE);
         ASSERT_NE(pAction, nullptr);
         GetCommandRegistry().UpdateAllActions();
         EXPECT_TRUE(pAction->isEnabled());

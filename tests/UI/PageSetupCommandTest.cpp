@@ -45,7 +45,7 @@ TEST(PageSetupCommand, OkIsOneStepPageSettingsAndCancelChangesNothing)
     const CPageTemplate first = pPart->GetPageTemplates().GetPageTemplate(0);
     EXPECT_GT(first.width, first.height);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), 44135);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44135);
 
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pPart->GetPageTemplates().GetOrientation(), ORIENTATION_PORTRAIT);

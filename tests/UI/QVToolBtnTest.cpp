@@ -18,7 +18,7 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
 {
     const QPalette savedPalette = QApplication::palette();
     const auto pTheme = CreateApplicationTheme();
-    ASSERT_EQ(GetCommandRegistry().FindAction(34103), nullptr) << "the test needs a command without an action";
+    ASSERT_EQ(GetCommandRegistry().FindAction(ID_BURN_TO_CD), nullptr) << "the test needs a command without an action";
     {
         QWidget parent;
         // Only a 30 x 30 button takes the palette pictures.
@@ -28,16 +28,16 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
         ASSERT_NE(palette.GetIconStyle(), nullptr);
         EXPECT_EQ(palette.GetIconStyle()->GetPictures(), (ToolButtonPictures{64354, 64354, 64355, 64356}));
         EXPECT_EQ(palette.defaultAction(), GetCommandRegistry().FindAction(16473));
-        const CQVToolBtn unregistered(CSize(44, 44), 34103, &parent, 0, false);
+        const CQVToolBtn unregistered(CSize(44, 44), ID_BURN_TO_CD, &parent, 0, false);
         EXPECT_TRUE(unregistered.toolTip().isEmpty());
         EXPECT_EQ(unregistered.defaultAction(), nullptr) << "no action: the button triggers nothing";
         const CQVToolBtn wide(CSize(69, 31), 16473, &parent, 1, true);
         EXPECT_EQ(wide.GetIconStyle()->GetPictures(), (ToolButtonPictures{41397, 41397, 41398, 41399}));
 
         // A mode's other pictures; the button keeps its command.
-        CQVToolBtn hidden(CSize(44, 44), 33159, &parent, 0, true);
+        CQVToolBtn hidden(CSize(44, 44), ID_HIDDEN_SYMBOLS, &parent, 0, true);
         hidden.SetIcons(33162, false);
-        EXPECT_EQ(hidden.GetCommandId(), 33159);
+        EXPECT_EQ(hidden.GetCommandId(), ID_HIDDEN_SYMBOLS);
         EXPECT_EQ(hidden.GetIconStyle()->GetPictures(),
                   (ToolButtonPictures{CTheme::GetCommandIcon(33162, 0, 0, false), CTheme::GetCommandIcon(33162, 1, 0, false),
                                       CTheme::GetCommandIcon(33162, 2, 0, false), CTheme::GetCommandIcon(33162, 3, 0, false)}));
@@ -46,7 +46,7 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
         // An unbound button has no pictures until Setup binds it.
         CQVToolBtn unbound(&parent);
         EXPECT_EQ(unbound.GetIconStyle(), nullptr);
-        EXPECT_TRUE(CQVToolBtn::Setup(&unbound, 57601, CSize(44, 44), true));
+        EXPECT_TRUE(CQVToolBtn::Setup(&unbound, ID_FILE_OPEN, CSize(44, 44), true));
         EXPECT_EQ(unbound.GetIconStyle()->GetPictures(), (ToolButtonPictures{521, 521, 520, 522}));
     }
     QApplication::setPalette(savedPalette);

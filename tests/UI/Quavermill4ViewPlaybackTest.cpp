@@ -88,7 +88,7 @@ protected:
     // DriveTo; null when playback did not start.
     static CMidiPlayback* StartDrivenPlay()
     {
-        GetCommandRegistry().FindAction(32869)->trigger();
+        GetCommandRegistry().FindAction(ID_PLAY_PAUSE)->trigger();
         CMidiPlayback* pPlayback = GetMidiPlayback();
         if (!pPlayback->IsPlaying())
             return nullptr;
@@ -190,7 +190,7 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
     EXPECT_GT(counter.m_nPlaying, 0);
 
     // Stop: nothing sounds, nothing is highlighted, the views hear of it.
-    GetCommandRegistry().FindAction(32870)->trigger();
+    GetCommandRegistry().FindAction(ID_STOP)->trigger();
     EXPECT_FALSE(pPlayback->IsPlaying());
     EXPECT_FALSE(pane.pContext->IsPlaying());
     EXPECT_TRUE(pane.pView->GetPlayHighlightItems().empty());

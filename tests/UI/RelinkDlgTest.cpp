@@ -142,7 +142,7 @@ TEST_F(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
     EXPECT_EQ(pManager->GetSystemCount(), 1);
     EXPECT_EQ(pane.pScore->GetPart(0)->GetPage(0)->GetLayoutCount(), 1);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
     // The one line shows both staves now, and the list says so.
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
@@ -184,7 +184,7 @@ TEST_F(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
     EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(1), pFirst);
     EXPECT_TRUE(pManager->GetStaff(0)->GetLongChunks().empty());
     ASSERT_EQ(pManager->GetStaff(1)->GetLongChunks().size(), 1U) << "the hairpin stayed behind its ends";
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_RELINK);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_RELINK);
 
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
@@ -205,7 +205,7 @@ TEST_F(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
     dialog.OnPrevSystem();
     EXPECT_TRUE(ScoreWindowMessages().empty());
     EXPECT_EQ(pane.pScore->GetPart(0)->GetSystemManager()->GetSystemCount(), 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
     auto* pList = dialog.GetSafeHwnd()->findChild<QListWidget*>("listWidget");
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
@@ -262,7 +262,7 @@ TEST_F(RelinkDlg, AMergeRefusedInALaterColumnIsTakenBackWholeWithTheNextAndKeptW
         EXPECT_EQ(pManager->GetSystemCount(), 3);
         EXPECT_TRUE(pManager->GetSystem(0)->GetMeasure(1)->IsVisible());
         ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-        EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+        EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
         ASSERT_TRUE(pane.pContext->Undo());
         EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
     }

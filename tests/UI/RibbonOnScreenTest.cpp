@@ -46,26 +46,38 @@ void WaitForRibbonEvents(int nMilliseconds)
 void FillRibbonPages(CBlueTabBar& ribbon)
 {
     const std::pair<int, std::vector<int>> pages[] = {
-        {RIBBON_INPUT_OUTPUT, {57601, 57603, 32867, 32863, 32818, 34109, 57607, -1, 57600, 32807, 32808, -1, 32925,
-                               64719, -1}},
-        {RIBBON_NOTE_EDITOR, {57601, 57603, 32818, -1, 33186, 32855, 32872, 32935, 32834, 32836, 32851, 33189, 32839,
-                              33159, 16529, 16530, -1, 16531, 57643, 57644, 375, 33207, 32807, 32808, -1}},
-        {RIBBON_TOOLS, {57601, 57603, 32818, -1, 33186, 32855, 32872, 32935, 32820, 32819, 32851, 33189, 32839, 33159,
-                        32853, 63505, 63506, 57643, 57644, 375, 32807, 32808, -1}},
-        {RIBBON_PLAYBACK, {57601, 57603, -1, 33186, 32855, 33134, 32872, 32935, 22464, 33174, -1, 33131, 33133, 33132,
-                           375, 57643, 57644, 32807, 32808, 32809, -1}},
-        {RIBBON_IMAGE_EDITOR, {57601, 57603, 32867, 32863, -1, 375, 57607, 32807, 32808, 142, 143, -1, 371, 32805, 374,
-                               32771, 365, 373, 372, 33194, 33173, 34107, 57643, 57644, -1}},
-        {RIBBON_PRINT_PREVIEW, {57607, 375, 32818, 33199}},
+        {RIBBON_INPUT_OUTPUT,
+         {ID_FILE_OPEN, ID_FILE_SAVE, ID_SCAN, ID_RECOGNITION, ID_PAGE_SETUP, ID_PRINT_PREVIEW, ID_FILE_PRINT, -1,
+          ID_FILE_NEW, ID_PREV_PAGE, ID_NEXT_PAGE, -1, ID_EXPORT_MUSICXML, ID_EXPORT_AUDIO, -1}},
+        {RIBBON_NOTE_EDITOR,
+         {ID_FILE_OPEN, ID_FILE_SAVE, ID_PAGE_SETUP, -1, ID_MODE_PROPERTIES, ID_MODE_SELECT, ID_PLAYBACK_CONSOLE,
+          ID_MINI_CONSOLE, ID_MODE_INSERT, ID_MODE_DELETE_BY_GROUP, ID_TRANSPOSE, ID_VOICE_VISIBILITY, ID_VOICE_COLOUR,
+          ID_HIDDEN_SYMBOLS, 16529, 16530, -1, 16531, ID_EDIT_UNDO, ID_EDIT_REDO, ID_ZOOM_TOOL, ID_MODE_HAND,
+          ID_PREV_PAGE, ID_NEXT_PAGE, -1}},
+        {RIBBON_TOOLS,
+         {ID_FILE_OPEN, ID_FILE_SAVE, ID_PAGE_SETUP, -1, ID_MODE_PROPERTIES, ID_MODE_SELECT, ID_PLAYBACK_CONSOLE,
+          ID_MINI_CONSOLE, ID_SCORE_STRUCTURE, ID_SYSTEM_MANAGER, ID_TRANSPOSE, ID_VOICE_VISIBILITY, ID_VOICE_COLOUR,
+          ID_HIDDEN_SYMBOLS, ID_UNIFY_SIGNATURES, ID_AUTO_SPACING, ID_AUTO_BEAMING, ID_EDIT_UNDO, ID_EDIT_REDO,
+          ID_ZOOM_TOOL, ID_PREV_PAGE, ID_NEXT_PAGE, -1}},
+        {RIBBON_PLAYBACK,
+         {ID_FILE_OPEN, ID_FILE_SAVE, -1, ID_MODE_PROPERTIES, ID_MODE_SELECT, ID_KARAOKE_VIEW, ID_PLAYBACK_CONSOLE,
+          ID_MINI_CONSOLE, ID_PROGRAM_CHANGE, ID_AUTOMATIC_DRUM_TRACK, -1, ID_PIANO_ROLL, ID_MIDI_OVERVIEW,
+          ID_EVENT_LIST, ID_ZOOM_TOOL, ID_EDIT_UNDO, ID_EDIT_REDO, ID_PREV_PAGE, ID_NEXT_PAGE, ID_VST_EDITOR, -1}},
+        {RIBBON_IMAGE_EDITOR,
+         {ID_FILE_OPEN, ID_FILE_SAVE, ID_SCAN, ID_RECOGNITION, -1, ID_ZOOM_TOOL, ID_FILE_PRINT, ID_PREV_PAGE,
+          ID_NEXT_PAGE, ID_ROTATE_LEFT, ID_ROTATE_RIGHT, -1, ID_IMAGE_TOOL_SELECTION, ID_CROP, ID_IMAGE_TOOL_DESKEW,
+          ID_INVERT, ID_DELETE_PAGE, ID_IMAGE_TOOL_BRUSH, ID_IMAGE_TOOL_LINE, ID_LINE_WIDTH, ID_PEN_TOGGLE,
+          ID_CONVERT_TO_BW, ID_EDIT_UNDO, ID_EDIT_REDO, -1}},
+        {RIBBON_PRINT_PREVIEW, {ID_FILE_PRINT, ID_ZOOM_TOOL, ID_PAGE_SETUP, ID_MAIN_VIEW}},
     };
     for (const auto& [page, commands] : pages) {
         for (const int command : commands) {
             if (command == -1)
                 ribbon.AddSeparator(page);
-            else if (command == 57643)
-                ribbon.AddButtonGroup(page, {{57643, kRibbonUndoButton}, {34110, kRibbonUndoListButton}});
-            else if (command == 57644)
-                ribbon.AddButtonGroup(page, {{57644, kRibbonUndoButton}, {34111, kRibbonUndoListButton}});
+            else if (command == ID_EDIT_UNDO)
+                ribbon.AddButtonGroup(page, {{ID_EDIT_UNDO, kRibbonUndoButton}, {ID_UNDO_LIST, kRibbonUndoListButton}});
+            else if (command == ID_EDIT_REDO)
+                ribbon.AddButtonGroup(page, {{ID_EDIT_REDO, kRibbonUndoButton}, {ID_REDO_LIST, kRibbonUndoListButton}});
             else
                 ribbon.AddButton(page, command, &kRibbonButton);
         }

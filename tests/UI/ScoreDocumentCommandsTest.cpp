@@ -45,9 +45,11 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     ASSERT_NE(pDocument, nullptr);
     ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871, 32881, 33131, 33132, 33133, 33134, 32872, 32800, 32794})
+    for (int nID : {ID_PLAY_PAUSE, ID_STOP, ID_REWIND, ID_SET_PLAY_RANGE, ID_PIANO_ROLL, ID_EVENT_LIST,
+                    ID_MIDI_OVERVIEW, ID_KARAOKE_VIEW, ID_PLAYBACK_CONSOLE, ID_RANDOMIZER, ID_SWING})
         EXPECT_TRUE(ScoreDocumentAction(nID)->isEnabled()) << nID;
-    for (int nID : {32890, 22466, 22442, 33176, 22459}) {
+    for (int nID :
+         {ID_CONVERT_MIDI_TO_ROZ, ID_DRUM_TRACK_PATTERN, ID_RECORD, ID_RECORD_NEW_TRACK, ID_RECORD_STEP_TIME}) {
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
         EXPECT_FALSE(ScoreDocumentAction(nID)->isChecked()) << nID;
     }
@@ -56,17 +58,17 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     // start. Nothing of this changes the score.
     InstallMultimediaTimerHooks();
     const int nCounter = pDocument->GetScore()->GetChangeCounter();
-    ScoreDocumentAction(32869)->trigger();
+    ScoreDocumentAction(ID_PLAY_PAUSE)->trigger();
     CMidiPlayback* pPlayback = GetMidiPlayback();
     EXPECT_TRUE(pPlayback->IsPlaying());
     EXPECT_TRUE(IsTimerRunning16());
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pDocument->GetMidi());
     EXPECT_EQ(pPlayback->GetPlayer(), pPlayer);
-    ScoreDocumentAction(32922)->trigger();
+    ScoreDocumentAction(ID_PLAY_PAUSE_ALSO)->trigger();
     EXPECT_FALSE(pPlayback->IsPlaying());
     EXPECT_FALSE(IsTimerRunning16());
     EXPECT_FALSE(pPlayer->IsAtStart());
-    ScoreDocumentAction(32870)->trigger();
+    ScoreDocumentAction(ID_STOP)->trigger();
     EXPECT_TRUE(pPlayer->IsAtStart());
     EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
     EXPECT_FALSE(pDocument->IsModified());
@@ -85,7 +87,7 @@ TEST(ScoreDocumentCommands, TheMidiViewsDialogClosedChangesNothing)
             pDialog->close();
         }
     });
-    ScoreDocumentAction(22411)->trigger();
+    ScoreDocumentAction(ID_MIDI_VIEWS)->trigger();
     EXPECT_EQ(strTitle, QString("MIDI Views"));
     EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
     EXPECT_FALSE(pDocument->IsModified());
@@ -96,7 +98,7 @@ TEST(ScoreDocumentCommands, PianoRollOpensAWindowOnTheScoresModel)
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
-    ScoreDocumentAction(33131)->trigger();
+    ScoreDocumentAction(ID_PIANO_ROLL)->trigger();
     qv::testing::ProcessPendingEvents();
     CMidiPianoRoll* pRoll = nullptr;
     POSITION pos = pDocument->GetFirstViewPosition();
@@ -116,7 +118,7 @@ TEST(ScoreDocumentCommands, KaraokeViewIsCheckedWhileItsWindowIsOpen)
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
-    QVQtAction* pKaraoke = ScoreDocumentAction(33134);
+    QVQtAction* pKaraoke = ScoreDocumentAction(ID_KARAOKE_VIEW);
     GetCommandRegistry().UpdateAllActions();
     EXPECT_TRUE(pKaraoke->isEnabled());
     EXPECT_FALSE(pKaraoke->isChecked());
@@ -184,7 +186,7 @@ TEST(ScoreDocumentCommands, KaraokeViewOpensOnceAndThenComesToTheFront)
         return nCount;
     };
 
-    ScoreDocumentAction(33134)->trigger();
+    ScoreDocumentAction(ID_KARAOKE_VIEW)->trigger();
     qv::testing::ProcessPendingEvents();
     EXPECT_EQ(nDialogs, 0);
     CMidiKaraokeView* pKaraoke = pDocument->FindKaraokeView();
@@ -195,7 +197,7 @@ TEST(ScoreDocumentCommands, KaraokeViewOpensOnceAndThenComesToTheFront)
     pArea->setActiveSubWindow(pScoreWindow);
     qv::testing::ProcessPendingEvents();
     ASSERT_EQ(pArea->activeSubWindow(), pScoreWindow);
-    ScoreDocumentAction(33134)->trigger();
+    ScoreDocumentAction(ID_KARAOKE_VIEW)->trigger();
     qv::testing::ProcessPendingEvents();
     EXPECT_EQ(nDialogs, 0);
     EXPECT_EQ(countKaraokeViews(), 1);
@@ -213,12 +215,12 @@ TEST(ScoreDocumentCommands, RozViewBringsTheScoreWindowBackToTheFront)
     QMdiArea* pArea = scene.m_pMainFrame->GetMdiArea();
     QMdiSubWindow* pScoreWindow = ScoreSubWindow(pArea, pDocument);
     ASSERT_NE(pScoreWindow, nullptr);
-    ScoreDocumentAction(33131)->trigger();
+    ScoreDocumentAction(ID_PIANO_ROLL)->trigger();
     qv::testing::ProcessPendingEvents();
     const int nWindows = int(pArea->subWindowList().size());
     ASSERT_NE(pArea->activeSubWindow(), pScoreWindow);
 
-    ScoreDocumentAction(33224)->trigger();
+    ScoreDocumentAction(ID_ROZ_VIEW)->trigger();
     qv::testing::ProcessPendingEvents();
     EXPECT_EQ(pArea->activeSubWindow(), pScoreWindow);
     EXPECT_EQ(int(pArea->subWindowList().size()), nWindows);
@@ -242,7 +244,8 @@ TEST_F(ScoreDocumentJukeboxTest, WhileTheJukeboxPlaysTheScoresPlaybackCommandsDo
     ASSERT_NE(pPlaying, nullptr);
 
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871, 32881, 32872, 33131, 33132, 33133, 33134})
+    for (int nID : {ID_PLAY_PAUSE, ID_STOP, ID_REWIND, ID_SET_PLAY_RANGE, ID_PLAYBACK_CONSOLE, ID_PIANO_ROLL,
+                    ID_EVENT_LIST, ID_MIDI_OVERVIEW, ID_KARAOKE_VIEW})
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
     pDocument->OnPlayPause();
     pDocument->OnRewind();
@@ -253,7 +256,7 @@ TEST_F(ScoreDocumentJukeboxTest, WhileTheJukeboxPlaysTheScoresPlaybackCommandsDo
     // Once the jukebox stops, the score plays again.
     DeleteJukebox();
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_TRUE(ScoreDocumentAction(32869)->isEnabled());
+    EXPECT_TRUE(ScoreDocumentAction(ID_PLAY_PAUSE)->isEnabled());
     pDocument->OnPlayPause();
     EXPECT_TRUE(CMidiPlayer::ForModel(pDocument->GetMidi())->IsPlaying());
     pDocument->OnStop();

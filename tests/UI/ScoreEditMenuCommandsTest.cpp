@@ -105,7 +105,7 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
     EXPECT_EQ(nOfferedSystems, nLinesOnPage);
     EXPECT_EQ(nOfferedMeasures, nColumnsOfLine);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), kAddEmptyPagesLabel);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), kAddEmptyPagesLabel);
     ASSERT_EQ(Systems()->GetSystemCount(), nSystems + 8);
     // The new systems begin a page; each is a line of its own holding
     // exactly its four measures.
@@ -130,11 +130,11 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
 
     // The view shows the first new page.
     for (int i = 0; i < 10 && m_pane.pContext->GetCurrentPage() != pFirstNew->GetPage(); ++i)
-        Trigger(32808); // Next Page
+        Trigger(ID_NEXT_PAGE); // Next Page
     EXPECT_EQ(m_pane.pContext->GetCurrentPage(), pFirstNew->GetPage());
     KeepWindowShot(ScoreWindowScene::FrameOf(m_pane.pView)->GetSafeHwnd(), "add_empty_pages");
 
-    Trigger(57643); // Undo
+    Trigger(ID_EDIT_UNDO); // Undo
     EXPECT_EQ(Systems()->GetSystemCount(), nSystems);
     EXPECT_EQ(ScoreRozBytes(m_pane.pScore), before);
 }
@@ -147,7 +147,7 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesKeepsARepeatAtTheOldEndAndEndsThe
     AddEmptyPages(1, 3);
     EXPECT_EQ(pOldEnd->GetType(), CBarlineChunk::TYPE_REPEAT_END);
     EXPECT_EQ(Systems()->GetLastSystem()->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
-    Trigger(57643); // Undo
+    Trigger(ID_EDIT_UNDO); // Undo
     EXPECT_EQ(ScoreRozBytes(m_pane.pScore), before);
 }
 

@@ -166,7 +166,7 @@ TEST_F(ScoreMouseModesTest, TheVoiceToolPutsAChordInTheChosenVoiceWhereItStays)
 TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneStep)
 {
     UseTool(PM_INSERT, 16404);
-    ShowCurve(32988);
+    ShowCurve(ID_VELOCITY_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 4u);
     const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
@@ -201,7 +201,7 @@ TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneS
 TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneStep)
 {
     UseTool(PM_INSERT, 16404);
-    ShowCurve(32989);
+    ShowCurve(ID_RUBATO_CURVE);
     for (const bool bLeftToRight : {true, false}) {
         SCOPED_TRACE(bLeftToRight ? "left to right" : "right to left");
         std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
@@ -271,7 +271,7 @@ TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
     pMeasure->SetVisibleUndoable(m_pDocument->GetTransaction(), false);
     m_pScore->RelayoutParts();
     UseTool(PM_INSERT, 16404);
-    ShowCurve(32989);
+    ShowCurve(ID_RUBATO_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 2u);
     const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
@@ -294,7 +294,7 @@ TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
 TEST_F(ScoreMouseModesTest, ControllerPressesThatDrawNothingRecordNothing)
 {
     UseTool(PM_INSERT, 16404);
-    ShowCurve(32989);
+    ShowCurve(ID_RUBATO_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 2u);
     const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
@@ -305,7 +305,7 @@ TEST_F(ScoreMouseModesTest, ControllerPressesThatDrawNothingRecordNothing)
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_TEMPO);
     m_pView->OnLButtonUp(0, below);
     EXPECT_TRUE(TempoMarks(MeasureOfColumn(1)).empty());
-    ShowCurve(32988);
+    ShowCurve(ID_VELOCITY_CURVE);
     chords = ChordEntries(1);
     ClickOnScore(ClientAt(chords[1]));
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);

@@ -84,14 +84,14 @@ TEST_F(ScoreMousePlaybackTest, APasteClickWhilePlayingPastesNothingAndPastesOnce
     };
     const int nSteps = pane.pDocument->GetHistory().GetUndoCount();
 
-    GetCommandRegistry().FindAction(32869)->trigger();
+    GetCommandRegistry().FindAction(ID_PLAY_PAUSE)->trigger();
     ASSERT_TRUE(GetMidiPlayback()->IsPlaying());
     ASSERT_TRUE(pane.pContext->IsPlaying());
     for (const DWORD nMode : {PM_PASTE, PM_PASTE_REPLACE}) {
         press(nMode);
         EXPECT_EQ(pane.pDocument->GetHistory().GetUndoCount(), nSteps) << nMode;
     }
-    GetCommandRegistry().FindAction(32870)->trigger();
+    GetCommandRegistry().FindAction(ID_STOP)->trigger();
     ASSERT_FALSE(pane.pContext->IsPlaying());
     press(PM_PASTE);
     EXPECT_EQ(pane.pDocument->GetHistory().GetUndoCount(), nSteps + 1);

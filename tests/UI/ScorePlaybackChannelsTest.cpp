@@ -70,7 +70,7 @@ protected:
     std::set<int> PlayToTheEnd()
     {
         Timer16CaptureDevice::Take();
-        GetCommandRegistry().FindAction(32869)->trigger();
+        GetCommandRegistry().FindAction(ID_PLAY_PAUSE)->trigger();
         CMidiPlayback* pPlayback = GetMidiPlayback();
         EXPECT_TRUE(pPlayback->IsPlaying());
         if (!pPlayback->IsPlaying())
@@ -128,7 +128,7 @@ TEST_F(ScorePlaybackChannelsTest, NoAssignmentMovesAChannelWhileTheScorePlays)
 {
     const std::vector<CMidiInstrument*> instruments = OpenFourParts();
     ASSERT_EQ(instruments.size(), 4u);
-    GetCommandRegistry().FindAction(32869)->trigger();
+    GetCommandRegistry().FindAction(ID_PLAY_PAUSE)->trigger();
     CMidiPlayback* pPlayback = GetMidiPlayback();
     ASSERT_TRUE(pPlayback->IsPlaying());
     CMidi* pMidi = pPlayback->GetMidi();

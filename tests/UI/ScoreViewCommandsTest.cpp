@@ -55,47 +55,81 @@ struct ViewCommandRange {
 
 constexpr ViewCommandRange kViewCommandTable[] = {
     // File, print and export.
-    {57603, 57604, true}, {64719, 64719, true}, {32925, 32925, true}, {34106, 34106, true}, {57607, 57609, true},
-    {34109, 34109, true}, {33199, 33199, false},
+    {ID_FILE_SAVE, ID_FILE_SAVE_AS, true}, {ID_EXPORT_AUDIO, ID_EXPORT_AUDIO, true},
+    {ID_EXPORT_MUSICXML, ID_EXPORT_MUSICXML, true}, {ID_EXPORT_PDF, ID_EXPORT_PDF, true},
+    {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, true}, {ID_PRINT_PREVIEW, ID_PRINT_PREVIEW, true},
+    {ID_MAIN_VIEW, ID_MAIN_VIEW, false},
     // Edit.
-    {57643, 57644, true}, {34110, 34111, true}, {57632, 57632, false}, {57634, 57635, false}, {57637, 57637, false},
-    {57639, 57639, false}, {57642, 57642, false},
+    {ID_EDIT_UNDO, ID_EDIT_REDO, true}, {ID_UNDO_LIST, ID_REDO_LIST, true}, {ID_EDIT_DELETE, ID_EDIT_DELETE, false},
+    {ID_EDIT_COPY, ID_EDIT_CUT, false}, {ID_EDIT_PASTE, ID_EDIT_PASTE, false},
+    {ID_EDIT_PASTE_REPLACE, ID_EDIT_PASTE_REPLACE, false}, {ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_ALL, false},
     // Palette modes and input aids.
-    {32834, 32834, true}, {32845, 32845, false}, {32836, 32836, true}, {32878, 32878, false}, {32855, 32855, true},
-    {32957, 32957, true}, {375, 375, true}, {33186, 33186, true}, {2, 2, false}, {33207, 33207, true},
-    {33159, 33159, true}, {63505, 63506, true}, {32839, 32839, true}, {33189, 33189, true}, {115, 117, true},
-    {64754, 64758, false},
+    {ID_MODE_INSERT, ID_MODE_INSERT, true}, {ID_MODE_INSERT_KEY, ID_MODE_INSERT_KEY, false},
+    {ID_MODE_DELETE_BY_GROUP, ID_MODE_DELETE_BY_GROUP, true}, {ID_MODE_DELETE_KEY, ID_MODE_DELETE_KEY, false},
+    {ID_MODE_SELECT, ID_MODE_SELECT, true}, {ID_MODE_NUDGE, ID_MODE_NUDGE, true}, {ID_ZOOM_TOOL, ID_ZOOM_TOOL, true},
+    {ID_MODE_PROPERTIES, ID_MODE_PROPERTIES, true}, {IDCANCEL, IDCANCEL, false}, {ID_MODE_HAND, ID_MODE_HAND, true},
+    {ID_HIDDEN_SYMBOLS, ID_HIDDEN_SYMBOLS, true}, {ID_AUTO_SPACING, ID_AUTO_BEAMING, true},
+    {ID_VOICE_COLOUR, ID_VOICE_COLOUR, true}, {ID_VOICE_VISIBILITY, ID_VOICE_VISIBILITY, true},
+    {ID_VOICE_COLOURING_BLACK, ID_VOICE_COLOURING_BY_PART, true}, {ID_SET_VOICE_1, ID_SET_VOICE_LAST, false},
     // Palette tools and bars.
-    {16400, 16579, true}, {22464, 22464, true}, {32850, 32850, false}, {32848, 32849, false}, {32879, 32879, false},
-    {64349, 64349, true}, {64703, 64703, true}, {64759, 64772, false},
+    {16400, 16579, true}, {ID_PROGRAM_CHANGE, ID_PROGRAM_CHANGE, true}, {ID_BEAM_TOOL_KEY, ID_BEAM_TOOL_KEY, false},
+    {ID_DOT_TOOL_KEY, ID_MULTIPLE_TIE_TOOL_KEY, false}, {ID_CLUSTER_TOOL_KEY, ID_CLUSTER_TOOL_KEY, false},
+    {ID_SYMBOL_SELECTION, ID_SYMBOL_SELECTION, true}, {ID_LAST_USED_SYMBOLS, ID_LAST_USED_SYMBOLS, true},
+    {ID_PALETTE_PAGE_FIRST, ID_PALETTE_PAGE_LAST, false},
     // Notation editing.
-    {32776, 32776, false}, {32837, 32837, false}, {32900, 32900, false}, {32936, 32936, false}, {32901, 32901, false},
-    {63502, 63502, false}, {63547, 63547, false}, {63545, 63546, false}, {63594, 63594, true}, {32892, 32892, true},
-    {32853, 32853, false}, {32851, 32851, false},
+    {ID_BEAM_NOTES, ID_BEAM_NOTES, false}, {ID_FLIP_STEM, ID_FLIP_STEM, false},
+    {ID_DELETE_ARTICULATIONS, ID_DELETE_ARTICULATIONS, false}, {ID_SPLIT_VOICES, ID_SPLIT_VOICES, false},
+    {ID_VERTICAL_ALIGNMENT, ID_VERTICAL_ALIGNMENT, false}, {ID_SWAP_STEMS, ID_SWAP_STEMS, false},
+    {ID_HALF_BEAM_DIRECTION, ID_HALF_BEAM_DIRECTION, false}, {ID_APPLY_AUTO_SPACING, ID_APPLY_AUTO_BEAMING, false},
+    {ID_CHORDS_ALIGN, ID_CHORDS_ALIGN, true}, {ID_RESTORE_DEFAULT_VOICES, ID_RESTORE_DEFAULT_VOICES, true},
+    {ID_UNIFY_SIGNATURES, ID_UNIFY_SIGNATURES, false}, {ID_TRANSPOSE, ID_TRANSPOSE, false},
     // Score structure.
-    {32827, 32827, false}, {32830, 32830, false}, {32833, 32833, false}, {32917, 32917, true}, {32921, 32921, true},
-    {32828, 32829, false}, {32831, 32831, true}, {33213, 33214, false}, {33215, 33215, true}, {906, 906, false},
-    {32819, 32819, false}, {35025, 35025, false}, {35027, 35027, false}, {33225, 33225, false}, {32939, 32939, false},
-    {32945, 32945, false}, {32947, 32947, false}, {32818, 32818, false}, {32888, 32888, false}, {33212, 33212, false},
-    {33174, 33174, false}, {22446, 22446, true}, {149, 149, false}, {35024, 35024, false}, {32821, 32821, false},
-    {32876, 32876, false}, {32933, 32933, false},
+    {ID_INSERT_SYSTEM_ABOVE, ID_INSERT_SYSTEM_ABOVE, false}, {ID_INSERT_SYSTEM_BELOW, ID_INSERT_SYSTEM_BELOW, false},
+    {ID_REMOVE_SYSTEM, ID_REMOVE_SYSTEM, false}, {ID_INSERT_STAFF, ID_INSERT_STAFF, true},
+    {ID_REMOVE_STAFF, ID_REMOVE_STAFF, true}, {ID_INSERT_PART_BEFORE, ID_INSERT_PART_AFTER, false},
+    {ID_REMOVE_PART, ID_REMOVE_PART, true}, {ID_INSERT_OSSIA_ABOVE, ID_INSERT_OSSIA_BELOW, false},
+    {ID_REMOVE_OSSIA, ID_REMOVE_OSSIA, true}, {ID_ADD_EMPTY_PAGES, ID_ADD_EMPTY_PAGES, false},
+    {ID_SYSTEM_MANAGER, ID_SYSTEM_MANAGER, false}, {ID_STAFF_SPACING, ID_STAFF_SPACING, false},
+    {ID_STAFF_PROPERTIES, ID_STAFF_PROPERTIES, false}, {ID_TAB_STAFF, ID_TAB_STAFF, false},
+    {ID_PART_LINKING, ID_PART_LINKING, false}, {ID_BRACKETING, ID_BRACKETING, false},
+    {ID_FORMAT_SCORE, ID_FORMAT_SCORE, false}, {ID_PAGE_SETUP, ID_PAGE_SETUP, false},
+    {ID_SCORE_HEADER, ID_SCORE_HEADER, false}, {ID_TEXT_STYLES, ID_TEXT_STYLES, false},
+    {ID_AUTOMATIC_DRUM_TRACK, ID_AUTOMATIC_DRUM_TRACK, false}, {ID_PERCUSSION_MAP, ID_PERCUSSION_MAP, true},
+    {ID_GUITAR_CHORD_LIBRARY, ID_GUITAR_CHORD_LIBRARY, false},
+    {ID_DOCUMENT_PREFERENCES, ID_DOCUMENT_PREFERENCES, false}, {ID_SCORE_PROPERTIES, ID_SCORE_PROPERTIES, false},
+    {ID_GO_TO, ID_GO_TO, false}, {ID_SCORE_VIEW_NO_OP, ID_SCORE_VIEW_NO_OP, false},
     // View.
-    {32807, 32808, true}, {902, 905, true}, {285, 288, true}, {64776, 64777, true}, {32918, 32918, true},
-    {64310, 64310, true}, {32960, 32960, true}, {63591, 63593, true}, {63595, 63595, true}, {63580, 63585, true},
-    {63543, 63544, true}, {32770, 32770, true}, {32814, 32814, false}, {32815, 32815, true},
+    {ID_PREV_PAGE, ID_NEXT_PAGE, true}, {ID_PAGE_VIEW_LONG, ID_PAGE_VIEW_VERTICAL, true},
+    {ID_SCAN_VIEW_ZOOM_NORMAL, ID_SCAN_VIEW_SHOW, true}, {ID_SCAN_VIEW_IMAGE, ID_SCAN_VIEW_SCORE, true},
+    {ID_ACTIVE_STAFF, ID_ACTIVE_STAFF, true}, {ID_MARGINS, ID_MARGINS, true},
+    {ID_ERROR_MEASURES, ID_ERROR_MEASURES, true}, {ID_MEASURE_NUMBERS, ID_CHORDS_NAME_ONLY, true},
+    {ID_CHORDS_HIDDEN, ID_CHORDS_HIDDEN, true}, {ID_PART_NAMES_AND_SHORT, ID_PART_SHORT_NAMES_FIRST_SYSTEM, true},
+    {ID_LYRICS_SHOWN, ID_LYRICS_HIDDEN, true}, {ID_PLAY_AS_WRITTEN, ID_PLAY_AS_WRITTEN, true},
+    {ID_ASSOCIATE_IMAGES, ID_ASSOCIATE_IMAGES, false}, {ID_IMAGE_INFO, ID_IMAGE_INFO, true},
     // Graphical controllers.
-    {32980, 32983, true}, {32988, 32989, true}, {32991, 32992, false}, {33140, 33147, false},
+    {ID_CONTROLLER_VIEW_HIDDEN, ID_CONTROLLER_VIEW_LINES, true}, {ID_VELOCITY_CURVE, ID_RUBATO_CURVE, true},
+    {ID_RESET_VELOCITY, ID_RESET_RUBATO, false}, {ID_NORMALIZE_VELOCITY_20, ID_NORMALIZE_TEMPO_80, false},
 };
 
 // The commands that change the score: disabled while the document plays,
 // and their handlers refuse then.
 constexpr int kPlaybackGuardedCommands[] = {
-    57643, 57644, 34110, 34111, 57632, 57635, 57637, 57639,                      // edit
-    32776, 32837, 32900, 32901, 63502, 63547, 32936, 63545, 63546, 63594, 32892, // notation
-    32853, 32851, 906,   33212, 35027, 33225, 35025, 32939, 32819, 33213, 33214, 33215,
-    32888, 33174, 32818, 32945, 32827, 32830, 32833, 32876, 32828, 32829, 35024, 32917,
-    32921, 32831, 22446, 32947,                                                  // structure
-    32991, 32992, 33140, 33141, 33142, 33143, 33144, 33145, 33146, 33147};       // controllers
+    // edit
+    ID_EDIT_UNDO, ID_EDIT_REDO, ID_UNDO_LIST, ID_REDO_LIST, ID_EDIT_DELETE, ID_EDIT_CUT, ID_EDIT_PASTE,
+    ID_EDIT_PASTE_REPLACE,
+    // notation
+    ID_BEAM_NOTES, ID_FLIP_STEM, ID_DELETE_ARTICULATIONS, ID_VERTICAL_ALIGNMENT, ID_SWAP_STEMS, ID_HALF_BEAM_DIRECTION,
+    ID_SPLIT_VOICES, ID_APPLY_AUTO_SPACING, ID_APPLY_AUTO_BEAMING, ID_CHORDS_ALIGN, ID_RESTORE_DEFAULT_VOICES,
+    // structure
+    ID_UNIFY_SIGNATURES, ID_TRANSPOSE, ID_ADD_EMPTY_PAGES, ID_TEXT_STYLES, ID_STAFF_PROPERTIES, ID_TAB_STAFF,
+    ID_STAFF_SPACING, ID_PART_LINKING, ID_SYSTEM_MANAGER, ID_INSERT_OSSIA_ABOVE, ID_INSERT_OSSIA_BELOW, ID_REMOVE_OSSIA,
+    ID_SCORE_HEADER, ID_AUTOMATIC_DRUM_TRACK, ID_PAGE_SETUP, ID_BRACKETING, ID_INSERT_SYSTEM_ABOVE,
+    ID_INSERT_SYSTEM_BELOW, ID_REMOVE_SYSTEM, ID_GO_TO, ID_INSERT_PART_BEFORE, ID_INSERT_PART_AFTER,
+    ID_DOCUMENT_PREFERENCES, ID_INSERT_STAFF, ID_REMOVE_STAFF, ID_REMOVE_PART, ID_PERCUSSION_MAP, ID_FORMAT_SCORE,
+    // controllers
+    ID_RESET_VELOCITY, ID_RESET_RUBATO, ID_NORMALIZE_VELOCITY_20, ID_NORMALIZE_VELOCITY_40, ID_NORMALIZE_VELOCITY_60,
+    ID_NORMALIZE_VELOCITY_80, ID_NORMALIZE_TEMPO_20, ID_NORMALIZE_TEMPO_40, ID_NORMALIZE_TEMPO_60,
+    ID_NORMALIZE_TEMPO_80};
 
 bool IsPlaybackGuarded(int nID)
 {
@@ -224,9 +258,10 @@ TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefault
         const char* pszKey;
         int nCommand;
     };
-    const KeyCase keys[] = {{"B", 32776}, {"Shift+A", 63545}, {"F2", 64759}, {"1", 16401}, {"2", 16402},
-                            {"3", 16403}, {"4", 16404},       {"5", 16405},  {"6", 16406}, {"7", 16407},
-                            {"8", 16408}, {"9", 16400},       {"D", 32848},  {"X", 32878}, {"F12", 64761}};
+    const KeyCase keys[] = {{"B", ID_BEAM_NOTES}, {"Shift+A", ID_APPLY_AUTO_SPACING}, {"F2", ID_PALETTE_PAGE_FIRST},
+                            {"1", 16401}, {"2", 16402}, {"3", 16403}, {"4", 16404}, {"5", 16405}, {"6", 16406},
+                            {"7", 16407}, {"8", 16408}, {"9", 16400}, {"D", ID_DOT_TOOL_KEY}, {"X", ID_MODE_DELETE_KEY},
+                            {"F12", 64761}};
     for (const KeyCase& key : keys)
         EXPECT_EQ(CommandOfKey(QKeySequence(key.pszKey)), key.nCommand) << key.pszKey;
 
@@ -244,38 +279,38 @@ TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)
     CPaletteManager& palette = GetPaletteManager();
     // D chooses the dot tool in Insert mode; pressed again it flips Insert
     // and Delete, and back.
-    TriggerViewCommand(32848);
+    TriggerViewCommand(ID_DOT_TOOL_KEY);
     EXPECT_NE(GetToolFlags(16432) & TOOL_SELECTED, 0);
     EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_INSERT);
-    TriggerViewCommand(32848);
+    TriggerViewCommand(ID_DOT_TOOL_KEY);
     EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_DELETE);
-    TriggerViewCommand(32848);
+    TriggerViewCommand(ID_DOT_TOOL_KEY);
     EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_INSERT);
 
     // A with no duration tool 4 to 8 selected does nothing; with one it
     // cycles the beam tools.
     palette.ClearToolSelection(TRUE);
-    TriggerViewCommand(32850);
+    TriggerViewCommand(ID_BEAM_TOOL_KEY);
     EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 0);
     TriggerViewCommand(16404);
-    TriggerViewCommand(32850);
+    TriggerViewCommand(ID_BEAM_TOOL_KEY);
     EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16410);
-    TriggerViewCommand(32850);
+    TriggerViewCommand(ID_BEAM_TOOL_KEY);
     EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16411);
 
     // Select toggles: the second press restores the mode it replaced.
     palette.SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
-    TriggerViewCommand(32855);
+    TriggerViewCommand(ID_MODE_SELECT);
     EXPECT_EQ(palette.GetMode() & PM_PALETTE_MASK, PM_SELECT);
-    TriggerViewCommand(32855);
+    TriggerViewCommand(ID_MODE_SELECT);
     EXPECT_EQ(palette.GetMode() & PM_PALETTE_MASK & ~PM_INSERT, PM_DELETE & ~PM_INSERT);
 
     // Measure Numbers off and on again gives back the numbering in use.
     IPropertiesOwner* pProperties = m_pDocument->GetDocumentProperties();
     pProperties->SetLocalInt(8243, 1);
-    TriggerViewCommand(63591);
+    TriggerViewCommand(ID_MEASURE_NUMBERS);
     EXPECT_EQ(pProperties->GetLocalInt(8243), 0);
-    TriggerViewCommand(63591);
+    TriggerViewCommand(ID_MEASURE_NUMBERS);
     EXPECT_EQ(pProperties->GetLocalInt(8243), 1);
 }
 
@@ -293,20 +328,20 @@ TEST_F(ScoreViewCommandsTest, PrintPreviewShowsHandModeAtHalfSizeAndMainViewPuts
     const double dZoom = m_pView->GetZoom();
     const int nViewMode = m_pDocument->GetScore()->GetViewMode();
 
-    TriggerViewCommand(57609);
+    TriggerViewCommand(ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(modeWord(), PM_HAND);
     EXPECT_EQ(m_pView->GetZoomPercentRoundedUp(), 50);
     EXPECT_EQ(m_pDocument->GetScore()->GetViewMode(), 0);
     ASSERT_NE(m_pView->GetPreviewState(), nullptr);
     // While the preview is shown it cannot be entered again, nor tools chosen.
-    QVQtAction* pPreview = GetCommandRegistry().FindAction(57609);
+    QVQtAction* pPreview = GetCommandRegistry().FindAction(ID_FILE_PRINT_PREVIEW);
     pPreview->UpdateState();
     EXPECT_FALSE(pPreview->isEnabled());
     QVQtAction* pTool = GetCommandRegistry().FindAction(16401);
     pTool->UpdateState();
     EXPECT_FALSE(pTool->isEnabled());
 
-    TriggerViewCommand(33199);
+    TriggerViewCommand(ID_MAIN_VIEW);
     EXPECT_EQ(modeWord(), nMode);
     EXPECT_DOUBLE_EQ(m_pView->GetZoom(), dZoom);
     EXPECT_EQ(m_pDocument->GetScore()->GetViewMode(), nViewMode);
@@ -359,14 +394,14 @@ TEST_P(ScoreViewEditTest, TheEditIsOneStepUnderItsLabelAndUndoRestoresTheBytes)
         edit.pfnPrepare(pScore, m_pDocument->GetTransaction());
     const int nSteps = history.GetUndoCount();
     const std::vector<BYTE> before = ScoreViewRozBytes(pScore);
-    TriggerViewCommand(57642); // Select All
+    TriggerViewCommand(ID_EDIT_SELECT_ALL); // Select All
     TriggerViewCommand(edit.nCommand);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), edit.nLabel);
     EXPECT_NE(ScoreViewRozBytes(pScore), before);
     EXPECT_TRUE(ScoreWindowMessages().empty());
 
-    TriggerViewCommand(57643);
+    TriggerViewCommand(ID_EDIT_UNDO);
     EXPECT_EQ(history.GetUndoCount(), nSteps);
     EXPECT_EQ(ScoreViewRozBytes(pScore), before);
 }
@@ -470,28 +505,42 @@ void PrepareGuitarChords(CScore* pScore, CTransaction* pTransaction)
     pTransaction->End();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, ScoreViewEditTest,
-    ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", 32837, 44092},
-                      ScoreViewEditCase{"AutoSpacing", "score-notation", 63545, 44195},
-                      ScoreViewEditCase{"AutoBeaming", "old-299-notation", 63546, 44194},
-                      ScoreViewEditCase{"Erase", "score-notation", 57632, 44043},
-                      ScoreViewEditCase{"Cut", "score-notation", 57635, 44043},
-                      ScoreViewEditCase{"DeleteArticulations", "old-299-notation", 32900, 44199},
-                      ScoreViewEditCase{"SwapStems", "score-notation", 63502, 44155, StackRestOnFirstChord},
-                      ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation", 32901, 44136},
-                      ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197},
-                      ScoreViewEditCase{"BeamNotes", "old-299-notation", 32776, 44016},
-                      ScoreViewEditCase{"SplitVoices", "score-notation", 32936, 44099},
-                      ScoreViewEditCase{"DefaultVoices", "score-notation", 32892, 44100, FixVoiceOfFirstChord},
-                      ScoreViewEditCase{"NormaliseVelocityBy20", "old-299-notation", 33140, 44130, PrepareVelocities},
-                      ScoreViewEditCase{"NormaliseVelocityBy80", "old-299-notation", 33143, 44130, PrepareVelocities},
-                      ScoreViewEditCase{"NormaliseTempoBy20", "old-299-notation", 33144, 63503, PrepareTempoMarks},
-                      ScoreViewEditCase{"NormaliseTempoBy80", "old-299-notation", 33147, 63503, PrepareTempoMarks},
-                      ScoreViewEditCase{"ResetVelocity", "old-299-notation", 32991, 44130, PrepareVelocities},
-                      ScoreViewEditCase{"ResetRubato", "old-299-notation", 32992, 63503, PrepareRubato},
-                      ScoreViewEditCase{"AlignToSelected", "score-notation", 63594, 41745, PrepareGuitarChords}),
-    [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edits, ScoreViewEditTest,
+                         ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", ID_FLIP_STEM, 44092},
+                                           ScoreViewEditCase{"AutoSpacing", "score-notation", ID_APPLY_AUTO_SPACING,
+                                                             44195},
+                                           ScoreViewEditCase{"AutoBeaming", "old-299-notation", ID_APPLY_AUTO_BEAMING,
+                                                             44194},
+                                           ScoreViewEditCase{"Erase", "score-notation", ID_EDIT_DELETE, 44043},
+                                           ScoreViewEditCase{"Cut", "score-notation", ID_EDIT_CUT, 44043},
+                                           ScoreViewEditCase{"DeleteArticulations", "old-299-notation",
+                                                             ID_DELETE_ARTICULATIONS, 44199},
+                                           ScoreViewEditCase{"SwapStems", "score-notation", ID_SWAP_STEMS, 44155,
+                                                             StackRestOnFirstChord},
+                                           ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation",
+                                                             ID_VERTICAL_ALIGNMENT, 44136},
+                                           ScoreViewEditCase{"HalfBeamDirection", "score-notation",
+                                                             ID_HALF_BEAM_DIRECTION, 44197},
+                                           ScoreViewEditCase{"BeamNotes", "old-299-notation", ID_BEAM_NOTES, 44016},
+                                           ScoreViewEditCase{"SplitVoices", "score-notation", ID_SPLIT_VOICES, 44099},
+                                           ScoreViewEditCase{"DefaultVoices", "score-notation",
+                                                             ID_RESTORE_DEFAULT_VOICES, 44100, FixVoiceOfFirstChord},
+                                           ScoreViewEditCase{"NormaliseVelocityBy20", "old-299-notation",
+                                                             ID_NORMALIZE_VELOCITY_20, 44130, PrepareVelocities},
+                                           ScoreViewEditCase{"NormaliseVelocityBy80", "old-299-notation",
+                                                             ID_NORMALIZE_VELOCITY_80, 44130, PrepareVelocities},
+                                           ScoreViewEditCase{"NormaliseTempoBy20", "old-299-notation",
+                                                             ID_NORMALIZE_TEMPO_20, 63503, PrepareTempoMarks},
+                                           ScoreViewEditCase{"NormaliseTempoBy80", "old-299-notation",
+                                                             ID_NORMALIZE_TEMPO_80, 63503, PrepareTempoMarks},
+                                           ScoreViewEditCase{"ResetVelocity", "old-299-notation", ID_RESET_VELOCITY,
+                                                             44130, PrepareVelocities},
+                                           ScoreViewEditCase{"ResetRubato", "old-299-notation", ID_RESET_RUBATO, 63503,
+                                                             PrepareRubato},
+                                           ScoreViewEditCase{"AlignToSelected", "score-notation", ID_CHORDS_ALIGN,
+                                                             41745, PrepareGuitarChords}),
+                         [](const ::testing::TestParamInfo<ScoreViewEditCase> & info){return std::string(
+                                                                                          info.param.name);});
 
 // The velocities of the first measure's events of notes, and the tempos of
 // its metronome marks, in their order.
@@ -530,22 +579,24 @@ TEST_F(ScoreViewCommandsTest, NormalisingNarrowsTheSpreadOfEachMeasureAndResetPl
         int nCommand;
         std::vector<int> values;
     };
-    const NormaliseCase cases[] = {{33140, {46, 95}}, {33141, {52, 89}},  {33142, {58, 83}},  {33143, {64, 77}},
-                                   {33144, {66, 115}}, {33145, {72, 109}}, {33146, {78, 103}}, {33147, {84, 97}}};
-    TriggerViewCommand(57642);
+    const NormaliseCase cases[] = {{ID_NORMALIZE_VELOCITY_20, {46, 95}}, {ID_NORMALIZE_VELOCITY_40, {52, 89}},
+                                   {ID_NORMALIZE_VELOCITY_60, {58, 83}}, {ID_NORMALIZE_VELOCITY_80, {64, 77}},
+                                   {ID_NORMALIZE_TEMPO_20, {66, 115}}, {ID_NORMALIZE_TEMPO_40, {72, 109}},
+                                   {ID_NORMALIZE_TEMPO_60, {78, 103}}, {ID_NORMALIZE_TEMPO_80, {84, 97}}};
+    TriggerViewCommand(ID_EDIT_SELECT_ALL);
     for (const NormaliseCase& c : cases) {
         SCOPED_TRACE(c.nCommand);
-        const bool bTempo = c.nCommand >= 33144;
+        const bool bTempo = c.nCommand >= ID_NORMALIZE_TEMPO_20;
         TriggerViewCommand(c.nCommand);
         EXPECT_EQ(FirstMeasureValues(pScore, bTempo), c.values);
-        TriggerViewCommand(57643);
+        TriggerViewCommand(ID_EDIT_UNDO);
         EXPECT_EQ(FirstMeasureValues(pScore, bTempo), bTempo ? (std::vector<int>{60, 120}) : (std::vector<int>{40, 100}));
     }
-    TriggerViewCommand(32991);
+    TriggerViewCommand(ID_RESET_VELOCITY);
     EXPECT_EQ(FirstMeasureValues(pScore, false), (std::vector<int>{85, 85}));
     // Nothing left to reset: no step.
     const int nSteps = m_pDocument->GetHistory().GetUndoCount();
-    TriggerViewCommand(32991);
+    TriggerViewCommand(ID_RESET_VELOCITY);
     EXPECT_EQ(m_pDocument->GetHistory().GetUndoCount(), nSteps);
 }
 
@@ -557,7 +608,7 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     const std::vector<BYTE> before = ScoreViewRozBytes(pScore);
 
     // Auto-spacing and auto-beaming without a selection ask for one.
-    for (int nID : {63545, 63546}) {
+    for (int nID : {ID_APPLY_AUTO_SPACING, ID_APPLY_AUTO_BEAMING}) {
         ScoreWindowMessages().clear();
         TriggerViewCommand(nID);
         ASSERT_EQ(ScoreWindowMessages().size(), 1u) << nID;
@@ -566,15 +617,17 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     // Flip Stem with nothing selected switches the stem direction of notes
     // still to be entered, not the score.
     const DWORD nMode = GetPaletteManager().GetMode() & ~PM_DEFAULT_CURSOR;
-    TriggerViewCommand(32837);
+    TriggerViewCommand(ID_FLIP_STEM);
     EXPECT_EQ(GetPaletteManager().GetMode() & ~PM_DEFAULT_CURSOR, nMode ^ 0x3);
     EXPECT_EQ(history.GetUndoCount(), 0);
 
     // While the document is busy (a task works on it) no edit reaches it.
-    TriggerViewCommand(57642);
+    TriggerViewCommand(ID_EDIT_SELECT_ALL);
     m_pDocument->SetReady(false);
-    for (int nID :
-         {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547, 32776, 32892, 32936})
+    for (int nID : {ID_FLIP_STEM, ID_APPLY_AUTO_SPACING, ID_APPLY_AUTO_BEAMING, ID_CHORDS_ALIGN, ID_RESET_VELOCITY,
+                    ID_NORMALIZE_VELOCITY_20, ID_NORMALIZE_TEMPO_80, ID_EDIT_UNDO, ID_DELETE_ARTICULATIONS,
+                    ID_SWAP_STEMS, ID_VERTICAL_ALIGNMENT, ID_HALF_BEAM_DIRECTION, ID_BEAM_NOTES,
+                    ID_RESTORE_DEFAULT_VOICES, ID_SPLIT_VOICES})
         TriggerViewCommand(nID);
     m_pDocument->SetReady(true);
     EXPECT_EQ(history.GetUndoCount(), 0);
@@ -591,7 +644,7 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
         pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     });
     pTimer->start(10);
-    TriggerViewCommand(32814);
+    TriggerViewCommand(ID_ASSOCIATE_IMAGES);
     EXPECT_EQ(history.GetUndoCount(), 0);
     EXPECT_FALSE(m_pDocument->IsModified());
     EXPECT_EQ(ScoreViewRozBytes(pScore), before);
@@ -612,8 +665,12 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     ProcessPendingEvents();
     // The structure commands too: without a line there is no system, staff,
     // part or measure to act on.
-    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776,
-                    32892, 32936, 32827, 32830, 32833, 32921, 32831, 33213, 33214, 33215, 63594, 32992, 33147})
+    for (int nID : {ID_EDIT_SELECT_ALL, ID_FLIP_STEM, ID_APPLY_AUTO_SPACING, ID_APPLY_AUTO_BEAMING, ID_PREV_PAGE,
+                    ID_NEXT_PAGE, ID_RESET_VELOCITY, ID_NORMALIZE_VELOCITY_20, ID_DELETE_ARTICULATIONS, ID_SWAP_STEMS,
+                    ID_VERTICAL_ALIGNMENT, ID_HALF_BEAM_DIRECTION, ID_BEAM_NOTES, ID_RESTORE_DEFAULT_VOICES,
+                    ID_SPLIT_VOICES, ID_INSERT_SYSTEM_ABOVE, ID_INSERT_SYSTEM_BELOW, ID_REMOVE_SYSTEM, ID_REMOVE_STAFF,
+                    ID_REMOVE_PART, ID_INSERT_OSSIA_ABOVE, ID_INSERT_OSSIA_BELOW, ID_REMOVE_OSSIA, ID_CHORDS_ALIGN,
+                    ID_RESET_RUBATO, ID_NORMALIZE_TEMPO_80})
         TriggerViewCommand(nID);
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);
@@ -642,19 +699,23 @@ TEST_F(ScoreViewPlaybackGuardTest, WhileTheScorePlaysNoCommandChangesItAndTheVie
     ASSERT_EQ(QVQtAction::ResolveTarget(kCommandLevelView), static_cast<CObject*>(pane.pView));
     CUndoHistory& history = pane.pDocument->GetHistory();
     // Everything selected, and a step to undo.
-    TriggerViewCommand(57642);
-    TriggerViewCommand(32837);
+    TriggerViewCommand(ID_EDIT_SELECT_ALL);
+    TriggerViewCommand(ID_FLIP_STEM);
     ASSERT_EQ(history.GetUndoCount(), 1);
     const std::vector<BYTE> before = ScoreViewRozBytes(pane.pScore);
 
-    TriggerViewCommand(32869); // Play
+    TriggerViewCommand(ID_PLAY_PAUSE); // Play
     ASSERT_TRUE(pane.pView->IsDocumentPlaying());
     // The edits that open no dialog are also run through their handlers,
     // as a command posted or triggered before the menus were refreshed
     // would reach them: they refuse.
-    const std::set<int> direct = {57643, 57632, 57635, 57637, 57639, 32776, 32837, 32900, 32901,
-                                  63502, 63547, 32936, 63545, 63546, 63594, 32892, 32991, 32992, 33140,
-                                  33141, 33142, 33143, 33144, 33145, 33146, 33147};
+    const std::set<int> direct = {ID_EDIT_UNDO, ID_EDIT_DELETE, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_PASTE_REPLACE,
+                                  ID_BEAM_NOTES, ID_FLIP_STEM, ID_DELETE_ARTICULATIONS, ID_VERTICAL_ALIGNMENT,
+                                  ID_SWAP_STEMS, ID_HALF_BEAM_DIRECTION, ID_SPLIT_VOICES, ID_APPLY_AUTO_SPACING,
+                                  ID_APPLY_AUTO_BEAMING, ID_CHORDS_ALIGN, ID_RESTORE_DEFAULT_VOICES, ID_RESET_VELOCITY,
+                                  ID_RESET_RUBATO, ID_NORMALIZE_VELOCITY_20, ID_NORMALIZE_VELOCITY_40,
+                                  ID_NORMALIZE_VELOCITY_60, ID_NORMALIZE_VELOCITY_80, ID_NORMALIZE_TEMPO_20,
+                                  ID_NORMALIZE_TEMPO_40, ID_NORMALIZE_TEMPO_60, ID_NORMALIZE_TEMPO_80};
     for (int nID : kPlaybackGuardedCommands) {
         QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
         ASSERT_NE(pAction, nullptr) << nID;
@@ -670,14 +731,14 @@ TEST_F(ScoreViewPlaybackGuardTest, WhileTheScorePlaysNoCommandChangesItAndTheVie
     EXPECT_EQ(ScoreViewRozBytes(pane.pScore), before);
     EXPECT_EQ(GetPaletteManager().GetMode() & (PM_PASTE | PM_PASTE_REPLACE), 0u);
     // Saving as PDF waits for the end of the music.
-    QVQtAction* pPdf = GetCommandRegistry().FindAction(34106);
+    QVQtAction* pPdf = GetCommandRegistry().FindAction(ID_EXPORT_PDF);
     pPdf->UpdateState();
     EXPECT_FALSE(pPdf->isEnabled());
 
     // What only changes the look still works while it plays.
-    TriggerViewCommand(905); // vertical pages
+    TriggerViewCommand(ID_PAGE_VIEW_VERTICAL); // vertical pages
     EXPECT_EQ(pane.pScore->GetViewMode(), 1);
-    TriggerViewCommand(33207); // Hand
+    TriggerViewCommand(ID_MODE_HAND); // Hand
     EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_HAND);
     ASSERT_TRUE(pane.pView->IsDocumentPlaying());
 
@@ -685,22 +746,22 @@ TEST_F(ScoreViewPlaybackGuardTest, WhileTheScorePlaysNoCommandChangesItAndTheVie
     GetMidiPlayback()->Stop();
     ProcessPendingEvents();
     ASSERT_FALSE(pane.pView->IsDocumentPlaying());
-    for (int nID : {32837, 57643, 34106}) {
+    for (int nID : {ID_FLIP_STEM, ID_EDIT_UNDO, ID_EXPORT_PDF}) {
         QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
         pAction->UpdateState();
         EXPECT_TRUE(pAction->isEnabled()) << nID;
     }
-    TriggerViewCommand(57643);
+    TriggerViewCommand(ID_EDIT_UNDO);
     EXPECT_EQ(history.GetUndoCount(), 0);
 }
 
 TEST_F(ScoreViewCommandsTest, TheScoreWindowAfterAFewCommands)
 {
     Open("score-notation");
-    TriggerViewCommand(905);   // vertical pages
-    TriggerViewCommand(57642); // Select All
-    TriggerViewCommand(32837); // Flip Stem
-    TriggerViewCommand(33207); // Hand
+    TriggerViewCommand(ID_PAGE_VIEW_VERTICAL);   // vertical pages
+    TriggerViewCommand(ID_EDIT_SELECT_ALL); // Select All
+    TriggerViewCommand(ID_FLIP_STEM); // Flip Stem
+    TriggerViewCommand(ID_MODE_HAND); // Hand
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strFolder);
     QWidget* pFrame = ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd();

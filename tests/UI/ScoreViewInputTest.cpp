@@ -248,7 +248,7 @@ TEST_F(ScoreViewInputTest, CtrlUpAndDownMoveEveryNoteOfThePartAStaffPositionInOn
 
     Press(Qt::Key_Up, Qt::ControlModifier);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), 44090);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), 44090);
     std::vector<DWORD> raised = FirstStaffPitches();
     ASSERT_EQ(raised.size(), pitches.size());
     for (size_t i = 0; i < pitches.size(); ++i)

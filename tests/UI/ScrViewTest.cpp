@@ -182,10 +182,19 @@ TEST(ScrollZoomViewTest, ZoomCommandsAreEnabledWhereTheCalibrationReachesThem)
         UINT id;
         int percent;
         bool enabled;
-    } cases[] = {{40270, 8, false},  {40271, 10, false},  {40272, 12, false}, {40273, 14, false},
-                 {40274, 16, false}, {40275, 20, true},   {40276, 25, true},  {40277, 33, true},
-                 {40278, 50, true},  {40279, 100, true},  {40280, 200, true}, {40281, 400, true},
-                 {40282, 800, true}, {40283, 1600, false}, {40284, 0, true},  {40285, 0, true}};
+    } cases[] = {{ID_ZOOM_8, 8, false},  {ID_ZOOM_10, 10, false},  {ID_ZOOM_12, 12, false}, {ID_ZOOM_14, 14, false},
+                 {ID_ZOOM_16, 16, false},
+                 {ID_ZOOM_20, 20, true},
+                 {ID_ZOOM_25, 25, true},
+                 {ID_ZOOM_33, 33, true},
+                 {ID_ZOOM_50, 50, true},
+                 {ID_ZOOM_100, 100, true},
+                 {ID_ZOOM_200, 200, true},
+                 {ID_ZOOM_400, 400, true},
+                 {ID_ZOOM_800, 800, true},
+                 {ID_ZOOM_1600, 1600, false},
+                 {ID_ZOOM_FIT_WIDTH, 0, true},
+                 {ID_ZOOM_FIT_HEIGHT, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(CScrollZoomView::ZoomCommandPercent(c.id), c.percent);

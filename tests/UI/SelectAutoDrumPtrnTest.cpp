@@ -292,7 +292,7 @@ TEST_F(SelectAutoDrumPtrnTest, TheCommandsOkIsOneStepAndCancelChangesNothing)
             EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
         }
     }
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), 44156);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44156);
     std::string ranges;
     bool bMamboFromTwo = false;
     for (const CDrumData& entry : pane.pScore->GetDrumPatternList().GetEntries()) {

@@ -152,14 +152,14 @@ TEST(ThemeTables, SliderPictures)
     const CDarkTheme dark;
     EXPECT_EQ(light.GetSliderImageId(647997, 0), 761);
     EXPECT_EQ(dark.GetSliderImageId(647997, 0), 761);
-    EXPECT_EQ(light.GetSliderImageId(1175, 4), 64249);
-    EXPECT_EQ(dark.GetSliderImageId(1175, 4), 647943);
-    EXPECT_EQ(light.GetSliderImageId(64712, 5), 64715);
+    EXPECT_EQ(light.GetSliderImageId(ID_TRANSPORT_TEMPO, 4), 64249);
+    EXPECT_EQ(dark.GetSliderImageId(ID_TRANSPORT_TEMPO, 4), 647943);
+    EXPECT_EQ(light.GetSliderImageId(ID_TRANSPORT_POSITION, 5), 64715);
     EXPECT_EQ(dark.GetSliderImageId(647969, 3), 647996);
     for (const int index : {0, 1})
-        EXPECT_EQ(light.GetSliderImageId(1175, index) != 0, true);
-    EXPECT_EQ(light.GetSliderImageId(1175, 6), 0);
-    EXPECT_EQ(light.GetSliderImageId(1175, -1), 0);
+        EXPECT_EQ(light.GetSliderImageId(ID_TRANSPORT_TEMPO, index) != 0, true);
+    EXPECT_EQ(light.GetSliderImageId(ID_TRANSPORT_TEMPO, 6), 0);
+    EXPECT_EQ(light.GetSliderImageId(ID_TRANSPORT_TEMPO, -1), 0);
     EXPECT_EQ(dark.GetSliderImageId(12345, 0), 0);
 }
 
@@ -173,8 +173,8 @@ TEST(CommandIcons, StatesOfBothThemes)
     const int darkOpen[] = {520, 520, 520, 522};
     const int darkOption[] = {647955, 64266, 647954, 64267};
     for (int state = 0; state < 4; ++state) {
-        EXPECT_EQ(light.GetCommandIconForState(57601, state, 0, false), lightOpen[state]) << state;
-        EXPECT_EQ(dark.GetCommandIconForState(57601, state, 0, false), darkOpen[state]) << state;
+        EXPECT_EQ(light.GetCommandIconForState(ID_FILE_OPEN, state, 0, false), lightOpen[state]) << state;
+        EXPECT_EQ(dark.GetCommandIconForState(ID_FILE_OPEN, state, 0, false), darkOpen[state]) << state;
         EXPECT_EQ(dark.GetCommandIconForState(647968, state, 0, false), darkOption[state]) << state;
     }
 }
@@ -182,11 +182,11 @@ TEST(CommandIcons, StatesOfBothThemes)
 TEST(CommandIcons, VariantsAndThePaletteTable)
 {
     const CLightTheme light;
-    EXPECT_EQ(light.GetCommandIconForState(32867, 0, 0, false), 553);
+    EXPECT_EQ(light.GetCommandIconForState(ID_SCAN, 0, 0, false), 553);
     for (const int variant : {1, 2, 7})
-        EXPECT_EQ(light.GetCommandIconForState(32867, 0, variant, false), 41721) << variant;
-    EXPECT_EQ(light.GetCommandIconForState(57601, 2, 5, false), 520);
-    EXPECT_EQ(light.GetCommandIconForState(57601, 0, -2, false), 521);
+        EXPECT_EQ(light.GetCommandIconForState(ID_SCAN, 0, variant, false), 41721) << variant;
+    EXPECT_EQ(light.GetCommandIconForState(ID_FILE_OPEN, 2, 5, false), 520);
+    EXPECT_EQ(light.GetCommandIconForState(ID_FILE_OPEN, 0, -2, false), 521);
     EXPECT_EQ(light.GetCommandIconForState(16473, 0, 0, true), 64354);
     EXPECT_EQ(light.GetCommandIconForState(16473, 0, 0, false), 41397);
     EXPECT_EQ(light.GetCommandIconForState(16481, 0, 0, true), 64695);
@@ -199,7 +199,7 @@ TEST(CommandIcons, VariantsAndThePaletteTable)
         EXPECT_EQ(light.GetCommandIconForState(99999, 0, 0, bStandardSize), 0);
         EXPECT_EQ(light.GetCommandIconForState(0, 2, 0, bStandardSize), 0);
     }
-    EXPECT_EQ(CTheme::GetCommandIcon(57601, 8, 0, false), 0);
+    EXPECT_EQ(CTheme::GetCommandIcon(ID_FILE_OPEN, 8, 0, false), 0);
 }
 
 TEST(CommandIcons, TablesHoldEveryRow)

@@ -104,7 +104,7 @@ struct TransposeWindow {
     }
     void Trigger()
     {
-        QVQtAction* pAction = GetCommandRegistry().FindAction(32851);
+        QVQtAction* pAction = GetCommandRegistry().FindAction(ID_TRANSPOSE);
         ASSERT_NE(pAction, nullptr);
         pAction->trigger();
         qv::testing::ProcessPendingEvents();
@@ -165,7 +165,7 @@ TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
     EXPECT_FALSE(window.pane.pContext->HasSelectedObjects());
     CUndoHistory& history = window.pane.pDocument->GetHistory();
     EXPECT_EQ(history.GetStepCount(), nStepsBefore + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_TRANSPOSE);
     ASSERT_TRUE(window.pane.pContext->Undo());
     const std::vector<CNoteChunk*> undone = TransposeScaleNotes(window.pane.pScore);
     for (size_t i = 0; i < undone.size(); ++i)
@@ -294,12 +294,12 @@ TEST(TransposeCommand, AScoreOfEveryKindTransposedAndUndoneSavesAsBefore)
         pDialog->findChild<QCheckBox*>("checkBoxMoveRests")->setChecked(true);
         pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
-    QVQtAction* pAction = GetCommandRegistry().FindAction(32851);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_TRANSPOSE);
     ASSERT_NE(pAction, nullptr);
     pAction->trigger();
     qv::testing::ProcessPendingEvents();
     EXPECT_NE(qv::testing::ScoreRozBytes(pane.pScore), before);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_TRANSPOSE);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(pane.pScore), before);
 }
@@ -320,7 +320,7 @@ TEST(TransposeCommand, ANoteBeyondTheTablesReportsTheFailureAfterTheStep)
     EXPECT_EQ(qv::testing::ScoreWindowMessages().front(),
               "Transposition failed. Try to unify signatures first and then try again.");
     // What was done stays, as one step.
-    EXPECT_EQ(window.pane.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    EXPECT_EQ(window.pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_TRANSPOSE);
     EXPECT_EQ(TransposeScaleNotes(window.pane.pScore)[0]->GetPitchWord(), window.wordsBefore[0] + 1);
 }
 

@@ -319,7 +319,7 @@ TEST(TransposeSelection, CMajorScaleUpToDMajorIsOneStepWithTwoSharpsAndNoAcciden
     const CKeySignatureChunk* pNext = scene.grid.Measure(0, 1)->GetKeySignature();
     EXPECT_TRUE(pNext == nullptr || pNext->GetAccidentalCount() == 0);
     EXPECT_EQ(scene.grid.History().GetStepCount(), 1 + 8); // eight note insertions before
-    EXPECT_EQ(scene.grid.History().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    EXPECT_EQ(scene.grid.History().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_TRANSPOSE);
 
     ASSERT_TRUE(scene.grid.History().Undo());
     for (size_t i = 0; i < scene.notes.size(); ++i)

@@ -5,6 +5,7 @@
 // out nor repaints: its callers do.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <vector>
@@ -14,10 +15,6 @@ namespace qv {
 class CListBox;
 class CMultiOperation;
 class CQuavermill4Doc;
-
-// The Undo and Redo commands.
-inline constexpr UINT ID_EDIT_UNDO = 57643;
-inline constexpr UINT ID_EDIT_REDO = 57644;
 
 // Told after Undo or Redo applied a step of the document (the playback
 // console shows again what the step put back).

@@ -1,5 +1,6 @@
 #include "UI/Consoles/MidiConsole.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
@@ -39,10 +40,6 @@ namespace {
 
 constexpr int kPropConsoleX = 1280;
 constexpr int kPropConsoleY = 1281;
-constexpr int kCommandMidiDevices = 22433;
-constexpr int kCommandSystemManager = 32819;
-constexpr int kCommandConsole = 32872;
-constexpr int kCommandMiniConsole = 32935;
 constexpr int kIconRewind = 647971;
 constexpr int kIconStop = 647972;
 constexpr int kIconPlay = 647973;
@@ -129,7 +126,7 @@ void CMidiConsole::Toggle(CQuavermill4Doc* pDocument)
     s_pOpen->GetSafeHwnd()->show();
     // The floating mini console gives way to the console.
     CommandRegistry& registry = GetCommandRegistry();
-    if (QAction* pMini = registry.FindAction(kCommandMiniConsole); pMini != nullptr && pMini->isChecked())
+    if (QAction* pMini = registry.FindAction(ID_MINI_CONSOLE); pMini != nullptr && pMini->isChecked())
         pMini->trigger();
 }
 
@@ -281,9 +278,9 @@ BOOL CMidiConsole::OnInitDialog()
     Ui::QVQtMidiConsoleChannelsWidget& channels = *ui.channelsWidget->Form();
     QObject::connect(channels.btnLock, &QToolButton::clicked, this, [this] { OnLockAll(); });
     QObject::connect(channels.btnPort, &QToolButton::clicked, this,
-                     [] { GetCommandRegistry().PostCommand(kCommandMidiDevices); });
+                     [] { GetCommandRegistry().PostCommand(ID_PLAYBACK_SETUP); });
     QObject::connect(channels.btnPartName, &QToolButton::clicked, this, [] {
-        if (QAction* pAction = GetCommandRegistry().FindAction(kCommandSystemManager))
+        if (QAction* pAction = GetCommandRegistry().FindAction(ID_SYSTEM_MANAGER))
             pAction->trigger();
     });
     QObject::connect(ui.comboBoxTransposition, &QComboBox::currentIndexChanged, this,

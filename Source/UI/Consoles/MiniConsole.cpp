@@ -1,5 +1,6 @@
 #include "UI/Consoles/MiniConsole.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiPlayer.h"
@@ -61,16 +62,16 @@ CQVMiniConsoleWidget::CQVMiniConsoleWidget(QWidget* pParent)
     m_pUi->setupUi(this);
     Ui::CQVMiniConsoleWidget& ui = *m_pUi;
     const CSize button(29, 27);
-    CQVToolBtn::Setup(ui.btnRewind, kRewindCommand, button, true);
-    CQVToolBtn::Setup(ui.btnPlay, kPlayCommand, button, true);
-    CQVToolBtn::Setup(ui.btnStop, kStopCommand, button, true);
+    CQVToolBtn::Setup(ui.btnRewind, ID_TRANSPORT_REWIND, button, true);
+    CQVToolBtn::Setup(ui.btnPlay, ID_TRANSPORT_PLAY, button, true);
+    CQVToolBtn::Setup(ui.btnStop, ID_TRANSPORT_STOP, button, true);
     for (CQVToolBtn* pButton : {ui.btnRewind, ui.btnPlay, ui.btnStop})
         pButton->setText(QString());
-    ui.sliderTempo->Setup(kTempoCommand, CSize(29, 20), CSize(120, 26));
+    ui.sliderTempo->Setup(ID_TRANSPORT_TEMPO, CSize(29, 20), CSize(120, 26));
     ui.sliderTempo->m_nMinimum = 0;
     ui.sliderTempo->m_nMaximum = 100;
     ui.sliderTempo->SetValue(50, true);
-    ui.sliderMeasure->Setup(kPositionCommand, CSize(14, 14), CSize(180, 14));
+    ui.sliderMeasure->Setup(ID_TRANSPORT_POSITION, CSize(14, 14), CSize(180, 14));
     connect(ui.sliderTempo, &CQVToolBoxSlider::ValueChanged, this, [this](int, int nNew) { emit tempoChanged(nNew); });
     connect(ui.sliderMeasure, &CQVToolBoxSlider::ValueChanged, this,
             [this](int, int nNew) { emit measureTimeChanged(nNew); });
@@ -307,7 +308,7 @@ void CQVMiniConsole::OnTransportChanged(CDocument* pDocument, int nHint)
         pScore->GetMidi() != m_pMidi)
         return;
     UpdatePosition(std::max(0, CMidiPlayer::ForModel(m_pMidi)->GetPosition()));
-    if (QAction* pPlay = GetCommandRegistry().FindAction(CQVMiniConsoleWidget::kPlayCommand)) {
+    if (QAction* pPlay = GetCommandRegistry().FindAction(ID_TRANSPORT_PLAY)) {
         pPlay->setCheckable(true);
         pPlay->setChecked(m_pMidi->IsPlaying());
     }

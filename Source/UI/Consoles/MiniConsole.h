@@ -39,12 +39,6 @@ public:
 class CQVMiniConsoleWidget : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRewindCommand = 1171;
-    static constexpr int kStopCommand = 1172;
-    static constexpr int kPlayCommand = 1173;
-    static constexpr int kTempoCommand = 1175;
-    static constexpr int kPositionCommand = 64712;
-
     explicit CQVMiniConsoleWidget(QWidget* pParent = nullptr);
     ~CQVMiniConsoleWidget() override;
 

@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiControllersView.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -42,8 +43,8 @@ void MidiControllersCommandTable(CommandRegistry& registry)
 {
     using V = CMidiControllersView;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
-    registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
+    registry.AddCommand<V>(ID_NEXT_PAGE, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
+    registry.AddCommand<V>(ID_PREV_PAGE, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
 }
 
 const bool s_bMidiControllersCommandsAnnounced =

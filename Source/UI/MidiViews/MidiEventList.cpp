@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiEventList.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/ChildFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
@@ -37,21 +38,21 @@ void MidiEventListCommandTable(CommandRegistry& registry)
 {
     using V = CMidiEventList;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(22418, L, &V::OnFileSettings);
-    registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
-    registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
-    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
-    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
-    registry.AddCommand<V>(22458, L, &V::OnSelect);
-    registry.AddCommand<V>(22400, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
-    registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
-    registry.AddCommand<V>(57632, L, &V::OnEditErase, &V::OnUpdateEditCut);
-    registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
-    registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
-    registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
-    registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
-    registry.AddCommand<V>(34110, L, &V::OnUndoList);
-    registry.AddCommand<V>(34111, L, &V::OnRedoList);
+    registry.AddCommand<V>(ID_MIDI_FILE_SETTINGS, L, &V::OnFileSettings);
+    registry.AddCommand<V>(ID_EDIT_COPY, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
+    registry.AddCommand<V>(ID_EDIT_PASTE, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(ID_MIDI_PASTE_SPECIAL, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(ID_EDIT_SELECT_ALL, L, &V::OnSelectAll);
+    registry.AddCommand<V>(ID_MIDI_SELECT, L, &V::OnSelect);
+    registry.AddCommand<V>(ID_MIDI_SYNCHRONIZE, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
+    registry.AddCommand<V>(ID_EDIT_CUT, L, &V::OnEditCut, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(ID_EDIT_DELETE, L, &V::OnEditErase, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(ID_NEXT_PAGE, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
+    registry.AddCommand<V>(ID_PREV_PAGE, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
+    registry.AddCommand<V>(ID_EDIT_UNDO, L, &V::OnUndo, &V::OnUpdateUndo);
+    registry.AddCommand<V>(ID_EDIT_REDO, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(ID_UNDO_LIST, L, &V::OnUndoList);
+    registry.AddCommand<V>(ID_REDO_LIST, L, &V::OnRedoList);
 }
 
 const bool s_bMidiEventListCommandsAnnounced =

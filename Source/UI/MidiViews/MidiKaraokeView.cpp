@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiKaraokeView.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"
@@ -40,25 +41,18 @@ constexpr int kPropBallFrequency = 1451;
 constexpr int kPropTextSize = 1452;
 constexpr int kBallResource = 267;
 
-constexpr UINT kCmdColorFirst = 57406;
-constexpr UINT kCmdColorLast = 57408;
-constexpr UINT kCmdTextLargest = 57394;
-constexpr UINT kCmdTextSmallest = 57398;
-constexpr UINT kCmdBallQuarter = 57399;
-constexpr UINT kCmdBallSixteenth = 57401;
-constexpr UINT kCmdShowDashes = 57402;
-constexpr UINT kCmdScrollLyrics = 57403;
-constexpr UINT kCmdScrollBall = 57404;
-
 void MidiKaraokeViewCommandTable(CommandRegistry& registry)
 {
     using V = CMidiKaraokeView;
     constexpr int L = kCommandLevelView;
-    registry.AddCommandRange<V>(kCmdColorFirst, kCmdColorLast, L, &V::OnColor);
-    registry.AddCommandRange<V>(kCmdTextLargest, kCmdTextSmallest, L, &V::OnTextSize, &V::OnUpdateTextSize);
-    registry.AddCommandRange<V>(kCmdBallQuarter, kCmdBallSixteenth, L, &V::OnBallFrequency, &V::OnUpdateBallFrequency);
-    registry.AddCommandRange<V>(kCmdScrollLyrics, kCmdScrollBall, L, &V::OnScrolling, &V::OnUpdateScrolling);
-    registry.AddCommand<V>(kCmdShowDashes, L, &V::OnShowDashes, &V::OnUpdateShowDashes);
+    registry.AddCommandRange<V>(ID_KARAOKE_COLOR_BACKGROUND, ID_KARAOKE_COLOR_LYRICS, L, &V::OnColor);
+    registry.AddCommandRange<V>(ID_KARAOKE_TEXT_LARGEST, ID_KARAOKE_TEXT_SMALLEST, L, &V::OnTextSize,
+                                &V::OnUpdateTextSize);
+    registry.AddCommandRange<V>(ID_KARAOKE_BALL_QUARTER, ID_KARAOKE_BALL_SIXTEENTH, L, &V::OnBallFrequency,
+                                &V::OnUpdateBallFrequency);
+    registry.AddCommandRange<V>(ID_KARAOKE_SCROLL_LYRICS, ID_KARAOKE_SCROLL_BALL, L, &V::OnScrolling,
+                                &V::OnUpdateScrolling);
+    registry.AddCommand<V>(ID_KARAOKE_SHOW_DASHES, L, &V::OnShowDashes, &V::OnUpdateShowDashes);
 }
 
 const bool s_bMidiKaraokeViewCommandsAnnounced =
@@ -610,7 +604,7 @@ void CMidiKaraokeView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint
 void CMidiKaraokeView::OnColor(UINT nID)
 {
     const CTheme* pTheme = GetTheme();
-    const int nWhich = int(nID - kCmdColorFirst);
+    const int nWhich = int(nID - ID_KARAOKE_COLOR_BACKGROUND);
     if (pTheme == nullptr || nWhich < 0 || nWhich > 2)
         return;
     CColorDialog dialog(pTheme->GetKaraokeColor(nWhich), 0, this);
@@ -622,19 +616,19 @@ void CMidiKaraokeView::OnColor(UINT nID)
 
 void CMidiKaraokeView::OnTextSize(UINT nID)
 {
-    const int nSetting = int(kCmdTextSmallest - nID);
+    const int nSetting = int(ID_KARAOKE_TEXT_SMALLEST - nID);
     StoreKaraokeSetting(kPropTextSize, nSetting);
     SetFontSize(KaraokeTextSize(nSetting));
 }
 
 void CMidiKaraokeView::OnUpdateTextSize(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio(KaraokeTextSize(int(kCmdTextSmallest - pCmdUI->m_nID)) == m_nFontSize ? TRUE : FALSE);
+    pCmdUI->SetRadio(KaraokeTextSize(int(ID_KARAOKE_TEXT_SMALLEST - pCmdUI->m_nID)) == m_nFontSize ? TRUE : FALSE);
 }
 
 void CMidiKaraokeView::OnBallFrequency(UINT nID)
 {
-    const int nSetting = int(nID - kCmdBallQuarter);
+    const int nSetting = int(nID - ID_KARAOKE_BALL_QUARTER);
     m_nBallDivisor = KaraokeBallDivisor(nSetting);
     StoreKaraokeSetting(kPropBallFrequency, nSetting);
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
@@ -642,19 +636,19 @@ void CMidiKaraokeView::OnBallFrequency(UINT nID)
 
 void CMidiKaraokeView::OnUpdateBallFrequency(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio(KaraokeBallDivisor(int(pCmdUI->m_nID - kCmdBallQuarter)) == m_nBallDivisor ? TRUE : FALSE);
+    pCmdUI->SetRadio(KaraokeBallDivisor(int(pCmdUI->m_nID - ID_KARAOKE_BALL_QUARTER)) == m_nBallDivisor ? TRUE : FALSE);
 }
 
 void CMidiKaraokeView::OnScrolling(UINT nID)
 {
-    m_bBallScrolling = nID == kCmdScrollBall;
+    m_bBallScrolling = nID == ID_KARAOKE_SCROLL_BALL;
     StoreKaraokeSetting(kPropScrolling, m_bBallScrolling ? 1 : 0);
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
 void CMidiKaraokeView::OnUpdateScrolling(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio((pCmdUI->m_nID == kCmdScrollBall) == m_bBallScrolling ? TRUE : FALSE);
+    pCmdUI->SetRadio((pCmdUI->m_nID == ID_KARAOKE_SCROLL_BALL) == m_bBallScrolling ? TRUE : FALSE);
 }
 
 void CMidiKaraokeView::OnShowDashes()

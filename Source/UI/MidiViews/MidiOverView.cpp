@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiOverView.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -40,25 +41,24 @@ namespace {
 constexpr int kOverviewStatusNote = 144;
 // The Colour settings' channel colours: one property a channel.
 constexpr int kPropFirstChannelColour = 1284;
-constexpr UINT kVelocityDurationCommand = 22465;
 
 void MidiOverViewCommandTable(CommandRegistry& registry)
 {
     using V = CMidiOverView;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(32940, L, &V::OnShowTrack0, &V::OnUpdateShowTrack0);
-    registry.AddCommand<V>(32808, L, &V::OnNextPart, &V::OnUpdateNextPart);
-    registry.AddCommand<V>(32807, L, &V::OnPreviousPart, &V::OnUpdatePreviousPart);
-    registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
-    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdatePaste);
-    registry.AddCommand<V>(57634, L, &V::OnCopy, &V::OnUpdateCopy);
-    registry.AddCommand<V>(57637, L, &V::OnPaste, &V::OnUpdatePaste);
-    registry.AddCommand<V>(57635, L, &V::OnCut, &V::OnUpdateEditMarks);
-    registry.AddCommand<V>(57632, L, &V::OnDelete, &V::OnUpdateEditMarks);
-    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
-    registry.AddCommand<V>(kVelocityDurationCommand, L, &V::OnVelocityDuration, &V::OnUpdateEditMarks);
-    registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
-    registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(ID_SHOW_TRACK_0, L, &V::OnShowTrack0, &V::OnUpdateShowTrack0);
+    registry.AddCommand<V>(ID_NEXT_PAGE, L, &V::OnNextPart, &V::OnUpdateNextPart);
+    registry.AddCommand<V>(ID_PREV_PAGE, L, &V::OnPreviousPart, &V::OnUpdatePreviousPart);
+    registry.AddCommand<V>(ID_DELETE_TRACK, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
+    registry.AddCommand<V>(ID_MIDI_PASTE_SPECIAL, L, &V::OnPasteSpecial, &V::OnUpdatePaste);
+    registry.AddCommand<V>(ID_EDIT_COPY, L, &V::OnCopy, &V::OnUpdateCopy);
+    registry.AddCommand<V>(ID_EDIT_PASTE, L, &V::OnPaste, &V::OnUpdatePaste);
+    registry.AddCommand<V>(ID_EDIT_CUT, L, &V::OnCut, &V::OnUpdateEditMarks);
+    registry.AddCommand<V>(ID_EDIT_DELETE, L, &V::OnDelete, &V::OnUpdateEditMarks);
+    registry.AddCommand<V>(ID_EDIT_SELECT_ALL, L, &V::OnSelectAll);
+    registry.AddCommand<V>(ID_VELOCITY_DURATION, L, &V::OnVelocityDuration, &V::OnUpdateEditMarks);
+    registry.AddCommand<V>(ID_EDIT_UNDO, L, &V::OnUndo, &V::OnUpdateUndo);
+    registry.AddCommand<V>(ID_EDIT_REDO, L, &V::OnRedo, &V::OnUpdateRedo);
 }
 
 const bool s_bMidiOverViewCommandsAnnounced =

@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiPianoRoll.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -73,18 +74,18 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
 {
     using V = CMidiPianoRoll;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
-    registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
-    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
-    registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
-    registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
-    registry.AddCommand<V>(57632, L, &V::OnEditDelete, &V::OnUpdateEditCut);
-    registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
-    registry.AddCommand<V>(22457, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
-    registry.AddCommand<V>(22465, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
-    registry.AddCommand<V>(22460, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
-    registry.AddCommand<V>(22464, L, &V::OnProgramChange, &V::OnUpdateProgramChange);
-    registry.AddCommand<V>(22442, L, &V::OnRecordTarget, &V::OnUpdateRecordTarget);
+    registry.AddCommand<V>(ID_NEXT_PAGE, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
+    registry.AddCommand<V>(ID_PREV_PAGE, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
+    registry.AddCommand<V>(ID_EDIT_SELECT_ALL, L, &V::OnSelectAll);
+    registry.AddCommand<V>(ID_EDIT_COPY, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
+    registry.AddCommand<V>(ID_EDIT_CUT, L, &V::OnEditCut, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(ID_EDIT_DELETE, L, &V::OnEditDelete, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(ID_EDIT_PASTE, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(ID_MIDI_PASTE_SPECIAL, L, &V::OnPasteSpecial, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(ID_VELOCITY_DURATION, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(ID_DELETE_TRACK, L, &V::OnDeleteTrack, &V::OnUpdateDeleteTrack);
+    registry.AddCommand<V>(ID_PROGRAM_CHANGE, L, &V::OnProgramChange, &V::OnUpdateProgramChange);
+    registry.AddCommand<V>(ID_RECORD, L, &V::OnRecordTarget, &V::OnUpdateRecordTarget);
 }
 
 // The program change of the track at the tick (notated), or a new one made

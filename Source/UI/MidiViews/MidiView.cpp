@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiView.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/ChildFrm.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/Midi.h"
@@ -392,10 +393,10 @@ void MidiScrViewCommandTable(CommandRegistry& registry)
 {
     using V = CMidiScrView;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(33216, L, &V::OnShowActualPlayback, &V::OnUpdateShowActualPlayback);
-    registry.AddCommandRange<V>(22401, 22410, L, &V::OnSnapTo, &V::OnUpdateSnapTo);
-    registry.AddCommand<V>(22400, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
-    registry.AddCommand<V>(22458, L, &V::OnSelect);
+    registry.AddCommand<V>(ID_SHOW_ACTUAL_PLAYBACK, L, &V::OnShowActualPlayback, &V::OnUpdateShowActualPlayback);
+    registry.AddCommandRange<V>(ID_SNAP_NOTHING, ID_SNAP_32ND_TRIPLET, L, &V::OnSnapTo, &V::OnUpdateSnapTo);
+    registry.AddCommand<V>(ID_MIDI_SYNCHRONIZE, L, &V::OnSynchronize, &V::OnUpdateSynchronize);
+    registry.AddCommand<V>(ID_MIDI_SELECT, L, &V::OnSelect);
 }
 
 const bool s_bMidiScrViewCommandsAnnounced =
@@ -473,7 +474,7 @@ void CMidiScrView::OnSelect()
 void CMidiScrView::OnUpdateSnapTo(CCmdUI* pCmdUI)
 {
     const CMidi* pMidi = GetMidi();
-    const int nChecked = pMidi != nullptr ? pMidi->GetSnapType() : 22404;
+    const int nChecked = pMidi != nullptr ? pMidi->GetSnapType() : ID_SNAP_EIGHTH;
     pCmdUI->SetCheck(int(pCmdUI->m_nID) == nChecked ? 1 : 0);
 }
 

@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiViewBase.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiModelHints.h"
@@ -55,13 +56,13 @@ void MidiViewBaseCommandTable(CommandRegistry& registry)
 {
     using V = CMidiViewBase;
     constexpr int L = kCommandLevelView;
-    registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
-    registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
-    registry.AddCommand<V>(34110, L, &V::OnUndoList);
-    registry.AddCommand<V>(34111, L, &V::OnRedoList);
-    registry.AddCommand<V>(32924, L, &V::OnShuttle, &V::OnUpdateShuttle);
-    registry.AddCommand<V>(375, L, &V::OnZoomMode, &V::OnUpdateZoomMode);
-    registry.AddCommand<V>(22418, L, &V::OnFileSettings);
+    registry.AddCommand<V>(ID_EDIT_UNDO, L, &V::OnUndo, &V::OnUpdateUndo);
+    registry.AddCommand<V>(ID_EDIT_REDO, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(ID_UNDO_LIST, L, &V::OnUndoList);
+    registry.AddCommand<V>(ID_REDO_LIST, L, &V::OnRedoList);
+    registry.AddCommand<V>(ID_SHUTTLE, L, &V::OnShuttle, &V::OnUpdateShuttle);
+    registry.AddCommand<V>(ID_ZOOM_TOOL, L, &V::OnZoomMode, &V::OnUpdateZoomMode);
+    registry.AddCommand<V>(ID_MIDI_FILE_SETTINGS, L, &V::OnFileSettings);
 }
 
 const bool s_bMidiViewBaseCommandsAnnounced =

@@ -8,6 +8,7 @@
 // the main window's three palette bars. GUI thread only.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <array>
@@ -76,10 +77,6 @@ inline constexpr DWORD PM_AUTO_SPACING = 0x400000;
 inline constexpr DWORD PM_AUTO_BEAMING = 0x800000;
 // The part of the mode word that the mode commands replace.
 inline constexpr DWORD PM_PALETTE_MASK = 0x30BF58;
-
-// Palette commands that are not tools.
-inline constexpr int ID_SYMBOL_SELECTION = 64349;
-inline constexpr int ID_LAST_USED_SYMBOLS = 64703;
 
 // Application properties of the palettes.
 inline constexpr UINT kPropShowLastUsedBar = 8347;

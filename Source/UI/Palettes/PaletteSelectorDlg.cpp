@@ -1,5 +1,6 @@
 #include "UI/Palettes/PaletteSelectorDlg.h"
 
+#include "Ids/CommandIds.h"
 #include "UI/QVToolBtn.h"
 
 #include "Mac/MacMFC/Dialogs/DialogHost.h"
@@ -175,7 +176,7 @@ BOOL CPaletteSelectorDlg::OnInitDialog()
     AddPageTools(8, {16546, 16547}, kTallTool);
     AddPageTools(9, ToolRange(16422, 16431), kStandardTool);
     AddPageTools(10, Joined({{16528}, ToolRange(16518, 16525), {16562, 16527, 16552, 16526}}), kWideTool);
-    AddPageTools(11, {16529, 16530, 16531, 16577, 16551, 32957}, kStandardTool);
+    AddPageTools(11, {16529, 16530, 16531, 16577, 16551, ID_MODE_NUDGE}, kStandardTool);
     AddPageTools(12, Joined({ToolRange(16474, 16481), {16497}}), kTallTool);
     AddPageTools(13, Joined({ToolRange(16498, 16502), {16561, 16503}}), kStandardTool);
     return TRUE;

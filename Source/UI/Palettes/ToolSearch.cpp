@@ -1,5 +1,6 @@
 #include "UI/Palettes/ToolSearch.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
@@ -194,7 +195,7 @@ constexpr ToolSearchKey kToolSearchKeys[] = {
     {QT_TRANSLATE_NOOP("CToolSearchModel", "palette rhytmic group custom n/m"), 16503},
     // Of the document commands only the one a MIDI file's user looks for
     // to make it a score.
-    {QT_TRANSLATE_NOOP("CToolSearchModel", "convert midi to roz score"), 32890},
+    {QT_TRANSLATE_NOOP("CToolSearchModel", "convert midi to roz score"), ID_CONVERT_MIDI_TO_ROZ},
 };
 
 QPixmap ToolSearchPixmap(int nCommand, int nState)

@@ -142,7 +142,7 @@ TEST(SystemManagerDataLoss, TheQuestionsAnswersAndItsBox)
         const std::string strButton = answer.pszButton;
         DataLossAnswers answers("CEMFSystemDlg", HideInSystemManager,
                                 strButton == "OK-New" ? 1 : strButton == "OK" ? 2 : 3, answer.bTick);
-        testing::CommandAction(32819)->trigger();
+        testing::CommandAction(ID_SYSTEM_MANAGER)->trigger();
         testing::RunPostedTasks();
 
         ASSERT_EQ(answers.m_questions.size(), answer.bAskedBefore ? 1u : 0u);
@@ -203,7 +203,7 @@ TEST(StaffHideQuestion, NoKeepsTheDialogYesHidesAndATickedBoxAsksNoMore)
                 pDialog->findChild<QRadioButton*>("radio1")->click();
             },
             answer.nButton, answer.bTick);
-        testing::CommandAction(35027)->trigger();
+        testing::CommandAction(ID_STAFF_PROPERTIES)->trigger();
         testing::RunPostedTasks();
 
         ASSERT_EQ(answers.m_questions.size(), answer.nButton != 0 ? 1u : 0u);

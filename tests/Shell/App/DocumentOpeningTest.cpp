@@ -43,7 +43,6 @@ using qv::testing::WriteTestScore;
 
 namespace {
 
-
 QStringList OpenScorePaths()
 {
     QStringList paths;
@@ -178,7 +177,7 @@ TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFi
 
     QVQtFileDialog::SetRunner([&](FileDialogRequest&) { return paths; });
     // The task window's "Image Editor" entry preselects images and keeps that choice.
-    GetCommandRegistry().FindAction(63528)->trigger();
+    GetCommandRegistry().FindAction(ID_TASK_IMAGE_EDITOR)->trigger();
     EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 3);
     EXPECT_EQ(OpenScorePaths(), paths);
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagOpenFromTaskWindow, 0u);
@@ -223,13 +222,13 @@ TEST_F(DocumentOpeningTest, AMidiFileImportedFromTheTaskWindowIsOfferedItsConver
     };
 
     chosen = {};
-    GetCommandRegistry().FindAction(63530)->trigger();
+    GetCommandRegistry().FindAction(ID_TASK_IMPORT_MIDI)->trigger();
     RunPostedTasks();
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagMidiImport, 0u);
     EXPECT_TRUE(offered.isEmpty());
 
     chosen = {strMidiFolder + "test-2-tracks-type-1.mid"};
-    GetCommandRegistry().FindAction(63530)->trigger();
+    GetCommandRegistry().FindAction(ID_TASK_IMPORT_MIDI)->trigger();
     EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 2);
     for (int i = 0; i < 20 && offered.isEmpty(); ++i)
         RunPostedTasks();
@@ -334,20 +333,20 @@ TEST_F(DocumentOpeningTest, RecentFilesOpenAgainAndOneThatIsGoneLeavesTheList)
     ASSERT_TRUE(QFile::remove(strGone));
     {
         ModalBoxDriver box(QMessageBox::Ok);
-        GetCommandRegistry().FindAction(57616)->trigger();
+        GetCommandRegistry().FindAction(ID_FILE_MRU_FILE1)->trigger();
         EXPECT_TRUE(box.m_bShown) << "the missing file was not reported";
     }
     EXPECT_FALSE(RecentFiles().contains(strGone));
     EXPECT_TRUE(OpenScorePaths().isEmpty());
 
     ASSERT_EQ(RecentFiles().front(), strKept);
-    GetCommandRegistry().FindAction(57616)->trigger();
+    GetCommandRegistry().FindAction(ID_FILE_MRU_FILE1)->trigger();
     EXPECT_EQ(OpenScorePaths(), QStringList{strKept});
 }
 
 TEST_F(DocumentOpeningTest, AStartUpNameRunsItsCommandAndOpensNoDocument)
 {
-    QAction* pRecognition = GetCommandRegistry().FindAction(int(ID_RECOGNITION));
+    QAction* pRecognition = GetCommandRegistry().FindAction(ID_RECOGNITION);
     ASSERT_NE(pRecognition, nullptr);
     int nTriggered = 0;
     const auto connection = QObject::connect(pRecognition, &QAction::triggered, [&] { ++nTriggered; });

@@ -40,12 +40,12 @@ TEST(HelpLinksTest, TheHelpCommandsShowTheInstalledHelpInTheHelpWindow)
         Page page;
         const char* pszShown; // a text of the page
     } kCommands[] = {
-        {648007, Page::ReadMe, "What it does not do yet"}, // Table of Contents
-        {648008, Page::ReadMe, "Build and run"},            // Search by keyword
-        {648009, Page::ReadMe, "Licence"},                  // Index
-        {648010, Page::Shortcuts, "Ctrl+"},                 // Keyboard shortcuts
-        {648011, Page::ReadMe, "Install"},                  // Getting started
-        {331, Page::ManualPage, "SYNOPSIS"},                // the manual
+        {ID_HELP_CONTENTS, Page::ReadMe, "What it does not do yet"}, // Table of Contents
+        {ID_HELP_SEARCH, Page::ReadMe, "Build and run"},            // Search by keyword
+        {ID_HELP_INDEX, Page::ReadMe, "Licence"},                  // Index
+        {ID_HELP_SHORTCUTS, Page::Shortcuts, "Ctrl+"},                 // Keyboard shortcuts
+        {ID_HELP_GETTING_STARTED, Page::ReadMe, "Install"},                  // Getting started
+        {ID_WEB_MANUAL, Page::ManualPage, "SYNOPSIS"},                // the manual
     };
     testing::CapturedUrls captured;
     for (const auto& command : kCommands) {
@@ -60,7 +60,7 @@ TEST(HelpLinksTest, TheHelpCommandsShowTheInstalledHelpInTheHelpWindow)
         EXPECT_EQ(pWindow->findChild<QTabWidget*>("helpTabs")->currentWidget(), static_cast<QWidget*>(pBrowser));
         EXPECT_TRUE(pBrowser->toPlainText().contains(command.pszShown)) << pBrowser->toPlainText().left(200).toStdString();
         EXPECT_FALSE(pBrowser->toPlainText().contains("is not installed"));
-        if (command.nCommand == 648008)
+        if (command.nCommand == ID_HELP_SEARCH)
             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(pWindow->FindField()))
                 << "Search by keyword starts in the search field";
     }
@@ -112,7 +112,7 @@ TEST(HelpLinksTest, CheckForUpdatesSaysItIsNotAvailable)
     // No web site to look on: the status bar says so instead of a made-up
     // page opening.
     testing::CapturedUrls captured;
-    GetCommandRegistry().FindAction(336)->trigger();
+    GetCommandRegistry().FindAction(ID_CHECK_UPDATES)->trigger();
     testing::RunPostedTasks();
     EXPECT_TRUE(captured.urls.isEmpty());
     auto* pStatusBar = TheApp().GetMainFrame()->findChild<QStatusBar*>();
@@ -129,7 +129,7 @@ TEST(HelpLinksTest, TheManualDownloadSaysItIsNotImplemented)
             pBox->close();
         }
     });
-    GetCommandRegistry().FindAction(334)->trigger();
+    GetCommandRegistry().FindAction(ID_DOWNLOAD_MANUAL)->trigger();
     testing::RunPostedTasks();
     EXPECT_EQ(strShown, QString("Not implemented yet. "));
 }

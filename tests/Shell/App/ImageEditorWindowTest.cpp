@@ -4,6 +4,7 @@
 // white once.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageView.h"
@@ -84,9 +85,9 @@ TEST_F(ImageEditorWindowTest, AScanOpensWithTheImageEditorsMenusAndRibbonPage)
     EXPECT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_IMAGE_EDITOR);
     EXPECT_NE(testing::TheApp().IsActiveViewOfKind(kViewKindImage), 0u);
     // A bilevel page has nothing to convert.
-    EXPECT_FALSE(testing::CommandAction(34107)->isEnabled());
-    EXPECT_TRUE(testing::CommandAction(32808)->isEnabled());
-    EXPECT_FALSE(testing::CommandAction(32807)->isEnabled());
+    EXPECT_FALSE(testing::CommandAction(ID_CONVERT_TO_BW)->isEnabled());
+    EXPECT_TRUE(testing::CommandAction(ID_NEXT_PAGE)->isEnabled());
+    EXPECT_FALSE(testing::CommandAction(ID_PREV_PAGE)->isEnabled());
 }
 
 TEST_F(ImageEditorWindowTest, AGreyPageIsOfferedForConversionOnceAndCancelLeavesIt)
@@ -114,7 +115,7 @@ TEST_F(ImageEditorWindowTest, AGreyPageIsOfferedForConversionOnceAndCancelLeaves
     EXPECT_EQ(nOffers, 1);
     EXPECT_FALSE(pDocument->IsCurrentPageBilevel());
     EXPECT_FALSE(pDocument->IsModified());
-    EXPECT_TRUE(testing::CommandAction(34107)->isEnabled());
+    EXPECT_TRUE(testing::CommandAction(ID_CONVERT_TO_BW)->isEnabled());
 }
 
 TEST_F(ImageEditorWindowTest, APdfOpensAsTheTiffMadeBesideItAndAFailedConversionOpensNothing)
@@ -191,11 +192,11 @@ TEST_F(ImageEditorWindowTest, ImageInfoShowsTheCurrentPageAndKeepsTheUnitChosen)
         pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
     user.start(5);
-    testing::CommandAction(32815)->trigger();
+    testing::CommandAction(ID_IMAGE_INFO)->trigger();
     testing::RunPostedTasks();
     // The second time the dialog opens in the unit chosen the first time.
     strChosen = "radioButtonPixel";
-    testing::CommandAction(32815)->trigger();
+    testing::CommandAction(ID_IMAGE_INFO)->trigger();
     testing::RunPostedTasks();
     user.stop();
     EXPECT_EQ(shown, (QStringList{"scan", "2", "TIF", "40", "pixels", "radioButtonPixel", "scan", "2", "TIF", "0.2",
@@ -225,8 +226,8 @@ TEST_F(ImageEditorWindowTest, ImageInformationOfAScorePageShowsTheScannedPageBeh
     });
     user.start(5);
     GetCommandRegistry().UpdateAllActions();
-    ASSERT_TRUE(testing::CommandAction(32815)->isEnabled());
-    testing::CommandAction(32815)->trigger();
+    ASSERT_TRUE(testing::CommandAction(ID_IMAGE_INFO)->isEnabled());
+    testing::CommandAction(ID_IMAGE_INFO)->trigger();
     testing::RunPostedTasks();
     user.stop();
     EXPECT_EQ(shown, (QStringList{"chorale", "2", "TIF", "8", "40"}));
@@ -242,11 +243,12 @@ TEST_F(ImageEditorWindowTest, CropCopyAndCutAreOfferedForASelectionOnly)
     auto* pView = dynamic_cast<CImageView*>(pDocument->GetNextView(pos));
     ASSERT_NE(pView, nullptr);
     pDocument->SetTool(kImageToolSelect);
-    pView->OnZoom(kImageZoomFirstCommand + 9);
+    pView->OnZoom(ID_ZOOM_100);
     const auto offered = [] {
         GetCommandRegistry().UpdateAllActions();
-        return QList<bool>{testing::CommandAction(32805)->isEnabled(), testing::CommandAction(57634)->isEnabled(),
-                           testing::CommandAction(57635)->isEnabled()};
+        return QList<bool>{testing::CommandAction(ID_CROP)->isEnabled(),
+                           testing::CommandAction(ID_EDIT_COPY)->isEnabled(),
+                           testing::CommandAction(ID_EDIT_CUT)->isEnabled()};
     };
     EXPECT_EQ(offered(), (QList<bool>{false, false, false}));
     pView->OnLButtonDown(MK_LBUTTON, CPoint(5, 5));

@@ -8,6 +8,7 @@
 // player instead of opening the list. Playback runs on the driven timer.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/Jukebox.h"
 #include "MIDI/MidiPlayback.h"
 #include "Shell/Quavermill4Doc.h"
@@ -110,7 +111,7 @@ int RunJukeboxCommand(const std::vector<std::function<void(QDialog*)>>& steps)
             CloseJukeboxDialog(pDialog);
     });
     watch.start(10);
-    CommandAction(CJukeboxFloating::kJukeboxCommand)->trigger();
+    CommandAction(ID_JUKEBOX)->trigger();
     return nRan;
 }
 

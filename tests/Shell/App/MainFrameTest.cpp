@@ -132,14 +132,15 @@ TEST(MainFrame, TheRibbonShowsTheCurrentPageAndEnablesThePagesOfEachMode)
     pFrame->SetRibbonMode(kRibbonModeNone, TRUE);
 
     // The pages hold their commands; the Image Editor's line-width button is kept.
-    for (const auto& [nPage, nCommand] : {std::pair{1, 57601}, std::pair{1, 64719}, std::pair{2, 16531},
-                                          std::pair{2, 34110}, std::pair{4, 63506}, std::pair{8, 32809},
-                                          std::pair{16, 34107}, std::pair{32, 33199}}) {
+    for (const auto& [nPage, nCommand] : {std::pair{1, ID_FILE_OPEN}, std::pair{1, ID_EXPORT_AUDIO},
+                                          std::pair{2, 16531}, std::pair{2, ID_UNDO_LIST},
+                                          std::pair{4, ID_AUTO_BEAMING}, std::pair{8, ID_VST_EDITOR},
+                                          std::pair{16, ID_CONVERT_TO_BW}, std::pair{32, ID_MAIN_VIEW}}) {
         SCOPED_TRACE(nCommand);
         EXPECT_NE(pRibbon->FindButton(nPage, nCommand), nullptr);
     }
-    EXPECT_EQ(pFrame->GetLineWidthButton(), pRibbon->FindButton(16, 33194));
-    EXPECT_EQ(pRibbon->FindButton(32, 57601), nullptr);
+    EXPECT_EQ(pFrame->GetLineWidthButton(), pRibbon->FindButton(16, ID_LINE_WIDTH));
+    EXPECT_EQ(pRibbon->FindButton(32, ID_FILE_OPEN), nullptr);
 }
 
 TEST(MainFrame, DocumentKindsSwitchTheRibbonAndPrintPreviewHoldsAgainstScores)
@@ -201,10 +202,10 @@ TEST(ApplicationCommands, MidiDisplayOptionsSetTheirPropertyAndCheckMarks)
         int nValue;
         int nOtherID;
     } kCases[] = {
-        {22416, kPropMidiTimeDisplay, 1, 22417},
-        {22417, kPropMidiTimeDisplay, 0, 22416},
-        {22415, kPropMidiVelocityDisplay, 0, 22414},
-        {22414, kPropMidiVelocityDisplay, 1, 22415},
+        {ID_MIDI_TIME_AS_TICKS, kPropMidiTimeDisplay, 1, ID_MIDI_TIME_AS_MEASURES},
+        {ID_MIDI_TIME_AS_MEASURES, kPropMidiTimeDisplay, 0, ID_MIDI_TIME_AS_TICKS},
+        {ID_MIDI_VELOCITY_AS_PERCENT, kPropMidiVelocityDisplay, 0, ID_MIDI_VELOCITY_AS_VALUE},
+        {ID_MIDI_VELOCITY_AS_VALUE, kPropMidiVelocityDisplay, 1, ID_MIDI_VELOCITY_AS_PERCENT},
     };
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.nID);
@@ -227,31 +228,31 @@ TEST(ApplicationCommands, ScanningCommandsFollowTheScannerFlagAndTheInterfaceCho
         else
             TheApp().m_nFlags &= ~unsigned(kAppFlagScannerPresent);
         GetCommandRegistry().UpdateAllActions();
-        EXPECT_EQ(CommandAction(int(ID_SCAN))->isEnabled(), bScanner);
-        EXPECT_EQ(CommandAction(int(ID_SELECT_SCANNER))->isEnabled(), bScanner);
+        EXPECT_EQ(CommandAction(ID_SCAN)->isEnabled(), bScanner);
+        EXPECT_EQ(CommandAction(ID_SELECT_SCANNER)->isEnabled(), bScanner);
     }
     TheApp().m_nFlags = nFlags;
 
-    CommandAction(32950)->trigger();
+    CommandAction(ID_SCANNER_SCAN_INTERFACE)->trigger();
     EXPECT_NE(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_TRUE(CommandAction(32950)->isChecked());
-    EXPECT_FALSE(CommandAction(32949)->isChecked());
-    CommandAction(32949)->trigger();
+    EXPECT_TRUE(CommandAction(ID_SCANNER_SCAN_INTERFACE)->isChecked());
+    EXPECT_FALSE(CommandAction(ID_OWN_SCAN_INTERFACE)->isChecked());
+    CommandAction(ID_OWN_SCAN_INTERFACE)->trigger();
     EXPECT_EQ(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_TRUE(CommandAction(32949)->isChecked());
-    EXPECT_FALSE(CommandAction(32950)->isChecked());
+    EXPECT_TRUE(CommandAction(ID_OWN_SCAN_INTERFACE)->isChecked());
+    EXPECT_FALSE(CommandAction(ID_SCANNER_SCAN_INTERFACE)->isChecked());
 }
 
 TEST(ApplicationCommands, OpenRecentFromTheTaskWindowNeedsARememberedPath)
 {
     TheApp().SetString(kPropRecentPath, CString());
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_FALSE(CommandAction(63529)->isEnabled());
+    EXPECT_FALSE(CommandAction(ID_TASK_OPEN_RECENT)->isEnabled());
     TheApp().SetString(kPropRecentPath, CString("/nowhere/score.roz"));
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_TRUE(CommandAction(63529)->isEnabled());
+    EXPECT_TRUE(CommandAction(ID_TASK_OPEN_RECENT)->isEnabled());
     TheApp().SetString(kPropRecentPath, CString());
 }
 
@@ -260,7 +261,7 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     CMainFrame* pFrame = TheApp().GetMainFrame();
     // Application commands, then the main frame's whose dialogs and sound
     // output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 64780}) {
+    for (int nID : {ID_FILE_NEW_MIDI, ID_FIND_PALETTE_TOOL}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();
@@ -288,7 +289,7 @@ TEST(MainFrameCommands, ScoreStructureAppliedToNewMakesANewScoreAndLeavesTheSour
         if (pDialog != nullptr)
             pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
-    CommandAction(32820)->trigger();
+    CommandAction(ID_SCORE_STRUCTURE)->trigger();
     RunPostedTasks();
     EXPECT_TRUE(bShown);
     EXPECT_EQ(TheApp().CountDocuments(1), 2u);
@@ -299,7 +300,7 @@ TEST(MainFrameCommands, ScoreStructureAppliedToNewMakesANewScoreAndLeavesTheSour
 TEST(MainFrameCommands, CtrlFFocusesTheToolSearchOfTheScoreWindowAndSelectsItsText)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
-    QVQtAction* pFind = CommandAction(64780);
+    QVQtAction* pFind = CommandAction(ID_FIND_PALETTE_TOOL);
     qv::testing::NewScoreDocument();
     ASSERT_EQ(TheApp().CountDocuments(1), 1u);
     CStatusBarMac* pBar = pFrame->GetShownStatusBar();
@@ -338,8 +339,8 @@ TEST(MainFrameCommands, TaskWindowOpensOnItsCommandAndClosesFromOutside)
         bShown = pOpen != nullptr && pOpen->GetSafeHwnd()->isVisible();
         CTaskDlg::CloseTaskWindow();
     });
-    EXPECT_TRUE(CommandAction(32899)->shortcuts().contains(QKeySequence("Ctrl+Shift+T")));
-    CommandAction(32899)->trigger();
+    EXPECT_TRUE(CommandAction(ID_TASK_WINDOW)->shortcuts().contains(QKeySequence("Ctrl+Shift+T")));
+    CommandAction(ID_TASK_WINDOW)->trigger();
     EXPECT_TRUE(bShown);
     EXPECT_EQ(CTaskDlg::GetOpenTaskWindow(), nullptr);
 }
@@ -350,11 +351,11 @@ TEST(MainFrameCommands, TabbedViewAndEchoFollowTheirSettings)
     QMdiArea* pArea = pFrame->GetMDIArea();
     const BOOL bTabbed = TheApp().GetBool(8350);
     for (int i = 0; i < 2; ++i) {
-        CommandAction(64309)->trigger();
+        CommandAction(ID_TABBED_VIEW)->trigger();
         GetCommandRegistry().UpdateAllActions();
         const bool bNowTabbed = TheApp().GetBool(8350) != FALSE;
         EXPECT_NE(bNowTabbed, i == 0 ? bTabbed != FALSE : bTabbed == FALSE);
-        EXPECT_EQ(CommandAction(64309)->isChecked(), bNowTabbed);
+        EXPECT_EQ(CommandAction(ID_TABBED_VIEW)->isChecked(), bNowTabbed);
         EXPECT_EQ(pArea->viewMode(), bNowTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
         if (bNowTabbed)
             EXPECT_TRUE(pArea->tabsClosable());
@@ -362,11 +363,11 @@ TEST(MainFrameCommands, TabbedViewAndEchoFollowTheirSettings)
     EXPECT_EQ(TheApp().GetBool(8350), bTabbed);
 
     const BOOL bEcho = TheApp().GetBool(1429);
-    CommandAction(22452)->trigger();
+    CommandAction(ID_MIDI_ECHO)->trigger();
     GetCommandRegistry().UpdateAllActions();
     EXPECT_NE(TheApp().GetBool(1429), bEcho);
-    EXPECT_EQ(CommandAction(22452)->isChecked(), TheApp().GetBool(1429) != FALSE);
-    CommandAction(22452)->trigger();
+    EXPECT_EQ(CommandAction(ID_MIDI_ECHO)->isChecked(), TheApp().GetBool(1429) != FALSE);
+    CommandAction(ID_MIDI_ECHO)->trigger();
     EXPECT_EQ(TheApp().GetBool(1429), bEcho);
 }
 
@@ -376,14 +377,14 @@ TEST(MainFrameCommands, PreviewStateTransportAndPluginEditorFollowTheirRules)
     const int nMode = pFrame->GetRibbonMode();
     pFrame->SetRibbonMode(kRibbonModePrintPreview, TRUE);
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_TRUE(CommandAction(34108)->isEnabled());
+    EXPECT_TRUE(CommandAction(ID_PRINT_PREVIEW_MODE)->isEnabled());
     pFrame->SetRibbonMode(kRibbonModeNone, TRUE);
     GetCommandRegistry().UpdateAllActions();
-    EXPECT_FALSE(CommandAction(34108)->isEnabled());
+    EXPECT_FALSE(CommandAction(ID_PRINT_PREVIEW_MODE)->isEnabled());
     pFrame->SetRibbonMode(nMode, TRUE);
 
     // Without a score document (and without the mini console) the transport
     // keys are disabled; no instrument plug-in, no editor.
-    for (int nID : {1171, 1172, 1173, 32809})
+    for (int nID : {ID_TRANSPORT_REWIND, ID_TRANSPORT_STOP, ID_TRANSPORT_PLAY, ID_VST_EDITOR})
         EXPECT_FALSE(CommandAction(nID)->isEnabled()) << nID;
 }

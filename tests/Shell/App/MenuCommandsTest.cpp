@@ -115,29 +115,29 @@ TEST_F(MenuCommandsTest, TheEverydayMenuCommandsDoTheirWorkInsteadOfSayingTheyAr
     // File, Edit, View, Playback, Window and Help items of the score window
     // that open their dialog or act (a dialog is backed out of at once).
     const int kCommands[] = {
-        32818, // Page Setup...
-        32819, // System Manager...
-        32821, // Score Properties...
-        32820, // Score Structure...
-        32947, // Format Score...
-        35025, // Staff Spacing...
-        33212, // Text Styles...
-        32939, // Part Linking...
-        32945, // Bracketing...
-        906,   // Add empty pages...
-        32853, // Unify Signatures...
-        32888, // Score Header...
-        32889, // Default Tempo...
-        33174, // Automatic Drum Track...
-        149,   // Guitar Chord Library...
-        32851, // Transpose...
-        35024, // Document Preferences...
-        35023, // Program Preferences...
-        32876, // Go To...
-        22433, // Playback Setup...
-        22444, // MIDI Panic
-        32899, // Task Window...
-        57664, // About
+        ID_PAGE_SETUP, // Page Setup...
+        ID_SYSTEM_MANAGER, // System Manager...
+        ID_SCORE_PROPERTIES, // Score Properties...
+        ID_SCORE_STRUCTURE, // Score Structure...
+        ID_FORMAT_SCORE, // Format Score...
+        ID_STAFF_SPACING, // Staff Spacing...
+        ID_TEXT_STYLES, // Text Styles...
+        ID_PART_LINKING, // Part Linking...
+        ID_BRACKETING, // Bracketing...
+        ID_ADD_EMPTY_PAGES,   // Add empty pages...
+        ID_UNIFY_SIGNATURES, // Unify Signatures...
+        ID_SCORE_HEADER, // Score Header...
+        ID_DEFAULT_TEMPO, // Default Tempo...
+        ID_AUTOMATIC_DRUM_TRACK, // Automatic Drum Track...
+        ID_GUITAR_CHORD_LIBRARY,   // Guitar Chord Library...
+        ID_TRANSPOSE, // Transpose...
+        ID_DOCUMENT_PREFERENCES, // Document Preferences...
+        ID_PROGRAM_PREFERENCES, // Program Preferences...
+        ID_GO_TO, // Go To...
+        ID_PLAYBACK_SETUP, // Playback Setup...
+        ID_MIDI_PANIC, // MIDI Panic
+        ID_TASK_WINDOW, // Task Window...
+        ID_APP_ABOUT, // About
     };
     CMainFrame* pFrame = TheApp().GetMainFrame();
     for (int nID : kCommands) {
@@ -171,7 +171,7 @@ TEST_F(MenuCommandsTest, ScorePropertiesShowsTheScoreContextMenuWhereThePointerI
     };
     for (const auto& entry : kCases) {
         QCursor::setPos(entry.pointer);
-        CommandAction(32821)->trigger();
+        CommandAction(ID_SCORE_PROPERTIES)->trigger();
         auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(pMenu, nullptr);
         EXPECT_EQ(pMenu->pos(), entry.expected);
@@ -194,7 +194,7 @@ TEST_F(MenuCommandsTest, MidiPanicSilencesAHeldNote)
     ASSERT_TRUE(pPlayback->IsPreviewSounding());
     const bool bKeyTracked = IsKeySounding16(CMidiPlayback::kDefaultPreviewPort, 0, kMiddleC);
 
-    CommandAction(22444)->trigger();
+    CommandAction(ID_MIDI_PANIC)->trigger();
     EXPECT_FALSE(pPlayback->IsPreviewSounding());
     EXPECT_FALSE(pPlayback->IsPlaying());
     if (bKeyTracked) {
@@ -208,7 +208,7 @@ TEST_F(MenuCommandsTest, HiddenSymbolsShowsOnEveryRibbonButtonWhetherItIsOn)
     CBlueTabBar* pRibbon = TheApp().GetMainFrame()->GetRibbon();
     std::vector<CQVToolBtn*> buttons;
     for (int nPage = 1; nPage <= 32; nPage <<= 1) {
-        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, 33159))
+        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, ID_HIDDEN_SYMBOLS))
             buttons.push_back(pButton);
     }
     ASSERT_EQ(buttons.size(), 2u); // Note Editor and Tools
@@ -225,23 +225,23 @@ TEST_F(MenuCommandsTest, HiddenSymbolsShowsOnEveryRibbonButtonWhetherItIsOn)
     const BOOL bHint = pProperties->GetLocalBool(kHiddenSymbolsHint);
     pProperties->SetLocalBool(kHiddenSymbolsHint, FALSE);
 
-    TriggerAndBackOut(33159); // on
+    TriggerAndBackOut(ID_HIDDEN_SYMBOLS); // on
     for (CQVToolBtn* pButton : buttons) {
         EXPECT_EQ(pictures(pButton), pictures(&shown));
-        EXPECT_EQ(pButton->GetCommandId(), 33159);
+        EXPECT_EQ(pButton->GetCommandId(), ID_HIDDEN_SYMBOLS);
     }
-    TriggerAndBackOut(33159); // off
+    TriggerAndBackOut(ID_HIDDEN_SYMBOLS); // off
     for (CQVToolBtn* pButton : buttons)
         EXPECT_EQ(pictures(pButton), off);
     EXPECT_NE(off, pictures(&shown));
     pProperties->SetLocalBool(kHiddenSymbolsHint, bHint);
 
     // The velocity curve turns the mode on and off with it.
-    TriggerAndBackOut(32988);
+    TriggerAndBackOut(ID_VELOCITY_CURVE);
     ASSERT_NE(GetPaletteManager().GetMode() & PM_HIDDEN_SYMBOLS, 0u);
     for (CQVToolBtn* pButton : buttons)
         EXPECT_EQ(pictures(pButton), pictures(&shown));
-    TriggerAndBackOut(32988);
+    TriggerAndBackOut(ID_VELOCITY_CURVE);
     ASSERT_EQ(GetPaletteManager().GetMode() & PM_HIDDEN_SYMBOLS, 0u);
     for (CQVToolBtn* pButton : buttons)
         EXPECT_EQ(pictures(pButton), off);
@@ -254,7 +254,7 @@ TEST_F(MenuCommandsTest, TheVoiceButtonsShowTheCurrentVoiceAndTheVoiceMenuOpensU
     const auto pictures = [](const CQVToolBtn* pButton) { return pButton->GetIconStyle()->GetPictures(); };
     // The pictures of a ribbon button showing the command's own icons.
     const auto picturesOf = [&](int nCommand) {
-        const CQVToolBtn* pButton = pRibbon->FindButton(2, 32839);
+        const CQVToolBtn* pButton = pRibbon->FindButton(2, ID_VOICE_COLOUR);
         CQVToolBtn shown(CSize(pButton->width(), pButton->height()), nCommand, nullptr, 0, false);
         return pictures(&shown);
     };
@@ -269,50 +269,53 @@ TEST_F(MenuCommandsTest, TheVoiceButtonsShowTheCurrentVoiceAndTheVoiceMenuOpensU
     IPropertiesOwner* pProperties = TheApp().GetAppProperties();
     constexpr PropertyId kVoiceColouring = 160;
     const DWORD nColouring = pProperties->GetDword(kVoiceColouring);
-    ASSERT_EQ(buttonsOf(32839).size(), 2u); // Note Editor and Tools
-    ASSERT_EQ(buttonsOf(33189).size(), 2u);
-    EXPECT_NE(picturesOf(32839), picturesOf(647906));
-    EXPECT_NE(picturesOf(33189), picturesOf(647958));
+    ASSERT_EQ(buttonsOf(ID_VOICE_COLOUR).size(), 2u); // Note Editor and Tools
+    ASSERT_EQ(buttonsOf(ID_VOICE_VISIBILITY).size(), 2u);
+    EXPECT_NE(picturesOf(ID_VOICE_COLOUR), picturesOf(647906));
+    EXPECT_NE(picturesOf(ID_VOICE_VISIBILITY), picturesOf(647958));
 
     const struct {
         int nCommand;            // what the user picks
         int nVoicePicture;       // on Voice Color
         int nVisibilityPicture;  // on Voice Visibility
     } kSteps[] = {
-        {64754, 32839, 33189},  // voice 1, coloured by voice
-        {64755, 647906, 33189}, {64756, 647907, 33189}, {64757, 647908, 33189},
-        {115, 647908, 647958},  // Black Voices: the voice stays
-        {64754, 32839, 647958}, {117, 32839, 33189},
+        {ID_SET_VOICE_1, ID_VOICE_COLOUR, ID_VOICE_VISIBILITY},  // voice 1, coloured by voice
+        {ID_SET_VOICE_2, 647906, ID_VOICE_VISIBILITY},
+        {ID_SET_VOICE_3, 647907, ID_VOICE_VISIBILITY},
+        {ID_SET_VOICE_4, 647908, ID_VOICE_VISIBILITY},
+        {ID_VOICE_COLOURING_BLACK, 647908, 647958},  // Black Voices: the voice stays
+        {ID_SET_VOICE_1, ID_VOICE_COLOUR, 647958},
+        {ID_VOICE_COLOURING_BY_PART, ID_VOICE_COLOUR, ID_VOICE_VISIBILITY},
     };
     // A new score starts on voice 1, as its button shows (it started on
     // voice 2).
     ASSERT_NE(ActiveScoreView(), nullptr);
     EXPECT_EQ(ActiveScoreView()->GetContext()->GetCurrentVoice(), 1);
-    for (const CQVToolBtn* pButton : buttonsOf(32839))
-        EXPECT_EQ(pictures(pButton), picturesOf(32839));
-    TriggerAndBackOut(116); // Color by Voice
+    for (const CQVToolBtn* pButton : buttonsOf(ID_VOICE_COLOUR))
+        EXPECT_EQ(pictures(pButton), picturesOf(ID_VOICE_COLOUR));
+    TriggerAndBackOut(ID_VOICE_COLOURING_BY_VOICE); // Color by Voice
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.nCommand);
         TriggerAndBackOut(step.nCommand);
-        for (const CQVToolBtn* pButton : buttonsOf(32839)) {
+        for (const CQVToolBtn* pButton : buttonsOf(ID_VOICE_COLOUR)) {
             EXPECT_EQ(pictures(pButton), picturesOf(step.nVoicePicture));
-            EXPECT_EQ(pButton->GetCommandId(), 32839);
+            EXPECT_EQ(pButton->GetCommandId(), ID_VOICE_COLOUR);
         }
-        for (const CQVToolBtn* pButton : buttonsOf(33189))
+        for (const CQVToolBtn* pButton : buttonsOf(ID_VOICE_VISIBILITY))
             EXPECT_EQ(pictures(pButton), picturesOf(step.nVisibilityPicture));
     }
 
     // Voice Color needs colouring by voice; its menu drops from the button
     // of the current page, and from the pointer where the page has none.
-    TriggerAndBackOut(116);
+    TriggerAndBackOut(ID_VOICE_COLOURING_BY_VOICE);
     pRibbon->SetCurrentPage(2);
     GetCommandRegistry().UpdateAllActions();
-    ASSERT_TRUE(CommandAction(32839)->isEnabled());
+    ASSERT_TRUE(CommandAction(ID_VOICE_COLOUR)->isEnabled());
     const CRect rect = pFrame->GetVoiceButtonRect();
-    const QWidget* pButton = pRibbon->FindButton(2, 32839);
+    const QWidget* pButton = pRibbon->FindButton(2, ID_VOICE_COLOUR);
     EXPECT_EQ(QPoint(rect.left, rect.top), pButton->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(rect.Width(), pButton->width());
-    CommandAction(32839)->trigger();
+    CommandAction(ID_VOICE_COLOUR)->trigger();
     auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(pMenu, nullptr);
     EXPECT_EQ(pMenu->pos(), QPoint(rect.left, rect.bottom));

@@ -92,7 +92,7 @@ TEST_F(MidiViewSyncTest, CheckedThePianoRollAndTheEventListScrollTogether)
     EXPECT_EQ(list.GetTopIndex(), 0) << "not checked";
 
     // The menu item, as the roll's command.
-    QVQtAction* pSync = CommandAction(22400);
+    QVQtAction* pSync = CommandAction(ID_MIDI_SYNCHRONIZE);
     ASSERT_NE(pSync, nullptr);
     pRoll->OnSynchronize();
     ASSERT_TRUE(IsMidiViewSyncOn());

@@ -63,7 +63,7 @@ TEST(MiniConsole, TheToggleShowsTheFloatingWindowInPlaceOfTheRibbonPanels)
 {
     CQVMiniConsole* pConsole = TheApp().GetMainFrame()->GetMiniConsole();
     ASSERT_NE(pConsole, nullptr);
-    QVQtAction* pToggle = GetCommandRegistry().FindAction(32935);
+    QVQtAction* pToggle = GetCommandRegistry().FindAction(ID_MINI_CONSOLE);
     ASSERT_NE(pToggle, nullptr);
     pConsole->SetShown(false);
     pToggle->trigger();
@@ -84,7 +84,7 @@ TEST(MiniConsole, TheToggleShowsTheFloatingWindowInPlaceOfTheRibbonPanels)
 TEST(MiniConsole, WithoutAScoreWindowTheTransportButtonsAreDisabled)
 {
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {1171, 1172, 1173}) {
+    for (int nID : {ID_TRANSPORT_REWIND, ID_TRANSPORT_STOP, ID_TRANSPORT_PLAY}) {
         QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
         ASSERT_NE(pAction, nullptr) << nID;
         EXPECT_FALSE(pAction->isEnabled()) << nID;

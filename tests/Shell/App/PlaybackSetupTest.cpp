@@ -381,7 +381,7 @@ TEST_F(PlaybackSetupTest, TheMainWindowsCommandOpensTheDialogInGerman)
         KeepShot(pDialog, "MidiDeviceDialog_de");
         pDialog->close();
     });
-    QVQtAction* pAction = GetCommandRegistry().FindAction(22433);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_PLAYBACK_SETUP);
     ASSERT_NE(pAction, nullptr);
     pAction->trigger();
     QCoreApplication::removeTranslator(&translator);

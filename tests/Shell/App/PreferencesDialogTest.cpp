@@ -44,7 +44,7 @@ TEST(PreferencesDialog, ProgramPreferencesListTheFifteenApplicationPages)
         EXPECT_EQ(PreferencesChild<QWidget>(dialog, "label")->property("text").toString(), "User Interface");
         dialog.OnCancel();
     });
-    GetCommandRegistry().FindAction(35023)->trigger();
+    GetCommandRegistry().FindAction(ID_PROGRAM_PREFERENCES)->trigger();
     EXPECT_EQ(strTitle, "Program Preferences");
     EXPECT_EQ(entries, QStringList({"User Interface", "Page Type & Printing", "Units & zoom", "Tablature",
                                     "Color settings", "Midi", "Karaoke settings", "Autosave", "Notifications",
@@ -236,7 +236,7 @@ TEST(PreferencesDialog, DocumentPreferencesOfTheActiveScoreEditItsDocument)
         PreferencesChild<QSpinBox>(dialog, "spinBoxBeginningPageNum")->setValue(nProgramFirstPage + 7);
         dialog.OnOK();
     });
-    GetCommandRegistry().FindAction(35024)->trigger();
+    GetCommandRegistry().FindAction(ID_DOCUMENT_PREFERENCES)->trigger();
     RunPostedTasks();
     EXPECT_EQ(entries.size(), 6);
     EXPECT_EQ(pDocument->GetLocalInt(8300), nProgramFirstPage + 7);

@@ -278,7 +278,7 @@ TEST(PreferencesPages, TextStylesRunsTheScoreCommandWhileTheDialogStaysOpen)
         EXPECT_EQ(PreferencesChild<QSpinBox>(dialog, "spinBoxTempo")->value(), 130);
         dialog.OnCancel();
     });
-    GetCommandRegistry().FindAction(35024)->trigger();
+    GetCommandRegistry().FindAction(ID_DOCUMENT_PREFERENCES)->trigger();
     RunPostedTasks();
     EXPECT_TRUE(strEditorTitle.startsWith("Text style")) << strEditorTitle.toStdString();
     EXPECT_TRUE(bOpenAfterCommand);

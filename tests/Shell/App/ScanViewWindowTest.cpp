@@ -74,27 +74,27 @@ protected:
 TEST_F(ScanViewWindowTest, ShowCommandAndCloseBoxFollowEachOtherAndTheZoomChosenWins)
 {
     EXPECT_FALSE(Visible());
-    Trigger(288);
+    Trigger(ID_SCAN_VIEW_SHOW);
     EXPECT_TRUE(Visible());
     EXPECT_TRUE(m_pZoom->IsShown());
-    EXPECT_TRUE(Checked(288));
+    EXPECT_TRUE(Checked(ID_SCAN_VIEW_SHOW));
     // The close box hides it through the command: the check mark clears.
     m_pZoom->GetSafeHwnd()->close();
     GetCommandRegistry().UpdateAllActions();
     EXPECT_FALSE(Visible());
     EXPECT_FALSE(m_pZoom->IsShown());
-    EXPECT_FALSE(Checked(288));
+    EXPECT_FALSE(Checked(ID_SCAN_VIEW_SHOW));
     // Zoom 50 % while hidden shows it at 50 %.
-    Trigger(286);
+    Trigger(ID_SCAN_VIEW_ZOOM_50);
     EXPECT_TRUE(Visible());
     EXPECT_EQ(m_pZoom->GetZoomPercent(), 50);
-    EXPECT_TRUE(Checked(286));
-    EXPECT_FALSE(Checked(287));
-    Trigger(64777);
+    EXPECT_TRUE(Checked(ID_SCAN_VIEW_ZOOM_50));
+    EXPECT_FALSE(Checked(ID_SCAN_VIEW_ZOOM_25));
+    Trigger(ID_SCAN_VIEW_SCORE);
     EXPECT_EQ(m_pZoom->GetViewMode(), CZoomWnd::kScoreView);
-    Trigger(64776);
+    Trigger(ID_SCAN_VIEW_IMAGE);
     EXPECT_EQ(m_pZoom->GetViewMode(), CZoomWnd::kImageView);
-    Trigger(288);
+    Trigger(ID_SCAN_VIEW_SHOW);
     EXPECT_FALSE(Visible());
     // Hiding kept the flags for the next run.
     EXPECT_EQ(GetProfileIntById(296) & 0xFFFF, int(CZoomWnd::kImageView | 2));
@@ -106,7 +106,7 @@ TEST_F(ScanViewWindowTest, ASavedPlaceOffTheScreenIsPulledBackAndTheLastScoreClo
     GetScreenWorkArea(&area);
     ASSERT_TRUE(WriteProfileRectById(297, RECT{area.right - 100, area.bottom - 50, area.right + 200,
                                                area.bottom + 250}));
-    Trigger(288);
+    Trigger(ID_SCAN_VIEW_SHOW);
     const QRect placed = m_pZoom->GetSafeHwnd()->geometry();
     EXPECT_EQ(placed.size(), QSize(300, 300));
     EXPECT_EQ(placed.right(), area.right - 1);
@@ -146,7 +146,7 @@ TEST_F(ScanViewWindowTest, ScoreViewShowsTheScoreAroundThePointAtTheScansScale)
     // Following the mouse, as the settings have it by default (another test
     // may have stored other flags).
     ASSERT_TRUE(WriteProfileIntById(296, 0x10104));
-    Trigger(285); // shown at 100 %
+    Trigger(ID_SCAN_VIEW_ZOOM_NORMAL); // shown at 100 %
     ASSERT_NE(m_pZoom->GetTrackingBits() & CZoomWnd::kTracking, 0u);
     ASSERT_TRUE(Visible());
 
@@ -163,19 +163,19 @@ TEST_F(ScanViewWindowTest, ScoreViewShowsTheScoreAroundThePointAtTheScansScale)
     int nMostDark = 0;
     for (int y = 120; y < 600 && nMostDark < 1000; y += 40) {
         const CPoint point(260, y);
-        Trigger(64776);
+        Trigger(ID_SCAN_VIEW_IMAGE);
         pView->OnMouseMove(0, point);
         ASSERT_NE(m_pZoom->GetImage(), nullptr) << y;
         EXPECT_EQ(darkPixels(), 0) << "the blank scan";
-        Trigger(64777);
+        Trigger(ID_SCAN_VIEW_SCORE);
         pView->OnMouseMove(0, point);
         nMostDark = std::max(nMostDark, darkPixels());
     }
     // Five staff lines across the window are over a thousand dark pixels.
     EXPECT_GE(nMostDark, 1000) << "no staff drawn";
     m_pZoom->GetSafeHwnd()->grab().save(QCoreApplication::applicationDirPath() + "/../artefacts/ScanViewScoreMode.png");
-    Trigger(64776);
-    Trigger(288);
+    Trigger(ID_SCAN_VIEW_IMAGE);
+    Trigger(ID_SCAN_VIEW_SHOW);
 }
 
 } // namespace

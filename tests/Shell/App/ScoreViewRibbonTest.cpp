@@ -49,10 +49,10 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     ASSERT_EQ(pFrame->GetRibbonMode(), kRibbonModeScore);
     ASSERT_NE(dynamic_cast<CQuavermill4View*>(QVQtAction::ResolveTarget(kCommandLevelView)), nullptr);
 
-    GetCommandRegistry().FindAction(57609)->trigger();
+    GetCommandRegistry().FindAction(ID_FILE_PRINT_PREVIEW)->trigger();
     testing::RunPostedTasks();
     EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModePrintPreview);
-    GetCommandRegistry().FindAction(33199)->trigger();
+    GetCommandRegistry().FindAction(ID_MAIN_VIEW)->trigger();
     testing::RunPostedTasks();
     EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeScore);
 
@@ -67,9 +67,9 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
             pDialog->close();
     });
     cancelDialogs.start(10);
-    GetCommandRegistry().FindAction(32853)->trigger();
+    GetCommandRegistry().FindAction(ID_UNIFY_SIGNATURES)->trigger();
     EXPECT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_NOTE_EDITOR);
-    GetCommandRegistry().FindAction(32851)->trigger(); // Transpose
+    GetCommandRegistry().FindAction(ID_TRANSPOSE)->trigger(); // Transpose
     cancelDialogs.stop();
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
 
@@ -121,9 +121,9 @@ TEST(ScoreViewRibbonTest, HintBoxesExplainUntilTheUserTicksTheirBox)
         const char* pszText;
     } kHints[] = {
         // On (box, not ticked), off, on (box, ticked), off, on: no box.
-        {33159, 1061, true, 5, "1. All ROZ objects entered in this mode become hidden."},
+        {ID_HIDDEN_SYMBOLS, 1061, true, 5, "1. All ROZ objects entered in this mode become hidden."},
         // Each press while the property holds: box, box (ticked), then none.
-        {64703, 8348, false, 3, "When activated, this button will cycle the last selected symbols."},
+        {ID_LAST_USED_SYMBOLS, 8348, false, 3, "When activated, this button will cycle the last selected symbols."},
     };
     for (const auto& hint : kHints) {
         SCOPED_TRACE(hint.nCommand);
@@ -173,7 +173,7 @@ TEST(ScoreViewRibbonTest, DialogsKeepTheirPreferenceSettings)
     });
     cancelUnify.start(10);
     for (int i = 0; i < 2; ++i)
-        GetCommandRegistry().FindAction(32853)->trigger();
+        GetCommandRegistry().FindAction(ID_UNIFY_SIGNATURES)->trigger();
     cancelUnify.stop();
     EXPECT_EQ(doNotLaunchShown, (std::vector<bool>{false, true}));
     EXPECT_TRUE(pProperties->GetLocalBool(530));

@@ -101,7 +101,7 @@ TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem
     EXPECT_EQ(pLabel->text(), QString("Undo 1 action")) << "the form's text before the first use";
 
     GetCommandRegistry().UpdateAllActions();
-    GetCommandRegistry().FindAction(34110)->trigger();
+    GetCommandRegistry().FindAction(ID_UNDO_LIST)->trigger();
     testing::RunPostedTasks();
     ASSERT_TRUE(pPopup->isVisible());
     const int nRows = nStepsBefore + 3;
@@ -109,7 +109,7 @@ TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem
     EXPECT_TRUE(pList->selectedItems().isEmpty());
     // Under the Undo button, 200 pixels wide and one row more high than the
     // steps, plus 19.
-    QWidget* pUndoButton = pFrame->GetRibbon()->FindButton(pFrame->GetRibbon()->GetCurrentPage(), 57643);
+    QWidget* pUndoButton = pFrame->GetRibbon()->FindButton(pFrame->GetRibbon()->GetCurrentPage(), ID_EDIT_UNDO);
     ASSERT_NE(pUndoButton, nullptr);
     const UndoListPointer pointer{pList};
     const int nRowHeight = pointer.RowHeight();
@@ -143,7 +143,7 @@ TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem
 
     // The redo list; a click elsewhere closes it without a change.
     GetCommandRegistry().UpdateAllActions();
-    GetCommandRegistry().FindAction(34111)->trigger();
+    GetCommandRegistry().FindAction(ID_REDO_LIST)->trigger();
     testing::RunPostedTasks();
     ASSERT_TRUE(pPopup->isVisible());
     EXPECT_EQ(pList->count(), 3);
@@ -197,7 +197,7 @@ TEST(UndoRedoListTest, UndoingFromTheListOverAPianoRollShowsTheRebuiltModel)
 
     // The list button beside Undo, with the piano roll active.
     GetCommandRegistry().UpdateAllActions();
-    GetCommandRegistry().FindAction(34110)->trigger();
+    GetCommandRegistry().FindAction(ID_UNDO_LIST)->trigger();
     testing::RunPostedTasks();
     QWidget* pPopup = pFrame->GetUndoRedoDialog()->GetSafeHwnd();
     ASSERT_TRUE(pPopup->isVisible());

@@ -4,6 +4,7 @@
 // set-up dialog opens over the main window, its OK loading the plug-in anew.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
@@ -35,8 +36,6 @@ namespace {
 
 using qv::testing::TheApp;
 
-constexpr int kEditorCommand = 32809;
-
 // The instrument device open on the probe plug-in built beside the tests
 // (it has an editor), its sound going nowhere.
 class VstCommandsTest : public ::testing::Test {
@@ -60,7 +59,7 @@ protected:
     static QVQtAction* EditorAction()
     {
         GetCommandRegistry().UpdateAllActions();
-        return GetCommandRegistry().FindAction(kEditorCommand);
+        return GetCommandRegistry().FindAction(ID_VST_EDITOR);
     }
     static bool EditorShown()
     {

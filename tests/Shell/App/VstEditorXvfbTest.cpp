@@ -98,7 +98,7 @@ TEST(VstEditorXvfbTest, ASystemInstrumentsEditorOpensThroughTheEditorCommand)
     ASSERT_TRUE(pDevice->GetHost().GetModule(0)->GetEffect().GetEditor()->GetRect(nLeft, nTop, nRight, nBottom));
 
     GetCommandRegistry().UpdateAllActions();
-    QVQtAction* pAction = GetCommandRegistry().FindAction(32809);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_VST_EDITOR);
     ASSERT_NE(pAction, nullptr);
     ASSERT_TRUE(pAction->isEnabled());
     pAction->trigger();

@@ -285,7 +285,7 @@ TEST_F(MidiEventListTest, EditingAStaffsNoteIsOneStepThatUndoTakesBack)
         pView->Form()->btnApply->click();
         ProcessPendingEvents();
         ASSERT_EQ(history.GetUndoCount(), nCount + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), kUndoMoveNote);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), kUndoMoveNote);
         EXPECT_NE(ScoreRozBytes(pScore), before.back());
         // The list shows the model made again from the score.
         auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(NoteRowAt(list, T)));
@@ -337,7 +337,7 @@ TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
     EditorOf(pView, 5)->setText(QString::number(nNew));
     pView->Form()->btnApply->click();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_MIDI_EVENT);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_CHANGE_MIDI_EVENT);
     EXPECT_EQ(pNote->GetNominalVelocity(), nNew);
     EXPECT_EQ(pNote->GetVelocity(), nNew);
     EXPECT_EQ(list.GetRowEvent(nRow), pNote);
@@ -515,7 +515,7 @@ TEST_F(MidiEventListTest, ThreeRepetitionsAreThreeCopiesInARowAsOneStep)
     pView->OnPasteSpecial();
     ASSERT_TRUE(bShown);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_PASTE);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_PASTE);
     pTrack = pView->GetTrack();
     std::vector<NoteRow> expected = before;
     for (int k = 0; k < 3; ++k) {
@@ -623,7 +623,7 @@ TEST_F(MidiEventListTest, NewMakesTheChosenControllerAtTheCaretRowAsOneStep)
     pView->Form()->btnNew->click();
     ASSERT_TRUE(bShown);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_INSERT_MIDI_EVENT);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_INSERT_MIDI_EVENT);
     const std::vector<const CMidiControlEvent*> made = Controllers(pView->GetTrack(), nController);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made.front()->GetNominalTime(), nTime);
@@ -735,7 +735,6 @@ TEST(MidiEventListGerman, TheListSpeaksGerman)
     QCoreApplication::removeTranslator(&translator);
 }
 
-
 // A new program change on a MIDI file's track starts an instrument of its
 // own: program 0, locked to the channel of the caret row's instrument, so
 // that it changes the sound there and survives the channel assignment;
@@ -790,7 +789,6 @@ TEST_F(MidiEventListTest, ANewProgramChangePlaysThroughANewLockedInstrumentOnThe
     EXPECT_EQ(Programs(), before);
     EXPECT_EQ(DumpMidiModel(*pMidi, "model"), original);
 }
-
 
 // A new instrument name names the instrument the caret row plays through;
 // a new port prefix is followed by a tempo that repeats the tempo in force

@@ -269,8 +269,8 @@ TEST_F(MidiKaraokeViewTest, TheLyricsFollowThePlayPositionUnderTheBall)
 
     // The ball travels and the lines turn by pages, in the window as it is
     // and in one of no width, where a page is no step at all.
-    pView->OnScrolling(57404);
-    pView->OnBallFrequency(57401);
+    pView->OnScrolling(ID_KARAOKE_SCROLL_BALL);
+    pView->OnBallFrequency(ID_KARAOKE_BALL_SIXTEENTH);
     EXPECT_TRUE(pView->IsBallScrolling());
     EXPECT_EQ(pView->GetBallDivisor(), 4);
     KeepWindowShot(pWindow, "karaoke-ball-scrolling");
@@ -279,7 +279,6 @@ TEST_F(MidiKaraokeViewTest, TheLyricsFollowThePlayPositionUnderTheBall)
     pView->GetSafeHwnd()->setFixedWidth(1);
     pWindow->grab();
 }
-
 
 // A song of two bars whose first is repeated: the first pass sings the
 // first verse, the repeat the second (its second note has no second verse

@@ -93,10 +93,10 @@ protected:
         CTestCmdUI ui;
         ui.m_nID = nID;
         switch (nID) {
-        case 57634: pView->OnUpdateCopy(&ui); break;
-        case 57637: pView->OnUpdatePaste(&ui); break;
-        case 22460: pView->OnUpdateDeleteTrack(&ui); break;
-        case 22465:
+        case ID_EDIT_COPY: pView->OnUpdateCopy(&ui); break;
+        case ID_EDIT_PASTE: pView->OnUpdatePaste(&ui); break;
+        case ID_DELETE_TRACK: pView->OnUpdateDeleteTrack(&ui); break;
+        case ID_VELOCITY_DURATION:
         default: pView->OnUpdateEditMarks(&ui); break;
         }
         return ui.m_bEnabled;
@@ -231,16 +231,16 @@ TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
     const std::string original = Dump();
     const int nNotes = CountNotes();
     ASSERT_GT(nNotes, 0);
-    EXPECT_FALSE(Enabled(pView, 57634));
-    EXPECT_FALSE(Enabled(pView, 57635));
+    EXPECT_FALSE(Enabled(pView, ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(pView, ID_EDIT_CUT));
     pView->OnSelectAll();
-    EXPECT_TRUE(Enabled(pView, 57634));
-    EXPECT_TRUE(Enabled(pView, 57635));
+    EXPECT_TRUE(Enabled(pView, ID_EDIT_COPY));
+    EXPECT_TRUE(Enabled(pView, ID_EDIT_CUT));
 
     pView->SetTimeMode(CMidiView::kTimeModePerformed);
-    EXPECT_TRUE(Enabled(pView, 57634));
-    EXPECT_FALSE(Enabled(pView, 57635));
-    EXPECT_FALSE(Enabled(pView, 57632));
+    EXPECT_TRUE(Enabled(pView, ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(pView, ID_EDIT_CUT));
+    EXPECT_FALSE(Enabled(pView, ID_EDIT_DELETE));
     const int nSteps = history.GetUndoCount();
     pView->OnCut();
     pView->OnDelete();
@@ -252,7 +252,7 @@ TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
     EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelCut);
     EXPECT_EQ(CountNotes(), 0);
-    EXPECT_TRUE(Enabled(pView, 57637));
+    EXPECT_TRUE(Enabled(pView, ID_EDIT_PASTE));
     KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-cut");
     m_pDocument->GetMidi()->SetEditCursor(0);
     pView->OnPaste();
@@ -322,9 +322,9 @@ TEST_F(MidiOverViewTest, VelocityDurationScalesTheMarkedNotesOfThePartAsOneStep)
     CUndoHistory& history = m_pDocument->GetHistory();
     const std::string original = Dump();
     const int nSteps = history.GetUndoCount();
-    EXPECT_FALSE(Enabled(pView, 22465));
+    EXPECT_FALSE(Enabled(pView, ID_VELOCITY_DURATION));
     pView->OnSelectAll();
-    ASSERT_TRUE(Enabled(pView, 22465));
+    ASSERT_TRUE(Enabled(pView, ID_VELOCITY_DURATION));
     for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
         WhenDialogShows("CMidiVelocityDurationDialog", [button](QWidget* pDialog) {
             pDialog->findChild<QLineEdit*>("editVelocity")->setText("50");
@@ -412,7 +412,7 @@ TEST_F(MidiOverViewTest, VelocityDurationOverAScoresPartChangesTheMarkedNotesOfI
         }
         ++nStaff;
     }
-    ASSERT_TRUE(Enabled(pView, 22465));
+    ASSERT_TRUE(Enabled(pView, ID_VELOCITY_DURATION));
     const int nSteps = history.GetUndoCount();
     WhenDialogShows("CMidiVelocityDurationDialog", [](QWidget* pDialog) {
         pDialog->findChild<QLineEdit*>("editVelocity")->setText("50");
@@ -444,18 +444,18 @@ TEST_F(MidiOverViewTest, AClickedTrackNameMarksTheTrackForDeleteTrackAndARightCl
     ASSERT_TRUE(pView->IsTrack0Shown());
     CUndoHistory& history = m_pDocument->GetHistory();
     const std::string original = Dump();
-    EXPECT_FALSE(Enabled(pView, 22460));
+    EXPECT_FALSE(Enabled(pView, ID_DELETE_TRACK));
     pView->OnSelectAll();
-    EXPECT_FALSE(Enabled(pView, 22460)); // both tracks marked
+    EXPECT_FALSE(Enabled(pView, ID_DELETE_TRACK)); // both tracks marked
 
     // The control track cannot go; the other can.
     pView->OnLButtonUp(0, NameOf(pView, 0));
     EXPECT_TRUE(pPart->GetTrack(0)->IsMarked());
-    EXPECT_FALSE(Enabled(pView, 22460));
+    EXPECT_FALSE(Enabled(pView, ID_DELETE_TRACK));
     pView->OnLButtonUp(0, NameOf(pView, 1));
     EXPECT_FALSE(pPart->GetTrack(0)->IsMarked());
     EXPECT_TRUE(pPart->GetTrack(1)->IsMarked());
-    ASSERT_TRUE(Enabled(pView, 22460));
+    ASSERT_TRUE(Enabled(pView, ID_DELETE_TRACK));
     const int nSteps = history.GetUndoCount();
     pView->OnDeleteTrack();
     EXPECT_EQ(pPart->GetTrackCount(), 1);
@@ -476,7 +476,6 @@ TEST_F(MidiOverViewTest, AClickedTrackNameMarksTheTrackForDeleteTrackAndARightCl
     EXPECT_EQ(pPart->GetTrack(1)->GetName(), CString("Second voice"));
     EXPECT_EQ(history.GetListLabels(kUndoList).front(), CMidiTrackDialog::kLabelRename);
 }
-
 
 // A note of a MIDI file dragged by its body in the overview: while the
 // mouse moves, the note takes the pitch under it at once and an outline
@@ -555,7 +554,6 @@ TEST_F(MidiOverViewTest, ANoteDraggedByItsBodyMovesInPitchAndTimeAsOneStep)
     EXPECT_EQ(Dump(), original);
 }
 
-
 // Snap To with notes of two tracks marked, each moved a sixteenth off its
 // quarter: both go back onto the quarter grid as one step "Snap notes";
 // unmarked notes stay, and Undo takes the step back.
@@ -593,8 +591,8 @@ TEST_F(MidiOverViewTest, SnapToPutsThePartsMarkedNotesOnTheGridAsOneStep)
         pNote->SetMarked();
     const int nSteps = history.GetUndoCount();
 
-    pView->OnSnapTo(22406);
-    EXPECT_EQ(pMidi->GetSnapType(), 22406);
+    pView->OnSnapTo(ID_SNAP_QUARTER);
+    EXPECT_EQ(pMidi->GetSnapType(), ID_SNAP_QUARTER);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
     EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_SNAP_NOTES);
     for (size_t i = 0; i < moved.size(); ++i)
@@ -604,7 +602,7 @@ TEST_F(MidiOverViewTest, SnapToPutsThePartsMarkedNotesOnTheGridAsOneStep)
     EXPECT_EQ(Dump(), off);
     // Without marks there is nothing to snap and no step.
     pMidi->ClearMarkedAll(true);
-    pView->OnSnapTo(22406);
+    pView->OnSnapTo(ID_SNAP_QUARTER);
     EXPECT_EQ(history.GetUndoCount(), nSteps);
 }
 

@@ -806,7 +806,7 @@ TEST_F(MidiPianoRollWindowTest, DraggingANotesBodyMovesItsPitchAndTimeAsOneStepS
         DragPianoRollNoteBody(pView, pNote, nPitch + drag.nSemitones, drag.nQuarters * nQuarterPixels);
 
         ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), CMidiPianoRoll::kOpMove);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), CMidiPianoRoll::kOpMove);
         std::vector<std::array<int, 3>> sounded;
         for (int i = 1; i <= std::abs(drag.nSemitones); ++i)
             sounded.push_back({nPitch + (drag.nSemitones > 0 ? i : -i), nLength * kNotePreviewTicksPerQuarter / q / 2, 0});
@@ -855,7 +855,7 @@ TEST_F(MidiPianoRollWindowTest, ARightDragDrawsANoteAsOneStepThatUndoTakesAway)
     pView->OnRButtonUp(0, At(6 * q));
     EXPECT_FALSE(pView->IsDragging());
     ASSERT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(57643).front(), CMidiPianoRoll::kOpAddNote);
+    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CMidiPianoRoll::kOpAddNote);
     CMidiNote* pNew = nullptr;
     for (CMidiNote* pNote : PianoRollTrackNotes(pTrack)) {
         if (pNote->GetNominalTime() == 4 * q && pNote->GetPitch() == nPitch)
@@ -900,7 +900,7 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
         const int nSteps = history.GetUndoCount();
         (pView->*pCommand)();
         EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_MIDI_CUT);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_MIDI_CUT);
         EXPECT_EQ(PianoRollNoteTable(pTrack), without);
         if (pCommand == &CMidiPianoRoll::OnEditCut)
             break;
@@ -915,7 +915,7 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
     const int nSteps = history.GetUndoCount();
     pView->OnEditPaste();
     EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_PASTE);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_PASTE);
     auto pasted = without;
     for (int i : {1, 2})
         pasted.emplace_back(nCursor + std::get<0>(before[size_t(i)]) - std::get<0>(before[1]),
@@ -1011,7 +1011,7 @@ void RunStaffEditsThenUndo(CQuavermill4Doc* pDocument, CMidiPianoRoll* pView, co
         const int nSteps = history.GetUndoCount();
         edit.edit();
         ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), edit.nLabel);
         EXPECT_EQ(SortedPianoRollNotes(pView->GetTrack()), edit.expected);
         EXPECT_NE(ScoreRozBytes(pScore), before.back());
         for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack()))
@@ -1307,7 +1307,7 @@ TEST_F(MidiPianoRollWindowTest, SnapToPutsAStaffsMarkedNoteOnTheGridAsOneStep)
     MarkOnly(T + q / 4);
     const std::vector<BYTE> late = ScoreRozBytes(window.pDocument->GetScore());
     const int nSteps = window.pDocument->GetHistory().GetUndoCount();
-    pView->OnSnapTo(22401);
+    pView->OnSnapTo(ID_SNAP_NOTHING);
     EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps);
     EXPECT_EQ(ScoreRozBytes(window.pDocument->GetScore()), late);
 
@@ -1315,8 +1315,8 @@ TEST_F(MidiPianoRollWindowTest, SnapToPutsAStaffsMarkedNoteOnTheGridAsOneStep)
         {"snapped to quarters", IDS_UNDO_SNAP_NOTES,
          [&] {
              MarkOnly(T + q / 4);
-             pView->OnSnapTo(22406);
-             EXPECT_EQ(pMidi->GetSnapType(), 22406);
+             pView->OnSnapTo(ID_SNAP_QUARTER);
+             EXPECT_EQ(pMidi->GetSnapType(), ID_SNAP_QUARTER);
          },
          start},
     };
@@ -1426,7 +1426,7 @@ TEST_F(MidiPianoRollWindowTest, AProgramChangesTriangleIsDraggedAlongTheHeaderAs
     pView->OnLButtonUp(0, to);
     EXPECT_FALSE(pView->IsDragging());
     EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
     EXPECT_EQ(ProgramChange()->GetNominalTime(), 2 * q);
     ASSERT_TRUE(history.Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
@@ -1503,7 +1503,7 @@ TEST_F(MidiPianoRollWindowTest, ADraggedProgramChangeGovernsTheNotesAfterItsNewT
         pView->OnLButtonUp(0, to);
         ASSERT_EQ(pSecond->GetNominalTime(), drag.nTo);
         EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_CHANGE_NOTE_START_TIME);
         EXPECT_EQ(Instruments(), drag.after);
         EXPECT_EQ(pSecond->GetInstrument(), pB);
         ASSERT_TRUE(history.Undo());
@@ -1677,7 +1677,7 @@ TEST_F(MidiPianoRollWindowTest, DeleteTrackIsOneStepThatClosesTheView)
     const int nSteps = window.pDocument->GetHistory().GetUndoCount();
     pView->OnDeleteTrack();
     EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_REMOVE_MIDI_TRACK);
+    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_REMOVE_MIDI_TRACK);
     EXPECT_EQ(pPart->GetTrackCount(), nTracks - 1);
     for (int i = 0; i < 3; ++i)
         ProcessPendingEvents();
@@ -1711,7 +1711,7 @@ TEST_F(MidiPianoRollWindowTest, ProgramChangeMakesOneAtTheEditCursorThroughTheEv
         EXPECT_EQ(history.GetUndoCount(), nSteps + (bOk ? 1 : 0)) << bOk;
         EXPECT_EQ(ProgramChangeAtTime(2 * q) != nullptr, bOk);
     }
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_INSERT_MIDI_EVENT);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_INSERT_MIDI_EVENT);
     ASSERT_NE(ProgramChangeAtTime(2 * q), nullptr);
     EXPECT_EQ(ProgramChangeAtTime(2 * q)->GetProgram(), 40);
     ASSERT_TRUE(history.Undo());
@@ -1786,7 +1786,7 @@ TEST_F(MidiPianoRollWindowTest, VelocityDurationScalesTheMarkedNotesAsOneStep)
     AnswerVelocityDuration("50", QDialogButtonBox::Ok);
     pView->OnVelocityDuration();
     EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_SCALE_NOTES);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_SCALE_NOTES);
     EXPECT_EQ(notes[0]->GetNominalVelocity(), 51);
     EXPECT_EQ(notes[1]->GetNominalVelocity(), 51);
     EXPECT_EQ(notes[2]->GetNominalVelocity(), 101);
@@ -1926,7 +1926,7 @@ TEST_F(MidiPianoRollWindowTest, AViewWithoutAPartChangesNothing)
     pView->OnEditDelete();
     pView->OnPasteSpecial();
     pView->OnVelocityDuration();
-    pView->OnSnapTo(22406);
+    pView->OnSnapTo(ID_SNAP_QUARTER);
     pView->OnProgramChange();
     pView->OnDeleteTrack();
     pView->OnNextTrack();

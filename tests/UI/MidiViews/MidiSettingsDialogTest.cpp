@@ -350,7 +350,7 @@ TEST_F(MidiSettingsWindowTest, FileSettingsOfAMidiFileAreOneStepThatUndoTakesBac
     AnswerSettings([](QDialog* p) { FillSixEight(p, "240"); }, QDialogButtonBox::Ok);
     pView->OnFileSettings();
     ASSERT_EQ(History().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(History().GetListLabels(57643).front(), kFileSettingsLabel);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), kFileSettingsLabel);
     const CMidiSystem* pFirst = Midi()->GetPart(0)->GetFirstSystem();
     EXPECT_EQ(pFirst->GetMetrum().numerator, 6);
     EXPECT_EQ(pFirst->GetMetrum().denominator, 8);
@@ -402,7 +402,7 @@ TEST_F(MidiSettingsWindowTest, ADoubleClickOnAMeasureInTheRulerSetsThatColumnAsO
         QDialogButtonBox::Ok);
     pView->OnLButtonDblClk(0, point);
     ASSERT_EQ(History().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(History().GetListLabels(57643).front(), IDS_UNDO_CHANGE_KEY_SIGNATURE);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_CHANGE_KEY_SIGNATURE);
     EXPECT_EQ(pPart->GetFirstSystem()->GetMetrum().numerator, 4);
     EXPECT_EQ(pPart->GetSystem(1)->GetMetrum().numerator, 3);
     ASSERT_NE(pPart->GetSystem(1)->FindKeySignature(), nullptr);
@@ -420,7 +420,7 @@ TEST_F(MidiSettingsWindowTest, FileSettingsOfAScoreChangeTheScoreAndUndoTakesThe
     ASSERT_NE(pView, nullptr);
     CSystem* pFirst = m_pScoreFirst;
     const int nNumerator = m_nScoreNumerator;
-    EXPECT_EQ(History().GetListLabels(57643).front(), kFileSettingsLabel);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), kFileSettingsLabel);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetNumerator(), 6);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetDenominator(), 8);
     // The model follows the score.

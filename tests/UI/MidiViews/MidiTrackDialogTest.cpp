@@ -140,7 +140,7 @@ TEST_F(MidiTrackDialogTest, ARenameIsOneStepThatUndoTakesBackAndAnUnchangedNameA
         EXPECT_EQ(pTrack->GetName(), CString(pszName));
     }
     ASSERT_EQ(History().GetUndoCount(), nSteps + 2);
-    EXPECT_EQ(History().GetListLabels(57643).front(), CMidiTrackDialog::kLabelRename);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), CMidiTrackDialog::kLabelRename);
     const std::string renamed = Dump();
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(pTrack->GetName(), CString("Bass"));
@@ -172,7 +172,7 @@ TEST_F(MidiTrackDialogTest, DeleteTrackIsOneStepAndUndoBringsTheTrackBackWhole)
     }
     EXPECT_EQ(m_pPart->GetTrackCount(), 1);
     ASSERT_EQ(History().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(History().GetListLabels(57643).front(), CMidiTrackDialog::kLabelRemoveTrack);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), CMidiTrackDialog::kLabelRemoveTrack);
     const std::string removed = Dump();
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(m_pPart->GetTrackCount(), 2);
@@ -201,7 +201,7 @@ TEST_F(MidiTrackDialogTest, NewTrackAppendsATrackWithTheEditedNameAsOneStep)
     EXPECT_TRUE(pTrack->GetName().IsEmpty());
     EXPECT_EQ(pNew->GetMeasureCount(), m_pPart->GetSystemCount());
     ASSERT_EQ(History().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(History().GetListLabels(57643).front(), CMidiTrackDialog::kLabelAddTrack);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), CMidiTrackDialog::kLabelAddTrack);
     const std::string added = Dump();
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(Dump(), before);

@@ -44,10 +44,12 @@ TEST(MidiViewGeometryTest, TimesSnapToTheNearestGridPointOrTheNearerAlternative)
 TEST(MidiViewGeometryTest, TheSnapTypeGivesItsGridInTicksAtTheDivision)
 {
     CMidi midi;
-    EXPECT_EQ(midi.GetSnapType(), 22404);
+    EXPECT_EQ(midi.GetSnapType(), ID_SNAP_EIGHTH);
     EXPECT_EQ(midi.GetSnapGrid(), 1); // until a view applies the type
-    const std::pair<int, int> grids[] = {{22402, 480}, {22403, 240}, {22404, 60}, {22405, 40}, {22406, 120},
-                                         {22407, 30},  {22408, 20},  {22409, 15}, {22410, 10}, {22401, 1}};
+    const std::pair<int, int> grids[] = {{ID_SNAP_WHOLE, 480}, {ID_SNAP_HALF, 240}, {ID_SNAP_EIGHTH, 60},
+                                         {ID_SNAP_EIGHTH_TRIPLET, 40}, {ID_SNAP_QUARTER, 120}, {ID_SNAP_SIXTEENTH, 30},
+                                         {ID_SNAP_SIXTEENTH_TRIPLET, 20}, {ID_SNAP_32ND, 15},
+                                         {ID_SNAP_32ND_TRIPLET, 10}, {ID_SNAP_NOTHING, 1}};
     for (const auto& [nId, nGrid] : grids) {
         midi.SetSnapType(nId);
         EXPECT_EQ(midi.GetSnapType(), nId);

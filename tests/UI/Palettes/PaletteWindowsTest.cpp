@@ -48,7 +48,7 @@ TEST(PaletteSelector, EveryToolButOneHasAPlaceAndKeySignaturesKeepTheirBands)
     // Tools no page holds.
     for (int nID : {16413, 16536, 16545, 16553, 16568, 16573, 16576})
         EXPECT_EQ(shown.count(nID), 0u) << nID;
-    for (int nID : {16400, 16431, 16497, 16503, 16546, 16578, 32957})
+    for (int nID : {16400, 16431, 16497, 16503, 16546, 16578, ID_MODE_NUDGE})
         EXPECT_EQ(shown.count(nID), 1u) << nID;
 
     detail::QVQtPageWidget* pKeys = selector.dialog.GetPage(6);
@@ -76,7 +76,7 @@ TEST(PaletteSelector, ChoosingAToolShowsTheFirstPageThatHoldsIt)
         {16432, 7}, // the dot is only on "Notes"
         {16416, 0}, // the sharp is on "Accidentals" before "Notes"
         {16528, 10},
-        {32957, 11},
+        {ID_MODE_NUDGE, 11},
         {16553, 11}, // on no page: the page stays
         {4711, 11},
     };

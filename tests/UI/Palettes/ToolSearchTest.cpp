@@ -36,7 +36,7 @@ TEST(ToolSearch, TheTableIsOneArrayOfPaletteToolsInItsOrderThenMidiToRoz)
     EXPECT_EQ(entries[165].strKey, QString("palette rhytmic group custom n/m"));
     EXPECT_EQ(entries[165].nCommand, 16503);
     EXPECT_EQ(entries.back().strKey, QString("convert midi to roz score"));
-    EXPECT_EQ(entries.back().nCommand, 32890);
+    EXPECT_EQ(entries.back().nCommand, ID_CONVERT_MIDI_TO_ROZ);
     for (size_t i = 0; i + 1 < entries.size(); ++i)
         EXPECT_GE(entries[i].nCommand, 16400) << entries[i].strKey.toStdString();
 }

@@ -42,7 +42,7 @@ namespace {
 void BM_CommandIconFirstLookUp(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(57601, 0, 0, false));
+        benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(ID_FILE_OPEN, 0, 0, false));
         benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(16473, 0, 0, true));
     }
 }

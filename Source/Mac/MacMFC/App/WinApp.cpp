@@ -45,10 +45,10 @@ char* CopyOf(const char* lpsz)
 
 void AppCommandTable(CommandRegistry& registry)
 {
-    registry.AddCommand<CWinApp>(int(ID_APP_EXIT), kCommandLevelApplication, &CWinApp::OnAppExit);
-    registry.AddCommand<CWinApp>(int(ID_FILE_MRU_FILE1), kCommandLevelApplication, &CWinApp::OnRecentFileCommand,
+    registry.AddCommand<CWinApp>(ID_APP_EXIT, kCommandLevelApplication, &CWinApp::OnAppExit);
+    registry.AddCommand<CWinApp>(ID_FILE_MRU_FILE1, kCommandLevelApplication, &CWinApp::OnRecentFileCommand,
                                  &CWinApp::OnUpdateRecentFileMenu);
-    registry.AddCommandRange<CWinApp>(int(ID_FILE_MRU_FILE1) + 1, int(ID_FILE_MRU_LAST), kCommandLevelApplication,
+    registry.AddCommandRange<CWinApp>(ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_LAST, kCommandLevelApplication,
                                       &CWinApp::OnRecentFileCommand);
 }
 
@@ -320,7 +320,7 @@ void CWinApp::OnRecentFileCommand(UINT nID)
 
 BOOL CWinApp::OnOpenRecentFile(UINT nID)
 {
-    const int nIndex = int(nID) - int(ID_FILE_MRU_FILE1);
+    const int nIndex = int(nID) - ID_FILE_MRU_FILE1;
     if (m_pRecentFileList == nullptr || nIndex < 0 || nIndex >= m_pRecentFileList->GetSize())
         return TRUE;
     const CString strPath = (*m_pRecentFileList)[nIndex];

@@ -7,6 +7,7 @@
 // GUI thread only; other threads reach it through posted tasks.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Collections/Lists.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
@@ -25,9 +26,6 @@ class IPropertiesOwner;
 class LambdaEventFilter;
 
 // The application's commands.
-inline constexpr UINT ID_APP_EXIT = 57665;
-inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
-inline constexpr UINT ID_FILE_MRU_LAST = 57631;
 
 class CWinApp : public QApplication, public CWinThread {
     DECLARE_DYNAMIC(CWinApp)

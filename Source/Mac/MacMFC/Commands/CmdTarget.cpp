@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Commands/CmdTarget.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 
 namespace qv {
@@ -8,7 +9,6 @@ namespace {
 
 // Commands after which the cursor is left as it is: closing the active
 // document (its window may be gone) and 0x51FF.
-constexpr UINT kCmdTargetIdFileClose = 0xE102;
 constexpr UINT kIdKeepCursor = 0x51FF;
 
 const AFX_MSGMAP_ENTRY kRootMessageEntries[] = {
@@ -108,7 +108,7 @@ __attribute__((no_sanitize("vptr"))) BOOL DispatchCmdMsg(CCmdTarget* pTarget, UI
     }
 
     // The command may have changed what the cursor should look like.
-    if (bRefreshCursor && nID != kCmdTargetIdFileClose && nID != kIdKeepCursor) {
+    if (bRefreshCursor && nID != ID_FILE_CLOSE && nID != kIdKeepCursor) {
         if (auto pfnRefresh = AfxGetFrameworkHooks().pfnRefreshCursorAfterCommand)
             pfnRefresh(pTarget);
     }

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
@@ -35,36 +36,36 @@ struct DefaultShortcut {
 };
 
 constexpr DefaultShortcut kDefaultShortcuts[] = {
-    {57665, "Ctrl+Q", nullptr, false},         // Exit
-    {32945, "Ctrl+B", nullptr, false},         // Bracketing
-    {32819, "Ctrl+M", nullptr, false},         // System Manager
-    {32939, "Ctrl+L", nullptr, false},         // Part Linking
-    {32876, "Ctrl+G", nullptr, false},         // Go To
-    {32816, "Ctrl+Shift+I", nullptr, false},   // Voices
-    {57600, "Ctrl+N", nullptr, false},         // New
-    {57601, "Ctrl+O", nullptr, false},         // Open
-    {57603, "Ctrl+S", nullptr, false},         // Save
-    {32899, "Ctrl+Shift+T", nullptr, false},   // Task Window
-    {57607, "Ctrl+P", nullptr, false},         // Print
-    {57642, "Ctrl+A", nullptr, false},         // Select All
-    {57643, "Ctrl+Z", "Alt+Backspace", false}, // Undo
-    {57635, "Ctrl+X", "Shift+Del", false},     // Cut
-    {57634, "Ctrl+C", "Ctrl+Ins", false},      // Copy
-    {57637, "Ctrl+V", "Shift+Ins", false},     // Paste
-    {57644, "Ctrl+Y", nullptr, false},         // Redo
-    {57639, "Ctrl+R", nullptr, false},         // Paste Replace
-    {57632, "Del", "Backspace", false},        // Erase
-    {32892, "Ctrl+U", nullptr, false},         // Default voices
-    {32851, "Ctrl+T", nullptr, false},         // Transpose
-    {375, "Shift+Z", nullptr, false},          // image editor: Zoom
-    {22411, "Ctrl+I", nullptr, false},         // MIDI Views
-    {32872, "Ctrl+9", nullptr, false},         // Playback Console
-    {32820, "Shift+S", nullptr, false},        // Score Structure
-    {32988, "Shift+V", nullptr, false},        // Velocity controllers
-    {32989, "Shift+R", nullptr, false},        // Tempo controllers
-    {370, "Ctrl+Shift+F5", nullptr, false},    // image editor: first tool
-    {64780, "Ctrl+F", nullptr, true},          // status bar search field
-    {16401, "1", nullptr, true},               // note tools 1/1 to 1/128
+    {ID_APP_EXIT, "Ctrl+Q", nullptr, false},                   // Exit
+    {ID_BRACKETING, "Ctrl+B", nullptr, false},                 // Bracketing
+    {ID_SYSTEM_MANAGER, "Ctrl+M", nullptr, false},             // System Manager
+    {ID_PART_LINKING, "Ctrl+L", nullptr, false},               // Part Linking
+    {ID_GO_TO, "Ctrl+G", nullptr, false},                      // Go To
+    {ID_INSTRUMENT_TEMPLATES, "Ctrl+Shift+I", nullptr, false}, // Voices
+    {ID_FILE_NEW, "Ctrl+N", nullptr, false},                   // New
+    {ID_FILE_OPEN, "Ctrl+O", nullptr, false},                  // Open
+    {ID_FILE_SAVE, "Ctrl+S", nullptr, false},                  // Save
+    {ID_TASK_WINDOW, "Ctrl+Shift+T", nullptr, false},          // Task Window
+    {ID_FILE_PRINT, "Ctrl+P", nullptr, false},                 // Print
+    {ID_EDIT_SELECT_ALL, "Ctrl+A", nullptr, false},            // Select All
+    {ID_EDIT_UNDO, "Ctrl+Z", "Alt+Backspace", false},          // Undo
+    {ID_EDIT_CUT, "Ctrl+X", "Shift+Del", false},               // Cut
+    {ID_EDIT_COPY, "Ctrl+C", "Ctrl+Ins", false},               // Copy
+    {ID_EDIT_PASTE, "Ctrl+V", "Shift+Ins", false},             // Paste
+    {ID_EDIT_REDO, "Ctrl+Y", nullptr, false},                  // Redo
+    {ID_EDIT_PASTE_REPLACE, "Ctrl+R", nullptr, false},         // Paste Replace
+    {ID_EDIT_DELETE, "Del", "Backspace", false},               // Erase
+    {ID_RESTORE_DEFAULT_VOICES, "Ctrl+U", nullptr, false},     // Default voices
+    {ID_TRANSPOSE, "Ctrl+T", nullptr, false},                  // Transpose
+    {ID_ZOOM_TOOL, "Shift+Z", nullptr, false},                 // image editor: Zoom
+    {ID_MIDI_VIEWS, "Ctrl+I", nullptr, false},                 // MIDI Views
+    {ID_PLAYBACK_CONSOLE, "Ctrl+9", nullptr, false},           // Playback Console
+    {ID_SCORE_STRUCTURE, "Shift+S", nullptr, false},           // Score Structure
+    {ID_VELOCITY_CURVE, "Shift+V", nullptr, false},            // Velocity controllers
+    {ID_RUBATO_CURVE, "Shift+R", nullptr, false},              // Tempo controllers
+    {ID_IMAGE_TOOL_PENCIL, "Ctrl+Shift+F5", nullptr, false},   // image editor: first tool
+    {ID_FIND_PALETTE_TOOL, "Ctrl+F", nullptr, true},           // status bar search field
+    {16401, "1", nullptr, true},                               // note tools 1/1 to 1/128
     {16402, "2", nullptr, true},
     {16403, "3", nullptr, true},
     {16404, "4", nullptr, true},
@@ -72,52 +73,52 @@ constexpr DefaultShortcut kDefaultShortcuts[] = {
     {16406, "6", nullptr, true},
     {16407, "7", nullptr, true},
     {16408, "8", nullptr, true},
-    {16400, "9", nullptr, true},               // note tool 2/1
-    {32850, "A", nullptr, true},               // beam tools
-    {32776, "B", nullptr, true},               // Beam notes
-    {32845, "C", nullptr, true},               // Insert mode
-    {32848, "D", nullptr, true},               // Dot tool
-    {63547, "F", nullptr, true},               // Change Half-beam Direction
-    {32900, "G", nullptr, true},               // Delete articulations
-    {32936, "H", nullptr, true},               // Vertical split
-    {16456, "I", nullptr, true},               // Barline tool
-    {63502, "L", nullptr, true},               // Swap Stems
-    {32855, "O", nullptr, true},               // Select
-    {16510, "P", nullptr, true},               // Piano tool
-    {32837, "S", nullptr, true},               // Stem direction
-    {16499, "T", nullptr, true},               // Triplet tool
-    {32853, "U", nullptr, true},               // Unify Signatures
-    {32849, "V", nullptr, true},               // Multiple Tie tool
-    {32878, "X", nullptr, true},               // Delete mode
-    {32901, "Y", nullptr, true},               // Vertical alignment
-    {32879, "Z", nullptr, true},               // Cluster tool
-    {63545, "Shift+A", nullptr, true},         // Apply auto spacing
-    {16420, "Ctrl+1", nullptr, true},          // Natural
-    {16418, "Ctrl+2", nullptr, true},          // Flat
-    {16416, "Ctrl+3", nullptr, true},          // Sharp
-    {16423, "Shift+1", nullptr, true},         // rest tools 1/1 to 1/32
+    {16400, "9", nullptr, true},                               // note tool 2/1
+    {ID_BEAM_TOOL_KEY, "A", nullptr, true},                    // beam tools
+    {ID_BEAM_NOTES, "B", nullptr, true},                       // Beam notes
+    {ID_MODE_INSERT_KEY, "C", nullptr, true},                  // Insert mode
+    {ID_DOT_TOOL_KEY, "D", nullptr, true},                     // Dot tool
+    {ID_HALF_BEAM_DIRECTION, "F", nullptr, true},              // Change Half-beam Direction
+    {ID_DELETE_ARTICULATIONS, "G", nullptr, true},             // Delete articulations
+    {ID_SPLIT_VOICES, "H", nullptr, true},                     // Vertical split
+    {16456, "I", nullptr, true},                               // Barline tool
+    {ID_SWAP_STEMS, "L", nullptr, true},                       // Swap Stems
+    {ID_MODE_SELECT, "O", nullptr, true},                      // Select
+    {16510, "P", nullptr, true},                               // Piano tool
+    {ID_FLIP_STEM, "S", nullptr, true},                        // Stem direction
+    {16499, "T", nullptr, true},                               // Triplet tool
+    {ID_UNIFY_SIGNATURES, "U", nullptr, true},                 // Unify Signatures
+    {ID_MULTIPLE_TIE_TOOL_KEY, "V", nullptr, true},            // Multiple Tie tool
+    {ID_MODE_DELETE_KEY, "X", nullptr, true},                  // Delete mode
+    {ID_VERTICAL_ALIGNMENT, "Y", nullptr, true},               // Vertical alignment
+    {ID_CLUSTER_TOOL_KEY, "Z", nullptr, true},                 // Cluster tool
+    {ID_APPLY_AUTO_SPACING, "Shift+A", nullptr, true},         // Apply auto spacing
+    {16420, "Ctrl+1", nullptr, true},                          // Natural
+    {16418, "Ctrl+2", nullptr, true},                          // Flat
+    {16416, "Ctrl+3", nullptr, true},                          // Sharp
+    {16423, "Shift+1", nullptr, true},                         // rest tools 1/1 to 1/32
     {16424, "Shift+2", nullptr, true},
     {16425, "Shift+3", nullptr, true},
     {16426, "Shift+4", nullptr, true},
     {16427, "Shift+5", nullptr, true},
     {16428, "Shift+6", nullptr, true},
-    {16504, "<", nullptr, true},               // Crescendo
-    {16505, ">", nullptr, true},               // Decrescendo
-    {64766, "F1", nullptr, true},              // palettes
-    {64759, "F2", nullptr, true},
-    {64768, "F3", nullptr, true},
-    {64763, "F4", nullptr, true},
-    {64760, "F5", nullptr, true},
-    {64769, "F6", nullptr, true},
-    {64772, "F7", nullptr, true},
-    {64770, "F8", nullptr, true},
-    {64765, "F9", nullptr, true},
-    {64771, "F10", nullptr, true},
-    {64762, "F11", nullptr, true},
-    {64761, "F12", nullptr, true},
-    {16529, "Shift+T", nullptr, true},         // Text tool
-    {16530, "Shift+L", nullptr, true},         // Lyric tool
-    {33207, "Shift+H", nullptr, true},         // Hand tool
+    {16504, "<", nullptr, true},                               // Crescendo
+    {16505, ">", nullptr, true},                               // Decrescendo
+    {ID_PALETTE_PAGE_FIRST + 7, "F1", nullptr, true},          // the palette pages by index
+    {ID_PALETTE_PAGE_FIRST, "F2", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 9, "F3", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 4, "F4", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 1, "F5", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 10, "F6", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 13, "F7", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 11, "F8", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 6, "F9", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 12, "F10", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 3, "F11", nullptr, true},
+    {ID_PALETTE_PAGE_FIRST + 2, "F12", nullptr, true},
+    {16529, "Shift+T", nullptr, true},                         // Text tool
+    {16530, "Shift+L", nullptr, true},                         // Lyric tool
+    {ID_MODE_HAND, "Shift+H", nullptr, true},                  // Hand tool
 };
 
 QKeySequence TranslatedKey(const char* pszKey)

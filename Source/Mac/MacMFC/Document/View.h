@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Windows/Wnd.h"
 
@@ -22,9 +23,6 @@ struct CPrintInfo;
 inline constexpr char kFrameOrViewClassName[] = "AfxFrameOrView70s";
 
 // Commands a view answers itself.
-inline constexpr UINT ID_WINDOW_SPLIT = 57653;
-inline constexpr UINT ID_NEXT_PANE = 57680;
-inline constexpr UINT ID_PREV_PANE = 57681;
 
 // Mouse-activation answers that keep a window from being activated.
 inline constexpr int MA_NOACTIVATE = 3;

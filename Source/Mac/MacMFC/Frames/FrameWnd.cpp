@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/ControlBar.h"
@@ -17,14 +18,12 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-
 namespace qv {
 
 namespace {
 
 CFrameWnd* s_pFirstFrame = nullptr;
 
-constexpr UINT kHelpCommandFirst = 57669; // the three help commands start here
 constexpr UINT kCloseProcMessage = 61190;  // the idle prompt, replaced while a close procedure runs
 constexpr UINT kCloseProcPrompt = 61445;
 constexpr UINT kSysMaximize = 61488;
@@ -639,7 +638,7 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     CFrameWnd* pTopFrame = GetTopLevelFrame();
     const UINT nID = LOWORD(DWORD_PTR(wParam));
     if (pTopFrame != nullptr && pTopFrame->m_bHelpMode && lParam == 0
-        && (nID < kHelpCommandFirst || nID >= kHelpCommandFirst + 3))
+        && (nID < ID_CONTEXT_HELP || nID > ID_DEFAULT_HELP))
         return TRUE;
     return CWnd::OnCommand(wParam, lParam);
 }

@@ -90,7 +90,7 @@ void MDIFrameCommandTable(CommandRegistry& registry)
     for (UINT nID : {ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT})
         registry.AddCommand<CMDIFrameWnd>(int(nID), kCommandLevelMainWindow, &CMDIFrameWnd::OnWindowCommand,
                                           &CMDIFrameWnd::OnUpdateMDIWindowCmd);
-    registry.AddCommand<CMDIFrameWnd>(int(ID_WINDOW_NEW), kCommandLevelMainWindow, &CMDIFrameWnd::OnWindowNew,
+    registry.AddCommand<CMDIFrameWnd>(ID_WINDOW_NEW, kCommandLevelMainWindow, &CMDIFrameWnd::OnWindowNew,
                                       &CMDIFrameWnd::OnUpdateMDIWindowCmd);
 }
 

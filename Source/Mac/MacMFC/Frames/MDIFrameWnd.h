@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 
 class QMdiArea;
@@ -17,13 +18,6 @@ namespace qv {
 
 class CMDIChildWnd;
 class CStatusBarMac;
-
-// Window menu commands.
-inline constexpr UINT ID_WINDOW_NEW = 57648;
-inline constexpr UINT ID_WINDOW_ARRANGE = 57649; // tile
-inline constexpr UINT ID_WINDOW_CASCADE = 57650;
-inline constexpr UINT ID_WINDOW_TILE_HORZ = 57651; // full-width rows
-inline constexpr UINT ID_WINDOW_TILE_VERT = 57652; // full-height columns
 
 class CMDIFrameWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWnd)

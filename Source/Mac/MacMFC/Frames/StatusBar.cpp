@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Frames/StatusBar.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/Menu.h"
@@ -16,8 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kGoToCommand = 32876;
-constexpr int kPageSetupCommand = 32818;
 constexpr UINT kZoomMenu = 63577;
 constexpr int kSearchMaxWidth = 250;
 constexpr int kTextPaneMinWidth = 50;
@@ -36,7 +35,9 @@ constexpr char kDropDownStyle[] =
 // The command of each command button.
 const std::map<int, int>& CommandOfPane()
 {
-    static const std::map<int, int> s_commands{{5, 906}, {6, 904}, {7, 905}, {8, 903}, {9, 902}};
+    static const std::map<int, int> s_commands{{5, ID_ADD_EMPTY_PAGES}, {6, ID_PAGE_VIEW_HORIZONTAL},
+                                               {7, ID_PAGE_VIEW_VERTICAL}, {8, ID_PAGE_VIEW_FACING},
+                                               {9, ID_PAGE_VIEW_LONG}};
     return s_commands;
 }
 
@@ -131,7 +132,7 @@ void CStatusBarMac::ConnectPanes()
 {
     CommandRegistry& registry = GetCommandRegistry();
     const auto connectGoTo = [this, &registry](int nPane, int nSelector) {
-        QPointer<QVQtAction> pAction(registry.FindAction(kGoToCommand));
+        QPointer<QVQtAction> pAction(registry.FindAction(ID_GO_TO));
         connect(m_panes[size_t(nPane)], &QAbstractButton::clicked, this, [pAction, nSelector] {
             if (pAction == nullptr)
                 return;
@@ -145,7 +146,7 @@ void CStatusBarMac::ConnectPanes()
     connectGoTo(2, 2);
     connectGoTo(3, 3);
 
-    QPointer<QVQtAction> pPageSetup(registry.FindAction(kPageSetupCommand));
+    QPointer<QVQtAction> pPageSetup(registry.FindAction(ID_PAGE_SETUP));
     connect(m_panes[4], &QAbstractButton::clicked, this, [pPageSetup] {
         if (pPageSetup != nullptr)
             pPageSetup->trigger();

@@ -190,13 +190,13 @@ TEST_F(CommandRegistryTest, PostedCommandRunsLaterAndUnknownIdsDoNothing)
 TEST_F(CommandRegistryTest, DefaultShortcutsBindActionsAndApplicationShortcuts)
 {
     CommandRegistry& registry = GetCommandRegistry();
-    for (int nID : {57643, 57632, 64780})
+    for (int nID : {ID_EDIT_UNDO, ID_EDIT_DELETE, ID_FIND_PALETTE_TOOL})
         registry.AddCommand(nID, CommandEntry{kCommandLevelView, nullptr, nullptr, nullptr});
     registry.SetDefaultShortcuts();
 
-    EXPECT_EQ(registry.FindAction(57643)->shortcuts(),
+    EXPECT_EQ(registry.FindAction(ID_EDIT_UNDO)->shortcuts(),
               (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
-    EXPECT_EQ(registry.FindAction(57632)->shortcuts(),
+    EXPECT_EQ(registry.FindAction(ID_EDIT_DELETE)->shortcuts(),
               (QList<QKeySequence>{QKeySequence("Del"), QKeySequence("Backspace")}));
 
     bool bFound = false;
@@ -256,7 +256,7 @@ TEST(CommandStringsTest, PromptAndShortNameSplitAtTheFirstLineFeed)
         const char* pszShortName;
     };
     const Case cases[] = {
-        {57601, "Open an existing document", "Open"},
+        {ID_FILE_OPEN, "Open an existing document", "Open"},
         {19, "Cannot open the file %1.", "Cannot open the file %1."},
         {9, "", ""}, // no text
     };
@@ -266,7 +266,7 @@ TEST(CommandStringsTest, PromptAndShortNameSplitAtTheFirstLineFeed)
         EXPECT_STREQ(strShortName.GetString(), c.pszShortName) << c.nID;
     }
 
-    QVQtAction open(nullptr, 57601);
+    QVQtAction open(nullptr, ID_FILE_OPEN);
     EXPECT_EQ(open.toolTip(), QString("Open"));
     EXPECT_EQ(QVQtAction(nullptr).GetCommandID(), -1);
 }

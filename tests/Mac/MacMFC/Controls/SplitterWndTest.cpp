@@ -245,7 +245,7 @@ TEST_F(SplitterWndTest, MessagesReachTheHandlersAndCommandsEndAtTheSplitter)
     splitter.WindowProc(WM_SETTINGCHANGE, 0, 0);
     EXPECT_EQ(splitter.m_nLayouts, 3);
 
-    EXPECT_TRUE(splitter.OnCommand(57600, 0));
+    EXPECT_TRUE(splitter.OnCommand(ID_FILE_NEW, 0));
     NMHDR header{nullptr, 0, 12};
     LRESULT lResult = 99;
     EXPECT_TRUE(splitter.OnNotify(0, reinterpret_cast<LPARAM>(&header), &lResult));

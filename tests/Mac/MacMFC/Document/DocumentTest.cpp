@@ -162,14 +162,14 @@ TEST_F(DocumentTest, TheActiveDocumentTakesFileCloseSaveAndSaveAs)
     pDoc->m_strText = "Menuet";
     const std::string path = PathOf("Menuet.roz");
     FileDialogAnswers dialog({QString::fromStdString(path)});
-    runDocumentRow(57604, pDoc); // Save As
+    runDocumentRow(ID_FILE_SAVE_AS, pDoc); // Save As
     EXPECT_STREQ(pDoc->GetPathName(), path.c_str());
     pDoc->m_strText = "Trio";
     pDoc->SetModifiedFlag();
-    runDocumentRow(57603, pDoc); // Save
+    runDocumentRow(ID_FILE_SAVE, pDoc); // Save
     EXPECT_FALSE(pDoc->IsModified());
     EXPECT_EQ(dialog.m_requests.size(), 1u);
-    runDocumentRow(57602, pDoc); // Close
+    runDocumentRow(ID_FILE_CLOSE, pDoc); // Close
     EXPECT_EQ(m_manager.GetOpenDocumentCount(), 0);
 
     pDoc = OpenDocument(path);

@@ -226,12 +226,12 @@ TEST(FrameWndTest, StatusBarShowsCommandPrompts)
     scene.m_pMainFrame->ShowStatusBar(pBar);
     EXPECT_EQ(scene.m_pMainFrame->GetMessageBar(), pBar);
 
-    scene.m_pMainFrame->OnSetMessageString(57601, 0);
+    scene.m_pMainFrame->OnSetMessageString(ID_FILE_OPEN, 0);
     EXPECT_EQ(pBar->GetPaneText(0), CString("Open an existing document"));
 
     // Resting the pointer on a command's action shows its prompt too.
     ASSERT_NE(GetCommandTargetHooks().pfnShowCommandPrompt, nullptr);
-    GetCommandTargetHooks().pfnShowCommandPrompt(scene.m_pMainFrame.get(), 57607);
+    GetCommandTargetHooks().pfnShowCommandPrompt(scene.m_pMainFrame.get(), ID_FILE_PRINT);
     EXPECT_EQ(pBar->GetPaneText(0), CString("Print the active document"));
 
     // A document frame shows its prompts in the main window's bar.

@@ -1,5 +1,7 @@
 #include "MDITestKit.h"
 
+#include "Ids/CommandIds.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,8 +11,6 @@
 
 namespace qv::testing {
 namespace {
-
-constexpr int kGoToCommand = 32876;
 
 // A status bar of nPanes panes in a frame of its own.
 class StatusBarTest : public ::testing::Test {
@@ -94,9 +94,9 @@ TEST_F(StatusBarTest, AOnePaneBarLaysOutTheSearchFieldAndTheFirstPaneOnly)
 TEST_F(StatusBarTest, AGoToPaneSetsItsSelectorBeforeTheCommandRuns)
 {
     // The go-to command's action, observed.
-    if (GetCommandRegistry().FindAction(kGoToCommand) == nullptr)
-        GetCommandRegistry().AddCommand(kGoToCommand, CommandEntry{});
-    QVQtAction* pAction = GetCommandRegistry().FindAction(kGoToCommand);
+    if (GetCommandRegistry().FindAction(ID_GO_TO) == nullptr)
+        GetCommandRegistry().AddCommand(ID_GO_TO, CommandEntry{});
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_GO_TO);
     ASSERT_NE(pAction, nullptr);
 
     static std::vector<int> s_events;
