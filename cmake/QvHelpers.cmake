@@ -153,6 +153,11 @@ function(qv_clang_check_sources name)
   if(ARG_LIBS)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   endif()
+  # The id headers (Source/Ids) are generated too: the units wait for them,
+  # as the library's own units do through its link to qv_ids.
+  if(TARGET qv_ids)
+    add_dependencies(${name} qv_ids)
+  endif()
   target_compile_options(${name} PRIVATE -w -O0 -g0 -fno-sanitize=all)
 endfunction()
 
