@@ -1,5 +1,6 @@
 #include "UI/ScrView.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

@@ -1,6 +1,7 @@
 // Settings of a whole MIDI model: the snap grid, channel locks and new
 // channel instruments, the split of a format-0 file into channel tracks,
 // the automatic drum track, and the playback styles handed down to tracks.
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiEvent.h"

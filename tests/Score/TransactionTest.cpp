@@ -1,5 +1,6 @@
 #include "Score/Operations/Transaction.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpScore.h"

@@ -2,6 +2,8 @@
 // that every item is either its command's one action or a "NotImpl" item.
 #include "Shell/MenuTables.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 

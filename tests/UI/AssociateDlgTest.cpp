@@ -4,6 +4,7 @@
 // the result into the score.
 #include "UI/AssociateDlg.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Score/Part.h"
 #include "UI/ScoreWindowKit.h"

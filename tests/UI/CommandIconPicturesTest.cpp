@@ -3,6 +3,7 @@
 // the place it is shown in, in every state of both themes.
 #include "UI/Theme.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <gtest/gtest.h>

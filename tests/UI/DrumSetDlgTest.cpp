@@ -5,6 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "../NotePreviewRecorder.h"
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Paths.h"
 #include "Score/Measure.h"

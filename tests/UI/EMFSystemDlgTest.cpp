@@ -3,6 +3,7 @@
 // undo step "System manager changes" of the scope chosen.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -3,6 +3,7 @@
 // Cancel gives back the score as it was, byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"

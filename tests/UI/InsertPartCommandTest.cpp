@@ -3,6 +3,7 @@
 // current, and whose Cancel changes nothing.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/SystemManager.h"

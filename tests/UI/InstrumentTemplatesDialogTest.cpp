@@ -5,6 +5,7 @@
 // the system manager's button.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Paths.h"
 #include "Score/InstrumentNames.h"

@@ -2,6 +2,7 @@
 // Cancel write into the MIDI model, numbers it refuses, the Set Play Range
 // command of the score window, and a looped range playing its bar again.
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"

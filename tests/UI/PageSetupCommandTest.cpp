@@ -3,6 +3,7 @@
 // the score as it was.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Score/Part.h"
 #include "Score/Pagging/ScoreContext.h"

@@ -1,5 +1,6 @@
 #include "UI/QVToolBtn.h"
 
+#include "Ids/CommandIds.h"
 #include "UI/ProxyStyles.h"
 #include "UI/Theme.h"
 

@@ -5,6 +5,7 @@
 // the stop takes every highlight away. The timer is driven with explicit
 // times; a picture of the playing window is kept among the artefacts.
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"

@@ -4,6 +4,7 @@
 // different staves of their bars merged into one.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"

@@ -5,6 +5,7 @@
 #include "UI/BlueTabBar.h"
 
 #include "BackgroundWait.h"
+#include "Ids/CommandIds.h"
 #include "UI/QVToolBtn.h"
 #include "UI/Theme.h"
 

@@ -7,6 +7,7 @@
 #include "ScoreWindowKit.h"
 
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "Shell/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"

@@ -4,6 +4,7 @@
 // touching the score.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Score/Barline.h"

@@ -3,6 +3,7 @@
 // Each press or stroke is one undo step and undo gives back the ROZ bytes.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"

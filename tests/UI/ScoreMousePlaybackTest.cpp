@@ -1,6 +1,7 @@
 // Presses in the score pane while its document plays: a press in either
 // paste mode pastes nothing; once the playing stops, the same press pastes.
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

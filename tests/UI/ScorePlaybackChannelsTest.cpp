@@ -4,6 +4,7 @@
 // channel moves while the score plays. What the capture device (the one
 // output chosen) hears is what counts.
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"

@@ -4,6 +4,7 @@
 // back; edits that undo to the very bytes of the score; and the input that
 // must leave the score alone, also while the score plays.
 #include "DrivenPlaybackFixture.h"
+#include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"

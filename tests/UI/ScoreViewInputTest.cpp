@@ -9,6 +9,7 @@
 // rectangle.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"

@@ -5,6 +5,7 @@
 // calibration reaches their percentage.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 

@@ -4,6 +4,7 @@
 // score's in one step.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/Paths.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Pagging/ScoreContext.h"

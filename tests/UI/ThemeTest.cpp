@@ -1,5 +1,6 @@
 #include "UI/Theme.h"
 
+#include "Ids/CommandIds.h"
 #include "UI/ProxyStyles.h"
 
 #include "Mac/MacMFC/Document/Document.h"

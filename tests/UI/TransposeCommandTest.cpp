@@ -3,6 +3,7 @@
 // of the scroll bar and the measure range refused outside the part.
 #include "ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Score/Operations/UndoHistory.h"

@@ -4,6 +4,7 @@
 // failures).
 #include "UI/TransposeJob.h"
 
+#include "Ids/CommandIds.h"
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"

@@ -6,6 +6,7 @@
 // is kept in.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"

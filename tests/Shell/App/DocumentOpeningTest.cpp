@@ -3,6 +3,7 @@
 // for again while it is open, and the start-up names that run a command.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"

@@ -4,6 +4,7 @@
 // placements kept in the settings store by their placement strings.
 #include "AppTestSupport.h"
 #include "CapturedUrls.h"
+#include "Ids/CommandIds.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/MainFrm.h"

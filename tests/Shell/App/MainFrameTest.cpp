@@ -2,6 +2,8 @@
 // the application commands that answer without a document.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Quavermill4.h"

@@ -5,6 +5,8 @@
 // silences what sounds.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
+#include "Ids/ResourceIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/MenuTables.h"
 #include "MIDI/MidiPlayback.h"

@@ -4,6 +4,7 @@
 // top row's time; unchecked, or for another part, nothing follows.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrackEvent.h"

@@ -4,6 +4,7 @@
 // transport buttons that wait for a score.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

@@ -4,6 +4,7 @@
 // the main window's command opening it.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"

@@ -4,6 +4,7 @@
 // and the rules that tie the units to the calibration length and the
 // autosave fields to their rule.
 #include "AppTestSupport.h"
+#include "Ids/CommandIds.h"
 #include "PreferencesDialogTestSupport.h"
 
 #include "Shell/Quavermill4.h"

@@ -5,6 +5,7 @@
 // stays open, the language choice, and a picture of each page among the test
 // artefacts.
 #include "AppTestSupport.h"
+#include "Ids/CommandIds.h"
 #include "PreferencesDialogTestSupport.h"
 
 #include "Shell/MainFrm.h"

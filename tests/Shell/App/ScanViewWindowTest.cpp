@@ -3,6 +3,7 @@
 // saved place pulled back onto the screen, and closing the last score.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "ImageEditor/Gear.h"
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/ImageFiles.h"

@@ -5,6 +5,7 @@
 // status bar and leaves the score alone.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"

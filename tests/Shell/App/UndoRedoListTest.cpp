@@ -4,6 +4,7 @@
 // list closed without a change by a click elsewhere.
 #include "AppTestSupport.h"
 
+#include "Ids/CommandIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/View.h"

@@ -4,6 +4,7 @@
 // drawn in it; the command again hides it.
 #include "AppTestSupport.h"
 #include "BackgroundWait.h"
+#include "Ids/CommandIds.h"
 
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"

@@ -9,6 +9,7 @@
 // are kept among the test artefacts.
 #include "../ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"

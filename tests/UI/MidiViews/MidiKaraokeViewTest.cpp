@@ -5,6 +5,7 @@
 // Screenshots are kept among the test artefacts.
 #include "../ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"

@@ -7,6 +7,7 @@
 // one undo step. Screenshots are kept among the test artefacts.
 #include "../ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"

@@ -5,6 +5,7 @@
 // unrolled and on past the end; the play position scrolls the view. A
 // screenshot of the window is kept among the test artefacts.
 #include "../ScoreWindowKit.h"
+#include "Ids/CommandIds.h"
 #include "NotePreviewRecorder.h"
 
 #include "MIDI/Midi.h"

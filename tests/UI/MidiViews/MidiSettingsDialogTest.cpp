@@ -8,6 +8,7 @@
 // it, the score's default tempo) leaves it on a track of the new model.
 #include "../ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"

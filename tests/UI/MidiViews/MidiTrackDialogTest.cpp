@@ -9,6 +9,7 @@
 // the test artefacts.
 #include "../ScoreWindowKit.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiPart.h"

@@ -2,6 +2,7 @@
 // the model's grid, the measures a tied note's edit touches, the hot zone
 // of an item's edges, the zoom and margin limits, the model-to-client
 // transforms and the piano roll's bars and keys.
+#include "Ids/CommandIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"

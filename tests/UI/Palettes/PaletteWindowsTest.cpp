@@ -1,6 +1,7 @@
 // The palette windows: the selector's pages and page lookup, the bar
 // functions, and the custom dialogs that size the rest, time signature and
 // rhythmic group.
+#include "Ids/CommandIds.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"

@@ -1,5 +1,6 @@
 // Finding a palette tool by typing part of its name: the table, the matches
 // the field lists (any case, in table order) and what choosing one does.
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/MDITestKit.h"

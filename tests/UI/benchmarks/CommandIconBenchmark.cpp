@@ -3,6 +3,8 @@
 // and allocate nothing (counted by the global operator new of this program).
 #include "UI/Theme.h"
 
+#include "Ids/CommandIds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/App/WinApp.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

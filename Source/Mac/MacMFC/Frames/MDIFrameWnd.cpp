@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"

@@ -1,3 +1,4 @@
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"

@@ -1,5 +1,6 @@
 #include "MDITestKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 #include "Mac/MacMFC/Windows/MsgDispatch.h"

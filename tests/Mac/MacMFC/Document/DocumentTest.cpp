@@ -1,5 +1,6 @@
 #include "DocViewTestKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "MDITestKit.h"
 
+#include "Ids/CommandIds.h"
 #include "Mac/MacMFC/Frames/ControlBar.h"
 #include "Mac/MacMFC/Windows/MsgDispatch.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
