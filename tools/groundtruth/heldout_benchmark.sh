@@ -4,7 +4,8 @@
 # pages) and runs `scripts/groundtruth recognition --split` over them with a
 # Release omrdev, strict note F1 per engraver, kind of music and variant.
 #
-#   tools/groundtruth/heldout_benchmark.sh [RELEASE_BUILD_DIR] [--json OUT] [--jobs N] ...
+#   tools/groundtruth/heldout_benchmark.sh [RELEASE_BUILD_DIR] [--json OUT] [--jobs N]
+#       [--write-figures tools/groundtruth/heldout-figures.json] ...
 #
 # Page sets (tools/groundtruth/split.txt): the suite's held-out files and
 # the held-out seeds 7001-7024 at 300 dpi, clean and scan-like, engraved by

@@ -179,7 +179,7 @@ def cmd_pagesets(ns):
 
 
 def cmd_recognition(ns):
-    from .recognition import format_summary, read_split, score_folders
+    from .recognition import format_summary, group_figures, read_split, score_folders
     if ns.only and not ns.split:
         raise SystemExit("--only needs --split")
     split = read_split(ns.split) if ns.split else None
@@ -192,6 +192,10 @@ def cmd_recognition(ns):
     if ns.json:
         with open(ns.json, "w", encoding="utf-8") as f:
             json.dump({"summary": summary, "pages": pages}, f, indent=1, default=str)
+            f.write("\n")
+    if ns.write_figures:
+        with open(ns.write_figures, "w", encoding="utf-8") as f:
+            json.dump(group_figures(summary), f, indent=1, sort_keys=True)
             f.write("\n")
     return 0
 
@@ -269,6 +273,9 @@ def main(argv=None):
     r.add_argument("--scores", nargs="*", default=[],
                    help="folders to look for truth scores in when a page's own is not there")
     r.add_argument("--json", default=None, help="write the figures and every page's evaluation")
+    r.add_argument("--write-figures", default=None,
+                   help="write the pooled groups' figures (no seconds), as tools/groundtruth/heldout-figures.json "
+                        "keeps them")
     r.add_argument("--jobs", type=int, default=4, help="pages scored at once")
     r.add_argument("--repeats", type=int, default=2, help="timed runs of each page after the first")
     r.add_argument("--core", type=int, default=None, help="processor the timed runs are pinned to")

@@ -342,6 +342,23 @@ def summarise(pages):
     return out
 
 
+def group_figures(summary) -> dict:
+    """The figures of the pooled groups (not of each page set), as they are
+    committed: pages, truth notes, the note F1s and the recall per kind,
+    rounded to three places; seconds are left out, since they tell the
+    machine's load rather than the recognition."""
+    out = {}
+    for name, acc in summary.items():
+        if ":" not in name and name != "all":
+            continue
+        f = acc["figures"]
+        row = {"pages": acc["pages"], "recognised": acc["recognised"], "notes": acc["notes_truth"]}
+        for key in ("note_f1", "note_f1_step", "note_f1_pitch", "note_f1_duration") + KINDS:
+            row[key] = None if f[key] is None else round(f[key], 3)
+        out[name] = row
+    return out
+
+
 def format_summary(summary) -> str:
     head = ("%-44s %5s %5s %6s %6s %6s %6s" % ("page set", "pages", "read", "F1", "no alt", "pitch", "durat") +
             "".join(" %6s" % k[:6] for k in KINDS) + " %13s %13s" % ("cold s mean/max", "warm s mean/max"))
