@@ -131,6 +131,26 @@ def table_gaps(rows, tree, graph):
     return found
 
 
+def layer_rows(text, layers):
+    """Rows of the layer table whose libraries are not those of layers.txt,
+    and layers the page has no row for."""
+    found = []
+    rows = {}
+    for number, line in enumerate(text.splitlines(), 1):
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else []
+        if len(cells) >= 2:
+            rows[cells[0]] = (number, set(re.findall(r"`(qv_[a-z0-9_]+|quavermill)`", cells[1])))
+    for layer in layers:
+        wanted = {t for t in layer.targets if t.startswith("qv_") or t == "quavermill"}
+        if layer.title not in rows:
+            found.append((0, layer.title, "a layer of tools/layering/layers.txt the page has no row for"))
+        elif rows[layer.title][1] != wanted:
+            number, named = rows[layer.title]
+            found.append((number, layer.title, f"holds {', '.join(sorted(wanted)) or 'no library'} in layers.txt, "
+                                               f"the page names {', '.join(sorted(named)) or 'none'}"))
+    return found
+
+
 def main(argv=None):
     root_default = os.path.dirname(os.path.dirname(layering.HERE))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -148,7 +168,8 @@ def main(argv=None):
     graph_file = os.path.join(os.path.abspath(args.build or os.path.join(root, "build", "test")),
                               "layering", "link-graph.txt")
     graph = layering.read_link_graph(graph_file) if os.path.isfile(graph_file) else None
-    found = missing_names(text, tree, libraries) + table_gaps(folder_rows(text), tree, graph)
+    found = (missing_names(text, tree, libraries) + layer_rows(text, layers)
+             + table_gaps(folder_rows(text), tree, graph))
     rel = os.path.relpath(doc, root)
     for number, token, what in found:
         print(f"{rel}:{number}: `{token}`: {what}" if number else f"{rel}: `{token}`: {what}")
