@@ -1,14 +1,12 @@
 #include "Ids/CommandIds.h"
 #include "ImageEditor/ImageDoc.h"
 
-#include "ImageEditor/Gear.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageInfoDlg.h"
-#include "ImageEditor/ImageOps.h"
-#include "ImageEditor/ImageRotate.h"
+#include "Image/Gear.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
+#include "Image/ImageRotate.h"
+#include "Image/QImageConversion.h"
 #include "ImageEditor/ImageView.h"
-#include "ImageEditor/PdfToTiff.h"
-#include "ImageEditor/QImageConversion.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
 #include "Shell/MainFrm.h"
@@ -21,6 +19,8 @@
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Shell/Quavermill4.h"
+#include "UI/PageImages/ImageInfoDlg.h"
+#include "UI/PageImages/PdfToTiff.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>

@@ -9,7 +9,7 @@
 // writers handle bilevel and grey pages only. GUI thread only.
 #pragma once
 
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Mac/MacMFC/Document/Document.h"
 

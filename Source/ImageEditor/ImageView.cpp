@@ -2,8 +2,8 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
+#include "Image/ImageOps.h"
 #include "ImageEditor/ImageDoc.h"
-#include "ImageEditor/ImageOps.h"
 #include "Shell/MainFrm.h"
 #include "Shell/MenuTables.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"

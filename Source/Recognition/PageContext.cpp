@@ -1,6 +1,6 @@
 #include "Recognition/PageContext.h"
 
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/Glyphon/Glyphon.h"

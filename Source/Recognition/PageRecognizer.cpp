@@ -1,7 +1,7 @@
 #include "Recognition/PageRecognizer.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Locators/JumpSigns.h"
 #include "Recognition/Locators/LocMgrTimeSign.h"

@@ -1,6 +1,6 @@
 #include "Recognition/RecogList.h"
 
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 // follow its part item.
 #pragma once
 
-#include "ImageEditor/Gear.h"
+#include "Image/Gear.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Base/HeapSetup.h"
 #include "Base/Logging.h"
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4.h"

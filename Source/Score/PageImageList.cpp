@@ -1,9 +1,9 @@
 #include "Score/PageImageList.h"
 
-#include "ImageEditor/BmpFile.h"
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageOps.h"
+#include "Image/BmpFile.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Shell/Paths.h"

@@ -3,9 +3,11 @@
 #include "Ids/ResourceIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Autosave.h"
+#include "Image/TiffFile.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
+#include "ImageEditor/ThresholdDlg.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "Shell/MainFrm.h"
@@ -277,6 +279,9 @@ BOOL CQuavermill4App::InitInstance()
 
     // Chord symbols already in a score open the chord dialog too.
     RegisterGuitarChordDialog();
+    // A page loaded with its threshold asked for asks through the image
+    // editor's dialog.
+    SetThresholdQuestion(&AskThreshold);
     glyphon::CreateEngineContext(std::string(static_cast<const char*>(g_strProgramFolder)) + "/glyphon");
     InstallSampleFiles();
     WriteUserMarker();

@@ -9,7 +9,7 @@
 #include "Shell/Quavermill4Doc.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/Gear.h"
+#include "Image/Gear.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/Scanning/PostScanDlg.h"
 #include "ImageEditor/Scanning/ScanDlg.h"

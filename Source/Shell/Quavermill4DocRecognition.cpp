@@ -8,8 +8,8 @@
 #include "Shell/Quavermill4Doc.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"
-#include "Recognition/RecognitionDlg.h"
 #include "Score/Score.h"
+#include "UI/PageImages/RecognitionDlg.h"
 #include "UI/ProgressDlg.h"
 
 #include <QtCore/QThread>

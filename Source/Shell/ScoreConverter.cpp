@@ -2,8 +2,7 @@
 
 #include "Shell/DocumentFormats.h"
 #include "Mac/MacMFC/App/AppState.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/PdfToTiff.h"
+#include "Image/ImageFiles.h"
 #include "MIDI/MidiToScoreConverter.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
@@ -16,6 +15,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
+#include "UI/PageImages/PdfToTiff.h"
 #include "UI/ProgressDlg.h"
 
 #include <QtCore/QDir>

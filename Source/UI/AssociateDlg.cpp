@@ -1,13 +1,13 @@
 #include "UI/AssociateDlg.h"
 
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/PdfToTiff.h"
+#include "Image/ImageFiles.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Shell/Paths.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "UI/PageImages/PdfToTiff.h"
 
 #include "ui_AssociateDlg.h"
 

@@ -5,12 +5,12 @@
 // on OK, writes back every record that has a page count.
 #pragma once
 
-#include "ImageEditor/PreviewWnd.h"
 #include "Mac/MacMFC/Collections/Lists.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/ListCtrl.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
+#include "UI/PageImages/PreviewWnd.h"
 
 namespace Ui {
 class CAssociateDlg;

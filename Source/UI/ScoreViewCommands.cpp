@@ -1,7 +1,6 @@
 #include "UI/ScoreViewCommands.h"
 
 #include "Ids/CommandIds.h"
-#include "ImageEditor/ImageInfoDlg.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -15,6 +14,7 @@
 #include "UI/EMFSystemDlg.h"
 #include "UI/ENFSpacingDlg.h"
 #include "UI/GuchMainDlg.h"
+#include "UI/PageImages/ImageInfoDlg.h"
 #include "UI/RelinkDlg.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/MultiExtDocTemplate.h"

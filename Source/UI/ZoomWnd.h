@@ -8,7 +8,7 @@
 
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
-#include "ImageEditor/Gear.h"
+#include "Image/Gear.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 // on every page it is given: as stored (a bitmap file, else TIFF), binarised
 // for recognition, counted, and one page alone. The bytes live in an anonymous memory file
 // that the readers open by path, as they open the user's files.
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageOps.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
 
 #include <cstddef>
 #include <cstdint>

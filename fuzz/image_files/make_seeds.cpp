@@ -3,8 +3,8 @@
 // writers and by libtiff directly.
 //
 //   make_image_seeds <folder>
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/TiffFile.h"
+#include "Image/ImageFiles.h"
+#include "Image/TiffFile.h"
 
 #include <tiffio.h>
 

@@ -1,8 +1,9 @@
-#include "ImageEditor/ImageFiles.h"
+#include "Image/ImageFiles.h"
+#include "Image/TiffFile.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
 
-#include "ImageTestSupport.h"
+#include "Image/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,9 @@ TEST(ThresholdDlgTest, TheFormsSpeakGerman)
 TEST(ThresholdDlgTest, TheAskingLoaderOffersTheComputedThresholdAndUsesTheChoice)
 {
     // Levels 40 and 200: the computed threshold is 60; the user moves the
-    // slider to 250, which makes every pixel black.
+    // slider to 250, which makes every pixel black. The loader asks through
+    // the dialog the program installs at start-up.
+    const ThresholdQuestion pFormer = SetThresholdQuestion(&AskThreshold);
     testing::ScratchFolder folder;
     const std::string strPath = folder.Path("grey.tif");
     testing::ImagePtr pGrey = testing::MakeImage(kImageGrey, 16, 4, [](int x, int) { return x < 4 ? 40 : 200; });
@@ -195,6 +198,7 @@ TEST(ThresholdDlgTest, TheAskingLoaderOffersTheComputedThresholdAndUsesTheChoice
     std::uint16_t nCompression = 0;
     testing::ShellPtr pPages(LoadImagePagesBinarized(strPath.c_str(), &nCompression, 1));
     ASSERT_TRUE(pPages);
+    SetThresholdQuestion(pFormer);
     EXPECT_EQ(nOffered, 60);
     EXPECT_EQ(testing::CountSet(GetShellImage(pPages.get(), 0)), 16 * 4);
 }

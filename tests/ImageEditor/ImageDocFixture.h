@@ -3,10 +3,10 @@
 // screenshots kept for a person to look at.
 #pragma once
 
-#include "ImageTestSupport.h"
+#include "Image/ImageTestSupport.h"
 
 #include "ImageEditor/ImageDoc.h"
-#include "ImageEditor/ImageFiles.h"
+#include "Image/ImageFiles.h"
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"

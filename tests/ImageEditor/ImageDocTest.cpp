@@ -5,10 +5,10 @@
 #include "ImageDocFixture.h"
 
 #include "Ids/CommandIds.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
 #include "ImageEditor/ImageDoc.h"
-#include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageFrame.h"
-#include "ImageEditor/ImageOps.h"
 #include "ImageEditor/ImageView.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocManager.h"

@@ -6,7 +6,7 @@
 #include "ImageDocFixture.h"
 
 #include "Ids/CommandIds.h"
-#include "ImageEditor/ImageOps.h"
+#include "Image/ImageOps.h"
 #include "ImageEditor/SelectionTracker.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"

@@ -6,9 +6,9 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
-#include "ImageEditor/Gear.h"
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageFiles.h"
+#include "Image/Gear.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageFiles.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Score/Part.h"
 

@@ -5,8 +5,8 @@
 #include "ScoreWindowKit.h"
 #include "UI/WindowPlacement.h"
 
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageFiles.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GlyphFeatures.h"
 
-#include "ImageEditor/Image.h"
-#include "ImageEditor/QImageConversion.h"
+#include "Image/Image.h"
+#include "Image/QImageConversion.h"
 #include "Recognition/ocr/DigitItalicClassifiers.h"
 #include "Recognition/ocr/OcrContext.h"
 

@@ -1,6 +1,6 @@
 #include "Recognize.h"
 
-#include "ImageEditor/ImageFiles.h"
+#include "Image/ImageFiles.h"
 #include "IO/MusicXmlExporter.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4Doc.h"

@@ -1,8 +1,8 @@
 #include "TiffPage.h"
 
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageOps.h"
-#include "ImageEditor/TiffFile.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageOps.h"
+#include "Image/TiffFile.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 
 #include <cmath>

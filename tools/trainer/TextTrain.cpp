@@ -20,10 +20,10 @@
 // engine's character flow (tree, reject marker and range test), of the
 // digit classifier and of the italic test. Run it niced: it uses at most 3
 // threads.
-#include "ImageEditor/Image.h"
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageLibReport.h"
-#include "ImageEditor/TiffFile.h"
+#include "Image/Image.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageLibReport.h"
+#include "Image/TiffFile.h"
 #include "Recognition/ocr/CharFeatures.h"
 #include "Recognition/ocr/DigitItalicClassifiers.h"
 #include "Recognition/ocr/OcrContext.h"

@@ -6,9 +6,9 @@
 // (Finish) and its pages, or Cancel and none.
 #pragma once
 
-#include "ImageEditor/Image.h"
-#include "ImageEditor/PreviewWnd.h"
+#include "Image/Image.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "UI/PageImages/PreviewWnd.h"
 
 #include <QtCore/QPointer>
 

@@ -1,7 +1,7 @@
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"

@@ -6,7 +6,7 @@
 // its users what happens through the signals of CScannerSignals.
 #pragma once
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <QtCore/QObject>

@@ -1,9 +1,9 @@
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplFolder.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageOps.h"
-#include "ImageEditor/QImageConversion.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
+#include "Image/QImageConversion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/QImageConversion.h"
+#include "Image/QImageConversion.h"
 #include "Shell/Paths.h"
 
 #include <QtCore/QCoreApplication>

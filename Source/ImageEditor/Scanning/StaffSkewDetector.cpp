@@ -1,6 +1,6 @@
 #include "ImageEditor/Scanning/StaffSkewDetector.h"
 
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 
 #include <algorithm>
 #include <array>

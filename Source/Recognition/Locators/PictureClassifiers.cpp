@@ -1,7 +1,7 @@
 #include "Recognition/Locators/PictureClassifiers.h"
 
-#include "ImageEditor/Image.h"
-#include "ImageEditor/QImageConversion.h"
+#include "Image/Image.h"
+#include "Image/QImageConversion.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/ocr/CharFeatures.h"
 #include "Recognition/ocr/PictureInterface.h"

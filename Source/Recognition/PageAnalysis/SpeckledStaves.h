@@ -7,7 +7,7 @@
 // vertical runs show once they are read along the page's slant.
 #pragma once
 
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 

@@ -10,7 +10,7 @@
 // piecewise-linear model of every line at nine breakpoint columns.
 #pragma once
 
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/OcrContext.h"
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/DigitItalicClassifiers.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/PageTextReader.h"
 
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/PageContext.h"
 #include "Recognition/ocr/TesseractOcr.h"

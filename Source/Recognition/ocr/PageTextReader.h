@@ -5,7 +5,7 @@
 // found) and gone with it.
 #pragma once
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/TesseractApi.h"
 #include "Recognition/ocr/TextOcr.h"
 

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/PictureInterface.h"
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 
 #include <algorithm>
 #include <cmath>

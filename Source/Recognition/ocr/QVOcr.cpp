@@ -1,8 +1,8 @@
 #include "Recognition/ocr/QVOcr.h"
 
-#include "ImageEditor/Image.h"
-#include "ImageEditor/ImageLibReport.h"
-#include "ImageEditor/ImageOps.h"
+#include "Image/Image.h"
+#include "Image/ImageLibReport.h"
+#include "Image/ImageOps.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/ocr/OcrInterpreter.h"

@@ -1,7 +1,7 @@
 #include "Recognition/ocr/TesseractApi.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/TextComponents.h"
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Recognition/ocr/TextLine.h"
 
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/OcrContext.h"
 #include "Recognition/ocr/PictureInterface.h"
 

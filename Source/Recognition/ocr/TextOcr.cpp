@@ -1,7 +1,7 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include "Base/Logging.h"
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/QVOcr.h"
 #include "Recognition/ocr/TesseractApi.h"

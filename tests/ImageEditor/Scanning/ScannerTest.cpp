@@ -1,8 +1,8 @@
 // The scanner device manager and its back ends: the nearest legal value,
 // SANE's test back end through a configuration folder of the tests, the
 // frames' decoding, the folder-fed scanner, and the staff skew detector.
-#include "ImageEditor/Gear.h"
-#include "ImageEditor/ImageFiles.h"
+#include "Image/Gear.h"
+#include "Image/ImageFiles.h"
 #include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplFolder.h"
@@ -11,7 +11,7 @@
 #include "Base/Logging.h"
 
 #include "BackgroundWait.h"
-#include "ImageTestSupport.h"
+#include "Image/ImageTestSupport.h"
 #include "PostedTasks.h"
 #include "ScanTestSupport.h"
 

@@ -2,10 +2,10 @@
 // of 8-bit grey from a TIFF file, binarise it by its computed threshold, and
 // write it as a Group 4 file. Target: 50 ms per page on one core.
 #include "ImageEditor/ImageDoc.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageOps.h"
-#include "ImageEditor/ImageRotate.h"
-#include "ImageEditor/TiffFile.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
+#include "Image/ImageRotate.h"
+#include "Image/TiffFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "Recognition/PageAnalysis/SpeckledStaves.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageContext.h"
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 
 #include "TestPage.h"
 

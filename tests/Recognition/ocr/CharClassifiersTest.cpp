@@ -1,6 +1,6 @@
 // The classifier tree's shape and decision rules, the class-range test, and
 // the digit and italic classifiers' rules on models of the test's making.
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/DigitItalicClassifiers.h"
 #include "Recognition/ocr/OcrContext.h"
 #include "Recognition/ocr/Svm.h"

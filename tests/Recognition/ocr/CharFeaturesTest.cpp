@@ -1,7 +1,7 @@
 // Character pictures and features: the raw and normalised views, the
 // trimming and centring of a candidate, and the feature values on small
 // hand-made grids.
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/CharFeatures.h"
 #include "Recognition/ocr/PictureInterface.h"
 #include "Recognition/ocr/Vector.h"

@@ -4,8 +4,8 @@
 // is not handed out; Tesseract starts no threads beside the recognition
 // workers; pages of other image types are refused.
 #include "Base/Logging.h"
-#include "ImageEditor/Image.h"
-#include "ImageEditor/ImageLibReport.h"
+#include "Image/Image.h"
+#include "Image/ImageLibReport.h"
 #include "PageText.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageContext.h"

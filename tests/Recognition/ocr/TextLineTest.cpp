@@ -2,7 +2,7 @@
 // place in the line (capitals without a measuring capital, marks above the
 // x-height, commas and underscores on and below the base line), the word
 // rules for digits, and the components a page is cut into.
-#include "ImageEditor/Image.h"
+#include "Image/Image.h"
 #include "Recognition/ocr/OcrContext.h"
 #include "Recognition/ocr/TextComponents.h"
 #include "Recognition/ocr/TextLine.h"

@@ -13,7 +13,7 @@
 #include "UI/MidiViews/MidiPianoRoll.h"
 #include "UI/Quavermill4View.h"
 
-#include "ImageEditor/ImageDesc.h"
+#include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"

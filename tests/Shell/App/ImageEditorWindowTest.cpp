@@ -5,8 +5,8 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "Image/ImageFiles.h"
 #include "ImageEditor/ImageDoc.h"
-#include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageView.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
-#include "Recognition/RecognitionDlg.h"
+#include "UI/PageImages/RecognitionDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
-#include "Recognition/RecognitionDlg.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SystemManager.h"
+#include "UI/PageImages/RecognitionDlg.h"
 #include "UI/Quavermill4View.h"
 
 #include <gtest/gtest.h>

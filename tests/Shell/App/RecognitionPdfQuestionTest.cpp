@@ -9,7 +9,7 @@
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
-#include "Recognition/RecognitionDlg.h"
+#include "UI/PageImages/RecognitionDlg.h"
 
 #include <gtest/gtest.h>
 

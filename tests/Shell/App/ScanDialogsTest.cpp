@@ -1,12 +1,12 @@
 // The scan dialog, the source selection and the post-scan choice, driven as
 // a user would: the scanner is the folder-fed one over engraved pages, or
 // SANE's test back end; message boxes are answered as they come.
-#include "ImageEditor/Gear.h"
+#include "Image/Gear.h"
+#include "Image/ImageFiles.h"
+#include "Image/ImageOps.h"
 #include "ImageEditor/ImageDoc.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
-#include "ImageEditor/ImageFiles.h"
-#include "ImageEditor/ImageOps.h"
 #include "ImageEditor/Scanning/PostScanDlg.h"
 #include "ImageEditor/Scanning/ScanDlg.h"
 #include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
@@ -19,7 +19,7 @@
 #include "Recognition/PageContext.h"
 
 #include "AppTestSupport.h"
-#include "ImageEditor/ImageTestSupport.h"
+#include "Image/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

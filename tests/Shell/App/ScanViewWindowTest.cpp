@@ -4,9 +4,9 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
-#include "ImageEditor/Gear.h"
-#include "ImageEditor/ImageDesc.h"
-#include "ImageEditor/ImageFiles.h"
+#include "Image/Gear.h"
+#include "Image/ImageDesc.h"
+#include "Image/ImageFiles.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"

@@ -1,6 +1,6 @@
 #include "Recognition/PageContext.h"
 
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/SpeckledStaves.h"
 #include "TiffPage.h"

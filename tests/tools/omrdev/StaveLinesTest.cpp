@@ -1,4 +1,4 @@
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Recognition/PageContext.h"
 #include "TiffPage.h"
 #include "TurnedTruth.h"

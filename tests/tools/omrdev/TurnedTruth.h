@@ -5,7 +5,7 @@
 // degree, more than half the width of a rest or an accidental.
 #pragma once
 
-#include "ImageEditor/ImageRotate.h"
+#include "Image/ImageRotate.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageContext.h"
 
