@@ -5,15 +5,13 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiModelHints.h"
+#include "MIDI/MidiModelPlayback.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -39,28 +37,20 @@ CMidi::CMidi()
 
 void CMidi::StopPlayback()
 {
-    OnMidiModelDestroyed(this);
+    if (IMidiModelPlayback* pPlayback = GetMidiModelPlayback())
+        pPlayback->StopModel(this);
 }
 
 bool CMidi::IsPlaying() const
 {
-    const CMidiPlayback* pPlayback = FindMidiPlayback();
-    return pPlayback != nullptr && pPlayback->IsPlaying() && pPlayback->GetMidi() == this;
-}
-
-void CMidi::StartScrubbing()
-{
-    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(this);
-    CMidiPlayback* pPlayback = GetMidiPlayback();
-    pPlayback->SetPlayer(pPlayer);
-    pPlayer->SetScrubMode(true);
-    pPlayback->Play();
+    const IMidiModelPlayback* pPlayback = GetMidiModelPlayback();
+    return pPlayback != nullptr && pPlayback->IsPlaying(this);
 }
 
 bool CMidi::IsScrubbing() const
 {
-    const CMidiPlayback* pPlayback = FindMidiPlayback();
-    return IsPlaying() && pPlayback->GetPlayer() != nullptr && pPlayback->GetPlayer()->IsScrubMode();
+    const IMidiModelPlayback* pPlayback = GetMidiModelPlayback();
+    return pPlayback != nullptr && pPlayback->IsScrubbing(this);
 }
 
 CMidi::~CMidi()
@@ -152,7 +142,8 @@ void CMidi::AttachScore(CScore* pScore)
     // The instrument plug-in plays each channel as the score gives it, so
     // while it is an output no channel may be moved. Without it the locks
     // the score's file gave stay as they are.
-    if (GetNativeSoundsDevice(kVstDeviceIndex) != nullptr)
+    const IMidiModelPlayback* pPlayback = GetMidiModelPlayback();
+    if (pPlayback != nullptr && pPlayback->OutputKeepsChannels())
         SetAllChannelsLocked(true);
 }
 

@@ -153,15 +153,13 @@ public:
     // At the model's tempo (120 quarters a minute without a tempo event).
     int TicksToMilliseconds(int nTicks) const;
 
-    // ---- playback
+    // ---- playback (asked through MidiModelPlayback.h; scrubbing starts
+    // through StartScrubbing of Playback/MidiPlayback.h)
     // The model's player stops and lets go of the model (called as the
     // model is reset or destroyed).
     void StopPlayback();
     // The model is the one the program-wide playback plays now.
     bool IsPlaying() const;
-    // Playback of the model starts in scrub mode: no timer runs, the
-    // player's ScrubTo sounds what a pointer passes.
-    void StartScrubbing();
     // The model plays in scrub mode.
     bool IsScrubbing() const;
     bool IsRecording() const { return false; }

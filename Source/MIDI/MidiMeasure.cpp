@@ -4,8 +4,8 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventOrder.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiModelPlayback.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiNote.h"
@@ -179,7 +179,8 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
         return false;
     // A score edit while the model plays refills measures: the playback
     // must let go of the events first.
-    OnMidiEventRemoved(pEvent);
+    if (IMidiModelPlayback* pPlayback = GetMidiModelPlayback())
+        pPlayback->ForgetEvent(pEvent);
     if (pEvent->DetachFromMeasure(this, bDelete))
         return true;
     // One search: the list never holds an event twice.

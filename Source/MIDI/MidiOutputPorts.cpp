@@ -1,82 +1,13 @@
 #include "MIDI/MidiOutputPorts.h"
 
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/NativeSounds/FluidSynthDevice.h"
-#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/Timer/MidiOut16.h"
 
-#include "Base/Logging.h"
 #include "Mac/MacMFC/App/WinApp.h"
-#include "Mac/MacMFC/WinApi/MidiPorts.h"
-#include "Mac/MacMFC/Windows/Timers.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace qv {
-
-namespace {
-
-std::unique_ptr<MidiPortSet>& PlatformMidiPorts()
-{
-    static std::unique_ptr<MidiPortSet> s_pPorts;
-    return s_pPorts;
-}
-
-void RegisterNativeSoundsDevices()
-{
-    RegisterCustomMidiOutGetNumDevsProc16(&NativeSoundsGetNumDevs);
-    RegisterCustomMidiOutGetDevCapsAProc16(&NativeSoundsGetDevCaps);
-    RegisterCustomMidiOutOpenProc16(&NativeSoundsOpen);
-    RegisterCustomMidiOutCloseProc16(&NativeSoundsClose);
-    RegisterCustomMidiOutResetProc16(&NativeSoundsReset);
-    RegisterCustomMidiOutShortMsgProc16(&NativeSoundsShortMsg);
-    RegisterCustomMidiOutGetVolumeProc16(&NativeSoundsGetVolume);
-    RegisterCustomMidiOutSetVolumeProc16(&NativeSoundsSetVolume);
-}
-
-std::string JoinedOutputNames(const std::vector<std::string>& names)
-{
-    std::string strText;
-    for (const std::string& strName : names)
-        strText += (strText.empty() ? "" : ", ") + strName;
-    return strText.empty() ? std::string("none") : strText;
-}
-
-} // namespace
-
-void InitMidiPlayback(CWnd* pWindow)
-{
-    auto pPorts = std::make_unique<MidiPortSet>();
-    if (pPorts->CreatePorts()) {
-        PlatformMidiPorts() = std::move(pPorts);
-    } else {
-        // The back end has logged why (no sequencer device, as on a machine
-        // without sound hardware).
-        LOG(WARNING) << "No platform MIDI ports: the MIDI system did not open";
-    }
-    RegisterNativeSoundsDevices();
-    // The playback timer runs on the window layer's multimedia timer.
-    InstallMultimediaTimerHooks();
-    InitializeDll16(pWindow);
-    RouteFluidSynthLog();
-
-    std::vector<std::string> outputs;
-    for (const CMidiPortInfo& port : BuildPortList())
-        outputs.push_back(std::to_string(port.GetPortNumber()) + " " + port.GetCaps().szPname);
-    LOG(INFO) << "MIDI output ports: " << JoinedOutputNames(outputs);
-    LOG(INFO) << "FluidSynth audio drivers: " << JoinedOutputNames(GetFluidSynthAudioDrivers());
-    SetNotePreviewPlayer(GetMidiPlayback());
-}
-
-void ExitMidiPlayback()
-{
-    DeleteMidiPlayback();
-    DisableSound16();
-    CloseNativeSoundsDevices();
-    PlatformMidiPorts().reset();
-}
 
 // ---------------------------------------------------------------- port records
 

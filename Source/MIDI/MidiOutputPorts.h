@@ -1,7 +1,7 @@
-// The MIDI outputs as the rest of the program sees them: the start-up that
-// connects the output routing to the platform's MIDI ports and to the
-// built-in sound devices, the list of output ports with their per-port
-// records, and the packing of control messages.
+// The MIDI outputs as the rest of the program sees them: the list of output
+// ports with their per-port records, and the packing of control messages.
+// The start-up that connects the output routing to the platform's MIDI ports
+// and to the built-in sound devices is playback's (InitMidiPlayback).
 #pragma once
 
 #include "Mac/MacMFC/WinApi/Multimedia.h"
@@ -10,18 +10,6 @@
 #include <vector>
 
 namespace qv {
-
-class CWnd;
-
-// Once, at start-up. The platform's MIDI ports join when the MIDI system
-// opens; the built-in sound devices join in any case, so that the program
-// sounds through its synthesiser on a machine without MIDI ports. Opens no
-// device: a device starts when a message first goes to its port. Logs the
-// output ports and FluidSynth's audio drivers. Never fails.
-void InitMidiPlayback(CWnd* pWindow);
-// At exit: closes every port and the built-in devices, and the platform's
-// MIDI system.
-void ExitMidiPlayback();
 
 class CMidiPortInfo {
 public:

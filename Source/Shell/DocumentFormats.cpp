@@ -2,9 +2,9 @@
 
 #include "Base/Logging.h"
 #include "IO/MusicXmlExporter.h"
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"

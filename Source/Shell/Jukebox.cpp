@@ -2,9 +2,9 @@
 
 #include "Base/Logging.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiPlayer.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/ProgressDlg.h"
 

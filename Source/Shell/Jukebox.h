@@ -7,9 +7,9 @@
 // playing state changes. One instance, made on request; GUI thread only.
 #pragma once
 
-#include "MIDI/MidiPlayback.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Windows/Wnd.h"
+#include "MIDI/Playback/MidiPlayback.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 // command registry at main-window level once per program run; and the
 // welcome dialog of start-up.
 #include "Ids/CommandIds.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/MainFrm.h"
-#include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"

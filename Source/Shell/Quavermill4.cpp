@@ -16,6 +16,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Paths.h"
 #include "Shell/Quavermill4Doc.h"

@@ -3,12 +3,12 @@
 #include "Shell/Quavermill4DocRecognition.h"
 
 #include "Base/Logging.h"
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "Shell/DocumentFormats.h"
 #include "Shell/DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"

@@ -6,13 +6,13 @@
 // drum pattern.
 #include "Shell/Quavermill4Doc.h"
 
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
-#include "MIDI/MidiToScoreConverter.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Shell/Quavermill4.h"

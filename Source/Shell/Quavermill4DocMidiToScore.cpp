@@ -4,8 +4,8 @@
 // own, and a new document builds its score from it.
 #include "Shell/Quavermill4Doc.h"
 
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Shell/Quavermill4.h"
 #include "Score/Score.h"

@@ -1,9 +1,9 @@
 #include "Shell/ScoreConverter.h"
 
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "Shell/DocumentFormats.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Image/ImageFiles.h"
-#include "MIDI/MidiToScoreConverter.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
 #include "Recognition/RecogList.h"

@@ -4,10 +4,10 @@
 // anything plays, "Play this list" is greyed. GUI thread only.
 #pragma once
 
-#include "MIDI/MidiPlayback.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "MIDI/Playback/MidiPlayback.h"
 
 namespace Ui {
 class CJukeboxDialog;

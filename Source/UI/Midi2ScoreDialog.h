@@ -7,8 +7,8 @@
 // GUI thread only.
 #pragma once
 
-#include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "MIDI/Files/MidiToScoreConverter.h"
 
 namespace Ui {
 class CMidi2ScoreDialog;

@@ -1,11 +1,11 @@
 #include "UI/Quavermill4View.h"
 
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "Shell/Autosave.h"
 #include "Base/Logging.h"
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"

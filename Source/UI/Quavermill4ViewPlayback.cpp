@@ -5,9 +5,9 @@
 #include "UI/Quavermill4View.h"
 
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
-#include "MIDI/MidiSequencer.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
+#include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/PlayHints.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"

@@ -7,9 +7,9 @@
 // bytes. (The first round may still change a file: a fine controller value
 // is not written, so a stand-alone fine controller at the time of its coarse
 // one joins it when read back and is gone from the next file.)
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiTrackEvent.h"
 

@@ -4,10 +4,10 @@
 // one step each that undo takes back byte for byte; a paste that fails
 // leaves nothing behind; scaling the marked notes' velocities and lengths;
 // the time signature, key, tempo and ticks per quarter of the file settings.
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"

@@ -2,10 +2,11 @@
 // channel instruments, the split of a format-0 file into channel tracks,
 // the automatic drum track, and the playback styles handed down to tracks.
 #include "Ids/CommandIds.h"
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiEvent.h"
-#include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
@@ -14,7 +15,6 @@
 #include "MIDI/MidiPlaybackStyles.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MidiScoreDocument.h"
 #include "Score/MidiChunk.h"
 #include "MIDI/MidiTrack.h"

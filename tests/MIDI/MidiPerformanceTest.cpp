@@ -2,9 +2,9 @@
 // modifier, and the modifiers of an opened score placed in its model,
 // followed by edits, withdrawn when their score object goes, and written
 // to files as performed (mode 0) or as written (mode 1).
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"

@@ -4,8 +4,8 @@
 // opened as the program opens them and their files read by python3-mido.
 #include "MidiScoreXml.h"
 
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/PlayOrder.h"

@@ -1,12 +1,12 @@
 // The time- and key-signature meta events: their bytes, and the ones a
 // score's key and time signatures make in its model, in a written file and
 // back out again after Undo.
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEventFactory.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiModelDump.h"

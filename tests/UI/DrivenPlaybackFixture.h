@@ -3,7 +3,7 @@
 // apart, handling the window's events after each tick.
 #pragma once
 
-#include "MIDI/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"

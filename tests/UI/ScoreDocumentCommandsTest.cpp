@@ -8,10 +8,10 @@
 
 #include "DrivenPlaybackFixture.h"
 #include "Ids/CommandIds.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "Shell/Jukebox.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/Timers.h"

@@ -5,7 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "MIDI/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"

@@ -1,8 +1,8 @@
 #include "qvmidi_smf.h"
 
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"

@@ -2,9 +2,9 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Threads/Progress.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "Shell/DocumentFormats.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/NativeSounds/FluidSynthRenderPlayer.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"

@@ -3,6 +3,7 @@
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
+#include "MIDI/Playback/MidiPlayback.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Windows/Wnd.h"
@@ -213,6 +214,8 @@ MMRESULT NativeSoundsOpen(HMIDIOUT* phmo, UINT uDeviceID)
         return kNativeSoundsNoDevice;
     }
     LOG(INFO) << strName.GetString() << " was successfully initialized";
+    // A score's model asks whether a device holds its channels.
+    InstallModelPlayback();
     *phmo = pDevice.get();
     auto& devices = GetNativeSoundsDeviceList();
     if (devices.size() < size_t(kNativeSoundsDeviceCount))

@@ -3,8 +3,8 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
 
 #include <QtCore/QThread>
 

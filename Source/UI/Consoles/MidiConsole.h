@@ -9,11 +9,11 @@
 // GUI thread only.
 #pragma once
 
-#include "MIDI/MidiPlayback.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "UI/Consoles/ConsoleControls.h"
 #include "UI/Consoles/MidiConsoleChannels.h"
 

@@ -7,8 +7,8 @@
 // shows the same state. GUI thread only.
 #pragma once
 
-#include "MIDI/MidiPlayback.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "UI/Consoles/ToolBoxSlider.h"
 
 #include <QtCore/QPointer>

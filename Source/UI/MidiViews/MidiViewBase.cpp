@@ -6,8 +6,8 @@
 #include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -1621,7 +1621,7 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
             if (!pMidi->IsScrubbing()) {
                 if (CMidiPlayback* pPlayback = FindMidiPlayback(); pPlayback != nullptr && pPlayback->IsPlaying())
                     pPlayback->Stop();
-                pMidi->StartScrubbing();
+                StartScrubbing(pMidi);
             }
             if (pMidi->IsScrubbing()) {
                 // Not before the start of the range that plays.

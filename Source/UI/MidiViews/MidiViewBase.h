@@ -10,7 +10,7 @@
 
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
-#include "MIDI/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "UI/MidiViews/MidiRect.h"
 #include "UI/MidiViews/MidiView.h"
 

@@ -21,8 +21,8 @@
 // of the two files are compared.
 // Exit status 0 when both rendered, 1 otherwise, 2 for a wrong command line.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/NativeSounds/FluidSynthRenderPlayer.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"

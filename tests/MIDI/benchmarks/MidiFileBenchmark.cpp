@@ -7,9 +7,9 @@
 #include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Shell/Quavermill4Doc.h"
 

@@ -9,8 +9,8 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/Jukebox.h"
-#include "MIDI/MidiPlayback.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/DrivenPlaybackFixture.h"
 #include "UI/JukeboxDialog.h"

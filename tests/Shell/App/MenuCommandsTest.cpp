@@ -7,9 +7,9 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/MainFrm.h"
 #include "Shell/MenuTables.h"
-#include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Shell/Quavermill4.h"
 #include "Score/Pagging/ScoreContext.h"

@@ -6,10 +6,10 @@
 // console, a model or a player.
 #include "../ScoreWindowKit.h"
 
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"

@@ -7,7 +7,7 @@
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiPlayer.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"

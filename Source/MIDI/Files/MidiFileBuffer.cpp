@@ -1,4 +1,4 @@
-#include "MIDI/MidiFileBuffer.h"
+#include "MIDI/Files/MidiFileBuffer.h"
 
 #include "MIDI/MidiTrackEvent.h"
 

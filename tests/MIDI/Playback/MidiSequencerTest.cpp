@@ -8,12 +8,12 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
-#include "MIDI/MidiSequencer.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
+#include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
 #include "MIDI/Timer/Timer16State.h"
@@ -694,7 +694,7 @@ TEST_F(MidiSequencerTest, ScrubbingSoundsWhatItPassesInEitherDirection)
 {
     SequencerTestModel model(4); // 60, 62, 64, 66 at 0, 120, 240, 360 for 100 ticks
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
-    model.pMidi->StartScrubbing();
+    StartScrubbing(model.pMidi.get());
     ASSERT_TRUE(model.pMidi->IsScrubbing());
     EXPECT_FALSE(IsTimerRunning16());
     Timer16CaptureDevice::Take();

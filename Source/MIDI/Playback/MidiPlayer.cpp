@@ -1,4 +1,4 @@
-#include "MIDI/MidiPlayer.h"
+#include "MIDI/Playback/MidiPlayer.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
@@ -6,11 +6,11 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiSequencer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/PlayHints.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "Shell/Quavermill4Doc.h"
@@ -71,8 +71,11 @@ CMidiPlayer* CMidiPlayer::ForModel(CMidi* pMidi)
     if (pMidi == nullptr)
         return nullptr;
     CMidiPlayer*& pPlayer = MidiPlayersByModel()[pMidi];
-    if (pPlayer == nullptr)
+    if (pPlayer == nullptr) {
+        // The model tells its player as it goes.
+        InstallModelPlayback();
         pPlayer = new CMidiPlayer(pMidi);
+    }
     return pPlayer;
 }
 

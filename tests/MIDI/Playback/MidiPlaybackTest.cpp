@@ -3,10 +3,10 @@
 // the first FluidSynth device (rendering into a raw file through FluidSynth's
 // file driver, never a real audio device) until timer 22 ends it.
 #include "MIDI/MidiOutputPorts.h"
-#include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/Playback/MidiPlayback.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "Score/Note.h"
 #include "Score/Part.h"

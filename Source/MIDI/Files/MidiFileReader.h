@@ -10,7 +10,7 @@
 // no length, a song longer than kMaxSystems bars) is refused.
 #pragma once
 
-#include "MIDI/MidiFileBuffer.h"
+#include "MIDI/Files/MidiFileBuffer.h"
 #include "MIDI/MidiPart.h"
 
 #include <array>

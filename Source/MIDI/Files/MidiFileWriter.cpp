@@ -1,4 +1,4 @@
-#include "MIDI/MidiFileWriter.h"
+#include "MIDI/Files/MidiFileWriter.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"

@@ -3,15 +3,15 @@
 // time and key signatures, clefs from the pitches, ties over bar lines,
 // tuplets, lyrics and tempo marks.
 #include "../MissingPrerequisite.h"
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreBridge.h"
 #include "MIDI/MidiSystem.h"
-#include "MIDI/MidiToScoreConverter.h"
 #include "MIDI/MidiTrack.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"

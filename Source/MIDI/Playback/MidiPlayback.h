@@ -106,4 +106,23 @@ CMidiPlayback* FindMidiPlayback();
 // At exit: ends the preview and deletes the playback object.
 void DeleteMidiPlayback();
 
+// Playback of the model starts in scrub mode: no timer runs, the player's
+// ScrubTo sounds what a pointer passes.
+void StartScrubbing(CMidi* pMidi);
+
+// The models are told about playback from now on (MidiModelPlayback.h):
+// called as a player, the playback object or a built-in sound device is
+// first made. Installing again changes nothing.
+void InstallModelPlayback();
+
+// Once, at start-up. The platform's MIDI ports join when the MIDI system
+// opens; the built-in sound devices join in any case, so that the program
+// sounds through its synthesiser on a machine without MIDI ports. Opens no
+// device: a device starts when a message first goes to its port. Logs the
+// output ports and FluidSynth's audio drivers. Never fails.
+void InitMidiPlayback(CWnd* pWindow);
+// At exit: closes every port and the built-in devices, and the platform's
+// MIDI system.
+void ExitMidiPlayback();
+
 } // namespace qv

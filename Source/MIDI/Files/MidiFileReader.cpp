@@ -1,4 +1,4 @@
-#include "MIDI/MidiFileReader.h"
+#include "MIDI/Files/MidiFileReader.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"

@@ -1,4 +1,4 @@
-#include "MIDI/MidiSequencer.h"
+#include "MIDI/Playback/MidiSequencer.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiIterator.h"
@@ -6,11 +6,11 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayback.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/Playback/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
 #include "Shell/Quavermill4Doc.h"
 

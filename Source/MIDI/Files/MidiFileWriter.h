@@ -10,7 +10,7 @@
 // Track, never before the chunk's last event.
 #pragma once
 
-#include "MIDI/MidiFileBuffer.h"
+#include "MIDI/Files/MidiFileBuffer.h"
 #include "Score/PlayOrder.h"
 
 #include <vector>

@@ -1,15 +1,24 @@
-#include "MIDI/MidiPlayback.h"
+#include "MIDI/Playback/MidiPlayback.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiModelPlayback.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayer.h"
-#include "MIDI/MidiSequencer.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/NativeSounds/FluidSynthDevice.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/Playback/MidiPlayer.h"
+#include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/Timer/MidiOut16.h"
 
+#include "Base/Logging.h"
+#include "Mac/MacMFC/WinApi/MidiPorts.h"
+#include "Mac/MacMFC/Windows/Timers.h"
+
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace qv {
 
@@ -19,6 +28,51 @@ CMidiPlayback*& MidiPlaybackSlot()
 {
     static CMidiPlayback* s_pPlayback = nullptr;
     return s_pPlayback;
+}
+
+// What the models ask of playback: the players, the playback object and the
+// built-in sound devices as they are.
+class CModelPlayback : public IMidiModelPlayback {
+public:
+    void StopModel(CMidi* pMidi) override { OnMidiModelDestroyed(pMidi); }
+    void ForgetEvent(const CMidiTrackEvent* pEvent) override { OnMidiEventRemoved(pEvent); }
+    bool IsPlaying(const CMidi* pMidi) const override
+    {
+        const CMidiPlayback* pPlayback = FindMidiPlayback();
+        return pPlayback != nullptr && pPlayback->IsPlaying() && pPlayback->GetMidi() == pMidi;
+    }
+    bool IsScrubbing(const CMidi* pMidi) const override
+    {
+        const CMidiPlayback* pPlayback = FindMidiPlayback();
+        return IsPlaying(pMidi) && pPlayback->GetPlayer() != nullptr && pPlayback->GetPlayer()->IsScrubMode();
+    }
+    bool OutputKeepsChannels() const override { return GetNativeSoundsDevice(kVstDeviceIndex) != nullptr; }
+};
+
+std::unique_ptr<MidiPortSet>& PlatformMidiPorts()
+{
+    static std::unique_ptr<MidiPortSet> s_pPorts;
+    return s_pPorts;
+}
+
+void RegisterNativeSoundsDevices()
+{
+    RegisterCustomMidiOutGetNumDevsProc16(&NativeSoundsGetNumDevs);
+    RegisterCustomMidiOutGetDevCapsAProc16(&NativeSoundsGetDevCaps);
+    RegisterCustomMidiOutOpenProc16(&NativeSoundsOpen);
+    RegisterCustomMidiOutCloseProc16(&NativeSoundsClose);
+    RegisterCustomMidiOutResetProc16(&NativeSoundsReset);
+    RegisterCustomMidiOutShortMsgProc16(&NativeSoundsShortMsg);
+    RegisterCustomMidiOutGetVolumeProc16(&NativeSoundsGetVolume);
+    RegisterCustomMidiOutSetVolumeProc16(&NativeSoundsSetVolume);
+}
+
+std::string JoinedOutputNames(const std::vector<std::string>& names)
+{
+    std::string strText;
+    for (const std::string& strName : names)
+        strText += (strText.empty() ? "" : ", ") + strName;
+    return strText.empty() ? std::string("none") : strText;
 }
 
 } // namespace
@@ -245,14 +299,64 @@ CMidiPlayback* FindMidiPlayback()
 
 CMidiPlayback* GetMidiPlayback()
 {
-    if (MidiPlaybackSlot() == nullptr)
+    if (MidiPlaybackSlot() == nullptr) {
+        InstallModelPlayback();
         MidiPlaybackSlot() = new CMidiPlayback;
+    }
     return MidiPlaybackSlot();
 }
 
 void DeleteMidiPlayback()
 {
     delete MidiPlaybackSlot();
+}
+
+void StartScrubbing(CMidi* pMidi)
+{
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    pPlayback->SetPlayer(pPlayer);
+    pPlayer->SetScrubMode(true);
+    pPlayback->Play();
+}
+
+void InstallModelPlayback()
+{
+    // Never destroyed: a model that outlives the statics at exit still asks.
+    static CModelPlayback* const s_pModelPlayback = new CModelPlayback;
+    SetMidiModelPlayback(s_pModelPlayback);
+}
+
+void InitMidiPlayback(CWnd* pWindow)
+{
+    auto pPorts = std::make_unique<MidiPortSet>();
+    if (pPorts->CreatePorts()) {
+        PlatformMidiPorts() = std::move(pPorts);
+    } else {
+        // The back end has logged why (no sequencer device, as on a machine
+        // without sound hardware).
+        LOG(WARNING) << "No platform MIDI ports: the MIDI system did not open";
+    }
+    RegisterNativeSoundsDevices();
+    // The playback timer runs on the window layer's multimedia timer.
+    InstallMultimediaTimerHooks();
+    InitializeDll16(pWindow);
+    RouteFluidSynthLog();
+
+    std::vector<std::string> outputs;
+    for (const CMidiPortInfo& port : BuildPortList())
+        outputs.push_back(std::to_string(port.GetPortNumber()) + " " + port.GetCaps().szPname);
+    LOG(INFO) << "MIDI output ports: " << JoinedOutputNames(outputs);
+    LOG(INFO) << "FluidSynth audio drivers: " << JoinedOutputNames(GetFluidSynthAudioDrivers());
+    SetNotePreviewPlayer(GetMidiPlayback());
+}
+
+void ExitMidiPlayback()
+{
+    DeleteMidiPlayback();
+    DisableSound16();
+    CloseNativeSoundsDevices();
+    PlatformMidiPorts().reset();
 }
 
 } // namespace qv

@@ -1,8 +1,8 @@
 // The Standard MIDI File byte buffer and writer: bytes checked against the
 // format's tables, and files read back by the reader.
+#include "MIDI/Files/MidiFileReader.h"
+#include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
-#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"

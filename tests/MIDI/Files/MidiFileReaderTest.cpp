@@ -1,18 +1,18 @@
 // The Standard MIDI File reader: files built here byte by byte from the
 // format's tables, and every file of the public MIDI test suite.
+#include "MIDI/Files/MidiFileReader.h"
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
-#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
+#include "MIDI/Playback/MidiPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Mac/MacMFC/Threads/Progress.h"
-#include "MIDI/MidiToScoreConverter.h"
+#include "MIDI/Files/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
