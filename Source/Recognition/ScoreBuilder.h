@@ -11,6 +11,7 @@
 // page's StaveMap, and a horizontal place.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Recognition/PageAnalysis/PageRects.h"
@@ -67,8 +68,8 @@ inline constexpr const char* kPageTooLargeText =
 // change); without it the clef opens the measure and widens its indent.
 inline constexpr int kClefPlaced = 0x80;
 // Palette tools an arc became.
-inline constexpr int kToolTie = 16414;
-inline constexpr int kToolLegato = 16436;
+inline constexpr int kToolTie = ID_TOOL_TIE;
+inline constexpr int kToolLegato = ID_TOOL_LEGATO;
 
 // An arc the arc locator found: its two ends (first the left one), its
 // bounding box and whether it bends over its notes (opens downwards).

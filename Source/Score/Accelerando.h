@@ -28,11 +28,6 @@ inline constexpr int PROP_ACCELERANDO_BEGIN = 1047;
 inline constexpr int PROP_DECELERANDO_BEGIN = 1049;
 inline constexpr int PROP_RITARDANDO_BEGIN = 1051;
 
-// Palette tools of the accelerando lines.
-inline constexpr int ID_TOOL_RITARDANDO = 16526;
-inline constexpr int ID_TOOL_ACCELERANDO = 16527;
-inline constexpr int ID_TOOL_DECELERANDO = 16552;
-
 class CAccelerandoChunkData : public CTempoChunkData {
 public:
     static constexpr DWORD kDefaultBasePitch = 0x08801000;

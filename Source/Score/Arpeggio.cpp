@@ -1,5 +1,6 @@
 #include "Score/Arpeggio.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpArpeggio.h"

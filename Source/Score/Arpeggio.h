@@ -6,6 +6,7 @@
 // the covered notes over a share of the chord's duration.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Score/Chunk.h"
 
 #include <vector>
@@ -17,7 +18,6 @@ class CPasteAssociationsMap;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_ARPEGGIO = MakeTag("arpg");
-inline constexpr int ID_TOOL_ARPEGGIO = 16556;
 inline constexpr int IDS_UNDO_INSERT_ARPEGGIO = 44118;     // "Insert arpeggio"
 inline constexpr int IDS_UNDO_DELETE_ARPEGGIO = 44119;     // "Delete arpeggio"
 inline constexpr int IDS_UNDO_ARPEGGIO_PROPERTIES = 44163; // "Arpeggio properties"

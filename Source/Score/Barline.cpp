@@ -1,5 +1,6 @@
 #include "Score/Barline.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/Jump.h"
 #include "Score/Operations/OpBarline.h"
 #include "Score/Operations/OpStructure.h"
@@ -491,14 +492,16 @@ bool CBarlineChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int 
     if ((nOption & 1) != 0)
         return true;
     if ((nMode & 0x40) != 0) {
-        if (nTool >= 16456 && nTool <= 16461)
+        if (nTool >= ID_TOOL_BARLINE && nTool <= ID_TOOL_DOUBLE_REPEAT)
             return m_pLeftSystem != nullptr && m_pRightSystem != nullptr;
-        if (nTool == 16468)
+        if (nTool == ID_TOOL_ENDING_START)
             return m_nEndingNumbers != 0;
-        if (nTool == 16469)
+        if (nTool == ID_TOOL_ENDING_END)
             return m_bEndingStops != 0;
     }
-    if ((nMode & 0x10) != 0 && ((nTool >= 16456 && nTool <= 16472) || nTool == 16559 || nTool == 16560))
+    if ((nMode & 0x10) != 0
+        && ((nTool >= ID_TOOL_BARLINE && nTool <= ID_TOOL_TO_CODA) || nTool == ID_TOOL_DA_CAPO
+            || nTool == ID_TOOL_DAL_SEGNO))
         return true;
     return (nMode & (0x1000 | 0x2000 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
@@ -529,19 +532,19 @@ int CBarlineChunk::GetToolId(CDrawnItem*)
 {
     switch (m_nType) {
     case TYPE_DOUBLE:
-        return 16457;
+        return ID_TOOL_DOUBLE_BARLINE;
     case TYPE_FINAL:
-        return 16458;
+        return ID_TOOL_ENDING_BARLINE;
     case TYPE_REPEAT_START:
     case TYPE_DOUBLE_REPEAT_START:
     case TYPE_FINAL_REPEAT_START:
-        return 16459;
+        return ID_TOOL_LEFT_REPEAT;
     case TYPE_REPEAT_END:
-        return 16460;
+        return ID_TOOL_RIGHT_REPEAT;
     case TYPE_REPEAT_BOTH:
-        return 16461;
+        return ID_TOOL_DOUBLE_REPEAT;
     default:
-        return 16456;
+        return ID_TOOL_BARLINE;
     }
 }
 

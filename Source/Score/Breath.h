@@ -2,6 +2,7 @@
 // height, with no variants and no sound.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Score/SimpleMeasureChunk.h"
 
 namespace qv {
@@ -13,7 +14,7 @@ class CBreathChunk : public CSimpleMeasureChunk {
 public:
     // Two steps above the top line of the own staff.
     static constexpr DWORD kDefaultPitchPos = 0x08800C00;
-    static constexpr int kToolId = 16551;
+    static constexpr int kToolId = ID_TOOL_BREATH;
 
     explicit CBreathChunk(DWORD nId);
 

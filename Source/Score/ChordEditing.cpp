@@ -3,6 +3,7 @@
 // chord, splitting it into two voices and matching its notes.
 #include "Score/Stem.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -19,37 +20,6 @@
 namespace qv {
 
 namespace {
-
-// Palette tools of chords.
-enum ChordTool {
-    TOOL_FIRST_NOTE = 16400,
-    TOOL_LAST_NOTE = 16408,
-    TOOL_CLUSTER = 16409,
-    TOOL_RIGHT_BEAM = 16410,
-    TOOL_MIDDLE_BEAM = 16411,
-    TOOL_LEFT_BEAM = 16412,
-    TOOL_MULTIPLE_TIE = 16415,
-    TOOL_DOT = 16432,
-    TOOL_DOUBLE_DOT = 16433,
-    TOOL_STACCATO = 16434,
-    TOOL_TENUTO = 16435,
-    TOOL_ACCENT = 16437,
-    TOOL_SOFT_ACCENT = 16438,
-    TOOL_FERMATA = 16439,
-    TOOL_MORDENT = 16441,
-    TOOL_INVERTED_MORDENT = 16442,
-    TOOL_FIRST_TREMOLO = 16443,
-    TOOL_LAST_TREMOLO = 16446,
-    TOOL_SFORZATO = 16516,
-    TOOL_SFORZANDO = 16517,
-    TOOL_TURN = 16548,
-    TOOL_DOWN_BOW = 16549,
-    TOOL_UP_BOW = 16550,
-    TOOL_FIRST_TWO_CHORD_TREMOLO = 16564,
-    TOOL_LAST_TWO_CHORD_TREMOLO = 16567,
-    TOOL_ACCIACCATURA = 16574,
-    TOOL_APPOGGIATURA = 16575,
-};
 constexpr int kModeInsertSelect = CChunk::kModeInsert | CChunk::kModeSelect;
 // Bowing bytes of the set (as unsigned bytes) and sforzato kinds.
 constexpr BYTE kDownBowAbove = 255;
@@ -220,8 +190,8 @@ int CStemChunk::GetSecondaryToolId1(CDrawnItem* pItem)
     if (IsArticulationsAboveItem(pItem) || pBeam == nullptr || pBeam->GetStems().empty())
         return 0;
     if (pBeam->GetStems().front() == this)
-        return TOOL_RIGHT_BEAM;
-    return pBeam->GetStems().back() == this ? TOOL_LEFT_BEAM : TOOL_MIDDLE_BEAM;
+        return ID_TOOL_RIGHT_BEAM;
+    return pBeam->GetStems().back() == this ? ID_TOOL_LEFT_BEAM : ID_TOOL_MIDDLE_BEAM;
 }
 
 int CStemChunk::GetSecondaryToolId2(CDrawnItem* pItem)
@@ -230,9 +200,9 @@ int CStemChunk::GetSecondaryToolId2(CDrawnItem* pItem)
         return 0;
     switch (GetGraceKind()) {
     case GRACE_ACCIACCATURA:
-        return TOOL_ACCIACCATURA;
+        return ID_TOOL_ACCIACCATURA;
     case GRACE_APPOGGIATURA:
-        return TOOL_APPOGGIATURA;
+        return ID_TOOL_APPOGGIATURA;
     default:
         return 0;
     }
@@ -244,7 +214,7 @@ int CStemChunk::GetSecondaryToolId3(CDrawnItem* pItem)
     if (IsArticulationsAboveItem(pItem) || m_articulations[ArticulationSet::MORDENT] != 0
         || m_articulations[ArticulationSet::INVERTED_MORDENT] != 0 || m_nDots == 0)
         return 0;
-    return m_nDots == 2 ? TOOL_DOUBLE_DOT : TOOL_DOT;
+    return m_nDots == 2 ? ID_TOOL_DOUBLE_DOT : ID_TOOL_DOT;
 }
 
 int CStemChunk::GetSecondaryToolId4(CDrawnItem* pItem)
@@ -258,53 +228,54 @@ bool CStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
         return true;
     const auto anyNote = [this](auto predicate) { return std::any_of(m_notes.begin(), m_notes.end(), predicate); };
     if ((nMode & kModeInsert) != 0) {
-        if (InRange(nTool, TOOL_FIRST_NOTE, TOOL_CLUSTER) || InRange(nTool, TOOL_STACCATO, TOOL_LAST_TREMOLO)
-            || InRange(nTool, 16498, 16507) || nTool == TOOL_SFORZATO || nTool == TOOL_SFORZANDO
-            || InRange(nTool, 16546, TOOL_UP_BOW) || nTool == 16561)
+        if (InRange(nTool, ID_TOOL_NOTE_BREVE, ID_TOOL_CLUSTER) || InRange(nTool, ID_TOOL_STACCATO, ID_TOOL_TREMOLO_4)
+            || InRange(nTool, ID_TOOL_DUPLET, ID_TOOL_DECRESCENDO) || nTool == ID_TOOL_SFORZATO
+            || nTool == ID_TOOL_SFORZANDO || InRange(nTool, ID_TOOL_OTTAVA_ALTA, ID_TOOL_UP_BOW)
+            || nTool == ID_TOOL_SEPTUPLET)
             return true;
-        if (nTool == TOOL_MULTIPLE_TIE)
+        if (nTool == ID_TOOL_MULTIPLE_TIE)
             return anyNote([](const CNoteChunk* pNote) { return pNote->CanTie(); });
-        if (nTool == TOOL_DOT || nTool == TOOL_DOUBLE_DOT)
+        if (nTool == ID_TOOL_DOT || nTool == ID_TOOL_DOUBLE_DOT)
             return m_nDots < kMaxDots;
-        if (InRange(nTool, TOOL_FIRST_TWO_CHORD_TREMOLO, TOOL_LAST_TWO_CHORD_TREMOLO))
+        if (InRange(nTool, ID_TOOL_TWO_CHORD_TREMOLO_1, ID_TOOL_TWO_CHORD_TREMOLO_4))
             return FindTremoloCandidate() != nullptr || IsInTremolo();
     }
     if ((nMode & kModeRemove) != 0) {
         const ArticulationSet& a = m_articulations;
-        if (nTool == 0 || InRange(nTool, TOOL_FIRST_NOTE, TOOL_LAST_NOTE))
+        if (nTool == 0 || InRange(nTool, ID_TOOL_NOTE_BREVE, ID_TOOL_NOTE_128TH))
             return true;
         switch (nTool) {
-        case TOOL_MULTIPLE_TIE:
+        case ID_TOOL_MULTIPLE_TIE:
             return anyNote([](const CNoteChunk* pNote) { return pNote->GetTie(1) != nullptr; });
-        case TOOL_DOT:
-        case TOOL_DOUBLE_DOT:
+        case ID_TOOL_DOT:
+        case ID_TOOL_DOUBLE_DOT:
             return m_nDots > 0;
-        case TOOL_STACCATO:
+        case ID_TOOL_STACCATO:
             return a[ArticulationSet::STACCATO] != 0;
-        case TOOL_TENUTO:
+        case ID_TOOL_TENUTO:
             return a[ArticulationSet::TENUTO] != 0;
-        case TOOL_ACCENT:
+        case ID_TOOL_ACCENT:
             return a[ArticulationSet::ACCENT] != 0;
-        case TOOL_SOFT_ACCENT:
+        case ID_TOOL_SOFT_ACCENT:
             return a[ArticulationSet::SOFT_ACCENT] != 0;
-        case TOOL_FERMATA:
+        case ID_TOOL_FERMATA:
             return m_nFermata != 0;
-        case TOOL_MORDENT:
+        case ID_TOOL_MORDENT:
             return a[ArticulationSet::MORDENT] != 0;
-        case TOOL_INVERTED_MORDENT:
+        case ID_TOOL_INVERTED_MORDENT:
             return a[ArticulationSet::INVERTED_MORDENT] != 0;
-        case TOOL_SFORZATO:
-        case TOOL_SFORZANDO:
+        case ID_TOOL_SFORZATO:
+        case ID_TOOL_SFORZANDO:
             return a[ArticulationSet::SFORZATO] != 0;
-        case TOOL_TURN:
+        case ID_TOOL_TURN:
             return a[ArticulationSet::TURN] != 0;
-        case TOOL_DOWN_BOW:
-        case TOOL_UP_BOW:
+        case ID_TOOL_DOWN_BOW:
+        case ID_TOOL_UP_BOW:
             return a[ArticulationSet::BOWING] != 0;
         default:
-            if (InRange(nTool, TOOL_FIRST_TREMOLO, TOOL_LAST_TREMOLO))
+            if (InRange(nTool, ID_TOOL_TREMOLO_1, ID_TOOL_TREMOLO_4))
                 return a[ArticulationSet::TREMOLO_STROKES] != 0;
-            if (InRange(nTool, TOOL_FIRST_TWO_CHORD_TREMOLO, TOOL_LAST_TWO_CHORD_TREMOLO))
+            if (InRange(nTool, ID_TOOL_TWO_CHORD_TREMOLO_1, ID_TOOL_TWO_CHORD_TREMOLO_4))
                 return IsInTremolo();
             break;
         }

@@ -1,6 +1,7 @@
 #include "Score/Clef.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/OpClef.h"
@@ -56,9 +57,12 @@ struct ClefTypeRow {
     int middleC, glyph, glyphPosition, tool;
 };
 constexpr ClefTypeRow kClefTypes[] = {
-    {32766, 1, 32770, 16447}, {32778, 2, 32774, 16448}, {32770, 4, 32770, 16449}, {32772, 4, 32772, 16450},
-    {32774, 4, 32774, 16451}, {32759, 6, 32770, 16452}, {32773, 7, 32770, 16453}, {32771, 8, 32774, 16454},
-    {32785, 9, 32774, 16455}, {0, 10, 32772, 16553},      {0, 11, 32774, 16447},     {32768, 4, 32768, 16578},
+    {32766, 1, 32770, ID_TOOL_TREBLE_CLEF}, {32778, 2, 32774, ID_TOOL_BASS_CLEF},
+    {32770, 4, 32770, ID_TOOL_MEZZOSOPRANO_CLEF}, {32772, 4, 32772, ID_TOOL_ALTO_CLEF},
+    {32774, 4, 32774, ID_TOOL_TENOR_CLEF}, {32759, 6, 32770, ID_TOOL_TREBLE_CLEF_8VA},
+    {32773, 7, 32770, ID_TOOL_TREBLE_CLEF_8VB}, {32771, 8, 32774, ID_TOOL_BASS_CLEF_8VA},
+    {32785, 9, 32774, ID_TOOL_BASS_CLEF_8VB}, {0, 10, 32772, ID_TOOL_PERCUSSION_CLEF},
+         {0, 11, 32774, ID_TOOL_TREBLE_CLEF},     {32768, 4, 32768, ID_TOOL_SOPRANO_CLEF},
 };
 
 // A type outside the table reads as a treble clef; a two-octave clef as
@@ -193,7 +197,8 @@ bool CClefChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
 {
     if (m_nType == TYPE_PERCUSSION || m_nType == TYPE_TABLATURE)
         return false;
-    const bool bClefTool = (nTool >= 16447 && nTool <= 16455) || nTool == 16578;
+    const bool bClefTool
+        = (nTool >= ID_TOOL_TREBLE_CLEF && nTool <= ID_TOOL_BASS_CLEF_8VB) || nTool == ID_TOOL_SOPRANO_CLEF;
     return (nOption & 1) != 0 || ((nMode & 0x10) != 0 && bClefTool)
         || ((nMode & 0x40) != 0 && (nTool == 0 || bClefTool)) || (nMode & 0x100) != 0
         || ((nMode & 0x10010) == 0x10010 && nTool == 0);

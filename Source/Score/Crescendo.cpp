@@ -1,5 +1,6 @@
 #include "Score/Crescendo.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpDynamics.h"

@@ -1,5 +1,6 @@
 #include "Score/DynaSymbol.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpDynamics.h"
@@ -25,10 +26,22 @@ struct LevelEntry {
 };
 
 constexpr std::array<LevelEntry, CDynaSymbolChunk::kLevels> kLevels = {{
-    {0, 0, 16513},    {0, 0, 16513},    {0, 0, 16513},    {40, 3, 16508}, // -, -, -, ppp
-    {50, 2, 16509},   {60, 1, 16510},   {70, 3, 16511},   {80, 3, 16512}, // pp, p, mp, mf
-    {90, 1, 16513},   {100, 2, 16514},  {110, 2, 16515},  {110, 0, 16513}, // f, ff, fff, sf
-    {110, 0, 16513},  {30, 4, 16554},   {120, 3, 16555},  {75, 2, 16558}, // sfz, pppp, ffff, fp
+    {0, 0, ID_TOOL_F},
+    {0, 0, ID_TOOL_F},
+    {0, 0, ID_TOOL_F},
+    {40, 3, ID_TOOL_PPP}, // -, -, -, ppp
+    {50, 2, ID_TOOL_PP},
+    {60, 1, ID_TOOL_P},
+    {70, 3, ID_TOOL_MP},
+    {80, 3, ID_TOOL_MF}, // pp, p, mp, mf
+    {90, 1, ID_TOOL_F},
+    {100, 2, ID_TOOL_FF},
+    {110, 2, ID_TOOL_FFF},
+    {110, 0, ID_TOOL_F}, // f, ff, fff, sf
+    {110, 0, ID_TOOL_F},
+    {30, 4, ID_TOOL_PPPP},
+    {120, 3, ID_TOOL_FFFF},
+    {75, 2, ID_TOOL_FORTEPIANO}, // sfz, pppp, ffff, fp
 }};
 
 const LevelEntry& DynaSymbolEntryOf(int nLevel)
@@ -38,7 +51,8 @@ const LevelEntry& DynaSymbolEntryOf(int nLevel)
 
 bool IsDynamicsTool(int nTool)
 {
-    return (nTool >= 16508 && nTool <= 16515) || nTool == 16554 || nTool == 16555 || nTool == 16558;
+    return (nTool >= ID_TOOL_PPP && nTool <= ID_TOOL_FFF) || nTool == ID_TOOL_PPPP || nTool == ID_TOOL_FFFF
+        || nTool == ID_TOOL_FORTEPIANO;
 }
 
 bool MatchesCommonModes(int nMode, int nTool)

@@ -7,6 +7,7 @@
 // expression ('expr': "dolce", "espressivo" ...) is only printed.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/SimpleMeasureChunk.h"
 
@@ -28,8 +29,6 @@ inline constexpr int IDS_UNDO_DELETE_EXPRESSION = 44191; // "Delete expression"
 
 // The application's velocity of dynamics level 0 (levels follow on).
 inline constexpr int PROP_DYNAMICS_VELOCITY_FIRST = 1031;
-// The palette tool of expressions.
-inline constexpr int ID_TOOL_EXPRESSION = 16563;
 
 class CDynaSymbolChunk : public CSimpleMeasureChunk {
 public:

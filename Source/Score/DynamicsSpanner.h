@@ -32,12 +32,6 @@ inline constexpr int PROP_DECRESCENDO_BEGIN_PERCENT = 1024;
 inline constexpr int PROP_CRESCENDO_BEGIN_PERCENT = 1028;
 inline constexpr int PROP_CRESCENDO_END_PERCENT = 1029;
 
-// Palette tools of the dynamics spanners.
-inline constexpr int ID_TOOL_HAIRPIN_OPENING = 16504;
-inline constexpr int ID_TOOL_HAIRPIN_CLOSING = 16505;
-inline constexpr int ID_TOOL_CRESCENDO = 16506;
-inline constexpr int ID_TOOL_DECRESCENDO = 16507;
-
 // The subtypes of both kinds.
 enum DynamicsSpannerSubtype { DYNAMICS_LOUDER = 1, DYNAMICS_SOFTER = 2 };
 

@@ -1,5 +1,6 @@
 #include "Score/GuitarChord.h"
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4.h"

@@ -10,6 +10,7 @@
 // (ChordFingeringClipboard).
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/MeasureChunk.h"
@@ -22,7 +23,6 @@ class CGuchLibrary;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_GUITAR_CHORD = MakeTag("guch");
-inline constexpr int ID_TOOL_GUITAR_CHORD = 16531;
 inline constexpr int IDS_UNDO_INSERT_GUITAR_CHORD = 44066; // "Insert guitar chord"
 inline constexpr int IDS_UNDO_DELETE_GUITAR_CHORD = 44067; // "Delete guitar chord"
 

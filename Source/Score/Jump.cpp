@@ -1,6 +1,7 @@
 #include "Score/Jump.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Barline.h"
 #include "Score/Operations/OpJump.h"
 #include "Score/Operations/Transaction.h"
@@ -15,13 +16,24 @@ namespace {
 constexpr int kOwnerRow = 0;
 
 // Tool by type 1..12; any other type reports the segno's.
-constexpr int kTools[] = {16462, 16464, 16463, 16465, 16466, 16467, 16470, 16471, 16472, 16473, 16559, 16560};
-constexpr int kSegnoTool = 16467;
+constexpr int kTools[] = {ID_TOOL_DA_CAPO_AL_CODA,
+                          ID_TOOL_DAL_SEGNO_AL_CODA,
+                          ID_TOOL_DA_CAPO_AL_FINE,
+                          ID_TOOL_DA_CAPO_AL_SEGNO,
+                          ID_TOOL_FINE,
+                          ID_TOOL_SEGNO,
+                          ID_TOOL_DAL_SEGNO_AL_FINE,
+                          ID_TOOL_CODA,
+                          ID_TOOL_TO_CODA,
+                          ID_TOOL_REPEAT_LAST_MEASURE,
+                          ID_TOOL_DA_CAPO,
+                          ID_TOOL_DAL_SEGNO};
 
 bool IsJumpTool(int nTool)
 {
-    return (nTool >= 16462 && nTool <= 16467) || (nTool >= 16470 && nTool <= 16472) || nTool == 16559
-        || nTool == 16560;
+    return (nTool >= ID_TOOL_DA_CAPO_AL_CODA && nTool <= ID_TOOL_SEGNO)
+        || (nTool >= ID_TOOL_DAL_SEGNO_AL_FINE && nTool <= ID_TOOL_TO_CODA) || nTool == ID_TOOL_DA_CAPO
+        || nTool == ID_TOOL_DAL_SEGNO;
 }
 
 // Signs stand at the start of a staff line; types outside the table are
@@ -191,7 +203,7 @@ bool CJumpChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
 
 int CJumpChunk::GetToolId(CDrawnItem*)
 {
-    return m_nType >= 1 && m_nType <= int(std::size(kTools)) ? kTools[m_nType - 1] : kSegnoTool;
+    return m_nType >= 1 && m_nType <= int(std::size(kTools)) ? kTools[m_nType - 1] : ID_TOOL_SEGNO;
 }
 
 void CJumpChunk::Place(CGraphicEntryPool* pPool, int nBarlineX, std::vector<int>* pIndices, int nStaffSpace,

@@ -1,6 +1,7 @@
 #include "Score/KeySignature.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -15,11 +16,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kNoAccidentalsTool = 16482;
-constexpr int kFirstSharpsTool = 16483;
-constexpr int kFirstFlatsTool = 16490;
-constexpr int kLastFlatsTool = 16496;
 // Diatonic steps (C 0 .. B 6) in the order the accidentals are written.
 constexpr int kSharpOrder[7] = {3, 0, 4, 1, 5, 2, 6};
 constexpr int kFlatOrder[7] = {6, 2, 5, 1, 4, 0, 3};
@@ -131,7 +127,7 @@ bool CKeySignatureChunk::DropIfIncomplete(CTransaction*)
 
 bool CKeySignatureChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
-    const bool bKeyTool = nTool >= kNoAccidentalsTool && nTool <= kLastFlatsTool;
+    const bool bKeyTool = nTool >= ID_TOOL_KEY_C_MAJOR && nTool <= ID_TOOL_KEY_7_FLATS;
     return (nOption & 1) != 0 || ((nMode & 0x10) != 0 && bKeyTool) || ((nMode & 0x40) != 0 && (nTool == 0 || bKeyTool))
         || (nMode & 0x100100) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
@@ -244,8 +240,8 @@ void CKeySignatureChunk::SortGovernedMeasures()
 int CKeySignatureChunk::GetToolId(CDrawnItem*)
 {
     if (m_nCount == 0 || m_nCount > kMaxAccidentals)
-        return kNoAccidentalsTool;
-    return (m_nKind == KIND_FLATS ? kFirstFlatsTool : kFirstSharpsTool) + m_nCount - 1;
+        return ID_TOOL_KEY_C_MAJOR;
+    return (m_nKind == KIND_FLATS ? ID_TOOL_KEY_1_FLAT : ID_TOOL_KEY_1_SHARP) + m_nCount - 1;
 }
 
 int CKeySignatureChunk::GetFifths() const

@@ -1,6 +1,7 @@
 #include "Score/MidiChunk.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/ControlChunk.h"

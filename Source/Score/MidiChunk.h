@@ -27,7 +27,6 @@ inline constexpr int META_TRACK_NAME = 3;
 // record's u16 length counts the whole record, 29 bytes of which are the
 // frame, the event words and the data length.
 inline constexpr int MIDI_CHUNK_MAX_BYTES = 0xFFFF - 29;
-inline constexpr int ID_TOOL_PROGRAM_CHANGE = 16576;
 
 // The words of a MIDI event chunk, exchanged whole.
 struct MidiChunkEvent {

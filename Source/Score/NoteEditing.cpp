@@ -4,6 +4,7 @@
 // of recognised marks against its head.
 #include "Score/Note.h"
 
+#include "Ids/ToolIds.h"
 #include "MIDI/NotePreview.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
@@ -37,21 +38,6 @@ constexpr int kEditStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kPasteOptionAtBarline = 3;
 constexpr int kPasteOptionClefs = 4;
 
-// Palette tools a note answers.
-enum NoteTool {
-    TOOL_CLUSTER = 16409,
-    TOOL_TIE = 16414,
-    TOOL_SHARP = 16416,
-    TOOL_DOUBLE_SHARP = 16417,
-    TOOL_FLAT = 16418,
-    TOOL_DOUBLE_FLAT = 16419,
-    TOOL_NATURAL = 16420,
-    TOOL_PARENTHESIS = 16421,
-    TOOL_ARPEGGIO = 16556,
-    TOOL_GLISSANDO = 16557,
-    TOOL_FIRST_HEAD_KIND = 16568,
-};
-
 bool IsAccidentalItem(const CDrawnItem* pItem)
 {
     return pItem != nullptr && (pItem->flags & NOTE_ACCIDENTAL_ITEM) != 0;
@@ -59,7 +45,7 @@ bool IsAccidentalItem(const CDrawnItem* pItem)
 
 bool IsAccidentalTool(int nTool)
 {
-    return nTool >= TOOL_SHARP && nTool <= TOOL_NATURAL;
+    return nTool >= ID_TOOL_SHARP && nTool <= ID_TOOL_NATURAL;
 }
 
 CStemChunk* NoteEditingAsChord(CDurationChunk* pChunk)
@@ -343,11 +329,11 @@ bool CNoteChunk::MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, 
         if (IsAccidentalTool(nTool))
             return true;
         switch (nTool) {
-        case TOOL_TIE:
+        case ID_TOOL_TIE:
             return CanTie();
-        case TOOL_GLISSANDO:
+        case ID_TOOL_GLISSANDO:
             return m_pGlissOut == nullptr && GetGlissTarget() != nullptr;
-        case TOOL_ARPEGGIO:
+        case ID_TOOL_ARPEGGIO:
             return m_pStem != nullptr && m_pStem->GetVerticalEvent() != nullptr
                    && m_pStem->GetVerticalEvent()->GetArpeggio() == nullptr;
         default:
@@ -357,11 +343,11 @@ bool CNoteChunk::MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, 
     if ((nMode & kModeRemove) != 0) {
         if (nTool == 0)
             return bAccidental;
-        if (nTool == TOOL_CLUSTER || IsAccidentalTool(nTool))
+        if (nTool == ID_TOOL_CLUSTER || IsAccidentalTool(nTool))
             return true;
-        if (nTool == TOOL_TIE)
+        if (nTool == ID_TOOL_TIE)
             return m_pTieOut != nullptr;
-        if (nTool == TOOL_GLISSANDO)
+        if (nTool == ID_TOOL_GLISSANDO)
             return m_pGlissOut != nullptr;
     }
     return (nMode & kModeAll) != 0 || ((nMode & kModeInsert) != 0 && (nMode & kModeSelect) != 0 && nTool == 0);
@@ -372,15 +358,15 @@ int CNoteChunk::GetToolId(CDrawnItem* pItem)
     if (IsAccidentalItem(pItem)) {
         switch (m_nAccidental & ~ACCIDENTAL_PARENTHESIS) {
         case ACCIDENTAL_NATURAL:
-            return TOOL_NATURAL;
+            return ID_TOOL_NATURAL;
         case ACCIDENTAL_FLAT:
-            return TOOL_FLAT;
+            return ID_TOOL_FLAT;
         case ACCIDENTAL_DOUBLE_FLAT:
-            return TOOL_DOUBLE_FLAT;
+            return ID_TOOL_DOUBLE_FLAT;
         case ACCIDENTAL_SHARP:
-            return TOOL_SHARP;
+            return ID_TOOL_SHARP;
         case ACCIDENTAL_DOUBLE_SHARP:
-            return TOOL_DOUBLE_SHARP;
+            return ID_TOOL_DOUBLE_SHARP;
         default:
             break;
         }
@@ -391,7 +377,7 @@ int CNoteChunk::GetToolId(CDrawnItem* pItem)
 int CNoteChunk::GetSecondaryToolId1(CDrawnItem* pItem)
 {
     if (IsAccidentalItem(pItem) && (m_nAccidental & ACCIDENTAL_PARENTHESIS) != 0)
-        return TOOL_PARENTHESIS;
+        return ID_TOOL_PARENTHESIS;
     return m_pStem != nullptr ? m_pStem->GetSecondaryToolId1(pItem) : 0;
 }
 
@@ -409,7 +395,7 @@ int CNoteChunk::GetSecondaryToolId4(CDrawnItem* pItem)
 {
     if (IsAccidentalItem(pItem) || m_nHeadKind < 0 || m_nHeadKind >= kHeadKinds)
         return 0;
-    return TOOL_FIRST_HEAD_KIND + m_nHeadKind;
+    return ID_TOOL_HEAD_NORMAL + m_nHeadKind;
 }
 
 // ------------------------------------------------------- place and draw

@@ -1,5 +1,6 @@
 #include "Score/PedalMark.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"

@@ -17,8 +17,6 @@ inline constexpr DWORD TAG_PEDAL_MARK = MakeTag("pedl");
 inline constexpr DWORD TAG_PEDAL_MARK_VISITOR = MakeTag("pdv~");
 inline constexpr int PEDAL_MARK_UP = 0;
 inline constexpr int PEDAL_MARK_DOWN = 1;
-inline constexpr int ID_TOOL_PEDAL_DOWN = 16532;
-inline constexpr int ID_TOOL_PEDAL_UP = 16533;
 inline constexpr int IDS_UNDO_INSERT_PEDAL_DOWN = 44036; // "Insert pedal down 'Ped' mark"
 inline constexpr int IDS_UNDO_INSERT_PEDAL_UP = 44037;   // "Insert pedal up '*' mark"
 

@@ -1,6 +1,7 @@
 #include "Score/Rest.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
@@ -21,11 +22,6 @@ constexpr DWORD kPitchWordStaffMask = 0x2F0000;
 constexpr DWORD kPitchWordOwnStaff = 0x80000;
 constexpr DWORD kPitchWordStaffAbove = 0x200000;
 constexpr DWORD kPitchWordStaffBelow = 0x10000;
-constexpr int kFirstRestTool = 16422;
-constexpr int kDefaultTool = 16403;
-constexpr int kFermataTool = 16439;
-constexpr int kRestDotTool = 16432;
-constexpr int kRestDoubleDotTool = 16433;
 constexpr int IDS_UNDO_DELETE_REST = 44047;
 // Graphic entries of a rest's fermata above and below it.
 constexpr int kEntryFermataAbove = 0x200;
@@ -65,19 +61,19 @@ void CRestChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 int CRestChunk::GetToolId(CDrawnItem* pItem)
 {
     if (pItem != nullptr && (pItem->flags & kEntryFermataAbove) != 0)
-        return m_nFermata < 0 ? kFermataTool : 0;
+        return m_nFermata < 0 ? ID_TOOL_FERMATA : 0;
     if (pItem != nullptr && (pItem->flags & kEntryFermataBelow) != 0)
-        return m_nFermata > 0 ? kFermataTool : 0;
+        return m_nFermata > 0 ? ID_TOOL_FERMATA : 0;
     if (m_nDurationCode < 1 || m_nDurationCode > 9)
-        return kDefaultTool;
-    return kFirstRestTool + m_nDurationCode - 1;
+        return ID_TOOL_DEFAULT_DURATION;
+    return ID_TOOL_REST_BREVE + m_nDurationCode - 1;
 }
 
 int CRestChunk::GetSecondaryToolId1(CDrawnItem*)
 {
     if (m_nDots == 0)
         return 0;
-    return m_nDots == 2 ? kRestDoubleDotTool : kRestDotTool;
+    return m_nDots == 2 ? ID_TOOL_DOUBLE_DOT : ID_TOOL_DOT;
 }
 
 void CRestChunk::ClearMarkedDeep()
@@ -378,25 +374,26 @@ void CRestChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int)
 
 bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
-    constexpr int kLastRestTool = kFirstRestTool + 8;
-    const bool bRestTool = nTool >= kFirstRestTool && nTool <= kLastRestTool;
+    constexpr int kLastRestTool = ID_TOOL_REST_BREVE + 8;
+    const bool bRestTool = nTool >= ID_TOOL_REST_BREVE && nTool <= kLastRestTool;
     if ((nOption & 1) != 0)
         return true;
     if ((nMode & kModeInsert) != 0) {
         if (bRestTool)
-            return nTool != kFirstRestTool + m_nDurationCode - 1;
-        if (nTool == kRestDotTool || nTool == kRestDoubleDotTool)
+            return nTool != ID_TOOL_REST_BREVE + m_nDurationCode - 1;
+        if (nTool == ID_TOOL_DOT || nTool == ID_TOOL_DOUBLE_DOT)
             return m_nDots < kMaxDots;
         // The fermata and the other symbols a rest can carry.
-        if (nTool == kFermataTool || (nTool >= 16498 && nTool <= 16503) || nTool == 16561)
+        if (nTool == ID_TOOL_FERMATA || (nTool >= ID_TOOL_DUPLET && nTool <= ID_TOOL_CUSTOM_TUPLET)
+            || nTool == ID_TOOL_SEPTUPLET)
             return true;
     }
     if ((nMode & kModeRemove) != 0) {
         if (nTool == 0 || bRestTool)
             return true;
-        if (nTool == kRestDotTool || nTool == kRestDoubleDotTool)
+        if (nTool == ID_TOOL_DOT || nTool == ID_TOOL_DOUBLE_DOT)
             return m_nDots > 0;
-        if (nTool == kFermataTool)
+        if (nTool == ID_TOOL_FERMATA)
             return m_nFermata != 0;
     }
     return (nMode & (0x100 | 0x400 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);

@@ -6,6 +6,7 @@
 // CSlurChunk ('slu~') is its piece in one measure.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Score/Arc.h"
 
 #include <vector>
@@ -24,8 +25,6 @@ inline constexpr int IDS_UNDO_DELETE_SLUR = 44055;  // "Delete legato"
 inline constexpr int IDS_UNDO_SLUR_PROPERTIES = 44105; // "Slur properties"
 // The application's default legato extension (percent | 0x80 when off).
 inline constexpr int PROP_LEGATO_EXTENSION = 1027;
-// The palette tool of slurs.
-inline constexpr int ID_TOOL_LEGATO = 16436;
 
 // The drag handles of a slur piece.
 enum SlurHandle { SLUR_HANDLE_START = 0, SLUR_HANDLE_FIRST_INNER = 1, SLUR_HANDLE_SECOND_INNER = 2, SLUR_HANDLE_END = 3 };

@@ -1,5 +1,6 @@
 #include "Score/Stem.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/LongChunk.h"
@@ -292,11 +293,11 @@ int CStemChunk::GetToolId(CDrawnItem* pItem)
     // Marks in the order the palette reports them: staccato, tenuto,
     // accent, soft accent, mordent, inverted mordent, turn.
     static constexpr std::pair<int, int> kMarkTools[] = {
-        {ArticulationSet::STACCATO, 16434}, {ArticulationSet::TENUTO, 16435},          {ArticulationSet::ACCENT, 16437},
-        {ArticulationSet::SOFT_ACCENT, 16438}, {ArticulationSet::MORDENT, 16441},
-        {ArticulationSet::INVERTED_MORDENT, 16442}, {ArticulationSet::TURN, 16548},
+        {ArticulationSet::STACCATO, ID_TOOL_STACCATO}, {ArticulationSet::TENUTO, ID_TOOL_TENUTO},
+                 {ArticulationSet::ACCENT, ID_TOOL_ACCENT},
+        {ArticulationSet::SOFT_ACCENT, ID_TOOL_SOFT_ACCENT}, {ArticulationSet::MORDENT, ID_TOOL_MORDENT},
+        {ArticulationSet::INVERTED_MORDENT, ID_TOOL_INVERTED_MORDENT}, {ArticulationSet::TURN, ID_TOOL_TURN},
     };
-    constexpr int kFermataTool = 16439;
     const int flags = pItem != nullptr ? int(pItem->flags) : 0;
     if ((flags & kEntryArticulationsAbove) != 0) {
         for (const auto& [mark, tool] : kMarkTools) {
@@ -304,16 +305,16 @@ int CStemChunk::GetToolId(CDrawnItem* pItem)
                 return tool;
         }
         if (BYTE(m_articulations[ArticulationSet::BOWING]) == 255)
-            return 16549;
+            return ID_TOOL_DOWN_BOW;
         if (BYTE(m_articulations[ArticulationSet::BOWING]) == 254)
-            return 16550;
+            return ID_TOOL_UP_BOW;
         if (m_nFermata < 0)
-            return kFermataTool;
+            return ID_TOOL_FERMATA;
         switch (m_articulations[ArticulationSet::SFORZATO]) {
         case 1:
-            return 16516;
+            return ID_TOOL_SFORZATO;
         case 2:
-            return 16517;
+            return ID_TOOL_SFORZANDO;
         default:
             return 0;
         }
@@ -323,14 +324,12 @@ int CStemChunk::GetToolId(CDrawnItem* pItem)
             if (m_articulations[mark] > 0)
                 return tool;
         }
-        return m_nFermata > 0 ? kFermataTool : 0;
+        return m_nFermata > 0 ? ID_TOOL_FERMATA : 0;
     }
     // "Note 2/1" ... "Note 1/128"; the quarter note is the default tool.
-    constexpr int kFirstNoteTool = 16400;
-    constexpr int kDefaultTool = 16403;
     if (m_nDurationCode < 1 || m_nDurationCode > 9)
-        return kDefaultTool;
-    return kFirstNoteTool + m_nDurationCode - 1;
+        return ID_TOOL_DEFAULT_DURATION;
+    return ID_TOOL_NOTE_BREVE + m_nDurationCode - 1;
 }
 
 BYTE CStemChunk::GetGraceKind() const

@@ -1,5 +1,6 @@
 #include "Score/TabNote.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Stem.h"
@@ -24,8 +25,6 @@ constexpr int kTabNoteSpannerCells = 4;
 // The frets a string reaches when a pitch looks for one.
 constexpr int kMaxPlayableFret = 24;
 // The note-value tools, from the double whole to the 128th and the grace note.
-constexpr int kFirstTabNoteTool = 16400;
-constexpr int kLastNoteTool = 16409;
 // Where a note converted from tablature stands until its pitch is set.
 constexpr DWORD kNewNoteWord = 0x88000;
 // How far the edit frame stands off the fret number, in pitch positions.
@@ -271,7 +270,7 @@ void CTabulatureNoteChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* p
 
 bool CTabulatureNoteChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int)
 {
-    const bool bNoteTool = nTool >= kFirstTabNoteTool && nTool <= kLastNoteTool;
+    const bool bNoteTool = nTool >= ID_TOOL_NOTE_BREVE && nTool <= ID_TOOL_CLUSTER;
     if ((nMode & kModeInsert) != 0 && bNoteTool)
         return true;
     if ((nMode & kModeRemove) != 0 && (nTool == 0 || bNoteTool))

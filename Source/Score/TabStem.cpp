@@ -1,5 +1,6 @@
 #include "Score/TabStem.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Beam.h"
 #include "Score/Measure.h"
@@ -24,12 +25,8 @@ namespace {
 constexpr int kBeamVersion = 579;
 // Palette tools: the note values from the double whole, the quarter, the
 // beam positions and the dots.
-constexpr int kFirstTabStemTool = 16400;
-constexpr int kQuarterNoteTool = 16403;
 // The duration code of a quarter: a stem without flags.
 constexpr int kQuarterCode = 4;
-constexpr int kTabStemDotTool = 16432;
-constexpr int kTabStemDoubleDotTool = 16433;
 // The rhythm's item: from 256 to 1280 beyond the outer line.
 constexpr int kRhythmNear = 256;
 constexpr int kRhythmFar = 1280;
@@ -52,9 +49,10 @@ int TopLine(const CMeasure* pMeasure)
 // and value tools that the filter offers while dots stay below six.
 bool IsValueOrDotTool(int nTool)
 {
-    static constexpr int kTools[] = {16409, 16432, 16433, 16436, 16561};
+    static constexpr int kTools[]
+        = {ID_TOOL_CLUSTER, ID_TOOL_DOT, ID_TOOL_DOUBLE_DOT, ID_TOOL_LEGATO, ID_TOOL_SEPTUPLET};
     return std::find(std::begin(kTools), std::end(kTools), nTool) != std::end(kTools)
-           || (nTool >= 16498 && nTool <= 16507);
+           || (nTool >= ID_TOOL_DUPLET && nTool <= ID_TOOL_DECRESCENDO);
 }
 
 } // namespace
@@ -392,15 +390,15 @@ void CTabulatureStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry*, int 
 int CTabulatureStemChunk::GetToolId(CDrawnItem*)
 {
     if (m_nDurationCode < 1 || m_nDurationCode > 9 || m_nDurationCode == 4)
-        return kQuarterNoteTool;
-    return kFirstTabStemTool + m_nDurationCode - 1;
+        return ID_TOOL_DEFAULT_DURATION;
+    return ID_TOOL_NOTE_BREVE + m_nDurationCode - 1;
 }
 
 int CTabulatureStemChunk::GetSecondaryToolId2(CDrawnItem*)
 {
     if (m_nDots == 0)
         return 0;
-    return m_nDots == 2 ? kTabStemDoubleDotTool : kTabStemDotTool;
+    return m_nDots == 2 ? ID_TOOL_DOUBLE_DOT : ID_TOOL_DOT;
 }
 
 bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
@@ -408,15 +406,15 @@ bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nToo
     if ((nOption & 0x1) != 0)
         return true;
     if ((nMode & kModeInsert) != 0) {
-        if (nTool >= kFirstTabStemTool && nTool <= 16408)
+        if (nTool >= ID_TOOL_NOTE_BREVE && nTool <= ID_TOOL_NOTE_128TH)
             return true;
         if (IsValueOrDotTool(nTool))
             return m_nDots < kMaxDots;
     }
     if ((nMode & kModeRemove) != 0) {
-        if (nTool == 0 || (nTool >= kFirstTabStemTool && nTool <= 16408))
+        if (nTool == 0 || (nTool >= ID_TOOL_NOTE_BREVE && nTool <= ID_TOOL_NOTE_128TH))
             return true;
-        if (nTool == kTabStemDotTool || nTool == kTabStemDoubleDotTool)
+        if (nTool == ID_TOOL_DOT || nTool == ID_TOOL_DOUBLE_DOT)
             return m_nDots > 0;
     }
     return (nMode & 0x100) != 0;

@@ -1,5 +1,6 @@
 #include "Score/TempoMark.h"
 
+#include "Ids/ToolIds.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/Measure.h"
@@ -19,7 +20,6 @@ namespace qv {
 namespace {
 
 constexpr WORD kFirstVersionWithShowFlag = 522;
-constexpr int kTempoMarkTool = 16528;
 constexpr int kQuarterBeat = 0x4000;
 // Codes beyond this give a beat shorter than 1/65536 of a whole note.
 constexpr int kLongestShift = 14;
@@ -129,13 +129,14 @@ bool CTempoMarkChunk::DeleteUndoable(CTransaction* pTransaction)
 bool CTempoMarkChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
     return (nOption & 1) != 0
-           || ((nMode & 0x40) != 0 && (nTool == 0 || (nTool >= 16518 && nTool <= kTempoMarkTool) || nTool == 16562))
+           || ((nMode & 0x40) != 0
+               && (nTool == 0 || (nTool >= ID_TOOL_LENTO && nTool <= ID_TOOL_METRONOME_MARK) || nTool == ID_TOOL_A_TEMPO))
            || (nMode & (0x100 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
 
 int CTempoMarkChunk::GetToolId(CDrawnItem*)
 {
-    return kTempoMarkTool;
+    return ID_TOOL_METRONOME_MARK;
 }
 
 void CTempoMarkChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth, std::vector<int>* pIndices, int)

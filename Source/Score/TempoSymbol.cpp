@@ -1,5 +1,6 @@
 #include "Score/TempoSymbol.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpSimpleMeasureChunk.h"
@@ -23,9 +24,11 @@ struct WordEntry {
 };
 
 constexpr std::array<WordEntry, 9> kWords = {{
-    {60, "Lento", 16518}, {70, "Largo", 16519}, {80, "Adagio", 16520}, {90, "Andante", 16521},
-    {120, "Allegro", 16522}, {110, "Allegretto", 16523}, {180, "Presto", 16524}, {210, "Prestissimo", 16525},
-    {0, "a tempo", 16562},
+    {60, "Lento", ID_TOOL_LENTO}, {70, "Largo", ID_TOOL_LARGO}, {80, "Adagio", ID_TOOL_ADAGIO},
+    {90, "Andante", ID_TOOL_ANDANTE},
+    {120, "Allegro", ID_TOOL_ALLEGRO}, {110, "Allegretto", ID_TOOL_ALLEGRETTO}, {180, "Presto", ID_TOOL_PRESTO},
+    {210, "Prestissimo", ID_TOOL_PRESTISSIMO},
+    {0, "a tempo", ID_TOOL_A_TEMPO},
 }};
 
 const WordEntry* TempoSymbolEntryOf(int nWord)
@@ -97,14 +100,15 @@ bool CTempoSymbolChunk::DeleteUndoable(CTransaction* pTransaction)
 bool CTempoSymbolChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
     return (nOption & 1) != 0
-           || ((nMode & 0x40) != 0 && (nTool == 0 || (nTool >= 16518 && nTool <= 16525) || nTool == 16562))
+           || ((nMode & 0x40) != 0
+               && (nTool == 0 || (nTool >= ID_TOOL_LENTO && nTool <= ID_TOOL_PRESTISSIMO) || nTool == ID_TOOL_A_TEMPO))
            || (nMode & (0x100 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
 
 int CTempoSymbolChunk::GetToolId(CDrawnItem*)
 {
     const WordEntry* pEntry = TempoSymbolEntryOf(m_nSubtype);
-    return pEntry != nullptr ? pEntry->tool : 16522;
+    return pEntry != nullptr ? pEntry->tool : ID_TOOL_ALLEGRO;
 }
 
 void CTempoSymbolChunk::SetUncommonName(const CString& strName)

@@ -16,8 +16,6 @@ inline constexpr DWORD TAG_TEXT = MakeTag("text");
 inline constexpr DWORD TAG_REHEARSAL_MARK = MakeTag("fing");
 // The style of rehearsal marks in the score's text-style table.
 inline constexpr int TEXT_STYLE_REHEARSAL_MARK = 5;
-inline constexpr int ID_TOOL_TEXT = 16529;
-inline constexpr int ID_TOOL_REHEARSAL_MARK = 16577;
 // Undo labels of text steps.
 inline constexpr int IDS_UNDO_INSERT_REHEARSAL_MARK = 44039; // "Insert rehearsal number"
 inline constexpr int IDS_UNDO_INSERT_TEXT = 44125;           // "Insert text"

@@ -1,6 +1,7 @@
 #include "Score/TimeSignature.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpTimeSignature.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -15,13 +16,9 @@ namespace qv {
 
 namespace {
 
-constexpr int kCommonTimeTool = 16474;
-constexpr int kLastTableTool = 16481;
-constexpr int kOtherMeterTool = 16497;
-
 bool IsTimeSignatureTool(int nTool)
 {
-    return (nTool >= kCommonTimeTool && nTool <= kLastTableTool) || nTool == kOtherMeterTool;
+    return (nTool >= ID_TOOL_TIME_COMMON && nTool <= ID_TOOL_TIME_6_8) || nTool == ID_TOOL_CUSTOM_TIME;
 }
 
 } // namespace
@@ -148,13 +145,14 @@ int CTimeSignatureChunk::GetToolId(CDrawnItem*)
     struct Tool {
         int numerator, denominator, tool;
     };
-    static constexpr Tool kTools[] = {{4, 0, 16474}, {2, 0, 16475}, {2, 2, 16476}, {2, 4, 16477},
-                                      {3, 4, 16478}, {4, 4, 16479}, {3, 8, 16480}, {6, 8, 16481}};
+    static constexpr Tool kTools[]
+        = {{4, 0, ID_TOOL_TIME_COMMON}, {2, 0, ID_TOOL_TIME_CUT}, {2, 2, ID_TOOL_TIME_2_2}, {2, 4, ID_TOOL_TIME_2_4},
+           {3, 4, ID_TOOL_TIME_3_4},    {4, 4, ID_TOOL_TIME_4_4}, {3, 8, ID_TOOL_TIME_3_8}, {6, 8, ID_TOOL_TIME_6_8}};
     for (const Tool& tool : kTools) {
         if (tool.numerator == m_nNumerator && tool.denominator == m_nDenominator)
             return tool.tool;
     }
-    return kOtherMeterTool;
+    return ID_TOOL_CUSTOM_TIME;
 }
 
 bool CTimeSignatureChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)

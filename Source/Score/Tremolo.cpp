@@ -1,6 +1,7 @@
 #include "Score/Tremolo.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
@@ -334,10 +335,10 @@ CLongTremoloChunkData* CTransaction::CreateLongTremolo(CStemChunk* pFirst, CStem
 
 CLongTremoloChunkData* ApplyTwoChordTremoloToolUndoable(CTransaction* pTransaction, CStemChunk* pStem, int nTool)
 {
-    if (pTransaction == nullptr || pStem == nullptr || nTool < ID_TOOL_FIRST_TWO_CHORD_TREMOLO
-        || nTool > ID_TOOL_LAST_TWO_CHORD_TREMOLO)
+    if (pTransaction == nullptr || pStem == nullptr || nTool < ID_TOOL_TWO_CHORD_TREMOLO_1
+        || nTool > ID_TOOL_TWO_CHORD_TREMOLO_4)
         return nullptr;
-    const int strokes = nTool - ID_TOOL_FIRST_TWO_CHORD_TREMOLO + 1;
+    const int strokes = nTool - ID_TOOL_TWO_CHORD_TREMOLO_1 + 1;
     auto* pTremolo = dynamic_cast<CLongTremoloChunkData*>(pStem->GetTremolo());
     // The next chord of the voice along the staff; beams between the two
     // give way to the tremolo.

@@ -4,6 +4,7 @@
 // it. Its pieces ('tre~') draw the bars, clipped to their measures.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Score/LongChunk.h"
 #include "Score/TwoEndSpanner.h"
 
@@ -16,8 +17,6 @@ class CStemChunk;
 extern template class CTwoEndSpannerData<CLongChunkData, CStemChunk>;
 
 inline constexpr DWORD TAG_LONG_TREMOLO = MakeTag("tre-");
-inline constexpr int ID_TOOL_FIRST_TWO_CHORD_TREMOLO = 16564;
-inline constexpr int ID_TOOL_LAST_TWO_CHORD_TREMOLO = 16567;
 inline constexpr int IDS_UNDO_INSERT_TREMOLO = 44192; // "Insert tremolo"
 
 // One note of a played two-chord tremolo: its start from the first chord's
@@ -123,7 +122,7 @@ public:
     CLongTremoloChunkData* GetKindData() const { return static_cast<CLongTremoloChunkData*>(m_pData); }
 };
 
-// What a two-chord tremolo tool (16564..16567: one to four bars) does to a
+// What a two-chord tremolo tool (ID_TOOL_TWO_CHORD_TREMOLO_1..4: one to four bars) does to a
 // chord, as one step "Insert tremolo": a chord in a tremolo gets the tool's
 // bar count; otherwise, when its voice has a next chord along the staff, the
 // beams of both chords go and a tremolo of that many bars joins them. The

@@ -1,6 +1,7 @@
 #include "Score/Trill.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/OpTrill.h"
 #include "Score/Operations/Transaction.h"
@@ -136,11 +137,11 @@ bool CTrillChunkData::SetSpeedUndoable(CTransaction* pTransaction, int nSpeed)
 int CTrillChunkData::AccidentalOfTool(int nTool)
 {
     switch (nTool) {
-    case ID_TOOL_TRILL_SHARP:
+    case ID_TOOL_SHARP:
         return TRILL_SHARP;
-    case ID_TOOL_TRILL_FLAT:
+    case ID_TOOL_FLAT:
         return TRILL_FLAT;
-    case ID_TOOL_TRILL_NATURAL:
+    case ID_TOOL_NATURAL:
         return TRILL_NATURAL;
     default:
         return TRILL_NO_ACCIDENTAL;
@@ -181,7 +182,7 @@ int CTrillChunk::GetVoice() const
 bool CTrillChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
     const bool bAccidentalTool =
-        nTool == ID_TOOL_TRILL_SHARP || nTool == ID_TOOL_TRILL_FLAT || nTool == ID_TOOL_TRILL_NATURAL;
+        nTool == ID_TOOL_SHARP || nTool == ID_TOOL_FLAT || nTool == ID_TOOL_NATURAL;
     return (nOption & 1) != 0 || ((nMode & 0x10) != 0 && bAccidentalTool)
            || ((nMode & 0x40) != 0 && (nTool == 0 || bAccidentalTool || nTool == ID_TOOL_TRILL))
            || (nMode & (0x100 | 0x400 | 0x100000)) != 0 || ((nMode & 0x10) != 0 && (nMode & 0x10000) != 0 && nTool == 0);

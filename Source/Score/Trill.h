@@ -5,6 +5,7 @@
 // speed. Pieces are 'tri~'.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Score/CoveringLine.h"
 
 #include <vector>
@@ -12,10 +13,6 @@
 namespace qv {
 
 inline constexpr DWORD TAG_TRILL = MakeTag("tri-");
-inline constexpr int ID_TOOL_TRILL = 16440;
-inline constexpr int ID_TOOL_TRILL_SHARP = 16416;
-inline constexpr int ID_TOOL_TRILL_FLAT = 16418;
-inline constexpr int ID_TOOL_TRILL_NATURAL = 16420;
 inline constexpr int IDS_UNDO_DELETE_TRILL = 44077;            // "Delete trill"
 inline constexpr int IDS_UNDO_CHANGE_TRILL_ACCIDENTAL = 44078; // "Change trill accidental"
 inline constexpr int IDS_UNDO_TRILL_PROPERTIES = 44107;        // "Trill properties"

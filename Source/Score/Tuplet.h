@@ -23,14 +23,6 @@ inline constexpr int IDS_UNDO_DELETE_TUPLET = 44082; // "Delete tuplet"
 // Document properties of the bracket.
 inline constexpr int PROP_TRIPLET_ANGLE = 8208;    // "Triplet Angle": 0 flat, 1 beamed, 2 round, 3 none
 inline constexpr int PROP_INSIDE_BRACKET = 8209;   // "Inside Bracket"
-// Palette tools of the standard groups.
-inline constexpr int ID_TOOL_DUPLET = 16498;
-inline constexpr int ID_TOOL_TRIPLET = 16499;
-inline constexpr int ID_TOOL_QUADRUPLET = 16500;
-inline constexpr int ID_TOOL_QUINTUPLET = 16501;
-inline constexpr int ID_TOOL_SEXTUPLET = 16502;
-inline constexpr int ID_TOOL_CUSTOM_TUPLET = 16503;
-inline constexpr int ID_TOOL_SEPTUPLET = 16561;
 
 // A pair (normal, actual).
 using TupletRatio = std::pair<int, int>;

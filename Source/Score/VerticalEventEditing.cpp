@@ -5,6 +5,7 @@
 // of its filled.
 #include "Score/VerticalEvent.h"
 
+#include "Ids/ToolIds.h"
 #include "Score/Arpeggio.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -29,16 +30,8 @@ namespace qv {
 namespace {
 
 // Palette tools an event answers.
-constexpr int kToolFirstNote = 16400;
-constexpr int kToolLastNote = 16408;
-constexpr int kToolFirstGraceNote = 16404;
-constexpr int kToolLastGraceNote = 16406;
-constexpr int kToolFirstRest = 16422;
-constexpr int kToolLastRest = 16430;
-constexpr int kToolRitenuto = 16526;
-constexpr int kToolAccelerando = 16527;
-constexpr int kToolLyric = 16530;
-constexpr int kToolDecelerando = 16552;
+constexpr int kToolFirstGraceNote = ID_TOOL_NOTE_8TH;
+constexpr int kToolLastGraceNote = ID_TOOL_NOTE_32ND;
 // The event's two handles: staff positions 18 (above) and -10 (below).
 constexpr unsigned kHandleAbove = 0x801200;
 constexpr unsigned kHandleBelow = 0x7FF600;
@@ -281,17 +274,17 @@ bool CVerticalEventChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool
     if ((nMode & kModeInsert) != 0) {
         const bool bGrace = m_nGraceKind != GRACE_NONE;
         const bool bRoom = CountVoiceChunks() < kVoiceSlots;
-        if (nTool == kToolRitenuto || nTool == kToolAccelerando || nTool == kToolDecelerando)
+        if (nTool == ID_TOOL_RITARDANDO || nTool == ID_TOOL_ACCELERANDO || nTool == ID_TOOL_DECELERANDO)
             return true;
-        if (nTool == kToolLyric) {
+        if (nTool == ID_TOOL_LYRIC) {
             const CStaff* pStaff = m_pMeasure != nullptr ? m_pMeasure->GetStaff() : nullptr;
             return !bGrace && (pStaff == nullptr || !pStaff->IsOssiaStaff());
         }
-        if (nTool >= kToolFirstNote && nTool <= kToolLastNote) {
+        if (nTool >= ID_TOOL_NOTE_BREVE && nTool <= ID_TOOL_NOTE_128TH) {
             const bool bAccepted = bGrace ? nTool >= kToolFirstGraceNote && nTool <= kToolLastGraceNote : true;
             return bAccepted && bRoom;
         }
-        if (nTool >= kToolFirstRest && nTool <= kToolLastRest)
+        if (nTool >= ID_TOOL_REST_BREVE && nTool <= ID_TOOL_REST_128TH)
             return !bGrace && bRoom;
     }
     return (nMode & 0x1000) != 0 || (nMode & 0x2000) != 0;

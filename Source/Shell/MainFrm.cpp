@@ -2,6 +2,7 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
+#include "Ids/ToolIds.h"
 #include "Shell/Autosave.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Quavermill4.h"
@@ -100,7 +101,8 @@ const std::vector<RibbonPageContents>& RibbonContents()
           RibbonCmd(ID_MODE_PROPERTIES), RibbonCmd(ID_MODE_SELECT), RibbonCmd(ID_PLAYBACK_CONSOLE),
           RibbonCmd(ID_MINI_CONSOLE), RibbonCmd(ID_MODE_INSERT), RibbonCmd(ID_MODE_DELETE_BY_GROUP),
           RibbonCmd(ID_TRANSPOSE), RibbonCmd(ID_VOICE_VISIBILITY), RibbonCmd(ID_VOICE_COLOUR),
-          RibbonCmd(ID_HIDDEN_SYMBOLS), RibbonCmd(16529), RibbonCmd(16530), kRibbonSep, RibbonCmd(16531), kRibbonUndo,
+          RibbonCmd(ID_HIDDEN_SYMBOLS), RibbonCmd(ID_TOOL_TEXT), RibbonCmd(ID_TOOL_LYRIC), kRibbonSep,
+          RibbonCmd(ID_TOOL_GUITAR_CHORD), kRibbonUndo,
           kRibbonRedo, RibbonCmd(ID_ZOOM_TOOL), RibbonCmd(ID_MODE_HAND), RibbonCmd(ID_PREV_PAGE),
           RibbonCmd(ID_NEXT_PAGE), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
         {4,

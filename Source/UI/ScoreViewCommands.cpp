@@ -1,6 +1,7 @@
 #include "UI/ScoreViewCommands.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -65,13 +66,14 @@ constexpr PropertyId kScoreCmdDocErrorMeasures = 8252;
 constexpr PropertyId kScoreCmdDocMeasureNumbersKept = 8299;
 constexpr PropertyId kScoreCmdDocPlayAsWritten = 8321;
 constexpr int kScoreCmdAlignSymbolsLabel = 41745; // "Align symbols"
-constexpr int kScoreCmdLyricTool = 16530;
+constexpr int kScoreCmdLyricTool = ID_TOOL_LYRIC;
 
 // The commands whose trigger also makes the Note Editor tab current;
 // Unify Signatures is listed twice, as the tab's owner always had it.
 constexpr int kScoreCmdNoteEditorCommands[] = {
     ID_BEAM_TOOL_KEY, ID_BEAM_NOTES, ID_MODE_INSERT_KEY, ID_DOT_TOOL_KEY, ID_HALF_BEAM_DIRECTION,
-    ID_DELETE_ARTICULATIONS, ID_SPLIT_VOICES, 16456, ID_SWAP_STEMS, ID_MODE_SELECT, ID_FLIP_STEM, ID_UNIFY_SIGNATURES,
+    ID_DELETE_ARTICULATIONS, ID_SPLIT_VOICES, ID_TOOL_BARLINE, ID_SWAP_STEMS, ID_MODE_SELECT, ID_FLIP_STEM,
+    ID_UNIFY_SIGNATURES,
     ID_UNIFY_SIGNATURES, ID_MULTIPLE_TIE_TOOL_KEY, ID_MODE_DELETE_KEY, ID_VERTICAL_ALIGNMENT, ID_CLUSTER_TOOL_KEY};
 
 CPaletteManager& Palette()
@@ -203,7 +205,7 @@ void UpdateRedo(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdatePaletteTool(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    const int nTool = pCmdUI->m_nID == ID_PROGRAM_CHANGE ? 16576 : int(pCmdUI->m_nID);
+    const int nTool = pCmdUI->m_nID == ID_PROGRAM_CHANGE ? ID_TOOL_PROGRAM_CHANGE : int(pCmdUI->m_nID);
     const BYTE nFlags = GetToolFlags(nTool);
     pCmdUI->SetCheck((nFlags & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED) ? 1 : 0);
     const bool bHiddenLyrics = nTool == kScoreCmdLyricTool && ScoreCmdDocInt(pView, kScoreCmdDocHideInvisible) == 1;
@@ -801,17 +803,19 @@ void OnSetVoice(CQuavermill4View* pView, UINT nID)
 
 void OnPaletteTool(CQuavermill4View* pView, UINT nID)
 {
-    Ops::SelectPaletteTool(pView, nID == ID_PROGRAM_CHANGE ? 16576 : int(nID));
+    Ops::SelectPaletteTool(pView, nID == ID_PROGRAM_CHANGE ? ID_TOOL_PROGRAM_CHANGE : int(nID));
 }
 
 void OnBeamToolCycle(CQuavermill4View* pView, UINT)
 {
     bool bDurationTool = false;
-    for (int nTool = 16404; nTool <= 16408; ++nTool)
+    for (int nTool = ID_TOOL_NOTE_8TH; nTool <= ID_TOOL_NOTE_128TH; ++nTool)
         bDurationTool = bDurationTool || IsToolSelected(nTool);
     if (!bDurationTool)
         return;
-    const int nNext = IsToolSelected(16410) ? 16411 : IsToolSelected(16411) ? 16412 : 16410;
+    const int nNext = IsToolSelected(ID_TOOL_RIGHT_BEAM) ? ID_TOOL_MIDDLE_BEAM
+        : IsToolSelected(ID_TOOL_MIDDLE_BEAM)            ? ID_TOOL_LEFT_BEAM
+                                                         : ID_TOOL_RIGHT_BEAM;
     Palette().SelectTool(nNext);
     Cursor(pView);
 }
@@ -819,7 +823,7 @@ void OnBeamToolCycle(CQuavermill4View* pView, UINT)
 // D and V: choose the tool in Insert mode; pressed again, flip Insert and Delete.
 void OnModifierToolKey(CQuavermill4View* pView, UINT nID)
 {
-    const int nTool = nID == ID_DOT_TOOL_KEY ? 16432 : 16415;
+    const int nTool = nID == ID_DOT_TOOL_KEY ? ID_TOOL_DOT : ID_TOOL_MULTIPLE_TIE;
     CPaletteManager& manager = Palette();
     if (!IsToolSelected(nTool)) {
         manager.ClearToolSelection(TRUE);
@@ -836,10 +840,10 @@ void OnModifierToolKey(CQuavermill4View* pView, UINT nID)
 void OnClusterKey(CQuavermill4View* pView, UINT)
 {
     CPaletteManager& manager = Palette();
-    if (manager.FindSelectedTool(16400, 16409) != 0 && IsToolSelected(16409))
+    if (manager.FindSelectedTool(ID_TOOL_NOTE_BREVE, ID_TOOL_CLUSTER) != 0 && IsToolSelected(ID_TOOL_CLUSTER))
         manager.ReselectDurationTool();
     else
-        manager.SelectTool(16409);
+        manager.SelectTool(ID_TOOL_CLUSTER);
     Cursor(pView);
     Uav(pView);
 }
@@ -1309,7 +1313,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Rows(registry, ID_SET_VOICE_1, ID_SET_VOICE_LAST, OnSetVoice);
 
     // Palette tools and palette bars.
-    Rows(registry, 16400, 16579, OnPaletteTool, UpdatePaletteTool);
+    Rows(registry, kFirstPaletteTool, kLastPaletteTool + 1, OnPaletteTool, UpdatePaletteTool);
     Row(registry, ID_PROGRAM_CHANGE, OnPaletteTool, UpdatePaletteTool);
     Row(registry, ID_BEAM_TOOL_KEY, OnBeamToolCycle);
     Row(registry, ID_DOT_TOOL_KEY, OnModifierToolKey);

@@ -4,6 +4,7 @@
 #include "UI/Theme.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <algorithm>
@@ -113,8 +114,8 @@ const MainIconTable& MainCommandIcons()
             {":/icons/toolbars/note_editor/", kIconSvg, {
                 {ID_MODE_HAND, "Reposition"}, {ID_MODE_SELECT, "Selector"}, {ID_PREV_PAGE, "Back Page"},
                 {ID_NEXT_PAGE, "Next Page"}, {ID_MODE_PROPERTIES, "Properties"}, {ID_MODE_INSERT, "Insert"},
-                {ID_MODE_DELETE_BY_GROUP, "Delete"}, {ID_TRANSPOSE, "Transpose"}, {16529, "Text Edit"},
-                {16530, "Lyric Edit"}, {16531, "Chord Symbols"}}},
+                {ID_MODE_DELETE_BY_GROUP, "Delete"}, {ID_TRANSPOSE, "Transpose"}, {ID_TOOL_TEXT, "Text Edit"},
+                {ID_TOOL_LYRIC, "Lyric Edit"}, {ID_TOOL_GUITAR_CHORD, "Chord Symbols"}}},
             {":/icons/toolbars/note_editor/", kIconPng, {{ID_DELETE_TRACK, "DeleteTrack"}}},
             {":/icons/toolbars/playback/", kIconSvg, {
                 {ID_AUTOMATIC_DRUM_TRACK, "Drum Pattern"}, {ID_PLAYBACK_CONSOLE, "Playback Console"},
@@ -128,58 +129,95 @@ const MainIconTable& MainCommandIcons()
             {":/icons/palettes/", kIconSvg, {
                 {ID_LAST_USED_SYMBOLS, "LastSelected"}, {ID_SYMBOL_SELECTION, "openSelector"}}},
             {":/icons/palettes/Clefs/", kIconSvg, {
-                {16447, "c01"}, {16447, "c01"}, {16452, "c05"}, {16453, "c06"}, {16448, "c02"}, {16454, "c07"},
-                {16455, "c08"}, {16450, "c03"}, {16451, "c11"}, {16449, "c12"}, {16578, "c13"}}},
-            {":/icons/palettes/Ottavas/", kIconSvg, {{16546, "c09"}, {16546, "c09"}, {16547, "c10"}}},
+                {ID_TOOL_TREBLE_CLEF, "c01"}, {ID_TOOL_TREBLE_CLEF, "c01"}, {ID_TOOL_TREBLE_CLEF_8VA, "c05"},
+                {ID_TOOL_TREBLE_CLEF_8VB, "c06"}, {ID_TOOL_BASS_CLEF, "c02"}, {ID_TOOL_BASS_CLEF_8VA, "c07"},
+                {ID_TOOL_BASS_CLEF_8VB, "c08"}, {ID_TOOL_ALTO_CLEF, "c03"}, {ID_TOOL_TENOR_CLEF, "c11"},
+                {ID_TOOL_MEZZOSOPRANO_CLEF, "c12"}, {ID_TOOL_SOPRANO_CLEF, "c13"}}},
+            {":/icons/palettes/Ottavas/", kIconSvg, {
+                {ID_TOOL_OTTAVA_ALTA, "c09"}, {ID_TOOL_OTTAVA_ALTA, "c09"}, {ID_TOOL_OTTAVA_BASSA, "c10"}}},
             {":/icons/palettes/TimeSignatures/", kIconSvg, {
-                {16479, "s06"}, {16474, "s01"}, {16475, "s02"}, {16476, "s03"}, {16477, "s04"}, {16478, "s05"},
-                {16479, "s06"}, {16480, "s07"}, {16481, "s08"}, {16497, "s09"}}},
+                {ID_TOOL_TIME_4_4, "s06"}, {ID_TOOL_TIME_COMMON, "s01"}, {ID_TOOL_TIME_CUT, "s02"},
+                {ID_TOOL_TIME_2_2, "s03"}, {ID_TOOL_TIME_2_4, "s04"}, {ID_TOOL_TIME_3_4, "s05"},
+                {ID_TOOL_TIME_4_4, "s06"}, {ID_TOOL_TIME_3_8, "s07"}, {ID_TOOL_TIME_6_8, "s08"},
+                {ID_TOOL_CUSTOM_TIME, "s09"}}},
             {":/icons/palettes/KeySignatures/", kIconSvg, {
-                {16490, "s11"}, {16482, "s10"}, {16483, "s12"}, {16484, "s14"}, {16485, "s16"}, {16486, "s18"},
-                {16487, "s20"}, {16488, "s22"}, {16489, "s24"}, {16490, "s11"}, {16491, "s13"}, {16492, "s15"},
-                {16493, "s17"}, {16494, "s19"}, {16495, "s21"}, {16496, "s23"}}},
+                {ID_TOOL_KEY_1_FLAT, "s11"}, {ID_TOOL_KEY_C_MAJOR, "s10"}, {ID_TOOL_KEY_1_SHARP, "s12"},
+                {ID_TOOL_KEY_2_SHARPS, "s14"}, {ID_TOOL_KEY_3_SHARPS, "s16"}, {ID_TOOL_KEY_4_SHARPS, "s18"},
+                {ID_TOOL_KEY_5_SHARPS, "s20"}, {ID_TOOL_KEY_6_SHARPS, "s22"}, {ID_TOOL_KEY_7_SHARPS, "s24"},
+                {ID_TOOL_KEY_1_FLAT, "s11"}, {ID_TOOL_KEY_2_FLATS, "s13"}, {ID_TOOL_KEY_3_FLATS, "s15"},
+                {ID_TOOL_KEY_4_FLATS, "s17"}, {ID_TOOL_KEY_5_FLATS, "s19"}, {ID_TOOL_KEY_6_FLATS, "s21"},
+                {ID_TOOL_KEY_7_FLATS, "s23"}}},
             {":/icons/palettes/BarlinesRepeats/", kIconSvg, {
-                {16456, "b20"}, {16457, "b01"}, {16459, "b02"}, {16460, "b03"}, {16461, "b04"}, {16458, "b05"},
-                {16468, "b06"}, {16469, "b07"}, {16473, "b08"}, {16467, "b16"}, {16465, "b09"}, {16463, "b10"},
-                {16470, "b11"}, {16462, "b12"}, {16464, "b13"}, {16559, "b14"}, {16560, "b15"}, {16467, "b16"},
-                {16466, "b17"}, {16471, "b18"}, {16472, "b19"}}},
+                {ID_TOOL_BARLINE, "b20"}, {ID_TOOL_DOUBLE_BARLINE, "b01"}, {ID_TOOL_LEFT_REPEAT, "b02"},
+                {ID_TOOL_RIGHT_REPEAT, "b03"}, {ID_TOOL_DOUBLE_REPEAT, "b04"}, {ID_TOOL_ENDING_BARLINE, "b05"},
+                {ID_TOOL_ENDING_START, "b06"}, {ID_TOOL_ENDING_END, "b07"}, {ID_TOOL_REPEAT_LAST_MEASURE, "b08"},
+                {ID_TOOL_SEGNO, "b16"}, {ID_TOOL_DA_CAPO_AL_SEGNO, "b09"}, {ID_TOOL_DA_CAPO_AL_FINE, "b10"},
+                {ID_TOOL_DAL_SEGNO_AL_FINE, "b11"}, {ID_TOOL_DA_CAPO_AL_CODA, "b12"},
+                {ID_TOOL_DAL_SEGNO_AL_CODA, "b13"}, {ID_TOOL_DA_CAPO, "b14"}, {ID_TOOL_DAL_SEGNO, "b15"},
+                {ID_TOOL_SEGNO, "b16"},
+                {ID_TOOL_FINE, "b17"}, {ID_TOOL_CODA, "b18"}, {ID_TOOL_TO_CODA, "b19"}}},
             {":/icons/palettes/Notes/", kIconSvg, {
-                {16403, "nuta04"}, {16400, "nuta01"}, {16401, "nuta02"}, {16402, "nuta03"}, {16403, "nuta04"},
-                {16404, "nuta05"}, {16405, "nuta06"}, {16406, "nuta07"}, {16407, "nuta09"}, {16408, "nuta10"},
-                {16409, "nuta11"}, {16410, "nuta12"}, {16410, "nuta12"}, {16412, "nuta13"}, {16411, "nuta14"},
-                {16413, "nuta15"}, {16574, "acciaccatura"}, {16575, "appoggiatura"}, {16432, "nuta16"},
-                {16432, "nuta16"}, {16433, "nuta17"}, {16415, "nuta19"}, {16414, "nuta18"}, {16415, "nuta19"},
-                {16421, "nuta25"}}},
+                {ID_TOOL_NOTE_QUARTER, "nuta04"}, {ID_TOOL_NOTE_BREVE, "nuta01"}, {ID_TOOL_NOTE_WHOLE, "nuta02"},
+                {ID_TOOL_NOTE_HALF, "nuta03"}, {ID_TOOL_NOTE_QUARTER, "nuta04"},
+                {ID_TOOL_NOTE_8TH, "nuta05"}, {ID_TOOL_NOTE_16TH, "nuta06"}, {ID_TOOL_NOTE_32ND, "nuta07"},
+                {ID_TOOL_NOTE_64TH, "nuta09"}, {ID_TOOL_NOTE_128TH, "nuta10"},
+                {ID_TOOL_CLUSTER, "nuta11"}, {ID_TOOL_RIGHT_BEAM, "nuta12"}, {ID_TOOL_RIGHT_BEAM, "nuta12"},
+                {ID_TOOL_LEFT_BEAM, "nuta13"}, {ID_TOOL_MIDDLE_BEAM, "nuta14"},
+                {ID_TOOL_GRACE_NOTE, "nuta15"}, {ID_TOOL_ACCIACCATURA, "acciaccatura"},
+                {ID_TOOL_APPOGGIATURA, "appoggiatura"}, {ID_TOOL_DOT, "nuta16"},
+                {ID_TOOL_DOT, "nuta16"}, {ID_TOOL_DOUBLE_DOT, "nuta17"}, {ID_TOOL_MULTIPLE_TIE, "nuta19"},
+                {ID_TOOL_TIE, "nuta18"}, {ID_TOOL_MULTIPLE_TIE, "nuta19"},
+                {ID_TOOL_PARENTHESIS, "nuta25"}}},
             {":/icons/palettes/Rests/", kIconSvg, {
-                {16425, "r05"}, {16431, "r01"}, {16422, "r02"}, {16423, "r03"}, {16424, "r04"}, {16425, "r05"},
-                {16426, "r06"}, {16427, "r07"}, {16428, "r08"}, {16429, "r09"}, {16430, "r10"}}},
+                {ID_TOOL_REST_QUARTER, "r05"}, {ID_TOOL_MULTI_MEASURE_REST, "r01"}, {ID_TOOL_REST_BREVE, "r02"},
+                {ID_TOOL_REST_WHOLE, "r03"}, {ID_TOOL_REST_HALF, "r04"}, {ID_TOOL_REST_QUARTER, "r05"},
+                {ID_TOOL_REST_8TH, "r06"}, {ID_TOOL_REST_16TH, "r07"}, {ID_TOOL_REST_32ND, "r08"},
+                {ID_TOOL_REST_64TH, "r09"}, {ID_TOOL_REST_128TH, "r10"}}},
             {":/icons/palettes/Tuplets/", kIconSvg, {
-                {16499, "rytm02"}, {16498, "rytm01"}, {16499, "rytm02"}, {16500, "rytm03"}, {16501, "rytm04"},
-                {16502, "rytm05"}, {16561, "rytm07"}, {16503, "rytm08"}}},
+                {ID_TOOL_TRIPLET, "rytm02"}, {ID_TOOL_DUPLET, "rytm01"}, {ID_TOOL_TRIPLET, "rytm02"},
+                {ID_TOOL_QUADRUPLET, "rytm03"}, {ID_TOOL_QUINTUPLET, "rytm04"},
+                {ID_TOOL_SEXTUPLET, "rytm05"}, {ID_TOOL_SEPTUPLET, "rytm07"}, {ID_TOOL_CUSTOM_TUPLET, "rytm08"}}},
             {":/icons/palettes/Accidentals/", kIconSvg, {
-                {16416, "nuta20"}, {16416, "nuta20"}, {16417, "nuta21"}, {16418, "nuta22"}, {16419, "nuta23"},
-                {16420, "nuta24"}, {16416, "nuta20"}, {16418, "nuta22"}, {16420, "nuta24"}}},
+                {ID_TOOL_SHARP, "nuta20"}, {ID_TOOL_SHARP, "nuta20"}, {ID_TOOL_DOUBLE_SHARP, "nuta21"},
+                {ID_TOOL_FLAT, "nuta22"}, {ID_TOOL_DOUBLE_FLAT, "nuta23"},
+                {ID_TOOL_NATURAL, "nuta24"}, {ID_TOOL_SHARP, "nuta20"}, {ID_TOOL_FLAT, "nuta22"},
+                {ID_TOOL_NATURAL, "nuta24"}}},
             {":/icons/palettes/Articulations/", kIconSvg, {
-                {16436, "n01"}, {16548, "n02"}, {16439, "n03"}, {16434, "n04"}, {16435, "n05"}, {16437, "n06"},
-                {16438, "n07"}, {16440, "n08"}, {16441, "n12"}, {16441, "n12"}, {16442, "n13"}, {16443, "n14"},
-                {16443, "n14"}, {16444, "n16"}, {16445, "n17"}, {16446, "n18"}, {16564, "n22"}, {16565, "n23"},
-                {16566, "n24"}, {16567, "n25"}, {16556, "n19"}, {16557, "n20"}}},
+                {ID_TOOL_LEGATO, "n01"}, {ID_TOOL_TURN, "n02"}, {ID_TOOL_FERMATA, "n03"}, {ID_TOOL_STACCATO, "n04"},
+                {ID_TOOL_TENUTO, "n05"}, {ID_TOOL_ACCENT, "n06"},
+                {ID_TOOL_SOFT_ACCENT, "n07"}, {ID_TOOL_TRILL, "n08"}, {ID_TOOL_MORDENT, "n12"},
+                {ID_TOOL_MORDENT, "n12"}, {ID_TOOL_INVERTED_MORDENT, "n13"}, {ID_TOOL_TREMOLO_1, "n14"},
+                {ID_TOOL_TREMOLO_1, "n14"}, {ID_TOOL_TREMOLO_2, "n16"}, {ID_TOOL_TREMOLO_3, "n17"},
+                {ID_TOOL_TREMOLO_4, "n18"}, {ID_TOOL_TWO_CHORD_TREMOLO_1, "n22"}, {ID_TOOL_TWO_CHORD_TREMOLO_2, "n23"},
+                {ID_TOOL_TWO_CHORD_TREMOLO_3, "n24"}, {ID_TOOL_TWO_CHORD_TREMOLO_4, "n25"}, {ID_TOOL_ARPEGGIO, "n19"},
+                {ID_TOOL_GLISSANDO, "n20"}}},
             {":/icons/palettes/Expressions/", kIconSvg, {
-                {16563, "n21"}, {16534, "tt28"}, {16535, "tt37"}, {16532, "tt35"}, {16533, "tt33"},
-                {16549, "tt29"}, {16550, "tt30"}}},
+                {ID_TOOL_EXPRESSION, "n21"}, {ID_TOOL_PEDAL_LINE, "tt28"}, {ID_TOOL_PEDAL_BRACKET, "tt37"},
+                {ID_TOOL_PEDAL_DOWN, "tt35"}, {ID_TOOL_PEDAL_UP, "tt33"},
+                {ID_TOOL_DOWN_BOW, "tt29"}, {ID_TOOL_UP_BOW, "tt30"}}},
             {":/icons/palettes/Tempo/", kIconSvg, {
-                {16528, "t12"}, {16522, "t05"}, {16518, "t01"}, {16519, "t02"}, {16520, "t03"}, {16521, "t04"},
-                {16522, "t05"}, {16523, "t06"}, {16524, "t07"}, {16525, "t08"}, {16562, "t13"}, {16527, "t10"},
-                {16527, "t10"}, {16552, "t11"}, {16526, "t09"}}},
+                {ID_TOOL_METRONOME_MARK, "t12"}, {ID_TOOL_ALLEGRO, "t05"}, {ID_TOOL_LENTO, "t01"},
+                {ID_TOOL_LARGO, "t02"}, {ID_TOOL_ADAGIO, "t03"}, {ID_TOOL_ANDANTE, "t04"},
+                {ID_TOOL_ALLEGRO, "t05"}, {ID_TOOL_ALLEGRETTO, "t06"}, {ID_TOOL_PRESTO, "t07"},
+                {ID_TOOL_PRESTISSIMO, "t08"}, {ID_TOOL_A_TEMPO, "t13"}, {ID_TOOL_ACCELERANDO, "t10"},
+                {ID_TOOL_ACCELERANDO, "t10"}, {ID_TOOL_DECELERANDO, "t11"}, {ID_TOOL_RITARDANDO, "t09"}}},
             {":/icons/palettes/Dynamics/", kIconSvg, {
-                {16504, "d16"}, {16505, "d17"}, {16506, "d01"}, {16507, "d02"}, {16513, "d10"}, {16555, "d13"},
-                {16515, "d12"}, {16514, "d11"}, {16513, "d10"}, {16512, "d09"}, {16558, "d08"}, {16511, "d07"},
-                {16510, "d06"}, {16509, "d05"}, {16508, "d04"}, {16554, "d03"}, {16516, "d14"}, {16517, "d15"}}},
+                {ID_TOOL_HAIRPIN_OPENING, "d16"}, {ID_TOOL_HAIRPIN_CLOSING, "d17"}, {ID_TOOL_CRESCENDO, "d01"},
+                {ID_TOOL_DECRESCENDO, "d02"}, {ID_TOOL_F, "d10"}, {ID_TOOL_FFFF, "d13"},
+                {ID_TOOL_FFF, "d12"}, {ID_TOOL_FF, "d11"}, {ID_TOOL_F, "d10"}, {ID_TOOL_MF, "d09"},
+                {ID_TOOL_FORTEPIANO, "d08"}, {ID_TOOL_MP, "d07"},
+                {ID_TOOL_P, "d06"}, {ID_TOOL_PP, "d05"}, {ID_TOOL_PPP, "d04"}, {ID_TOOL_PPPP, "d03"},
+                {ID_TOOL_SFORZATO, "d14"}, {ID_TOOL_SFORZANDO, "d15"}}},
             {":/icons/palettes/TextTools/", kIconSvg, {
-                {16529, "tt01"}, {16530, "tt02"}, {16531, "tt31"}, {ID_MODE_NUDGE, "tt32"}, {16577, "Rehearsal_Mark"},
-                {16536, "tt04"}, {16536, "tt04"}, {16537, "tt06"}, {16538, "tt08"}, {16539, "tt10"},
-                {16540, "tt12"}, {16541, "tt16"}, {16542, "tt19"}, {16543, "tt21"}, {16544, "tt23"},
-                {16545, "tt26"}, {16551, "tt34"}}},
+                {ID_TOOL_TEXT, "tt01"}, {ID_TOOL_LYRIC, "tt02"}, {ID_TOOL_GUITAR_CHORD, "tt31"},
+                {ID_MODE_NUDGE, "tt32"}, {ID_TOOL_REHEARSAL_MARK, "Rehearsal_Mark"},
+                {ID_TOOL_REHEARSAL_MARK_1, "tt04"}, {ID_TOOL_REHEARSAL_MARK_1, "tt04"},
+                {ID_TOOL_REHEARSAL_MARK_2, "tt06"}, {ID_TOOL_REHEARSAL_MARK_3, "tt08"},
+                {ID_TOOL_REHEARSAL_MARK_4, "tt10"},
+                {ID_TOOL_REHEARSAL_MARK_5, "tt12"}, {ID_TOOL_REHEARSAL_MARK_6, "tt16"},
+                {ID_TOOL_REHEARSAL_MARK_7, "tt19"}, {ID_TOOL_REHEARSAL_MARK_8, "tt21"},
+                {ID_TOOL_REHEARSAL_MARK_9, "tt23"},
+                {ID_TOOL_REHEARSAL_MARK_10, "tt26"}, {ID_TOOL_BREATH, "tt34"}}},
             {":/icons/task_window/", kIconSvg, {
                 {ID_TASK_OPEN_RECENT, "Task_OpenRecent"}, {ID_SCAN, "Task_Scan"},
                 {ID_TASK_BROWSE_FILES, "Task_BrowseFiles"}, {ID_RECOGNITION, "Task_Recog"},
@@ -232,37 +270,55 @@ const PaletteIconTable& PaletteCommandIcons()
         PaletteIconTable table;
         AddStemFolders(table, {
             {":/icons/palettes/BarlinesRepeats/", kIconSvg, {
-                {16473, "b08_ls"}, {16467, "b16_ls"}, {16465, "b09_ls"}, {16463, "b10_ls"}, {16470, "b11_ls"},
-                {16462, "b12_ls"}, {16464, "b13_ls"}, {16559, "b14_ls"}, {16560, "b15_ls"}, {16467, "b16_ls"},
-                {16466, "b17_ls"}, {16471, "b18_ls"}, {16472, "b19_ls"}, {16456, "b20_ls"}, {16457, "b01_ls"},
-                {16459, "b02_ls"}, {16460, "b03_ls"}, {16461, "b04_ls"}, {16458, "b05_ls"}, {16468, "b06_ls"},
-                {16469, "b07_ls"}}},
+                {ID_TOOL_REPEAT_LAST_MEASURE, "b08_ls"}, {ID_TOOL_SEGNO, "b16_ls"},
+                {ID_TOOL_DA_CAPO_AL_SEGNO, "b09_ls"}, {ID_TOOL_DA_CAPO_AL_FINE, "b10_ls"},
+                {ID_TOOL_DAL_SEGNO_AL_FINE, "b11_ls"},
+                {ID_TOOL_DA_CAPO_AL_CODA, "b12_ls"}, {ID_TOOL_DAL_SEGNO_AL_CODA, "b13_ls"}, {ID_TOOL_DA_CAPO, "b14_ls"},
+                {ID_TOOL_DAL_SEGNO, "b15_ls"}, {ID_TOOL_SEGNO, "b16_ls"},
+                {ID_TOOL_FINE, "b17_ls"}, {ID_TOOL_CODA, "b18_ls"}, {ID_TOOL_TO_CODA, "b19_ls"},
+                {ID_TOOL_BARLINE, "b20_ls"}, {ID_TOOL_DOUBLE_BARLINE, "b01_ls"},
+                {ID_TOOL_LEFT_REPEAT, "b02_ls"}, {ID_TOOL_RIGHT_REPEAT, "b03_ls"}, {ID_TOOL_DOUBLE_REPEAT, "b04_ls"},
+                {ID_TOOL_ENDING_BARLINE, "b05_ls"}, {ID_TOOL_ENDING_START, "b06_ls"},
+                {ID_TOOL_ENDING_END, "b07_ls"}}},
             {":/icons/palettes/Dynamics/", kIconSvg, {
-                {16504, "d16_ls"}, {16505, "d17_ls"}, {16506, "d01_ls"}, {16507, "d02_ls"}, {16513, "d10_ls"},
-                {16555, "d13_ls"}, {16515, "d12_ls"}, {16514, "d11_ls"}, {16513, "d10_ls"}, {16512, "d09_ls"},
-                {16558, "d08_ls"}, {16511, "d07_ls"}, {16510, "d06_ls"}, {16509, "d05_ls"}, {16508, "d04_ls"},
-                {16554, "d03_ls"}, {16516, "d14_ls"}, {16517, "d15_ls"}}},
+                {ID_TOOL_HAIRPIN_OPENING, "d16_ls"}, {ID_TOOL_HAIRPIN_CLOSING, "d17_ls"}, {ID_TOOL_CRESCENDO, "d01_ls"},
+                {ID_TOOL_DECRESCENDO, "d02_ls"}, {ID_TOOL_F, "d10_ls"},
+                {ID_TOOL_FFFF, "d13_ls"}, {ID_TOOL_FFF, "d12_ls"}, {ID_TOOL_FF, "d11_ls"}, {ID_TOOL_F, "d10_ls"},
+                {ID_TOOL_MF, "d09_ls"},
+                {ID_TOOL_FORTEPIANO, "d08_ls"}, {ID_TOOL_MP, "d07_ls"}, {ID_TOOL_P, "d06_ls"}, {ID_TOOL_PP, "d05_ls"},
+                {ID_TOOL_PPP, "d04_ls"},
+                {ID_TOOL_PPPP, "d03_ls"}, {ID_TOOL_SFORZATO, "d14_ls"}, {ID_TOOL_SFORZANDO, "d15_ls"}}},
             {":/icons/palettes/Tempo/", kIconSvg, {
-                {16528, "t12_ls"}, {16522, "t05_ls"}, {16518, "t01_ls"}, {16519, "t02_ls"}, {16520, "t03_ls"},
-                {16521, "t04_ls"}, {16522, "t05_ls"}, {16523, "t06_ls"}, {16524, "t07_ls"}, {16525, "t08_ls"},
-                {16562, "t13_ls"}, {16527, "t10_ls"}, {16527, "t10_ls"}, {16552, "t11_ls"}, {16526, "t09_ls"}}},
+                {ID_TOOL_METRONOME_MARK, "t12_ls"}, {ID_TOOL_ALLEGRO, "t05_ls"}, {ID_TOOL_LENTO, "t01_ls"},
+                {ID_TOOL_LARGO, "t02_ls"}, {ID_TOOL_ADAGIO, "t03_ls"},
+                {ID_TOOL_ANDANTE, "t04_ls"}, {ID_TOOL_ALLEGRO, "t05_ls"}, {ID_TOOL_ALLEGRETTO, "t06_ls"},
+                {ID_TOOL_PRESTO, "t07_ls"}, {ID_TOOL_PRESTISSIMO, "t08_ls"},
+                {ID_TOOL_A_TEMPO, "t13_ls"}, {ID_TOOL_ACCELERANDO, "t10_ls"}, {ID_TOOL_ACCELERANDO, "t10_ls"},
+                {ID_TOOL_DECELERANDO, "t11_ls"}, {ID_TOOL_RITARDANDO, "t09_ls"}}},
             {":/icons/palettes/Clefs/", kIconSvg, {
-                {16447, "c01_ls"}, {16452, "c05_ls"}, {16453, "c06_ls"}, {16448, "c02_ls"}, {16454, "c07_ls"},
-                {16455, "c08_ls"}, {16450, "c03_ls"}, {16451, "c11_ls"}, {16449, "c12_ls"}, {16578, "c13_ls"}}},
-            {":/icons/palettes/Ottavas/", kIconSvg, {{16546, "c09_ls"}, {16547, "c10_ls"}}},
+                {ID_TOOL_TREBLE_CLEF, "c01_ls"}, {ID_TOOL_TREBLE_CLEF_8VA, "c05_ls"},
+                {ID_TOOL_TREBLE_CLEF_8VB, "c06_ls"}, {ID_TOOL_BASS_CLEF, "c02_ls"}, {ID_TOOL_BASS_CLEF_8VA, "c07_ls"},
+                {ID_TOOL_BASS_CLEF_8VB, "c08_ls"}, {ID_TOOL_ALTO_CLEF, "c03_ls"}, {ID_TOOL_TENOR_CLEF, "c11_ls"},
+                {ID_TOOL_MEZZOSOPRANO_CLEF, "c12_ls"}, {ID_TOOL_SOPRANO_CLEF, "c13_ls"}}},
+            {":/icons/palettes/Ottavas/", kIconSvg, {
+                {ID_TOOL_OTTAVA_ALTA, "c09_ls"}, {ID_TOOL_OTTAVA_BASSA, "c10_ls"}}},
             {":/icons/palettes/TimeSignatures/", kIconSvg, {
-                {16474, "s01_ls"}, {16475, "s02_ls"}, {16476, "s03_ls"}, {16477, "s04_ls"}, {16478, "s05_ls"},
-                {16479, "s06_ls"}}},
+                {ID_TOOL_TIME_COMMON, "s01_ls"}, {ID_TOOL_TIME_CUT, "s02_ls"}, {ID_TOOL_TIME_2_2, "s03_ls"},
+                {ID_TOOL_TIME_2_4, "s04_ls"}, {ID_TOOL_TIME_3_4, "s05_ls"},
+                {ID_TOOL_TIME_4_4, "s06_ls"}}},
         });
         // Three time signatures whose grey (and, for two, all) ids have no file.
-        table.emplace(16480, CommandIconRow{64691, 64691, 64692, 64693, 64692, 64692, 64692, 64693});
-        table.emplace(16481, CommandIconRow{64695, 64695, 64696, 64697, 64696, 64696, 64696, 64697});
-        table.emplace(16497, CommandIconRow{64699, 64699, 64700, 64701, 64700, 64700, 64700, 64701});
+        table.emplace(ID_TOOL_TIME_3_8, CommandIconRow{64691, 64691, 64692, 64693, 64692, 64692, 64692, 64693});
+        table.emplace(ID_TOOL_TIME_6_8, CommandIconRow{64695, 64695, 64696, 64697, 64696, 64696, 64696, 64697});
+        table.emplace(ID_TOOL_CUSTOM_TIME, CommandIconRow{64699, 64699, 64700, 64701, 64700, 64700, 64700, 64701});
         AddStemFolders(table, {
             {":/icons/palettes/KeySignatures/", kIconSvg, {
-                {16482, "s10_ls"}, {16483, "s12_ls"}, {16484, "s14_ls"}, {16485, "s16_ls"}, {16486, "s18_ls"},
-                {16487, "s20_ls"}, {16488, "s22_ls"}, {16489, "s24_ls"}, {16490, "s11_ls"}, {16491, "s13_ls"},
-                {16492, "s15_ls"}, {16493, "s17_ls"}, {16494, "s19_ls"}, {16495, "s21_ls"}, {16496, "s23_ls"}}},
+                {ID_TOOL_KEY_C_MAJOR, "s10_ls"}, {ID_TOOL_KEY_1_SHARP, "s12_ls"}, {ID_TOOL_KEY_2_SHARPS, "s14_ls"},
+                {ID_TOOL_KEY_3_SHARPS, "s16_ls"}, {ID_TOOL_KEY_4_SHARPS, "s18_ls"},
+                {ID_TOOL_KEY_5_SHARPS, "s20_ls"}, {ID_TOOL_KEY_6_SHARPS, "s22_ls"}, {ID_TOOL_KEY_7_SHARPS, "s24_ls"},
+                {ID_TOOL_KEY_1_FLAT, "s11_ls"}, {ID_TOOL_KEY_2_FLATS, "s13_ls"},
+                {ID_TOOL_KEY_3_FLATS, "s15_ls"}, {ID_TOOL_KEY_4_FLATS, "s17_ls"}, {ID_TOOL_KEY_5_FLATS, "s19_ls"},
+                {ID_TOOL_KEY_6_FLATS, "s21_ls"}, {ID_TOOL_KEY_7_FLATS, "s23_ls"}}},
         });
         return table;
     }();

@@ -3,6 +3,7 @@
 // endings, the walk between ending brackets, removal and dragging with undo,
 // and where a jump symbol is placed at line ends and starts.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Barline.h"
 #include "Score/Jump.h"
 #include "Score/Operations/OpJump.h"
@@ -75,7 +76,7 @@ TEST_F(BarlineRecordsTest, JumpsAreReadAndWrittenAsTheBarlinesChildren)
     EXPECT_EQ(pSegno->GetOwnerBarline(), pBarline);
     EXPECT_EQ(pSegno->GetXOffset(), -300);
     EXPECT_EQ(pSegno->GetYPosition(), 0x8801000);
-    EXPECT_EQ(pSegno->GetToolId(nullptr), 16467);
+    EXPECT_EQ(pSegno->GetToolId(nullptr), ID_TOOL_SEGNO);
     EXPECT_TRUE(pBarline->GetJumpAt(1)->IsHidden());
     EXPECT_EQ(pBarline->GetRepeatCount(), 3);
     CRozWriter writer;

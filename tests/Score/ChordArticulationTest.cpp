@@ -2,6 +2,7 @@
 // cleared, the tools it reports and takes, the MIDI groups its marks make;
 // ties across the chord, their repair, splitting a chord into two voices,
 // and velocities scaled by the dynamics mark in force.
+#include "Ids/ToolIds.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Note.h"
 #include "Score/Operations/UndoHistory.h"
@@ -70,7 +71,7 @@ TEST_F(ChordArticulationTest, MarksAndTheirTools)
     pChord->ClearDrawnItems();
     pChord->GetNoteAt(0)->ClearDrawnItems();
     CDrawnItem above = ItemWithFlags(CHORD_ITEM_ARTICULATIONS_ABOVE);
-    EXPECT_EQ(pChord->GetToolId(&above), 16434);
+    EXPECT_EQ(pChord->GetToolId(&above), ID_TOOL_STACCATO);
     EXPECT_EQ(pChord->GetSecondaryToolId2(&above), 0);
 
     // A turn takes the place of a mordent and clears the ornament accidentals.
@@ -107,21 +108,21 @@ TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
     T()->Begin(kChordArticulationStep);
     pChord->SetDotsUndoable(T(), 2, false);
     T()->End();
-    EXPECT_EQ(pChord->GetSecondaryToolId3(&plain), 16433);
+    EXPECT_EQ(pChord->GetSecondaryToolId3(&plain), ID_TOOL_DOUBLE_DOT);
     Change(pChord, 14, true);
     EXPECT_EQ(pChord->GetSecondaryToolId3(&plain), 0);
     // One note: its head kind's tool.
-    EXPECT_EQ(pChord->GetSecondaryToolId4(&plain), 16568);
+    EXPECT_EQ(pChord->GetSecondaryToolId4(&plain), ID_TOOL_HEAD_NORMAL);
     const int remove = 0x40;
-    EXPECT_FALSE(pChord->MatchesFilter(nullptr, remove, 16439, 0));
+    EXPECT_FALSE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_FERMATA, 0));
     T()->Begin(kChordArticulationStep);
     pChord->SetFermataUndoable(T(), -1);
     T()->End();
-    EXPECT_TRUE(pChord->MatchesFilter(nullptr, remove, 16439, 0));
-    EXPECT_TRUE(pChord->MatchesFilter(nullptr, remove, 16441, 0));
-    EXPECT_FALSE(pChord->MatchesFilter(nullptr, remove, 16442, 0));
-    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, 16434, 0));
-    EXPECT_FALSE(pChord->MatchesFilter(nullptr, 0x10, 16415, 0));
+    EXPECT_TRUE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_FERMATA, 0));
+    EXPECT_TRUE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_MORDENT, 0));
+    EXPECT_FALSE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_INVERTED_MORDENT, 0));
+    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, ID_TOOL_STACCATO, 0));
+    EXPECT_FALSE(pChord->MatchesFilter(nullptr, 0x10, ID_TOOL_MULTIPLE_TIE, 0));
     // The next chord of the voice, of the same value, may form a tremolo.
     CStemChunk* pNext = Chord(8000, {0x88004});
     EXPECT_EQ(pChord->FindTremoloCandidate(), nullptr);
@@ -129,8 +130,8 @@ TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
     pNext->SetDotsUndoable(T(), 2, false);
     T()->End();
     EXPECT_EQ(pChord->FindTremoloCandidate(), pNext);
-    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, 16565, 0));
-    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, 16415, 0));
+    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, ID_TOOL_TWO_CHORD_TREMOLO_2, 0));
+    EXPECT_TRUE(pChord->MatchesFilter(nullptr, 0x10, ID_TOOL_MULTIPLE_TIE, 0));
 }
 
 TEST_F(ChordArticulationTest, MidiGroupsIgnoreTheSide)

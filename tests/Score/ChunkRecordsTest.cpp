@@ -1,6 +1,7 @@
 // The records of measures and their chunks, read from fixtures the
 // independent builder wrote from the record tables.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -227,6 +228,6 @@ TEST_F(ChunkRecordsTest, AMeasureWritesItsOwnKeySignatureAfterItsChunks)
     EXPECT_EQ(pKey->GetOwner(), Find<CMeasure>(1));
     EXPECT_EQ(pKey->GetFifths(), -3);
     EXPECT_TRUE(pKey->GetShowCourtesy());
-    EXPECT_EQ(pKey->GetToolId(nullptr), 16492);
+    EXPECT_EQ(pKey->GetToolId(nullptr), ID_TOOL_KEY_3_FLATS);
     EXPECT_EQ(WriteRoots(), FixtureBytes("measure-key-signature"));
 }

@@ -3,6 +3,7 @@
 // accidental context that vertical events keep.
 #include "LoadedRecords.h"
 #include "NoteFixtures.h"
+#include "Ids/ToolIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
@@ -56,8 +57,10 @@ TEST(ClefTest, TypesMapStepsToPlacesAndRefuseValuesOutsideTheirTable)
         int type, middleC, glyph, tool;
     };
     const Case cases[] = {
-        {1, 32766, 1, 16447},  {2, 32778, 2, 16448},  {4, 32772, 4, 16450}, {6, 32759, 6, 16452},
-        {9, 32785, 9, 16455},  {10, 0, 10, 16553},    {11, 0, 11, 16447},    {12, 32768, 4, 16578},
+        {1, 32766, 1, ID_TOOL_TREBLE_CLEF},  {2, 32778, 2, ID_TOOL_BASS_CLEF},  {4, 32772, 4, ID_TOOL_ALTO_CLEF},
+        {6, 32759, 6, ID_TOOL_TREBLE_CLEF_8VA},
+        {9, 32785, 9, ID_TOOL_BASS_CLEF_8VB},  {10, 0, 10, ID_TOOL_PERCUSSION_CLEF},
+           {11, 0, 11, ID_TOOL_TREBLE_CLEF},    {12, 32768, 4, ID_TOOL_SOPRANO_CLEF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -136,7 +139,7 @@ TEST_F(ClefRecordsTest, TwoOctaveClefsKeepTheirFigureInTheirOwnFieldAndSoundTwoO
     EXPECT_EQ(CClefChunk::OctaveChange(pTrebleBelow->GetType()), -1);
     // Drawn, keyed and picked as their octave clefs.
     EXPECT_EQ(pTrebleAbove->GetGlyph(), 6);
-    EXPECT_EQ(pTrebleAbove->GetToolId(nullptr), 16452);
+    EXPECT_EQ(pTrebleAbove->GetToolId(nullptr), ID_TOOL_TREBLE_CLEF_8VA);
     EXPECT_EQ(ClefKeySignaturePositions(CClefChunk::TYPE_BASS_15_BELOW, false),
               ClefKeySignaturePositions(CClefChunk::TYPE_BASS, false));
     // The figure is only written for the clefs that have it.
@@ -260,7 +263,7 @@ TEST(KeySignatureTest, CountsAndKindsOutsideTheirTablesAreRefused)
 {
     CKeySignatureChunk key(1);
     ASSERT_TRUE(key.Set(7, CKeySignatureChunk::KIND_FLATS, false));
-    EXPECT_EQ(key.GetToolId(nullptr), 16496);
+    EXPECT_EQ(key.GetToolId(nullptr), ID_TOOL_KEY_7_FLATS);
     for (const auto& [count, kind] : {std::pair{8, 0x80}, {255, 0x20}, {-1, 0x80}, {2, 0x40}, {1, 0xA0}}) {
         EXPECT_FALSE(key.Set(count, kind, true)) << count << " " << kind;
         EXPECT_FALSE(key.ChangeUndoable(nullptr, count, kind, true)) << count << " " << kind;
@@ -272,7 +275,7 @@ TEST(KeySignatureTest, CountsAndKindsOutsideTheirTablesAreRefused)
     AccidentalContext table{};
     key.FillAccidentalContext(&table);
     EXPECT_EQ(table, AccidentalContext{});
-    EXPECT_EQ(key.GetToolId(nullptr), 16482);
+    EXPECT_EQ(key.GetToolId(nullptr), ID_TOOL_KEY_C_MAJOR);
 }
 
 TEST(KeySignatureTest, RelinkingAroundAKeyLeavesItNoLinkToItsFormerNeighbours)

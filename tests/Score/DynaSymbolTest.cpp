@@ -2,6 +2,7 @@
 // along a staff and the velocities they give, deletion and paste with
 // undo, and the width worked out after loading.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
@@ -60,8 +61,9 @@ TEST_F(DynaSymbolTest, LevelsGiveVelocityWidthAndTool)
         int tool;
     };
     const Case cases[] = {
-        {-3, 0, 0, 2, 16513}, {3, 3, 40, 3, 16508},  {5, 5, 60, 1, 16510},   {7, 7, 80, 3, 16512},
-        {11, 11, 110, 2, 16513}, {13, 13, 30, 4, 16554}, {15, 15, 75, 2, 16558}, {40, 15, 75, 2, 16558},
+        {-3, 0, 0, 2, ID_TOOL_F}, {3, 3, 40, 3, ID_TOOL_PPP},  {5, 5, 60, 1, ID_TOOL_P},   {7, 7, 80, 3, ID_TOOL_MF},
+        {11, 11, 110, 2, ID_TOOL_F}, {13, 13, 30, 4, ID_TOOL_PPPP}, {15, 15, 75, 2, ID_TOOL_FORTEPIANO},
+        {40, 15, 75, 2, ID_TOOL_FORTEPIANO},
     };
     for (const Case& c : cases) {
         CDynaSymbolChunk mark(1, c.level);
@@ -76,11 +78,11 @@ TEST_F(DynaSymbolTest, LevelsGiveVelocityWidthAndTool)
     EXPECT_EQ(mf.GetWidthFactor(), 8);
     mf.SetUncommonName(CString());
     EXPECT_EQ(mf.GetWidthFactor(), 3);
-    EXPECT_TRUE(mf.MatchesFilter(nullptr, 0x10, 16514, 0));
-    EXPECT_FALSE(mf.MatchesFilter(nullptr, 0x10, 16563, 0));
+    EXPECT_TRUE(mf.MatchesFilter(nullptr, 0x10, ID_TOOL_FF, 0));
+    EXPECT_FALSE(mf.MatchesFilter(nullptr, 0x10, ID_TOOL_EXPRESSION, 0));
     CExpressionChunk expression(3);
-    EXPECT_TRUE(expression.MatchesFilter(nullptr, 0x10, 16563, 0));
-    EXPECT_FALSE(expression.MatchesFilter(nullptr, 0x10, 16514, 0));
+    EXPECT_TRUE(expression.MatchesFilter(nullptr, 0x10, ID_TOOL_EXPRESSION, 0));
+    EXPECT_FALSE(expression.MatchesFilter(nullptr, 0x10, ID_TOOL_FF, 0));
 }
 
 TEST_F(DynaSymbolTest, MeasureListsStayInSystemOrder)

@@ -2,6 +2,7 @@
 // per-mille factors give, their records of every version gate, deletion
 // with undo, the hairpin's handles and the paste of both.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Crescendo.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
@@ -224,7 +225,7 @@ TEST_F(DynamicsSpannerTest, SubtypesGiveToolsAndLabels)
         ASSERT_NE(pData->GetFirstChunk(), nullptr);
         EXPECT_EQ(pData->GetFirstChunk()->GetToolId(nullptr), c.tool) << c.subtype;
         EXPECT_TRUE(pData->GetFirstChunk()->MatchesFilter(nullptr, 0x40, ID_TOOL_HAIRPIN_OPENING, 0));
-        EXPECT_FALSE(pData->GetFirstChunk()->MatchesFilter(nullptr, 0x40, 16436, 0));
+        EXPECT_FALSE(pData->GetFirstChunk()->MatchesFilter(nullptr, 0x40, ID_TOOL_LEGATO, 0));
         EXPECT_TRUE(pData->DeleteUndoable(T(), 0));
         EXPECT_EQ(LastLabel(), c.label) << c.subtype;
     }

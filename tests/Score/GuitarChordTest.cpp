@@ -5,6 +5,7 @@
 
 #include "ChordRecords.h"
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/GuchLibrary.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -125,20 +126,20 @@ TEST(GuitarChordTest, NamesAndAppearance)
     EXPECT_EQ(chord.GetAppearance(), CGuitarChordChunk::APPEARANCE_NONE);
     chord.SetAppearanceOverride(0);
     EXPECT_EQ(chord.GetAppearance(), CGuitarChordChunk::APPEARANCE_NAME_AND_DIAGRAM);
-    // The palette's filter: tool 16531 inserts and removes chords.
+    // The palette's filter: tool ID_TOOL_GUITAR_CHORD inserts and removes chords.
     struct Filter {
         int mode;
         int tool;
         int option;
         bool matches;
     };
-    const Filter filters[] = {{0, 5, 1, true},           {0x40, 16531, 0, true},   {0x40, 0, 0, true},
+    const Filter filters[] = {{0, 5, 1, true},           {0x40, ID_TOOL_GUITAR_CHORD, 0, true},   {0x40, 0, 0, true},
                               {0x40, 5, 0, false},       {0x100, 5, 0, true},      {0x100000, 5, 0, true},
-                              {0x10, 16531, 0, true},    {0x10, 0, 0, false},      {0x10010, 0, 0, true},
-                              {0x10000, 0, 0, false},    {0, 16531, 0, false}};
+                              {0x10, ID_TOOL_GUITAR_CHORD, 0, true},    {0x10, 0, 0, false},      {0x10010, 0, 0, true},
+                              {0x10000, 0, 0, false},    {0, ID_TOOL_GUITAR_CHORD, 0, false}};
     for (const Filter& f : filters)
         EXPECT_EQ(chord.MatchesFilter(nullptr, f.mode, f.tool, f.option), f.matches) << f.mode << " " << f.tool;
-    EXPECT_EQ(chord.GetToolId(nullptr), 16531);
+    EXPECT_EQ(chord.GetToolId(nullptr), ID_TOOL_GUITAR_CHORD);
 
     chord.SetDialogPercent(250);
     EXPECT_EQ(chord.GetDialogPercent(), 100);

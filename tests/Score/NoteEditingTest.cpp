@@ -5,6 +5,7 @@
 // score's bytes.
 #include "RozFixtures.h"
 #include "../NotePreviewRecorder.h"
+#include "Ids/ToolIds.h"
 #include "MIDI/NotePreview.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
@@ -170,8 +171,8 @@ TEST_F(NoteEditingTest, DeletingThroughTheAccidentalKeepsTheHead)
     pNote->SetAccidentalUndoable(T(), ACCIDENTAL_SHARP | ACCIDENTAL_PARENTHESIS);
     CDrawnItem accidental;
     accidental.flags = NOTE_ACCIDENTAL_ITEM;
-    EXPECT_EQ(pNote->GetToolId(&accidental), 16416);
-    EXPECT_EQ(pNote->GetSecondaryToolId1(&accidental), 16421);
+    EXPECT_EQ(pNote->GetToolId(&accidental), ID_TOOL_SHARP);
+    EXPECT_EQ(pNote->GetSecondaryToolId1(&accidental), ID_TOOL_PARENTHESIS);
     EXPECT_TRUE(pNote->DeleteUndoable(T(), &accidental));
     auto* pStem = static_cast<CStemChunk*>(pNote->GetStem());
     ASSERT_EQ(pStem->GetNotes().size(), 1u);

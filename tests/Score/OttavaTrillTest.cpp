@@ -2,6 +2,7 @@
 // ottava gives its chords, the trill record's version gates and speed,
 // accidentals, and deletion that undo restores.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
@@ -266,8 +267,8 @@ TEST_F(LineEditingTest, TrillAccidentalSpeedAndDeletion)
     // The flat tool sets the accidental in one step of its own.
     auto* pPiece = dynamic_cast<CTrillChunk*>(pTrill->GetFirstChunk());
     ASSERT_NE(pPiece, nullptr);
-    EXPECT_TRUE(pPiece->MatchesFilter(nullptr, 0x10, ID_TOOL_TRILL_FLAT, 0));
-    pPiece->SetAccidentalUndoable(T(), CTrillChunkData::AccidentalOfTool(ID_TOOL_TRILL_FLAT));
+    EXPECT_TRUE(pPiece->MatchesFilter(nullptr, 0x10, ID_TOOL_FLAT, 0));
+    pPiece->SetAccidentalUndoable(T(), CTrillChunkData::AccidentalOfTool(ID_TOOL_FLAT));
     EXPECT_EQ(pTrill->GetAccidental(), TRILL_FLAT);
     EXPECT_EQ(m_grid.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_CHANGE_TRILL_ACCIDENTAL);
     EXPECT_FALSE(pTrill->SetSpeedUndoable(T(), 0));

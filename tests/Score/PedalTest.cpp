@@ -3,6 +3,7 @@
 // group, handles, deletion that undo restores, and the palette's view of
 // the two long-pedal kinds.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/LongPedal.h"
 #include "Score/Operations/PasteAssociationsMap.h"

@@ -1,6 +1,7 @@
 // Breath marks: their record, deletion and undo, the drawn item they place
 // and the palette modes that reach them.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Breath.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "ScoreGrid.h"
@@ -91,7 +92,7 @@ TEST(SimpleSymbolTest, TheBreathMarksItemIsOneStaffSpaceWideAndOneStepEachWay)
     // The palette reaches it with its own tool or in the select mode, never
     // through the properties mode alone.
     EXPECT_TRUE(pBreath->MatchesFilter(nullptr, 0x40, CBreathChunk::kToolId, 0));
-    EXPECT_TRUE(pBreath->MatchesFilter(nullptr, 0x100, 16403, 0));
+    EXPECT_TRUE(pBreath->MatchesFilter(nullptr, 0x100, ID_TOOL_NOTE_QUARTER, 0));
     EXPECT_FALSE(pBreath->MatchesFilter(nullptr, 0x100000, 0, 0));
-    EXPECT_FALSE(pBreath->MatchesFilter(nullptr, 0x40, 16403, 0));
+    EXPECT_FALSE(pBreath->MatchesFilter(nullptr, 0x40, ID_TOOL_NOTE_QUARTER, 0));
 }

@@ -2,6 +2,7 @@
 // move and stop at their partner, selection through the ends, deletion with
 // undo and redo, and the tuplet as the model of a marker kind.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/ChordRun.h"
 #include "Score/LongChunk.h"
 #include "Score/Operations/OpLongChunk.h"

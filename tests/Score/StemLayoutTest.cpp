@@ -1,5 +1,6 @@
 // The geometry and stem editing of chords, and the handles, transposition
 // and palette filter of rests.
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Beam.h"
 #include "Score/LongChunk.h"
@@ -257,10 +258,12 @@ TEST_F(StemLayoutTest, RestPaletteFilter)
     };
     const Case cases[] = {
         // Inserting: another rest value, a dot, the fermata.
-        {0x10, 16422 + 3, false}, {0x10, 16422 + 4, true}, {0x10, 16432, true}, {0x10, 16439, true},
+        {0x10, ID_TOOL_REST_BREVE + 3, false}, {0x10, ID_TOOL_REST_BREVE + 4, true}, {0x10, ID_TOOL_DOT, true},
+        {0x10, ID_TOOL_FERMATA, true},
         // Filtering: rest tools, no dots to match, no fermata.
-        {0x40, 0, true}, {0x40, 16430, true}, {0x40, 16433, false}, {0x40, 16439, false},
-        {0x100, 16500, true}, {0x10010, 0, true}, {0, 16422, false},
+        {0x40, 0, true}, {0x40, ID_TOOL_REST_128TH, true}, {0x40, ID_TOOL_DOUBLE_DOT, false},
+        {0x40, ID_TOOL_FERMATA, false},
+        {0x100, ID_TOOL_QUADRUPLET, true}, {0x10010, 0, true}, {0, ID_TOOL_REST_BREVE, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pRest->MatchesFilter(nullptr, c.mode, c.tool, 0), c.match) << c.mode << " " << c.tool;

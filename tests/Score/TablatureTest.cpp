@@ -4,6 +4,7 @@
 // voice changes with undo, and the 'tstm' and 'tnot' records.
 #include "LoadedRecords.h"
 #include "RozFixtures.h"
+#include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
@@ -474,16 +475,16 @@ TEST_F(TablatureTest, TheRhythmStandsAboveTheLinesForVoice0AndBelowForTheOthers)
 TEST_F(TablatureTest, ToolsOfATablatureChord)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
-    EXPECT_EQ(pChord->GetToolId(nullptr), 16403);
+    EXPECT_EQ(pChord->GetToolId(nullptr), ID_TOOL_NOTE_QUARTER);
     EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 0);
     pChord->SetDots(2);
-    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 16433);
+    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), ID_TOOL_DOUBLE_DOT);
     pChord->SetDots(1);
-    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 16432);
+    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), ID_TOOL_DOT);
     pChord->SetDurationCode(6);
-    EXPECT_EQ(pChord->GetToolId(nullptr), 16405);
+    EXPECT_EQ(pChord->GetToolId(nullptr), ID_TOOL_NOTE_16TH);
     pChord->SetDurationCode(12);
-    EXPECT_EQ(pChord->GetToolId(nullptr), 16403);
+    EXPECT_EQ(pChord->GetToolId(nullptr), ID_TOOL_NOTE_QUARTER);
     EXPECT_EQ(Note(pChord, 0, 1)->GetToolId(nullptr), 0);
 }
 

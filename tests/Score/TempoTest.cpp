@@ -3,6 +3,7 @@
 // paste with undo; accelerando lines, the events they cover and their
 // deletion.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Accelerando.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -160,7 +161,7 @@ TEST_F(TempoTest, TempoWordsAreLimitedAndFollowTheScoresDefault)
     CTempoSymbolChunk high(1, 12);
     CTempoSymbolChunk low(2, 0);
     EXPECT_EQ(high.GetWord(), TEMPO_A_TEMPO);
-    EXPECT_EQ(high.GetToolId(nullptr), 16562);
+    EXPECT_EQ(high.GetToolId(nullptr), ID_TOOL_A_TEMPO);
     EXPECT_EQ(low.GetWord(), TEMPO_LENTO);
     EXPECT_EQ(low.GetTempo(), 60);
     // A space and a half a letter, as the tempo font prints them.

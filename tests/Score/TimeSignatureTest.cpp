@@ -2,6 +2,7 @@
 // independent builder wrote, damaged meters, and the runs of systems they
 // govern through insertion, change and deletion with undo.
 #include "RozFixtures.h"
+#include "Ids/ToolIds.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
@@ -25,9 +26,9 @@ TEST(TimeSignatureTest, MeterValuesAndTools)
         int numerator, denominator, measure, beat, tool;
     };
     const Case cases[] = {
-        {4, 0, 0x2A000, 0x2A000 / 4, 16474}, {2, 0, 0x2A000, 0x2A000 / 2, 16475},
-        {3, 4, 129024, 43008, 16478},        {6, 8, 129024, 21504, 16481},
-        {5, 4, 215040, 43008, 16497},        {12483, 1, 12483 * 0x2A000, 0x2A000, 16497},
+        {4, 0, 0x2A000, 0x2A000 / 4, ID_TOOL_TIME_COMMON}, {2, 0, 0x2A000, 0x2A000 / 2, ID_TOOL_TIME_CUT},
+        {3, 4, 129024, 43008, ID_TOOL_TIME_3_4},        {6, 8, 129024, 21504, ID_TOOL_TIME_6_8},
+        {5, 4, 215040, 43008, ID_TOOL_CUSTOM_TIME},        {12483, 1, 12483 * 0x2A000, 0x2A000, ID_TOOL_CUSTOM_TIME},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator);
@@ -131,13 +132,13 @@ TEST_F(TimeSignatureRunTest, ChangingCommonTimeToThreeFourAndBack)
     EXPECT_FALSE(pTime->ChangeUndoable(T(), 0, 0, true));
     T()->End();
     EXPECT_EQ(m_grid.Measure(1, 3)->GetMeasureLength(), 129024);
-    EXPECT_EQ(pTime->GetToolId(nullptr), 16478);
+    EXPECT_EQ(pTime->GetToolId(nullptr), ID_TOOL_TIME_3_4);
 
     ASSERT_TRUE(m_grid.History().Undo());
     // The symbol form comes back, not 4/4.
     EXPECT_EQ(pTime->GetNumerator(), 4);
     EXPECT_EQ(pTime->GetDenominator(), 0);
-    EXPECT_EQ(pTime->GetToolId(nullptr), 16474);
+    EXPECT_EQ(pTime->GetToolId(nullptr), ID_TOOL_TIME_COMMON);
     ASSERT_TRUE(m_grid.History().Redo());
     EXPECT_EQ(pTime->GetDenominator(), 4);
 }

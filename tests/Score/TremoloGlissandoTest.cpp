@@ -2,6 +2,7 @@
 // they bind, the bar counts a file may hold, the tremolo tools, deletion
 // that undo restores, the glissando's insets, selection and paste.
 #include "LoadedRecords.h"
+#include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Glissando.h"
 #include "Score/LongPedal.h"
@@ -143,7 +144,7 @@ TEST_F(ChordPairTest, TremoloToolsJoinTwoChordsOrChangeTheirBars)
     T()->End();
     ASSERT_NE(pFirst->GetBeam(), nullptr);
 
-    CLongTremoloChunkData* pTremolo = ApplyTwoChordTremoloToolUndoable(T(), pFirst, 16565);
+    CLongTremoloChunkData* pTremolo = ApplyTwoChordTremoloToolUndoable(T(), pFirst, ID_TOOL_TWO_CHORD_TREMOLO_2);
     ASSERT_NE(pTremolo, nullptr);
     EXPECT_EQ(pTremolo->GetStrokes(), 2);
     EXPECT_EQ(pFirst->GetBeam(), nullptr);
@@ -154,15 +155,15 @@ TEST_F(ChordPairTest, TremoloToolsJoinTwoChordsOrChangeTheirBars)
 
     // On a chord in a tremolo only the bar count changes.
     const int steps = m_grid.History().GetUndoCount();
-    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pSecond, 16566), pTremolo);
+    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pSecond, ID_TOOL_TWO_CHORD_TREMOLO_3), pTremolo);
     EXPECT_EQ(pTremolo->GetStrokes(), 3);
     EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1);
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(pTremolo->GetStrokes(), 2);
     // Other tools and a chord without a partner do nothing.
-    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pFirst, 16568), nullptr);
+    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pFirst, ID_TOOL_HEAD_NORMAL), nullptr);
     CStemChunk* pLone = Chord(1, 2000, {0x88004});
-    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pLone, 16564), nullptr);
+    EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pLone, ID_TOOL_TWO_CHORD_TREMOLO_1), nullptr);
 }
 
 // A tremolo made with the tool follows its chords when the staff lays its
@@ -171,7 +172,7 @@ TEST_F(ChordPairTest, TremoloBarsFollowTheirChordsWhenTheStaffIsLaidOut)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004}, 4);
     CStemChunk* pSecond = Chord(0, 12000, {0x88006}, 4);
-    CLongTremoloChunkData* pTremolo = ApplyTwoChordTremoloToolUndoable(T(), pFirst, 16565);
+    CLongTremoloChunkData* pTremolo = ApplyTwoChordTremoloToolUndoable(T(), pFirst, ID_TOOL_TWO_CHORD_TREMOLO_2);
     ASSERT_NE(pTremolo, nullptr);
     ASSERT_EQ(pTremolo->GetPieces().size(), 1u);
     // The chords move on and turn their stems, as a new layout may make them.

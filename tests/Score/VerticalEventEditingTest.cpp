@@ -2,6 +2,7 @@
 // event after it, in a measure whose page width differs from the 0..32768
 // of its places), spanner markers following a move, paste with and without
 // a merge, the palette tools an event takes, and the bulk edits of its voices.
+#include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/LongChunk.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -213,18 +214,20 @@ TEST_F(VerticalEventEditingTest, PaletteToolsAnEventTakes)
         bool expected;
     };
     const Case cases[] = {
-        {pGrace, 16403, false}, {pGrace, 16404, true}, {pGrace, 16530, false}, {pGrace, 16425, false},
-        {pMain, 16403, true},   {pMain, 16530, true},  {pMain, 16425, true},   {pMain, 16526, true},
-        {pMain, 16434, false},
+        {pGrace, ID_TOOL_NOTE_QUARTER, false}, {pGrace, ID_TOOL_NOTE_8TH, true}, {pGrace, ID_TOOL_LYRIC, false},
+        {pGrace, ID_TOOL_REST_QUARTER, false},
+        {pMain, ID_TOOL_NOTE_QUARTER, true},   {pMain, ID_TOOL_LYRIC, true},  {pMain, ID_TOOL_REST_QUARTER, true},
+          {pMain, ID_TOOL_RITARDANDO, true},
+        {pMain, ID_TOOL_STACCATO, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pEvent->MatchesFilter(nullptr, insert, c.tool, 0), c.expected) << c.tool;
     for (int voice = 1; voice < 4; ++voice)
         Chord(0, 0, voice, pMain);
-    EXPECT_FALSE(pMain->MatchesFilter(nullptr, insert, 16403, 0));
-    EXPECT_FALSE(pMain->MatchesFilter(nullptr, insert, 16425, 0));
-    EXPECT_TRUE(pMain->MatchesFilter(nullptr, 0x1000, 16434, 0));
-    EXPECT_FALSE(pMain->MatchesFilter(nullptr, 0x1000, 16434, 1));
+    EXPECT_FALSE(pMain->MatchesFilter(nullptr, insert, ID_TOOL_NOTE_QUARTER, 0));
+    EXPECT_FALSE(pMain->MatchesFilter(nullptr, insert, ID_TOOL_REST_QUARTER, 0));
+    EXPECT_TRUE(pMain->MatchesFilter(nullptr, 0x1000, ID_TOOL_STACCATO, 0));
+    EXPECT_FALSE(pMain->MatchesFilter(nullptr, 0x1000, ID_TOOL_STACCATO, 1));
 }
 
 TEST_F(VerticalEventEditingTest, SpreadingAndMergingVoices)

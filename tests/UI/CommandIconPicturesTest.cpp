@@ -4,6 +4,7 @@
 #include "UI/Theme.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +92,8 @@ const IconSizeCase kIconSizeCases[] = {
     {ID_PLAYBACK_CONSOLE, 0, false, {44, 44}}, {ID_MINI_CONSOLE, 0, false, {44, 44}},
     {ID_MODE_INSERT, 0, false, {44, 44}}, {ID_MODE_DELETE_BY_GROUP, 0, false, {44, 44}},
     {ID_TRANSPOSE, 0, false, {44, 44}}, {ID_VOICE_VISIBILITY, 0, false, {44, 44}},
-    {ID_VOICE_COLOUR, 0, false, {44, 44}}, {ID_HIDDEN_SYMBOLS, 0, false, {44, 44}}, {16529, 0, false, {44, 44}},
-    {16530, 0, false, {44, 44}}, {16531, 0, false, {44, 44}}, {ID_ZOOM_TOOL, 0, false, {44, 44}},
+    {ID_VOICE_COLOUR, 0, false, {44, 44}}, {ID_HIDDEN_SYMBOLS, 0, false, {44, 44}}, {ID_TOOL_TEXT, 0, false, {44, 44}},
+    {ID_TOOL_LYRIC, 0, false, {44, 44}}, {ID_TOOL_GUITAR_CHORD, 0, false, {44, 44}}, {ID_ZOOM_TOOL, 0, false, {44, 44}},
     {ID_MODE_HAND, 0, false, {44, 44}}, {ID_SCORE_STRUCTURE, 0, false, {44, 44}},
     {ID_SYSTEM_MANAGER, 0, false, {44, 44}}, {ID_UNIFY_SIGNATURES, 0, false, {44, 44}},
     {ID_AUTO_SPACING, 0, false, {44, 44}}, {ID_AUTO_BEAMING, 0, false, {44, 44}}, {ID_KARAOKE_VIEW, 0, false, {44, 44}},
@@ -106,7 +107,8 @@ const IconSizeCase kIconSizeCases[] = {
     {ID_MAIN_VIEW, 0, false, {44, 44}}, {33162, 0, false, {44, 44}}, {647958, 0, false, {44, 44}},
     {647906, 0, false, {44, 44}}, {ID_EDIT_UNDO, 0, false, {33, 45}}, {ID_EDIT_REDO, 0, false, {33, 45}},
     {ID_UNDO_LIST, 0, false, {15, 45}}, {ID_REDO_LIST, 0, false, {15, 45}}, {647965, 0, false, {15, 45}},
-    {647966, 0, false, {15, 45}}, {16473, 0, true, {30, 30}}, {16447, 0, true, {30, 30}}, {16481, 0, true, {30, 30}},
+    {647966, 0, false, {15, 45}}, {ID_TOOL_REPEAT_LAST_MEASURE, 0, true, {30, 30}},
+    {ID_TOOL_TREBLE_CLEF, 0, true, {30, 30}}, {ID_TOOL_TIME_6_8, 0, true, {30, 30}},
     {ID_SYMBOL_SELECTION, 0, true, {30, 30}}, {ID_ADD_EMPTY_PAGES, 0, false, {30, 20}},
     {ID_PAGE_VIEW_LONG, 0, false, {30, 20}}, {ID_TRANSPORT_PLAY, 0, false, {29, 27}},
     {ID_TRANSPORT_REWIND, 0, false, {29, 27}}, {647967, 0, false, {8, 6}},

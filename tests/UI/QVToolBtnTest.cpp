@@ -1,6 +1,7 @@
 #include "UI/QVToolBtn.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "UI/ProxyStyles.h"
 #include "UI/Theme.h"
 
@@ -23,16 +24,16 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
     {
         QWidget parent;
         // Only a 30 x 30 button takes the palette pictures.
-        const CQVToolBtn palette(CSize(30, 30), 16473, &parent, 1, false);
-        EXPECT_EQ(palette.GetCommandId(), 16473);
+        const CQVToolBtn palette(CSize(30, 30), ID_TOOL_REPEAT_LAST_MEASURE, &parent, 1, false);
+        EXPECT_EQ(palette.GetCommandId(), ID_TOOL_REPEAT_LAST_MEASURE);
         EXPECT_EQ(palette.size(), QSize(30, 30));
         ASSERT_NE(palette.GetIconStyle(), nullptr);
         EXPECT_EQ(palette.GetIconStyle()->GetPictures(), (ToolButtonPictures{64354, 64354, 64355, 64356}));
-        EXPECT_EQ(palette.defaultAction(), GetCommandRegistry().FindAction(16473));
+        EXPECT_EQ(palette.defaultAction(), GetCommandRegistry().FindAction(ID_TOOL_REPEAT_LAST_MEASURE));
         const CQVToolBtn unregistered(CSize(44, 44), ID_BURN_TO_CD, &parent, 0, false);
         EXPECT_TRUE(unregistered.toolTip().isEmpty());
         EXPECT_EQ(unregistered.defaultAction(), nullptr) << "no action: the button triggers nothing";
-        const CQVToolBtn wide(CSize(69, 31), 16473, &parent, 1, true);
+        const CQVToolBtn wide(CSize(69, 31), ID_TOOL_REPEAT_LAST_MEASURE, &parent, 1, true);
         EXPECT_EQ(wide.GetIconStyle()->GetPictures(), (ToolButtonPictures{41397, 41397, 41398, 41399}));
 
         // A mode's other pictures; the button keeps its command.

@@ -7,6 +7,7 @@
 #include "DrivenPlaybackFixture.h"
 #include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
+#include "Ids/ToolIds.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
@@ -165,7 +166,7 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
                 GetPaletteManager().ClearToolSelection(TRUE);
                 GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, nMode);
                 if (nMode == PM_INSERT)
-                    GetPaletteManager().SelectTool(16403);
+                    GetPaletteManager().SelectTool(ID_TOOL_NOTE_QUARTER);
                 pane.pView->OnMouseMove(0, at);
                 pane.pView->OnLButtonDown(MK_LBUTTON, at);
                 pane.pView->OnLButtonUp(0, at);

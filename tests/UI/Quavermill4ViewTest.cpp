@@ -8,6 +8,7 @@
 #include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Shell/MenuTables.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -296,7 +297,7 @@ TEST(Quavermill4ViewTest, TheRightButtonOffersTheScoreMenuWhenNoToolWouldTakeIt)
         DWORD dwMode;
         int nTool;
         bool bMenu;
-    } kCases[] = {{PM_PROPERTIES, 0, true}, {PM_INSERT, 0, true}, {PM_INSERT, 16404, false}};
+    } kCases[] = {{PM_PROPERTIES, 0, true}, {PM_INSERT, 0, true}, {PM_INSERT, ID_TOOL_NOTE_8TH, false}};
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.nTool);
         GetPaletteManager().ResetForTesting();

@@ -6,6 +6,7 @@
 #include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 #include "../NotePreviewRecorder.h"
+#include "Ids/ToolIds.h"
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Shell/Quavermill4Doc.h"
@@ -236,7 +237,7 @@ protected:
     // right.
     std::vector<CStemChunk*> ClickFourQuarters()
     {
-        Tool(16403);
+        Tool(ID_TOOL_NOTE_QUARTER);
         for (double dFraction : {0.15, 0.35, 0.55, 0.75})
             Click(ClientPoint(0, 0, dFraction, 0x8002));
         std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
@@ -276,7 +277,7 @@ protected:
 
 TEST_F(ScoreInsertionTest, AQuarterTakesItsStemFromTheMiddleLineTheButtonAndTheReverseBit)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     struct StemCase {
         int nStep;
         bool bRight;
@@ -312,7 +313,7 @@ TEST_F(ScoreInsertionTest, AQuarterTakesItsStemFromTheMiddleLineTheButtonAndTheR
 
 TEST_F(ScoreInsertionTest, ElevenStepsBelowTheStaffTakeANoteAndTwelveDoNot)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     const int nBefore = InsertTestChordCount(m_pScore);
     const size_t nSteps = StepCount();
     Click(ClientPoint(0, 1, 0.3, 0x8000 - 12));
@@ -333,12 +334,12 @@ TEST_F(ScoreInsertionTest, ElevenStepsBelowTheStaffTakeANoteAndTwelveDoNot)
 
 TEST_F(ScoreInsertionTest, RightAndLeftBeamTakeTurnsSoThatTwoClicksMakeABeamedPair)
 {
-    Tool(16404); // eighth
-    Tool(16410); // Right Beam
+    Tool(ID_TOOL_NOTE_8TH); // eighth
+    Tool(ID_TOOL_RIGHT_BEAM); // Right Beam
     Click(ClientPoint(0, 0, 0.2, 0x8002));
-    EXPECT_NE(GetToolFlags(16412) & TOOL_SELECTED, 0) << "Left Beam follows Right Beam";
+    EXPECT_NE(GetToolFlags(ID_TOOL_LEFT_BEAM) & TOOL_SELECTED, 0) << "Left Beam follows Right Beam";
     Click(ClientPoint(0, 0, 0.5, 0x8003));
-    EXPECT_NE(GetToolFlags(16410) & TOOL_SELECTED, 0) << "Right Beam comes back";
+    EXPECT_NE(GetToolFlags(ID_TOOL_RIGHT_BEAM) & TOOL_SELECTED, 0) << "Right Beam comes back";
     const std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
     ASSERT_EQ(chords.size(), 2u);
     ASSERT_NE(chords[0]->GetBeam(), nullptr);
@@ -354,17 +355,17 @@ TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakes
         int nColumn;
     };
     const LabelCase cases[] = {
-        {16403, 44009, 0.4, 1}, // a quarter into a new event
-        {16425, 44013, 0.6, 1}, // a quarter rest
-        {16448, 44070, 0.5, 2}, // a bass clef
-        {16485, 44069, 0.1, 3}, // three sharps
-        {16478, 44068, 0.1, 3}, // 3/4
-        {16510, 44020, 0.3, 0}, // p
-        {16476, 44068, 0.1, 0}, // 2/2 in the first column
-        {16538, 44039, 0.6, 0}, // rehearsal number 3
-        {16473, 44086, 0.5, 1}, // repeat the last measure
-        {16431, 44088, 0.5, 2}, // a multi-measure rest
-        {16457, 44012, 0.6, 3}, // a double barline splits the column
+        {ID_TOOL_NOTE_QUARTER, 44009, 0.4, 1}, // a quarter into a new event
+        {ID_TOOL_REST_QUARTER, 44013, 0.6, 1}, // a quarter rest
+        {ID_TOOL_BASS_CLEF, 44070, 0.5, 2}, // a bass clef
+        {ID_TOOL_KEY_3_SHARPS, 44069, 0.1, 3}, // three sharps
+        {ID_TOOL_TIME_3_4, 44068, 0.1, 3}, // 3/4
+        {ID_TOOL_P, 44020, 0.3, 0}, // p
+        {ID_TOOL_TIME_2_2, 44068, 0.1, 0}, // 2/2 in the first column
+        {ID_TOOL_REHEARSAL_MARK_3, 44039, 0.6, 0}, // rehearsal number 3
+        {ID_TOOL_REPEAT_LAST_MEASURE, 44086, 0.5, 1}, // repeat the last measure
+        {ID_TOOL_MULTI_MEASURE_REST, 44088, 0.5, 2}, // a multi-measure rest
+        {ID_TOOL_DOUBLE_BARLINE, 44012, 0.6, 3}, // a double barline splits the column
     };
     for (const LabelCase& each : cases) {
         GetPaletteManager().ClearToolSelection(TRUE);
@@ -418,19 +419,22 @@ TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack
     ASSERT_EQ(chords.size(), 4u);
     CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
     const InsertTestToolCase cases[] = {
-        {16414, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44050,
+        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44050,
          [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {16565, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44192,
+        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44192,
          [&] { return chords[1]->GetTremolo() != nullptr && chords[1]->GetTremolo() == chords[2]->GetTremolo(); }},
-        {16439, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44162, [&] { return chords[3]->GetFermata() != 0; }},
-        {16557, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44079,
+        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44162,
+         [&] { return chords[3]->GetFermata() != 0; }},
+        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44079,
          [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
-        {16415, MakeTag("stem"), ClientPoint(0, 0, 0.55, 0x8005), 44051,
+        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.55, 0x8005), 44051,
          [&] { return chords[2]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {16467, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44083, [&] { return pBarline->GetJumps().size() == 1; }},
-        {16460, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44117, [&] { return pBarline->GetType() == 5; }},
-        {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44122,
-         [&] { return pBarline->GetEndingStops() && (GetToolFlags(16468) & TOOL_SELECTED) != 0; }},
+        {ID_TOOL_SEGNO, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44083,
+         [&] { return pBarline->GetJumps().size() == 1; }},
+        {ID_TOOL_RIGHT_REPEAT, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44117,
+         [&] { return pBarline->GetType() == 5; }},
+        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44122,
+         [&] { return pBarline->GetEndingStops() && (GetToolFlags(ID_TOOL_ENDING_START) & TOOL_SELECTED) != 0; }},
     };
     for (const InsertTestToolCase& each : cases) {
         GetPaletteManager().ClearToolSelection(TRUE);
@@ -459,17 +463,19 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
     // Here done() tells that what the tool made is there.
     const InsertTestToolCase cases[] = {
-        {16414, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44052,
+        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44052,
          [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {16557, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44080,
+        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44080,
          [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
-        {16415, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44053,
+        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44053,
          [&] { return chords[1]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44123, [&] { return pBarline->GetEndingStops(); }},
-        {16565, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44193,
+        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44123,
+         [&] { return pBarline->GetEndingStops(); }},
+        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44193,
          [&] { return chords[1]->GetTremolo() != nullptr; }},
-        {16439, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44161, [&] { return chords[3]->GetFermata() != 0; }},
-        {16416, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44046,
+        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44161,
+         [&] { return chords[3]->GetFermata() != 0; }},
+        {ID_TOOL_SHARP, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44046,
          [&] { return chords[0]->GetNoteAt(0)->GetAccidental() != 0; }},
     };
     for (const InsertTestToolCase& each : cases) {
@@ -504,7 +510,7 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     Paint();
     ASSERT_EQ(pStart->FindEndingClose(), pClose);
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16468);
+    Tool(ID_TOOL_ENDING_START);
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
     ASSERT_TRUE(ClickOnto(ClientPoint(0, 2, 0.0, 0x8004), TAG_BARLINE));
@@ -527,9 +533,13 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
         int nDeleteTool; // 0: Delete mode without a tool
         int nColumn;
         int nLabel;
-    } const signs[] = {{16473, 16473, 1, 44087}, {16473, 0, 1, 44087}, {16431, 16431, 2, 44089}, {16431, 0, 2, 44089}};
+    } const signs[] = {{ID_TOOL_REPEAT_LAST_MEASURE, ID_TOOL_REPEAT_LAST_MEASURE, 1, 44087},
+                       {ID_TOOL_REPEAT_LAST_MEASURE, 0, 1, 44087},
+                       {ID_TOOL_MULTI_MEASURE_REST, ID_TOOL_MULTI_MEASURE_REST, 2, 44089},
+                       {ID_TOOL_MULTI_MEASURE_REST, 0, 2, 44089}};
     const auto shown = [this](int nTool, int nColumn) {
-        return nTool == 16473 ? Measure(nColumn)->GetRepeatLast() : Measure(nColumn)->GetSystem()->GetMultiRest() != 0;
+        return nTool == ID_TOOL_REPEAT_LAST_MEASURE ? Measure(nColumn)->GetRepeatLast()
+                                                    : Measure(nColumn)->GetSystem()->GetMultiRest() != 0;
     };
     for (const auto& sign : signs) {
         GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
@@ -557,7 +567,7 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
     // with it.
     GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16424);
+    Tool(ID_TOOL_REST_HALF);
     const std::vector<BYTE> empty = qv::testing::ScoreRozBytes(m_pScore);
     Click(ClientPoint(0, 3, 0.5, 0x8004));
     ASSERT_EQ(Measure(3)->CountEvents(), 1);
@@ -577,14 +587,14 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
 TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
 {
     // A two-note tremolo needs a following chord of the same length.
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 0, 0.2, 0x8002));
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16404);
+    Tool(ID_TOOL_NOTE_8TH);
     Click(ClientPoint(0, 0, 0.6, 0x8002));
     ASSERT_EQ(InsertTestChords(Measure(0)).size(), 2u);
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16565);
+    Tool(ID_TOOL_TWO_CHORD_TREMOLO_2);
     size_t nSteps = StepCount();
     // The quarter does not take the tool, so nothing is picked under it.
     EXPECT_FALSE(ClickOnto(ClientPoint(0, 0, 0.2, 0x8005), MakeTag("stem")));
@@ -595,7 +605,7 @@ TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
     // The first measure has nothing to repeat; a click beside the staff
     // takes no repeat sign either.
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16473);
+    Tool(ID_TOOL_REPEAT_LAST_MEASURE);
     Click(ClientPoint(0, 0, 0.5, 0x8004));
     Click(ClientPoint(0, 1, 0.5, 0x8000 - 3));
     EXPECT_EQ(StepCount(), nSteps);
@@ -605,12 +615,12 @@ TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
     // the sign and the rest, in the note's one step.
     Click(ClientPoint(0, 1, 0.5, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16431);
+    Tool(ID_TOOL_MULTI_MEASURE_REST);
     Click(ClientPoint(0, 2, 0.5, 0x8004));
     ASSERT_TRUE(Measure(1)->GetRepeatLast());
     ASSERT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 2);
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     nSteps = StepCount();
     Click(ClientPoint(0, 1, 0.5, 0x8004));
     Click(ClientPoint(0, 2, 0.5, 0x8004));
@@ -648,7 +658,7 @@ std::vector<CProgramChangeChunk*> InsertTestProgramMarks(CMeasure* pMeasure)
 // dialog on the mark, its OK one step "Properties".
 TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
 {
-    Tool(16576);
+    Tool(ID_TOOL_PROGRAM_CHANGE);
     const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
@@ -712,7 +722,7 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
     // plays, in one step "Delete midi event"; undo gives both back.
     const std::vector<BYTE> edited = qv::testing::ScoreRozBytes(m_pScore);
     GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
-    Tool(16576);
+    Tool(ID_TOOL_PROGRAM_CHANGE);
     ASSERT_TRUE(ClickOnto(place, TAG_PROGRAM_CHANGE));
     EXPECT_EQ(StepCount(), nSteps + 3);
     EXPECT_EQ(LastLabel(), 44182);
@@ -743,7 +753,7 @@ TEST_F(ScoreInsertionTest, TheMultiRestToolRestsTheCountItsDialogShows)
     EXPECT_EQ(pCount->value(), 2);
     EXPECT_EQ(dialog.m_nMeasures, 2) << "what selecting the tool takes";
     EXPECT_EQ(g_nCustomRestMeasures, 2);
-    Tool(16431);
+    Tool(ID_TOOL_MULTI_MEASURE_REST);
     Click(ClientPoint(0, 1, 0.5, 0x8004));
     EXPECT_EQ(Measure(1)->GetSystem()->GetMultiRest(), 2);
 
@@ -763,7 +773,7 @@ TEST_F(ScoreInsertionTest, TheMultiRestToolRestsTheCountItsDialogShows)
 // undo takes back byte for byte; the palette's own count stays.
 TEST_F(ScoreInsertionTest, ThePropertiesToolChangesAMultiMeasureRestsCount)
 {
-    Tool(16431);
+    Tool(ID_TOOL_MULTI_MEASURE_REST);
     Click(ClientPoint(0, 2, 0.5, 0x8004));
     ASSERT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 2);
     GetPaletteManager().ClearToolSelection(TRUE);
@@ -819,7 +829,7 @@ TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartne
                 marks.push_back(pChunk);
         return marks;
     };
-    Tool(16510); // p, below the upper staff
+    Tool(ID_TOOL_P); // p, below the upper staff
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
     Click(ClientPoint(0, 0, 0.3, 0x8000 - 4));
@@ -938,7 +948,7 @@ TEST_F(ScoreInsertionTest, APedalLineRunsFromTheBandsStartToItsEndInOneStep)
 // selection; without it the band's objects replace it.
 TEST_F(ScoreInsertionTest, ABandDrawnWithCtrlAddsToTheSelection)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 0, 0.3, 0x8004));
     Click(ClientPoint(0, 2, 0.3, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
@@ -1002,7 +1012,7 @@ TEST_F(ScoreInsertionTest, ABandDraggedBelowThePaneScrollsItUntilReleased)
 
 TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 0, 0.4, 0x8004));
     std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
     ASSERT_EQ(chords.size(), 1u);
@@ -1036,7 +1046,7 @@ TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)
 TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
 {
     // A note in the first measure of each of the two systems.
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 0, 0.3, 0x8004));
     const int nSecondLine = FirstColumnOf(1);
     ASSERT_GT(nSecondLine, 0);
@@ -1083,7 +1093,7 @@ TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
 // it about its track.
 TEST_F(ScoreInsertionTest, AHandleDraggedUnderAnOpenPianoRollLeavesItOnTheRebuiltModel)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 0, 0.3, 0x8004));
     ASSERT_EQ(InsertTestChordCount(m_pScore), 1);
     GetPaletteManager().ClearToolSelection(TRUE);
@@ -1119,7 +1129,7 @@ TEST_F(ScoreInsertionTest, AHandleDraggedUnderAnOpenPianoRollLeavesItOnTheRebuil
 
 TEST_F(ScoreInsertionTest, ClicksTheEditorRefusesChangeNothing)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     // The print preview ignores clicks.
     m_pView->GetPreviewState() = std::make_unique<ScorePreviewState>();
     const size_t nSteps = StepCount();
@@ -1150,13 +1160,13 @@ TEST_F(ScoreInsertionTest, KeySignaturesAreRefusedOnPercussionAndTablatureStaves
     for (const char* pszFile : {"12ab-Clefs-Percussion-NonTrad.xml", "12ac-Clefs-TAB-Switch.xml"}) {
         OpenFile(SuiteFile(pszFile));
         GetPaletteManager().ClearToolSelection(TRUE);
-        Tool(16485);
+        Tool(ID_TOOL_KEY_3_SHARPS);
         CStaffLine* pLine = Line(0);
         ASSERT_NE(pLine->m_pStaff, nullptr);
         if (!pLine->m_pStaff->IsPercussion() && !pLine->m_pStaff->IsTablature())
             continue;
         const size_t nSteps = StepCount();
-        m_pContext->InsertKeySignature(pLine->m_nStartX + 200, 16485, false);
+        m_pContext->InsertKeySignature(pLine->m_nStartX + 200, ID_TOOL_KEY_3_SHARPS, false);
         EXPECT_EQ(StepCount(), nSteps) << pszFile;
         EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty()) << pszFile;
     }
@@ -1215,7 +1225,7 @@ TEST_F(ScoreInsertionTest, TheExpressionToolInsertsAndChangesWordsFromItsDialog)
 
 TEST_F(ScoreInsertionTest, TheInsertionMarkFollowsThePointerOverTheStaff)
 {
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     const CPoint over = ClientPoint(0, 1, 0.5, 0x8006);
     m_pView->OnMouseMove(0, over);
     Paint();
@@ -1279,7 +1289,7 @@ TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
                 found.push_back(pMark);
         return found;
     };
-    Tool(16528);
+    Tool(ID_TOOL_METRONOME_MARK);
     const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
@@ -1321,7 +1331,7 @@ TEST_F(ScoreInsertionTest, TheGuitarChordToolInsertsTheChordDialogsChord)
                 found.push_back(pChord);
         return found;
     };
-    Tool(16531);
+    Tool(ID_TOOL_GUITAR_CHORD);
     const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
     const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
@@ -1361,7 +1371,7 @@ TEST_F(ScoreInsertionTest, TheGuitarChordToolInsertsTheChordDialogsChord)
 // multi-measure rest's count; pictures kept, each dialog cancelled.
 TEST_F(ScoreInsertionTest, TheDialogsOfTheToolsSpeakGerman)
 {
-    Tool(16431);
+    Tool(ID_TOOL_MULTI_MEASURE_REST);
     Click(ClientPoint(0, 2, 0.5, 0x8004));
     ASSERT_NE(Measure(2)->GetSystem()->GetMultiRest(), 0);
     QTranslator translator;
@@ -1375,10 +1385,10 @@ TEST_F(ScoreInsertionTest, TheDialogsOfTheToolsSpeakGerman)
         const char* pszLabel; // a label's object name and its German text
         const char* pszText;
     } kDialogs[] = {
-        {16528, 1, "CTempoDlg", "Tempo", "label_20", "Grundnote"},
+        {ID_TOOL_METRONOME_MARK, 1, "CTempoDlg", "Tempo", "label_20", "Grundnote"},
         {ID_TOOL_EXPRESSION, 1, "CExpressionDlg", "Ausdruck", "static0", "Bedeutung"},
-        {16531, 1, "CGuchMainDlg", "Gitarrengriff", "label", "Grundton"},
-        {16576, 1, "CMidiEventDialog", "Programmwechsel", "labelP2", "Instrument"},
+        {ID_TOOL_GUITAR_CHORD, 1, "CGuchMainDlg", "Gitarrengriff", "label", "Grundton"},
+        {ID_TOOL_PROGRAM_CHANGE, 1, "CMidiEventDialog", "Programmwechsel", "labelP2", "Instrument"},
         {0, 2, "CPalCustomRestDlg", "Mehrtaktpause", "static0", "Anzahl der Takte:"},
     };
     const size_t nSteps = StepCount();
@@ -1411,10 +1421,10 @@ TEST_F(ScoreInsertionTest, TheDialogsOfTheToolsSpeakGerman)
 TEST_F(ScoreInsertionTest, ANoteClickedInSoundsThroughThePlayback)
 {
     NotePreviewRecorder recorder;
-    Tool(16425);
+    Tool(ID_TOOL_REST_QUARTER);
     Click(ClientPoint(0, 1, 0.6, 0x8006));
     EXPECT_TRUE(recorder.m_notes.empty());
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     Click(ClientPoint(0, 2, 0.4, 0x8006));
     const std::vector<CStemChunk*> chords = InsertTestChords(Measure(2));
     ASSERT_EQ(chords.size(), 1U);
@@ -1452,19 +1462,19 @@ TEST_F(ScoreInsertionXvfbTest, ABarOfNotesAClefAKeyAndATimeClickedInSaveAndReope
 {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_FAIL() << "needs the X server of test_ui_xvfb, not " << QGuiApplication::platformName().toStdString();
-    Tool(16403);
+    Tool(ID_TOOL_NOTE_QUARTER);
     const int steps[] = {0x8000, 0x8002, 0x8004, 0x8006};
     const double fractions[] = {0.1, 0.3, 0.55, 0.8};
     for (int i = 0; i < 4; ++i)
         RealClick(ClientPoint(0, 0, fractions[i], steps[i]));
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16448); // bass clef in the middle of the second measure
+    Tool(ID_TOOL_BASS_CLEF); // bass clef in the middle of the second measure
     RealClick(ClientPoint(0, 1, 0.5, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16484); // two sharps from the third measure on
+    Tool(ID_TOOL_KEY_2_SHARPS); // two sharps from the third measure on
     RealClick(ClientPoint(0, 2, 0.3, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
-    Tool(16478); // 3/4 from the third measure on
+    Tool(ID_TOOL_TIME_3_4); // 3/4 from the third measure on
     RealClick(ClientPoint(0, 2, 0.3, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
     Paint();

@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
@@ -166,7 +167,7 @@ TEST_F(ScoreMouseModesTest, TheVoiceToolPutsAChordInTheChosenVoiceWhereItStays)
 // and after the stroke keep theirs.
 TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneStep)
 {
-    UseTool(PM_INSERT, 16404);
+    UseTool(PM_INSERT, ID_TOOL_NOTE_8TH);
     ShowCurve(ID_VELOCITY_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 4u);
@@ -201,7 +202,7 @@ TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneS
 // first, the press's own among them, neighbours included.
 TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneStep)
 {
-    UseTool(PM_INSERT, 16404);
+    UseTool(PM_INSERT, ID_TOOL_NOTE_8TH);
     ShowCurve(ID_RUBATO_CURVE);
     for (const bool bLeftToRight : {true, false}) {
         SCOPED_TRACE(bLeftToRight ? "left to right" : "right to left");
@@ -271,7 +272,7 @@ TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
     CMeasure* pMeasure = MeasureOfColumn(1);
     pMeasure->SetVisibleUndoable(m_pDocument->GetTransaction(), false);
     m_pScore->RelayoutParts();
-    UseTool(PM_INSERT, 16404);
+    UseTool(PM_INSERT, ID_TOOL_NOTE_8TH);
     ShowCurve(ID_RUBATO_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 2u);
@@ -294,7 +295,7 @@ TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
 // records nothing either.
 TEST_F(ScoreMouseModesTest, ControllerPressesThatDrawNothingRecordNothing)
 {
-    UseTool(PM_INSERT, 16404);
+    UseTool(PM_INSERT, ID_TOOL_NOTE_8TH);
     ShowCurve(ID_RUBATO_CURVE);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 2u);

@@ -4,6 +4,7 @@
 // back byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "Ids/ToolIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
@@ -303,7 +304,7 @@ TEST_F(ScoreObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneAndAllSymbolsTak
 {
     Open("01a-Pitches-Pitches.xml");
     // A tuplet of three on the first chords of the second measure.
-    InsertOnChords(16499, 3);
+    InsertOnChords(ID_TOOL_TRIPLET, 3);
     const std::vector<ChunkGraphicEntry*> pieces = ObjPropsEntries(m_pScore, MakeTag("tup~"));
     ASSERT_EQ(pieces.size(), 1u);
     auto* pTuplet = static_cast<CTupletChunkData*>(static_cast<CLongChunk*>(pieces[0]->chunk)->GetData());
@@ -665,7 +666,7 @@ TEST_F(ScoreObjectPropertiesTest, ThePropertyDialogsShowTheirTextsWholeInEnglish
 {
     Open("01a-Pitches-Pitches.xml");
     InsertOnChords(ID_TOOL_LEGATO, 2);
-    InsertOnChords(16499, 3);
+    InsertOnChords(ID_TOOL_TRIPLET, 3);
     InsertOnChords(ID_TOOL_TRILL, 1);
     InsertOnChords(ID_TOOL_ARPEGGIO, 1);
     QTranslator translator;
@@ -732,7 +733,7 @@ TEST_F(ScoreObjectPropertiesTest, AnEndingStartAsksForItsPassesAndTheNextClickCl
     ASSERT_EQ(pBarline->GetEndingNumbers(), 0);
     const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
     for (const bool bOk : {false, true}) {
-        UseTool(PM_INSERT, 16468);
+        UseTool(PM_INSERT, ID_TOOL_ENDING_START);
         for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_BARLINE))
             if (pEntry->chunk == pBarline)
                 m_pContext->MakeItemCurrent(pEntry);
@@ -748,7 +749,7 @@ TEST_F(ScoreObjectPropertiesTest, AnEndingStartAsksForItsPassesAndTheNextClickCl
         m_pContext->InsertFromPalette(ScorePointerRecord{}, true);
         Repaint();
         // Either way the ending-end tool is next.
-        EXPECT_NE(GetToolFlags(16469) & TOOL_SELECTED, 0) << bOk;
+        EXPECT_NE(GetToolFlags(ID_TOOL_ENDING_END) & TOOL_SELECTED, 0) << bOk;
         EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
         EXPECT_EQ(pBarline->GetEndingNumbers(), bOk ? 5 : 0);
     }
@@ -1023,7 +1024,7 @@ TEST_F(ScoreObjectPropertiesTest, ExpressionsAndGuitarChordsOpenTheDialogsOfThei
 TEST_F(ScoreObjectPropertiesTest, APressOnAnOttavaSelectsItAndPassesTheTempoOn)
 {
     Open("01a-Pitches-Pitches.xml");
-    InsertOnChords(16546, 3);
+    InsertOnChords(ID_TOOL_OTTAVA_ALTA, 3);
     CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     pTransaction->Begin(44164);

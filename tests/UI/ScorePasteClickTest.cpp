@@ -4,6 +4,7 @@
 // Escape leaves the paste mode.
 #include "ScoreWindowKit.h"
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -233,7 +234,7 @@ TEST_F(ScorePasteClickTest, PasteReplaceTakesTheNotesWhereThePastedOnesGo)
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 
     // Another tool leaves the paste mode as well.
-    CScoreViewOperations::SelectPaletteTool(m_pView, 16403);
+    CScoreViewOperations::SelectPaletteTool(m_pView, ID_TOOL_NOTE_QUARTER);
     EXPECT_EQ(PasteBits(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Base/Logging.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -220,9 +221,9 @@ TEST_F(ScorePickedEditingTest, ASpannerOfTheRubberBandStandsBeyondTheNotesOnTheB
         int nAbove; // distance from the highest head when drawn down the page
         int nBelow; // from the lowest when drawn up it
     } cases[] = {
-        {16504, TAG_HAIRPIN, 44062, 1, hairpinKind, 1280, 1280},
-        {16546, TAG_OTTAVA, 44072, OTTAVA_ALTA, ottavaKind, 768, 1280},
-        {16547, TAG_OTTAVA, 44074, OTTAVA_BASSA, ottavaKind, 768, 1280},
+        {ID_TOOL_HAIRPIN_OPENING, TAG_HAIRPIN, 44062, 1, hairpinKind, 1280, 1280},
+        {ID_TOOL_OTTAVA_ALTA, TAG_OTTAVA, 44072, OTTAVA_ALTA, ottavaKind, 768, 1280},
+        {ID_TOOL_OTTAVA_BASSA, TAG_OTTAVA, 44074, OTTAVA_BASSA, ottavaKind, 768, 1280},
     };
     for (const auto& c : cases) {
         for (const bool bUpward : {false, true}) {
@@ -251,7 +252,7 @@ TEST_F(ScorePickedEditingTest, ASpannerOfTheRubberBandStandsBeyondTheNotesOnTheB
             // Laid out and drawn, it keeps its place.
             Repaint();
             EXPECT_EQ(pSpanner->GetValue(), nExpected);
-            if (c.nTool == 16504 && !bUpward)
+            if (c.nTool == ID_TOOL_HAIRPIN_OPENING && !bUpward)
                 qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
             ASSERT_TRUE(m_pContext->Undo());
             EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
@@ -278,11 +279,11 @@ TEST_F(ScorePickedEditingTest, ASlurNeedsTwoChordsAndATupletStaysInsideItsMeasur
         int nLabel; // 0: nothing is made
         DWORD nTag;
     } cases[] = {
-        {16436, {{1, 0}}, 0, MakeTag("slu-")},
-        {16436, {{1, 0}, {1, 1}}, 44054, MakeTag("slu-")},
-        {16499, {{1, nLast}, {2, 0}}, 0, MakeTag("tup-")},
-        {16499, {{1, 0}, {1, 1}, {1, 2}}, 44081, MakeTag("tup-")},
-        {16440, {{1, 0}}, 44076, TAG_TRILL},
+        {ID_TOOL_LEGATO, {{1, 0}}, 0, MakeTag("slu-")},
+        {ID_TOOL_LEGATO, {{1, 0}, {1, 1}}, 44054, MakeTag("slu-")},
+        {ID_TOOL_TRIPLET, {{1, nLast}, {2, 0}}, 0, MakeTag("tup-")},
+        {ID_TOOL_TRIPLET, {{1, 0}, {1, 1}, {1, 2}}, 44081, MakeTag("tup-")},
+        {ID_TOOL_TRILL, {{1, 0}}, 44076, TAG_TRILL},
     };
     for (const auto& c : cases) {
         UseTool(PM_INSERT, c.nTool);
@@ -303,7 +304,7 @@ TEST_F(ScorePickedEditingTest, ASlurNeedsTwoChordsAndATupletStaysInsideItsMeasur
         ASSERT_EQ(Steps(), nSteps + 1) << c.nTool;
         EXPECT_EQ(LastUndoLabel(), c.nLabel);
         ASSERT_EQ(nMade, 1u) << c.nTool;
-        if (c.nTool == 16499) {
+        if (c.nTool == ID_TOOL_TRIPLET) {
             auto* pTuplet = static_cast<CTupletChunkData*>(PickedEditSpanners(m_pScore, c.nTag).front());
             EXPECT_EQ(pTuplet->GetActualNotes(), 3);
             EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
@@ -341,7 +342,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     Repaint();
     const int nDottedSteps = Steps();
     for (int nExpected : {1, 0, 0}) {
-        UseTool(PM_DELETE, 16432);
+        UseTool(PM_DELETE, ID_TOOL_DOT);
         ChunkGraphicEntry* pEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
         auto* pDotted = static_cast<CDurationChunk*>(pEntry->chunk);
         m_pContext->MakeItemCurrent(pEntry);
@@ -367,7 +368,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     m_pDocument->GetTransaction()->End();
     const std::vector<BYTE> marked = PickedEditRozBytes(m_pScore);
     Repaint();
-    UseTool(PM_DELETE, 16434);
+    UseTool(PM_DELETE, ID_TOOL_STACCATO);
     ChunkGraphicEntry* pEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
     pStem = static_cast<CStemChunk*>(pEntry->chunk);
     m_pContext->MakeItemCurrent(pEntry);
@@ -400,7 +401,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
         stems[i]->CommitSelection();
     }
     ASSERT_TRUE(stems[0]->IsSelected());
-    UseTool(PM_DELETE, 16434);
+    UseTool(PM_DELETE, ID_TOOL_STACCATO);
     m_pContext->MakeItemCurrent(entries[0]);
     const int nMarkedSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(entries[0]));
@@ -425,7 +426,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
 // undo takes back byte for byte.
 TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumberWithTheirTools)
 {
-    UseTool(PM_INSERT, 16440);
+    UseTool(PM_INSERT, ID_TOOL_TRILL);
     CScoreSelection selection;
     CSelectionRect rect;
     Band(&selection, &rect, {PickedEditEntries(m_pScore, TAG_CHORD, 1).front()}, false);
@@ -437,7 +438,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumber
     const std::vector<BYTE> sharp = PickedEditRozBytes(m_pScore);
     const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("tri~"));
     ASSERT_FALSE(pieces.empty());
-    UseTool(PM_DELETE, 16416);
+    UseTool(PM_DELETE, ID_TOOL_SHARP);
     m_pContext->MakeItemCurrent(pieces.front());
     int nSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(pieces.front()));
@@ -453,7 +454,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumber
     m_pScore->RelayoutParts();
     Repaint();
     const std::vector<BYTE> fretted = PickedEditRozBytes(m_pScore);
-    for (const int nTool : {16403, 16409}) {
+    for (const int nTool : {ID_TOOL_NOTE_QUARTER, ID_TOOL_CLUSTER}) {
         const std::vector<ChunkGraphicEntry*> frets = PickedEditEntries(m_pScore, TAG_TAB_NOTE);
         ASSERT_EQ(frets.size(), 1u);
         UseTool(PM_DELETE, nTool);
@@ -475,7 +476,7 @@ TEST_F(ScorePickedEditingTest, TheClusterToolTakesOneHeadAndTheChordGoesWithItsL
     ChunkGraphicEntry* pHead = PickedEditEntries(m_pScore, TAG_NOTE, 1).front();
     auto* pChord = static_cast<CNoteChunk*>(pHead->chunk)->GetStem();
     const size_t nChords = PickedEditEntries(m_pScore, TAG_CHORD, 1).size();
-    UseTool(PM_DELETE, 16409);
+    UseTool(PM_DELETE, ID_TOOL_CLUSTER);
     m_pContext->MakeItemCurrent(pHead);
     const int nSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(pHead));
@@ -508,7 +509,7 @@ TEST_F(ScorePickedEditingTest, RemovingABarlineAtASystemEndAsksFirstAndCancelRec
         return 2;
     };
     // A barline tool: the Delete mode alone leaves barlines alone.
-    UseTool(PM_DELETE, 16456);
+    UseTool(PM_DELETE, ID_TOOL_BARLINE);
     m_pContext->MakeItemCurrent(pBarline);
     const int nSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(pBarline));
@@ -576,7 +577,7 @@ TEST_F(ScorePickedEditingTest, RemovingALineEndBarlineBeforeASignatureAloneJoins
             return 1;
         };
         ScoreWindowMessages().clear();
-        UseTool(PM_DELETE, 16456);
+        UseTool(PM_DELETE, ID_TOOL_BARLINE);
         m_pContext->MakeItemCurrent(pBarline);
         const int nSteps = Steps();
         m_pContext->DeleteAtPoint(ClickAt(pBarline));
@@ -604,7 +605,7 @@ TEST_F(ScorePickedEditingTest, RemovingALineEndBarlineBeforeASignatureAloneJoins
 TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNothingAndOkIsOneStep)
 {
     std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
-    UseTool(PM_INSERT, 16504);
+    UseTool(PM_INSERT, ID_TOOL_HAIRPIN_OPENING);
     CScoreSelection selection;
     CSelectionRect rect;
     Band(&selection, &rect, {chords[0], chords[1], chords[2]}, false);
@@ -861,7 +862,7 @@ TEST_F(ScorePickedEditingTest, ARubberBandDrawnWithTheCrescendoToolMakesOneHairp
     ASSERT_GE(chords.size(), 4u);
     auto* pFirst = static_cast<CDurationChunk*>(chords[0]->chunk);
     auto* pFourth = static_cast<CDurationChunk*>(chords[3]->chunk);
-    UseTool(PM_INSERT, 16504);
+    UseTool(PM_INSERT, ID_TOOL_HAIRPIN_OPENING);
     const int nSteps = Steps();
     DragBandOver({chords.begin(), chords.begin() + 4});
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
@@ -892,7 +893,7 @@ TEST_F(ScorePickedEditingTest, ARubberBandDrawnWithTheCrescendoToolMakesOneHairp
 TEST_F(ScorePickedEditingTest, APressInPropertiesModeOpensTheHairpinDialogAndCancelRecordsNothing)
 {
     const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
-    UseTool(PM_INSERT, 16504);
+    UseTool(PM_INSERT, ID_TOOL_HAIRPIN_OPENING);
     DragBandOver({chords[0], chords[1], chords[2]});
     const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("dyn~"));
     ASSERT_FALSE(pieces.empty());
@@ -928,7 +929,7 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
     std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     ASSERT_GE(chords.size(), 2u);
     // A text over the staff: typed, then ended by a press beside it.
-    UseTool(PM_INSERT, 16529);
+    UseTool(PM_INSERT, ID_TOOL_TEXT);
     ClickOnScore(ClientAt(chords[0], 0, -90));
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_NEW_TEXT);
@@ -945,7 +946,7 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
     // The lyric tool on a chord opens the first lyric line of its event.
     chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     auto* pEvent = static_cast<CDurationChunk*>(chords[0]->chunk)->GetVerticalEvent();
-    UseTool(PM_INSERT, 16530);
+    UseTool(PM_INSERT, ID_TOOL_LYRIC);
     ClickOnScore(ClientAt(chords[0]));
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
@@ -978,7 +979,7 @@ TEST_F(ScorePickedEditingTest, ARehearsalMarkTypedIntoAHiddenMeasureShowsItWhere
     const int nFine = draw.YToFinePosition(press.y - m_pView->GetRulerTop() + m_pView->GetScrollPosition().y, false,
                                            0x8000000);
     ASSERT_NE(DWORD(nFine), CTextChunk::kDefaultPitchPos);
-    UseTool(PM_INSERT, 16577);
+    UseTool(PM_INSERT, ID_TOOL_REHEARSAL_MARK);
     ClickOnScore(press);
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_NEW_REHEARSAL);
@@ -1012,7 +1013,7 @@ TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigits
     Repaint();
     const std::vector<ChunkGraphicEntry*> notes = PickedEditEntries(m_pScore, TAG_TAB_NOTE);
     ASSERT_EQ(notes.size(), 1u);
-    UseTool(PM_INSERT, 16403);
+    UseTool(PM_INSERT, ID_TOOL_NOTE_QUARTER);
     const int nSteps = Steps();
     ClickOnScore(ClientAt(notes.front()));
     EXPECT_EQ(Steps(), nSteps);
@@ -1085,11 +1086,14 @@ TEST_F(ScorePickedEditingTest, NoteAndRestToolsOnAChordOrRestChangeItInOneStep)
         std::function<bool()> done;
     };
     const ToolCase cases[] = {
-        {16399 + nOtherCode, chords[0], false, 44158, [&] { return chords[0]->GetDurationCode() == nOtherCode; }},
-        {16399 + nCode, chords[1], false, 44007, [&] { return chords[1]->GetNotes().size() == nHeads + 1; }},
-        {16399 + nCode, chords[2], true, 44092, [&] { return chords[2]->IsStemDown() != bDown; }},
-        {16424, pRest, false, 44159, [&] { return pRest->GetDurationCode() == 3; }},
-        {16404, pTabChord, false, 44158, [&] { return pTabChord->GetDurationCode() == 5; }},
+
+        {ID_TOOL_NOTE_BREVE - 1 + nOtherCode, chords[0], false, 44158,
+         [&] { return chords[0]->GetDurationCode() == nOtherCode; }},
+        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[1], false, 44007,
+         [&] { return chords[1]->GetNotes().size() == nHeads + 1; }},
+        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[2], true, 44092, [&] { return chords[2]->IsStemDown() != bDown; }},
+        {ID_TOOL_REST_HALF, pRest, false, 44159, [&] { return pRest->GetDurationCode() == 3; }},
+        {ID_TOOL_NOTE_8TH, pTabChord, false, 44158, [&] { return pTabChord->GetDurationCode() == 5; }},
     };
     for (const ToolCase& each : cases) {
         UseTool(PM_INSERT, each.nTool);
@@ -1164,7 +1168,7 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
         upper.push_back(pEntry);
     ASSERT_EQ(upper.size(), 4u);
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
-    UseTool(PM_INSERT, 16504);
+    UseTool(PM_INSERT, ID_TOOL_HAIRPIN_OPENING);
     const int nSteps = Steps();
     DragBandOver(upper);
     ASSERT_EQ(Steps(), nSteps + 1);
@@ -1268,13 +1272,13 @@ TEST_F(ScorePickedEditingTest, ACtrlPressTakesTheToolsThatMakeWhatIsUnderThePoin
         std::vector<int> tools;
     };
     const PickCase cases[] = {
-        {pDotted, {16403, 16432}},
-        {pTime, {16497}},
-        {nullptr, {16431}},
+        {pDotted, {ID_TOOL_NOTE_QUARTER, ID_TOOL_DOT}},
+        {pTime, {ID_TOOL_CUSTOM_TIME}},
+        {nullptr, {ID_TOOL_MULTI_MEASURE_REST}},
     };
     for (const PickCase& each : cases) {
         // Another tool in Delete mode: without Ctrl the press would delete.
-        UseTool(PM_DELETE, 16425);
+        UseTool(PM_DELETE, ID_TOOL_REST_QUARTER);
         CPoint at;
         if (each.pChunk != nullptr) {
             ChunkGraphicEntry* pEntry = entryOf(each.pChunk);
@@ -1291,7 +1295,7 @@ TEST_F(ScorePickedEditingTest, ACtrlPressTakesTheToolsThatMakeWhatIsUnderThePoin
         EXPECT_NE(GetToolFlags(nTool) & TOOL_SELECTED, 0) << nTool;
         for (int nFurther : each.tools)
             EXPECT_NE(GetToolFlags(nFurther) & TOOL_SELECTED, 0) << nTool << " with " << nFurther;
-        EXPECT_EQ(GetToolFlags(16425) & TOOL_SELECTED, 0) << nTool;
+        EXPECT_EQ(GetToolFlags(ID_TOOL_REST_QUARTER) & TOOL_SELECTED, 0) << nTool;
         EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_INSERT) << nTool;
         EXPECT_EQ(Steps(), nSteps) << nTool;
         Repaint();
@@ -1327,7 +1331,7 @@ TEST_F(ScorePickedEditingTest, ATripletInsertedTwiceInARowOffersItForEveryLikeGr
         std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, nColumn);
         ASSERT_GE(chords.size(), 3u);
         chords.resize(3);
-        UseTool(PM_INSERT, 16499);
+        UseTool(PM_INSERT, ID_TOOL_TRIPLET);
         CScoreSelection selection;
         CSelectionRect rect;
         Band(&selection, &rect, chords, false);

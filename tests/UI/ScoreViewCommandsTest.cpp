@@ -6,6 +6,7 @@
 #include "DrivenPlaybackFixture.h"
 #include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
+#include "Ids/ToolIds.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -73,7 +74,8 @@ constexpr ViewCommandRange kViewCommandTable[] = {
     {ID_VOICE_COLOUR, ID_VOICE_COLOUR, true}, {ID_VOICE_VISIBILITY, ID_VOICE_VISIBILITY, true},
     {ID_VOICE_COLOURING_BLACK, ID_VOICE_COLOURING_BY_PART, true}, {ID_SET_VOICE_1, ID_SET_VOICE_LAST, false},
     // Palette tools and bars.
-    {16400, 16579, true}, {ID_PROGRAM_CHANGE, ID_PROGRAM_CHANGE, true}, {ID_BEAM_TOOL_KEY, ID_BEAM_TOOL_KEY, false},
+    {kFirstPaletteTool, kLastPaletteTool + 1, true}, {ID_PROGRAM_CHANGE, ID_PROGRAM_CHANGE, true},
+    {ID_BEAM_TOOL_KEY, ID_BEAM_TOOL_KEY, false},
     {ID_DOT_TOOL_KEY, ID_MULTIPLE_TIE_TOOL_KEY, false}, {ID_CLUSTER_TOOL_KEY, ID_CLUSTER_TOOL_KEY, false},
     {ID_SYMBOL_SELECTION, ID_SYMBOL_SELECTION, true}, {ID_LAST_USED_SYMBOLS, ID_LAST_USED_SYMBOLS, true},
     {ID_PALETTE_PAGE_FIRST, ID_PALETTE_PAGE_LAST, false},
@@ -260,14 +262,16 @@ TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefault
         int nCommand;
     };
     const KeyCase keys[] = {{"B", ID_BEAM_NOTES}, {"Shift+A", ID_APPLY_AUTO_SPACING}, {"F2", ID_PALETTE_PAGE_FIRST},
-                            {"1", 16401}, {"2", 16402}, {"3", 16403}, {"4", 16404}, {"5", 16405}, {"6", 16406},
-                            {"7", 16407}, {"8", 16408}, {"9", 16400}, {"D", ID_DOT_TOOL_KEY}, {"X", ID_MODE_DELETE_KEY},
+                            {"1", ID_TOOL_NOTE_WHOLE}, {"2", ID_TOOL_NOTE_HALF}, {"3", ID_TOOL_NOTE_QUARTER},
+                            {"4", ID_TOOL_NOTE_8TH}, {"5", ID_TOOL_NOTE_16TH}, {"6", ID_TOOL_NOTE_32ND},
+                            {"7", ID_TOOL_NOTE_64TH}, {"8", ID_TOOL_NOTE_128TH}, {"9", ID_TOOL_NOTE_BREVE},
+                            {"D", ID_DOT_TOOL_KEY}, {"X", ID_MODE_DELETE_KEY},
                             {"F12", 64761}};
     for (const KeyCase& key : keys)
         EXPECT_EQ(CommandOfKey(QKeySequence(key.pszKey)), key.nCommand) << key.pszKey;
 
     // Esc is the view's own key: Properties mode with no tool selected.
-    TriggerViewCommand(16403);
+    TriggerViewCommand(ID_TOOL_NOTE_QUARTER);
     ASSERT_NE(GetPaletteManager().GetSelectedTool(), 0);
     m_pView->OnKeyDown(27, 1, 0);
     EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_PROPERTIES);
@@ -281,7 +285,7 @@ TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)
     // D chooses the dot tool in Insert mode; pressed again it flips Insert
     // and Delete, and back.
     TriggerViewCommand(ID_DOT_TOOL_KEY);
-    EXPECT_NE(GetToolFlags(16432) & TOOL_SELECTED, 0);
+    EXPECT_NE(GetToolFlags(ID_TOOL_DOT) & TOOL_SELECTED, 0);
     EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_INSERT);
     TriggerViewCommand(ID_DOT_TOOL_KEY);
     EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_DELETE);
@@ -292,12 +296,12 @@ TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)
     // cycles the beam tools.
     palette.ClearToolSelection(TRUE);
     TriggerViewCommand(ID_BEAM_TOOL_KEY);
-    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 0);
-    TriggerViewCommand(16404);
+    EXPECT_EQ(palette.FindSelectedTool(ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM), 0);
+    TriggerViewCommand(ID_TOOL_NOTE_8TH);
     TriggerViewCommand(ID_BEAM_TOOL_KEY);
-    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16410);
+    EXPECT_EQ(palette.FindSelectedTool(ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM), ID_TOOL_RIGHT_BEAM);
     TriggerViewCommand(ID_BEAM_TOOL_KEY);
-    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16411);
+    EXPECT_EQ(palette.FindSelectedTool(ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM), ID_TOOL_MIDDLE_BEAM);
 
     // Select toggles: the second press restores the mode it replaced.
     palette.SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
@@ -338,7 +342,7 @@ TEST_F(ScoreViewCommandsTest, PrintPreviewShowsHandModeAtHalfSizeAndMainViewPuts
     QVQtAction* pPreview = GetCommandRegistry().FindAction(ID_FILE_PRINT_PREVIEW);
     pPreview->UpdateState();
     EXPECT_FALSE(pPreview->isEnabled());
-    QVQtAction* pTool = GetCommandRegistry().FindAction(16401);
+    QVQtAction* pTool = GetCommandRegistry().FindAction(ID_TOOL_NOTE_WHOLE);
     pTool->UpdateState();
     EXPECT_FALSE(pTool->isEnabled());
 

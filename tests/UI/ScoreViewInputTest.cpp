@@ -10,6 +10,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -205,7 +206,7 @@ TEST_F(ScoreViewInputTest, AHeldShiftNudgesAndItsReleaseGivesBackTheToolAndModeF
     const struct {
         DWORD dwMode;
         int nTool;
-    } kCases[] = {{PM_INSERT | PM_AUTO_BEAMING, 16404}, {PM_PROPERTIES, 0}, {PM_SELECT, 0}};
+    } kCases[] = {{PM_INSERT | PM_AUTO_BEAMING, ID_TOOL_NOTE_8TH}, {PM_PROPERTIES, 0}, {PM_SELECT, 0}};
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.dwMode);
         palettes.ResetForTesting();
@@ -357,7 +358,7 @@ TEST_F(ScoreViewInputTest, TheHandDragsThePageAndTheImagePaneTakesOnlyHandAndZoo
     const CPoint click(200, 150);
     const double dZoom = pImage->GetZoom();
     palettes.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
-    ASSERT_EQ(palettes.SelectTool(16404), 1);
+    ASSERT_EQ(palettes.SelectTool(ID_TOOL_NOTE_8TH), 1);
     pImage->OnLButtonDown(MK_LBUTTON, click);
     pImage->OnLButtonUp(0, click);
     EXPECT_EQ(pImage->GetZoom(), dZoom);
@@ -405,7 +406,9 @@ TEST_F(ScoreViewInputTest, ChoosingAPaletteToolShowsItsOwnCursorOverThePage)
     // spot, different from every other tool's unless they share the file or
     // the palette shows them alike (the two kinds of repeat signs, both
     // "D.S. al Coda").
-    const std::set<std::pair<int, int>> kAlike = {{16459, 16468}, {16460, 16469}, {16465, 16560}};
+    const std::set<std::pair<int, int>> kAlike = {{ID_TOOL_LEFT_REPEAT, ID_TOOL_ENDING_START},
+                                                  {ID_TOOL_RIGHT_REPEAT, ID_TOOL_ENDING_END},
+                                                  {ID_TOOL_DA_CAPO_AL_SEGNO, ID_TOOL_DAL_SEGNO}};
     std::map<QByteArray, int> seen;
     int nTools = 0;
     for (int nTool = kFirstPaletteTool; nTool <= kLastPaletteTool; ++nTool) {
@@ -433,19 +436,19 @@ TEST_F(ScoreViewInputTest, ChoosingAPaletteToolShowsItsOwnCursorOverThePage)
     // Deleting, a note with its stem down and a note under a beam: the
     // pictures differ from the plain insert cursor.
     palettes.ResetForTesting();
-    CScoreViewOperations::SelectPaletteTool(m_pView, 16404);
+    CScoreViewOperations::SelectPaletteTool(m_pView, ID_TOOL_NOTE_8TH);
     const QImage insert = pPage->cursor().pixmap().toImage();
     palettes.SetModeFlags(PM_PALETTE_MASK | PM_ALT_NOTE_CURSOR, PM_INSERT | PM_ALT_NOTE_CURSOR);
     CScoreViewOperations::UpdateToolCursor(m_pView);
-    EXPECT_EQ(palettes.GetCursorId(), 16404 + 2048);
+    EXPECT_EQ(palettes.GetCursorId(), ID_TOOL_NOTE_8TH + 2048);
     const QImage stemDown = pPage->cursor().pixmap().toImage();
-    palettes.SelectTool(16410);
+    palettes.SelectTool(ID_TOOL_RIGHT_BEAM);
     CScoreViewOperations::UpdateToolCursor(m_pView);
-    EXPECT_EQ(palettes.GetCursorId(), 16404 + 2048 + 768);
+    EXPECT_EQ(palettes.GetCursorId(), ID_TOOL_NOTE_8TH + 2048 + 768);
     const QImage beamed = pPage->cursor().pixmap().toImage();
     palettes.SetModeFlags(PM_PALETTE_MASK | PM_ALT_NOTE_CURSOR, PM_DELETE);
     CScoreViewOperations::UpdateToolCursor(m_pView);
-    EXPECT_EQ(palettes.GetCursorId(), 16404 + 512 + 768);
+    EXPECT_EQ(palettes.GetCursorId(), ID_TOOL_NOTE_8TH + 512 + 768);
     const QImage deleting = pPage->cursor().pixmap().toImage();
     for (const QImage& other : {stemDown, beamed, deleting}) {
         EXPECT_EQ(other.size(), QSize(32, 32));
@@ -454,9 +457,21 @@ TEST_F(ScoreViewInputTest, ChoosingAPaletteToolShowsItsOwnCursorOverThePage)
     EXPECT_NE(stemDown, beamed);
 
     // A few of them side by side among the artefacts, to be looked at.
-    const int kShown[] = {16403,       16403 + 512, 16404 + 2048, 16405 + 2048, 16404 + 768,
-                          16406 + 832, 16405 + 2048 + 896, 16416, 16424, 16447,
-                          16476,       16486, 16509, 16522, 16436};
+    const int kShown[] = {ID_TOOL_NOTE_QUARTER,
+                          ID_TOOL_NOTE_QUARTER + 512,
+                          ID_TOOL_NOTE_8TH + 2048,
+                          ID_TOOL_NOTE_16TH + 2048,
+                          ID_TOOL_NOTE_8TH + 768,
+                          ID_TOOL_NOTE_32ND + 832,
+                          ID_TOOL_NOTE_16TH + 2048 + 896,
+                          ID_TOOL_SHARP,
+                          ID_TOOL_REST_HALF,
+                          ID_TOOL_TREBLE_CLEF,
+                          ID_TOOL_TIME_2_2,
+                          ID_TOOL_KEY_4_SHARPS,
+                          ID_TOOL_PP,
+                          ID_TOOL_ALLEGRO,
+                          ID_TOOL_LEGATO};
     QImage sheet(int(std::size(kShown)) * 40, 40, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(200, 200, 200));
     QPainter painter(&sheet);

@@ -1,6 +1,7 @@
 #include "UI/Theme.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "UI/ProxyStyles.h"
 
 #include "Mac/MacMFC/Document/Document.h"
@@ -188,14 +189,16 @@ TEST(CommandIcons, VariantsAndThePaletteTable)
         EXPECT_EQ(light.GetCommandIconForState(ID_SCAN, 0, variant, false), 41721) << variant;
     EXPECT_EQ(light.GetCommandIconForState(ID_FILE_OPEN, 2, 5, false), 520);
     EXPECT_EQ(light.GetCommandIconForState(ID_FILE_OPEN, 0, -2, false), 521);
-    EXPECT_EQ(light.GetCommandIconForState(16473, 0, 0, true), 64354);
-    EXPECT_EQ(light.GetCommandIconForState(16473, 0, 0, false), 41397);
-    EXPECT_EQ(light.GetCommandIconForState(16481, 0, 0, true), 64695);
-    EXPECT_EQ(light.GetCommandIconForState(16481, 0, 0, false), 41305);
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_REPEAT_LAST_MEASURE, 0, 0, true), 64354);
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_REPEAT_LAST_MEASURE, 0, 0, false), 41397);
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_TIME_6_8, 0, 0, true), 64695);
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_TIME_6_8, 0, 0, false), 41305);
     // A palette command without an _ls row falls back to the main table.
-    EXPECT_EQ(light.GetCommandIconForState(16400, 0, 0, true), light.GetCommandIconForState(16400, 0, 0, false));
-    EXPECT_EQ(light.GetCommandIconForState(16529, 0, 1, false), CTheme::GetCommandIcon(16529, 0, 1, false));
-    EXPECT_NE(CTheme::GetCommandIcon(16529, 0, 0, false), CTheme::GetCommandIcon(16529, 0, 1, false));
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_NOTE_BREVE, 0, 0, true),
+              light.GetCommandIconForState(ID_TOOL_NOTE_BREVE, 0, 0, false));
+    EXPECT_EQ(light.GetCommandIconForState(ID_TOOL_TEXT, 0, 1, false),
+              CTheme::GetCommandIcon(ID_TOOL_TEXT, 0, 1, false));
+    EXPECT_NE(CTheme::GetCommandIcon(ID_TOOL_TEXT, 0, 0, false), CTheme::GetCommandIcon(ID_TOOL_TEXT, 0, 1, false));
     for (const bool bStandardSize : {false, true}) {
         EXPECT_EQ(light.GetCommandIconForState(99999, 0, 0, bStandardSize), 0);
         EXPECT_EQ(light.GetCommandIconForState(0, 2, 0, bStandardSize), 0);

@@ -11,6 +11,7 @@
 // locator and one worker thread.
 #pragma once
 
+#include "Ids/ToolIds.h"
 #include "Recognition/Locators/Endings.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
@@ -38,10 +39,10 @@ struct StaffEntry;
 struct StaffTable;
 
 // Palette tools the arc records are kinds of.
-inline constexpr int kArcTie = 16414;
-inline constexpr int kArcSlur = 16436;
-inline constexpr int kArcCrescendo = 16504;
-inline constexpr int kArcDiminuendo = 16505;
+inline constexpr int kArcTie = ID_TOOL_TIE;
+inline constexpr int kArcSlur = ID_TOOL_LEGATO;
+inline constexpr int kArcCrescendo = ID_TOOL_HAIRPIN_OPENING;
+inline constexpr int kArcDiminuendo = ID_TOOL_HAIRPIN_CLOSING;
 
 struct CurvePoint {
     int32_t x = 0;

@@ -1,5 +1,6 @@
 #include "Recognition/Locators/Dynamics.h"
 
+#include "Ids/ToolIds.h"
 #include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
@@ -51,19 +52,19 @@ bool CDynamicSymbol::IsBlack(int x, int y) const
 int CDynamicSymbol::KindOfTool(int nToolId)
 {
     switch (nToolId) {
-    case 16508: return 3;
-    case 16509: return 4;
-    case 16511: return 6;
-    case 16512: return 7;
-    case 16513: return 8;
-    case 16514: return 9;
-    case 16515: return 10;
+    case ID_TOOL_PPP: return 3;
+    case ID_TOOL_PP: return 4;
+    case ID_TOOL_MP: return 6;
+    case ID_TOOL_MF: return 7;
+    case ID_TOOL_F: return 8;
+    case ID_TOOL_FF: return 9;
+    case ID_TOOL_FFF: return 10;
     // Sforzato and sforzando are the score's levels 11 and 12.
-    case 16516: return 11;
-    case 16517: return 12;
-    case 16554: return 13;
-    case 16555: return 14;
-    case 16558: return 15;
+    case ID_TOOL_SFORZATO: return 11;
+    case ID_TOOL_SFORZANDO: return 12;
+    case ID_TOOL_PPPP: return 13;
+    case ID_TOOL_FFFF: return 14;
+    case ID_TOOL_FORTEPIANO: return 15;
     default: return 5;
     }
 }
@@ -325,7 +326,7 @@ bool CDynamicSymbol::MatchLetterF(const IntRect& rect, int staff) const
 
 // ---------------------------------------------------------------- marks
 
-CDynamicPP::CDynamicPP(const CRunImage& image) : CDynamicSymbol(image, 16509, {290, 163, 21, 8, 0, 1}, 60) {}
+CDynamicPP::CDynamicPP(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_PP, {290, 163, 21, 8, 0, 1}, 60) {}
 
 int CDynamicPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -350,7 +351,7 @@ int CDynamicPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
 
 // Not among the table's marks, whose ppp never matches: the engraved ppp
 // (the fonts of today set it alike) and its last p.
-CDynamicPPP::CDynamicPPP(const CRunImage& image) : CDynamicSymbol(image, 16508, {290, 189, 26, 11, 0, 4}, 20) {}
+CDynamicPPP::CDynamicPPP(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_PPP, {290, 189, 26, 11, 0, 4}, 20) {}
 
 int CDynamicPPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -365,7 +366,7 @@ int CDynamicPPP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featu
     return MatchLetterP(last, staff) ? d : -1;
 }
 
-CDynamicP::CDynamicP(const CRunImage& image) : CDynamicSymbol(image, 16510, {265, 136, 66, 21, 0, 7}, 60) {}
+CDynamicP::CDynamicP(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_P, {265, 136, 66, 21, 0, 7}, 60) {}
 
 int CDynamicP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -376,7 +377,7 @@ int CDynamicP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& feature
     return d >= 0 && MatchLetterP(rect, staff) ? d : -1;
 }
 
-CDynamicMP::CDynamicMP(const CRunImage& image) : CDynamicSymbol(image, 16511, {287, 178, 59, 12, 0, 1}, 50) {}
+CDynamicMP::CDynamicMP(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_MP, {287, 178, 59, 12, 0, 1}, 50) {}
 
 int CDynamicMP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -394,7 +395,10 @@ int CDynamicMP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     return MatchLetterM(rect, staff) && MatchRightP(rect, staff) ? int(best) : -1;
 }
 
-CDynamicFP::CDynamicFP(const CRunImage& image) : CDynamicSymbol(image, 16558, {257, 85, 64, 27, 1, 7}, 55) {}
+CDynamicFP::CDynamicFP(const CRunImage& image)
+    : CDynamicSymbol(image, ID_TOOL_FORTEPIANO, {257, 85, 64, 27, 1, 7}, 55)
+{
+}
 
 int CDynamicFP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -434,7 +438,7 @@ int CDynamicFP::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     return d;
 }
 
-CDynamicMF::CDynamicMF(const CRunImage& image) : CDynamicSymbol(image, 16512, {253, 137, 88, 28, 1, 6}, 62) {}
+CDynamicMF::CDynamicMF(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_MF, {253, 137, 88, 28, 1, 6}, 62) {}
 
 int CDynamicMF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -451,7 +455,7 @@ int CDynamicMF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
     return MatchLetterM(rect, staff) && MatchLetterF(rect, staff) ? int(best) : -1;
 }
 
-CDynamicF::CDynamicF(const CRunImage& image) : CDynamicSymbol(image, 16513, {297, 259, 23, 24, 0, 12}, 50) {}
+CDynamicF::CDynamicF(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_F, {297, 259, 23, 24, 0, 12}, 50) {}
 
 int CDynamicF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -475,7 +479,7 @@ int CDynamicF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& feature
     return d;
 }
 
-CDynamicFF::CDynamicFF(const CRunImage& image) : CDynamicSymbol(image, 16514, {250, 164, 11, 10, 0, 0}, 25) {}
+CDynamicFF::CDynamicFF(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_FF, {250, 164, 11, 10, 0, 0}, 25) {}
 
 int CDynamicFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -500,7 +504,7 @@ int CDynamicFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
 // As with ppp: the engraved fff, as Verovio's and LilyPond's fonts set it
 // (they lie 36 to 54 from the ff's; an engraved ff lies 18 from it), told
 // from f by its width.
-CDynamicFFF::CDynamicFFF(const CRunImage& image) : CDynamicSymbol(image, 16515, {265, 116, 4, 5, 0, 1}, 12) {}
+CDynamicFFF::CDynamicFFF(const CRunImage& image) : CDynamicSymbol(image, ID_TOOL_FFF, {265, 116, 4, 5, 0, 1}, 12) {}
 
 int CDynamicFFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {
@@ -525,7 +529,10 @@ int CDynamicFFF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featu
     return 3 * right >= 2 * W ? int(best) : -1;
 }
 
-CDynamicSF::CDynamicSF(const CRunImage& image) : CDynamicSymbol(image, 16516, {262, 170, 59, 17, 0, 6}, 60) {}
+CDynamicSF::CDynamicSF(const CRunImage& image)
+    : CDynamicSymbol(image, ID_TOOL_SFORZATO, {262, 170, 59, 17, 0, 6}, 60)
+{
+}
 
 IntRect CDynamicSF::SPart(const IntRect& rect, double s) const
 {
@@ -641,7 +648,10 @@ int CDynamicSF::MatchShape(IntRect& rect, int staff, const ShapeFeatures& featur
 // table's reference, from an older engraving, lies 75 to 85 from both;
 // the nearest other engraved mark, LilyPond's fff, 29 from LilyPond's),
 // 2.6 to 3.3 spaces wide and 2.5 to 2.8 high.
-CDynamicSFZ::CDynamicSFZ(const CRunImage& image) : CDynamicSymbol(image, 16517, {251, 93, 32, 32, 0, 8}, 20) {}
+CDynamicSFZ::CDynamicSFZ(const CRunImage& image)
+    : CDynamicSymbol(image, ID_TOOL_SFORZANDO, {251, 93, 32, 32, 0, 8}, 20)
+{
+}
 
 int CDynamicSFZ::MatchShape(IntRect& rect, int staff, const ShapeFeatures& features)
 {

@@ -1,5 +1,6 @@
 #include "Recognition/Locators/PedalMarks.h"
 
+#include "Ids/ToolIds.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/PedalMark.h"
 

@@ -1,5 +1,6 @@
 #include "UI/Palettes/PaletteManager.h"
 
+#include "Ids/ToolIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "UI/Palettes/PalCustomDlgs.h"
@@ -36,26 +37,34 @@ constexpr int kLastUsedSlotCount = 6;
 constexpr int kFirstLastUsedSlot = 2; // after the spacer and the 64703 button
 const CSize kPaletteButtonSize(30, 30);
 
-// Tools 16400 to 16578 with their flags before anything is selected.
+// Tools ID_TOOL_NOTE_BREVE to ID_TOOL_SOPRANO_CLEF with their flags before anything is selected.
 struct ToolFlagRange {
     int nFirst;
     int nLast;
     BYTE nFlags;
 };
 constexpr ToolFlagRange kInitialToolFlags[] = {
-    {16400, 16409, 0xC0}, {16410, 16413, 0x00}, {16414, 16420, 0xC0}, {16421, 16421, 0x40},
-    {16422, 16433, 0xC0}, {16434, 16446, 0xC3}, {16447, 16455, 0xC2}, {16456, 16473, 0xC1},
-    {16474, 16497, 0xC2}, {16498, 16503, 0xC0}, {16504, 16517, 0xC4}, {16518, 16528, 0xC5},
-    {16529, 16545, 0xC6}, {16546, 16547, 0xC2}, {16548, 16548, 0xC3}, {16549, 16551, 0xC6},
-    {16552, 16552, 0xC5}, {16553, 16553, 0xC2}, {16554, 16555, 0xC4}, {16556, 16557, 0xC3},
-    {16558, 16558, 0xC4}, {16559, 16560, 0xC1}, {16561, 16561, 0xC0}, {16562, 16562, 0xC5},
-    {16563, 16567, 0xC3}, {16568, 16573, 0x40}, {16574, 16575, 0x00}, {16576, 16577, 0xC6},
-    {16578, 16578, 0xC2},
+    {ID_TOOL_NOTE_BREVE, ID_TOOL_CLUSTER, 0xC0}, {ID_TOOL_RIGHT_BEAM, ID_TOOL_GRACE_NOTE, 0x00},
+    {ID_TOOL_TIE, ID_TOOL_NATURAL, 0xC0}, {ID_TOOL_PARENTHESIS, ID_TOOL_PARENTHESIS, 0x40},
+    {ID_TOOL_REST_BREVE, ID_TOOL_DOUBLE_DOT, 0xC0}, {ID_TOOL_STACCATO, ID_TOOL_TREMOLO_4, 0xC3},
+    {ID_TOOL_TREBLE_CLEF, ID_TOOL_BASS_CLEF_8VB, 0xC2}, {ID_TOOL_BARLINE, ID_TOOL_REPEAT_LAST_MEASURE, 0xC1},
+    {ID_TOOL_TIME_COMMON, ID_TOOL_CUSTOM_TIME, 0xC2}, {ID_TOOL_DUPLET, ID_TOOL_CUSTOM_TUPLET, 0xC0},
+    {ID_TOOL_HAIRPIN_OPENING, ID_TOOL_SFORZANDO, 0xC4}, {ID_TOOL_LENTO, ID_TOOL_METRONOME_MARK, 0xC5},
+    {ID_TOOL_TEXT, ID_TOOL_REHEARSAL_MARK_10, 0xC6}, {ID_TOOL_OTTAVA_ALTA, ID_TOOL_OTTAVA_BASSA, 0xC2},
+    {ID_TOOL_TURN, ID_TOOL_TURN, 0xC3}, {ID_TOOL_DOWN_BOW, ID_TOOL_BREATH, 0xC6},
+    {ID_TOOL_DECELERANDO, ID_TOOL_DECELERANDO, 0xC5}, {ID_TOOL_PERCUSSION_CLEF, ID_TOOL_PERCUSSION_CLEF, 0xC2},
+    {ID_TOOL_PPPP, ID_TOOL_FFFF, 0xC4}, {ID_TOOL_ARPEGGIO, ID_TOOL_GLISSANDO, 0xC3},
+    {ID_TOOL_FORTEPIANO, ID_TOOL_FORTEPIANO, 0xC4}, {ID_TOOL_DA_CAPO, ID_TOOL_DAL_SEGNO, 0xC1},
+    {ID_TOOL_SEPTUPLET, ID_TOOL_SEPTUPLET, 0xC0}, {ID_TOOL_A_TEMPO, ID_TOOL_A_TEMPO, 0xC5},
+    {ID_TOOL_EXPRESSION, ID_TOOL_TWO_CHORD_TREMOLO_4, 0xC3}, {ID_TOOL_HEAD_NORMAL, ID_TOOL_HEAD_X, 0x40},
+    {ID_TOOL_ACCIACCATURA, ID_TOOL_APPOGGIATURA, 0x00}, {ID_TOOL_PROGRAM_CHANGE, ID_TOOL_REHEARSAL_MARK, 0xC6},
+    {ID_TOOL_SOPRANO_CLEF, ID_TOOL_SOPRANO_CLEF, 0xC2},
 };
 
 // The default last-used symbols: metronome mark, legato, acciaccatura,
 // appoggiatura, crescendo, decrescendo.
-constexpr int kDefaultLastUsedTools[] = {16528, 16436, 16574, 16575, 16504, 16505};
+constexpr int kDefaultLastUsedTools[] = {ID_TOOL_METRONOME_MARK, ID_TOOL_LEGATO,          ID_TOOL_ACCIACCATURA,
+                                         ID_TOOL_APPOGGIATURA,   ID_TOOL_HAIRPIN_OPENING, ID_TOOL_HAIRPIN_CLOSING};
 
 BYTE& Flags(int nID)
 {
@@ -86,13 +95,14 @@ void SetFlag(int nID, BYTE nFlag, bool bOn)
 
 bool IsDotTool(int nID)
 {
-    return nID == 16432 || nID == 16433;
+    return nID == ID_TOOL_DOT || nID == ID_TOOL_DOUBLE_DOT;
 }
 
 // The notes and rests a dot goes with ("Note 2/1" and "Rest 2/1" not among them).
 bool IsDottableTool(int nID)
 {
-    return (nID >= 16401 && nID <= 16408) || (nID >= 16423 && nID <= 16430);
+    return (nID >= ID_TOOL_NOTE_WHOLE && nID <= ID_TOOL_NOTE_128TH)
+        || (nID >= ID_TOOL_REST_WHOLE && nID <= ID_TOOL_REST_128TH);
 }
 
 void ResetToolFlags()
@@ -182,7 +192,7 @@ void CPaletteManager::ResetForTesting()
 {
     ResetToolFlags();
     m_nMode = PM_INSERT;
-    m_nDurationTool = 16403;
+    m_nDurationTool = ID_TOOL_DEFAULT_DURATION;
     m_lastUsed = LastUsedSymbols();
     m_savedSymbol = PaletteSymbol();
     m_shiftNudgeSymbol = PaletteSymbol();
@@ -221,9 +231,9 @@ PaletteSymbol CPaletteManager::GetCurrentSymbol() const
     PaletteSymbol symbol;
     symbol.nModeBits = int(m_nMode & PM_PALETTE_MASK);
     symbol.nTool = GetSelectedTool();
-    symbol.nBeam = FindSelectedTool(16410, 16412);
-    symbol.nDot = FindSelectedTool(16432, 16433);
-    symbol.nGrace = FindSelectedTool(16574, 16575);
+    symbol.nBeam = FindSelectedTool(ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM);
+    symbol.nDot = FindSelectedTool(ID_TOOL_DOT, ID_TOOL_DOUBLE_DOT);
+    symbol.nGrace = FindSelectedTool(ID_TOOL_ACCIACCATURA, ID_TOOL_APPOGGIATURA);
     return symbol;
 }
 
@@ -234,7 +244,7 @@ int CPaletteManager::SelectTool(int nID)
         return 0;
     }
     // A selected accidental stays selected at a second click.
-    if (nID == GetSelectedTool() && (nID == 16416 || nID == 16418 || nID == 16420))
+    if (nID == GetSelectedTool() && (nID == ID_TOOL_SHARP || nID == ID_TOOL_FLAT || nID == ID_TOOL_NATURAL))
         return 0;
 
     const BYTE nBefore = Flags(nID);
@@ -256,7 +266,8 @@ int CPaletteManager::SelectTool(int nID)
 
     // The beam and grace tools are radio groups.
     if ((nBefore & TOOL_MAIN) == 0 && !bWasSelected) {
-        for (const auto& [nFirst, nLast] : {std::pair{16410, 16412}, std::pair{16574, 16575}}) {
+        for (const auto& [nFirst, nLast] : {std::pair {ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM},
+                                            std::pair {ID_TOOL_ACCIACCATURA, ID_TOOL_APPOGGIATURA}}) {
             if (nID < nFirst || nID > nLast)
                 continue;
             for (int nOther = nFirst; nOther <= nLast; ++nOther) {
@@ -267,30 +278,33 @@ int CPaletteManager::SelectTool(int nID)
     }
 
     // Beams and grace notes go only with short notes; disabling does not deselect.
-    const bool bShortNote = AnySelected(16404, 16408);
-    for (int nBeam = 16410; nBeam <= 16412; ++nBeam)
+    const bool bShortNote = AnySelected(ID_TOOL_NOTE_8TH, ID_TOOL_NOTE_128TH);
+    for (int nBeam = ID_TOOL_RIGHT_BEAM; nBeam <= ID_TOOL_LEFT_BEAM; ++nBeam)
         SetFlag(nBeam, TOOL_ENABLED, bShortNote);
-    const bool bGraceAllowed = FindSelectedTool(16410, 16412) != 0 ? bShortNote : AnySelected(16404, 16406);
-    for (int nGrace = 16574; nGrace <= 16575; ++nGrace)
+    const bool bGraceAllowed = FindSelectedTool(ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM) != 0
+        ? bShortNote
+        : AnySelected(ID_TOOL_NOTE_8TH, ID_TOOL_NOTE_32ND);
+    for (int nGrace = ID_TOOL_ACCIACCATURA; nGrace <= ID_TOOL_APPOGGIATURA; ++nGrace)
         SetFlag(nGrace, TOOL_ENABLED, bGraceAllowed);
 
     GetCommandRegistry().UpdateAllActions();
 
     if ((m_nMode & PM_QUIET) == 0) {
-        if (nID == 16431 && m_pRestDlg != nullptr)
+        if (nID == ID_TOOL_MULTI_MEASURE_REST && m_pRestDlg != nullptr)
             g_nCustomRestMeasures = std::uint16_t(m_pRestDlg->m_nMeasures);
-        if (nID == 16497 && m_pTimeSignatureDlg != nullptr) {
+        if (nID == ID_TOOL_CUSTOM_TIME && m_pTimeSignatureDlg != nullptr) {
             g_nCustomTimeNumerator = std::uint16_t(m_pTimeSignatureDlg->m_nNumerator);
             g_nCustomTimeDenominator = std::uint16_t(m_pTimeSignatureDlg->m_nDenominator);
         }
-        if (nID == 16503 && m_pRhythmicGroupDlg != nullptr) {
+        if (nID == ID_TOOL_CUSTOM_TUPLET && m_pRhythmicGroupDlg != nullptr) {
             g_nCustomGroupDivisions = std::uint16_t(m_pRhythmicGroupDlg->m_nDivisions);
             g_nCustomGroupValue = std::uint16_t(m_pRhythmicGroupDlg->m_nValue);
         }
         ShowCustomDialogs();
     }
     UpdateCursor(FALSE, FALSE, FALSE);
-    if ((nID >= 16400 && nID <= 16408) || (nID >= 16422 && nID <= 16430))
+    if ((nID >= ID_TOOL_NOTE_BREVE && nID <= ID_TOOL_NOTE_128TH)
+        || (nID >= ID_TOOL_REST_BREVE && nID <= ID_TOOL_REST_128TH))
         m_nDurationTool = nID;
     return 1;
 }
@@ -298,7 +312,9 @@ int CPaletteManager::SelectTool(int nID)
 void CPaletteManager::ShowCustomDialogs()
 {
     const std::pair<CDialog*, int> dialogs[] = {
-        {m_pRestDlg, 16431}, {m_pTimeSignatureDlg, 16497}, {m_pRhythmicGroupDlg, 16503}};
+        {m_pRestDlg, ID_TOOL_MULTI_MEASURE_REST},
+        {m_pTimeSignatureDlg, ID_TOOL_CUSTOM_TIME},
+        {m_pRhythmicGroupDlg, ID_TOOL_CUSTOM_TUPLET}};
     for (const auto& [pDialog, nTool] : dialogs) {
         if (pDialog != nullptr && pDialog->GetSafeHwnd() != nullptr)
             pDialog->ShowWindow(IsSelected(nTool) ? kPaletteShowCommand : SW_HIDE);
@@ -343,10 +359,12 @@ int CPaletteManager::ChooseCursorId(int nTool, BOOL bBusy, BOOL bBusyCursor, BOO
         int nID = nTool;
         if ((nMode & PM_DELETE) != 0)
             nID += 512;
-        if (nTool >= 16402 && nTool <= 16408 && (nMode & (PM_INSERT | PM_ALT_NOTE_CURSOR)) == (PM_INSERT | PM_ALT_NOTE_CURSOR))
+        if (nTool >= ID_TOOL_NOTE_HALF && nTool <= ID_TOOL_NOTE_128TH
+            && (nMode & (PM_INSERT | PM_ALT_NOTE_CURSOR)) == (PM_INSERT | PM_ALT_NOTE_CURSOR))
             nID += 2048;
-        if (nTool >= 16404 && nTool <= 16408) {
-            const std::pair<int, int> beams[] = {{16410, 768}, {16411, 832}, {16412, 896}};
+        if (nTool >= ID_TOOL_NOTE_8TH && nTool <= ID_TOOL_NOTE_128TH) {
+            const std::pair<int, int> beams[]
+                = {{ID_TOOL_RIGHT_BEAM, 768}, {ID_TOOL_MIDDLE_BEAM, 832}, {ID_TOOL_LEFT_BEAM, 896}};
             for (const auto& [nBeam, nOffset] : beams) {
                 if ((Flags(nBeam) & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED)) {
                     nID += nOffset;
@@ -409,7 +427,7 @@ void CPaletteManager::ApplySymbol(const PaletteSymbol& symbol)
     SelectTool(symbol.nTool);
     if (symbol.nBeam != 0)
         SelectTool(symbol.nBeam);
-    if (symbol.nDot != 0 && FindSelectedTool(16432, 16433) == 0)
+    if (symbol.nDot != 0 && FindSelectedTool(ID_TOOL_DOT, ID_TOOL_DOUBLE_DOT) == 0)
         SelectTool(symbol.nDot);
     m_nMode = (m_nMode & kModeKeptByModeCommands) | DWORD(symbol.nModeBits);
 }
@@ -426,7 +444,7 @@ void CPaletteManager::ReapplyLastUsed()
         SelectTool(first.nTool);
         if (first.nBeam != 0)
             SelectTool(first.nBeam);
-        if (first.nDot != 0 && FindSelectedTool(16432, 16433) == 0)
+        if (first.nDot != 0 && FindSelectedTool(ID_TOOL_DOT, ID_TOOL_DOUBLE_DOT) == 0)
             SelectTool(first.nDot);
         m_nMode = DWORD(first.nModeBits) | (m_nMode & kModeKeptByModeCommands);
     }
@@ -504,19 +522,20 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
     pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[1]);
 
     std::vector<int> rests;
-    for (int nID = 16422; nID <= 16431; ++nID)
+    for (int nID = ID_TOOL_REST_BREVE; nID <= ID_TOOL_MULTI_MEASURE_REST; ++nID)
         rests.push_back(nID);
     rests.push_back(ID_SYMBOL_SELECTION);
     AddToolButtons(m_bars[0], rests, kPaletteButtonSize);
 
     std::vector<int> notes;
-    for (int nID = 16400; nID <= 16408; ++nID)
+    for (int nID = ID_TOOL_NOTE_BREVE; nID <= ID_TOOL_NOTE_128TH; ++nID)
         notes.push_back(nID);
-    for (int nID : {16432, 16416, 16418, 16420, 16409, 16415, 16410, 16574, 16499, ID_SYMBOL_SELECTION})
+    for (int nID : {ID_TOOL_DOT, ID_TOOL_SHARP, ID_TOOL_FLAT, ID_TOOL_NATURAL, ID_TOOL_CLUSTER, ID_TOOL_MULTIPLE_TIE,
+                    ID_TOOL_RIGHT_BEAM, ID_TOOL_ACCIACCATURA, ID_TOOL_TRIPLET, ID_SYMBOL_SELECTION})
         notes.push_back(nID);
     AddToolButtons(m_bars[1], notes, kPaletteButtonSize);
-    SetToolButtonMenu(m_bars[1], 16410, {16410, 16411, 16412});
-    SetToolButtonMenu(m_bars[1], 16574, {16574, 16575});
+    SetToolButtonMenu(m_bars[1], ID_TOOL_RIGHT_BEAM, {ID_TOOL_RIGHT_BEAM, ID_TOOL_MIDDLE_BEAM, ID_TOOL_LEFT_BEAM});
+    SetToolButtonMenu(m_bars[1], ID_TOOL_ACCIACCATURA, {ID_TOOL_ACCIACCATURA, ID_TOOL_APPOGGIATURA});
 
     auto* pSpacer = new QWidget(m_bars[2]);
     pSpacer->setFixedHeight(kPaletteButtonSize.cy / 2);

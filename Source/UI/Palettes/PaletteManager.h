@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <array>
@@ -27,10 +28,10 @@ class CPalCustomRhytmicGroupDlg;
 class CPalCustomTimeSignatureDlg;
 class IPropertiesOwner;
 
-// Palette tools are the command ids 16400 to 16578; the id minus 16400
-// indexes the tool flag table.
-inline constexpr int kFirstPaletteTool = 16400;
-inline constexpr int kLastPaletteTool = 16578;
+// Palette tools are the command ids kFirstPaletteTool to kLastPaletteTool;
+// the id minus kFirstPaletteTool indexes the tool flag table.
+inline constexpr int kFirstPaletteTool = ID_TOOL_NOTE_BREVE;
+inline constexpr int kLastPaletteTool = ID_TOOL_SOPRANO_CLEF;
 inline constexpr int kPaletteToolCount = kLastPaletteTool - kFirstPaletteTool + 1; // 179
 inline constexpr bool IsPaletteTool(int nID)
 {
@@ -87,9 +88,9 @@ inline constexpr UINT kPropNoSelectorOnToolClick = 8377;
 struct PaletteSymbol {
     int nModeBits = 0; // the mode word within PM_PALETTE_MASK
     int nTool = 0;     // the main tool, 0 for none
-    int nBeam = 0;     // 16410-16412 or 0
-    int nDot = 0;      // 16432-16433 or 0
-    int nGrace = 0;    // 16574-16575 or 0
+    int nBeam = 0;     // ID_TOOL_RIGHT_BEAM-ID_TOOL_LEFT_BEAM or 0
+    int nDot = 0;      // ID_TOOL_DOT-ID_TOOL_DOUBLE_DOT or 0
+    int nGrace = 0;    // ID_TOOL_ACCIACCATURA-ID_TOOL_APPOGGIATURA or 0
 };
 
 // The last-used symbols, most recent first, unique by main tool.
@@ -200,7 +201,7 @@ private:
     CPalCustomTimeSignatureDlg* m_pTimeSignatureDlg = nullptr;
     CPalCustomRhytmicGroupDlg* m_pRhythmicGroupDlg = nullptr;
     LastUsedSymbols m_lastUsed;
-    int m_nDurationTool = 16403;
+    int m_nDurationTool = ID_TOOL_DEFAULT_DURATION;
     PaletteSymbol m_savedSymbol;
     PaletteSymbol m_shiftNudgeSymbol;
     std::array<CPaletteBar*, 3> m_bars{};

@@ -1,6 +1,7 @@
 #include "UI/Palettes/PaletteSelectorDlg.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "UI/QVToolBtn.h"
 
 #include "Mac/MacMFC/Dialogs/DialogHost.h"
@@ -158,27 +159,61 @@ BOOL CPaletteSelectorDlg::OnInitDialog()
         pWidget->installEventFilter(pMoves);
     }
 
-    AddPageTools(0, Joined({ToolRange(16416, 16420), {16421}}), kStandardTool);
-    AddPageTools(1, Joined({{16436, 16548, 16439, 16434, 16435, 16437, 16438, 16440, 16441, 16442},
-                            ToolRange(16443, 16446), ToolRange(16564, 16567), {16556, 16557}}),
+    AddPageTools(0, Joined({ToolRange(ID_TOOL_SHARP, ID_TOOL_NATURAL), {ID_TOOL_PARENTHESIS}}), kStandardTool);
+    AddPageTools(1, Joined({{ID_TOOL_LEGATO, ID_TOOL_TURN, ID_TOOL_FERMATA, ID_TOOL_STACCATO, ID_TOOL_TENUTO,
+                             ID_TOOL_ACCENT, ID_TOOL_SOFT_ACCENT, ID_TOOL_TRILL, ID_TOOL_MORDENT, ID_TOOL_INVERTED_MORDENT},
+                            ToolRange(ID_TOOL_TREMOLO_1, ID_TOOL_TREMOLO_4),
+                            ToolRange(ID_TOOL_TWO_CHORD_TREMOLO_1, ID_TOOL_TWO_CHORD_TREMOLO_4),
+                            {ID_TOOL_ARPEGGIO, ID_TOOL_GLISSANDO}}),
                  kStandardTool);
-    AddPageTools(2, {16456, 16457, 16459, 16460, 16461, 16458, 16468, 16469}, kTallTool);
-    AddPageTools(2, {16473, 16465, 16463, 16470, 16462, 16464, 16559, 16560, 16467, 16466, 16471, 16472}, kWideTool);
-    AddPageTools(3, {16447, 16452, 16453, 16448, 16454, 16455, 16578, 16449, 16450, 16451}, kTallTool);
-    AddPageTools(4, Joined({ToolRange(16504, 16507),
-                            {16555, 16515, 16514, 16513, 16512, 16558, 16511, 16510, 16509, 16508, 16554, 16516, 16517}}),
+    AddPageTools(2,
+                 {ID_TOOL_BARLINE, ID_TOOL_DOUBLE_BARLINE, ID_TOOL_LEFT_REPEAT, ID_TOOL_RIGHT_REPEAT,
+                  ID_TOOL_DOUBLE_REPEAT, ID_TOOL_ENDING_BARLINE, ID_TOOL_ENDING_START, ID_TOOL_ENDING_END},
+                 kTallTool);
+    AddPageTools(2,
+                 {ID_TOOL_REPEAT_LAST_MEASURE, ID_TOOL_DA_CAPO_AL_SEGNO, ID_TOOL_DA_CAPO_AL_FINE,
+                  ID_TOOL_DAL_SEGNO_AL_FINE, ID_TOOL_DA_CAPO_AL_CODA, ID_TOOL_DAL_SEGNO_AL_CODA, ID_TOOL_DA_CAPO,
+                  ID_TOOL_DAL_SEGNO, ID_TOOL_SEGNO, ID_TOOL_FINE, ID_TOOL_CODA, ID_TOOL_TO_CODA},
                  kWideTool);
-    AddPageTools(5, {16563, 16534, 16535, 16532, 16533, 16549, 16550}, kStandardTool);
-    AddPageTools(6, Joined({ToolRange(16482, 16489), {-1}, ToolRange(16490, 16496)}), kTallTool);
-    AddPageTools(7, Joined({ToolRange(16400, 16408), {16409, 16414, 16415, 16432, 16433, 16575, 16574},
-                            ToolRange(16416, 16420), {16410, 16412, 16411, 16421}}),
+    AddPageTools(3,
+                 {ID_TOOL_TREBLE_CLEF, ID_TOOL_TREBLE_CLEF_8VA, ID_TOOL_TREBLE_CLEF_8VB, ID_TOOL_BASS_CLEF,
+                  ID_TOOL_BASS_CLEF_8VA, ID_TOOL_BASS_CLEF_8VB, ID_TOOL_SOPRANO_CLEF, ID_TOOL_MEZZOSOPRANO_CLEF,
+                  ID_TOOL_ALTO_CLEF, ID_TOOL_TENOR_CLEF},
+                 kTallTool);
+    AddPageTools(4,
+                 Joined({ToolRange(ID_TOOL_HAIRPIN_OPENING, ID_TOOL_DECRESCENDO),
+                         {ID_TOOL_FFFF, ID_TOOL_FFF, ID_TOOL_FF, ID_TOOL_F, ID_TOOL_MF, ID_TOOL_FORTEPIANO, ID_TOOL_MP,
+                          ID_TOOL_P, ID_TOOL_PP, ID_TOOL_PPP, ID_TOOL_PPPP, ID_TOOL_SFORZATO, ID_TOOL_SFORZANDO}}),
+                 kWideTool);
+    AddPageTools(5,
+                 {ID_TOOL_EXPRESSION, ID_TOOL_PEDAL_LINE, ID_TOOL_PEDAL_BRACKET, ID_TOOL_PEDAL_DOWN, ID_TOOL_PEDAL_UP,
+                  ID_TOOL_DOWN_BOW, ID_TOOL_UP_BOW},
                  kStandardTool);
-    AddPageTools(8, {16546, 16547}, kTallTool);
-    AddPageTools(9, ToolRange(16422, 16431), kStandardTool);
-    AddPageTools(10, Joined({{16528}, ToolRange(16518, 16525), {16562, 16527, 16552, 16526}}), kWideTool);
-    AddPageTools(11, {16529, 16530, 16531, 16577, 16551, ID_MODE_NUDGE}, kStandardTool);
-    AddPageTools(12, Joined({ToolRange(16474, 16481), {16497}}), kTallTool);
-    AddPageTools(13, Joined({ToolRange(16498, 16502), {16561, 16503}}), kStandardTool);
+    AddPageTools(6,
+                 Joined({ToolRange(ID_TOOL_KEY_C_MAJOR, ID_TOOL_KEY_7_SHARPS),
+                         {-1},
+                         ToolRange(ID_TOOL_KEY_1_FLAT, ID_TOOL_KEY_7_FLATS)}),
+                 kTallTool);
+    AddPageTools(7,
+                 Joined({ToolRange(ID_TOOL_NOTE_BREVE, ID_TOOL_NOTE_128TH),
+                         {ID_TOOL_CLUSTER, ID_TOOL_TIE, ID_TOOL_MULTIPLE_TIE, ID_TOOL_DOT, ID_TOOL_DOUBLE_DOT,
+                          ID_TOOL_APPOGGIATURA, ID_TOOL_ACCIACCATURA},
+                         ToolRange(ID_TOOL_SHARP, ID_TOOL_NATURAL),
+                         {ID_TOOL_RIGHT_BEAM, ID_TOOL_LEFT_BEAM, ID_TOOL_MIDDLE_BEAM, ID_TOOL_PARENTHESIS}}),
+                 kStandardTool);
+    AddPageTools(8, {ID_TOOL_OTTAVA_ALTA, ID_TOOL_OTTAVA_BASSA}, kTallTool);
+    AddPageTools(9, ToolRange(ID_TOOL_REST_BREVE, ID_TOOL_MULTI_MEASURE_REST), kStandardTool);
+    AddPageTools(10,
+                 Joined({{ID_TOOL_METRONOME_MARK},
+                         ToolRange(ID_TOOL_LENTO, ID_TOOL_PRESTISSIMO),
+                         {ID_TOOL_A_TEMPO, ID_TOOL_ACCELERANDO, ID_TOOL_DECELERANDO, ID_TOOL_RITARDANDO}}),
+                 kWideTool);
+    AddPageTools(
+        11, {ID_TOOL_TEXT, ID_TOOL_LYRIC, ID_TOOL_GUITAR_CHORD, ID_TOOL_REHEARSAL_MARK, ID_TOOL_BREATH, ID_MODE_NUDGE},
+        kStandardTool);
+    AddPageTools(12, Joined({ToolRange(ID_TOOL_TIME_COMMON, ID_TOOL_TIME_6_8), {ID_TOOL_CUSTOM_TIME}}), kTallTool);
+    AddPageTools(13, Joined({ToolRange(ID_TOOL_DUPLET, ID_TOOL_SEXTUPLET), {ID_TOOL_SEPTUPLET, ID_TOOL_CUSTOM_TUPLET}}),
+                 kStandardTool);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
+#include "Ids/ToolIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Quavermill4.h"
@@ -135,7 +136,7 @@ TEST(MainFrame, TheRibbonShowsTheCurrentPageAndEnablesThePagesOfEachMode)
 
     // The pages hold their commands; the Image Editor's line-width button is kept.
     for (const auto& [nPage, nCommand] : {std::pair{1, ID_FILE_OPEN}, std::pair{1, ID_EXPORT_AUDIO},
-                                          std::pair{2, 16531}, std::pair{2, ID_UNDO_LIST},
+                                          std::pair{2, ID_TOOL_GUITAR_CHORD}, std::pair{2, ID_UNDO_LIST},
                                           std::pair{4, ID_AUTO_BEAMING}, std::pair{8, ID_VST_EDITOR},
                                           std::pair{16, ID_CONVERT_TO_BW}, std::pair{32, ID_MAIN_VIEW}}) {
         SCOPED_TRACE(nCommand);

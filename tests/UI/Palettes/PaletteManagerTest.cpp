@@ -1,5 +1,6 @@
 // The palette manager: the tool flags a click leaves, the mode word, the
 // cursor rules and the last-used symbols.
+#include "Ids/ToolIds.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
@@ -53,13 +54,17 @@ std::vector<int> ToolsOf(const LastUsedSymbols& list)
 TEST_F(PaletteManagerTest, ToolsStartWithTheirFlagsAndIdsOutsideTheRangeHaveNone)
 {
     const std::pair<int, BYTE> kCases[] = {
-        {16400, 0xC0}, {16408, 0xC0}, {16410, 0x00}, {16413, 0x00}, {16421, 0x40}, {16431, 0xC0},
-        {16434, 0xC3}, {16447, 0xC2}, {16456, 0xC1}, {16473, 0xC1}, {16497, 0xC2}, {16503, 0xC0},
-        {16504, 0xC4}, {16518, 0xC5}, {16529, 0xC6}, {16545, 0xC6}, {16552, 0xC5}, {16563, 0xC3},
-        {16568, 0x40}, {16573, 0x40}, {16574, 0x00}, {16576, 0xC6}, {16578, 0xC2},
-        // The palette command range reaches 16579: its update must not read
-        // past the table.
-        {16579, 0x00}, {16399, 0x00}, {0, 0x00}, {-1, 0x00},
+        {ID_TOOL_NOTE_BREVE, 0xC0}, {ID_TOOL_NOTE_128TH, 0xC0}, {ID_TOOL_RIGHT_BEAM, 0x00}, {ID_TOOL_GRACE_NOTE, 0x00},
+        {ID_TOOL_PARENTHESIS, 0x40}, {ID_TOOL_MULTI_MEASURE_REST, 0xC0},
+        {ID_TOOL_STACCATO, 0xC3}, {ID_TOOL_TREBLE_CLEF, 0xC2}, {ID_TOOL_BARLINE, 0xC1},
+        {ID_TOOL_REPEAT_LAST_MEASURE, 0xC1}, {ID_TOOL_CUSTOM_TIME, 0xC2}, {ID_TOOL_CUSTOM_TUPLET, 0xC0},
+        {ID_TOOL_HAIRPIN_OPENING, 0xC4}, {ID_TOOL_LENTO, 0xC5}, {ID_TOOL_TEXT, 0xC6}, {ID_TOOL_REHEARSAL_MARK_10, 0xC6},
+        {ID_TOOL_DECELERANDO, 0xC5}, {ID_TOOL_EXPRESSION, 0xC3},
+        {ID_TOOL_HEAD_NORMAL, 0x40}, {ID_TOOL_HEAD_X, 0x40}, {ID_TOOL_ACCIACCATURA, 0x00},
+        {ID_TOOL_PROGRAM_CHANGE, 0xC6}, {ID_TOOL_SOPRANO_CLEF, 0xC2},
+        // The palette command range reaches one id past the last tool: its
+        // update must not read past the table.
+        {kLastPaletteTool + 1, 0x00}, {kFirstPaletteTool - 1, 0x00}, {0, 0x00}, {-1, 0x00},
     };
     for (const auto& [nID, nFlags] : kCases)
         EXPECT_EQ(GetToolFlags(nID), nFlags) << nID;
@@ -73,20 +78,35 @@ TEST_F(PaletteManagerTest, ClicksLeaveTheSelectionTheRulesSay)
         std::vector<int> results;
         std::set<int> selected;
     } kCases[] = {
-        {"a tool", {16403}, {1}, {16403}},
-        {"the same tool again", {16403, 16403}, {1, 1}, {}},
-        {"another main tool", {16403, 16450}, {1, 1}, {16450}},
-        {"a second click on sharp", {16416, 16416}, {1, 0}, {16416}},
-        {"a second click on flat", {16418, 16418}, {1, 0}, {16418}},
-        {"a second click on double sharp", {16417, 16417}, {1, 1}, {}},
-        {"a dot after a note", {16403, 16432}, {1, 1}, {16403, 16432}},
-        {"another note drops the dot", {16403, 16432, 16404}, {1, 1, 1}, {16404}},
-        {"the dotted note clicked again keeps its dot", {16403, 16432, 16403}, {1, 1, 1}, {16432}},
-        {"a dot drops the breve", {16400, 16432}, {1, 1}, {16432}},
-        {"a dot keeps a rest", {16425, 16433}, {1, 1}, {16425, 16433}},
-        {"beams are a radio group", {16404, 16410, 16411}, {1, 1, 1}, {16404, 16411}},
-        {"a disabled beam stays selected", {16404, 16410, 16403}, {1, 1, 1}, {16403, 16410}},
-        {"no tool", {16579, 16399}, {0, 0}, {}},
+        {"a tool", {ID_TOOL_NOTE_QUARTER}, {1}, {ID_TOOL_NOTE_QUARTER}},
+        {"the same tool again", {ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_QUARTER}, {1, 1}, {}},
+        {"another main tool", {ID_TOOL_NOTE_QUARTER, ID_TOOL_ALTO_CLEF}, {1, 1}, {ID_TOOL_ALTO_CLEF}},
+        {"a second click on sharp", {ID_TOOL_SHARP, ID_TOOL_SHARP}, {1, 0}, {ID_TOOL_SHARP}},
+        {"a second click on flat", {ID_TOOL_FLAT, ID_TOOL_FLAT}, {1, 0}, {ID_TOOL_FLAT}},
+        {"a second click on double sharp", {ID_TOOL_DOUBLE_SHARP, ID_TOOL_DOUBLE_SHARP}, {1, 1}, {}},
+        {"a dot after a note", {ID_TOOL_NOTE_QUARTER, ID_TOOL_DOT}, {1, 1}, {ID_TOOL_NOTE_QUARTER, ID_TOOL_DOT}},
+        {"another note drops the dot",
+         {ID_TOOL_NOTE_QUARTER, ID_TOOL_DOT, ID_TOOL_NOTE_8TH},
+         {1, 1, 1},
+         {ID_TOOL_NOTE_8TH}},
+        {"the dotted note clicked again keeps its dot",
+         {ID_TOOL_NOTE_QUARTER, ID_TOOL_DOT, ID_TOOL_NOTE_QUARTER},
+         {1, 1, 1},
+         {ID_TOOL_DOT}},
+        {"a dot drops the breve", {ID_TOOL_NOTE_BREVE, ID_TOOL_DOT}, {1, 1}, {ID_TOOL_DOT}},
+        {"a dot keeps a rest",
+         {ID_TOOL_REST_QUARTER, ID_TOOL_DOUBLE_DOT},
+         {1, 1},
+         {ID_TOOL_REST_QUARTER, ID_TOOL_DOUBLE_DOT}},
+        {"beams are a radio group",
+         {ID_TOOL_NOTE_8TH, ID_TOOL_RIGHT_BEAM, ID_TOOL_MIDDLE_BEAM},
+         {1, 1, 1},
+         {ID_TOOL_NOTE_8TH, ID_TOOL_MIDDLE_BEAM}},
+        {"a disabled beam stays selected",
+         {ID_TOOL_NOTE_8TH, ID_TOOL_RIGHT_BEAM, ID_TOOL_NOTE_QUARTER},
+         {1, 1, 1},
+         {ID_TOOL_NOTE_QUARTER, ID_TOOL_RIGHT_BEAM}},
+        {"no tool", {kLastPaletteTool + 1, kFirstPaletteTool - 1}, {0, 0}, {}},
     };
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.pszName);
@@ -108,25 +128,25 @@ TEST_F(PaletteManagerTest, BeamsAndGraceNotesAreEnabledOnlyWithShortNotes)
         bool bBeams;
         bool bGrace;
     } kCases[] = {
-        {{16403}, false, false},        // quarter
-        {{16404}, true, true},          // eighth
-        {{16406}, true, true},          // 32nd
-        {{16407}, true, false},         // 64th without a beam
-        {{16404, 16410, 16407}, true, true}, // 64th with a beam selected
+        {{ID_TOOL_NOTE_QUARTER}, false, false},        // quarter
+        {{ID_TOOL_NOTE_8TH}, true, true},          // eighth
+        {{ID_TOOL_NOTE_32ND}, true, true},          // 32nd
+        {{ID_TOOL_NOTE_64TH}, true, false},         // 64th without a beam
+        {{ID_TOOL_NOTE_8TH, ID_TOOL_RIGHT_BEAM, ID_TOOL_NOTE_64TH}, true, true}, // 64th with a beam selected
     };
     for (const auto& entry : kCases) {
         palettes.ResetForTesting();
         for (int nID : entry.clicks)
             palettes.SelectTool(nID);
-        for (int nBeam = 16410; nBeam <= 16412; ++nBeam)
+        for (int nBeam = ID_TOOL_RIGHT_BEAM; nBeam <= ID_TOOL_LEFT_BEAM; ++nBeam)
             EXPECT_EQ(IsEnabled(nBeam), entry.bBeams) << entry.clicks.back();
-        for (int nGrace = 16574; nGrace <= 16575; ++nGrace)
+        for (int nGrace = ID_TOOL_ACCIACCATURA; nGrace <= ID_TOOL_APPOGGIATURA; ++nGrace)
             EXPECT_EQ(IsEnabled(nGrace), entry.bGrace) << entry.clicks.back();
     }
     // A note or rest chosen becomes the duration tool.
-    palettes.SelectTool(16426);
-    palettes.SelectTool(16450);
-    EXPECT_EQ(palettes.GetDurationTool(), 16426);
+    palettes.SelectTool(ID_TOOL_REST_8TH);
+    palettes.SelectTool(ID_TOOL_ALTO_CLEF);
+    EXPECT_EQ(palettes.GetDurationTool(), ID_TOOL_REST_8TH);
 }
 
 TEST_F(PaletteManagerTest, ModeCommandsReplaceOnlyThePaletteBits)
@@ -151,21 +171,27 @@ TEST_F(PaletteManagerTest, TheCursorFollowsTheFirstRuleThatApplies)
         int nCursor;
     } kCases[] = {
         {PM_INSERT, 0, {}, TRUE, TRUE, FALSE, 221},
-        {PM_INSERT, 16403, {}, TRUE, FALSE, FALSE, 0x7F00},
+        {PM_INSERT, ID_TOOL_NOTE_QUARTER, {}, TRUE, FALSE, FALSE, 0x7F00},
         {PM_DELETE, 0, {}, FALSE, FALSE, FALSE, 20602},
-        {PM_DELETE, 16403, {}, FALSE, FALSE, FALSE, 16403 + 512},
-        {PM_ZOOM | PM_SELECT, 16403, {}, FALSE, FALSE, FALSE, 20603},
-        {PM_PASTE_REPLACE, 16403, {}, FALSE, FALSE, FALSE, 165},
+        {PM_DELETE, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, ID_TOOL_NOTE_QUARTER + 512},
+        {PM_ZOOM | PM_SELECT, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, 20603},
+        {PM_PASTE_REPLACE, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, 165},
         {PM_SELECT_VARIANT, 0, {}, FALSE, FALSE, FALSE, 19353},
-        {PM_VOICE, 16403, {}, FALSE, FALSE, FALSE, 0x7F00},
+        {PM_VOICE, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, 0x7F00},
         {PM_HAND, 0, {}, FALSE, FALSE, TRUE, 343},
         {PM_HAND, 0, {}, FALSE, FALSE, FALSE, 342},
-        {PM_NUDGE, 16403, {}, FALSE, FALSE, FALSE, 212},
-        {PM_INSERT, 16403, {}, FALSE, FALSE, FALSE, 16403},
-        {PM_INSERT | PM_ALT_NOTE_CURSOR, 16402, {}, FALSE, FALSE, FALSE, 16402 + 2048},
-        {PM_INSERT | PM_ALT_NOTE_CURSOR, 16401, {}, FALSE, FALSE, FALSE, 16401},
-        {PM_INSERT, 16405, {16411}, FALSE, FALSE, FALSE, 16405 + 832},
-        {PM_INSERT | PM_ALT_NOTE_CURSOR, 16404, {16412}, FALSE, FALSE, FALSE, 16404 + 2048 + 896},
+        {PM_NUDGE, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, 212},
+        {PM_INSERT, ID_TOOL_NOTE_QUARTER, {}, FALSE, FALSE, FALSE, ID_TOOL_NOTE_QUARTER},
+        {PM_INSERT | PM_ALT_NOTE_CURSOR, ID_TOOL_NOTE_HALF, {}, FALSE, FALSE, FALSE, ID_TOOL_NOTE_HALF + 2048},
+        {PM_INSERT | PM_ALT_NOTE_CURSOR, ID_TOOL_NOTE_WHOLE, {}, FALSE, FALSE, FALSE, ID_TOOL_NOTE_WHOLE},
+        {PM_INSERT, ID_TOOL_NOTE_16TH, {ID_TOOL_MIDDLE_BEAM}, FALSE, FALSE, FALSE, ID_TOOL_NOTE_16TH + 832},
+        {PM_INSERT | PM_ALT_NOTE_CURSOR,
+         ID_TOOL_NOTE_8TH,
+         {ID_TOOL_LEFT_BEAM},
+         FALSE,
+         FALSE,
+         FALSE,
+         ID_TOOL_NOTE_8TH + 2048 + 896},
         {PM_INSERT | PM_HIDDEN_SYMBOLS, 0, {}, FALSE, FALSE, FALSE, 20607},
         {PM_INSERT, 0, {}, FALSE, FALSE, FALSE, 0},
     };
@@ -197,9 +223,9 @@ TEST_F(PaletteManagerTest, EveryToolCursorTheRulesCanGiveHasItsPicture)
     std::vector<int> ids;
     for (int nTool = kFirstPaletteTool; nTool <= kLastPaletteTool; ++nTool) {
         ids.insert(ids.end(), {nTool, nTool + 512});
-        if (nTool >= 16402 && nTool <= 16408)
+        if (nTool >= ID_TOOL_NOTE_HALF && nTool <= ID_TOOL_NOTE_128TH)
             ids.push_back(nTool + 2048);
-        if (nTool >= 16404 && nTool <= 16408) {
+        if (nTool >= ID_TOOL_NOTE_8TH && nTool <= ID_TOOL_NOTE_128TH) {
             for (const int nBeam : {768, 832, 896})
                 ids.insert(ids.end(), {nTool + nBeam, nTool + nBeam + 512, nTool + nBeam + 2048});
         }
@@ -221,21 +247,28 @@ TEST_F(PaletteManagerTest, EveryToolCursorTheRulesCanGiveHasItsPicture)
 TEST_F(PaletteManagerTest, TheLastUsedListKeepsSixDifferentToolsMostRecentFirst)
 {
     LastUsedSymbols list;
-    for (int nTool : {16401, 16402, 16403, 16404, 16405, 16406})
+    for (int nTool : {ID_TOOL_NOTE_WHOLE, ID_TOOL_NOTE_HALF, ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_8TH, ID_TOOL_NOTE_16TH,
+                      ID_TOOL_NOTE_32ND})
         list.Add(SymbolOf(nTool));
-    EXPECT_EQ(ToolsOf(list), (std::vector<int>{16406, 16405, 16404, 16403, 16402, 16401}));
-    list.Add(SymbolOf(16407));
-    EXPECT_EQ(ToolsOf(list), (std::vector<int>{16407, 16406, 16405, 16404, 16403, 16402}));
-    list.Add(SymbolOf(16404, 16410));
-    EXPECT_EQ(ToolsOf(list), (std::vector<int>{16404, 16407, 16406, 16405, 16403, 16402}));
-    EXPECT_EQ(list.Symbols().front().nBeam, 16410);
+    EXPECT_EQ(ToolsOf(list),
+              (std::vector<int> {ID_TOOL_NOTE_32ND, ID_TOOL_NOTE_16TH, ID_TOOL_NOTE_8TH, ID_TOOL_NOTE_QUARTER,
+                                 ID_TOOL_NOTE_HALF, ID_TOOL_NOTE_WHOLE}));
+    list.Add(SymbolOf(ID_TOOL_NOTE_64TH));
+    EXPECT_EQ(ToolsOf(list),
+              (std::vector<int> {ID_TOOL_NOTE_64TH, ID_TOOL_NOTE_32ND, ID_TOOL_NOTE_16TH, ID_TOOL_NOTE_8TH,
+                                 ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_HALF}));
+    list.Add(SymbolOf(ID_TOOL_NOTE_8TH, ID_TOOL_RIGHT_BEAM));
+    EXPECT_EQ(ToolsOf(list),
+              (std::vector<int> {ID_TOOL_NOTE_8TH, ID_TOOL_NOTE_64TH, ID_TOOL_NOTE_32ND, ID_TOOL_NOTE_16TH,
+                                 ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_HALF}));
+    EXPECT_EQ(list.Symbols().front().nBeam, ID_TOOL_RIGHT_BEAM);
 
     // The saved form: 8 bytes a symbol; any other length gives an empty list.
     LastUsedSymbols loaded;
     loaded.Load(list.Save());
     EXPECT_EQ(list.Save().size(), 48u);
     EXPECT_EQ(ToolsOf(loaded), ToolsOf(list));
-    EXPECT_EQ(loaded.Symbols().front().nBeam, 16410);
+    EXPECT_EQ(loaded.Symbols().front().nBeam, ID_TOOL_RIGHT_BEAM);
     std::vector<BYTE> damaged(20, 0x40);
     loaded.Load(damaged);
     EXPECT_TRUE(loaded.Symbols().empty());
@@ -252,16 +285,16 @@ TEST_F(PaletteManagerTest, TheLastSymbolComesBackWithItsModeAfterATemporaryMode)
 {
     CPaletteManager& palettes = GetPaletteManager();
     // An empty list: every selection goes, the mode stays.
-    palettes.SelectTool(16404);
+    palettes.SelectTool(ID_TOOL_NOTE_8TH);
     palettes.SetModeFlags(~0u, PM_DELETE | PM_AUTO_BEAMING);
     palettes.ReapplyLastUsed();
     EXPECT_TRUE(SelectedTools().empty());
     EXPECT_EQ(palettes.GetMode(), PM_DELETE | PM_AUTO_BEAMING);
 
     palettes.SetModeFlags(~0u, PM_INSERT | PM_AUTO_BEAMING);
-    palettes.SelectTool(16404);
-    palettes.SelectTool(16412);
-    palettes.SelectTool(16432);
+    palettes.SelectTool(ID_TOOL_NOTE_8TH);
+    palettes.SelectTool(ID_TOOL_LEFT_BEAM);
+    palettes.SelectTool(ID_TOOL_DOT);
     palettes.RememberCurrentSymbol();
     ASSERT_EQ(palettes.GetLastUsed().Symbols().size(), 1u);
     EXPECT_EQ(palettes.GetLastUsed().Symbols()[0].nModeBits, int(PM_INSERT));
@@ -270,7 +303,7 @@ TEST_F(PaletteManagerTest, TheLastSymbolComesBackWithItsModeAfterATemporaryMode)
     palettes.ClearToolSelection(TRUE);
     palettes.SetModeFlags(PM_PALETTE_MASK, PM_NUDGE | PM_SHIFT_NUDGE);
     palettes.ReapplyLastUsed();
-    EXPECT_EQ(SelectedTools(), (std::set<int>{16404, 16412, 16432}));
+    EXPECT_EQ(SelectedTools(), (std::set<int>{ID_TOOL_NOTE_8TH, ID_TOOL_LEFT_BEAM, ID_TOOL_DOT}));
     // (Whether the arrow stands in for a missing cursor picture is the cursor's business.)
     EXPECT_EQ(palettes.GetMode() & ~PM_DEFAULT_CURSOR, PM_INSERT | PM_AUTO_BEAMING);
 }

@@ -2,6 +2,7 @@
 // functions, and the custom dialogs that size the rest, time signature and
 // rhythmic group.
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"
@@ -47,9 +48,11 @@ TEST(PaletteSelector, EveryToolButOneHasAPlaceAndKeySignaturesKeepTheirBands)
         }
     }
     // Tools no page holds.
-    for (int nID : {16413, 16536, 16545, 16553, 16568, 16573, 16576})
+    for (int nID : {ID_TOOL_GRACE_NOTE, ID_TOOL_REHEARSAL_MARK_1, ID_TOOL_REHEARSAL_MARK_10, ID_TOOL_PERCUSSION_CLEF,
+                    ID_TOOL_HEAD_NORMAL, ID_TOOL_HEAD_X, ID_TOOL_PROGRAM_CHANGE})
         EXPECT_EQ(shown.count(nID), 0u) << nID;
-    for (int nID : {16400, 16431, 16497, 16503, 16546, 16578, ID_MODE_NUDGE})
+    for (int nID : {ID_TOOL_NOTE_BREVE, ID_TOOL_MULTI_MEASURE_REST, ID_TOOL_CUSTOM_TIME, ID_TOOL_CUSTOM_TUPLET,
+                    ID_TOOL_OTTAVA_ALTA, ID_TOOL_SOPRANO_CLEF, ID_MODE_NUDGE})
         EXPECT_EQ(shown.count(nID), 1u) << nID;
 
     detail::QVQtPageWidget* pKeys = selector.dialog.GetPage(6);
@@ -59,7 +62,7 @@ TEST(PaletteSelector, EveryToolButOneHasAPlaceAndKeySignaturesKeepTheirBands)
     EXPECT_EQ(pKeys->CellOf(keys[0]), std::make_pair(0, 0));   // C major
     EXPECT_EQ(pKeys->CellOf(keys[1]), std::make_pair(0, 1));   // G major
     EXPECT_EQ(pKeys->CellOf(keys[7]), std::make_pair(0, 7));   // C# major
-    EXPECT_EQ(keys[8]->GetCommandId(), 16490);                 // F major, after the empty cell
+    EXPECT_EQ(keys[8]->GetCommandId(), ID_TOOL_KEY_1_FLAT);                 // F major, after the empty cell
     EXPECT_EQ(pKeys->CellOf(keys[8]), std::make_pair(2, 1));   // under G major
     // Wide buttons take two columns: the barline page goes on after its tall row.
     detail::QVQtPageWidget* pBarlines = selector.dialog.GetPage(2);
@@ -74,11 +77,11 @@ TEST(PaletteSelector, ChoosingAToolShowsTheFirstPageThatHoldsIt)
 {
     SelectorUnderTest selector;
     const std::pair<int, int> kCases[] = {
-        {16432, 7}, // the dot is only on "Notes"
-        {16416, 0}, // the sharp is on "Accidentals" before "Notes"
-        {16528, 10},
+        {ID_TOOL_DOT, 7}, // the dot is only on "Notes"
+        {ID_TOOL_SHARP, 0}, // the sharp is on "Accidentals" before "Notes"
+        {ID_TOOL_METRONOME_MARK, 10},
         {ID_MODE_NUDGE, 11},
-        {16553, 11}, // on no page: the page stays
+        {ID_TOOL_PERCUSSION_CLEF, 11}, // on no page: the page stays
         {4711, 11},
     };
     for (const auto& [nID, nRow] : kCases) {
@@ -90,10 +93,10 @@ TEST(PaletteSelector, ChoosingAToolShowsTheFirstPageThatHoldsIt)
 TEST(PaletteBars, ButtonsAreFoundByPlaceAndAnIndexBeyondTheLastIsNone)
 {
     CPaletteBar bar(nullptr);
-    AddToolButtons(&bar, {16422, 16423}, CSize(30, 30));
+    AddToolButtons(&bar, {ID_TOOL_REST_BREVE, ID_TOOL_REST_WHOLE}, CSize(30, 30));
     AddToolButton(&bar, -1, CSize(30, 30));
     ASSERT_NE(GetToolButton(&bar, 0), nullptr);
-    EXPECT_EQ(GetToolButton(&bar, 1)->GetCommandId(), 16423);
+    EXPECT_EQ(GetToolButton(&bar, 1)->GetCommandId(), ID_TOOL_REST_WHOLE);
     EXPECT_EQ(GetToolButton(&bar, 2)->size(), QSize(30, 30));
     EXPECT_EQ(GetToolButton(&bar, 3), nullptr);
     EXPECT_EQ(GetToolButton(&bar, -1), nullptr);

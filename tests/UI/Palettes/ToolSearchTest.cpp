@@ -1,6 +1,7 @@
 // Finding a palette tool by typing part of its name: the table, the matches
 // the field lists (any case, in table order) and what choosing one does.
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/MDITestKit.h"
@@ -33,13 +34,13 @@ TEST(ToolSearch, TheTableIsOneArrayOfPaletteToolsInItsOrderThenMidiToRoz)
     ASSERT_EQ(entries.size(), 167u);
     EXPECT_EQ(&entries, &GetToolSearchEntries());
     EXPECT_EQ(entries.front().strKey, QString("palette accidental sharp"));
-    EXPECT_EQ(entries.front().nCommand, 16416);
+    EXPECT_EQ(entries.front().nCommand, ID_TOOL_SHARP);
     EXPECT_EQ(entries[165].strKey, QString("palette rhytmic group custom n/m"));
-    EXPECT_EQ(entries[165].nCommand, 16503);
+    EXPECT_EQ(entries[165].nCommand, ID_TOOL_CUSTOM_TUPLET);
     EXPECT_EQ(entries.back().strKey, QString("convert midi to roz score"));
     EXPECT_EQ(entries.back().nCommand, ID_CONVERT_MIDI_TO_ROZ);
     for (size_t i = 0; i + 1 < entries.size(); ++i)
-        EXPECT_GE(entries[i].nCommand, 16400) << entries[i].strKey.toStdString();
+        EXPECT_GE(entries[i].nCommand, ID_TOOL_NOTE_BREVE) << entries[i].strKey.toStdString();
 }
 
 TEST(ToolSearch, MatchesIgnoreCaseAndKeepTheTableOrder)
@@ -63,14 +64,14 @@ TEST(ToolSearch, MatchesIgnoreCaseAndKeepTheTableOrder)
     EXPECT_EQ(sharps[2], QString("palette signature key sharp 1"));
     // The row shows the command's prompt and keeps its id.
     const QModelIndex first = model.index(0, 0);
-    EXPECT_EQ(first.data(CToolSearchItem::kCommandRole).toInt(), 16416);
+    EXPECT_EQ(first.data(CToolSearchItem::kCommandRole).toInt(), ID_TOOL_SHARP);
     EXPECT_FALSE(first.data(Qt::DisplayRole).toString().isEmpty());
 }
 
 TEST(ToolSearch, ChoosingAMatchTriggersTheToolAndLetsTheFocusGo)
 {
     test::CMainWindowScope shared(test::SharedMainWindow());
-    QVQtAction* pAction = GetCommandRegistry().FindAction(16492);
+    QVQtAction* pAction = GetCommandRegistry().FindAction(ID_TOOL_KEY_3_FLATS);
     ASSERT_NE(pAction, nullptr);
     // Tests before this one may leave the shared window in a state where the
     // tool is disabled, and a disabled action does not trigger.

@@ -4,6 +4,7 @@
 #include "UI/Theme.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ void BM_CommandIconFirstLookUp(benchmark::State& state)
 {
     for (auto _ : state) {
         benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(ID_FILE_OPEN, 0, 0, false));
-        benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(16473, 0, 0, true));
+        benchmark::DoNotOptimize(qv::CTheme::GetCommandIcon(ID_TOOL_REPEAT_LAST_MEASURE, 0, 0, true));
     }
 }
 BENCHMARK(BM_CommandIconFirstLookUp)->Iterations(1)->Unit(benchmark::kMicrosecond);

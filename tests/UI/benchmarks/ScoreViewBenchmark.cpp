@@ -12,6 +12,7 @@
 // relayout of its part, the sync and the paint (target 30 ms).
 #include "YardstickWindowBench.h"
 
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/MDITestKit.h"
 
 #include "Mac/MacMFC/Document/DocManager.h"
@@ -330,7 +331,7 @@ void BM_InsertNoteByClick(benchmark::State& state)
         return;
     CPaletteManager& palettes = GetPaletteManager();
     palettes.ResetForTesting();
-    palettes.SelectTool(16403);
+    palettes.SelectTool(ID_TOOL_NOTE_QUARTER);
     const DrawStaffEntry& staff = pContext->GetDrawContext().GetPageEntry(0)->staffEntries.at(0);
     const CPoint scroll = pView->GetScrollPosition();
     const CPoint click(pContext->ToPixels(staff.left) + 400 - scroll.x + pView->GetRulerLeft(),

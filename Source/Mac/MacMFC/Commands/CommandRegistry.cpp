@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/ToolIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
@@ -65,15 +66,12 @@ constexpr DefaultShortcut kDefaultShortcuts[] = {
     {ID_RUBATO_CURVE, "Shift+R", nullptr, false},              // Tempo controllers
     {ID_IMAGE_TOOL_PENCIL, "Ctrl+Shift+F5", nullptr, false},   // image editor: first tool
     {ID_FIND_PALETTE_TOOL, "Ctrl+F", nullptr, true},           // status bar search field
-    {16401, "1", nullptr, true},                               // note tools 1/1 to 1/128
-    {16402, "2", nullptr, true},
-    {16403, "3", nullptr, true},
-    {16404, "4", nullptr, true},
-    {16405, "5", nullptr, true},
-    {16406, "6", nullptr, true},
-    {16407, "7", nullptr, true},
-    {16408, "8", nullptr, true},
-    {16400, "9", nullptr, true},                               // note tool 2/1
+    {ID_TOOL_NOTE_WHOLE, "1", nullptr, true},                               // note tools 1/1 to 1/128
+    {ID_TOOL_NOTE_HALF, "2", nullptr, true}, {ID_TOOL_NOTE_QUARTER, "3", nullptr, true},
+    {ID_TOOL_NOTE_8TH, "4", nullptr, true}, {ID_TOOL_NOTE_16TH, "5", nullptr, true},
+    {ID_TOOL_NOTE_32ND, "6", nullptr, true}, {ID_TOOL_NOTE_64TH, "7", nullptr, true},
+    {ID_TOOL_NOTE_128TH, "8", nullptr, true},
+    {ID_TOOL_NOTE_BREVE, "9", nullptr, true},                               // note tool 2/1
     {ID_BEAM_TOOL_KEY, "A", nullptr, true},                    // beam tools
     {ID_BEAM_NOTES, "B", nullptr, true},                       // Beam notes
     {ID_MODE_INSERT_KEY, "C", nullptr, true},                  // Insert mode
@@ -81,29 +79,27 @@ constexpr DefaultShortcut kDefaultShortcuts[] = {
     {ID_HALF_BEAM_DIRECTION, "F", nullptr, true},              // Change Half-beam Direction
     {ID_DELETE_ARTICULATIONS, "G", nullptr, true},             // Delete articulations
     {ID_SPLIT_VOICES, "H", nullptr, true},                     // Vertical split
-    {16456, "I", nullptr, true},                               // Barline tool
+    {ID_TOOL_BARLINE, "I", nullptr, true},                               // Barline tool
     {ID_SWAP_STEMS, "L", nullptr, true},                       // Swap Stems
     {ID_MODE_SELECT, "O", nullptr, true},                      // Select
-    {16510, "P", nullptr, true},                               // Piano tool
+    {ID_TOOL_P, "P", nullptr, true},                               // Piano tool
     {ID_FLIP_STEM, "S", nullptr, true},                        // Stem direction
-    {16499, "T", nullptr, true},                               // Triplet tool
+    {ID_TOOL_TRIPLET, "T", nullptr, true},                               // Triplet tool
     {ID_UNIFY_SIGNATURES, "U", nullptr, true},                 // Unify Signatures
     {ID_MULTIPLE_TIE_TOOL_KEY, "V", nullptr, true},            // Multiple Tie tool
     {ID_MODE_DELETE_KEY, "X", nullptr, true},                  // Delete mode
     {ID_VERTICAL_ALIGNMENT, "Y", nullptr, true},               // Vertical alignment
     {ID_CLUSTER_TOOL_KEY, "Z", nullptr, true},                 // Cluster tool
     {ID_APPLY_AUTO_SPACING, "Shift+A", nullptr, true},         // Apply auto spacing
-    {16420, "Ctrl+1", nullptr, true},                          // Natural
-    {16418, "Ctrl+2", nullptr, true},                          // Flat
-    {16416, "Ctrl+3", nullptr, true},                          // Sharp
-    {16423, "Shift+1", nullptr, true},                         // rest tools 1/1 to 1/32
-    {16424, "Shift+2", nullptr, true},
-    {16425, "Shift+3", nullptr, true},
-    {16426, "Shift+4", nullptr, true},
-    {16427, "Shift+5", nullptr, true},
-    {16428, "Shift+6", nullptr, true},
-    {16504, "<", nullptr, true},                               // Crescendo
-    {16505, ">", nullptr, true},                               // Decrescendo
+    {ID_TOOL_NATURAL, "Ctrl+1", nullptr, true},                          // Natural
+    {ID_TOOL_FLAT, "Ctrl+2", nullptr, true},                          // Flat
+    {ID_TOOL_SHARP, "Ctrl+3", nullptr, true},                          // Sharp
+    {ID_TOOL_REST_WHOLE, "Shift+1", nullptr, true},                         // rest tools 1/1 to 1/32
+    {ID_TOOL_REST_HALF, "Shift+2", nullptr, true}, {ID_TOOL_REST_QUARTER, "Shift+3", nullptr, true},
+    {ID_TOOL_REST_8TH, "Shift+4", nullptr, true}, {ID_TOOL_REST_16TH, "Shift+5", nullptr, true},
+    {ID_TOOL_REST_32ND, "Shift+6", nullptr, true},
+    {ID_TOOL_HAIRPIN_OPENING, "<", nullptr, true},                               // Crescendo
+    {ID_TOOL_HAIRPIN_CLOSING, ">", nullptr, true},                               // Decrescendo
     {ID_PALETTE_PAGE_FIRST + 7, "F1", nullptr, true},          // the palette pages by index
     {ID_PALETTE_PAGE_FIRST, "F2", nullptr, true},
     {ID_PALETTE_PAGE_FIRST + 9, "F3", nullptr, true},
@@ -116,8 +112,8 @@ constexpr DefaultShortcut kDefaultShortcuts[] = {
     {ID_PALETTE_PAGE_FIRST + 12, "F10", nullptr, true},
     {ID_PALETTE_PAGE_FIRST + 3, "F11", nullptr, true},
     {ID_PALETTE_PAGE_FIRST + 2, "F12", nullptr, true},
-    {16529, "Shift+T", nullptr, true},                         // Text tool
-    {16530, "Shift+L", nullptr, true},                         // Lyric tool
+    {ID_TOOL_TEXT, "Shift+T", nullptr, true},                         // Text tool
+    {ID_TOOL_LYRIC, "Shift+L", nullptr, true},                         // Lyric tool
     {ID_MODE_HAND, "Shift+H", nullptr, true},                  // Hand tool
 };
 

@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
+#include "Ids/ToolIds.h"
+
 #include <Qt>
 
 #include <vector>
@@ -252,10 +254,11 @@ void FillCursorMap(std::map<int, std::string>& cursors)
     // Palette tools: the insert cursor under the tool id, the delete cursor
     // kDeleteCursorOffset above it.
     const std::vector<CursorRun> toolPairs = {
-        {16400, {"1NN000", "1NN001", "1NN002", "1NN004", "1NN008", "1NN016", "1NN032", "1NN064", "1NN128", "1NCLUST"
-            }},
-        {16414, {"1NTIE", "1NTIEMU", "1NACCS", "1NACCSD", "1NACCF", "1NACCFD", "1NACCN"}},
-        {16422, {"1RR000", "1RR001", "1RR002", "1RR004", "1RR008", "1RR016", "1RR032", "1RR064", "1RR128", "1RCUSTM",
+        {ID_TOOL_NOTE_BREVE,
+         {"1NN000", "1NN001", "1NN002", "1NN004", "1NN008", "1NN016", "1NN032", "1NN064", "1NN128", "1NCLUST"}},
+        {ID_TOOL_TIE, {"1NTIE", "1NTIEMU", "1NACCS", "1NACCSD", "1NACCF", "1NACCFD", "1NACCN"}},
+        {ID_TOOL_REST_BREVE, {"1RR000", "1RR001", "1RR002", "1RR004", "1RR008", "1RR016", "1RR032", "1RR064", "1RR128",
+            "1RCUSTM",
             "1NDOT", "1NDotDbl", "1AStacc", "1APortat", "1ALegato", "1AAccent", "1AAccInv", "1AFermat", "1ATrill",
             "1AMorden", "1AMorInv", "1ATrem1", "1ATrem2", "1ATrem3", "1ATrem4", "1CTREBL", "1CBASS", "1CMEZZO",
             "1CALTO", "1CTENOR", "1CTREBLA", "1CTREBLB", "1CBASSA", "1CBASSB", "1BSIMPL", "1BDBL", "1BEND", "1BRLEFT",
@@ -269,9 +272,9 @@ void FillCursorMap(std::map<int, std::string>& cursors)
             "1EGuch", "1EPEDP", "1EPEDA", "1EPEDV", "1EPEDN", "1ECIRC01", "1ECIRC02", "1ECIRC03", "1ECIRC04",
             "1ECIRC05", "1ECIRC06", "1ECIRC07", "1ECIRC08", "1ECIRC09", "1ECIRC10", "1EALT8A", "1EALT8B", "1EGRUPP",
             "1EBOWGUP", "1EBOWGDN", "1EBREATH", "1ETDECEL", "1ECPERC", "1Dpppp", "1Dffff", "1AArpgio", "1AGlissndo"}},
-        {16559, {"1br_dc", "1br_ds", "1G72", "1TATempo", "1AExpression", "1AaTrem1", "1AaTrem2", "1AaTrem3",
+        {ID_TOOL_DA_CAPO, {"1br_dc", "1br_ds", "1G72", "1TATempo", "1AExpression", "1AaTrem1", "1AaTrem2", "1AaTrem3",
             "1AaTrem4"}},
-        {16577, {"1EText", "1CSOPRANO"}},
+        {ID_TOOL_REHEARSAL_MARK, {"1EText", "1CSOPRANO"}},
         {17172, {"2NN008", "2NN016", "2NN032", "2NN064", "2NN128"}},
         {17236, {"3NN008", "3NN016", "3NN032", "3NN064", "3NN128"}},
         {17300, {"4NN008", "4NN016", "4NN032", "4NN064", "4NN128"}},
@@ -281,7 +284,7 @@ void FillCursorMap(std::map<int, std::string>& cursors)
         {19220, {"6NN008", "6NN016", "6NN032", "6NN064", "6NN128"}},
         {19284, {"7NN008", "7NN016", "7NN032", "7NN064", "7NN128"}},
         {19348, {"8NN008", "8NN016", "8NN032", "8NN064", "8NN128"}},
-        {16558, {"id_ins1_"}},
+        {ID_TOOL_FORTEPIANO, {"id_ins1_"}},
         {16833, {"1EText"}},
         {20011, {"1ecirc_a", "1ecirc_b", "1ecirc_c", "1ecirc_d", "1ecirc_e", "1ecirc_f", "1ecirc_g", "1ecirc_h",
             "1ecirc_i", "1ecirc_j"}},
@@ -305,7 +308,7 @@ void FillCursorMap(std::map<int, std::string>& cursors)
         {1025, "BUT_X"},
         {1026, "BUT_T1"},
         {1039, "BUT_T2"},
-        {16576, "ProgramChange_insUP"},
+        {ID_TOOL_PROGRAM_CHANGE, "ProgramChange_insUP"},
         {17088, "ProgramChange_delUP"},
         {19353, "SelBmp"},
         {20021, "ProgramChange_insDOWN"},

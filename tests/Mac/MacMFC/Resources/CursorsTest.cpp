@@ -2,6 +2,8 @@
 // stand-ins under the cursor map's paths) and the cache that keeps them.
 #include "Mac/MacMFC/Resources/Cursors.h"
 
+#include "Ids/ToolIds.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -56,7 +58,7 @@ TEST_F(CursorsTest, UnknownIdsGiveNoCursorAndLeaveNoEntry)
 {
     EXPECT_EQ(LoadCursorById(40000), nullptr);
     EXPECT_EQ(FindCachedCursor(40000), nullptr);
-    EXPECT_EQ(CreateResourceCursor(16413), nullptr);
+    EXPECT_EQ(CreateResourceCursor(ID_TOOL_GRACE_NOTE), nullptr);
 }
 
 TEST_F(CursorsTest, ResourceCursorsTakeImageAndHotSpotFromTheFile)

@@ -1,6 +1,8 @@
 // The resource-id maps (icons and cursors) and the key-code maps.
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 
+#include "Ids/ToolIds.h"
+
 #include <gtest/gtest.h>
 
 #include <Qt>
@@ -89,15 +91,15 @@ TEST(ResourceMapsTest, CursorPathsNameInsertAndDeleteFiles)
         int id;
         const char* file;
     } cases[] = {
-        {16400, "1NN000_ins.cur"},
+        {ID_TOOL_NOTE_BREVE, "1NN000_ins.cur"},
         {16912, "1NN000_del.cur"},
-        {16529, "1EText_ins.cur"},
-        {16577, "1EText_ins.cur"},
+        {ID_TOOL_TEXT, "1EText_ins.cur"},
+        {ID_TOOL_REHEARSAL_MARK, "1EText_ins.cur"},
         {16833, "1EText_ins.cur"},
         {17041, "1EText_del.cur"},
         {17089, "1EText_del.cur"},
-        {16557, "1AGlissndo_ins.cur"},
-        {16558, "id_ins1__ins.cur"},
+        {ID_TOOL_GLISSANDO, "1AGlissndo_ins.cur"},
+        {ID_TOOL_FORTEPIANO, "id_ins1__ins.cur"},
         {17070, "1Dfp_del.cur"},
         {17304, "4NN128_ins.cur"},
         {17816, "4NN128_del.cur"},
@@ -105,14 +107,14 @@ TEST(ResourceMapsTest, CursorPathsNameInsertAndDeleteFiles)
         {20001, "1ECIRC_A_del.cur"},
         {20020, "1ecirc_j_ins.cur"},
         {1024, "BUT_D.cur"},
-        {16576, "ProgramChange_insUP.cur"},
+        {ID_TOOL_PROGRAM_CHANGE, "ProgramChange_insUP.cur"},
         {17088, "ProgramChange_delUP.cur"},
         {20607, "HidSym.cur"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CursorPath(c.id), std::string(":/cursors/palettes/") + c.file) << c.id;
     EXPECT_EQ(FindCursorPath(18968), nullptr) << "insert-only cursors have no delete partner";
-    EXPECT_EQ(FindCursorPath(16413), nullptr);
+    EXPECT_EQ(FindCursorPath(ID_TOOL_GRACE_NOTE), nullptr);
     EXPECT_NE(IconPath(1024), CursorPath(1024)) << "icons and cursors are separate id spaces";
 }
 
