@@ -1,4 +1,5 @@
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "ImageEditor/ImageDoc.h"
 
 #include "Image/Gear.h"
@@ -38,14 +39,6 @@ constexpr PropertyId kPropImageTool = 194;
 constexpr PropertyId kPropImagePenWidth = 195;
 constexpr PropertyId kPropImageRop = 196;
 constexpr PropertyId kPropImagePenColor = 197;
-
-// Messages.
-constexpr UINT IDS_PLEASE_WAIT = 63056;
-constexpr UINT IDS_CANNOT_OPEN_IMAGE = 63052;
-constexpr UINT IDS_COMPRESSED_BITMAP = 63057;
-constexpr UINT IDS_GREY_AS_G4 = 63058;
-constexpr UINT IDS_MULTIPAGE_AS_BMP = 63059;
-constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
 
 // The compression LoadImagePages reports for a compressed bitmap file.
 constexpr std::uint16_t kCompressedBitmap = 1025;

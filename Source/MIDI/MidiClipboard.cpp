@@ -1,5 +1,6 @@
 #include "MIDI/MidiClipboard.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"

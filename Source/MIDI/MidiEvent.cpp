@@ -1,5 +1,6 @@
 #include "MIDI/MidiEvent.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
@@ -15,13 +16,6 @@
 #include <algorithm>
 
 namespace qv {
-
-namespace {
-
-constexpr int kUndoChangeChannel = 44140; // "Change midi channel"
-constexpr int kUndoChangeVoice = 44095;   // "Change voice"
-
-} // namespace
 
 int ClampTo7Bit(int nValue)
 {
@@ -143,7 +137,7 @@ bool CMidiEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         // The step's end fills the measure again: nothing here is touched
         // after the voice has changed.
         CMeasure* pScoreMeasure = GetMeasure()->GetScoreMeasure();
-        pTransaction->Begin(kUndoChangeVoice);
+        pTransaction->Begin(IDS_UNDO_CHANGE_VOICE);
         ChangeVoice(pTransaction, pChannel->GetIntValue() % 4);
         if (pScoreMeasure != nullptr)
             pScoreMeasure->NormalizeOwnVoicesUndoable(pTransaction);
@@ -152,7 +146,7 @@ bool CMidiEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     }
     if (GetScorePartner() != nullptr)
         return false;
-    pTransaction->Begin(kUndoChangeChannel);
+    pTransaction->Begin(IDS_UNDO_CHANGE_MIDI_CHANNEL);
     ChangeChannel(pTransaction, pChannel->GetIntValue() % 16);
     pTransaction->End();
     return true;

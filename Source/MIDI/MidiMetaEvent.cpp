@@ -1,5 +1,6 @@
 #include "MIDI/MidiMetaEvent.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/MidiChunk.h"
@@ -185,8 +186,6 @@ std::vector<BYTE> MetaNumberBytes(int nValue, int nByteCount)
     return data;
 }
 
-constexpr int kUndoChangeSmpteOffset = 44150; // "Change SMPTE offset"
-
 } // namespace
 
 std::vector<BYTE> CMidiMetaNumber::GetData() const
@@ -281,7 +280,7 @@ bool CMidiMetaSMPTE::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         return false;
     Offset offset = m_offset;
     offset[size_t(pParam->GetKind() - 5)] = BYTE(pNumber->GetIntValue());
-    return ChangeDataStep(pTransaction, kUndoChangeSmpteOffset, {offset.begin(), offset.end()});
+    return ChangeDataStep(pTransaction, IDS_UNDO_CHANGE_SMPTE_OFFSET, {offset.begin(), offset.end()});
 }
 
 } // namespace qv

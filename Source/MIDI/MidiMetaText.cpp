@@ -1,14 +1,9 @@
 #include "MIDI/MidiMetaText.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiParam.h"
 
 namespace qv {
-
-namespace {
-
-constexpr int kUndoChangeText = 44126; // "Change text"
-
-} // namespace
 
 CMidiMetaText::CMidiMetaText(int nId, int nType) : CMidiMetaEvent(nId, nType) {}
 
@@ -58,7 +53,7 @@ bool CMidiMetaText::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         return false;
     const CString strText = pString->GetText();
     const char* pszText = strText.GetString();
-    return ChangeDataStep(pTransaction, kUndoChangeText,
+    return ChangeDataStep(pTransaction, IDS_UNDO_CHANGE_TEXT,
                           std::vector<BYTE>(pszText, pszText + strText.GetLength()));
 }
 

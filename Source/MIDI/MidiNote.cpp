@@ -1,5 +1,6 @@
 #include "MIDI/MidiNote.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
@@ -44,8 +45,6 @@ CMidiTrackEvent* CMidiNote::Clone() const
 
 namespace {
 
-constexpr int kUndoChangeNoteDuration = 44153; // "Change note duration"
-constexpr int kUndoChangeNoteVelocity = 44143; // "Change note velocity"
 constexpr int kUndoChangeNotePitch = 137; // "Edit note's MIDI pitch"
 
 // 1 shows velocities as values, 0 as percentages of their range.
@@ -108,7 +107,7 @@ bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
     if (pParam->GetKind() == 3) {
         if (GetMeasure() == nullptr)
             return true;
-        pTransaction->Begin(kUndoChangeNoteDuration);
+        pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_DURATION);
         if (pValue->GetIntValue() != GetTotalDuration(MIDI_MODE_NOMINAL))
             pTransaction->Execute(new COpMidiNoteDurationChg(this, std::max(1, pValue->GetIntValue())));
         pTransaction->End();
@@ -125,7 +124,7 @@ bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         return true;
     }
     const int nVelocity = ClampTo7Bit(pValue->GetIntValue());
-    pTransaction->Begin(kUndoChangeNoteVelocity);
+    pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_VELOCITY);
     if (nVelocity != m_nNominalVelocity) {
         // A staff's notes keep their velocities in the score; the model
         // follows the score when the step ends.

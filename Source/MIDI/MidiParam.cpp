@@ -1,5 +1,6 @@
 #include "MIDI/MidiParam.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -324,7 +325,7 @@ CMidiTonalityParam::CMidiTonalityParam(CMidiTrackEvent* pEvent, int nKind, const
 CString CMidiTonalityParam::FormatMode(int nMode)
 {
     CString strText;
-    strText.LoadString(nMode == 0 ? 44141 : 44142); // "major", "minor"
+    strText.LoadString(nMode == 0 ? IDS_MAJOR : IDS_MINOR); // "major", "minor"
     return strText;
 }
 

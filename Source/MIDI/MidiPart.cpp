@@ -1,5 +1,6 @@
 #include "MIDI/MidiPart.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -791,7 +792,7 @@ void CMidiPart::RebindInstruments(CTransaction* pTransaction)
 {
     if (pTransaction == nullptr)
         return;
-    constexpr int kUndoChangeMidiChannel = 44140; // "Change midi channel"
+    constexpr int kUndoChangeMidiChannel = IDS_UNDO_CHANGE_MIDI_CHANNEL; // "Change midi channel"
     // Instruments by port and channel, as the program changes walked so far
     // left them: per track and for the whole part.
     using Governing = std::map<std::pair<int, int>, CMidiInstrument*>;

@@ -1,3 +1,4 @@
+#include "Ids/StringIds.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrumentList.h"

@@ -14,9 +14,6 @@ class CMidiPart;
 class CMidiTrack;
 class CTransaction;
 
-// The step label of snapping marked notes to the view's grid.
-inline constexpr int IDS_UNDO_SNAP_NOTES = 44198; // "Snap notes"
-
 // One event of a MIDI measure as the quantiser sees it; times are performed
 // ticks from the system start.
 struct MidiQuantizeEvent {

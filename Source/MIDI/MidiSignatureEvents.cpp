@@ -1,5 +1,6 @@
 #include "MIDI/MidiSignatureEvents.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiSystem.h"
@@ -14,8 +15,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kUndoChangeTimeSignature = 44068; // "Change time signature"
 
 // The time parameter of a signature: none in a column that plays a score,
 // where the signature belongs to the start of its bar.
@@ -130,7 +129,7 @@ bool CMidiTimeSignature::SetParam(CTransaction* pTransaction, CMidiParam* pParam
     MidiMetrum metrum = GetMetrum();
     int* values[] = {&metrum.numerator, &metrum.denominator, &metrum.clocks, &metrum.thirtySeconds};
     *values[pParam->GetKind() - 5] = pValue->GetIntValue();
-    pTransaction->Begin(kUndoChangeTimeSignature);
+    pTransaction->Begin(IDS_UNDO_CHANGE_TIME_SIGNATURE);
     ChangeMetrum(pTransaction, metrum);
     pTransaction->End();
     return true;

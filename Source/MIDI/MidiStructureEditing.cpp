@@ -5,6 +5,7 @@
 // that plays a score the frame belongs to the score: these edits change the
 // score through its own atoms and the model follows it when the step ends.
 // A model standing alone changes through MIDI atoms.
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
@@ -40,7 +41,6 @@ constexpr int kEndOfTrack = 0x2F;
 // The kinds of a score key signature.
 constexpr int kScoreKeySharps = 128;
 constexpr int kScoreKeyFlats = 32;
-constexpr int kUndoTempoProperties = 44111; // "Tempo properties"
 
 // Whether the measure is of a part that plays a score.
 bool PlaysScore(const CMidiMeasure* pMeasure)
@@ -148,7 +148,7 @@ bool CMidiTempo::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         const int nRate = pRate != nullptr ? pRate->GetIntValue() : 0;
         if (nRate < 1 || 60000000 / nRate < 1)
             return false;
-        pTransaction->Begin(kUndoTempoProperties);
+        pTransaction->Begin(IDS_UNDO_TEMPO_PROPERTIES);
         ChangeTempo(pTransaction, 60000000 / nRate);
         pTransaction->End();
         return true;

@@ -1,5 +1,6 @@
 #include "MIDI/MidiSysExEvent.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"

@@ -1,5 +1,6 @@
 #include "MIDI/MidiTrackEvent.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"

@@ -20,16 +20,6 @@ class CMidiParam;
 class CMidiTrack;
 class CTransaction;
 
-// Step labels of the event editor's changes.
-inline constexpr int IDS_UNDO_CHANGE_MIDI_EVENT = 44149;    // "Change midi event"
-inline constexpr int IDS_UNDO_CHANGE_NOTE_START_TIME = 44152; // "Change note start time"
-inline constexpr int IDS_UNDO_INSERT_MIDI_EVENT = 44181;      // "Insert midi event"
-inline constexpr int IDS_UNDO_DELETE_MIDI_EVENT = 44182;      // "Delete midi event"
-inline constexpr int IDS_UNDO_INSERT_INSTRUMENT = 44179;      // "Insert instrument"
-inline constexpr int IDS_UNDO_ADD_MIDI_SYSTEM = 44174;        // "Add midi system"
-inline constexpr int IDS_UNDO_MIDI_CUT = 44183;               // "Cut"
-inline constexpr int IDS_UNDO_SCALE_NOTES = 44200;            // "Change velocities/durations"
-
 // Event time modes: the nominal values for 1, the performed ones otherwise.
 inline constexpr int MIDI_MODE_PERFORMED = 0;
 inline constexpr int MIDI_MODE_NOMINAL = 1;

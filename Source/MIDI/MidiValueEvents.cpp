@@ -1,5 +1,6 @@
 #include "MIDI/MidiValueEvents.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr UINT kFirstControllerNameId = 20580;
 constexpr UINT kValueParamNameId = 25026;
 constexpr UINT kInstrumentParamNameId = 24736;   // "Instrument"
-constexpr int kUndoChangeInstrument = 44144;     // "Change instrument"
 
 // Copies what every channel event's copy shares: id, both times, instrument.
 template <class Event>
@@ -52,10 +52,6 @@ CString ValueEventString(UINT nId)
     strText.LoadString(nId);
     return strText;
 }
-
-constexpr UINT kUndoChangeChannelPressure = 44145; // "Change channel pressure"
-constexpr UINT kUndoChangeKeyPressure = 44146;     // "Change key pressure"
-constexpr UINT kUndoChangePitchBend = 44148;       // "Change pitch bend"
 
 // A value parameter's edit as one step; false without a number. The step's
 // end may fill a score's measure again, so nothing touches the event after.
@@ -374,7 +370,7 @@ bool CMidiProgramChange::SetParam(CTransaction* pTransaction, CMidiParam* pParam
     if (pProgram == nullptr || pTransaction == nullptr)
         return false;
     const int nProgram = pProgram->GetIntValue() & 0x7F;
-    pTransaction->Begin(kUndoChangeInstrument);
+    pTransaction->Begin(IDS_UNDO_CHANGE_INSTRUMENT);
     if (nProgram != GetProgram()) {
         CMidi* pMidi = GetMidi();
         if (m_bFollowInstrument && GetInstrument() != nullptr)
@@ -461,7 +457,7 @@ bool CMidiPitchBend::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     if (pParam == nullptr || pParam->GetKind() != 5)
         return CMidiEvent::SetParam(pTransaction, pParam);
-    return ChangeValueEventStep(pTransaction, pParam, kUndoChangePitchBend,
+    return ChangeValueEventStep(pTransaction, pParam, IDS_UNDO_CHANGE_PITCH_BEND,
                                 [&](int nValue) { ChangeBendValue(pTransaction, nValue); });
 }
 
@@ -536,7 +532,7 @@ bool CMidiChannelPressure::SetParam(CTransaction* pTransaction, CMidiParam* pPar
 {
     if (pParam == nullptr || pParam->GetKind() != 5)
         return CMidiEvent::SetParam(pTransaction, pParam);
-    return ChangeValueEventStep(pTransaction, pParam, kUndoChangeChannelPressure,
+    return ChangeValueEventStep(pTransaction, pParam, IDS_UNDO_CHANGE_CHANNEL_PRESSURE,
                                 [&](int nPressure) { ChangePressure(pTransaction, nPressure); });
 }
 
@@ -609,7 +605,7 @@ bool CMidiKeyPressure::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     if (pParam == nullptr || pParam->GetKind() != 4)
         return CMidiChannelPressure::SetParam(pTransaction, pParam);
-    return ChangeValueEventStep(pTransaction, pParam, kUndoChangeKeyPressure,
+    return ChangeValueEventStep(pTransaction, pParam, IDS_UNDO_CHANGE_KEY_PRESSURE,
                                 [&](int nKey) { ChangeKey(pTransaction, nKey); });
 }
 

@@ -3,6 +3,7 @@
 // one packed message and writes and reads its own Standard MIDI File bytes.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "MIDI/MidiEvent.h"
 
 namespace qv {
@@ -103,7 +104,7 @@ public:
     CString GetParamText(int nKind, int nMode) const override;
     CString GetDescription() const override;
     CMidiParam* CreateParam(int nKind) override;
-    // Kind 5: one step "Change instrument" (44144). A following event
+    // Kind 5: one step "Change instrument" (IDS_UNDO_CHANGE_INSTRUMENT). A following event
     // changes its instrument's program, one with a score mark the mark's
     // program, any other its own program.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
@@ -140,7 +141,7 @@ public:
     CString GetParamText(int nKind, int nMode) const override;
     // Kind 5, the value (-8192 to 8191).
     CMidiParam* CreateParam(int nKind) override;
-    // Kind 5: one step "Change pitch bend" (44148).
+    // Kind 5: one step "Change pitch bend" (IDS_UNDO_CHANGE_PITCH_BEND).
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     // -8192 to 8191, 0 the centre.
@@ -167,7 +168,7 @@ public:
     CString GetParamText(int nKind, int nMode) const override;
     // Kind 5, the pressure (0-127).
     CMidiParam* CreateParam(int nKind) override;
-    // Kind 5: one step "Change channel pressure" (44145).
+    // Kind 5: one step "Change channel pressure" (IDS_UNDO_CHANGE_CHANNEL_PRESSURE).
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     int GetPressure() const { return m_nPressure; }
@@ -191,7 +192,7 @@ public:
     CString GetParamText(int nKind, int nMode) const override;
     // Kind 4, the key, as a note name; kind 5 as channel pressure.
     CMidiParam* CreateParam(int nKind) override;
-    // Kind 4: one step "Change key pressure" (44146); kind 5 as channel
+    // Kind 4: one step "Change key pressure" (IDS_UNDO_CHANGE_KEY_PRESSURE); kind 5 as channel
     // pressure.
     bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 

@@ -2,6 +2,7 @@
 
 #include "Base/HeapSetup.h"
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
@@ -22,13 +23,6 @@ namespace qv {
 
 namespace {
 
-// "Recognition process, please wait...", "Recognition failed for page ",
-// "WARNING".
-constexpr UINT IDS_RECOGNITION_RUNNING = 258;
-// "Recognition postprocessing, please wait..."
-constexpr UINT IDS_RECOGNITION_POSTPROCESSING = 272;
-constexpr UINT IDS_RECOGNITION_PAGE_FAILED = 24596;
-constexpr UINT IDS_RECOGNITION_WARNING = 24597;
 // Recognise text, recognise tuplets.
 constexpr int kPropRecognizeText = 515;
 constexpr int kPropRecognizeTuplets = 517;

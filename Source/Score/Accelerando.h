@@ -14,15 +14,6 @@ inline constexpr DWORD TAG_ACCELERANDO = MakeTag("acc-");
 // The kinds of accelerando lines.
 enum AccelerandoSubtype { ACCEL_ACCELERANDO = 3, ACCEL_DECELERANDO = 4, ACCEL_RITARDANDO = 9 };
 
-// Undo labels of accelerando steps.
-inline constexpr int IDS_UNDO_INSERT_RITARDANDO = 44056;  // "Insert ritenuto"
-inline constexpr int IDS_UNDO_DELETE_RITARDANDO = 44057;  // "Delete ritenuto"
-inline constexpr int IDS_UNDO_INSERT_ACCELERANDO = 44058; // "Insert accelerando"
-inline constexpr int IDS_UNDO_DELETE_ACCELERANDO = 44059; // "Delete accelerando"
-inline constexpr int IDS_UNDO_INSERT_DECELERANDO = 44060; // "Insert decelerando"
-inline constexpr int IDS_UNDO_DELETE_DECELERANDO = 44061; // "Delete decelerando"
-inline constexpr int IDS_UNDO_ACCELERANDO_PROPERTIES = 44108; // "Accelerando/decelerando properties"
-
 // The application's begin and end percent of new lines, by kind.
 inline constexpr int PROP_ACCELERANDO_BEGIN = 1047;
 inline constexpr int PROP_DECELERANDO_BEGIN = 1049;

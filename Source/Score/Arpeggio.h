@@ -18,9 +18,6 @@ class CPasteAssociationsMap;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_ARPEGGIO = MakeTag("arpg");
-inline constexpr int IDS_UNDO_INSERT_ARPEGGIO = 44118;     // "Insert arpeggio"
-inline constexpr int IDS_UNDO_DELETE_ARPEGGIO = 44119;     // "Delete arpeggio"
-inline constexpr int IDS_UNDO_ARPEGGIO_PROPERTIES = 44163; // "Arpeggio properties"
 // The application's playback spread of new arpeggios, in 1/128 of the
 // chord's duration (default 32).
 inline constexpr int PROP_ARPEGGIO_SPREAD = 1062;

@@ -1,5 +1,6 @@
 #include "Score/Barline.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Jump.h"
 #include "Score/Operations/OpBarline.h"
@@ -28,8 +29,6 @@ constexpr int kRepeatCopyEntry = 0x40;
 // Handle kinds: a line-end barline, and one between two systems.
 constexpr unsigned kHandleLineEnd = 2;
 constexpr unsigned kHandleBetweenSystems = 4;
-// Undo label of a barline's removal.
-constexpr int IDS_UNDO_REMOVE_BARLINE = 44049; // "Delete barline"
 
 } // namespace
 

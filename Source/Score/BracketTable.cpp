@@ -1,5 +1,6 @@
 #include "Score/BracketTable.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"

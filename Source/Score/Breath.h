@@ -8,7 +8,6 @@
 namespace qv {
 
 inline constexpr DWORD TAG_BREATH = MakeTag("brth");
-inline constexpr int IDS_UNDO_INSERT_BREATH = 44038; // "Insert breath mark"
 
 class CBreathChunk : public CSimpleMeasureChunk {
 public:

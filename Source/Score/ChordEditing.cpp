@@ -3,6 +3,7 @@
 // chord, splitting it into two voices and matching its notes.
 #include "Score/Stem.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Measure.h"

@@ -25,9 +25,6 @@ namespace qv {
 
 class CRozWriter;
 
-// Labels of the undo steps the chunk bases open.
-inline constexpr int IDS_UNDO_CHUNK_VISIBILITY = 44115; // "Change chunk visibility"
-
 // Whether the view shows hidden symbols, so that they are placed, drawn and
 // hit; the palette sets it from its hidden-mode switch. Off by default.
 bool AreHiddenSymbolsShown();

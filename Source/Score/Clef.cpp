@@ -1,6 +1,7 @@
 #include "Score/Clef.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/PasteAssociationsMap.h"

@@ -35,10 +35,6 @@ inline constexpr int PROP_FERMATA_VALUE = 1066;
 // over the top line and under the bottom line.
 inline constexpr int kFermataClearAbove = (0x80000 | 0x800B) * 256 + 768;
 inline constexpr int kFermataClearBelow = (0x80000 | 0x7FFD) * 256 - 768;
-// Undo labels.
-inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
-// Deleting the marks of one side of a chord, or a rest's fermata.
-inline constexpr int IDS_UNDO_DELETE_ARTICULATION = 44042;
 // The chord's parameter that says on which side extra beam lines hook.
 inline constexpr int PARAM_HOOK_RIGHT = 5;
 // The chord's parameter that caps the beam lines it shares with the stem

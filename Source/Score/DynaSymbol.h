@@ -20,13 +20,6 @@ class CVerticalEventChunk;
 inline constexpr DWORD TAG_DYNAMICS_SYMBOL = MakeTag("dyns");
 inline constexpr DWORD TAG_EXPRESSION = MakeTag("expr");
 
-// Undo labels of dynamics marks and expressions.
-inline constexpr int IDS_UNDO_INSERT_DYNAMICS_FIRST = 44017; // "Insert 'pppp' dynamics" .. 44027 'ffff'
-inline constexpr int IDS_UNDO_DYNAMIC_SYMBOL_PROPERTIES = 44109; // "Dynamic symbol properties"
-inline constexpr int IDS_UNDO_INSERT_EXPRESSION = 44189; // "Insert expression"
-inline constexpr int IDS_UNDO_CHANGE_EXPRESSION = 44190; // "Change expression"
-inline constexpr int IDS_UNDO_DELETE_EXPRESSION = 44191; // "Delete expression"
-
 // The application's velocity of dynamics level 0 (levels follow on).
 inline constexpr int PROP_DYNAMICS_VELOCITY_FIRST = 1031;
 

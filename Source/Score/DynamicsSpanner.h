@@ -19,13 +19,6 @@ namespace qv {
 
 class CStemChunk;
 
-// Undo labels of dynamics spanner steps.
-inline constexpr int IDS_UNDO_INSERT_CRESCENDO = 44062;   // "Insert crescendo"
-inline constexpr int IDS_UNDO_DELETE_CRESCENDO = 44063;   // "Delete crescendo"
-inline constexpr int IDS_UNDO_INSERT_DECRESCENDO = 44064; // "Insert decrescendo"
-inline constexpr int IDS_UNDO_DELETE_DECRESCENDO = 44065; // "Delete decrescendo"
-inline constexpr int IDS_UNDO_DYNAMICS_PROPERTIES = 44104; // "Dynamics properties"
-
 // The application's percentages of new dynamics spanners.
 inline constexpr int PROP_DECRESCENDO_END_PERCENT = 1023;
 inline constexpr int PROP_DECRESCENDO_BEGIN_PERCENT = 1024;

@@ -1,5 +1,6 @@
 #include "Score/Glissando.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"

@@ -15,7 +15,6 @@ class CNoteChunk;
 extern template class CTwoEndSpannerData<CLongChunkData, CNoteChunk>;
 
 inline constexpr DWORD TAG_GLISSANDO = MakeTag("gli-");
-inline constexpr int IDS_UNDO_DELETE_GLISSANDO = 44080; // "Delete glissando"
 
 class CGlissChunkData : public CTwoEndSpannerData<CLongChunkData, CNoteChunk> {
 public:

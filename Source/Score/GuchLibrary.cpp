@@ -1,5 +1,6 @@
 #include "Score/GuchLibrary.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"

@@ -18,10 +18,6 @@
 
 namespace qv {
 
-// Messages of the library's loading.
-inline constexpr int IDS_CANT_LOAD_RESOURCE = 160;   // "Can't load resource"
-inline constexpr int IDS_NOT_A_CHORD_LIBRARY = 161;  // "This is not guitar chord library or its version ..."
-
 class CGuchLibrary {
 public:
     static constexpr DWORD kFileTag = 0x62696C67; // "glib" read little-endian

@@ -1,5 +1,6 @@
 #include "Score/GuitarChord.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"

@@ -23,8 +23,6 @@ class CGuchLibrary;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_GUITAR_CHORD = MakeTag("guch");
-inline constexpr int IDS_UNDO_INSERT_GUITAR_CHORD = 44066; // "Insert guitar chord"
-inline constexpr int IDS_UNDO_DELETE_GUITAR_CHORD = 44067; // "Delete guitar chord"
 
 // Document properties of chord symbols.
 inline constexpr int PROP_CHORD_COLOR = 8193;

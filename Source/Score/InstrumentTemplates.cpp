@@ -1,5 +1,6 @@
 #include "Score/InstrumentTemplates.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Score/RozStream.h"
 

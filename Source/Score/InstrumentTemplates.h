@@ -20,8 +20,6 @@ inline constexpr int INSTRUMENT_TEMPLATE_MAX = 256;
 inline constexpr int INSTRUMENT_NAME_SIZE = 26;
 inline constexpr int INSTRUMENT_ABBREVIATION_SIZE = 12;
 inline constexpr int INSTRUMENT_DEFAULT_COUNT = 69;
-// The name and abbreviation of a template added by hand ("Piano").
-inline constexpr int IDS_NEW_INSTRUMENT_TEMPLATE = 24737;
 
 struct InstrumentTemplate {
     short index = 0;                           // the template's own position in the set

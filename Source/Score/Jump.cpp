@@ -1,6 +1,7 @@
 #include "Score/Jump.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Barline.h"
 #include "Score/Operations/OpJump.h"

@@ -11,9 +11,6 @@ namespace qv {
 class CBarlineChunk;
 
 inline constexpr DWORD TAG_JUMP = MakeTag("repe");
-// Undo labels of jump symbols.
-inline constexpr int IDS_UNDO_INSERT_JUMP = 44083; // "Insert jump symbol"
-inline constexpr int IDS_UNDO_DELETE_JUMP = 44084; // "Delete jump symbol"
 
 class CJumpChunk : public CChunk {
 public:

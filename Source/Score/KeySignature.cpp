@@ -1,6 +1,7 @@
 #include "Score/KeySignature.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"

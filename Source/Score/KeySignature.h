@@ -17,8 +17,6 @@ class CPasteAssociationsMap;
 using AccidentalContext = std::array<std::array<signed char, 7>, 11>;
 
 inline constexpr DWORD TAG_KEY_SIGNATURE = MakeTag("kysg");
-// Undo label of a key signature's change and deletion.
-inline constexpr int IDS_UNDO_CHANGE_KEY_SIGNATURE = 44069; // "Change key signature"
 
 class CKeySignatureChunk : public CChunk {
 public:

@@ -1,3 +1,4 @@
+#include "Ids/StringIds.h"
 #include "Score/LongChunk.h"
 #include "Base/Logging.h"
 

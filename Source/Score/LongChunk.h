@@ -31,9 +31,6 @@ class CStaff;
 class CStaffLine;
 class CVerticalEventChunk;
 
-// Undo labels the framework opens.
-inline constexpr int IDS_UNDO_SHOW_HIDE_MEASURE = 44000; // "Show / hide measure"
-
 // The tags of a kind: its data tag 'xxx-' gives 'xxx[', 'xxx]' and 'xxx~'.
 constexpr DWORD SpannerTagOf(DWORD nTag, char cKind)
 {

@@ -1,5 +1,6 @@
 #include "Score/LongPedal.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "MIDI/MidiScoreSync.h"
 #include "Score/Measure.h"

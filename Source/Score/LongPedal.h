@@ -23,8 +23,6 @@ inline constexpr DWORD TAG_PEDAL_STEP = MakeTag("ped^");
 inline constexpr DWORD TAG_PEDAL_STEP_VISITOR = MakeTag("lpv~");
 inline constexpr int LONG_PEDAL_BRACKET = 7;
 inline constexpr int LONG_PEDAL_LINE = 8;
-inline constexpr int IDS_UNDO_INSERT_PEDAL = 44131; // "Insert pedal"
-inline constexpr int IDS_UNDO_DELETE_PEDAL = 44132; // "Delete pedal"
 
 // The other staves of the staff's group: upwards while a staff carries the
 // group flag, stopping after the group's first staff, then downwards,

@@ -1,5 +1,6 @@
 #include "Score/MeasureChunk.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/Transaction.h"

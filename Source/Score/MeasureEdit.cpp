@@ -4,6 +4,7 @@
 #include "Score/Measure.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
@@ -25,7 +26,6 @@ namespace qv {
 
 namespace {
 
-constexpr int IDS_UNDO_INSERT_REPEAT_LAST = 44086; // "Insert 'Repeat last measure' symbol"
 constexpr DWORD TAG_PEDAL_STEP = MakeTag("ped^");
 
 bool HasHistory(const CTransaction* pTransaction)

@@ -2,6 +2,7 @@
 // the custom type from a part built to the dialog's system setup.
 #include "Score/NewScore.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Strings/StringTable.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"

@@ -14,8 +14,6 @@ namespace qv {
 class CPart;
 
 inline constexpr int NEW_SCORE_STAFF_MAX = 64;
-// The title a new score has until the user gives one.
-inline constexpr int IDS_UNTITLED = 24613;
 
 // The new-score settings.
 class CNewScoreInfo {

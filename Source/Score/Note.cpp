@@ -1,5 +1,6 @@
 #include "Score/Note.h"
 
+#include "Ids/StringIds.h"
 #include "Score/KeySignature.h"
 
 #include "MIDI/MidiMeasure.h"

@@ -31,10 +31,6 @@ class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_NOTE = MakeTag("note");
 
-// Undo labels of note editing.
-inline constexpr int IDS_UNDO_DELETE_NOTEHEAD = 44045;
-inline constexpr int IDS_UNDO_INSERT_ACCIDENTAL = 44046;
-inline constexpr int IDS_UNDO_INSERT_GLISSANDO = 44079;
 // The graphic entry and handle of a note's accidental carry this flag.
 inline constexpr unsigned NOTE_ACCIDENTAL_ITEM = 0x100;
 

@@ -4,6 +4,7 @@
 // of recognised marks against its head.
 #include "Score/Note.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "MIDI/NotePreview.h"
 #include "Score/Clef.h"

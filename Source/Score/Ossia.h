@@ -11,9 +11,6 @@ namespace qv {
 
 inline constexpr DWORD TAG_OSSIA = MakeTag("oss-");
 inline constexpr DWORD TAG_OSSIA_PIECE = MakeTag("oss~");
-inline constexpr int IDS_UNDO_INSERT_OSSIA_ABOVE = 44137; // "Insert ossia"
-inline constexpr int IDS_UNDO_INSERT_OSSIA_BELOW = 44138; // "Insert ossia"
-inline constexpr int IDS_UNDO_DELETE_OSSIA = 44139;       // "Delete ossia"
 
 class COssiaChunkData : public CLongChunkData {
 public:

@@ -1,5 +1,6 @@
 #include "Score/Ottava.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/RozStream.h"
 #include "Score/Stem.h"

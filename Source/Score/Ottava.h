@@ -16,10 +16,6 @@ inline constexpr int OTTAVA_BASSA = 6;
 // stored kind stays 5 or 6; the record's own trailing field says two
 // octaves, so files without such a line read and write exactly as before.
 inline constexpr int OTTAVA_TWO_OCTAVES = 0x10000;
-inline constexpr int IDS_UNDO_INSERT_OTTAVA_ALTA = 44072; // "Insert ottava alto"
-inline constexpr int IDS_UNDO_DELETE_OTTAVA_ALTA = 44073; // "Delete ottava alto"
-inline constexpr int IDS_UNDO_INSERT_OTTAVA_BASSA = 44074; // "Insert ottava bassa"
-inline constexpr int IDS_UNDO_DELETE_OTTAVA_BASSA = 44075; // "Delete ottava bassa"
 
 class CAll8ChunkData : public CCoveringLineData {
 public:

@@ -1,5 +1,6 @@
 #include "Score/PageImageList.h"
 
+#include "Ids/StringIds.h"
 #include "Image/BmpFile.h"
 #include "Image/ImageDesc.h"
 #include "Image/ImageFiles.h"

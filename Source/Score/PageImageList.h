@@ -18,9 +18,6 @@ class IProgress;
 class CRozReader;
 class CRozWriter;
 
-// "\n Image not found.\n\n File: %s\n page: %i"
-inline constexpr int IDS_PAGE_IMAGE_NOT_FOUND = 46035;
-
 struct CPageImageEntry {
     CString path;
     // The page inside the image file, from 0.

@@ -1,6 +1,7 @@
 #include "Score/Part.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Score/Barline.h"
 #include "Score/KindOrder.h"
 #include "Score/Measure.h"

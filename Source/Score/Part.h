@@ -35,9 +35,6 @@ class CSystem;
 class CSystemLayout;
 class CTransaction;
 
-// Undo labels of part steps.
-inline constexpr int IDS_UNDO_CREATE_STAFF = 44112;
-inline constexpr int IDS_UNDO_CHANGE_BRACKETING = 44106;
 // Layout units the first page reserves for the title and composer lines.
 inline constexpr int PART_TITLE_AREA = 4572;
 inline constexpr int PART_COMPOSER_AREA = 3048;

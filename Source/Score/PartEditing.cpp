@@ -3,6 +3,7 @@
 // lines, and the paste of a clipboard part.
 #include "Score/Part.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/Barline.h"
 #include "Score/BracketTable.h"
@@ -28,8 +29,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int IDS_UNDO_UNIFY_SCORE = 44157; // "Unify Signatures"
 
 bool StepOpen(const CTransaction* pTransaction)
 {

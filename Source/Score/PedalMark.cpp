@@ -1,5 +1,6 @@
 #include "Score/PedalMark.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"

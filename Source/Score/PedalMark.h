@@ -17,8 +17,6 @@ inline constexpr DWORD TAG_PEDAL_MARK = MakeTag("pedl");
 inline constexpr DWORD TAG_PEDAL_MARK_VISITOR = MakeTag("pdv~");
 inline constexpr int PEDAL_MARK_UP = 0;
 inline constexpr int PEDAL_MARK_DOWN = 1;
-inline constexpr int IDS_UNDO_INSERT_PEDAL_DOWN = 44036; // "Insert pedal down 'Ped' mark"
-inline constexpr int IDS_UNDO_INSERT_PEDAL_UP = 44037;   // "Insert pedal up '*' mark"
 
 // The controller answers shared by the stored mark and its copies.
 class CPedalBaseChunk : public CSimpleMeasureChunk, public IControlChange {

@@ -1,6 +1,7 @@
 // CPart and CScore: the passes that turn what recognition built into a
 // finished score. They run once on a fresh score inside transactions that
 // keep no history, so none of it can be undone.
+#include "Ids/StringIds.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 
@@ -20,10 +21,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int IDS_UNDO_REMOVE_USELESS_CLEFS = 44094;
-constexpr int IDS_RECOGNIZED_PART_NAME = 63524;
-constexpr int IDS_RECOGNIZED_PART_ABBREVIATION = 63525;
 
 // The application's instrument templates for parts of one to four normal
 // staves: property, default.

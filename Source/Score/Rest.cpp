@@ -1,6 +1,7 @@
 #include "Score/Rest.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -22,7 +23,6 @@ constexpr DWORD kPitchWordStaffMask = 0x2F0000;
 constexpr DWORD kPitchWordOwnStaff = 0x80000;
 constexpr DWORD kPitchWordStaffAbove = 0x200000;
 constexpr DWORD kPitchWordStaffBelow = 0x10000;
-constexpr int IDS_UNDO_DELETE_REST = 44047;
 // Graphic entries of a rest's fermata above and below it.
 constexpr int kEntryFermataAbove = 0x200;
 constexpr int kEntryFermataBelow = 0x400;

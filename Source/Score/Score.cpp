@@ -1,5 +1,6 @@
 #include "Score/Score.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"

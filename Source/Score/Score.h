@@ -42,13 +42,6 @@ struct SystemTemplateTable;
 // Application property: the view mode new scores start with (0 horizontal,
 // 1 vertical, 2 facing, 3 long view).
 inline constexpr int PROP_SCORE_VIEW_MODE = 8372;
-// Messages of a score file that cannot be opened.
-inline constexpr int IDS_INCORRECT_FILE_VERSION = 35;
-inline constexpr int IDS_FILE_CORRUPTED = 162;
-// Undo labels of the score's own steps.
-inline constexpr int IDS_UNDO_SET_DEFAULT_TEMPO = 44098;
-inline constexpr int IDS_UNDO_INSERT_PART = 44121;
-inline constexpr int IDS_UNDO_DELETE_PART = 44124;
 
 class CScore : public CScoreObject {
 public:

@@ -1,6 +1,7 @@
 // Edits that act on every part of a score at once.
 #include "Score/Score.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/MidiScoreSync.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
@@ -22,10 +23,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int IDS_UNDO_TEMPO_PROPERTIES = 44111; // "Tempo properties"
-constexpr int IDS_UNDO_EDIT_TEMPO = 63503;       // "Edit tempo"
-constexpr int IDS_UNDO_CHANGE_VELOCITY = 44130;  // "Change velocity"
 
 // The pass on every part's system manager, inside the label when one is
 // given (0: none).

@@ -4,6 +4,7 @@
 
 #include "Score/Score.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Threads/Progress.h"
@@ -35,8 +36,6 @@ constexpr int kFirstDrumMixVersion = 525;
 constexpr int kFirstOutputLevelVersion = 528;
 constexpr int kFirstOptionalBlockVersion = 581;
 
-// "Loading file\n%s\nplease wait..."
-constexpr UINT IDS_LOADING_SCORE_FILE = 262;
 // The load's steps on the progress bar: the records read, the parts placed,
 // the records linked, what no part owns dropped.
 constexpr int kScoreLoadSteps = 4;
@@ -168,7 +167,7 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
     // when the load takes longer than its first tick.
     const CString& strPath = pReader->GetFileName();
     CString strStatus;
-    strStatus.Format(IDS_LOADING_SCORE_FILE, strPath.Mid(strPath.ReverseFind('/') + 1).GetString());
+    strStatus.Format(IDS_LOADING_FILE, strPath.Mid(strPath.ReverseFind('/') + 1).GetString());
     const bool bLoaded = RunWithProgress([this, pReader, strStatus](IProgress* pProgress) {
         pProgress->SetStatusText(strStatus);
         return LoadFromRoz(pReader, pProgress);

@@ -1,5 +1,6 @@
 #include "Score/SimpleMeasureChunk.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Breath.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Measure.h"

@@ -9,9 +9,6 @@
 
 namespace qv {
 
-// Undo label of the deletion of a simple symbol.
-inline constexpr int IDS_UNDO_DELETE_SYMBOL = 44040; // "Delete symbol"
-
 class CSimpleMeasureChunk : public CMeasureSimplePosChunk {
 public:
     static constexpr int kDefaultWidthFactor = 2;

@@ -6,6 +6,7 @@
 // CSlurChunk ('slu~') is its piece in one measure.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Arc.h"
 
@@ -19,10 +20,6 @@ class CScore;
 class CStemChunk;
 class CVerticalEventChunk;
 
-// Undo labels of slur steps.
-inline constexpr int IDS_UNDO_INSERT_SLUR = 44054;  // "Insert legato"
-inline constexpr int IDS_UNDO_DELETE_SLUR = 44055;  // "Delete legato"
-inline constexpr int IDS_UNDO_SLUR_PROPERTIES = 44105; // "Slur properties"
 // The application's default legato extension (percent | 0x80 when off).
 inline constexpr int PROP_LEGATO_EXTENSION = 1027;
 

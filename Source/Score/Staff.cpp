@@ -1,6 +1,7 @@
 #include "Score/Staff.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiScoreSync.h"
 #include "Score/Beam.h"

@@ -37,15 +37,6 @@ class CRozWriter;
 class CSystemManager;
 class CTransaction;
 
-// String ids of the names of ossia staves.
-inline constexpr int IDS_OSSIA_TOP = 63065;
-inline constexpr int IDS_OSSIA_BOTTOM = 63066;
-// Undo labels of staff steps.
-inline constexpr int IDS_UNDO_DELETE_STAFF = 44004;
-inline constexpr int IDS_UNDO_STAFF_DRUM_SET = 44160;
-inline constexpr int IDS_UNDO_INSERT_CLEF = 44070;        // "Insert clef"
-inline constexpr int IDS_UNDO_CHANGE_CONTROLLER = 44147;  // "Change controller value"
-
 // The least common multiple of two division counts; a multiple too large
 // for an int keeps the first.
 int CombineDivisions(int nFirst, int nSecond);

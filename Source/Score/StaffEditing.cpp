@@ -2,6 +2,7 @@
 // data: deleting and clearing it with its ossia staves, its names, programs,
 // template, flags and drum set, kind conversions, ossia staves and their
 // visibility, measure layout in bulk, and the clipboard's stripping.
+#include "Ids/StringIds.h"
 #include "Score/ScoreObject.h"
 #include "Score/Staff.h"
 

@@ -1,5 +1,6 @@
 #include "Score/StaffTemplates.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Paths.h"
 
 #include <QtCore/QFile>

@@ -85,9 +85,6 @@ private:
     std::map<std::string, TabTemplate> m_templates;
 };
 
-// String id of the built-in template's name, "<default>".
-inline constexpr int IDS_DEFAULT_DRUM_SET_TEMPLATE = 50069;
-
 struct DrumSetTemplate {
     // The name as written in the file: blanks as underscores.
     CString strFileName;

@@ -1,5 +1,6 @@
 #include "Score/Stem.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/DynamicsSpanner.h"

@@ -22,11 +22,6 @@ class CSlurChunkData;
 struct RecognizedMark;
 class CTrillChunkData;
 
-// Undo labels of chord and note operations.
-inline constexpr int IDS_UNDO_DELETE_NOTE = 44048;
-inline constexpr int IDS_UNDO_CHANGE_ARTICULATION = 44041;
-inline constexpr int IDS_UNDO_INSERT_MULTIPLE_TIE = 44051;
-inline constexpr int IDS_UNDO_DELETE_MULTIPLE_TIE = 44053;
 // The graphic entries (and their handles) of a chord's marks above and below.
 inline constexpr int CHORD_ITEM_ARTICULATIONS_ABOVE = 0x200;
 inline constexpr int CHORD_ITEM_ARTICULATIONS_BELOW = 0x400;

@@ -31,8 +31,6 @@ class IPropertiesOwner;
 // Document property: 1 plays all measures as written, 0 locks them to the
 // time signature.
 inline constexpr int PROP_PLAY_AS_WRITTEN = 8321;
-// Undo label of a multi-measure rest change.
-inline constexpr int IDS_UNDO_MULTI_REST = 44088;
 // Document property: when off, the automatic spacing may widen a column
 // whose symbols need more room than it has.
 inline constexpr int PROP_CONSTRAIN_MEASURE_WIDTHS = 8352;

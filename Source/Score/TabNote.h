@@ -14,8 +14,6 @@ class CStemChunk;
 class CTabulatureStemChunk;
 
 inline constexpr DWORD TAG_TAB_NOTE = MakeTag("tnot");
-// Undo label of a voice change.
-inline constexpr int IDS_UNDO_CHANGE_VOICE = 44095;
 // The highest fret a note can carry (two typed digits).
 inline constexpr int kMaxTabFret = 99;
 // A note stores its string in a byte: no staff has more strings than this.

@@ -1,5 +1,6 @@
 #include "Score/TabStem.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Beam.h"

@@ -1,5 +1,6 @@
 #include "Score/TempoMark.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"

@@ -14,10 +14,6 @@ class CMidiSystem;
 
 inline constexpr DWORD TAG_TEMPO_MARK = MakeTag("temk");
 
-// Undo labels of metronome marks.
-inline constexpr int IDS_UNDO_REMOVE_TEMPO_MARK = 44097; // "Remove tempo mark"
-inline constexpr int IDS_UNDO_TEMPO_MARK_PROPERTIES = 44116; // "Tempo mark properties"
-
 // Symbols that set a tempo at a point.
 class ITempoChange {
 public:

@@ -1,5 +1,6 @@
 #include "Score/TempoRubato.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/OpTempo.h"

@@ -10,9 +10,6 @@ namespace qv {
 
 inline constexpr DWORD TAG_TEMPO_RUBATO = MakeTag("temr");
 
-// Undo label of rubato edits.
-inline constexpr int IDS_UNDO_TEMPO_RUBATO_PROPERTIES = 64753; // "Tempo rubato properties"
-
 class CTempoRubatoChunk : public CMeasureSimplePosChunk, public ITempoChange {
 public:
     static constexpr DWORD kDefaultPitchPos = 0x08800C00;

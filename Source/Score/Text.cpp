@@ -1,5 +1,6 @@
 #include "Score/Text.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMeasureChunk.h"

@@ -16,12 +16,6 @@ inline constexpr DWORD TAG_TEXT = MakeTag("text");
 inline constexpr DWORD TAG_REHEARSAL_MARK = MakeTag("fing");
 // The style of rehearsal marks in the score's text-style table.
 inline constexpr int TEXT_STYLE_REHEARSAL_MARK = 5;
-// Undo labels of text steps.
-inline constexpr int IDS_UNDO_INSERT_REHEARSAL_MARK = 44039; // "Insert rehearsal number"
-inline constexpr int IDS_UNDO_INSERT_TEXT = 44125;           // "Insert text"
-inline constexpr int IDS_UNDO_CHANGE_TEXT = 44126;           // "Change text"
-inline constexpr int IDS_UNDO_DELETE_TEXT = 44127;           // "Delete text"
-inline constexpr int IDS_UNDO_CHANGE_TEXT_STYLES = 44128;    // "Change text styles"
 
 class CTextChunk : public CMeasureSimplePosChunk {
 public:

@@ -1,6 +1,7 @@
 #include "Score/Tie.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"

@@ -18,10 +18,6 @@ class CTieChunkData;
 
 extern template class CTwoEndSpannerData<CArcChunkData, CNoteChunk>;
 
-// Undo labels of tie steps.
-inline constexpr int IDS_UNDO_INSERT_TIE = 44050; // "Insert tie"
-inline constexpr int IDS_UNDO_DELETE_TIE = 44052; // "Delete tie"
-
 // The height of a tie's curve from its length L and the staff space u.
 int TieHeight(int nLength, int nStaffSpace);
 

@@ -21,8 +21,6 @@ class CSystem;
 inline constexpr int TICKS_PER_WHOLE = 0x2A000;
 
 inline constexpr DWORD TAG_TIME_SIGNATURE = MakeTag("tmsg");
-// Undo label of a time signature's change and deletion.
-inline constexpr int IDS_UNDO_CHANGE_TIME_SIGNATURE = 44068; // "Change time signature"
 
 class CTimeSignatureChunk : public CChunk {
 public:

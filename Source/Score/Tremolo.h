@@ -17,7 +17,6 @@ class CStemChunk;
 extern template class CTwoEndSpannerData<CLongChunkData, CStemChunk>;
 
 inline constexpr DWORD TAG_LONG_TREMOLO = MakeTag("tre-");
-inline constexpr int IDS_UNDO_INSERT_TREMOLO = 44192; // "Insert tremolo"
 
 // One note of a played two-chord tremolo: its start from the first chord's
 // start, its length, and which chord sounds (false the first).

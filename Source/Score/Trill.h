@@ -5,6 +5,7 @@
 // speed. Pieces are 'tri~'.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/CoveringLine.h"
 
@@ -13,9 +14,6 @@
 namespace qv {
 
 inline constexpr DWORD TAG_TRILL = MakeTag("tri-");
-inline constexpr int IDS_UNDO_DELETE_TRILL = 44077;            // "Delete trill"
-inline constexpr int IDS_UNDO_CHANGE_TRILL_ACCIDENTAL = 44078; // "Change trill accidental"
-inline constexpr int IDS_UNDO_TRILL_PROPERTIES = 44107;        // "Trill properties"
 // The application's trill speed (notes per quarter), default 8.
 inline constexpr int PROP_TRILL_SPEED = 1030;
 // Accidentals of the upper note.

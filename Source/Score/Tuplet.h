@@ -6,6 +6,7 @@
 // each of them. CTupletChunk ('tup~') is its piece in one measure.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/LongChunk.h"
 
@@ -17,9 +18,6 @@ namespace qv {
 class CDurationChunk;
 class CMeasure;
 
-// Undo labels of tuplet steps.
-inline constexpr int IDS_UNDO_INSERT_TUPLET = 44081; // "Insert tuplet"
-inline constexpr int IDS_UNDO_DELETE_TUPLET = 44082; // "Delete tuplet"
 // Document properties of the bracket.
 inline constexpr int PROP_TRIPLET_ANGLE = 8208;    // "Triplet Angle": 0 flat, 1 beamed, 2 round, 3 none
 inline constexpr int PROP_INSIDE_BRACKET = 8209;   // "Inside Bracket"

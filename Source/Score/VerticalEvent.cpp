@@ -1,3 +1,4 @@
+#include "Ids/StringIds.h"
 #include "Score/ScoreObject.h"
 #include "Score/VerticalEvent.h"
 

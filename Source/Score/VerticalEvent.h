@@ -30,9 +30,6 @@ class CVisitingVe;
 struct RecognizedMark;
 
 inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
-// Undo labels of vertical-event edits.
-inline constexpr int IDS_UNDO_DELETE_VERTICAL_EVENT = 44044;
-inline constexpr int IDS_UNDO_SET_LYRIC = 44129;
 
 // The accidental context of a staff at a time point: alterations by octave
 // (11) and diatonic step (7), each -2 to 2. Every event keeps two, so a

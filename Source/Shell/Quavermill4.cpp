@@ -1,6 +1,7 @@
 #include "Shell/Quavermill4.h"
 
 #include "Ids/ResourceIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Autosave.h"
 #include "Image/TiffFile.h"
@@ -91,9 +92,6 @@ constexpr char kUserMarkerName[] = "/.qvpairrun";
 constexpr UINT kRecentFileCount = 4;
 constexpr int kStartCountMilestone = 1000;
 const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", "Guitar.tif", "Ballader.tif"};
-
-// "Document %1 has been modified since last saving.\nReload ?"
-constexpr UINT IDS_DOCUMENT_MODIFIED_RELOAD = 26;
 
 int ThreadIdNumber(std::thread::id id)
 {

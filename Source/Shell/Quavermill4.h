@@ -93,10 +93,7 @@ inline constexpr PropertyId kPropImageFolder = 268;
 inline constexpr PropertyId kPropMidiTimeDisplay = 1282;     // 0 measure:beat:tick, 1 ticks
 inline constexpr PropertyId kPropMidiVelocityDisplay = 1283; // 1 values, 0 percent
 
-// Resource ids of start-up.
-inline constexpr UINT IDS_CRITICAL_ERROR = 1176;
-inline constexpr UINT IDS_START_COUNT_CONGRATULATIONS = 57349;
-inline constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
+// The main window\'s style.
 inline constexpr DWORD kMainFrameStyle = 0xCF8000;
 
 // Window messages the playback object answers.

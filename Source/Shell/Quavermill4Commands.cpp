@@ -5,6 +5,7 @@
 #include "Shell/Quavermill4.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4Doc.h"
 
@@ -56,10 +57,6 @@ constexpr char kStartRecognitionName[] = ".startrecognition";
 constexpr char kStartScanningName[] = ".startscanning";
 constexpr char kFactoryResetCaption[] = "Reset to Factory Settings";
 constexpr char kFactoryResetSectionName[] = "ResetToFactoryDefault";
-constexpr UINT IDS_NOT_IMPLEMENTED = 39;            // "%1 not implemented."
-constexpr UINT IDS_COMMAND_NOT_AVAILABLE = 61705;   // "This command is not available."
-constexpr UINT IDS_HOME_PAGE = 63027;
-constexpr UINT IDS_HOME_PAGE_ALSO = 64216;
 constexpr UINT kScanFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G4;
 constexpr int kTiffUncompressed = 0x28;
 constexpr int kTiffCcittG4 = 0x40028;

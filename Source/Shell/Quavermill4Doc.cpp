@@ -1,4 +1,5 @@
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
 
@@ -56,27 +57,6 @@ constexpr PropertyId kPropLastScoreFolder = 266;
 // articulations in) and whether to ask.
 constexpr PropertyId kPropMidiKeepArticulations = 1442;
 constexpr PropertyId kPropAskAboutMidiArticulations = 1443;
-// The question, its two buttons and "Do not display this dialog box in the
-// future".
-constexpr int IDS_MIDI_ARTICULATIONS_QUESTION = 303;
-constexpr int IDS_REMOVE_ARTICULATIONS = 304;
-constexpr int IDS_LEAVE_ARTICULATIONS = 305;
-constexpr int IDS_DO_NOT_DISPLAY_AGAIN = 30;
-// "Warning: File save failed\n", "Warning: File open failed\n"
-constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
-constexpr UINT IDS_FILE_OPEN_FAILED = 24681;
-// "Unnamed.roz": the name offered for a score without a title.
-constexpr UINT IDS_UNNAMED_SCORE = 63527;
-// "Error while opening MIDI file", "MIDI file", " at position %X"
-constexpr UINT IDS_MIDI_OPEN_ERROR = 313;
-constexpr UINT IDS_MIDI_OPEN_CAPTION = 314;
-constexpr UINT IDS_MIDI_OPEN_POSITION = 315;
-// "%1 was not found.\nPlease check the path and the file name."
-constexpr UINT IDS_FILE_NOT_FOUND = 61729;
-// "Unable to read %1: access denied or the file is in use."
-constexpr UINT IDS_FILE_ACCESS_READING = 61731;
-// "Unexpected file format in %1."
-constexpr UINT IDS_FILE_INVALID_FORMAT = 61728;
 
 // The application's requests for a new document of another kind, in the
 // order they are served: recognition, a score from the score structure or

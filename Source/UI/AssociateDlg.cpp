@@ -1,5 +1,6 @@
 #include "UI/AssociateDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Image/ImageFiles.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
@@ -24,10 +25,6 @@ namespace {
 
 // Whether the preview shows the chosen image page.
 constexpr int kPropAssociatePreview = 96;
-// "Add files to associate", "part %d, page %d", "page %d".
-constexpr UINT IDS_ADD_FILES_TO_ASSOCIATE = 25;
-constexpr UINT IDS_PART_PAGE = 24731;
-constexpr UINT IDS_PAGE = 24732;
 // All Files and Image Files, the image files chosen.
 constexpr int kAssociateFileFilters = FILE_FILTER_ALL | FILE_FILTER_IMAGE;
 

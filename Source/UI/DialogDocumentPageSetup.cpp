@@ -1,6 +1,7 @@
 #include "UI/DialogDocumentPageSetup.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -24,9 +25,6 @@ namespace qv {
 namespace {
 
 // Mode texts and their codes.
-constexpr UINT IDS_PAGE_SETUP_FROM_RECOGNITION = 46000;
-constexpr UINT IDS_PAGE_SETUP_CENTER_ON_PAGE = 46032;
-constexpr UINT IDS_PAGE_SETUP_SEPARATOR = 46036;
 constexpr struct {
     UINT nText;
     int nMode;
@@ -38,7 +36,6 @@ constexpr struct {
     {46004, CPageTemplates::MODE_FIRST_FACING},
     {IDS_PAGE_SETUP_CENTER_ON_PAGE, CPageTemplates::MODE_FITTED_LIST},
 };
-constexpr UINT IDS_PAGE_SETUP_CUSTOM = 46021;
 constexpr struct {
     UINT nText;
     int nKind;
@@ -49,12 +46,6 @@ constexpr struct {
     {46009, PAPER_LEGAL, 46024},
     {IDS_PAGE_SETUP_CUSTOM, PAPER_CUSTOM, 46025},
 };
-constexpr UINT IDS_PAGE_SETUP_PORTRAIT = 46005;
-constexpr UINT IDS_PAGE_SETUP_LANDSCAPE = 46006;
-constexpr UINT IDS_PAGE_SETUP_TITLE = 46027;
-constexpr UINT IDS_PAGE_SETUP_REMOVE_QUESTION = 46026; // "Do you want to remove the %s template?"
-constexpr UINT IDS_PAGE_SETUP_NEW_LAYOUT = 46034;
-constexpr UINT IDS_PAGE_SETUP_SAVE_FAILED = 24680;     // "Warning: File save failed\n"
 // Application properties: default paper type and orientation, and where the
 // paper type list's choice is kept.
 constexpr int kPageSetupPaperChoiceProperty = 1536;
@@ -121,9 +112,9 @@ CString PageSetupTextOfPaper(int nKind)
 
 int PageSetupOrientationOfText(const CString& strText, int nDefault)
 {
-    if (strText == PageSetupText(IDS_PAGE_SETUP_PORTRAIT))
+    if (strText == PageSetupText(IDS_PORTRAIT))
         return ORIENTATION_PORTRAIT;
-    if (strText == PageSetupText(IDS_PAGE_SETUP_LANDSCAPE))
+    if (strText == PageSetupText(IDS_LANDSCAPE))
         return ORIENTATION_LANDSCAPE;
     return nDefault;
 }
@@ -131,9 +122,9 @@ int PageSetupOrientationOfText(const CString& strText, int nDefault)
 CString PageSetupTextOfOrientation(int nOrientation)
 {
     if (nOrientation == ORIENTATION_PORTRAIT)
-        return PageSetupText(IDS_PAGE_SETUP_PORTRAIT);
+        return PageSetupText(IDS_PORTRAIT);
     if (nOrientation == ORIENTATION_LANDSCAPE)
-        return PageSetupText(IDS_PAGE_SETUP_LANDSCAPE);
+        return PageSetupText(IDS_LANDSCAPE);
     return CString();
 }
 
@@ -295,8 +286,8 @@ void CDialogDocumentPageSetup::FillOrientations()
         const QSignalBlocker blocker(pForm->comboBoxOrientation);
         pForm->comboBoxOrientation->clear();
         if (SelectedText(IDC_MODES) != PageSetupText(IDS_PAGE_SETUP_FROM_RECOGNITION)) {
-            pForm->comboBoxOrientation->addItem(PageSetupText(IDS_PAGE_SETUP_PORTRAIT).ToQString());
-            pForm->comboBoxOrientation->addItem(PageSetupText(IDS_PAGE_SETUP_LANDSCAPE).ToQString());
+            pForm->comboBoxOrientation->addItem(PageSetupText(IDS_PORTRAIT).ToQString());
+            pForm->comboBoxOrientation->addItem(PageSetupText(IDS_LANDSCAPE).ToQString());
         }
     }
     if (m_pageSetup.GetOrientation() == ORIENTATION_NONE)
@@ -535,7 +526,7 @@ void CDialogDocumentPageSetup::SaveLibrary()
     if (SavePageLayouts(m_library, &strCause))
         return;
     // The layouts would be lost without a word when the dialog closes.
-    CString strMessage = PageSetupText(IDS_PAGE_SETUP_SAVE_FAILED);
+    CString strMessage = PageSetupText(IDS_FILE_SAVE_FAILED);
     strMessage += GetPageLayoutsPath(false);
     strMessage += "\n";
     strMessage += strCause;

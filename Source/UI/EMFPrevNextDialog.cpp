@@ -1,5 +1,6 @@
 #include "UI/EMFPrevNextDialog.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
@@ -213,9 +214,9 @@ BOOL CEMFPrevNextDialog::AskApplyChanges()
     strDiscard.LoadString(IDS_BUTTON_DISCARD);
     strCancel.LoadString(IDS_BUTTON_CANCEL);
     int nCheck = 0;
-    const int nAnswer = CheckedMessageBoxText(CCheckedMessageBox::kProductTitleId, IDS_CHANGES_DONE, IDS_DO_NOT_DISPLAY,
-                                              strApply.GetString(), strDiscard.GetString(), strCancel.GetString(),
-                                              &nCheck);
+    const int nAnswer
+        = CheckedMessageBoxText(CCheckedMessageBox::kProductTitleId, IDS_CHANGES_DONE, IDS_DO_NOT_DISPLAY_AGAIN,
+                                strApply.GetString(), strDiscard.GetString(), strCancel.GetString(), &nCheck);
     if (nAnswer == kPrevNextAnswerApply) {
         ApplyChanges();
         if (nCheck != 0 && pProperties != nullptr)

@@ -43,12 +43,6 @@ public:
     static constexpr int IDC_NEXT_SYSTEM = 1032;
     static constexpr int IDC_NEXT_PAGE = 1033;
     static constexpr int IDC_NEXT_PART = 1034;
-    // "Some changes were done. ..." and its buttons.
-    static constexpr int IDS_CHANGES_DONE = 112;
-    static constexpr int IDS_DO_NOT_DISPLAY = 30;
-    static constexpr int IDS_BUTTON_APPLY = 24634;
-    static constexpr int IDS_BUTTON_DISCARD = 24650;
-    static constexpr int IDS_BUTTON_CANCEL = 24603;
     // Application property: what a navigator button does with pending
     // changes (0 ask, 1 apply, 2 discard).
     static constexpr int kPropNavigationChanges = 769;

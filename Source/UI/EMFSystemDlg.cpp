@@ -1,6 +1,7 @@
 #include "UI/EMFSystemDlg.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"

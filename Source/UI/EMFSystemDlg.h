@@ -54,12 +54,6 @@ public:
     static constexpr int IDC_INSTRUMENT_TEMPLATES = 2012;
     static constexpr int IDC_FORMAT_SCORE = 2187;
     static constexpr int kResultApplyToNew = 6;
-    // Undo labels and messages.
-    static constexpr int IDS_UNDO_SYSTEM_MANAGER = 44113;
-    static constexpr int IDS_UNDO_CREATE_STAFF = 44112;
-    static constexpr int IDS_UNDO_DELETE_STAFF = 44004;
-    static constexpr int IDS_NO_STAFF_CHECKED = 167;
-    static constexpr int IDS_DATA_LOSS = 47;
     // Controlling kinds and apply-to kinds.
     static constexpr int kKindSystem = 128;
     static constexpr int kKindSystemToEnd = 4;

@@ -35,7 +35,6 @@ public:
     static constexpr int IDC_TOP_DISTANCE_CELL = 1113; // to 1115
     static constexpr int IDC_COPY_TARGET = 1138;
     static constexpr int IDC_COPY = 1028;
-    static constexpr int IDS_UNDO_CHANGE_SPACING = 44114;
 
     explicit CENFSpacingDlg(CWnd* pParentWnd = nullptr);
     ~CENFSpacingDlg() override;

@@ -23,10 +23,6 @@ namespace qv {
 
 class CGuchLibrary;
 
-inline constexpr UINT IDS_ADD_GUITAR_CHORDS = 102;
-inline constexpr UINT IDS_CHANGE_GUITAR_CHORD = 103;
-inline constexpr UINT IDS_CHORD_LABEL_EXISTS = 104;
-
 class CGuchEditDlg : public CGuchLabelDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "UI/InstrumentTemplatesDialog.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/GDI/DC.h"
@@ -40,7 +41,6 @@ constexpr int kTemplatesAbbreviationLength = INSTRUMENT_ABBREVIATION_SIZE - 1;
 constexpr int kTemplatesAbbreviationFromName = 3;
 constexpr UINT kTemplatesTextFormat = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
 // "Change score voices"
-constexpr int kTemplatesUndoLabel = 44091;
 
 // The first bytes of a UTF-8 text, never cutting a character in two.
 std::string TemplatesUtf8Prefix(const char* pszText, size_t nBytes)
@@ -605,7 +605,7 @@ bool EditScoreInstrumentTemplates(CScore* pScore, CTransaction* pTransaction, CW
     dialog.m_templates = pScore->GetInstrumentTemplates();
     if (dialog.DoModal() != IDOK)
         return false;
-    pTransaction->Begin(kTemplatesUndoLabel);
+    pTransaction->Begin(IDS_UNDO_CHANGE_SCORE_VOICES);
     pTransaction->Execute(new COpScoreVoicesChange(pScore, dialog.m_templates));
     pTransaction->End();
     return true;

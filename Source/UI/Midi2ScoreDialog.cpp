@@ -1,5 +1,6 @@
 #include "UI/Midi2ScoreDialog.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -12,14 +13,6 @@
 #include <algorithm>
 
 namespace qv {
-
-namespace {
-
-// The texts of the second grid's label in the two quantise modes.
-constexpr UINT IDS_MIDI_TO_SCORE_NOTE_OFF = 24617;
-constexpr UINT IDS_MIDI_TO_SCORE_NOTE_DURATION = 24618;
-
-} // namespace
 
 CMidi2ScoreDialog::CMidi2ScoreDialog(CMidi* pMidi, CWnd* pParentWnd) : CDialog(IDD, pParentWnd), m_pMidi(pMidi)
 {

@@ -1,5 +1,6 @@
 #include "UI/MidiEventDialog.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"

@@ -1,5 +1,6 @@
 #include "UI/MidiTrackDialog.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"

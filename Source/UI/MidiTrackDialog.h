@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -33,9 +34,9 @@ public:
     static constexpr int IDC_NAME = 20928;
     static constexpr int IDC_NAME_LABEL = 20929;
     // Undo labels.
-    static constexpr int kLabelRename = 44133;      // "Change staff name"
-    static constexpr int kLabelRemoveTrack = 44171; // "Remove midi track"
-    static constexpr int kLabelAddTrack = 44170;    // "Add midi track"
+    static constexpr int kLabelRename = IDS_UNDO_CHANGE_STAFF_NAME;      // "Change staff name"
+    static constexpr int kLabelRemoveTrack = IDS_UNDO_REMOVE_MIDI_TRACK; // "Remove midi track"
+    static constexpr int kLabelAddTrack = IDS_UNDO_ADD_MIDI_TRACK;    // "Add midi track"
 
     explicit CMidiTrackDialog(CWnd* pParentWnd = nullptr);
     ~CMidiTrackDialog() override;

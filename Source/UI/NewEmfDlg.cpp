@@ -1,5 +1,6 @@
 #include "UI/NewEmfDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
@@ -35,8 +36,6 @@ constexpr int kNewScoreCustomStaffSpacingProperty = 227;
 constexpr int kNewScoreCustomSystemSpacingProperty = 228;
 constexpr int kNewScoreCustomLineSpacingProperty = 229;
 constexpr int kNewScoreCustomMeasuresProperty = 230;
-constexpr UINT IDS_NEW_PART_TYPE_LABEL = 42; // "System Type in Part"
-constexpr UINT IDS_NEW_PART_TITLE = 43;      // "New Part Settings"
 // A stored position at or beyond the list's end of the templates.
 constexpr int kNewScoreTooLargeType = 11;
 constexpr int kNewScoreFallbackType = 8;

@@ -27,10 +27,6 @@ public:
     static constexpr int IDC_LIST = 1120;
     static constexpr int IDC_APPLY_TO = 1136;
     static constexpr int IDC_MERGE = 1165;
-    static constexpr int IDS_UNDO_RELINK = 44102;
-    static constexpr int IDS_UNDO_MERGE = 44101;
-    static constexpr int IDS_CHECK_MORE = 78;
-    static constexpr int IDS_UNCHECK_MORE = 79;
 
     explicit CRelinkDlg(CWnd* pParentWnd = nullptr);
     ~CRelinkDlg() override;

@@ -1,5 +1,6 @@
 #include "UI/ScrStrucDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"

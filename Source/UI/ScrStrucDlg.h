@@ -51,9 +51,6 @@ public:
     static constexpr int IDC_SHOW_VOICES = 1040;
     static constexpr int IDC_GRID = 1119;
     static constexpr int IDC_SCROLL = 1168;
-    // Messages of the validation codes 1..6.
-    static constexpr int IDS_FIRST_VALIDATION_MESSAGE = 1152;
-    static constexpr int IDS_MIXED_VOICES_WARNING = 1164;
     // Application property (bool): show the mixed-voices warning.
     static constexpr int kShowMixedVoicesWarning = 81;
 

@@ -1,5 +1,6 @@
 #include "UI/TextStylesDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"

@@ -1,5 +1,6 @@
 #include "UI/TransposeDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"

@@ -28,10 +28,6 @@ class CTieChunkData;
 class CTransaction;
 class ScoreContext;
 
-// Undo label of a transposition and the message of a failed one.
-inline constexpr int IDS_UNDO_TRANSPOSE = 44184;      // "Transpose"
-inline constexpr int IDS_TRANSPOSITION_FAILED = 24744; // "Transposition failed. Try to unify ..."
-
 // Note accidental codes as a note's accidental byte holds them.
 enum TransposeAccidentalCode : int {
     TRANSPOSE_ACC_NONE = 0,

@@ -4,6 +4,7 @@
 // one step each that undo takes back byte for byte; a paste that fails
 // leaves nothing behind; scaling the marked notes' velocities and lengths;
 // the time signature, key, tempo and ticks per quarter of the file settings.
+#include "Ids/StringIds.h"
 #include "MIDI/Files/MidiFileReader.h"
 #include "MIDI/Files/MidiFileWriter.h"
 #include "MIDI/Midi.h"
@@ -526,7 +527,7 @@ TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStep
             EXPECT_NE(dynamic_cast<CMidiMetrumDenominator*>(pNumber), nullptr);
         pNumber->SetIntValue(e.nValue); // held to 1-32, 1-64 and 0-255
         ASSERT_TRUE(pTime->SetParam(T(), pParam.get()));
-        EXPECT_EQ(LastLabel(), 44068);
+        EXPECT_EQ(LastLabel(), IDS_UNDO_CHANGE_TIME_SIGNATURE);
         EXPECT_EQ(pSecond->GetMetrum(), e.metrum);
         EXPECT_EQ(m_pPart->GetSystem(3)->GetMetrum(), e.metrum); // the columns after follow
         ASSERT_TRUE(History().Undo());
@@ -540,7 +541,7 @@ TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStep
     EXPECT_EQ(pNumber->GetIntValue(), 100);
     pNumber->SetIntValue(75);
     ASSERT_TRUE(pTempo->SetParam(T(), pRate.get()));
-    EXPECT_EQ(LastLabel(), 44111);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_TEMPO_PROPERTIES);
     EXPECT_EQ(pTempo->GetMicrosecondsPerQuarter(), 800000);
     ASSERT_TRUE(History().Undo());
     EXPECT_EQ(MidiModelState(pMidi), before);
@@ -588,7 +589,7 @@ TEST_F(MidiEditUndoTest, AFilesControllerValueIsEditedAsOneStep)
         pNumber->SetIntValue(e.nTyped); // held to 0-127
         ASSERT_TRUE(e.pEvent->SetParam(T(), pParam.get()));
         EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(LastLabel(), 44147); // "Change controller value"
+        EXPECT_EQ(LastLabel(), IDS_UNDO_CHANGE_CONTROLLER); // "Change controller value"
         EXPECT_EQ(e.pEvent->GetControlValue(), e.nStored);
         EXPECT_EQ(e.pEvent->GetInstrument(), m_pInstrument);
         ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedoOfTheEdit(pMidi, before));
@@ -634,9 +635,11 @@ TEST_F(MidiEditUndoTest, MetaEventValuesAreEditedAsOneStepEach)
         std::vector<BYTE> stored;
         int nLabel;
     };
-    for (const Edit& e : {Edit{pData, 5, "01 02", {0x01, 0x02}, 44149}, Edit{pNumber, 5, "300", {0x01, 0x2C}, 44149},
-                          Edit{pSmpte, 6, "61", {1, 59, 3, 4, 5}, 44150}, Edit{pSmpte, 9, "42", {1, 2, 3, 4, 42}, 44150},
-                          Edit{pMarker, 5, "Verse", {'V', 'e', 'r', 's', 'e'}, 44126}}) {
+    for (const Edit& e : {Edit {pData, 5, "01 02", {0x01, 0x02}, IDS_UNDO_CHANGE_MIDI_EVENT},
+                          Edit {pNumber, 5, "300", {0x01, 0x2C}, IDS_UNDO_CHANGE_MIDI_EVENT},
+                          Edit {pSmpte, 6, "61", {1, 59, 3, 4, 5}, IDS_UNDO_CHANGE_SMPTE_OFFSET},
+                          Edit {pSmpte, 9, "42", {1, 2, 3, 4, 42}, IDS_UNDO_CHANGE_SMPTE_OFFSET},
+                          Edit {pMarker, 5, "Verse", {'V', 'e', 'r', 's', 'e'}, IDS_UNDO_CHANGE_TEXT}}) {
         SCOPED_TRACE(e.pszTyped);
         const int nSteps = History().GetUndoCount();
         std::unique_ptr<CMidiParam> pParam(e.pEvent->CreateParam(e.nKind));
@@ -692,9 +695,11 @@ TEST_F(MidiEditUndoTest, BendAndPressureValuesAreEditedAsOneStepEach)
         int nStored;
         int nLabel;
     };
-    for (const Edit& e : {Edit{pBend, 5, -100, 9000, 8191, 44148}, Edit{pBend, 5, -100, -8192, -8192, 44148},
-                          Edit{pPressure, 5, 90, 12, 12, 44145}, Edit{pKey, 4, 60, 64, 64, 44146},
-                          Edit{pKey, 5, 30, 200, 127, 44145}}) {
+    for (const Edit& e : {Edit {pBend, 5, -100, 9000, 8191, IDS_UNDO_CHANGE_PITCH_BEND},
+                          Edit {pBend, 5, -100, -8192, -8192, IDS_UNDO_CHANGE_PITCH_BEND},
+                          Edit {pPressure, 5, 90, 12, 12, IDS_UNDO_CHANGE_CHANNEL_PRESSURE},
+                          Edit {pKey, 4, 60, 64, 64, IDS_UNDO_CHANGE_KEY_PRESSURE},
+                          Edit {pKey, 5, 30, 200, 127, IDS_UNDO_CHANGE_CHANNEL_PRESSURE}}) {
         SCOPED_TRACE(e.pEvent->GetStoredStatus() * 10 + e.nKind);
         const int nSteps = History().GetUndoCount();
         std::unique_ptr<CMidiParam> pParam(e.pEvent->CreateParam(e.nKind));
@@ -766,7 +771,7 @@ TEST_F(MidiEditUndoTest, KeySignatureParametersEditTheEventAsOneStepEach)
         const int nSteps = History().GetUndoCount();
         ASSERT_TRUE(pKey->SetParam(T(), pParam.get()));
         EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(LastLabel(), 44069);
+        EXPECT_EQ(LastLabel(), IDS_UNDO_CHANGE_KEY_SIGNATURE);
         EXPECT_EQ(pKey->GetSharpsFlats(), e.nSharpsFlats);
         EXPECT_EQ(pKey->GetMode(), e.nMode);
         // Only this track's event changes.
@@ -999,7 +1004,7 @@ TEST_F(MidiEditUndoTest, AnEventsChannelIsChangedAsOneStepThatUndoTakesBack)
     EXPECT_FALSE(pChannel->IsVoice());
     pChannel->SetIntValue(9);
     ASSERT_TRUE(pChannel->Apply(T()));
-    EXPECT_EQ(LastLabel(), 44140); // "Change midi channel"
+    EXPECT_EQ(LastLabel(), IDS_UNDO_CHANGE_MIDI_CHANNEL); // "Change midi channel"
     CMidiInstrument* pNew = notes[0]->GetInstrument();
     ASSERT_NE(pNew, pOld);
     EXPECT_EQ(notes[0]->GetChannel(), 9);
@@ -1048,7 +1053,7 @@ TEST_F(MidiEditUndoTest, UnusedInstrumentsAreDeletedButThePercussionInstrumentSt
     T()->End();
     const std::string before = InstrumentListText(pMidi);
 
-    T()->Begin(44149);
+    T()->Begin(IDS_UNDO_CHANGE_MIDI_EVENT);
     pList->DeleteUnused(T());
     T()->End();
     EXPECT_EQ(pList->FindById(nSpare), nullptr);
@@ -1060,7 +1065,7 @@ TEST_F(MidiEditUndoTest, UnusedInstrumentsAreDeletedButThePercussionInstrumentSt
     // Nothing unused: no step.
     const int nSteps = History().GetUndoCount();
     ASSERT_TRUE(History().Undo());
-    T()->Begin(44149);
+    T()->Begin(IDS_UNDO_CHANGE_MIDI_EVENT);
     pList->DeleteUnused(T());
     T()->End();
     EXPECT_EQ(History().GetUndoCount(), nSteps - 1);

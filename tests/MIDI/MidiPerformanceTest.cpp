@@ -2,6 +2,7 @@
 // modifier, and the modifiers of an opened score placed in its model,
 // followed by edits, withdrawn when their score object goes, and written
 // to files as performed (mode 0) or as written (mode 1).
+#include "Ids/StringIds.h"
 #include "MIDI/Files/MidiFileWriter.h"
 #include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
@@ -236,7 +237,6 @@ TEST(MidiPerformancePlanTest, AChordsLoudnessBecomesTheModulationWheel)
 
 // ------------------------------------------------------------ in the model
 
-constexpr int kPerformanceStep = 44000;
 // The ticks of a quarter in a score's model; its files count them too.
 constexpr int kQuarter = CMidi::kScoreDivision;
 
@@ -285,7 +285,7 @@ protected:
     // A hairpin louder from the first bar's chord to the second bar's note.
     CDynamicCommonChunkData* Crescendo()
     {
-        T()->Begin(kPerformanceStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CLongChunkData* pData = T()->CreateDynamicsSpannerUndoable(ScoreMeasure(0), 0, ScoreMeasure(1), 30000,
                                                                    TAG_HAIRPIN, DYNAMICS_LOUDER);
         T()->End();
@@ -293,7 +293,7 @@ protected:
     }
     void SetFermata(CStemChunk* pChord, int nValue)
     {
-        T()->Begin(kPerformanceStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pChord->SetFermataUndoable(T(), nValue);
         T()->End();
     }
@@ -368,7 +368,7 @@ TEST_F(MidiPerformanceScoreTest, AnArpeggioSpreadsItsChordInPlaybackOnly)
 {
     CStemChunk* pChord = Chord(0);
     ASSERT_EQ(pChord->GetNotes().size(), 2u);
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CArpeggioChunk* pArpeggio = T()->InsertArpeggio(ScoreMeasure(0)->FindNextMainEvent(nullptr), 0);
     T()->End();
     ASSERT_NE(pArpeggio, nullptr);
@@ -397,7 +397,7 @@ TEST_F(MidiPerformanceScoreTest, AnArpeggioSpreadsItsChordInPlaybackOnly)
 TEST_F(MidiPerformanceScoreTest, AGlissandoFillsItsSpanBetweenTwoNotesOfABar)
 {
     constexpr int kHalfNote = 1 << 8;
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pFrom = ScoreMeasure(0)->InsertNoteAt(T(), 60, 0, kHalfNote, 1);
     CNoteChunk* pTo = ScoreMeasure(0)->InsertNoteAt(T(), 67, 0.5, kHalfNote, 1);
     T()->End();
@@ -447,7 +447,7 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
     ASSERT_NE(pRestEvent, nullptr);
     CDurationChunk* pRest = pRestEvent->GetVoiceChunk(0);
     ASSERT_NE(pRest, nullptr);
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->SetFermataUndoable(T(), 1);
     T()->End();
     EXPECT_EQ(PerformedTempi(ControlMeasure(0)),
@@ -485,7 +485,7 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
 {
     CStaff* pStaff = ScoreMeasure(1)->GetStaff();
     const DWORD nId = T()->NewObjectId();
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->Execute(new COpLongChunkCreate(pStaff, TAG_TRILL, nId, 0));
     auto* pTrill = dynamic_cast<CTrillChunkData*>(pStaff->FindLongChunkData(nId));
     ASSERT_NE(pTrill, nullptr);
@@ -505,7 +505,7 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
     EXPECT_EQ(notes[1][3], NOTE_GROUP_TRILL);
 
     // A trill that is gone withdraws its notes.
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTrill->DeleteUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Notes(StaffMeasure(1)).size(), 1u);
@@ -514,7 +514,7 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
 TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnly)
 {
     // A second half-note chord (the E and G a step higher) after the first.
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(ScoreMeasure(0), 14000);
     ASSERT_NE(pEvent, nullptr);
     CStemChunk* pSecond = T()->InsertStem(pEvent, 0, 3);
@@ -530,7 +530,7 @@ TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnl
     const std::vector<int> upper{MidiNote(Chord(0)->GetNotes()[1])->GetPitch(),
                                  MidiNote(pSecond->GetNotes()[1])->GetPitch()};
 
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(T()->CreateLongTremolo(Chord(0), pSecond), nullptr);
     T()->End();
     // The two halves of a tremolo share one half's time (each written
@@ -637,7 +637,7 @@ TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNo
 TEST_F(MidiPerformanceScoreTest, ASlurLengthensItsNotesInPlaybackOnly)
 {
     // From the first bar's chord to the second bar's whole note.
-    T()->Begin(kPerformanceStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CSlurChunkData* pSlur = CreateSlurUndoable(T(), ScoreMeasure(0), 0, ScoreMeasure(1), 30000);
     T()->End();
     ASSERT_NE(pSlur, nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../BuildTreePath.h"
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"

@@ -1,6 +1,7 @@
 // The score's MIDI model: built when a score file is opened, following each
 // edit of the score measure by measure, and given back as it was by Undo.
 #include "MidiScoreDocument.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"
@@ -55,7 +56,6 @@ using namespace qv;
 
 namespace {
 
-constexpr int kScoreLinkStep = 44000;
 // The ticks of a quarter in a score's model.
 constexpr int kQuarter = CMidi::kScoreDivision;
 constexpr int kScoreLinkHalfNote = 1 << 8;
@@ -185,7 +185,7 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
 
     // A pitch edit changes the MIDI note; Undo gives the old pitch back.
     CNoteChunk* pE = FirstNote(0, 0);
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pE->SetSoundingPitch(62, T());
     T()->End();
     ASSERT_NE(MidiNote(FirstNote(0, 0)), nullptr);
@@ -201,7 +201,7 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     // the whole note: the two MIDI notes are one chain.
     CNoteChunk* pWhole = FirstNote(1, 0);
     const int nPitch = pWhole->GetSoundingPitch(false);
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pHalf = ScoreMeasure(0)->InsertNoteAt(T(), nPitch, 0.5, kScoreLinkHalfNote, 1);
     T()->End();
     ASSERT_NE(pHalf, nullptr);
@@ -221,7 +221,7 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
 
     // A dotted quarter = 60 in the second bar plays 90 quarters a minute
     // from there on.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTempoMarkChunk* pMark = T()->InsertTempoMark(ScoreMeasure(1), 0, T()->NewObjectId());
     ASSERT_NE(pMark, nullptr);
     pMark->SetDataUndoable(T(), 4, 1, 60);
@@ -237,7 +237,7 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     expectAsOpened("tempo mark undone");
 
     // A 6/8 from the second bar on: that column is six eighths long.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
     ASSERT_NE(pTime, nullptr);
     ASSERT_TRUE(pTime->ChangeUndoable(T(), 6, 8, false));
@@ -260,7 +260,7 @@ TEST_F(MidiScoreLinkTest, ARolledBackStepLeavesTheModelAsTheScoreWas)
     const std::string dump = Dump();
 
     // A program-change mark whose event was made at once for its dialog.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CProgramChangeChunk* pMark = T()->InsertProgramChange(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 40);
     ASSERT_NE(pMark, nullptr);
     ASSERT_NE(SyncMidiProgramChange(pMark, StaffTrack()->GetFirstMeasure()), nullptr);
@@ -269,13 +269,13 @@ TEST_F(MidiScoreLinkTest, ARolledBackStepLeavesTheModelAsTheScoreWas)
 
     // A deleted note comes back with its MIDI note, and a later edit of it
     // sounds once, at its new pitch.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(FirstNote(0, 0)->DeleteUndoable(T()));
     T()->Rollback();
     ASSERT_NE(MidiNote(FirstNote(0, 0)), nullptr);
     EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 64);
     EXPECT_EQ(Dump(), dump);
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     FirstNote(0, 0)->SetSoundingPitch(62, T());
     T()->End();
     EXPECT_EQ(StaffTrack()->GetFirstMeasure()->GetEventCount(), 3);
@@ -296,7 +296,7 @@ TEST_F(MidiScoreLinkTest, ANotesVelocityReachesItsMidiNote)
     ASSERT_NE(MidiNote(pNote), nullptr);
     const int nOpened = MidiNote(pNote)->GetVelocity();
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNote->SetVelocityUndoable(T(), 100);
     T()->End();
     ASSERT_NE(nOpened, pNote->GetEffectiveVelocity());
@@ -334,7 +334,7 @@ TEST_F(MidiScoreLinkTest, ADynamicsMarksStrengthReachesTheNotesItGoverns)
         }
     };
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CDynaSymbolChunk* pForte = T()->InsertDynamicsSymbol(ScoreMeasure(0), 8, 0);
     T()->End();
     ASSERT_NE(pForte, nullptr);
@@ -421,7 +421,7 @@ TEST_F(MidiScoreLinkTest, TheDrumTracksPanAndVolumeAreSavedAndOpenedAgain)
 TEST_F(MidiScoreLinkTest, PedalAndControllerMarksMovedToAnotherSystemChangeMeasure)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pPedal = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
     CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(1), T()->NewObjectId(), 0, 0, 7, 100);
     T()->End();
@@ -433,7 +433,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksMovedToAnotherSystemChangeMeasu
 
     const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
     const int nSteps = m_document.GetHistory().GetStepCount();
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pPedal->SetTimeUndoable(T(), pFirst, 0, nHalf);
     pVolume->SetTimeUndoable(T(), pFirst, 0, nHalf);
     T()->End();
@@ -450,7 +450,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksMovedToAnotherSystemChangeMeasu
     EXPECT_EQ(Dump(), dump);
 
     // The system's own column: only the time changes.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pVolume->SetTimeUndoable(T(), pFirst->GetNext(), 0, nHalf);
     T()->End();
     EXPECT_EQ(pVolume->GetMeasure(), ScoreMeasure(1));
@@ -471,7 +471,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
     ASSERT_TRUE(ControlWords(pFirst).empty());
     const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pDown = T()->InsertPedalMark(ScoreMeasure(0), PEDAL_MARK_DOWN, 0);
     CPedalChunk* pUp = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_UP, 0);
     CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 7, 100 << 7);
@@ -506,7 +506,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
     const std::string insertedDump = Dump();
 
     // A new value reaches the event.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pVolume->SetValueUndoable(T(), 0, 64 << 7);
     T()->End();
     EXPECT_EQ(ControlWords(pFirst).back()[1], ControlWord(pStaff->GetVoiceInstrument(1)->GetChannel(), 7, 64));
@@ -514,7 +514,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
     EXPECT_EQ(Dump(), insertedDump);
 
     // Deleted, the mark's events go with it; Undo brings them back.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pDown->DeleteUndoable(T());
     T()->End();
     EXPECT_EQ(ControlWords(pFirst), (std::vector<std::array<DWORD, 2>>{first.back()}));
@@ -536,7 +536,7 @@ TEST_F(MidiScoreLinkTest, PedalAndControllerMarksPlayTheirControllerEvents)
 TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pMark = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
     T()->End();
     ASSERT_NE(pMark, nullptr);
@@ -572,7 +572,7 @@ TEST_F(MidiScoreLinkTest, AControllerEventMovedInTheModelMovesItsMark)
 TEST_F(MidiScoreLinkTest, AControllerEventsValueAndDeletionGoToItsMark)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 7, 100 << 7 | 5);
     CPedalChunk* pPedal = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
     T()->End();
@@ -648,7 +648,7 @@ TEST_F(MidiScoreLinkTest, PressureBendMetaAndSysExMarksPlayTheirEvents)
     const std::string openedDump = Dump();
     const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
     const std::vector<BYTE> exclusive = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CChanPressureChunk* pChannel = T()->InsertChannelPressure(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 90);
     T()->InsertKeyPressure(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, 70, 64);
     T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), nHalf, 1, -4096);
@@ -691,14 +691,14 @@ TEST_F(MidiScoreLinkTest, PressureBendMetaAndSysExMarksPlayTheirEvents)
     EXPECT_EQ(data, std::vector<std::vector<BYTE>>{exclusive});
     EXPECT_EQ(nTempos, 0);
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChannel->SetPressureUndoable(T(), 40);
     T()->End();
     EXPECT_EQ(words(StaffTrack()->GetMeasure(0)).front()[1], (0xD0 | nChannel) | 40 << 8);
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(Dump(), insertedDump);
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChannel->DeleteUndoable(T());
     T()->End();
     EXPECT_EQ(words(StaffTrack()->GetMeasure(0)).size(), 2u);
@@ -778,7 +778,7 @@ TEST_F(MidiScoreLinkTest, APedalMarkPlaysInEveryStaffOfItsGroup)
     }
     const std::string withPedal = Dump();
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->DeleteUndoable(T());
     T()->End();
     EXPECT_EQ(Dump(), before);
@@ -814,7 +814,7 @@ TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
 
     // A quarter = 90 mark at the start of the second bar, then its event
     // moved to the middle of the first bar.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTempoMarkChunk* pMark = T()->InsertTempoMark(ScoreMeasure(1), 0, T()->NewObjectId());
     ASSERT_NE(pMark, nullptr);
     pMark->SetDataUndoable(T(), 4, 0, 90);
@@ -856,7 +856,7 @@ TEST_F(MidiScoreLinkTest, TheInitialTempoFollowsTheDefaultTempo)
     Open("score-notation");
     const int nBefore = Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter();
     // 60 half notes a minute are 120 quarters.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     m_document.GetScore()->SetDefaultTempoUndoable(T(), 3, 0, 60);
     T()->End();
     EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), 500000);
@@ -881,7 +881,7 @@ TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
     const Case cases[] = {{"la", ' ', "la "}, {"so", '-', "so"}, {"_", ' ', ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        T()->Begin(kScoreLinkStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pEvent->SetLyricTextUndoable(T(), 0, c.text, c.separator);
         T()->End();
         auto* pLyric = dynamic_cast<CMidiLyricText*>(pEvent->GetMidiPartner());
@@ -896,7 +896,7 @@ TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
         EXPECT_EQ(Dump(), dump);
     }
     // The second line does not play.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->SetLyricTextUndoable(T(), 1, "ah", ' ');
     T()->End();
     EXPECT_EQ(pEvent->GetMidiPartner(), nullptr);
@@ -960,7 +960,7 @@ TEST_F(MidiScoreLinkTest, AColumnPlayedAsWrittenLastsItsLongestMeasure)
     expectTimes(3 * kQuarter, 6 * kQuarter, 3 * kQuarter);
     const std::string locked = Dump();
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ScoreSystem(0)->SetLayoutParamUndoable(T(), CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
     T()->End();
     expectTimes(4 * kQuarter, 7 * kQuarter, 3 * kQuarter);
@@ -998,7 +998,7 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
 {
     Open("score-notation");
     CSystemManager* pManager = m_document.GetScore()->GetPart(0)->GetSystemManager();
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(pManager->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 1), nullptr);
     T()->End();
     // Each column shows the first staff only.
@@ -1017,7 +1017,7 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
     const std::vector<BYTE> bytes = RozBytes();
     const std::string dump = Dump();
 
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(ScoreSystem(1)->MergeInto(ScoreSystem(0), T()));
     T()->End();
     CMidiPart* pPart = Midi()->GetPart(0);
@@ -1040,7 +1040,7 @@ TEST_F(MidiScoreLinkTest, MergedColumnsPlayTheirStavesInOneColumn)
 TEST_F(MidiScoreLinkTest, BendAndPressureEventsEditedInTheModelChangeTheirMarks)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CChanPressureChunk* pChannel = T()->InsertChannelPressure(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 90);
     CKeyPressureChunk* pKey = T()->InsertKeyPressure(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 70, 64);
     CPitchBendChunk* pBend = T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), 0, 1, -4096);
@@ -1094,7 +1094,7 @@ TEST_F(MidiScoreLinkTest, BendAndPressureEventsEditedInTheModelChangeTheirMarks)
 TEST_F(MidiScoreLinkTest, AMetaEventsTextEditedInTheModelChangesItsMark)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CMetaEvChunk* pMark = T()->InsertMetaText(ScoreMeasure(1), T()->NewObjectId(), 6, 0, "Coda");
     T()->End();
     ASSERT_NE(pMark, nullptr);
@@ -1125,7 +1125,7 @@ TEST_F(MidiScoreLinkTest, AMetaEventsTextEditedInTheModelChangesItsMark)
 TEST_F(MidiScoreLinkTest, AnEventsVoiceIsChangedInTheScore)
 {
     Open("score-notation");
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPitchBendChunk* pBend = T()->InsertPitchBend(ScoreMeasure(0), T()->NewObjectId(), 0, 1, 300);
     T()->End();
     ASSERT_NE(pBend, nullptr);
@@ -1145,7 +1145,7 @@ TEST_F(MidiScoreLinkTest, AnEventsVoiceIsChangedInTheScore)
     EXPECT_EQ(pNumber->GetIntValue(), 1);
     CMidiNumericParam six(6, bendEvent(), 1);
     ASSERT_TRUE(bendEvent()->SetParam(T(), &six));
-    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44095);
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), IDS_UNDO_CHANGE_VOICE);
     EXPECT_EQ(pBend->GetVoice(), 2);
     EXPECT_EQ(bendEvent()->GetInstrument(), ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(2));
     ExpectUndoGivesBack(bytes, dump);
@@ -1181,7 +1181,7 @@ TEST_F(MidiScoreLinkTest, EventsWithoutAScorePartnerAreLeftUnchanged)
 {
     Open("score-notation");
     // A controller mark at the start, its event then edited behind its back.
-    T()->Begin(kScoreLinkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(T()->InsertControlEvent(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 7, 100 << 7), nullptr);
     T()->End();
     CMidiMeasure* pMeasure = StaffTrack()->GetMeasure(0);

@@ -1,6 +1,7 @@
 // The time- and key-signature meta events: their bytes, and the ones a
 // score's key and time signatures make in its model, in a written file and
 // back out again after Undo.
+#include "Ids/StringIds.h"
 #include "MIDI/Files/MidiFileReader.h"
 #include "MIDI/Files/MidiFileWriter.h"
 #include "MidiScoreDocument.h"
@@ -296,10 +297,10 @@ TEST_F(MidiSignatureScoreTest, KeyAndTimeChangesReachTheModelAndTheFileAndGoAfte
     EXPECT_EQ(opened, (SignatureList{{0, {2, 0}}}));
 
     // Three flats and a 6/8 from the second bar on.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
     ASSERT_NE(pTime, nullptr);
     ASSERT_TRUE(pTime->ChangeUndoable(T(), 6, 8, false));
@@ -351,12 +352,12 @@ TEST_F(MidiSignatureScoreTest, KeyAndTimeChangesReachTheModelAndTheFileAndGoAfte
 
 TEST_F(MidiSignatureScoreTest, AKeyThatOnlyRepeatsTheOneBeforeMakesNoEvent)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     ASSERT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {4 * kQuarter, {0xFD, 0}}}));
     // The first bar takes the same key: the second bar's key now repeats it.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(ScoreMeasure(0)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     ASSERT_TRUE(ScoreMeasure(1)->OwnsKeySignature());
@@ -381,7 +382,7 @@ TEST_F(MidiSignatureScoreTest, KeyParameterChangesTheScoreAndTonalityOnlyTheEven
     ASSERT_NE(dynamic_cast<CMidiTonalityParam*>(pMode.get()), nullptr);
     static_cast<CMidiTonalityParam*>(pMode.get())->SetIntValue(1);
     ASSERT_TRUE(pKey->SetParam(T(), pMode.get()));
-    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44069);
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), IDS_UNDO_CHANGE_KEY_SIGNATURE);
     EXPECT_EQ(pKey->GetMode(), 1);
     EXPECT_EQ(RozBytes(), roz);
     ASSERT_TRUE(m_document.GetHistory().Undo());
@@ -392,7 +393,7 @@ TEST_F(MidiSignatureScoreTest, KeyParameterChangesTheScoreAndTonalityOnlyTheEven
     ASSERT_NE(dynamic_cast<CMidiKeySignatureParam*>(pSharpsFlats.get()), nullptr);
     static_cast<CMidiKeySignatureParam*>(pSharpsFlats.get())->SetIntValue(-3);
     ASSERT_TRUE(pKey->SetParam(T(), pSharpsFlats.get()));
-    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44069);
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), IDS_UNDO_CHANGE_KEY_SIGNATURE);
     const CKeySignatureChunk* pScoreKey = ScoreMeasure(0)->GetKeySignature();
     ASSERT_NE(pScoreKey, nullptr);
     EXPECT_EQ(pScoreKey->GetAccidentalCount(), 3);

@@ -2,6 +2,7 @@
 // spreads, a chain that is selected, moved, dragged, deleted and restored
 // as one, and the drawing by the chain's lowest arpeggio.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Pagging/StaffDesk.h"
 #include "Score/Pagging/SystemLayout.h"

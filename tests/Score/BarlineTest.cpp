@@ -3,6 +3,7 @@
 // endings, the walk between ending brackets, removal and dragging with undo,
 // and where a jump symbol is placed at line ends and starts.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Barline.h"
 #include "Score/Jump.h"
@@ -17,8 +18,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kBarlineStep = 44000;
 
 // A grid of one part whose systems are joined by barlines: barline 0 opens
 // the first system, barline i closes system i - 1.
@@ -103,7 +102,7 @@ TEST(BarlineTest, EndingsSetTheStyleAndFindTheirOtherEnd)
     CTransaction* pT = g.T();
     CBarlineChunk* pOpen = g.barlines[1];
     CBarlineChunk* pClose = g.barlines[3];
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pOpen->SetEndingNumbersUndoable(pT, 0x1);
     pClose->SetEndingStopsUndoable(pT, true);
     pT->End();
@@ -120,7 +119,7 @@ TEST(BarlineTest, EndingsSetTheStyleAndFindTheirOtherEnd)
     EXPECT_EQ(g.barlines[4]->FindEndingClose(), nullptr);
 
     // Closing with numbers makes a repeat end; undo gives the final barline back.
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pClose->SetEndingNumbersUndoable(pT, 0x2);
     pT->End();
     EXPECT_EQ(pClose->GetType(), CBarlineChunk::TYPE_REPEAT_END);
@@ -134,7 +133,7 @@ TEST(BarlineTest, RemovingMergesTheSystemsExceptAtThePartsEnds)
     BarlineGrid g(3);
     CTransaction* pT = g.T();
     for (CBarlineChunk* pEnd : {g.barlines.front(), g.barlines.back()}) {
-        pT->Begin(kBarlineStep);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         EXPECT_FALSE(pEnd->RemoveUndoable(pT, false));
         pT->End();
     }
@@ -143,12 +142,12 @@ TEST(BarlineTest, RemovingMergesTheSystemsExceptAtThePartsEnds)
     CVerticalEventChunk* pLeft = g.grid.InsertEvent(g.grid.Measure(0, 0), 16384);
     CVerticalEventChunk* pRight = g.grid.InsertEvent(g.grid.Measure(0, 1), 16384);
     g.barlines[1]->SetEndingStopsUndoable(nullptr, true);
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pT->Execute(new COpJumpSymbolIns(g.barlines[1], g.grid.NewId(), CJumpChunk::TYPE_FINE));
     pT->End();
     CSystem* pFirst = g.grid.System(0);
     const DWORD rightId = g.grid.System(1)->GetId();
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(g.barlines[1]->RemoveUndoable(pT, false));
     pT->End();
     CSystemManager* pManager = g.grid.Score()->GetPart(0)->GetSystemManager();
@@ -185,7 +184,7 @@ TEST(BarlineTest, DraggingKeepsBothSystemsAtLeastOneWide)
     } cases[] = {{800, 1300, 700}, {5000, 1999, 1}, {-5000, 1, 1999}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        g.T()->Begin(kBarlineStep);
+        g.T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pBarline->DragTo(&handle, c.x, 0, g.T());
         g.T()->End();
         EXPECT_EQ(g.grid.System(0)->GetWidth(), c.left);
@@ -223,7 +222,7 @@ TEST(BarlineTest, DraggingALineEndBarlineMovesTheLinesRightEdge)
         SCOPED_TRACE(c.dx);
         // Laid out again after each undo, as the view does.
         pLayout->SetWidth(2700);
-        g.T()->Begin(kBarlineStep);
+        g.T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pBarline->DragTo(&handle, anchor + c.dx, 0, g.T());
         g.T()->End();
         EXPECT_EQ(g.grid.System(0)->GetWidth(), c.left);
@@ -278,24 +277,24 @@ TEST(JumpTest, DragsMergeIntoOneStepAndDeletionComesBackWhole)
     CTransaction* pT = g.T();
     CBarlineChunk* pBarline = g.barlines[1];
     const DWORD id = g.grid.NewId();
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pT->Execute(new COpJumpSymbolIns(pBarline, id, CJumpChunk::TYPE_CODA));
     pT->End();
     CJumpChunk* pCoda = pBarline->FindJumpById(id);
     ASSERT_NE(pCoda, nullptr);
     CDrawnItem item;
     item.anchorX = 100;
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCoda->DragTo(&item, 150, 0x8801200, pT);
     item.anchorX = 150; // placed again after the first move
     pCoda->DragTo(&item, 180, 0x8801400, pT);
     pT->End();
     EXPECT_EQ(pCoda->GetXOffset(), 80);
     EXPECT_EQ(pCoda->GetYPosition(), 0x8801400);
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCoda->SetHiddenUndoable(pT, true);
     pT->End();
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pCoda->DeleteUndoable(pT));
     pT->End();
     EXPECT_EQ(pBarline->FindJumpById(id), nullptr);
@@ -313,7 +312,7 @@ TEST(JumpTest, DragsMergeIntoOneStepAndDeletionComesBackWhole)
     EXPECT_EQ(pCoda->GetYPosition(), CJumpChunk::kDefaultYPosition);
 
     // Copied attributes bring the jump's visibility, not its place.
-    pT->Begin(kBarlineStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCoda->SetHiddenUndoable(pT, true);
     pBarline->CopyAttributesUndoable(g.barlines[2], pT);
     pT->End();

@@ -2,6 +2,7 @@
 // neighbours and the hooks of the extra lines, stem ends on one straight
 // line across a barline, heights that keep their staff bits together,
 // automatic placement, deletion with undo, and a file's beam over a barline.
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "RozFixtures.h"
 #include "Score/Beam.h"
@@ -23,8 +24,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kBeamStep = 44000;
-
 class BeamTest : public ::testing::Test {
 protected:
     BeamTest()
@@ -37,7 +36,7 @@ protected:
     CStemChunk* Chord(int nSystem, int x, int nCode, int nDots = 0, DWORD nWord = 0x88004)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kBeamStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, nCode);
         if (pStem != nullptr) {
             T()->InsertNote(pStem, nWord);
@@ -48,7 +47,7 @@ protected:
     }
     CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems)
     {
-        T()->Begin(kBeamStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), Staff());
         for (CStemChunk* pStem : stems)
             T()->Execute(new COpLongChunkAssociate(pBeam, pStem));
@@ -119,7 +118,7 @@ TEST_F(BeamTest, ExtraLinesHookToTheSideTheyBelong)
         int x = 1000;
         for (const auto& [code, dots] : c.stems) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), x);
-            pTransaction->Begin(kBeamStep);
+            pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             stems.push_back(pTransaction->InsertStem(pEvent, 0, code));
             pTransaction->InsertNote(stems.back(), 0x88004);
             pTransaction->End();
@@ -142,7 +141,7 @@ TEST_F(BeamTest, StemEndsAcrossABarlineLieOnOneLine)
     CStemChunk* pStems[] = {Chord(0, 28000, 5), Chord(1, 3000, 5, 0, 0x88005), Chord(1, 9000, 6, 0, 0x88006)};
     CBeamChunkData* pBeam = Beam({pStems[0], pStems[1], pStems[2]});
     ASSERT_NE(pBeam, nullptr);
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->SetStartPitchUndoable(T(), 0x08801200);
     pBeam->SetEndPitchUndoable(T(), 0x08801600);
     T()->End();
@@ -186,7 +185,7 @@ TEST_F(BeamTest, TotalWidthIsOneWhenAllStemsShareOnePlace)
     CStemChunk* pOnly = Chord(0, 4000, 5);
     CBeamChunkData* pBeam = Beam({pOnly});
     ASSERT_NE(pBeam, nullptr);
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->SetStartPitchUndoable(T(), 0x08801200);
     pBeam->SetEndPitchUndoable(T(), 0x08801600);
     T()->End();
@@ -235,7 +234,7 @@ TEST_F(BeamTest, FittedBeamClearsEveryNote)
 {
     const DWORD high = 0x8800C;
     CBeamChunkData* pBeam = Beam({Chord(0, 1000, 5), Chord(0, 6000, 5, 0, high), Chord(0, 11000, 5)});
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->FitPitchesUndoable(T());
     T()->End();
     const DWORD least = DWORD((int(high) + 5) * 256);
@@ -251,7 +250,7 @@ TEST_F(BeamTest, DraggingAnEndRecordsOneStepAndUndoRestoresIt)
     const int steps = m_grid.History().GetUndoCount();
     CDrawnItem handle;
     handle.handleKind = 0;
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (DWORD word : {0x08801100u, 0x08801300u, 0x08801500u})
         pBeam->GetPieces()[0]->DragTo(&handle, 0, int(word), T());
     T()->End();
@@ -267,7 +266,7 @@ TEST_F(BeamTest, DeletedBeamComesBackWithItsStemsAndHeights)
     CStemChunk* pSecond = Chord(1, 6000, 5);
     CBeamChunkData* pBeam = Beam({pFirst, pSecond});
     const DWORD id = pBeam->GetId();
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->SetEndPitchUndoable(T(), 0x08801700);
     EXPECT_FALSE(pBeam->DeleteUndoable(nullptr, 0));
     EXPECT_TRUE(pBeam->DeleteUndoable(T(), 0));
@@ -291,26 +290,26 @@ TEST_F(BeamTest, ADeletedChordLeavesTheBeamAndOnlyBeamsBindStems)
 {
     CStemChunk* pStems[] = {Chord(0, 1000, 5), Chord(0, 6000, 5), Chord(0, 11000, 5)};
     CBeamChunkData* pBeam = Beam({pStems[0], pStems[1], pStems[2]});
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pStems[1]->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 2);
     // A slur does not bind stems: the atom fails and records nothing.
     CSlurChunkData slur(500);
     Staff()->AttachLongChunkData(&slur);
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(T()->Execute(new COpLongChunkAssociate(&slur, pStems[0])));
     T()->End();
     Staff()->RemoveLongChunkData(&slur);
     // Splitting after the first stem moves the rest to a new beam.
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->SplitAfterUndoable(T(), pStems[0]);
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 1);
     auto* pOther = dynamic_cast<CBeamChunkData*>(pStems[2]->GetBeam());
     ASSERT_NE(pOther, nullptr);
     EXPECT_NE(pOther, pBeam);
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBeam->AbsorbUndoable(T(), pOther);
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 2);
@@ -325,7 +324,7 @@ TEST_F(BeamTest, APastedBeamJoinsTheChordsTheMapGivesAtTheirHeight)
     CPasteAssociationsMap map;
     map.Associate(pSources[0]->GetId(), pTargets[0]);
     map.Associate(pSources[1]->GetId(), pTargets[1]);
-    T()->Begin(kBeamStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto* pCopy = dynamic_cast<CBeamChunkData*>(pBeam->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -354,7 +353,7 @@ TEST_F(BeamTest, TupletsAlignWithTheBeamsTheyCover)
         std::vector<CStemChunk*> stems;
         for (int i = 0; i < c.beamed; ++i) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
-            pTransaction->Begin(kBeamStep);
+            pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             stems.push_back(pTransaction->InsertStem(pEvent, 0, 5));
             pTransaction->InsertNote(stems.back(), 0x88004);
             pTransaction->End();
@@ -379,7 +378,7 @@ TEST_F(BeamTest, ATupletTakesTheDocumentsBracketStyle)
     CMeasure* pMeasure = grid.Measure(0, 0);
     for (int i = 0; i < 3; ++i) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
-        grid.Transaction()->Begin(kBeamStep);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         grid.Transaction()->InsertNote(grid.Transaction()->InsertStem(pEvent, 0, 5), 0x88004);
         grid.Transaction()->End();
     }

@@ -2,6 +2,7 @@
 // cleared, the tools it reports and takes, the MIDI groups its marks make;
 // ties across the chord, their repair, splitting a chord into two voices,
 // and velocities scaled by the dynamics mark in force.
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Note.h"
@@ -18,8 +19,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kChordArticulationStep = 44000;
-
 class ChordArticulationTest : public ::testing::Test {
 protected:
     ChordArticulationTest()
@@ -34,7 +33,7 @@ protected:
     {
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kChordArticulationStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 4);
         for (DWORD word : words)
             T()->InsertNote(pStem, word);
@@ -78,7 +77,7 @@ TEST_F(ChordArticulationTest, MarksAndTheirTools)
     Change(pChord, 14, false);
     ArticulationSet set = pChord->GetArticulations();
     set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE] = 0x20;
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->SetArticulationsUndoable(T(), set);
     T()->End();
     Change(pChord, 13, true);
@@ -105,7 +104,7 @@ TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
 {
     CStemChunk* pChord = Chord(4000, {0x88004});
     CDrawnItem plain;
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->SetDotsUndoable(T(), 2, false);
     T()->End();
     EXPECT_EQ(pChord->GetSecondaryToolId3(&plain), ID_TOOL_DOUBLE_DOT);
@@ -115,7 +114,7 @@ TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
     EXPECT_EQ(pChord->GetSecondaryToolId4(&plain), ID_TOOL_HEAD_NORMAL);
     const int remove = 0x40;
     EXPECT_FALSE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_FERMATA, 0));
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->SetFermataUndoable(T(), -1);
     T()->End();
     EXPECT_TRUE(pChord->MatchesFilter(nullptr, remove, ID_TOOL_FERMATA, 0));
@@ -126,7 +125,7 @@ TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
     // The next chord of the voice, of the same value, may form a tremolo.
     CStemChunk* pNext = Chord(8000, {0x88004});
     EXPECT_EQ(pChord->FindTremoloCandidate(), nullptr);
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNext->SetDotsUndoable(T(), 2, false);
     T()->End();
     EXPECT_EQ(pChord->FindTremoloCandidate(), pNext);
@@ -168,7 +167,7 @@ TEST_F(ChordArticulationTest, MultipleTiesAndTheirRepair)
     pSecond->Detach(true);
     ASSERT_FALSE(pTie->IsComplete());
     CStemChunk* pThird = Chord(20000, {0x88004});
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->GetVerticalEvent()->RepairTiesUndoable(T());
     T()->End();
     EXPECT_EQ(pFirst->GetNoteAt(1)->GetTiedNextNote(), pThird->GetNoteAt(0));
@@ -177,7 +176,7 @@ TEST_F(ChordArticulationTest, MultipleTiesAndTheirRepair)
 TEST_F(ChordArticulationTest, SplittingAChordMakesASecondVoiceBelow)
 {
     CStemChunk* pChord = Chord(4000, {0x88000, 0x88002, 0x88004, 0x88006});
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->SplitChordUndoable(T());
     T()->End();
     CVerticalEventChunk* pEvent = pChord->GetVerticalEvent();
@@ -198,7 +197,7 @@ TEST_F(ChordArticulationTest, SplittingAChordMakesASecondVoiceBelow)
     CStemChunk* pFull = Chord(16000, {0x88000, 0x88002});
     for (int voice = 1; voice < 4; ++voice)
         Chord(0, {0x88008}, voice, pFull->GetVerticalEvent());
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (CStemChunk* p : {pOdd, pEmpty, pFull})
         p->SplitChordUndoable(T());
     T()->End();
@@ -217,7 +216,7 @@ TEST_F(ChordArticulationTest, SelectedChordsLoseTheirMarksAndSlurs)
     T()->End();
     ASSERT_EQ(pChord->GetSlurs().size(), 1u);
     pChord->SetPendingSelected();
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->GetVerticalEvent()->ClearSelectedArticulationsUndoable(T());
     T()->End();
     EXPECT_EQ(pChord->GetArticulations()[ArticulationSet::ACCENT], 0);
@@ -232,7 +231,7 @@ TEST_F(ChordArticulationTest, ScaledVelocityUnderADynamicsMark)
     T()->End();
     ASSERT_NE(pMark, nullptr);
     ASSERT_EQ(pMark->GetVelocity(), 60);
-    T()->Begin(kChordArticulationStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->GetVerticalEvent()->SetScaledVelocityUndoable(T(), 60);
     T()->End();
     EXPECT_EQ(pChord->GetNoteAt(0)->GetVelocity(), 100);

@@ -2,6 +2,7 @@
 // unbeamed, ledger lines, dots beside the heads, articulations and fermatas,
 // in the state colour of a selected or hidden object.
 
+#include "Ids/StringIds.h"
 #include "Pagging/StaffDesk.h"
 #include "ScoreGrid.h"
 
@@ -76,7 +77,7 @@ TEST(ChordDraw, ANoteOnTheStaffBelowGetsItsLedgerLinesThere)
     CGraphicEntryPool pool; // outlives the chunks, which give their entries back
     test::ScoreGrid grid(2, 1);
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(grid.Measure(0, 0), 3000);
     CStemChunk* pChord = pTransaction->InsertStem(pEvent, 0, 4);
     // Three ledger lines above the top line of the staff below.
@@ -174,7 +175,7 @@ TEST(RestDraw, AMeasureOfRestIsAWholeRestInTheMiddleOfTheMeasureWhateverTheMeter
         grid.System(0)->SetTimeSignature(&time);
         grid.System(0)->SetMeasureArea(kNotesStart, kNotesEnd + 1000, 1000);
         CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 4000);
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CRestChunk* pRest = grid.Transaction()->InsertRest(pEvent, 0, c.code);
         ASSERT_NE(pRest, nullptr);
         pRest->SetDots(c.dots);
@@ -205,7 +206,7 @@ TEST(RestDraw, ARestThatLeavesPartOfItsMeasureKeepsItsValueAndPlace)
     CMeasure* pMeasure = grid.Measure(0, 0);
     CVerticalEventChunk* pFirst = grid.InsertEvent(pMeasure, 4000);
     CVerticalEventChunk* pLast = grid.InsertEvent(pMeasure, 24000);
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = grid.Transaction()->InsertRest(pFirst, 0, 3);
     pRest->SetDots(1);
     grid.Transaction()->InsertRest(pLast, 0, 4);
@@ -221,7 +222,7 @@ TEST(RestDraw, ARestThatLeavesPartOfItsMeasureKeepsItsValueAndPlace)
     CMeasure* pOther = grid.Measure(0, 1);
     CVerticalEventChunk* pStart = grid.InsertEvent(pOther, 4000);
     CVerticalEventChunk* pLater = grid.InsertEvent(pOther, 14000);
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pLower = grid.Transaction()->InsertRest(pStart, 1, 3);
     pLower->SetDots(1);
     grid.Transaction()->InsertRest(pStart, 0, 3);
@@ -246,7 +247,7 @@ TEST(ChordDraw, ChordsWrittenOnTheStaffBelowAreLinkedByAVoicingLine)
     const int xs[2] = {8000, 20000};
     for (int i = 0; i < 2; ++i) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, xs[i]);
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         chords[i] = dynamic_cast<CStemChunk*>(grid.Transaction()->InsertStem(pEvent, 0, 4));
         ASSERT_NE(chords[i], nullptr);
         grid.Transaction()->InsertNote(chords[i], POSITION_NEXT_STAFF | 0x8006);
@@ -267,7 +268,7 @@ TEST(ChordDraw, ChordsWrittenOnTheStaffBelowAreLinkedByAVoicingLine)
     EXPECT_FALSE(test::InkBox(image, QRect(desk.X(4000) - 2, y - 3, 4, 6)).isNull());
 
     // A chord on its own staff has no such line.
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     grid.Transaction()->InsertNote(chords[1], POSITION_CURRENT_STAFF | 0x8002);
     grid.Transaction()->End();
     StaffDesk plain({StaffLineGeometry{}, StaffLineGeometry{}});

@@ -1,6 +1,7 @@
 // What a chord does with its neighbours: the chords its ties lead to (and
 // the voice they keep together), joining the beams of the chords beside it
 // in its voice, and deleting the marks of one side through their hit item.
+#include "Ids/StringIds.h"
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -19,7 +20,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kChordNeighboursStep = 44000;
 constexpr int kChordNeighboursEighth = 5;
 constexpr DWORD kChordNeighboursMiddleB = 0x88004;
 
@@ -34,7 +34,7 @@ protected:
     CStemChunk* Chord(int x, std::vector<DWORD> words = {kChordNeighboursMiddleB}, int nCode = kChordNeighboursEighth, int nSlot = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), x);
-        T()->Begin(kChordNeighboursStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
         for (DWORD word : words)
             T()->InsertNote(pStem, word);
@@ -43,7 +43,7 @@ protected:
     }
     void Tie(CNoteChunk* pStart, CNoteChunk* pEnd)
     {
-        T()->Begin(kChordNeighboursStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         const DWORD id = T()->NewObjectId();
         T()->Execute(new COpLongChunkCreate(M()->GetStaff(), MakeTag("tie-"), id, 0));
         CLongChunkData* pTie = M()->GetStaff()->FindLongChunkData(id);
@@ -53,7 +53,7 @@ protected:
     }
     CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems)
     {
-        T()->Begin(kChordNeighboursStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), M()->GetStaff());
         for (CStemChunk* pStem : stems)
             T()->Execute(new COpLongChunkAssociate(pBeam, pStem));
@@ -62,7 +62,7 @@ protected:
     }
     template <class Edit> void Step(Edit edit)
     {
-        T()->Begin(kChordNeighboursStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         edit();
         T()->End();
     }
@@ -99,7 +99,7 @@ TEST_F(ChordNeighboursTest, TheTiedChordIsTheOneEveryTieLeadsTo)
     EXPECT_EQ(pSecond->GetTiedChord(1), nullptr);
     // A rest has none.
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), 26000);
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     T()->End();
     EXPECT_EQ(pRest->GetTiedChord(0), nullptr);
@@ -130,7 +130,7 @@ TEST_F(ChordNeighboursTest, TwoChordsOfOneColumnTiedToEachOtherTakeOneVoiceEach)
     // The chain gives the voice to one chord of each column.
     CStemChunk* pBefore = Chord(2000);
     CStemChunk* pLower = Chord(8000);
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStemChunk* pUpper = T()->InsertStem(pLower->GetVerticalEvent(), 1, kChordNeighboursEighth);
     T()->InsertNote(pUpper, kChordNeighboursMiddleB + 2);
     T()->End();
@@ -282,7 +282,7 @@ TEST_F(ChordNeighboursTest, TheItemOfOneSideDeletesOnlyTheMarksOfThatSide)
 TEST_F(ChordNeighboursTest, TheFermataItemOfARestDeletesOnlyTheFermata)
 {
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), 4000);
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     pRest->SetFermataUndoable(T(), 1);
     T()->End();
@@ -302,7 +302,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
 {
     CVerticalEventChunk* pSource = m_grid.InsertEvent(M(), 4000);
     CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(), 20000);
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pSource, 1, 5);
     pRest->SetDotsUndoable(T(), 1, false);
     pRest->SetFermataUndoable(T(), -1);
@@ -310,7 +310,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
     T()->End();
 
     CPasteAssociationsMap map;
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->PasteInto(pTarget, 1, T(), &map, nullptr);
     T()->End();
     auto* pCopy = dynamic_cast<CRestChunk*>(pTarget->GetVoiceChunk(1));
@@ -323,7 +323,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
     EXPECT_EQ(pCopy->GetBasePitch(), 0x88006u);
     // The slot is taken now: a second paste makes nothing.
     CPasteAssociationsMap second;
-    T()->Begin(kChordNeighboursStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->PasteInto(pTarget, 1, T(), &second, nullptr);
     T()->End();
     EXPECT_EQ(second.Find(pRest->GetId()), nullptr);

@@ -1,5 +1,6 @@
 // Inserting, deleting and changing chords, notes and rests as undo steps:
 // what undo and redo give back, and which steps merge.
+#include "Ids/StringIds.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpNote.h"
@@ -17,7 +18,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int IDS_UNDO_INSERT_NOTE = 44009;
 
 class ChordOperationsTest : public ::testing::Test {
 protected:
@@ -70,7 +70,7 @@ TEST_F(ChordOperationsTest, DeletedChordComesBackWholeUnderItsIds)
     EXPECT_EQ(pStem->GetVoice(), 1);
     EXPECT_EQ(pStem->GetBottomPitch(), 0x88000u);
     // Values that a fresh chord and fresh notes would not have.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStem->SetHeightUndoable(T(), -1200);
     ArticulationSet set = pStem->GetArticulations();
     set[ArticulationSet::ACCENT] = -1;
@@ -112,7 +112,7 @@ TEST_F(ChordOperationsTest, DeletedChordComesBackWholeUnderItsIds)
 TEST_F(ChordOperationsTest, InsertionIntoAnOccupiedSlot)
 {
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(Measure(), 0);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     ASSERT_NE(pRest, nullptr);
     // A rest does not replace what stands in its slot.
@@ -138,7 +138,7 @@ TEST_F(ChordOperationsTest, DraggingMergesIntoOneAtom)
     CStemChunk* pStem = InsertTriad(pEvent);
     const DWORD eventId = pEvent->GetId();
     // A drag of three notes through several places is one step of one atom per note.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (int step = 1; step <= 4; ++step) {
         for (CNoteChunk* pNote : std::vector<CNoteChunk*>(pStem->GetNotes()))
             pNote->SetPitchWordUndoable(T(), pNote->GetPitchWord() + 1, true);
@@ -150,7 +150,7 @@ TEST_F(ChordOperationsTest, DraggingMergesIntoOneAtom)
     EXPECT_EQ(ChordAt(eventId, 1)->GetBottomPitch(), 0x88000u);
     EXPECT_EQ(ChordAt(eventId, 1)->GetTopPitch(), 0x88004u);
     // A pitch and then a velocity do not merge; stem drags do.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pNote = ChordAt(eventId, 1)->GetNoteAt(0);
     pNote->SetPitchWordUndoable(T(), 0x87FFE, true);
     pNote->SetVelocityUndoable(T(), 70);
@@ -166,12 +166,12 @@ TEST_F(ChordOperationsTest, NoteMovesToAnotherChordAndBack)
 {
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(Measure(), 0);
     CStemChunk* pFrom = InsertTriad(pEvent);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStemChunk* pTo = T()->InsertStem(pEvent, 2, 5);
     T()->End();
     CNoteChunk* pTop = pFrom->GetNoteAt(2);
     const DWORD noteId = pTop->GetId();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTop->ChangeStemUndoable(T(), pTo);
     T()->End();
     EXPECT_EQ(pFrom->GetNotes().size(), 2u);
@@ -185,7 +185,7 @@ TEST_F(ChordOperationsTest, NoteMovesToAnotherChordAndBack)
 TEST_F(ChordOperationsTest, DeletedRestComesBackAtItsPlace)
 {
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(Measure(), 0);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pEvent, 2, 3);
     pRest->SetBasePitchUndoable(T(), 0x88006);
     T()->End();
@@ -220,7 +220,7 @@ TEST_F(ChordOperationsTest, UndoGivesAGraceNoteItsStoredVelocityBack)
     pEvent->SetGraceKind(GRACE_APPOGGIATURA);
     CNoteChunk* pNote = pStem->GetNoteAt(0);
     const DWORD noteId = pNote->GetId();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNote->SetVelocityUndoable(T(), 100);
     T()->End();
     EXPECT_EQ(pNote->GetEffectiveVelocity(), 125);

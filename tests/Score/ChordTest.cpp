@@ -2,6 +2,7 @@
 // independent builder writes them, the order of the notes, and the pitch
 // a note sounds.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Score/ArticulationSet.h"
 #include "Score/DrumSetMap.h"
 #include "Score/Clef.h"
@@ -224,7 +225,7 @@ TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
     for (const Case& c : cases) {
         ScoreGrid grid(1, 1);
         OneNote chord(grid, c.word, c.accidental);
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CClefChunk* pClef = grid.Transaction()->InsertClef(grid.Measure(0, 0), 0, grid.NewId());
         grid.Transaction()->End();
         ASSERT_NE(pClef, nullptr);
@@ -329,7 +330,7 @@ struct FourQuarters {
         grid.System(0)->SetTimeSignature(&meter);
         pMeasure = grid.Measure(0, 0);
         CTransaction* pTransaction = grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         for (int i = 0; i < 4; ++i) {
             CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 1000 + i * 8000);
             pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
@@ -383,7 +384,7 @@ TEST(MeasureRhythmTest, AColumnWithoutMeterMarksEveryMeasureWhenOneIsShort)
             grid.System(0)->SetTimeSignature(&meter);
         CTransaction* pTransaction = grid.Transaction();
         for (const auto& [nStaff, nCount] : {std::pair{1, 2}, {0, 4}}) {
-            pTransaction->Begin(44000);
+            pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             for (int i = 0; i < nCount; ++i) {
                 CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(grid.Measure(nStaff, 0), 1000 + i * 8000);
                 pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
@@ -404,7 +405,7 @@ TEST(MeasureRhythmTest, AWholeRestAloneFitsAnyMeasure)
     grid.System(0)->SetTimeSignature(&threeFour);
     CMeasure* pMeasure = grid.Measure(0, 0);
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 1000);
     CRestChunk* pRest = pTransaction->InsertRest(pEvent, 0, 2);
     pTransaction->End();
@@ -412,7 +413,7 @@ TEST(MeasureRhythmTest, AWholeRestAloneFitsAnyMeasure)
     EXPECT_EQ(pMeasure->RebuildVerticalEvents(0), 0);
     EXPECT_FALSE(pMeasure->HasRhythmError());
     // Not once a second event stands beside it: the rest is longer than 3/4.
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pSecond = pTransaction->InsertVerticalEvent(pMeasure, 20000);
     pTransaction->InsertNote(pTransaction->InsertStem(pSecond, 1, 4), 0x88004);
     pTransaction->End();
@@ -425,7 +426,7 @@ TEST(NotePitchTest, PercussionNotesTakeTheirDrumFromTheStaffMap)
     ScoreGrid grid(1, 1);
     CTransaction* pTransaction = grid.Transaction();
     CMeasure* pMeasure = grid.Measure(0, 0);
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = pTransaction->InsertClef(pMeasure, 0, grid.NewId());
     CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 4000);
     CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);

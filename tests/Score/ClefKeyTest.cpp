@@ -3,6 +3,7 @@
 // accidental context that vertical events keep.
 #include "LoadedRecords.h"
 #include "NoteFixtures.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
@@ -21,8 +22,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kClefKeyStep = 44000;
-
 // A pitch word on the own staff.
 constexpr DWORD Own(int nPosition)
 {
@@ -31,7 +30,7 @@ constexpr DWORD Own(int nPosition)
 
 CClefChunk* InsertClef(ScoreGrid& grid, CMeasure* pMeasure, int x, int nType)
 {
-    grid.Transaction()->Begin(kClefKeyStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = grid.Transaction()->InsertClef(pMeasure, x, grid.NewId());
     if (pClef != nullptr)
         pClef->SetTypeUndoable(grid.Transaction(), nType);
@@ -41,7 +40,7 @@ CClefChunk* InsertClef(ScoreGrid& grid, CMeasure* pMeasure, int x, int nType)
 
 CKeySignatureChunk* InsertKey(ScoreGrid& grid, CMeasure* pMeasure, int nCount, int nKind)
 {
-    grid.Transaction()->Begin(kClefKeyStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pKey = grid.Transaction()->InsertKeySignature(grid.NewId(), pMeasure);
     if (pKey != nullptr)
         pKey->ChangeUndoable(grid.Transaction(), nCount, nKind, true);
@@ -178,7 +177,7 @@ TEST(ClefTest, PastingMovesOnAlongTheStaffAndStopsAtItsEnd)
         std::vector<size_t> before;
         for (int m = 0; m < 3; ++m)
             before.push_back(grid.Measure(0, m)->GetChunks().size());
-        pT->Begin(kClefKeyStep);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pSource->InsertCopyUndoable(grid.Measure(0, 0), pT, &map, c.options, c.offset);
         pT->End();
         for (int m = 0; m < 3; ++m) {
@@ -213,7 +212,7 @@ TEST(ClefTest, DraggingStopsAMarginFromTheNeighboursAndNeverReachesTheStart)
     EXPECT_FALSE(pClef->AdjustPosition(4100, &proposed, 0));
     EXPECT_EQ(proposed, 4000 + margin);
 
-    grid.Transaction()->Begin(kClefKeyStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pClef->SetPositionUndoable(grid.Transaction(), -50));
     grid.Transaction()->End();
     EXPECT_EQ(pClef->GetPosition(), 1);
@@ -389,7 +388,7 @@ TEST(AccidentalContextTest, AKeyAddedInsideTheStaffRetunesOnlyTheMeasuresItGover
         return pitches;
     };
     ASSERT_EQ(sounding(), (std::vector<int>{78, 78, 78, 77, 77}));
-    grid.Transaction()->Begin(kClefKeyStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(grid.Transaction()->InsertKeySignature(grid.NewId(), grid.Measure(0, 1)), nullptr);
     grid.Transaction()->End();
     EXPECT_EQ(sounding(), (std::vector<int>{78, 77, 77, 77, 77}));

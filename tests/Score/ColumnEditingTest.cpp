@@ -2,6 +2,7 @@
 // signatures a deleted column hands on.
 #include "PartFixture.h"
 
+#include "Ids/StringIds.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/TimeSignature.h"
@@ -33,7 +34,7 @@ TEST_F(ColumnEditingTest, SplitGivesTheMultiRestToTheNewColumnOnlyFromTheLeftHal
     for (const Case& c : {Case{3000, 0, 4}, Case{6000, 4, 0}}) {
         SCOPED_TRACE(c.x);
         System(0)->SetMultiRest(4);
-        T()->Begin(44012);
+        T()->Begin(IDS_UNDO_INSERT_BARLINE);
         CSystem* pNew = System(0)->SplitUndoable(c.x, T());
         T()->End();
         ASSERT_NE(pNew, nullptr);
@@ -62,7 +63,7 @@ TEST_F(ColumnEditingTest, SplitMovesWhatStandsRightOfTheSplitAndCopiesTheFormat)
     System(0)->SetLayoutParam(CSystem::PARAM_LINE_OFFSET, -4572);
     System(0)->GetMeasure(1)->SetParam(CMeasure::PARAM_SPACE_ABOVE, 333);
 
-    T()->Begin(44012);
+    T()->Begin(IDS_UNDO_INSERT_BARLINE);
     CSystem* pNew = System(0)->SplitUndoable(3000, T());
     T()->End();
     ASSERT_NE(pNew, nullptr);
@@ -90,7 +91,7 @@ TEST_F(ColumnEditingTest, SplitOutsideTheMeasureAreaChangesNothing)
         SCOPED_TRACE(::testing::Message() << c.left << " " << c.inset << " " << c.x);
         System(0)->SetMultiRest(4);
         System(0)->SetMeasureArea(c.left, 10000, c.inset);
-        T()->Begin(44012);
+        T()->Begin(IDS_UNDO_INSERT_BARLINE);
         EXPECT_EQ(System(0)->SplitUndoable(c.x, T()), nullptr);
         T()->End();
         EXPECT_EQ(Manager()->GetSystemCount(), 1);
@@ -112,7 +113,7 @@ TEST_F(ColumnEditingTest, ADeletedColumnHandsItsTimeSignatureToTheNext)
     const DWORD oldId = pTime->GetId();
     const DWORD firstId = System(0)->GetId();
 
-    T()->Begin(44013);
+    T()->Begin(IDS_UNDO_INSERT_REST);
     System(0)->DeleteUndoable(T());
     T()->End();
     ASSERT_EQ(Manager()->GetSystemCount(), 2);
@@ -132,7 +133,7 @@ TEST_F(ColumnEditingTest, ADeletedColumnHandsItsTimeSignatureToTheNext)
     EXPECT_EQ(System(1)->GetTimeSignature(), System(0)->GetTimeSignature());
 
     // The last column has no one to hand anything to.
-    T()->Begin(44013);
+    T()->Begin(IDS_UNDO_INSERT_REST);
     System(2)->DeleteUndoable(T());
     T()->End();
     EXPECT_EQ(Manager()->GetSystemCount(), 2);
@@ -156,7 +157,7 @@ TEST_F(ColumnEditingTest, UndoGivesADeletedColumnItsOwnTimeSignatureBack)
     Manager()->RelinkTimeSignatures();
     for (int column : {1, 2}) {
         SCOPED_TRACE(column);
-        T()->Begin(44013);
+        T()->Begin(IDS_UNDO_INSERT_REST);
         System(column)->DeleteUndoable(T());
         T()->End();
         ASSERT_EQ(Manager()->GetSystemCount(), 2);
@@ -212,14 +213,14 @@ TEST_F(SplitSystemTest, RelinkingMovesTheVisibleMeasuresOntoTheTargetStaves)
     CSystem* pColumn = m_pPart->GetSystemManager()->GetSystem(0);
 
     const int wrongCount[] = {1, 2, 3};
-    T()->Begin(44102);
+    T()->Begin(IDS_UNDO_RELINK);
     pColumn->RelinkMeasuresUndoable(wrongCount, 3, T(), 0);
     T()->End();
     EXPECT_EQ(VisibleStaves(pColumn), (std::vector<int>{0, 1}));
     EXPECT_EQ(History().GetStepCount(), 0);
 
     const int targets[] = {1, 2};
-    T()->Begin(44102);
+    T()->Begin(IDS_UNDO_RELINK);
     pColumn->RelinkMeasuresUndoable(targets, 2, T(), 0);
     T()->End();
     EXPECT_EQ(VisibleStaves(pColumn), (std::vector<int>{1, 2}));
@@ -242,7 +243,7 @@ TEST_F(SplitSystemTest, RelinkingTakesTheOssiaMeasuresAlong)
     const CMeasure* pOssiaMeasure = pColumn->GetMeasure(0);
 
     const int targets[] = {2};
-    T()->Begin(44102);
+    T()->Begin(IDS_UNDO_RELINK);
     pColumn->RelinkMeasuresUndoable(targets, 1, T(), CSystem::kRelinkFollowingColumns);
     T()->End();
     // Normal staff 2 gained an ossia staff above, which holds the moved
@@ -263,7 +264,7 @@ TEST_F(SplitSystemTest, MergingPutsTheLowerLineOnTheStavesAfterTheUpperOne)
     Show(0, {0, 1});
     Show(1, {2, 3});
     CSystemManager* pManager = m_pPart->GetSystemManager();
-    T()->Begin(44103);
+    T()->Begin(IDS_UNDO_CHANGE_HEADER);
     EXPECT_TRUE(pManager->GetSystem(1)->MergeInto(pManager->GetSystem(0), T()));
     T()->End();
     ASSERT_EQ(pManager->GetSystemCount(), 1);
@@ -301,13 +302,13 @@ TEST_F(ColumnEditingTest, ADeletedColumnLeavesTheStaffsOtherEmptyCellsWhereTheyA
         for (int i = 0; i < nColumns; ++i)
             EXPECT_EQ(pStaff->GetMeasure(i), System(i)->GetMeasure(0)) << "column " << i;
     };
-    T()->Begin(44013);
+    T()->Begin(IDS_UNDO_INSERT_REST);
     System(2)->GetMeasure(0)->DeleteMeasureUndoable(T());
     T()->End();
     ASSERT_EQ(System(2)->GetMeasure(0), nullptr);
     CMeasure* pMiddle = System(1)->GetMeasure(0);
 
-    T()->Begin(44013);
+    T()->Begin(IDS_UNDO_INSERT_REST);
     System(0)->DeleteUndoable(T());
     T()->End();
     expectStaffMatchesColumns(2);
@@ -340,7 +341,7 @@ TEST_F(ColumnEditingTest, JoinedColumnsKeepTheirBarsAndTheirNotes)
         pRight->SetMultiRest(c.right);
         if (c.bNotes)
             fixture.Builder()->InsertVerticalEvent(pLeft->GetMeasure(0), 5000);
-        fixture.T()->Begin(44011);
+        fixture.T()->Begin(IDS_UNDO_DELETE_PICKED_NOTE);
         pLeft->JoinWith(pRight, fixture.T(), false);
         fixture.T()->End();
         EXPECT_EQ(pLeft->GetMultiRest(), c.joined);
@@ -356,7 +357,7 @@ TEST_F(ColumnEditingTest, ClearingForDeletionEmptiesTheColumnUndoably)
     CTimeSignatureChunk* pTime = Builder()->InsertTimeSignature(System(0), Builder()->NewObjectId());
     ASSERT_NE(pTime, nullptr);
     const DWORD timeId = pTime->GetId();
-    T()->Begin(44013);
+    T()->Begin(IDS_UNDO_INSERT_REST);
     System(0)->ClearForDeletionUndoable(T());
     T()->End();
     EXPECT_EQ(Manager()->GetSystemCount(), 1);
@@ -376,7 +377,7 @@ TEST_F(ColumnEditingTest, ScalingScalesLayoutWidthAndSpacing)
     pSystem->GetMeasure(0)->SetParam(CMeasure::PARAM_STAFF_SPACE, 127);
     CPageTemplates templates = m_pPart->GetPageTemplates();
     const int pageWidth = templates.GetTemplate(0).width;
-    T()->Begin(44140);
+    T()->Begin(IDS_UNDO_CHANGE_MIDI_CHANNEL);
     m_pPart->ScaleUndoable(T(), 50);
     T()->End();
     EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), 400);

@@ -1,6 +1,7 @@
 // Automatic spacing of a measure column across its staves: common places for
 // one musical time, room for the symbols, grace events and clefs before their
 // time point, objects carried along between time points, widening, undo.
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"
 #include "Score/ColumnSpacer.h"
@@ -50,7 +51,7 @@ protected:
     std::vector<CVerticalEventChunk*> Rests(int nStaff, int nCode, const std::vector<int>& places)
     {
         std::vector<CVerticalEventChunk*> events;
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         for (int x : places) {
             events.push_back(T()->InsertVerticalEvent(Measure(nStaff), x));
             T()->InsertRest(events.back(), 0, nCode);
@@ -60,7 +61,7 @@ protected:
     }
     bool Respace()
     {
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         const bool bSpaced = System()->RespaceUndoable(T());
         T()->End();
         return bSpaced;
@@ -109,7 +110,7 @@ TEST_F(ColumnSpacerTest, TheFreeWidthGrowsLessThanTheTime)
     Rests(0, kEighthRest, {25000, 29000});
 
     CColumnSpacer spacer(System(), T(), 0, 1, false);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(spacer.Run());
     T()->End();
     const auto& entries = spacer.GetEntries();
@@ -138,7 +139,7 @@ TEST_F(ColumnSpacerTest, TheShortestNotesKeepTheLeastGapBesideLongOnes)
     Rests(0, kThirtySecondRest, {28000, 30000});
 
     CColumnSpacer spacer(System(), T(), 0, 1, false);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(spacer.Run());
     T()->End();
     const auto& entries = spacer.GetEntries();
@@ -159,7 +160,7 @@ TEST_F(ColumnSpacerTest, TheShortestNotesKeepTheLeastGapBesideLongOnes)
 TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
 {
     const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTempoMarkChunk* pBetween = T()->InsertTempoMark(Measure(0), 10000, m_grid.NewId());
     CTempoMarkChunk* pAtStart = T()->InsertTempoMark(Measure(0), 0, m_grid.NewId());
     T()->End();
@@ -197,7 +198,7 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
             grid.System(0)->SetTimeSignature(&meter);
             grid.System(0)->SetWidth(c.width);
             std::vector<CVerticalEventChunk*> chords;
-            grid.Transaction()->Begin(44001);
+            grid.Transaction()->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
             for (int x : {1000, 9000, 17000, 25000}) {
                 chords.push_back(grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), x));
                 CNoteChunk* pNote =
@@ -206,7 +207,7 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
             }
             grid.Transaction()->End();
             CColumnSpacer spacer(grid.System(0), grid.Transaction(), 0, 0, false);
-            grid.Transaction()->Begin(44000);
+            grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             const bool bSpaced = spacer.Run();
             grid.Transaction()->End();
             grid.System(0)->SetTimeSignature(nullptr);
@@ -252,7 +253,7 @@ TEST_F(ColumnSpacerTest, DotsAndLedgerLinesKeepClearOfTheNextNote)
         meter.Set(4, 4, false);
         grid.System(0)->SetTimeSignature(&meter);
         grid.System(0)->SetWidth(c.width);
-        grid.Transaction()->Begin(44001);
+        grid.Transaction()->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
         for (int i = 0; i < 8; ++i) {
             CVerticalEventChunk* pEvent = grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), 1000 + 3000 * i);
             CStemChunk* pChord = grid.Transaction()->InsertStem(pEvent, 0, 6);
@@ -261,7 +262,7 @@ TEST_F(ColumnSpacerTest, DotsAndLedgerLinesKeepClearOfTheNextNote)
         }
         grid.Transaction()->End();
         CColumnSpacer spacer(grid.System(0), grid.Transaction(), 0, 0, true);
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         const bool bSpaced = spacer.Run();
         grid.Transaction()->End();
         grid.System(0)->SetTimeSignature(nullptr);
@@ -293,7 +294,7 @@ TEST_F(ColumnSpacerTest, AMetronomeMarkSharesTheRoomOfTheQuartersUnderIt)
     // u = 3413: the quarters alone end some five spaces after the first.
     System()->SetWidth(kUnit1024Width * 3 / 10);
     const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTempoMarkChunk* pTempo = T()->InsertTempoMark(Measure(0), 1000, m_grid.NewId());
     T()->End();
     ASSERT_NE(pTempo, nullptr);
@@ -315,7 +316,7 @@ TEST_F(ColumnSpacerTest, PedalMarksOfNeighbouringTimePointsStandApart)
     // The quarters alone stand under three spaces apart.
     System()->SetWidth(kUnit1024Width * 2 / 5);
     const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pDown = T()->InsertPedalMark(Measure(0), PEDAL_MARK_DOWN, 1000);
     CPedalChunk* pUp = T()->InsertPedalMark(Measure(0), PEDAL_MARK_UP, 9000);
     T()->End();
@@ -346,7 +347,7 @@ TEST_F(ColumnSpacerTest, AMeasureOfOneWholeRestIsCentred)
 TEST_F(ColumnSpacerTest, GraceEventsAndClefsStandJustBeforeTheNextTimePoint)
 {
     const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pGrace = T()->InsertVerticalEvent(Measure(0), 15000);
     T()->InsertNote(T()->InsertStem(pGrace, 0, 5), 0x88004);
     pGrace->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
@@ -369,7 +370,7 @@ TEST_F(ColumnSpacerTest, AClefStandsItsRoomBeforeTheAccidentalsOfTheChordAfterIt
     // A clef before the third time point, whose chord has a sharp: the clef
     // ends where the sharp begins, its 3u before it.
     const auto quarters = Rests(0, kQuarterRest, {0, 8000, 24000});
-    T()->Begin(44001);
+    T()->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
     CVerticalEventChunk* pChordEvent = T()->InsertVerticalEvent(Measure(0), 16000);
     CNoteChunk* pNote = T()->InsertNote(T()->InsertStem(pChordEvent, 0, 4), 0x88004);
     pNote->SetAccidentalDirect(128);
@@ -388,7 +389,7 @@ TEST_F(ColumnSpacerTest, AClefStandsItsRoomBeforeTheAccidentalsOfTheChordAfterIt
 TEST_F(ColumnSpacerTest, SeveralGraceNotesBeforeATimePointStandInARow)
 {
     const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     std::vector<CVerticalEventChunk*> graces;
     for (int k = 0; k < 3; ++k) {
         graces.push_back(T()->InsertVerticalEvent(Measure(0), 15000 + k));
@@ -436,7 +437,7 @@ TEST_F(ColumnSpacerTest, ACrowdedColumnIsWidenedOnlyWhenTheDocumentAllowsIt)
         CSystem* pSystem = grid.System(0);
         pSystem->SetWidth(c.width);
         std::vector<CVerticalEventChunk*> events;
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         for (int x : places) {
             events.push_back(grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), x + 1));
             grid.Transaction()->InsertRest(events.back(), 0, kSixteenthRest);
@@ -465,7 +466,7 @@ TEST_F(ColumnSpacerTest, ACrowdedColumnIsWidenedOnlyWhenTheDocumentAllowsIt)
 TEST_F(ColumnSpacerTest, AColumnOfNoLengthIsLeftUnchanged)
 {
     System()->SetTimeSignature(nullptr);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pFirst = T()->InsertVerticalEvent(Measure(0), 5000);
     CVerticalEventChunk* pSecond = T()->InsertVerticalEvent(Measure(0), 9000);
     T()->End();

@@ -1,4 +1,5 @@
 // Duration chunks: lengths in ticks, voice slots of vertical events.
+#include "Ids/StringIds.h"
 #include "Score/DurationChunk.h"
 #include "Score/Rest.h"
 #include "Score/Tuplet.h"
@@ -117,12 +118,12 @@ TEST(DurationChunkTest, VoiceAndDotSettersWithAndWithoutHistory)
     const int steps = grid.History().GetStepCount();
 
     // The voice it already has, also as its permanent voice: nothing recorded.
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->SetVoiceUndoable(pTransaction, 0);
     pTransaction->End();
     EXPECT_EQ(grid.History().GetStepCount(), steps);
 
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->SetVoiceUndoable(pTransaction, 3);
     pRest->SetDotsUndoable(pTransaction, 9, false); // clamped to 6
     pTransaction->End();
@@ -156,7 +157,7 @@ TEST(DurationChunkTest, MovingToAnotherEventAndOtherAtomsAreUndone)
     pOccupant->SetVoice(0);
     ASSERT_TRUE(pOccupant->SetVerticalEvent(pTo));
 
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->ChangeVerticalEventUndoable(pTransaction, pTo);
     pRest->SetPermanentVoiceUndoable(pTransaction, 1);
     pRest->SetHiddenUndoable(pTransaction, true);
@@ -187,7 +188,7 @@ TEST(DurationChunkTest, MovingToAnotherEventAndOtherAtomsAreUndone)
     // undo gives it back without one, and redo gives the voice's again.
     ASSERT_TRUE(grid.History().Undo());
     pRest->SetParam(CDurationChunk::PARAM_LAYER, 0);
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->ChangeVerticalEventUndoable(pTransaction, pTo);
     pTransaction->End();
     EXPECT_EQ(pRest->GetLayer(), 2);

@@ -1,5 +1,6 @@
 // Durations of recognised tablature estimated from the spacing of its
 // chords, measured against the typical measure length of the system.
+#include "Ids/StringIds.h"
 #include "Score/DurationEstimator.h"
 #include "Score/Note.h"
 #include "Score/Stem.h"
@@ -16,7 +17,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kDurationEstimatorStep = 44000;
 constexpr int kDurationEstimatorQuarter = 4;
 constexpr int kQuarterTicks = TICKS_PER_WHOLE / 4;
 
@@ -33,7 +33,7 @@ protected:
         int x = 1000;
         for (int code : codes) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(pMeasure, x);
-            T()->Begin(kDurationEstimatorStep);
+            T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             T()->InsertNote(T()->InsertStem(pEvent, 0, code), 0x88004);
             T()->End();
             x += 4000;
@@ -46,7 +46,7 @@ protected:
         std::vector<CDurationChunk*> chords;
         for (int x : xs) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(Tab(), x);
-            T()->Begin(kDurationEstimatorStep);
+            T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             chords.push_back(T()->InsertTabStem(pEvent, nVoice, kDurationEstimatorQuarter));
             T()->End();
         }
@@ -54,7 +54,7 @@ protected:
     }
     CTimeSignatureChunk* TimeSignature(int nNumerator, int nDenominator)
     {
-        T()->Begin(kDurationEstimatorStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(m_grid.System(0), m_grid.NewId());
         T()->End();
         pTime->Set(nNumerator, nDenominator, true);
@@ -119,7 +119,7 @@ TEST_F(DurationEstimatorTest, ChordsTakeTheDurationsTheirSpacingSuggests)
         std::vector<CDurationChunk*> chords;
         for (int x : c.xs) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), x);
-            grid.Transaction()->Begin(kDurationEstimatorStep);
+            grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             chords.push_back(grid.Transaction()->InsertTabStem(pEvent, 0, 7));
             grid.Transaction()->End();
         }

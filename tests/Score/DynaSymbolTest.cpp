@@ -2,6 +2,7 @@
 // along a staff and the velocities they give, deletion and paste with
 // undo, and the width worked out after loading.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Note.h"
@@ -19,8 +20,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kDynaSymbolStep = 44000;
-
 class DynaSymbolTest : public ::testing::Test {
 protected:
     DynaSymbolTest()
@@ -32,7 +31,7 @@ protected:
     CNoteChunk* Note(int nSystem, int x)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kDynaSymbolStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, 0x88004) : nullptr;
         T()->End();
@@ -125,7 +124,7 @@ TEST_F(DynaSymbolTest, AMarkScalesTheNotesAfterItAlongTheStaff)
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(pAfter->GetEffectiveVelocity(), 90);
     // Moving the mark past a note leaves the note at its own velocity.
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pForte->SetPositionUndoable(T(), 25000));
     T()->End();
     EXPECT_EQ(pAfter->GetEffectiveVelocity(), 85);
@@ -144,7 +143,7 @@ TEST_F(DynaSymbolTest, ASuspendedStaffWorksItsMarksOutOnceTrackingResumes)
     CDynaSymbolChunk* pPiano = Mark(3, 5, 5000);
     ASSERT_NE(pForte, nullptr);
     ASSERT_NE(pPiano, nullptr);
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pForte->SetPositionUndoable(T(), 15000));
     T()->End();
     // Nothing along the staff follows the marks while suspended.
@@ -165,7 +164,7 @@ TEST_F(DynaSymbolTest, DeletedMarkComesBackWithPositionVelocityAndText)
     CDynaSymbolChunk* pMark = Mark(0, 9, 10000);
     ASSERT_NE(pMark, nullptr);
     const DWORD id = pMark->GetId();
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->SetPitchPosUndoable(T(), 0x08800200);
     pMark->SetVelocityUndoable(T(), 120);
     pMark->SetUncommonNameUndoable(T(), "ff sempre");
@@ -199,7 +198,7 @@ TEST_F(DynaSymbolTest, ExpressionsKeepTheirWordsThroughPasteAndUndo)
     const DWORD id = pExpression->GetId();
 
     CPasteAssociationsMap map;
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pExpression->InsertCopyUndoable(M(1), T(), &map, nullptr, 20000);
     T()->End();
     auto* pCopy = dynamic_cast<CExpressionChunk*>(map.Find(id));
@@ -222,11 +221,11 @@ TEST_F(DynaSymbolTest, APastedMarkKeepsItsVelocityAndOnlyKnownKindsAreInserted)
 {
     CDynaSymbolChunk* pMark = Mark(0, 4, 10000);
     ASSERT_NE(pMark, nullptr);
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->SetVelocityUndoable(T(), 44);
     T()->End();
     CPasteAssociationsMap map;
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->InsertCopyUndoable(M(3), T(), &map, nullptr, 0);
     T()->End();
     auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(map.Find(pMark->GetId()));
@@ -235,7 +234,7 @@ TEST_F(DynaSymbolTest, APastedMarkKeepsItsVelocityAndOnlyKnownKindsAreInserted)
     EXPECT_EQ(pCopy->GetVelocity(), 44);
     EXPECT_EQ(M(4)->GetStartDynamics(), pCopy);
 
-    T()->Begin(kDynaSymbolStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(T()->InsertSimpleMeasureChunk(M(0), MakeTag("xxxx"), 0, 100), nullptr);
     T()->End();
 }

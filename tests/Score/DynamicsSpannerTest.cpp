@@ -2,6 +2,7 @@
 // per-mille factors give, their records of every version gate, deletion
 // with undo, the hairpin's handles and the paste of both.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Crescendo.h"
 #include "Score/Note.h"
@@ -19,8 +20,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kDynamicsSpannerStep = 44000;
-
 class DynamicsSpannerTest : public ::testing::Test {
 protected:
     DynamicsSpannerTest()
@@ -35,7 +34,7 @@ protected:
         CVerticalEventChunk* pEvent = M(nSystem)->FindEventAtX(x, false, false);
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kDynamicsSpannerStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 4);
         if (CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, 0x88004) : nullptr)
             pNote->SetVelocityUndoable(T(), nVelocity);
@@ -45,7 +44,7 @@ protected:
     template <class Data>
     Data* Spanner(DWORD nTag, int nSubtype, int nFirst, int x1, int nLast, int x2)
     {
-        T()->Begin(kDynamicsSpannerStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CLongChunkData* pData = T()->CreateDynamicsSpannerUndoable(M(nFirst), x1, M(nLast), x2, nTag, nSubtype);
         T()->End();
         return dynamic_cast<Data*>(pData);
@@ -86,7 +85,7 @@ TEST_F(DynamicsSpannerTest, VelocitiesArePerMilleOfTheFirstCoveredNoteLimitedTo1
     CCrescendoChunkData* pEmpty = Crescendo(DYNAMICS_LOUDER, 1, 1000, 1, 20000);
     ASSERT_NE(pEmpty, nullptr);
     // No chord: the reference is 85.
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pEmpty->SetBeginEndUndoable(T(), 1000, 1500));
     T()->End();
     EXPECT_EQ(pEmpty->GetBeginVelocity(), 85);
@@ -100,7 +99,7 @@ TEST_F(DynamicsSpannerTest, VelocitiesArePerMilleOfTheFirstCoveredNoteLimitedTo1
     EXPECT_EQ(pCrescendo->GetBeginVelocity(), 70);
     EXPECT_EQ(pCrescendo->GetEndVelocity(), 127); // 130 limited
     // The reference follows the first note when it changes.
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCrescendo->GetChords().front()->GetNotes().front()->SetVelocityUndoable(T(), 50);
     T()->End();
     EXPECT_EQ(pCrescendo->GetBeginVelocity(), 35);
@@ -125,7 +124,7 @@ TEST_F(DynamicsSpannerTest, ASpannerCoversTheChordsOfItsVoiceBetweenItsMarkers)
     EXPECT_TRUE(pAfter->GetDynamics().empty());
     ASSERT_EQ(pSecond->GetDynamics().size(), 1u);
 
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pHairpin->SetVoiceUndoable(T(), 1));
     T()->End();
     EXPECT_EQ(pHairpin->GetChords(), (std::vector<CStemChunk*>{pSecond, pThird}));
@@ -137,11 +136,11 @@ TEST_F(DynamicsSpannerTest, ASpannerCoversTheChordsOfItsVoiceBetweenItsMarkers)
     pHairpin->SetVoice(-1);
     pHairpin->Recalc();
     // A chord that goes leaves the spanner; the spanner that goes leaves its chords.
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pThird->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pHairpin->GetChords().size(), 2u);
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pHairpin->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_TRUE(pFirst->GetDynamics().empty());
@@ -154,7 +153,7 @@ TEST_F(DynamicsSpannerTest, DeletedCrescendoComesBackWithTheUsersValues)
     ASSERT_NE(pCrescendo, nullptr);
     const DWORD id = pCrescendo->GetId();
     EXPECT_EQ(pCrescendo->GetPieces().size(), 2u);
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCrescendo->SetBeginEndUndoable(T(), 500, 1800);
     pCrescendo->SetVoiceUndoable(T(), 0);
     pCrescendo->SetPitchesUndoable(T(), 0x08801500);
@@ -185,7 +184,7 @@ TEST_F(DynamicsSpannerTest, DeletedHairpinComesBackWithItsOpening)
     CHairpinChunkData* pHairpin = Hairpin(DYNAMICS_SOFTER, 0, 2000, 0, 9000);
     ASSERT_NE(pHairpin, nullptr);
     const DWORD id = pHairpin->GetId();
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pHairpin->SetProperty0Undoable(T(), 900);
     pHairpin->SetPitchesUndoable(T(), 0x08800400);
     pHairpin->SetBeginEndUndoable(T(), 1100, 900);
@@ -257,13 +256,13 @@ TEST_F(DynamicsSpannerTest, HairpinHandlesShapeTheWedge)
 
     // Handle 42 dragged 300 below the line: opening 300, the end moves.
     CDrawnItem lower = handles[indices[2]];
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pPiece->DragTo(&lower, 10000 + lower.spare[0], 0x08801300 - 300, T());
     T()->End();
     EXPECT_EQ(pHairpin->GetProperty0(), 300);
     EXPECT_EQ(Marker(pHairpin->GetEnd())->GetPosition(), 10000);
     // An opening never closes below 128.
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pPiece->DragTo(&lower, 10000 + lower.spare[0], 0x08801300 + 20, T());
     T()->End();
     EXPECT_EQ(pHairpin->GetProperty0(), 128);
@@ -276,7 +275,7 @@ TEST_F(DynamicsSpannerTest, APasteCarriesMarkersIntoTheFollowingMeasures)
 {
     CCrescendoChunkData* pCrescendo = Crescendo(DYNAMICS_SOFTER, 0, 8192, 0, 9000);
     ASSERT_NE(pCrescendo, nullptr);
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCrescendo->SetUncommonNameUndoable(T(), "dim.");
     pCrescendo->SetBeginEndUndoable(T(), 1234, 567);
     T()->End();
@@ -289,7 +288,7 @@ TEST_F(DynamicsSpannerTest, APasteCarriesMarkersIntoTheFollowingMeasures)
     for (const Case c : {Case{1, 2}, Case{2, 2}}) {
         CPasteAssociationsMap map;
         map.AssociateMeasure(M(0)->GetId(), 0, M(c.target));
-        T()->Begin(kDynamicsSpannerStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         auto* pCopy = dynamic_cast<CCrescendoChunkData*>(pCrescendo->CreateEndsUndoable(Staff(), T(), &map, 0, 40000));
         T()->End();
         ASSERT_NE(pCopy, nullptr);
@@ -302,7 +301,7 @@ TEST_F(DynamicsSpannerTest, APasteCarriesMarkersIntoTheFollowingMeasures)
     }
     // A marker's measure missing from the map: nothing is pasted.
     CPasteAssociationsMap empty;
-    T()->Begin(kDynamicsSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(pCrescendo->CreateEndsUndoable(Staff(), T(), &empty, 0, 0), nullptr);
     T()->End();
 }

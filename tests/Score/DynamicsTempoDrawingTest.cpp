@@ -1,5 +1,6 @@
 // What tempo symbols draw for their placements, and which piece of a
 // spanner writes its word.
+#include "Ids/StringIds.h"
 #include "Pagging/StaffDesk.h"
 #include "Score/Accelerando.h"
 #include "Score/Crescendo.h"
@@ -48,7 +49,7 @@ TEST(DynamicsTempoDraw, SpannersWriteTheirWordOnlyWhereTheyBegin)
 {
     ScoreGrid grid(1, 2);
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CLongChunkData* pCrescendo =
         pTransaction->CreateCrescendoUndoable(grid.Measure(0, 0), 1000, grid.Measure(0, 1), 9000, DYNAMICS_SOFTER);
     const DWORD id = pTransaction->NewObjectId();

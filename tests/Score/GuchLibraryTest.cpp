@@ -4,6 +4,7 @@
 #include "Score/GuchLibrary.h"
 
 #include "ChordRecords.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 

@@ -5,6 +5,7 @@
 
 #include "ChordRecords.h"
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/GuchLibrary.h"
@@ -20,8 +21,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kGuitarChordStep = 44000;
 
 class GuitarChordRecordsTest : public LoadedRecordsTest {
 protected:
@@ -267,12 +266,12 @@ TEST_F(GuitarChordEditTest, DeletingAndUndoingRestoresTheChord)
     ASSERT_NE(pChord, nullptr);
     const DWORD id = pChord->GetId();
     EXPECT_EQ(pChord->GetChordData(), data);
-    T()->Begin(kGuitarChordStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->SetPitchPosUndoable(T(), 0x08801400);
     pChord->SetHiddenUndoable(T(), true);
     T()->End();
 
-    T()->Begin(kGuitarChordStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pChord->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(Find(id), nullptr);
@@ -335,7 +334,7 @@ TEST_F(GuitarChordEditTest, PastedChordKeepsRecordAppearanceAndHeight)
     ASSERT_NE(pChord, nullptr);
     pChord->SetPitchPos(0x08801000);
     CPasteAssociationsMap map;
-    T()->Begin(kGuitarChordStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->InsertCopyUndoable(M(1), T(), &map, nullptr, 5000);
     T()->End();
     auto* pCopy = dynamic_cast<CGuitarChordChunk*>(map.Find(pChord->GetId()));
@@ -387,7 +386,7 @@ TEST_F(GuitarChordEditTest, TransposedChordTakesTheLibrarysVariantOrTheDialogsCh
     ASSERT_NE(pChord, nullptr);
 
     // Quietly: the first G7 of the library.
-    T()->Begin(kGuitarChordStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     const int first = pChord->RefreshFromLibrary(T(), CGuitarChordChunk::REFRESH_QUIET);
     T()->End();
     ASSERT_GE(first, 0);
@@ -407,7 +406,7 @@ TEST_F(GuitarChordEditTest, TransposedChordTakesTheLibrarysVariantOrTheDialogsCh
         pWorking->SetAppearanceOverride(2);
         return IDOK;
     });
-    T()->Begin(kGuitarChordStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(pChord->RefreshFromLibrary(T(), CGuitarChordChunk::REFRESH_ASK), first + 2);
     T()->End();
     EXPECT_EQ(pChord->GetChordData(), library[first + 2]);

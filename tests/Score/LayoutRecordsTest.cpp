@@ -4,6 +4,7 @@
 
 #include "LayoutProbe.h"
 #include "ScoreGrid.h"
+#include "Ids/StringIds.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -200,7 +201,7 @@ TEST_F(LaidOutLine, DraggingASpannerMarksTheChordsItCovers)
     std::vector<CStemChunk*> chords;
     for (int x : {5000, 15000}) {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(m_grid.Measure(0, 0), x);
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         chords.push_back(pTransaction->InsertStem(pEvent, 0, 5));
         pTransaction->InsertNote(chords.back(), 0x88004);
         pTransaction->End();
@@ -224,7 +225,7 @@ TEST_F(LaidOutLine, DraggingASpannerMarksTheChordsItCovers)
     EXPECT_TRUE(chords[1]->IsMarked());
 
     const int between = (chords[0]->GetFirstDrawnItem()->anchor + chords[1]->GetFirstDrawnItem()->anchor) / 2;
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEnd->MoveTo(between, int(pEnd->anchorY), pTransaction);
     pTransaction->End();
     EXPECT_TRUE(chords[0]->IsMarked());

@@ -4,6 +4,7 @@
 // of random edits and every undo and redo; and a note inserted into a long
 // part keeps the other lines as they were placed, only its own line (and a
 // neighbour's) placed again.
+#include "Ids/StringIds.h"
 #include "Score/benchmarks/RandomEditDriver.h"
 #include "Score/benchmarks/YardstickScore.h"
 
@@ -172,7 +173,7 @@ TEST(LineReuseTest, ANoteInsertedPlacesOnlyItsOwnLineAgain)
     const CSystemLayout* pEdited = pPart->FindLayoutOfSystem(pSystem);
     ASSERT_NE(pEdited, nullptr);
     CTransaction* pTransaction = document.GetTransaction();
-    pTransaction->Begin(44009);
+    pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     ASSERT_NE(pSystem->GetMeasure(0)->InsertNoteAt(pTransaction, 67, 0.375, 1 << 6, 3), nullptr);
     pTransaction->End();
 

@@ -2,6 +2,7 @@
 // verses renumbered and undone, the MIDI text of a syllable, the hyphens and
 // extenders the syllables draw, and the measure's compacting and collecting
 // of lyric lines.
+#include "Ids/StringIds.h"
 #include "Score/DurationChunk.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/StaffLine.h"
@@ -82,7 +83,7 @@ TEST_F(LyricsTest, InsertAndDeleteRenumberTheVersesAndUndoBringsThemBack)
 TEST_F(LyricsTest, DeletedEventComesBackWithItsSyllablesAndGraceKind)
 {
     CVerticalEventChunk* pEvent = EventWith(4000, {{0, "a"}, {1, "b"}, {2, "c"}});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
     T()->End();
     const DWORD id = pEvent->GetId();

@@ -1,5 +1,6 @@
 // The atoms of measure chunks: deletion and re-creation under the same id,
 // moves that merge, moves between measures, and refusals.
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
@@ -17,8 +18,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kMeasureChunkOperationsStep = 44000;
-
 class MeasureChunkOperationsTest : public ::testing::Test {
 protected:
     MeasureChunkOperationsTest()
@@ -29,7 +28,7 @@ protected:
     CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
     CTempoMarkChunk* Mark(int nSystem, int x)
     {
-        T()->Begin(kMeasureChunkOperationsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTempoMarkChunk* pMark = T()->InsertTempoMark(M(nSystem), x, T()->NewObjectId());
         T()->End();
         return pMark;
@@ -45,12 +44,12 @@ TEST_F(MeasureChunkOperationsTest, DeletedChunkComesBackWithItsPitchAndHiddenFla
     CTempoMarkChunk* pMark = Mark(1, 3000);
     ASSERT_NE(pMark, nullptr);
     const DWORD id = pMark->GetId();
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->SetPitchPosUndoable(T(), 0x08801400);
     pMark->SetHiddenUndoable(T(), true);
     T()->End();
 
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pMark->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(M(1)->FindChunkById(id), nullptr);
@@ -91,7 +90,7 @@ TEST_F(MeasureChunkOperationsTest, DraggingThroughSeveralPlacesIsOneStep)
     CTempoMarkChunk* pMark = Mark(1, 1000);
     CTempoMarkChunk* pOther = Mark(1, 5000);
     const int steps = m_grid.History().GetStepCount();
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (int x : {2000, 3000, 4000})
         pMark->SetPositionUndoable(T(), x);
     pOther->SetPositionUndoable(T(), 6000);
@@ -139,7 +138,7 @@ TEST_F(MeasureChunkOperationsTest, DraggingAFreeSymbolCrossesOneMeasureAtMost)
         CDrawnItem item;
         item.owner = &line;
         item.handleKind = HANDLE_MOVE_FREE;
-        T()->Begin(kMeasureChunkOperationsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pMark->DragTo(&item, c.lineX, 0x08800800, T());
         T()->End();
         EXPECT_EQ(pMark->GetMeasure(), M(c.expectedSystem));
@@ -150,7 +149,7 @@ TEST_F(MeasureChunkOperationsTest, DraggingAFreeSymbolCrossesOneMeasureAtMost)
     CTempoMarkChunk* pMark = Mark(0, 100);
     CDrawnItem item;
     item.handleKind = HANDLE_MOVE_FREE;
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->DragTo(&item, -5000, 0x08800800, T());
     T()->End();
     EXPECT_EQ(pMark->GetPosition(), 0);
@@ -159,7 +158,7 @@ TEST_F(MeasureChunkOperationsTest, DraggingAFreeSymbolCrossesOneMeasureAtMost)
 TEST_F(MeasureChunkOperationsTest, MovingToAnotherMeasureIsUndone)
 {
     CTempoMarkChunk* pMark = Mark(0, 1000);
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->MoveToMeasureUndoable(T(), M(2), 500);
     T()->End();
     EXPECT_EQ(pMark->GetMeasure(), M(2));
@@ -192,7 +191,7 @@ TEST_F(MeasureChunkOperationsTest, InsertionRefusesKindsOfOtherAtomsAndMissingTa
 
 TEST_F(MeasureChunkOperationsTest, UndoingAClefDeletionRestoresTypeVisibilityAndTuning)
 {
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = T()->InsertClef(M(1), 0, T()->NewObjectId());
     ASSERT_NE(pClef, nullptr);
     pClef->SetTypeUndoable(T(), CClefChunk::TYPE_TABLATURE);
@@ -205,7 +204,7 @@ TEST_F(MeasureChunkOperationsTest, UndoingAClefDeletionRestoresTypeVisibilityAnd
     EXPECT_EQ(M(2)->GetStartClef(), pClef);
     EXPECT_EQ(M(0)->GetStartClef(), nullptr);
 
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pClef->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(M(1)->FindChunkById(id), nullptr);
@@ -229,7 +228,7 @@ TEST_F(MeasureChunkOperationsTest, UndoingAClefDeletionRestoresTypeVisibilityAnd
 
 TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
 {
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pFirst = T()->InsertKeySignature(T()->NewObjectId(), M(0));
     ASSERT_NE(pFirst, nullptr);
     pFirst->ChangeUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
@@ -238,7 +237,7 @@ TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
     EXPECT_EQ(M(2)->GetKeySignature(), pFirst);
     EXPECT_FALSE(M(2)->OwnsKeySignature());
 
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pSecond = T()->InsertKeySignature(T()->NewObjectId(), M(1));
     pSecond->ChangeUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, true);
     pSecond->SetHiddenUndoable(T(), true);
@@ -248,7 +247,7 @@ TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
     EXPECT_EQ(pFirst->GetNext(), pSecond);
     EXPECT_EQ(pSecond->GetPrevious(), pFirst);
 
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pSecond->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(M(1)->GetKeySignature(), pFirst);
@@ -265,14 +264,14 @@ TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
     EXPECT_EQ(M(2)->GetKeySignature(), pBack);
     EXPECT_EQ(M(0)->GetKeySignature(), pFirst);
     // A measure owns one key signature at most.
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(T()->InsertKeySignature(T()->NewObjectId(), M(1)), pBack);
     T()->End();
 }
 
 TEST_F(MeasureChunkOperationsTest, DraggingAlongTheMeasureAndTheLyricLine)
 {
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pMark = T()->InsertClef(M(1), 100, T()->NewObjectId());
     T()->End();
     CStaffLine line;
@@ -280,14 +279,14 @@ TEST_F(MeasureChunkOperationsTest, DraggingAlongTheMeasureAndTheLyricLine)
     CDrawnItem item;
     item.owner = &line;
     item.handleKind = HANDLE_MOVE_X;
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->DragTo(&item, 50000, 0, T()); // clamped to the measure's right edge
     T()->End();
     EXPECT_EQ(pMark->GetPosition(), 32768);
     EXPECT_EQ(pMark->GetMeasure(), M(1));
 
     item.handleKind = HANDLE_LYRIC_LINE;
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->DragTo(&item, 0, 0x087FF000, T());
     T()->End();
     EXPECT_EQ(M(1)->GetLyricsPos(), 0x087FF000);
@@ -304,7 +303,7 @@ TEST_F(MeasureChunkOperationsTest, UndoneDeletionsKeepTheOrderOfChunksAtOneX)
     ASSERT_NE(pClef, nullptr);
     const DWORD clefId = pClef->GetId();
     for (int i = 0; i < 3; ++i) {
-        T()->Begin(kMeasureChunkOperationsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(M(1), 0);
         ASSERT_NE(pEvent, nullptr);
         ASSERT_NE(T()->InsertRest(pEvent, 0, 4 + i), nullptr);
@@ -323,7 +322,7 @@ TEST_F(MeasureChunkOperationsTest, UndoneDeletionsKeepTheOrderOfChunksAtOneX)
     ASSERT_EQ(before.size(), 5u);
 
     // The whole contents, first to last, and each chunk by itself.
-    T()->Begin(kMeasureChunkOperationsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CSystemManager::DeleteMeasureContentsUndoable(M(1), T());
     T()->End();
     ASSERT_TRUE(M(1)->GetChunks().empty());
@@ -331,7 +330,7 @@ TEST_F(MeasureChunkOperationsTest, UndoneDeletionsKeepTheOrderOfChunksAtOneX)
     EXPECT_EQ(Order(), before);
     for (size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(i);
-        T()->Begin(kMeasureChunkOperationsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CSystemManager::DeleteChunkUndoable(M(1)->GetChunks()[i], T());
         T()->End();
         ASSERT_TRUE(m_grid.History().Undo());

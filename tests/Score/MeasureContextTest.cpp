@@ -1,6 +1,7 @@
 // The clef and key in force along a staff, and the measure edits that set a
 // clef over a stretch, change the key, drop repeated clefs and carry a
 // measure's own key and clef over to another measure.
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "ScoreGrid.h"
@@ -12,7 +13,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kMeasureContextStep = 44000;
 constexpr int kTreble = CClefChunk::TYPE_TREBLE;
 constexpr int kBass = CClefChunk::TYPE_BASS;
 constexpr int kAlto = 4;
@@ -27,7 +27,7 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     CClefChunk* Clef(int nSystem, int x, int nType)
     {
-        T()->Begin(kMeasureContextStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CClefChunk* pClef = T()->InsertClef(M(nSystem), x, m_grid.NewId());
         pClef->SetTypeUndoable(T(), nType);
         T()->End();
@@ -72,25 +72,25 @@ TEST_F(MeasureContextTest, AClefOverAWholeMeasureLeavesWhatFollowsInItsClef)
 {
     Clef(0, 0, kTreble);
     // The second measure inherits: the treble clef comes back after it.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(M(1)->SetClefInRangeUndoable(T(), kBass, -1, -1), nullptr);
     T()->End();
     EXPECT_EQ(Clefs(1), (ClefList{{kBass, 0}}));
     EXPECT_EQ(Clefs(2), (ClefList{{kTreble, 0}}));
     // A following measure that starts with another clef gets none.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->SetClefInRangeUndoable(T(), kAlto, -1, -1);
     T()->End();
     EXPECT_EQ(Clefs(0), (ClefList{{kAlto, 0}}));
     EXPECT_EQ(Clefs(1), (ClefList{{kBass, 0}}));
     // Inside a measure the old clef comes back at the stretch's end.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(2)->SetClefInRangeUndoable(T(), kBass, 8000, 16000);
     T()->End();
     EXPECT_EQ(Clefs(2), (ClefList{{kTreble, 0}, {kBass, 8000}, {kTreble, 16000}}));
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(Clefs(2), (ClefList{{kTreble, 0}}));
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(M(2)->SetClefInRangeUndoable(T(), 13, -1, -1), nullptr);
     T()->End();
 }
@@ -98,20 +98,20 @@ TEST_F(MeasureContextTest, AClefOverAWholeMeasureLeavesWhatFollowsInItsClef)
 TEST_F(MeasureContextTest, StartClefsChangeWhereTheyStandOrAreInserted)
 {
     // Without any clef the measure gets one of its own.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pOwn = M(1)->SetStartClefTypeUndoable(T(), kBass);
     T()->End();
     ASSERT_NE(pOwn, nullptr);
     EXPECT_EQ(pOwn->GetMeasure(), M(1));
     EXPECT_EQ(Clefs(1), (ClefList{{kBass, 0}}));
     // A measure that carries it in changes it where it stands.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(M(2)->SetStartClefTypeUndoable(T(), kAlto), pOwn);
     T()->End();
     EXPECT_EQ(pOwn->GetType(), kAlto);
     EXPECT_TRUE(Clefs(2).empty());
     // The type in force already: nothing changes.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(M(1)->SetStartClefTypeUndoable(T(), kAlto), pOwn);
     T()->End();
     EXPECT_EQ(Clefs(1), (ClefList{{kAlto, 0}}));
@@ -122,7 +122,7 @@ TEST_F(MeasureContextTest, RepeatedClefsAtTheStartAreRemoved)
     Clef(0, 0, kTreble);
     Clef(1, 0, kTreble);
     Clef(1, 5000, kTreble);
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->RemoveRedundantClefsUndoable(T());
     T()->End();
     EXPECT_EQ(Clefs(1), (ClefList{{kTreble, 5000}}));
@@ -132,18 +132,18 @@ TEST_F(MeasureContextTest, RepeatedClefsAtTheStartAreRemoved)
 
 TEST_F(MeasureContextTest, KeyChangesKeepWhatFollowsWhenAsked)
 {
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pD = M(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
     ASSERT_NE(pD, nullptr);
     EXPECT_EQ(M(2)->GetKeySignature(), pD);
     // The inherited values change nothing.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(M(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, true), pD);
     T()->End();
     EXPECT_FALSE(M(1)->OwnsKeySignature());
     // B flat from the second measure on, the third keeps D major.
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pF = M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, true);
     T()->End();
     ASSERT_NE(pF, nullptr);
@@ -151,14 +151,14 @@ TEST_F(MeasureContextTest, KeyChangesKeepWhatFollowsWhenAsked)
     EXPECT_EQ(M(1)->GetKeySignature()->GetFifths(), -1);
     EXPECT_EQ(M(2)->GetKeySignature()->GetFifths(), 2);
     EXPECT_TRUE(M(2)->OwnsKeySignature());
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(M(0)->SetKeySignatureUndoable(T(), 9, CKeySignatureChunk::KIND_SHARPS, false), nullptr);
     T()->End();
 }
 
 TEST_F(MeasureContextTest, AKeyKeptFromFollowingOnAStaffWithoutKeysLeavesTheNextMeasureWithoutAccidentals)
 {
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(M(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, true), nullptr);
     T()->End();
     EXPECT_EQ(M(1)->GetKeySignature()->GetFifths(), 2);
@@ -170,11 +170,11 @@ TEST_F(MeasureContextTest, AKeyKeptFromFollowingOnAStaffWithoutKeysLeavesTheNext
 TEST_F(MeasureContextTest, AMeasuresOwnKeyAndClefMoveToAnother)
 {
     Clef(1, 0, kBass);
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
     M(1)->GetStartClef()->SetHiddenUndoable(T(), true);
     T()->End();
-    T()->Begin(kMeasureContextStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->MoveKeyAndClefTo(T(), M(2));
     T()->End();
     EXPECT_FALSE(M(1)->OwnsKeySignature());

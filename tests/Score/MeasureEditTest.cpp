@@ -1,6 +1,7 @@
 // Edits of whole measures: staff lines and geometry, the repeat sign,
 // deleting contents and measures (the key and a clef change carrying on),
 // splitting and merging.
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -24,8 +25,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kMeasureEditStep = 44000;
 
 // A kind that cannot be deleted on its own: its delete either refuses or
 // answers yes and still leaves it in its measure.
@@ -96,7 +95,7 @@ TEST_F(MeasureEditTest, ParametersCopiedToAnOssiaStaffAreScaledAndNeedAStaff)
     CMeasure* pOssia = grid.Measure(1, 0);
     pSource->SetLineCount(1);
     pSource->SetVisible(false);
-    grid.Transaction()->Begin(kMeasureEditStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pSource->CopyParamsTo(pOssia, grid.Transaction(), true, true));
     grid.Transaction()->End();
     EXPECT_EQ(pOssia->GetStaffSpace(), 456);
@@ -149,7 +148,7 @@ TEST_F(MeasureEditTest, DeletingContentsEndsWhateverAKindAnswers)
             pMeasure->SetRepeatFlag(true);
             CTransaction plain(nullptr, nullptr, nullptr);
             CTransaction* pTransaction = bHistory ? grid.Transaction() : &plain;
-            pTransaction->Begin(kMeasureEditStep);
+            pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             pMeasure->DeleteContentsUndoable(pTransaction, true);
             pTransaction->End();
             EXPECT_EQ(asked, 1);
@@ -169,7 +168,7 @@ TEST_F(MeasureEditTest, ClearingAMeasureKeepsTheSpannersThatRunThroughIt)
     std::vector<CLongChunkData*> spanners;
     for (const auto& [tag, kind] : {std::pair{TAG_OTTAVA, OTTAVA_ALTA}, std::pair{TAG_TRILL, 0}}) {
         const DWORD id = T()->NewObjectId();
-        T()->Begin(kMeasureEditStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         T()->Execute(new COpLongChunkCreate(M(0)->GetStaff(), tag, id, kind));
         CLongChunkData* pData = M(0)->GetStaff()->FindLongChunkData(id);
         ASSERT_NE(pData, nullptr);
@@ -181,7 +180,7 @@ TEST_F(MeasureEditTest, ClearingAMeasureKeepsTheSpannersThatRunThroughIt)
     }
     m_grid.InsertEvent(M(1), 12000);
 
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->DeleteChunksUndoable(T(), 0, 0, MEASURE_X_END, false, false);
     T()->End();
     EXPECT_EQ(M(1)->CountEvents(), 0);
@@ -195,7 +194,7 @@ TEST_F(MeasureEditTest, ClearingAMeasureKeepsTheSpannersThatRunThroughIt)
 TEST_F(MeasureEditTest, DeletingAMeasureCarriesItsKeyAndItsClefChangeToTheNext)
 {
     Clef(0, 0, CClefChunk::TYPE_TREBLE);
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
     Clef(1, 16000, CClefChunk::TYPE_BASS);
@@ -205,7 +204,7 @@ TEST_F(MeasureEditTest, DeletingAMeasureCarriesItsKeyAndItsClefChangeToTheNext)
     ASSERT_EQ(M(2)->GetStartClef()->GetMeasure(), M(1));
     const DWORD id = M(1)->GetId();
 
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->DeleteMeasureUndoable(T());
     T()->End();
     EXPECT_EQ(M(1), nullptr);
@@ -238,13 +237,13 @@ TEST_F(MeasureEditTest, SplittingSpreadsBothHalvesAndRefusesTheEdges)
     m_grid.System(0)->SetWidth(32768);
     // The measure spans page x 0..32768; the edges and beyond are refused.
     for (int x : {0, 32768, -5, 40000}) {
-        T()->Begin(kMeasureEditStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         EXPECT_FALSE(M(0)->SplitAtUndoable(x, M(1), T())) << x;
         T()->End();
     }
     EXPECT_EQ(Places(M(0)), (std::vector<int>{8192, 24576}));
 
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(M(0)->SplitAtUndoable(16384, M(1), T()));
     T()->End();
     EXPECT_EQ(Places(M(0)), (std::vector<int>{16384}));
@@ -266,7 +265,7 @@ TEST_F(MeasureEditTest, MergingSqueezesBothMeasuresByTheirWidths)
     M(1)->SetRepeatFlag(true);
     M(0)->SetRecogRect(1, 100, 10, 200, 50);
     M(1)->SetRecogRect(1, 200, 5, 300, 40);
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->MergeWithUndoable(M(1), T(), false);
     T()->End();
     EXPECT_EQ(Places(M(0)), (std::vector<int>{8192, 24576}));
@@ -288,12 +287,12 @@ TEST_F(MeasureEditTest, DeletingAVoiceTakesTheEventsItLeavesEmpty)
 {
     CVerticalEventChunk* pShared = m_grid.InsertEvent(M(0), 1000);
     CVerticalEventChunk* pAlone = m_grid.InsertEvent(M(0), 9000);
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->InsertRest(pShared, 0, 4);
     T()->InsertRest(pShared, 1, 4);
     T()->InsertRest(pAlone, 1, 4);
     T()->End();
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->DeleteVoiceUndoable(T(), 1);
     T()->End();
     EXPECT_EQ(M(0)->CountEvents(), 1);
@@ -316,12 +315,12 @@ CVerticalEventChunk* TiedOverTheBarline(ScoreGrid& grid)
     for (int i = 0; i < 2; ++i) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, i), i == 0 ? 0 : 1000);
         pFirst = pFirst != nullptr ? pFirst : pEvent;
-        pTransaction->Begin(kMeasureEditStep);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         notes[i] = pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
         pTransaction->End();
     }
     CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
-    pTransaction->Begin(kMeasureEditStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     const DWORD id = pTransaction->NewObjectId();
     pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("tie-"), id, 0));
     CLongChunkData* pTie = pStaff->FindLongChunkData(id);
@@ -359,7 +358,7 @@ TEST_F(MeasureEditTest, DeletingATiedChordDoesNotTripTheWalkOverItsMeasure)
             ASSERT_EQ(pMeasure->GetChunks().size(), 2u);
             CTransaction* pTransaction = bUndo ? grid.Transaction() : nullptr;
             if (pTransaction != nullptr)
-                pTransaction->Begin(kMeasureEditStep);
+                pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             deletion(pMeasure, pTransaction);
             if (pTransaction != nullptr)
                 pTransaction->End();
@@ -378,7 +377,7 @@ CLongChunkData* OttavaLine(ScoreGrid& grid, CMeasure* pFirst, int x1, CMeasure* 
     CTransaction* pTransaction = grid.Transaction();
     CStaff* pStaff = pFirst->GetStaff();
     const DWORD id = pTransaction->NewObjectId();
-    pTransaction->Begin(kMeasureEditStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("al8-"), id, 5));
     CLongChunkData* pData = pStaff->FindLongChunkData(id);
     pTransaction->Execute(
@@ -391,7 +390,7 @@ CLongChunkData* OttavaLine(ScoreGrid& grid, CMeasure* pFirst, int x1, CMeasure* 
 CVerticalEventChunk* NoteEvent(ScoreGrid& grid, CMeasure* pMeasure, int x, int nVelocity = 85)
 {
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(kMeasureEditStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, x);
     CNoteChunk* pNote = pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
     pNote->SetVelocityUndoable(pTransaction, nVelocity);
@@ -413,7 +412,7 @@ TEST_F(MeasureEditTest, StrayMarkersMoveToTheNotesOrTheirSpannerGoes)
     NoteEvent(m_grid, M(2), 8000);
 
     CScoreObjectList removed;
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->TidyLeadingMarkersUndoable(T(), &removed);
     M(1)->TidyLeadingMarkersUndoable(T(), &removed);
     T()->End();
@@ -440,19 +439,19 @@ TEST_F(MeasureEditTest, StrayMarkersMoveToTheNotesOrTheirSpannerGoes)
 TEST_F(MeasureEditTest, TempiAndVelocitiesAreCompressedTowardsTheMiddle)
 {
     const auto mark = [this](int x, int nBpm) {
-        T()->Begin(kMeasureEditStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTempoMarkChunk* pMark = T()->InsertTempoMark(M(0), x, T()->NewObjectId());
         pMark->SetDataUndoable(T(), 4, 0, nBpm);
         T()->End();
         return pMark;
     };
     CTempoMarkChunk* pSlow = mark(1000, 60);
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     // One mark spans no range.
     EXPECT_FALSE(M(0)->CompressTempoMarksUndoable(T(), 0.5));
     T()->End();
     CTempoMarkChunk* pFast = mark(9000, 120);
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(M(0)->CompressTempoMarksUndoable(T(), 1.0));
     EXPECT_TRUE(M(0)->CompressTempoMarksUndoable(T(), 0.5));
     T()->End();
@@ -462,7 +461,7 @@ TEST_F(MeasureEditTest, TempiAndVelocitiesAreCompressedTowardsTheMiddle)
     CVerticalEventChunk* pSoft = NoteEvent(m_grid, M(1), 1000, 40);
     CVerticalEventChunk* pLoud = NoteEvent(m_grid, M(1), 9000, 100);
     // A rest has no velocity to pull the range down.
-    T()->Begin(kMeasureEditStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->InsertRest(T()->InsertVerticalEvent(M(1), 20000), 0, 4);
     EXPECT_TRUE(M(1)->CompressVelocitiesUndoable(T(), 0.5));
     T()->End();

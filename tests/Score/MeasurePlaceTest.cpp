@@ -1,5 +1,6 @@
 // What a measure places on its staff line: the start clef and key, the
 // courtesy signatures at a line end and the entries of its barlines.
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/KeySignature.h"
@@ -58,7 +59,7 @@ TEST_F(MeasurePlaceTest, ACarriedOverClefIsPlacedOnlyAtALineStart)
 
 TEST_F(MeasurePlaceTest, AnOwnKeyIsPlacedMidLineAndCourtesiesOnlyForChanges)
 {
-    m_grid.Transaction()->Begin(44000);
+    m_grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->SetKeySignatureUndoable(m_grid.Transaction(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     m_grid.InsertClef(M(0), 0, CClefChunk::TYPE_TREBLE);
     CTimeSignatureChunk* pTime = m_grid.Transaction()->InsertTimeSignature(m_grid.System(0), m_grid.NewId());
@@ -133,7 +134,7 @@ RecognizedMark MarkAt(int x, int y)
 TEST_F(MeasurePlaceTest, TheNearestNoteOfARecognisedMark)
 {
     CTransaction* pTransaction = m_grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(M(1), 8000);
     CStemChunk* pChord = pTransaction->InsertStem(pEvent, 0, 4);
     CNoteChunk* pUpper = pTransaction->InsertNote(pChord, 0x88006);

@@ -1,6 +1,7 @@
 // Bulk edits of one measure that the staff's sweeps run: the playback
 // spread of its arpeggios, and its pedal symbols' copies refreshed after
 // the staff group changed.
+#include "Ids/StringIds.h"
 #include "Score/Arpeggio.h"
 #include "Score/LongPedal.h"
 #include "Score/Operations/UndoHistory.h"
@@ -15,8 +16,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kMeasureSweepsStep = 44000;
-
 class MeasureSweepsTest : public ::testing::Test {
 protected:
     explicit MeasureSweepsTest(int nStaves = 2)
@@ -30,7 +29,7 @@ protected:
     CArpeggioChunk* Arpeggio(int nStaff, int x)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nStaff), x);
-        T()->Begin(kMeasureSweepsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         T()->InsertNote(pStem, 0x88004);
         CArpeggioChunk* pArpeggio = T()->InsertArpeggio(pEvent, ARPEGGIO_PLAIN);
@@ -79,7 +78,7 @@ TEST_F(MeasureSweepsTest, EveryArpeggioTakesTheSpreadAndItsChainWithIt)
     ASSERT_NE(pLone, nullptr);
     // An event without an arpeggio is passed over.
     m_grid.InsertEvent(M(0), 24000);
-    T()->Begin(kMeasureSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pUpper->ConnectUndoable(T(), pLower);
     T()->End();
     const int before = pLone->GetPlaybackSpread();

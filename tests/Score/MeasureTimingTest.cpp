@@ -1,6 +1,7 @@
 // Measure timing beyond the plain voices: grace events, new rests and notes
 // at a musical position, aligning a measure to another, and the clean-up of
 // chords left without notes; the vertical-event atoms they rely on.
+#include "Ids/StringIds.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpVerticalEvent.h"
 #include "Score/Rest.h"
@@ -52,7 +53,7 @@ protected:
     // one eighth before the event of the given index.
     CVerticalEventChunk* QuartersWithGrace(int nBefore, BYTE nKind)
     {
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pGrace = nullptr;
         for (int i = 0; i < 4; ++i) {
             if (i == nBefore) {
@@ -95,7 +96,7 @@ TEST_F(MeasureTimingTest, GraceBeforeTheFirstEventPushesTheMainEventLater)
         grid.System(0)->SetTimeSignature(&meter);
         CMeasure* pMeasure = grid.Measure(0, 0);
         CTransaction* pTransaction = grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pGrace = pTransaction->InsertVerticalEvent(pMeasure, 2000);
         pTransaction->InsertNote(pTransaction->InsertStem(pGrace, 0, 5), 0x88004);
         pGrace->SetGraceKindUndoable(pTransaction, c.kind);
@@ -143,7 +144,7 @@ TEST_F(MeasureTimingTest, DurationMasksGiveCodeAndDots)
 TEST_F(MeasureTimingTest, RestsAreInsertedAtAMusicalPosition)
 {
     // An empty measure: a whole rest in a new event at the middle.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pWhole = Measure()->InsertWholeRest(T());
     T()->End();
     ASSERT_NE(pWhole, nullptr);
@@ -156,7 +157,7 @@ TEST_F(MeasureTimingTest, RestsAreInsertedAtAMusicalPosition)
 
     // Quarters at 0 and a quarter: a dotted eighth rest joins the second
     // event in voice 1; the same slot again, or a bad slot, gives nothing.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Chord(Measure(), 1000, 4);
     CVerticalEventChunk* pSecond = Chord(Measure(), 9000, 4);
     CRestChunk* pRest = Measure()->InsertRestAt(T(), 0.25, 0x60, 1);
@@ -173,7 +174,7 @@ TEST_F(MeasureTimingTest, RestsAreInsertedAtAMusicalPosition)
 
 TEST_F(MeasureTimingTest, AMeasureIsAlignedToTheTimesOfAnother)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (int i = 0; i < 4; ++i)
         Chord(Measure(0), 1000 + i * 8000, 4);
     // The staff below: a half and two quarters placed anyhow.
@@ -181,7 +182,7 @@ TEST_F(MeasureTimingTest, AMeasureIsAlignedToTheTimesOfAnother)
     Chord(Measure(1), 3500, 4);
     Chord(Measure(1), 30000, 4);
     T()->End();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure(1)->AlignToMeasure(T(), Measure(0));
     T()->End();
     std::vector<int> places;
@@ -198,7 +199,7 @@ TEST_F(MeasureTimingTest, AMeasureIsAlignedToTheTimesOfAnother)
 
 TEST_F(MeasureTimingTest, CleanUpRemovesChordsWithoutNotesAndEmptiedEvents)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pKept = Chord(Measure(), 1000, 4);
     // An event whose only chord has lost its notes, and one that holds a
     // rest beside such a chord.
@@ -215,7 +216,7 @@ TEST_F(MeasureTimingTest, CleanUpRemovesChordsWithoutNotesAndEmptiedEvents)
     const DWORD bareId = pBare->GetId();
     const DWORD mixedId = pMixed->GetId();
 
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->DeleteInvalidChunksUndoable(T());
     T()->End();
     EXPECT_EQ(Measure()->FindChunkById(emptiedId), nullptr);
@@ -234,7 +235,7 @@ TEST_F(MeasureTimingTest, CleanUpRemovesChordsWithoutNotesAndEmptiedEvents)
 
 TEST_F(MeasureTimingTest, DeletedEventComesBackWithItsGraceKindAndLyrics)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = Chord(Measure(), 5000, 5);
     pEvent->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
     T()->End();
@@ -263,7 +264,7 @@ TEST_F(MeasureTimingTest, DeletedEventComesBackWithItsGraceKindAndLyrics)
 
 TEST_F(MeasureTimingTest, LyricLinesGrowAndTrim)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = Chord(Measure(), 5000, 4);
     T()->End();
     // An empty syllable beyond the lines changes nothing; a line the
@@ -286,13 +287,13 @@ TEST_F(MeasureTimingTest, LyricLinesGrowAndTrim)
 TEST_F(MeasureTimingTest, VoicesAreReorderedAndTheInverseRestoresThem)
 {
     EXPECT_EQ(COpVeReorderVoices::Invert({2, 0, 1, 3}), (COpVeReorderVoices::Permutation{1, 2, 0, 3}));
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), 5000);
     CStemChunk* pFirst = T()->InsertStem(pEvent, 0, 4);
     T()->InsertNote(pFirst, 0x88004);
     CRestChunk* pRest = T()->InsertRest(pEvent, 2, 4);
     T()->End();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(T()->Execute(new COpVeReorderVoices(pEvent, {1, 0, 3, 2})));
     // A slot named twice is refused and changes nothing.
     EXPECT_FALSE(T()->Execute(new COpVeReorderVoices(pEvent, {0, 0, 1, 2})));
@@ -330,7 +331,7 @@ CNoteChunk* RecognisedNote(CTransaction* pTransaction, CStemChunk* pChord, DWORD
 // whose heads overlap or nearly touch on the page become one event.
 TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     // Heads 10 pixels wide: the setting's default (1/8 of a head) allows
     // a gap of one pixel.
     CVerticalEventChunk* pAnchor = T()->InsertVerticalEvent(Measure(), 4000);
@@ -352,7 +353,7 @@ TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
     T()->End();
     const DWORD touchingId = pTouching->GetId();
 
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->JoinOffsetVoices(T());
     T()->End();
     EXPECT_EQ(Measure()->CountEvents(), 3);
@@ -382,7 +383,7 @@ TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
 // standing alone starts when the lower voice's note before it ends.
 TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto chord = [this](CVerticalEventChunk* pEvent, int nCode, bool bUp, int nLeft) {
         CStemChunk* pChord = T()->InsertStem(pEvent, 0, nCode);
         RecognisedNote(T(), pChord, bUp ? 0x88008 : 0x88000, nLeft, nLeft + 10);
@@ -413,7 +414,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
     chord(pLowerLast, 3, false, 170);
     T()->End();
 
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->JoinOffsetVoices(T());
     T()->End();
     EXPECT_EQ(Measure()->CountEvents(), 4);
@@ -429,7 +430,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
     meter.Set(4, 4, false);
     grid.System(0)->SetTimeSignature(&meter);
     CTransaction* pT = grid.Transaction();
-    pT->Begin(44000);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pOne = pT->InsertVerticalEvent(grid.Measure(0, 0), 4000);
     RecognisedNote(pT, pT->InsertStem(pOne, 0, 4), 0x88000, 100, 110);
     CVerticalEventChunk* pTwo = pT->InsertVerticalEvent(grid.Measure(0, 0), 12000);
@@ -437,7 +438,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
     RecognisedNote(pT, pDown, 0x8800A, 130, 140);
     pDown->SetStemHeight(-1792);
     pT->End();
-    pT->Begin(44000);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     grid.Measure(0, 0)->JoinOffsetVoices(pT);
     pT->End();
     EXPECT_EQ(pTwo->GetVoiceChunk(0), pDown);
@@ -454,7 +455,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesOfAStaffKeepTheirOwnTimes)
 // read twice) the sorting still decides.
 TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto chord = [this](int nPosition, int nCode, bool bUp, int nLeft) {
         CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), nPosition);
         CStemChunk* pChord = T()->InsertStem(pEvent, 0, nCode);
@@ -472,7 +473,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted
     chord(20000, 5, true, 220);
     chord(20100, 5, false, 220);
     T()->End();
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->JoinOffsetVoices(T());
     Measure()->NormalizeVoicesUndoable(T(), false, true);
     T()->End();
@@ -485,7 +486,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted
     // One event holding two chords stemmed down: nothing is fixed.
     ScoreGrid grid{1, 1};
     CTransaction* pT = grid.Transaction();
-    pT->Begin(44000);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStemChunk* pDown[3] = {};
     for (int i = 0; i < 3; ++i) {
         CVerticalEventChunk* pEvent = pT->InsertVerticalEvent(grid.Measure(0, 0), 4000 + 8000 * i);
@@ -500,7 +501,7 @@ TEST_F(MeasureTimingTest, PrintedVoicesHeldByTwoEventsStayWhenTheVoicesAreSorted
     RecognisedNote(pT, pThird, 0x87FFC, 100, 110);
     pThird->SetStemHeight(-1792);
     pT->End();
-    pT->Begin(44000);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     grid.Measure(0, 0)->JoinOffsetVoices(pT);
     pT->End();
     for (const CStemChunk* pChord : pDown)
@@ -527,13 +528,13 @@ TEST_F(MeasureTimingTest, HeadsSideBySideJoinOnlyWithinAStep)
         ScoreGrid grid{1, 1};
         CTransaction* pT = grid.Transaction();
         CMeasure* pMeasure = grid.Measure(0, 0);
-        pT->Begin(44000);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pFirst = pT->InsertVerticalEvent(pMeasure, 4000);
         RecognisedNote(pT, pT->InsertStem(pFirst, 0, 5), 0x88000, 100, 110);
         CVerticalEventChunk* pSecond = pT->InsertVerticalEvent(pMeasure, 4300);
         RecognisedNote(pT, pT->InsertStem(pSecond, 0, 5), c.pitch, c.left, c.left + 10);
         pT->End();
-        pT->Begin(44000);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pMeasure->JoinOffsetVoices(pT);
         pT->End();
         EXPECT_EQ(pMeasure->CountEvents(), c.events) << "second head at x " << c.left << ", pitch " << std::hex << c.pitch;
@@ -542,7 +543,7 @@ TEST_F(MeasureTimingTest, HeadsSideBySideJoinOnlyWithinAStep)
 
 TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pFull = T()->InsertVerticalEvent(Measure(), 4000);
     for (int slot = 0; slot < 4; ++slot)
         RecognisedNote(T(), T()->InsertStem(pFull, slot, 4), 0x88000 + DWORD(2 * slot), 100, 110);
@@ -553,13 +554,13 @@ TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
     RecognisedNote(T(), T()->InsertStem(pThird, 0, 4), 0x88004, 102, 112);
     T()->End();
     Measure()->SetParam(CMeasure::PARAM_LINE_COUNT, 6);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->MergeCloseEvents(5, T());
     T()->End();
     EXPECT_EQ(Measure()->CountEvents(), 3);
 
     Measure()->SetParam(CMeasure::PARAM_LINE_COUNT, 5);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Measure()->MergeCloseEvents(5, T());
     T()->End();
     // The full event takes nothing; the next one becomes the anchor.
@@ -588,7 +589,7 @@ TEST_F(MeasureTimingTest, ARestOnTheMiddleTouchingTheHeadBeforeItFollowsIt)
         grid.System(0)->SetTimeSignature(&meter);
         CTransaction* pT = grid.Transaction();
         CMeasure* pMeasure = grid.Measure(0, 0);
-        pT->Begin(44000);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pNoteEvent = pT->InsertVerticalEvent(pMeasure, 4000);
         RecognisedNote(pT, pT->InsertStem(pNoteEvent, 0, 5), 0x88002, 100, 110);
         CVerticalEventChunk* pRestEvent = pT->InsertVerticalEvent(pMeasure, 4400);
@@ -603,7 +604,7 @@ TEST_F(MeasureTimingTest, ARestOnTheMiddleTouchingTheHeadBeforeItFollowsIt)
         rect.marker = 0;
         pRest->SetRecogRect(rect);
         pT->End();
-        pT->Begin(44000);
+        pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pMeasure->JoinOffsetVoices(pT);
         pT->End();
         EXPECT_EQ(pMeasure->CountEvents(), c.events);

@@ -1,6 +1,7 @@
 // Automatic beaming by beat groups, spreading and merging selected voices,
 // and pasting a measure into another.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
 #include "Score/Clef.h"
@@ -23,7 +24,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kMeasureVoicesStep = 44000;
 constexpr int kMeasureVoicesQuarter = 4;
 constexpr int kMeasureVoicesEighth = 5;
 
@@ -37,7 +37,7 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     void Meter(int nNumerator, int nDenominator)
     {
-        T()->Begin(kMeasureVoicesStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(m_grid.System(0), m_grid.NewId());
         pTime->ChangeUndoable(T(), nNumerator, nDenominator, false);
         T()->End();
@@ -47,7 +47,7 @@ protected:
                                     bool bGrace = false)
     {
         std::vector<CStemChunk*> chords;
-        T()->Begin(kMeasureVoicesStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         // After the events there are.
         int x = 500 + 3000 * int(pMeasure->CountEvents());
         for (int code : codes) {
@@ -76,7 +76,7 @@ protected:
     }
     void AutoBeam(CMeasure* pMeasure)
     {
-        T()->Begin(kMeasureVoicesStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pMeasure->AutoBeamUndoable(T());
         T()->End();
     }
@@ -111,7 +111,7 @@ TEST_F(MeasureVoicesTest, QuartersSplitRunsAndBeamedOrLonelyChordsStayAsTheyAre)
     // pair, then two eighths.
     const std::vector<CStemChunk*> chords =
         Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesQuarter, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth});
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CBeamChunkData* pOwn = CreateBeamUndoable(T(), M(0)->GetStaff());
     pOwn->AssociateUndoable(T(), chords[3]);
     pOwn->AssociateUndoable(T(), chords[4]);
@@ -143,12 +143,12 @@ TEST_F(MeasureVoicesTest, RebeamingReplacesABeamLeftWithOneChord)
 {
     Meter(4, 4);
     const std::vector<CStemChunk*> chords = Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesEighth});
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CBeamChunkData* pLonely = CreateBeamUndoable(T(), M(0)->GetStaff());
     pLonely->AssociateUndoable(T(), chords[0]);
     T()->End();
     ASSERT_EQ(chords[0]->GetBeam(), pLonely);
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->RebeamUndoable(T());
     T()->End();
     ASSERT_NE(chords[0]->GetBeam(), nullptr);
@@ -186,7 +186,7 @@ namespace {
 CVerticalEventChunk* Stack(ScoreGrid& grid, CMeasure* pMeasure, int x, std::vector<int> filled,
                            std::vector<int> selected)
 {
-    grid.Transaction()->Begin(kMeasureVoicesStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = grid.Transaction()->InsertVerticalEvent(pMeasure, x);
     for (int slot : filled) {
         CRestChunk* pRest = grid.Transaction()->InsertRest(pEvent, slot, kMeasureVoicesQuarter);
@@ -211,7 +211,7 @@ TEST_F(MeasureVoicesTest, SpreadingPullsSelectedStackedVoicesApartInOneStep)
 {
     // Nothing at all, then events that stay: one voice selected alone, two
     // voices none selected.
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(1)->SpreadSelectedVoicesUndoable(T());
     T()->End();
     EXPECT_TRUE(M(1)->GetChunks().empty());
@@ -222,7 +222,7 @@ TEST_F(MeasureVoicesTest, SpreadingPullsSelectedStackedVoicesApartInOneStep)
     Stack(m_grid, M(0), 900, {0, 1}, {0, 1});
     Stack(m_grid, M(0), 1200, {}, {});
     const int steps = m_grid.History().GetStepCount();
-    T()->Begin(44136);
+    T()->Begin(IDS_UNDO_VERTICAL_ALIGNMENT);
     M(0)->SpreadSelectedVoicesUndoable(T());
     T()->End();
     EXPECT_EQ(m_grid.History().GetStepCount(), steps + 1);
@@ -239,7 +239,7 @@ TEST_F(MeasureVoicesTest, SelectedSingleVoiceEventsMergeIntoTheFirst)
     Stack(m_grid, M(0), 200, {0}, {0});
     Stack(m_grid, M(0), 300, {0}, {0});
     Stack(m_grid, M(0), 400, {0}, {});
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->MergeSelectedEventsUndoable(T());
     T()->End();
     EXPECT_EQ(VoiceCounts(M(0)), (std::vector<int>{3, 1}));
@@ -251,14 +251,14 @@ TEST_F(MeasureVoicesTest, APasteAMeasureOrMoreOnLandsInTheFollowingMeasure)
 {
     ScoreGrid clipboard(1, 1);
     CMeasure* pSource = clipboard.Measure(0, 0);
-    clipboard.Transaction()->Begin(kMeasureVoicesStep);
+    clipboard.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     clipboard.Transaction()->InsertSimpleMeasureChunk(pSource, TAG_BREATH, 0, 0);
     clipboard.Transaction()->End();
     pSource->SetRepeatFlag(true);
     pSource->SetParam(CMeasure::PARAM_SPACE_ABOVE, 999);
     CPasteAssociationsMap map;
     const BYTE options[8] = {1, 0, 0, 0, 0, 0, 0, 0}; // merged, at a place inside
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->PasteInto(M(0), T(), &map, options, 40000);
     T()->End();
     ASSERT_EQ(M(1)->GetChunks().size(), 1U);
@@ -271,7 +271,7 @@ TEST_F(MeasureVoicesTest, APasteAMeasureOrMoreOnLandsInTheFollowingMeasure)
     EXPECT_EQ(map.FindStaff(pSource->GetStaff()->GetId()), M(1)->GetStaff());
 
     // Past the staff's end nothing is pasted.
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->PasteInto(M(2), T(), &map, options, 32768);
     T()->End();
     EXPECT_TRUE(M(2)->GetChunks().empty());
@@ -283,12 +283,12 @@ TEST_F(MeasureVoicesTest, AWholeMeasurePasteBringsKeyFirstClefAndGeometry)
     m_grid.InsertClef(M(2), 0, CClefChunk::TYPE_BASS);
     ScoreGrid clipboard(1, 1);
     CMeasure* pSource = clipboard.Measure(0, 0);
-    clipboard.Transaction()->Begin(kMeasureVoicesStep);
+    clipboard.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->SetKeySignatureUndoable(clipboard.Transaction(), 2, CKeySignatureChunk::KIND_FLATS, false);
     clipboard.Transaction()->End();
     pSource->SetRepeatFlag(true);
     pSource->SetParam(CMeasure::PARAM_STAFF_SPACE, 700);
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->PasteInto(M(0), T(), nullptr, nullptr, 0);
     T()->End();
     EXPECT_TRUE(M(0)->GetRepeatLast());
@@ -307,7 +307,7 @@ TEST_F(MeasureVoicesTest, AWholeMeasurePasteBringsKeyFirstClefAndGeometry)
 
 TEST_F(MeasureVoicesTest, AMeasurePendingAsAWholeCommitsEveryChunkAndItsKey)
 {
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CSimpleMeasureChunk* pBreath = T()->InsertSimpleMeasureChunk(M(1), TAG_BREATH, 0, 100);
     M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
@@ -330,7 +330,7 @@ TEST_F(MeasureVoicesTest, TheSelectionTakesVoicesChunksAndWholeMeasures)
 {
     Meter(3, 4);
     CStemChunk* pChord = Chords(M(0), {kMeasureVoicesQuarter}).front();
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pChord->GetVerticalEvent(), 1, kMeasureVoicesQuarter);
     T()->End();
     CClefChunk* pClef = m_grid.InsertClef(M(0), 20000, 3);
@@ -364,20 +364,20 @@ TEST_F(MeasureVoicesTest, BulkEditsOfLyricLinesLayersTextsAndRubatos)
     LyricSyllable syllable;
     syllable.Text = "la";
     syllable.IsEmpty = false;
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (CStemChunk* pChord : chords)
         pChord->GetVerticalEvent()->SetLyricUndoable(T(), 0, syllable);
     M(0)->InsertLyricLineUndoable(T(), 0);
     T()->End();
     for (CStemChunk* pChord : chords)
         EXPECT_EQ(pChord->GetVerticalEvent()->GetLyricLine(1).Text, "la");
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->DeleteLyricLineUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(chords[1]->GetVerticalEvent()->GetLyricLine(0).Text, "la");
 
     // Two stacked voices, both selected, exchange their layers.
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(chords[0]->GetVerticalEvent(), 1, kMeasureVoicesQuarter);
     pRest->SetLayerUndoable(T(), 5);
     T()->End();
@@ -385,24 +385,24 @@ TEST_F(MeasureVoicesTest, BulkEditsOfLyricLinesLayersTextsAndRubatos)
     pRest->SetPendingSelected();
     chords[0]->GetVerticalEvent()->SetPendingSelected();
     const int chordLayer = chords[0]->GetLayer();
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->SwapSelectedLayersUndoable(T());
     T()->End();
     EXPECT_EQ(pRest->GetLayer(), chordLayer);
     EXPECT_EQ(chords[0]->GetLayer(), 5);
 
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTextChunk* pKept = T()->InsertText(M(0), 100);
     CTextChunk* pStyled = T()->InsertText(M(0), 200);
     pStyled->SetStyleUndoable(T(), 3);
     T()->InsertTempoRubato(M(0), 300, T()->NewObjectId(), 50.0);
     T()->End();
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->RemapTextStylesUndoable(T(), {{3, 4}});
     T()->End();
     EXPECT_EQ(pStyled->GetText().GetStyle(), 4);
     EXPECT_EQ(pKept->GetText().GetStyle(), 0);
-    T()->Begin(kMeasureVoicesStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M(0)->ResetTextStyleUndoable(T(), 4);
     pKept->SetPendingSelected();
     M(0)->SetSelectedTextStyleUndoable(T(), 2);

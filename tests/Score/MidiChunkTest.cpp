@@ -2,6 +2,7 @@
 // the limit of a record's data bytes, paste across measures and undo.
 #include "LoadedRecords.h"
 #include "ScoreGrid.h"
+#include "Ids/StringIds.h"
 #include "Score/ControlChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -14,8 +15,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kMidiChunkStep = 44000;
 
 class MidiChunkRecordsTest : public LoadedRecordsTest {};
 
@@ -74,7 +73,7 @@ TEST_F(MidiChunkRecordsTest, EveryKindReadsItsWordsAndSavesByteForByte)
 
 TEST_F(MidiChunkTest, DataBytesStopWhereARecordCanHoldThem)
 {
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     const std::vector<BYTE> most(MIDI_CHUNK_MAX_BYTES, 0x55);
     CSysExEvChunk* pSysEx = T()->InsertSysEx(M(0), T()->NewObjectId(), 0xF0, 0, most);
     // One byte more would wrap the record's length: the chunk is refused.
@@ -100,7 +99,7 @@ TEST_F(MidiChunkTest, DataBytesStopWhereARecordCanHoldThem)
     DeleteScoreObjects(&objects);
 
     // Changing the bytes beyond the limit is refused and changes nothing.
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(pSysEx->SetBytesUndoable(T(), tooMany));
     T()->End();
     EXPECT_EQ(pSysEx->GetBytes(), most);
@@ -120,7 +119,7 @@ TEST_F(MidiChunkTest, PasteCarriesTheOffsetIntoFollowingMeasures)
     bend.SetEvent(event);
     bend.SetPosition(30000);
     CPasteAssociationsMap map;
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     bend.InsertCopyUndoable(M(0), T(), &map, nullptr, 40000);
     T()->End();
     // n = 70000: two measures on, at 70000 - 2 x 32768.
@@ -136,7 +135,7 @@ TEST_F(MidiChunkTest, PasteCarriesTheOffsetIntoFollowingMeasures)
     // From the second measure the staff ends first: nothing is pasted; a
     // track name is never copied.
     CMetaEvChunk name(501, META_TRACK_NAME);
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     bend.InsertCopyUndoable(M(1), T(), &map, nullptr, 40000);
     name.InsertCopyUndoable(M(0), T(), &map, nullptr, 0);
     T()->End();
@@ -146,7 +145,7 @@ TEST_F(MidiChunkTest, PasteCarriesTheOffsetIntoFollowingMeasures)
 
 TEST_F(MidiChunkTest, ChangesRecordOnlyRealChangesAndDeletionRestoresEveryWord)
 {
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CProgramChangeChunk* pProgram = T()->InsertProgramChange(M(0), T()->NewObjectId(), 0, 2, 19);
     CControlEvChunk* pControl = T()->InsertControlEvent(M(0), T()->NewObjectId(), 100, 3, 64, 127);
     CSysExEvChunk* pSysEx = T()->InsertSysEx(M(0), T()->NewObjectId(), 0xF7, 10, {1, 2, 3});
@@ -161,7 +160,7 @@ TEST_F(MidiChunkTest, ChangesRecordOnlyRealChangesAndDeletionRestoresEveryWord)
     pControl->SetVoiceUndoable(T(), 3);
     EXPECT_EQ(Steps(), steps);
 
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pControl->SetValueUndoable(T(), 0, 0);
     T()->End();
     EXPECT_EQ(pControl->GetValue(0), 0);
@@ -170,7 +169,7 @@ TEST_F(MidiChunkTest, ChangesRecordOnlyRealChangesAndDeletionRestoresEveryWord)
 
     const DWORD id = pSysEx->GetId();
     const MidiChunkEvent before = pSysEx->GetEvent();
-    T()->Begin(kMidiChunkStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pSysEx->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(M(0)->FindChunkById(id), nullptr);

@@ -2,6 +2,7 @@
 // columns and back, instruments inserted, changed and deleted, each found
 // again by its ids after undo and redo; events edited through their
 // parameters as the event editor does.
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
@@ -26,8 +27,6 @@ using namespace qv;
 
 namespace {
 
-constexpr int kMidiOperationStep = 44182;
-
 // A stand-alone model of one part with a track and two 4/4 columns of 480
 // ticks, its ids from the document's counter, and its instrument list.
 class MidiOperationTest : public ::testing::Test {
@@ -46,7 +45,7 @@ protected:
     ~MidiOperationTest() override { m_midi.RemoveAllParts(); }
     bool Step(CAtomOperation* pAtom)
     {
-        m_transaction.Begin(kMidiOperationStep);
+        m_transaction.Begin(IDS_UNDO_DELETE_MIDI_EVENT);
         const bool bApplied = m_transaction.Execute(pAtom);
         m_transaction.End();
         return bApplied;
@@ -267,7 +266,7 @@ TEST_F(MidiOperationTest, SystemDataEditedThroughItsParameterIsOneUndoableStep)
 
     // The escape keeps its type whatever the data.
     ASSERT_TRUE(pParam->SetText("F3 05"));
-    m_transaction.Begin(kMidiOperationStep);
+    m_transaction.Begin(IDS_UNDO_DELETE_MIDI_EVENT);
     EXPECT_TRUE(pParam->Apply(&m_transaction));
     m_transaction.End();
     EXPECT_EQ(pPosition->GetType(), 0xF2);
@@ -311,7 +310,7 @@ TEST_F(MidiOperationTest, AnEventMovesToTheTimeOfItsTimeParameter)
         EXPECT_EQ(pTimeParam->GetIntValue(), c.nTime) << c.pszText;
     }
     ASSERT_TRUE(pTime->SetText("2:2:0"));
-    m_transaction.Begin(kMidiOperationStep);
+    m_transaction.Begin(IDS_UNDO_DELETE_MIDI_EVENT);
     EXPECT_TRUE(pTime->Apply(&m_transaction));
     m_transaction.End();
     EXPECT_EQ(pSysEx->GetTime(), 600);

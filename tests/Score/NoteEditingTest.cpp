@@ -5,6 +5,7 @@
 // score's bytes.
 #include "RozFixtures.h"
 #include "../NotePreviewRecorder.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "MIDI/NotePreview.h"
 #include "Score/KeySignature.h"
@@ -25,7 +26,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kNoteEditingStep = 44000;
 // Treble clef: the B on the middle line and the F on the top line.
 constexpr DWORD kNoteEditingMiddleB = 0x88004;
 constexpr DWORD kTopF = 0x88008;
@@ -43,7 +43,7 @@ protected:
     CNoteChunk* Note(int nSystem, int x, DWORD nWord = kNoteEditingMiddleB, int nVoice = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kNoteEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, kNoteEditingQuarter);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, nWord) : nullptr;
         T()->End();
@@ -77,7 +77,7 @@ TEST_F(NoteEditingTest, ScriptedEditUndoneStepByStepGivesTheOriginalBytes)
     const int stepsBefore = m_grid.History().GetUndoCount();
 
     // Insert a note, tie to it, give the first note a sharp, delete the tied note.
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pSecond = M(0)->InsertNoteAt(T(), 71, 0.5, 0, 0);
     T()->End();
     ASSERT_NE(pSecond, nullptr);
@@ -186,7 +186,7 @@ TEST_F(NoteEditingTest, DeletedTiedNoteComesBackWithItsTiesAndValues)
     CNoteChunk* pC = Note(0, 20000);
     ASSERT_NE(pA->TieToNextUndoable(T(), false, true), nullptr);
     ASSERT_NE(pB->TieToNextUndoable(T(), false, false), nullptr);
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pB->SetVelocityUndoable(T(), 101);
     pB->SetHeadKindUndoable(T(), 3);
     T()->End();
@@ -218,7 +218,7 @@ TEST_F(NoteEditingTest, HeadsOnOneLineComeBackInTheirOrder)
 {
     CNoteChunk* pNatural = Note(0, 4000);
     auto* pStem = static_cast<CStemChunk*>(pNatural->GetStem());
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pFlat = T()->InsertNote(pStem, kNoteEditingMiddleB);
     T()->End();
     ASSERT_NE(pFlat, nullptr);
@@ -243,7 +243,7 @@ TEST_F(NoteEditingTest, HeadsOnOneLineComeBackInTheirOrder)
     EXPECT_EQ(Saved(), before);
 
     // The earlier head moved alone to another line and back.
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStem->GetNoteAt(0)->SetPitchWordUndoable(T(), kTopF, true);
     T()->End();
     ASSERT_EQ(ids(), (std::vector<DWORD>{flatId, naturalId}));
@@ -268,7 +268,7 @@ TEST_F(NoteEditingTest, AnEventMovedBackAmongTheEventsOfItsPlaceReadsItsAccident
     ASSERT_EQ(pSecond->GetSoundingPitch(false), 70);
     const Bytes before = Saved();
 
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->GetVerticalEvent()->SetPositionUndoable(T(), 20000);
     T()->End();
     EXPECT_EQ(pFirst->GetSoundingPitch(false), 70);
@@ -283,7 +283,7 @@ TEST_F(NoteEditingTest, PasteOntoAStaffWithoutTheNeighbourComesOntoTheOwnStaff)
     CNoteChunk* pSource = Note(0, 4000, 0x18004);
     pSource->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(1), 4000);
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kNoteEditingQuarter);
     CPasteAssociationsMap map;
     pSource->PasteInto(pTarget, T(), &map, nullptr);
@@ -300,7 +300,7 @@ TEST_F(NoteEditingTest, PasteKeepsTheSoundInAnotherKeyUnlessAskedNotTo)
     // A B pasted into a measure whose key flattens B: with options that keep
     // the sound it gets a natural; pasted as written it sounds B flat.
     CNoteChunk* pSource = Note(0, 4000);
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     const BYTE keepSound[8] = {};
@@ -311,7 +311,7 @@ TEST_F(NoteEditingTest, PasteKeepsTheSoundInAnotherKeyUnlessAskedNotTo)
     int system = 0;
     for (const auto& [pOptions, pitch] : cases) {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(++system), 4000);
-        T()->Begin(kNoteEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kNoteEditingQuarter);
         pSource->PasteInto(pTarget, T(), nullptr, pOptions);
         T()->End();
@@ -351,7 +351,7 @@ TEST_F(NoteEditingTest, HeadAndAccidentalPlaces)
     EXPECT_EQ(handles[hits[0]].handleKind, unsigned(HANDLE_MOVE_PITCH));
     EXPECT_EQ(handles[hits[0]].anchorY, kNoteEditingMiddleB * 256);
     // Dragging the head two steps up moves the note.
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNote->DragTo(&handles[hits[0]], 0, int((kNoteEditingMiddleB + 2) * 256), T());
     T()->End();
     EXPECT_EQ(pNote->GetPitchWord(), kNoteEditingMiddleB + 2);
@@ -390,12 +390,12 @@ TEST_F(NoteEditingTest, RecognisedMarksMatchNearTheHead)
 TEST_F(NoteEditingTest, SpellingFromMidiWritesOnlyTheSignsTheContextNeeds)
 {
     // Two sharps from the first measure on; B flat from the third.
-    T()->Begin(kNoteEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(M(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false), nullptr);
     ASSERT_NE(M(2)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     const auto spell = [this](CNoteChunk* pNote, int nPitch) {
-        T()->Begin(kNoteEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pNote->SetPitchFromMidiUndoable(nPitch, T());
         T()->End();
     };
@@ -432,7 +432,7 @@ TEST_F(NoteEditingTest, APreviewSoundsHalfTheNoteInTheMidiModelsTicks)
     } kPreviewCases[] = {{5, 30}, {3, 120}}; // an eighth, a half note
     for (size_t i = 0; i < std::size(kPreviewCases); ++i) {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(0), 4000 + int(i) * 8000);
-        T()->Begin(kNoteEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, kPreviewCases[i].nDurationCode);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, kNoteEditingMiddleB) : nullptr;
         T()->End();

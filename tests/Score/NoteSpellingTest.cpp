@@ -1,6 +1,7 @@
 // Notes entered by MIDI pitch: where they are written on the staff, with
 // which accidental, on pitched and percussion staves, and the drum-set map
 // arranged for the drums a track uses.
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/DrumSetMap.h"
 #include "Score/KeySignature.h"
@@ -30,7 +31,7 @@ protected:
     CMeasure* Measure() { return m_grid.Measure(0, 0); }
     CNoteChunk* NoteAt(int nPitch, double fFraction, int nMask, int nSlot)
     {
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CNoteChunk* pNote = Measure()->InsertNoteAt(T(), nPitch, fFraction, nMask, nSlot);
         T()->End();
         return pNote;
@@ -86,7 +87,7 @@ TEST_F(NoteSpellingTest, NotesAreInsertedAtAMusicalPositionByPitch)
 
 TEST_F(NoteSpellingTest, TheKeyChoosesTheSpelling)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CKeySignatureChunk* pKey = T()->InsertKeySignature(m_grid.NewId(), Measure());
     T()->End();
     ASSERT_NE(pKey, nullptr);
@@ -120,7 +121,7 @@ TEST_F(NoteSpellingTest, TheKeyChoosesTheSpelling)
 
 TEST_F(NoteSpellingTest, PercussionNotesGoToTheirDrumsPlace)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = T()->InsertClef(Measure(), 0, m_grid.NewId());
     T()->End();
     pClef->SetType(CClefChunk::TYPE_PERCUSSION);
@@ -129,7 +130,7 @@ TEST_F(NoteSpellingTest, PercussionNotesGoToTheirDrumsPlace)
     EXPECT_EQ(pCymbal->GetPitchWord(), 557060u);
     EXPECT_EQ(pCymbal->GetSoundingPitch(false), 49);
     // A drum the map does not hold leaves the note where it was.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCymbal->SetPitchFromMidiUndoable(100, T());
     T()->End();
     EXPECT_EQ(pCymbal->GetPitchWord(), 557060u);

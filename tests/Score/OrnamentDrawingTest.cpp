@@ -2,6 +2,7 @@
 // program changes and texts at their placements; ottava and trill lines
 // with their sign on the first piece only; two-chord tremolo bars,
 // glissando lines and long pedals between their ends.
+#include "Ids/StringIds.h"
 #include "Pagging/StaffDesk.h"
 #include "Score/Breath.h"
 #include "Score/Glissando.h"
@@ -28,8 +29,6 @@ using test::InkRunsDownColumn;
 using test::InkRunsInRow;
 using test::ScoreGrid;
 using test::StaffDesk;
-
-constexpr int kOrnamentDrawingStep = 44000;
 
 // Places the chunk at origin 0 and draws its first entry on a fresh desk.
 template <class Check>
@@ -59,7 +58,7 @@ TEST(OrnamentDraw, SymbolsDrawTheirGlyphsAndTexts)
 {
     ScoreGrid grid(1, 1);
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(kOrnamentDrawingStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pDown = pTransaction->InsertPedalMark(grid.Measure(0, 0), PEDAL_MARK_DOWN, 1000);
     CPedalChunk* pUp = pTransaction->InsertPedalMark(grid.Measure(0, 0), PEDAL_MARK_UP, 3000);
     CPedalChunk* pOdd = pTransaction->InsertPedalMark(grid.Measure(0, 0), 7, 5000);
@@ -100,7 +99,7 @@ TEST(OrnamentDraw, LinesWriteTheirSignOnTheFirstPieceOnly)
     CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
     auto line = [&](DWORD nTag, int nKind) {
         const DWORD id = pTransaction->NewObjectId();
-        pTransaction->Begin(kOrnamentDrawingStep);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pTransaction->Execute(new COpLongChunkCreate(pStaff, nTag, id, nKind));
         CLongChunkData* pData = pStaff->FindLongChunkData(id);
         pTransaction->Execute(new COpLongChunkEndCreate(pData, grid.Measure(0, 0), pData->GetStartTag(),
@@ -147,7 +146,7 @@ protected:
     {
         for (int i = 0; i < 2; ++i) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(m_grid.Measure(0, 0), i == 0 ? 6000 : 20000);
-            T()->Begin(kOrnamentDrawingStep);
+            T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             m_chords[i] = T()->InsertStem(pEvent, 0, 3);
             T()->InsertNote(m_chords[i], i == 0 ? 0x88002 : 0x88008);
             T()->End();
@@ -183,7 +182,7 @@ protected:
 
 TEST_F(BetweenChordsDraw, TremoloBarsRunFromChordToChord)
 {
-    T()->Begin(kOrnamentDrawingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(m_chords[0], m_chords[1]);
     pTremolo->SetPropertyUndoable(T(), CLongTremoloChunkData::kPropertyStrokes, 3);
     T()->End();
@@ -218,7 +217,7 @@ TEST_F(BetweenChordsDraw, ALongPedalNotchesAtItsMiddleStep)
 {
     for (int kind : {LONG_PEDAL_LINE, LONG_PEDAL_BRACKET}) {
         SCOPED_TRACE(kind);
-        T()->Begin(kOrnamentDrawingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CLongPedalChunkData* pPedal = T()->CreateLongPedal(kind, m_grid.Measure(0, 0), 2000, m_grid.Measure(0, 0), 30000);
         T()->InsertPedalStep(m_grid.Measure(0, 0), 16000, pPedal);
         T()->End();
@@ -250,7 +249,7 @@ TEST_F(BetweenChordsDraw, ALongPedalNotchesAtItsMiddleStep)
             EXPECT_LT(topInk(threeQuarters), topInk(quarter) - 10);
         }
         pPiece->ClearDrawnItems();
-        T()->Begin(kOrnamentDrawingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pPedal->DeleteUndoable(T(), 0);
         T()->End();
     }

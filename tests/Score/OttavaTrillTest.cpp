@@ -2,6 +2,7 @@
 // ottava gives its chords, the trill record's version gates and speed,
 // accidentals, and deletion that undo restores.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -20,8 +21,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kOttavaTrillStep = 44000;
 
 std::vector<DWORD> Ids(const std::vector<CStemChunk*>& stems)
 {
@@ -53,7 +52,7 @@ protected:
     CStemChunk* Chord(int nSystem, int x, int nVoice = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kOttavaTrillStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 4);
         if (pStem != nullptr)
             T()->InsertNote(pStem, 0x88004);
@@ -64,7 +63,7 @@ protected:
     Kind* Line(DWORD nTag, int nKind, int nFirst, int x1, int nLast, int x2)
     {
         const DWORD id = T()->NewObjectId();
-        T()->Begin(kOttavaTrillStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         T()->Execute(new COpLongChunkCreate(Staff(), nTag, id, nKind));
         auto* pData = dynamic_cast<Kind*>(Staff()->FindLongChunkData(id));
         if (pData != nullptr) {
@@ -192,7 +191,7 @@ TEST_F(LineEditingTest, OttavaKindsPositionsAndShifts)
     EXPECT_EQ(pChord->GetOttavas().size(), 2u);
     EXPECT_EQ(pChord->GetOttavaShift(), 0);
     EXPECT_EQ(pChord->GetNotes().front()->GetSoundingPitch(false), pitch);
-    T()->Begin(kOttavaTrillStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBassa->DeleteUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(pChord->GetOttavaShift(), 1);
@@ -204,7 +203,7 @@ TEST_F(LineEditingTest, OttavaKindsPositionsAndShifts)
     EXPECT_EQ(pPiece->GetToolId(nullptr), ID_TOOL_OTTAVA_ALTA);
 
     // A deleted chord leaves the ottava's list.
-    T()->Begin(kOttavaTrillStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->DeleteUndoable(T());
     T()->End();
     EXPECT_TRUE(pAlta->GetStems().empty());
@@ -217,7 +216,7 @@ TEST_F(LineEditingTest, DeletedOttavaComesBackWithVoiceHiddenFlagAndPosition)
     auto* pOttava = Line<CAll8ChunkData>(TAG_OTTAVA, OTTAVA_BASSA, 0, 5000, 0, 20000);
     ASSERT_NE(pOttava, nullptr);
     const DWORD id = pOttava->GetId();
-    T()->Begin(kOttavaTrillStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pOttava->SetVoiceUndoable(T(), 2);
     pOttava->SetPitchesUndoable(T(), 0x087FF800);
     pOttava->SetHiddenUndoable(T(), true);
@@ -274,7 +273,7 @@ TEST_F(LineEditingTest, TrillAccidentalSpeedAndDeletion)
     EXPECT_FALSE(pTrill->SetSpeedUndoable(T(), 0));
     EXPECT_TRUE(pTrill->SetSpeedUndoable(T(), 0x4C));
     EXPECT_EQ(pTrill->GetSpeed(), 12);
-    T()->Begin(kOttavaTrillStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTrill->SetVoiceUndoable(T(), -1);
     pTrill->SetPitchesUndoable(T(), 0x08801600);
     T()->End();

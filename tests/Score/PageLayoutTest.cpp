@@ -1,6 +1,7 @@
 // The line and page breaker of a part: which systems share a line, which
 // lines share a page, and how the long view puts everything on one line.
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Measure.h"
@@ -332,7 +333,7 @@ protected:
         }
         m_pPart->SetPageTemplates(templates);
         CTransaction* pTransaction = m_document.GetTransaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         snapshot.Restore(pTransaction);
         pTransaction->End();
 

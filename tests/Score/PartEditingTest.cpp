@@ -2,6 +2,7 @@
 // page templates and the distribution of systems over printed lines.
 #include "PartFixture.h"
 
+#include "Ids/StringIds.h"
 #include "Score/ControlChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/Operations/MultiOperation.h"
@@ -44,7 +45,7 @@ protected:
 TEST_F(PartEditingTest, HeaderParametersGoThroughTheStep)
 {
     CPart* pPart = AddPart(1, 1);
-    T()->Begin(44125);
+    T()->Begin(IDS_UNDO_INSERT_TEXT);
     pPart->SetParamUndoable(T(), CPart::PARAM_SHOW_TITLE, 5);
     pPart->SetParamUndoable(T(), CPart::PARAM_TITLE_OFFSET, -300);
     pPart->SetParamUndoable(T(), 4, 9); // no such parameter
@@ -81,7 +82,7 @@ TEST_F(PartEditingTest, PageSetupReachesEveryPartAndKeepsTheirOwnPages)
     EXPECT_TRUE(pSecond->GetPageTemplates().Equals(secondBefore));
     EXPECT_EQ(History().GetStepCount(), 0);
 
-    T()->Begin(44110);
+    T()->Begin(IDS_UNDO_OTTAVA_PROPERTIES);
     Score()->ApplyPageTemplates(T(), NewTemplates(), false, nullptr);
     T()->End();
     ASSERT_EQ(History().GetStepCount(), 1);
@@ -132,7 +133,7 @@ TEST_F(PartEditingTest, KeepingTheSpacingKeepsTheLineBreaksOnNarrowerPages)
             page.width -= lineWidth / 5;
             narrower.SetVariant(slot, page);
         }
-        fixture.T()->Begin(44110);
+        fixture.T()->Begin(IDS_UNDO_OTTAVA_PROPERTIES);
         pPart->SetPageTemplatesUndoable(fixture.T(), narrower, bKeep, nullptr);
         fixture.T()->End();
         fixture.Score()->RelayoutParts(pPart);
@@ -216,7 +217,7 @@ TEST_F(PartEditingTest, UnifyingTheScoreEvensOutKeysAndMeters)
         options.bTimeSignatures = true;
         pPart->UnifyScore(fixture.T(), nullptr, nullptr, options);
         ASSERT_EQ(fixture.History().GetStepCount(), 1);
-        EXPECT_EQ(fixture.History().GetCurrentOperation()->GetLabelId(), 44157);
+        EXPECT_EQ(fixture.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_UNIFY_SCORE);
         if (bFromFirstMeasure) {
             // Each staff keeps one key, the one it starts with.
             EXPECT_EQ(owned(pPart, 0, 0), 1);
@@ -255,7 +256,7 @@ TEST_F(PartEditingTest, BracketRepairClosesEveryGroup)
         CPart* pPart = fixture.AddPart(3, 1);
         for (int i = 0; i < 3; ++i)
             pPart->GetSystemManager()->GetStaff(i)->SetFlags(c.before[size_t(i)]);
-        fixture.T()->Begin(44115);
+        fixture.T()->Begin(IDS_UNDO_CHUNK_VISIBILITY);
         pPart->RepairBracketsUndoable(fixture.T());
         fixture.T()->End();
         std::vector<int> after;
@@ -281,7 +282,7 @@ TEST_F(PartEditingTest, DistributingSystemsSharesEachLineWidth)
         const int lineWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
         ASSERT_GT(lineWidth, 3000);
 
-        fixture.T()->Begin(44145);
+        fixture.T()->Begin(IDS_UNDO_CHANGE_CHANNEL_PRESSURE);
         pPart->DistributeSystems(fixture.T(), -3, 99, perLine);
         fixture.T()->End();
         const int n = std::max(1, perLine);
@@ -308,7 +309,7 @@ TEST_F(PartEditingTest, NewPartTakesTheShapeItsDescriptionAsks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartFixture fixture;
-        fixture.T()->Begin(44121);
+        fixture.T()->Begin(IDS_UNDO_INSERT_PART);
         CPart* pPart = fixture.Score()->InsertPartUndoable(fixture.T(), 0);
         ASSERT_NE(pPart, nullptr);
         NewPartDescription description;
@@ -389,7 +390,7 @@ TEST_F(PartEditingTest, AppendedLinesHoldTheirSystemsSideBySide)
     const int lineWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
     // The old system fills its line.
     pPart->GetSystemManager()->GetSystem(0)->SetWidth(lineWidth);
-    T()->Begin(44145);
+    T()->Begin(IDS_UNDO_CHANGE_CHANNEL_PRESSURE);
     pPart->AppendSystemLines(T(), 2, 3);
     T()->End();
     const CSystemManager* pManager = pPart->GetSystemManager();

@@ -3,6 +3,7 @@
 // group, handles, deletion that undo restores, and the palette's view of
 // the two long-pedal kinds.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/LongPedal.h"
@@ -18,8 +19,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kPedalStep = 44131;
 
 // Every event a symbol sends: (voice, controller, value, time).
 std::vector<std::array<int, 4>> Events(const IControlChange& symbol)
@@ -56,14 +55,14 @@ protected:
     CStaff* Staff(int nStaff) { return m_grid.Measure(nStaff, 0)->GetStaff(); }
     CLongPedalChunkData* Pedal(int nKind, int x1, int nSystem2, int x2)
     {
-        T()->Begin(kPedalStep);
+        T()->Begin(IDS_UNDO_INSERT_PEDAL);
         CLongPedalChunkData* pPedal = T()->CreateLongPedal(nKind, M(0, 0), x1, M(0, nSystem2), x2);
         T()->End();
         return pPedal;
     }
     CLongPedalStepChunk* Step(CLongPedalChunkData* pPedal, int nSystem, int x)
     {
-        T()->Begin(kPedalStep);
+        T()->Begin(IDS_UNDO_INSERT_PEDAL);
         CLongPedalStepChunk* pStep = T()->InsertPedalStep(M(0, nSystem), x, pPedal);
         T()->End();
         return pStep;
@@ -180,12 +179,12 @@ TEST_F(PedalEditingTest, StepsAndMarksKeepACopyInTheOtherStaffOfTheirGroup)
 
     // Moving the step moves its copy; into another system, the copy there
     // replaces the old one.
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pFirst->SetPositionUndoable(T(), 5000);
     T()->End();
     EXPECT_EQ(pFirst->GetVisitors().front()->GetPosition(), 5000);
     const size_t before = M(1, 0)->GetChunks().size();
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pFirst->SetMeasureUndoable(T(), M(0, 1));
     T()->End();
     ASSERT_EQ(pFirst->GetVisitors().size(), 1u);
@@ -205,7 +204,7 @@ TEST_F(PedalEditingTest, StepsAndMarksKeepACopyInTheOtherStaffOfTheirGroup)
     EXPECT_EQ(Events(*pCopy), Events(*pMark));
     const size_t withCopy = M(1, 0)->GetChunks().size();
     const DWORD markId = pMark->GetId();
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pMark->DeleteUndoable(T());
     T()->End();
     EXPECT_EQ(M(1, 0)->GetChunks().size(), withCopy - 1);
@@ -231,7 +230,7 @@ TEST_F(PedalEditingTest, HandlesDragTheLineTheHooksAndTheSteps)
     // The hook-top handle of the last step sets the height for the whole line.
     CDrawnItem& top = pool[handles[4]];
     EXPECT_EQ(top.handleKind, 5u);
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pPedal->GetSteps().back()->DragTo(&top, pPedal->GetSteps().back()->GetX(), line + 3000, T());
     T()->End();
     EXPECT_EQ(pPedal->GetHeight(), 3000);
@@ -242,7 +241,7 @@ TEST_F(PedalEditingTest, DeletingALongPedalAndUndoingRestoresItsStepsAndValues)
 {
     CLongPedalChunkData* pPedal = Pedal(LONG_PEDAL_BRACKET, 2000, 1, 20000);
     Step(pPedal, 0, 10000);
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pPedal->SetPitchesUndoable(T(), 0x087FE800);
     pPedal->SetProperty0Undoable(T(), 1500);
     // A file's hidden pedal line came back shown.
@@ -251,7 +250,7 @@ TEST_F(PedalEditingTest, DeletingALongPedalAndUndoingRestoresItsStepsAndValues)
     const DWORD id = pPedal->GetId();
     const std::vector<int> places = Places(pPedal);
 
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     EXPECT_TRUE(pPedal->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(Staff(0)->FindLongChunkData(id), nullptr);
@@ -290,13 +289,13 @@ TEST_F(PedalEditingTest, KindsDifferInToolAndFilterOnly)
 TEST_F(PedalEditingTest, APastedLongPedalKeepsItsKindPlaceAndSteps)
 {
     CLongPedalChunkData* pPedal = Pedal(LONG_PEDAL_BRACKET, 2000, 0, 20000);
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     pPedal->SetPitchesUndoable(T(), 0x087FE800);
     pPedal->SetProperty0Undoable(T(), 1500);
     T()->End();
     CPasteAssociationsMap map;
     map.AssociateMeasure(M(0, 0)->GetId(), 0, M(1, 0));
-    T()->Begin(kPedalStep);
+    T()->Begin(IDS_UNDO_INSERT_PEDAL);
     auto* pCopy = dynamic_cast<CLongPedalChunkData*>(pPedal->CreateEndsUndoable(Staff(1), T(), &map, 0, 20000));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -314,7 +313,7 @@ TEST_F(PedalEditingTest, APastedLongPedalKeepsItsKindPlaceAndSteps)
 TEST(PedalMarkTest, MarksOfEitherKindAndTheirLabels)
 {
     ScoreGrid grid(1, 1);
-    grid.Transaction()->Begin(kPedalStep);
+    grid.Transaction()->Begin(IDS_UNDO_INSERT_PEDAL);
     CPedalChunk* pUp = grid.Transaction()->InsertPedalMark(grid.Measure(0, 0), PEDAL_MARK_UP, 1000);
     CPedalChunk* pOdd = grid.Transaction()->InsertPedalMark(grid.Measure(0, 0), 5, 2000);
     grid.Transaction()->End();

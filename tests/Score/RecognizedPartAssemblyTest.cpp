@@ -2,6 +2,7 @@
 // recognised part: braces, piano pans, ossia staves, dynamics copied to the
 // partner staff of a brace, common heights and leading measures.
 #include "PartFixture.h"
+#include "Ids/StringIds.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/ControlChunk.h"
@@ -21,8 +22,6 @@
 
 namespace qv::test {
 namespace {
-
-constexpr int kRecognizedPartAssemblyStep = 44000;
 
 std::vector<CMeasureChunk*> ChunksOfTag(const CMeasure* pMeasure, DWORD nTag)
 {
@@ -162,7 +161,7 @@ TEST_F(RecognizedPartAssemblyTest, TwoNormalStavesAreBraced)
     pManager->GetStaff(0)->SetFlags(0x77);
     pManager->GetStaff(1)->SetFlags(0x700);
     pManager->GetStaff(2)->SetFlags(0x002);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->BraceTwoStaffPart(T());
     T()->End();
     // The first field stays; an ossia staff between the two joins the brace.
@@ -211,7 +210,7 @@ TEST_F(RecognizedPartAssemblyTest, OssiaStavesMergeIntoTheNextAndUnusedOnesGo)
     // The emptied ossia staff goes, the one that holds the range stays, and
     // so do the normal staves; undo brings the deleted staff back.
     pSecond->RecalcLongChunks();
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->DeleteUnusedOssiaStaves(T());
     T()->End();
     ASSERT_EQ(Manager()->GetStaffCount(), 3);
@@ -236,21 +235,21 @@ TEST_F(RecognizedPartAssemblyTest, OssiaStavesMergeIntoTheNextAndUnusedOnesGo)
 
 TEST_F(RecognizedPartAssemblyTest, PitchPositionsAlignToTheLowest)
 {
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(Manager()->AlignPitchPositions(T(), TAG_DYNAMICS_SYMBOL, false));
     T()->End();
     CDynaSymbolChunk* pA = Mark(M(0, 0), 5, 1000, 0x8800800);
     CDynaSymbolChunk* pB = Mark(M(1, 1), 5, 1000, 0x8800300);
     CDynaSymbolChunk* pC = Mark(M(1, 0), 5, 5000, 0x8800500);
     // Nothing selected: nothing to align to.
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(Manager()->AlignToSelectedPitchPosition(T(), TAG_DYNAMICS_SYMBOL));
     T()->End();
     EXPECT_EQ(pA->GetPitchPos(), 0x8800800);
 
     // The selected mark's height goes to every mark of the part.
     pC->SetPendingSelected();
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(Manager()->AlignToSelectedPitchPosition(T(), TAG_DYNAMICS_SYMBOL));
     T()->End();
     EXPECT_EQ(pA->GetPitchPos(), 0x8800500);
@@ -258,7 +257,7 @@ TEST_F(RecognizedPartAssemblyTest, PitchPositionsAlignToTheLowest)
     pC->ClearPendingSelected();
 
     pA->SetPitchPosUndoable(Builder(), 0x8800200);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(Manager()->AlignPitchPositions(T(), TAG_DYNAMICS_SYMBOL, false));
     T()->End();
     EXPECT_EQ(pB->GetPitchPos(), 0x8800200);
@@ -272,13 +271,13 @@ TEST_F(RecognizedPartAssemblyTest, DynamicsGetHiddenCopiesOnTheBracePartner)
     CDynaSymbolChunk* pLow = Mark(M(0, 0), 5, 1000, 0x8800400 - 1);
     CDynaSymbolChunk* pHigh = Mark(M(1, 1), 3, 2000, 0x8800400 + 0x80);
     // Outside a brace nothing is copied.
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->CopyDynamicsToBracedStaves(T());
     T()->End();
     EXPECT_EQ(ChunksOfTag(M(1, 0), TAG_DYNAMICS_SYMBOL).size(), 0u);
 
     Manager()->BraceTwoStaffPart(nullptr);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->CopyDynamicsToBracedStaves(T());
     T()->End();
     // Below the middle (low byte dropped): a copy on the staff below; at or
@@ -303,7 +302,7 @@ TEST_F(RecognizedPartAssemblyTest, HairpinsGetHiddenCopiesOnTheBracePartner)
         Builder()->CreateDynamicsSpannerUndoable(M(1, 0), 4000, M(1, 1), 9000, TAG_HAIRPIN, 2);
     ASSERT_NE(pHairpin, nullptr);
     pHairpin->SetValue(0x88003);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->CopyDynamicsToBracedStaves(T());
     T()->End();
     // The lower staff's hairpin is copied to the staff above, end to end.
@@ -339,7 +338,7 @@ TEST_F(RecognizedPartAssemblyTest, AHairpinOfAGrandStaffUnderAnotherStaffIsCopie
         CLongChunkData* pHairpin = Builder()->CreateDynamicsSpannerUndoable(M(c.nOwn, 0, pPart), 4000 + c.nOwn,
                                                                             M(c.nOwn, 1, pPart), 9000, TAG_HAIRPIN, 1);
         ASSERT_NE(pHairpin, nullptr);
-        T()->Begin(kRecognizedPartAssemblyStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pManager->CopyHairpinToPartnerStaff(T(), static_cast<CMeasureChunk*>(pHairpin->GetStart()));
         T()->End();
         std::vector<CMeasureChunk*> copies;
@@ -367,7 +366,7 @@ TEST_F(RecognizedPartAssemblyTest, ColumnsWithoutMusicMergeAway)
     column(1)->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_DOUBLE);
     column(1)->GetRightBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_START);
     CSystem* pClefColumn = column(1);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->MergeEmptyColumns(T());
     T()->End();
     ASSERT_EQ(pManager->GetSystemCount(), 3);
@@ -387,7 +386,7 @@ TEST_F(RecognizedPartAssemblyTest, ColumnsWithoutMusicMergeAway)
     ASSERT_NE(pKey, nullptr);
     pKey->Set(2, CKeySignatureChunk::KIND_SHARPS, false);
     CSystem* pFirst = column(0);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->MergeEmptyColumns(T());
     T()->End();
     ASSERT_EQ(pManager->GetSystemCount(), 3);
@@ -397,7 +396,7 @@ TEST_F(RecognizedPartAssemblyTest, ColumnsWithoutMusicMergeAway)
 
     // A column beside a repeat-last-measure mark stays.
     column(0)->GetMeasure(0)->SetRepeatFlag(true);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->MergeEmptyColumns(T());
     T()->End();
     EXPECT_EQ(pManager->GetSystemCount(), 4);
@@ -414,7 +413,7 @@ TEST_F(RecognizedPartAssemblyTest, AMultiMeasureRestIsNoColumnWithoutMusic)
     ASSERT_NE(pKey, nullptr);
     pKey->Set(2, CKeySignatureChunk::KIND_SHARPS, false);
     pManager->GetSystem(1)->SetMultiRest(12);
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->MergeEmptyColumns(T());
     T()->End();
     ASSERT_EQ(pManager->GetSystemCount(), 4);
@@ -454,7 +453,7 @@ TEST_F(RecognizedPartAssemblyTest, LineCountsMakePercussionAndTablatureStaves)
             pMeasure->SetVisible(true);
         }
     }
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->CompleteRecognisedPart(T(), nullptr, nullptr);
     T()->End();
     EXPECT_TRUE(pManager->GetStaff(0)->IsPercussion());
@@ -479,7 +478,7 @@ TEST_F(RecognizedPartAssemblyTest, AStaffUnderATrebleClefStaysOneOfFiveLinesWhat
             pMeasure->SetLineCount(j == 0 ? 5 : 4);
             pMeasure->SetVisible(true);
         }
-    T()->Begin(kRecognizedPartAssemblyStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = T()->InsertClef(pManager->GetSystem(0)->GetMeasure(0), 0, T()->NewObjectId());
     ASSERT_NE(pClef, nullptr);
     pClef->SetTypeUndoable(T(), CClefChunk::TYPE_TREBLE);

@@ -3,6 +3,7 @@
 // (and the text styles it needs) into another score as one undo step.
 #include "PartFixture.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Crescendo.h"
 #include "Score/ETextStyleMgr.h"
 #include "MIDI/MidiInstrument.h"

@@ -2,6 +2,7 @@
 // body opens with its settings and saves again; the current form saves byte
 // for byte; damaged files fail with the messages a user sees.
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Beam.h"
@@ -255,7 +256,7 @@ TEST_F(ScoreFileTest, AnOpenedFilesTupletsTakeTheirBeamsAndFitTheirBrackets)
     std::vector<CStemChunk*> stems;
     for (int i = 0; i < 4; ++i) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         stems.push_back(pTransaction->InsertStem(pEvent, 0, 5));
         pTransaction->InsertNote(stems.back(), 0x88004);
         pTransaction->End();

@@ -2,6 +2,7 @@
 // measures, for tests of measures, chunks and their atoms.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
@@ -48,7 +49,7 @@ public:
     // A vertical event inserted as one undo step.
     CVerticalEventChunk* InsertEvent(CMeasure* pMeasure, int x)
     {
-        m_pTransaction->Begin(44000);
+        m_pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pEvent = m_pTransaction->InsertVerticalEvent(pMeasure, x);
         m_pTransaction->End();
         return pEvent;
@@ -56,7 +57,7 @@ public:
     // A clef of the type at x, as one undo step.
     CClefChunk* InsertClef(CMeasure* pMeasure, int x, int nType)
     {
-        m_pTransaction->Begin(44000);
+        m_pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, x, NewId());
         if (pClef != nullptr)
             pClef->SetTypeUndoable(m_pTransaction, nType);

@@ -1,5 +1,6 @@
 // The score tree: parts, staves, systems and their barlines as records, as
 // a grid kept by the system manager, and through the structure atoms.
+#include "Ids/StringIds.h"
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4Doc.h"
@@ -406,7 +407,7 @@ TEST_F(ScoreTreeTest, CloneCopiesTheTreeUnderNewIds)
     ASSERT_NE(pPart, nullptr);
     CSystemManager* pManager = pPart->GetSystemManager();
     pPart->InsertStaffUndoable(m_pTransaction, CStaff::KIND_NORMAL, 1);
-    m_pTransaction->Begin(44001);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
     pManager->InsertSystemUndoable(m_pTransaction, 1, false);
     m_pTransaction->End();
     pManager->GetStaff(1)->SetNames("Oboe", "Ob.");
@@ -439,7 +440,7 @@ TEST_F(ScoreTreeTest, StaffAndSystemInsertionsUndoAndRedoUnderTheSameIds)
 
     CStaff* pStaff = pPart->InsertStaffUndoable(m_pTransaction, CStaff::KIND_NORMAL, 0);
     ASSERT_NE(pStaff, nullptr);
-    m_pTransaction->Begin(44001);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
     CSystem* pSystem = pManager->InsertSystemUndoable(m_pTransaction, 0, true);
     m_pTransaction->End();
     ASSERT_NE(pSystem, nullptr);
@@ -486,7 +487,7 @@ TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
     pMiddle->DeleteUndoable(m_pTransaction);
     EXPECT_EQ(pManager->GetStaffCount(), 1);
     ExpectGrid(pPart);
-    m_pTransaction->Begin(44002);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_SYSTEM_BEFORE);
     pManager->GetSystem(1)->DeleteUndoable(m_pTransaction);
     m_pTransaction->End();
     EXPECT_EQ(pManager->GetSystemCount(), 2);
@@ -601,7 +602,7 @@ TEST_F(ScoreTreeTest, PartDeletionUndoRestoresTheFirstColumnsKeyAndTime)
 TEST_F(ScoreTreeTest, PartAtomsCheckTheirIndexAgainstTheScore)
 {
     NewPart();
-    m_pTransaction->Begin(44121);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_PART);
     EXPECT_FALSE(m_pTransaction->Execute(new COpPartIns(5, 900, 901, 902, 903, 904, 905)));
     EXPECT_FALSE(m_pTransaction->Execute(new COpPartIns(-1, 900, 901, 902, 903, 904, 905)));
     EXPECT_FALSE(m_pTransaction->Execute(new COpPartDel(1, 900, 901, 902, 903, 904, 905)));
@@ -637,7 +638,7 @@ TEST_F(ScoreTreeTest, WidthChangesOfOneSystemMergeIntoOneAtom)
     CPart* pPart = NewPart();
     CSystem* pSystem = pPart->GetSystemManager()->GetSystem(0);
     const int before = pSystem->GetWidth();
-    m_pTransaction->Begin(44003);
+    m_pTransaction->Begin(IDS_UNDO_DELETE_SYSTEM);
     for (int width : {9000, 8000, 0})
         pSystem->ResizeUndoable(m_pTransaction, width);
     m_pTransaction->End();
@@ -654,7 +655,7 @@ TEST_F(ScoreTreeTest, SwappingMeasuresTwiceLeavesTheGridAsItWas)
     CSystemManager* pManager = pPart->GetSystemManager();
     CMeasure* pA = pManager->GetSystem(0)->GetMeasure(0);
     CMeasure* pB = pManager->GetSystem(2)->GetMeasure(1);
-    m_pTransaction->Begin(44005);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_STAFF);
     EXPECT_TRUE(m_pTransaction->Execute(new COpSwapMeasures(pManager->GetStaff(0), pManager->GetSystem(0),
                                                             pManager->GetStaff(1), pManager->GetSystem(2))));
     m_pTransaction->End();

@@ -1,6 +1,7 @@
 // Breath marks: their record, deletion and undo, the drawn item they place
 // and the palette modes that reach them.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Breath.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
@@ -13,11 +14,9 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kSimpleSymbolStep = 44038;
-
 CSimpleMeasureChunk* Insert(ScoreGrid& grid, CMeasure* pMeasure, DWORD nTag, int x)
 {
-    grid.Transaction()->Begin(kSimpleSymbolStep);
+    grid.Transaction()->Begin(IDS_UNDO_INSERT_BREATH);
     CSimpleMeasureChunk* pChunk = grid.Transaction()->InsertSimpleMeasureChunk(pMeasure, nTag, 0, x);
     grid.Transaction()->End();
     return pChunk;
@@ -57,11 +56,11 @@ TEST(SimpleSymbolTest, DeletingAndUndoingRestoresThePlaceAndHeight)
     CSimpleMeasureChunk* pBreath = Insert(grid, pMeasure, TAG_BREATH, 7000);
     ASSERT_NE(pBreath, nullptr);
     const DWORD id = pBreath->GetId();
-    grid.Transaction()->Begin(kSimpleSymbolStep);
+    grid.Transaction()->Begin(IDS_UNDO_INSERT_BREATH);
     pBreath->SetPitchPosUndoable(grid.Transaction(), 0x08801000);
     grid.Transaction()->End();
 
-    grid.Transaction()->Begin(kSimpleSymbolStep);
+    grid.Transaction()->Begin(IDS_UNDO_INSERT_BREATH);
     EXPECT_TRUE(pBreath->DeleteUndoable(grid.Transaction()));
     grid.Transaction()->End();
     EXPECT_TRUE(pMeasure->GetChunks().empty());

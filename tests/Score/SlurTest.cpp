@@ -4,6 +4,7 @@
 // the record's bare heights and voice byte.
 #include "LoadedRecords.h"
 #include "RozFixtures.h"
+#include "Ids/StringIds.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Rest.h"
 #include "Score/Slur.h"
@@ -18,8 +19,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kSlurStep = 44000;
-
 class SlurTest : public ::testing::Test {
 protected:
     SlurTest()
@@ -33,7 +32,7 @@ protected:
     {
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kSlurStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 5);
         if (pStem != nullptr)
             T()->InsertNote(pStem, 0x88004);
@@ -74,7 +73,7 @@ TEST_F(SlurTest, ASlurCoversTheChordsOfItsVoiceAndItsEndSnapsToTheLast)
     CStemChunk* pChords[] = {Chord(0, 1000), Chord(0, 6000), Chord(0, 11000)};
     CStemChunk* pOther = Chord(0, 6000, 1, pChords[1]->GetVerticalEvent());
     CVerticalEventChunk* pRestEvent = m_grid.InsertEvent(M(0), 14000);
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(T()->InsertRest(pRestEvent, 0, 5), nullptr);
     T()->End();
     CSlurChunkData* pSlur = Slur(0, 999, 0, 30000);
@@ -86,13 +85,13 @@ TEST_F(SlurTest, ASlurCoversTheChordsOfItsVoiceAndItsEndSnapsToTheLast)
     EXPECT_TRUE(pSlur->IsFirstCoveredEvent(pChords[0]->GetVerticalEvent()));
     EXPECT_TRUE(pSlur->IsLastCoveredEvent(pChords[2]->GetVerticalEvent()));
     EXPECT_EQ(pChords[1]->GetSlurs().size(), 1u);
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pSlur->SetVoiceUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pSlur->GetStems().size(), 3u);
     EXPECT_TRUE(pOther->GetSlurs().empty());
     // A covered chord that goes leaves the slur.
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pChords[2]->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pSlur->GetStems().size(), 2u);
@@ -135,17 +134,17 @@ TEST_F(SlurTest, HandlesKeepTheirDistanceFromTheEnds)
     CSlurChunkData* pSlur = Slur(0, 1000, 0, 20000);
     ASSERT_NE(pSlur, nullptr);
     const int p0 = pSlur->GetPoint(0).y;
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 5000, p0 + 100, 5000, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(1), (ArcPoint{600, 256}));
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 5000, p0 + 300, 5000, 0, T());
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 0, p0 - 10, 5000, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(1), (ArcPoint{0, -256}));
     // An end handle takes its marker along, which stops before its partner.
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSlur->DragHandle(SLUR_HANDLE_END, 500, 0x08800000, 0, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(3).y, 0x08800000);
@@ -185,7 +184,7 @@ TEST_F(SlurTest, LegatoExtensionIsAPercentWithAnOffBit)
     EXPECT_EQ(pSlur->GetLegatoExtension(), 30);
     EXPECT_TRUE(pSlur->IsLegatoExtensionOff());
     CSlurChunkData* pCopy = Slur(1, 1000, 1, 20000);
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pCopy->CopyPropertiesUndoable(T(), pSlur);
     T()->End();
     EXPECT_TRUE(pCopy->IsLegatoExtensionOff());
@@ -201,7 +200,7 @@ TEST_F(SlurTest, DeletedSlurComesBackWithPointsVoiceAndExtension)
     ASSERT_NE(pSlur, nullptr);
     const DWORD id = pSlur->GetId();
     const DWORD endId = pSlur->GetEnd()->GetId();
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSlur->SetPointUndoable(T(), 1, {700, -900});
     pSlur->SetPointUndoable(T(), 3, {0, 0x08801200});
     pSlur->SetVoiceUndoable(T(), 0);
@@ -251,7 +250,7 @@ TEST_F(SlurTest, AMissingMarkerLeavesNoPiecesAndTheRefreshDeletesTheSlur)
     pSlur->Recalc();
     EXPECT_TRUE(pSlur->GetPieces().empty());
     EXPECT_TRUE(pSlur->GetStems().empty());
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
@@ -269,7 +268,7 @@ TEST_F(SlurTest, UndoingASlurWhoseEndSnappedIntoTheMeasureBeforeGivesBackTheScor
     Chord(0, 28000);
     CStemChunk* pFirst = Chord(1, 0);
     Chord(1, 8000);
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pFirst->DeleteUndoable(T()));
     T()->End();
     const Bytes before = Saved();
@@ -299,7 +298,7 @@ TEST_F(SlurTest, AnEndMovedByCoverageComesBackOnUndo)
     ASSERT_NE(pSlur, nullptr);
     ASSERT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
     const Bytes before = Saved();
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSlur->SetVoiceUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 6001);
@@ -327,7 +326,7 @@ TEST_F(SlurTest, DeletingTheLastCoveredChordMovesTheEndWithinItsStep)
     ASSERT_NE(pSlur, nullptr);
     ASSERT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
     const Bytes before = Saved();
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CSystemManager::DeleteChunkUndoable(pLast->GetVerticalEvent(), T());
     T()->End();
     EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 6001);
@@ -357,7 +356,7 @@ TEST_F(SlurTest, AnEndMovedBackByUndoKeepsItsPlaceAmongTheMarkersAtItsX)
     CSlurChunkData* pLower = Slur(0, 999, 0, 11001);
     ASSERT_NE(pUpper, nullptr);
     ASSERT_NE(pLower, nullptr);
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pUpper->SetVoiceUndoable(T(), 1);
     pLower->SetVoiceUndoable(T(), 0);
     T()->End();
@@ -365,7 +364,7 @@ TEST_F(SlurTest, AnEndMovedBackByUndoKeepsItsPlaceAmongTheMarkersAtItsX)
     ASSERT_EQ(Marker(pLower->GetEnd())->GetPosition(), 11001);
     ASSERT_EQ(M(0)->GetRankAtPosition(Marker(pLower->GetEnd())), 1);
     const Bytes before = Saved();
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pLast->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(Marker(pLower->GetEnd())->GetPosition(), 6001);
@@ -392,7 +391,7 @@ TEST_P(SlurEndMeasureTest, UndoingTheDeletionGivesTheSlurBackWhole)
     ASSERT_EQ(Marker(pSlur->GetEnd())->GetMeasure(), M(1));
     const DWORD id = pSlur->GetId();
     const Bytes before = Saved();
-    T()->Begin(kSlurStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     if (GetParam())
         M(1)->DeleteMeasureUndoable(T());
     else

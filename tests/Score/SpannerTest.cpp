@@ -2,6 +2,7 @@
 // move and stop at their partner, selection through the ends, deletion with
 // undo and redo, and the tuplet as the model of a marker kind.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ChordRun.h"
 #include "Score/LongChunk.h"
@@ -19,8 +20,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kSpannerStep = 44000;
 
 class SpannerTest : public ::testing::Test {
 protected:
@@ -42,7 +41,7 @@ protected:
     CRestChunk* Rest(int nSystem, int x, int nCode, int nVoice = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kSpannerStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CRestChunk* pRest = T()->InsertRest(pEvent, nVoice, nCode);
         T()->End();
         return pRest;
@@ -71,7 +70,7 @@ TEST_F(SpannerTest, PiecesFollowTheMeasuresBetweenTheMarkers)
     // The end marker moved back into the first measure leaves one piece.
     CChunk* pOldSecond = pTuplet->GetPieces()[1];
     const DWORD oldId = pOldSecond->GetId();
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Marker(pTuplet->GetEnd())->MoveMarker(-1000, T());
     T()->End();
     EXPECT_EQ(static_cast<CMeasureChunk*>(pTuplet->GetEnd())->GetMeasure(), M(0));
@@ -98,18 +97,18 @@ TEST_F(SpannerTest, AMarkerStopsOneUnitBeforeItsPartner)
     ASSERT_NE(pTuplet, nullptr);
     auto* pStart = Marker(pTuplet->GetStart());
     auto* pEnd = Marker(pTuplet->GetEnd());
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStart->MoveMarker(9000, T());
     T()->End();
     EXPECT_EQ(pStart->GetPosition(), 4999);
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEnd->MoveMarker(10, T());
     T()->End();
     EXPECT_EQ(pEnd->GetPosition(), 5000);
     EXPECT_TRUE(pStart->IsStartMarker());
     EXPECT_TRUE(pEnd->IsEndMarker());
     // Beyond its measure a marker passes into the next one of the staff.
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEnd->MoveMarker(5000, T());
     pEnd->MoveMarker(40000, T());
     T()->End();
@@ -132,7 +131,7 @@ TEST_F(SpannerTest, HandlesOfAFlatBracketMoveBothEndsAndTheirMarker)
     ASSERT_EQ(indices.size(), 2u);
     CDrawnItem& end = handles[indices[1]];
     EXPECT_EQ(end.handleKind, 2u);
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pPiece->DragTo(&end, 20000 + end.spare[0], 0x08800600, T());
     T()->End();
     // The flat style keeps both ends at one height.
@@ -171,7 +170,7 @@ TEST_F(SpannerTest, TripletMembersLastTwoThirdsAndFollowTheVoice)
     // Voice -1: every voice between the markers.
     EXPECT_EQ(pTuplet->GetMembers().size(), 4u);
     EXPECT_EQ(pRests[0]->GetTicks(true), 0x3800);
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pTuplet->SetVoiceUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pTuplet->GetMembers().size(), 3u);
@@ -207,13 +206,13 @@ TEST_F(SpannerTest, PastedSpannersGoWhereTheMapSendsTheirMeasures)
 {
     CTupletChunkData* pTuplet = Tuplet(0, 1000, 0, 5000);
     ASSERT_NE(pTuplet, nullptr);
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTuplet->SetRatioUndoable(T(), 5, 4, CString("5"));
     T()->End();
     const size_t before = Staff()->GetLongChunks().size();
     // Measures missing from the map: nothing is created.
     CPasteAssociationsMap empty;
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(pTuplet->CreateEndsUndoable(Staff(), T(), &empty, 0, 0), nullptr);
     T()->End();
     EXPECT_EQ(Staff()->GetLongChunks().size(), before);
@@ -221,7 +220,7 @@ TEST_F(SpannerTest, PastedSpannersGoWhereTheMapSendsTheirMeasures)
     // Shifted by 30000 the end passes into the next measure.
     CPasteAssociationsMap map;
     map.AssociateMeasure(M(0)->GetId(), 0, M(1));
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto* pCopy = dynamic_cast<CTupletChunkData*>(pTuplet->CreateEndsUndoable(Staff(), T(), &map, 0, 30000));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -245,7 +244,7 @@ TEST_F(SpannerTest, PastedSpannersGoWhereTheMapSendsTheirMeasures)
     crossed.AssociateMeasure(M(0)->GetId(), 0, M(2));
     crossed.AssociateMeasure(M(1)->GetId(), 0, M(1));
     const size_t withSlur = Staff()->GetLongChunks().size();
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(pSlur->CreateEndsUndoable(Staff(), T(), &crossed, 0, 0), nullptr);
     T()->End();
     EXPECT_EQ(Staff()->GetLongChunks().size(), withSlur);
@@ -259,7 +258,7 @@ TEST_F(SpannerTest, DeletedTupletComesBackWithItsValuesAndIds)
     const DWORD id = pTuplet->GetId();
     const DWORD startId = pTuplet->GetStart()->GetId();
     const DWORD endId = pTuplet->GetEnd()->GetId();
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTuplet->SetRatioUndoable(T(), 5, 4, CString("5"));
     pTuplet->SetVoiceUndoable(T(), 0);
     pTuplet->SetBracketPitchUndoable(T(), 1, 0x08800200);
@@ -321,7 +320,7 @@ TEST_F(SpannerTest, DeletionNeedsATransactionAndAtomsNeedTheirData)
     EXPECT_TRUE(deletion.Apply());
     Staff()->AttachLongChunkData(pTuplet);
     // Two property changes of different indices stay two atoms.
-    T()->Begin(kSpannerStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pTuplet->SetPropertyUndoable(T(), 0, 1));
     EXPECT_TRUE(pTuplet->SetPropertyUndoable(T(), 1, 1));
     T()->End();
@@ -422,7 +421,7 @@ TEST_F(SpannerTest, UndoneDeletionKeepsTheSpannersPlaceInTheStaffAndItsMarkersPl
     ASSERT_EQ(spanners.size(), 3u);
     for (size_t i = 0; i < spanners.size(); ++i) {
         SCOPED_TRACE(i);
-        T()->Begin(kSpannerStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         ASSERT_TRUE(Staff()->GetLongChunks()[i]->DeleteUndoable(T(), 0));
         T()->End();
         ASSERT_TRUE(m_grid.History().Undo());

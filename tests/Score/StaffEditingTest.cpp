@@ -2,6 +2,7 @@
 // step, ossia staves made on request and shown where an ossia range runs,
 // kind conversions that refuse what is already done, walks across
 // barlines, beaming the selection, and the part-wide passes.
+#include "Ids/StringIds.h"
 #include "Score/Barline.h"
 #include "Score/BracketTable.h"
 #include "Score/Beam.h"
@@ -33,8 +34,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kStaffEditingStep = 44000;
 
 // The ids of the part's stored objects (spanner pieces are made afresh).
 std::multiset<DWORD> StaffEditingTreeIds(CPart* pPart)
@@ -71,7 +70,7 @@ protected:
         CVerticalEventChunk* pEvent = pMeasure->FindEventAtX(x, false, false);
         if (pEvent == nullptr || pEvent->GetPosition() != x)
             pEvent = m_grid.InsertEvent(pMeasure, x);
-        T()->Begin(kStaffEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, nCode);
         if (pStem != nullptr)
             T()->InsertNote(pStem, 0x88004);
@@ -154,7 +153,7 @@ TEST_F(StaffEditingTest, OssiaStavesAreMadeNextToTheirStaffAndNumberedOutward)
 
 TEST_F(StaffEditingTest, DeletingAStaffWithThreeOssiasIsOneStepThatUndoRestores)
 {
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStaff* pStaff = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 1);
     T()->End();
     ASSERT_NE(pStaff, nullptr);
@@ -210,7 +209,7 @@ TEST_F(StaffEditingTest, OssiaVisibilityShowsTheRangesAndEmptiesTheRest)
     ASSERT_NE(pOssia, nullptr);
     EXPECT_TRUE(Staff(0)->UpdateOssiaVisibility(T()));
     Chord(pOssia->GetMeasure(0), 4000, 4);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(pOssia->UpdateOssiaVisibility(T()));
     T()->End();
     for (int i = 0; i < 3; ++i) {
@@ -232,13 +231,13 @@ TEST_F(StaffEditingTest, OssiaMarkersSnapToTheEdgesAndKeepTheirOrder)
 {
     CStaff* pOssia = NewOssia(Staff(0), true, 0);
     ASSERT_NE(pOssia, nullptr);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     COssiaChunkData* pRange = T()->CreateOssia(pOssia->GetMeasure(0), 1000, pOssia->GetMeasure(1), 32000);
     T()->End();
     ASSERT_NE(pRange, nullptr);
     EXPECT_EQ(pRange->GetPieces().size(), 2u);
     EXPECT_EQ(pRange->GetValue(), 0x08800400);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRange->AfterEndsMovedUndoable(T());
     T()->End();
     EXPECT_EQ(static_cast<CMeasureChunk*>(pRange->GetStart())->GetPosition(), 0);
@@ -250,7 +249,7 @@ TEST_F(StaffEditingTest, OssiaMarkersSnapToTheEdgesAndKeepTheirOrder)
     EXPECT_EQ(pRange->GetPieces().back()->GetPieceRight(), pOssia->GetMeasure(1)->GetRight());
     EXPECT_EQ(pRange->GetPieces().back()->GetValue(), COssiaChunkData::kValue);
     // A start dragged past its end in one measure changes places with it.
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     COssiaChunkData* pCrossed = T()->CreateOssia(pOssia->GetMeasure(2), 20000, pOssia->GetMeasure(2), 9000);
     pCrossed->AfterEndsMovedUndoable(T());
     T()->End();
@@ -269,7 +268,7 @@ TEST_F(StaffEditingTest, PercussionConversionRunsOnceAndUndoes)
 {
     CStaff* pStaff = Staff(0);
     m_grid.InsertClef(pStaff->GetMeasure(0), 0, CClefChunk::TYPE_BASS);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
     const Bytes before = StaffEditingWritten(Part());
@@ -320,7 +319,7 @@ TEST_F(StaffEditingTest, TablatureConversionSpreadsTheStaffAndKeepsWhatTheNotesS
     CStaff* pStaff = Staff(0);
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
         pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 609);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pNote = pStaff->GetMeasure(1)->InsertNoteAt(T(), 57, 8000, 0, 0);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     pStaff->SetNamesUndoable(T(), "Viola", "Vla.");
@@ -367,7 +366,7 @@ TEST_F(StaffEditingTest, TablatureConversionTakesItsTuningAndGoesBackToNotation)
     CStaff* pStaff = Staff(0);
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
         pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 600);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CNoteChunk* pNote = pStaff->GetMeasure(0)->InsertNoteAt(T(), 50, 8000, 0, 0);
     T()->End();
     ASSERT_NE(pNote, nullptr);
@@ -463,7 +462,7 @@ TEST_F(StaffEditingTest, AutoBeamBeamsASelectionAndUnbeamsOneBeam)
     for (CStemChunk* pStem : {a, b, quarter, c})
         pStem->SetPendingSelected();
 
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->AutoBeamSelected(T());
     T()->End();
     ASSERT_NE(a->GetBeam(), nullptr);
@@ -476,7 +475,7 @@ TEST_F(StaffEditingTest, AutoBeamBeamsASelectionAndUnbeamsOneBeam)
 
     // The selection is now exactly that beam: the same command removes it.
     quarter->ClearPendingSelected();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->AutoBeamSelected(T());
     T()->End();
     EXPECT_EQ(a->GetBeam(), nullptr);
@@ -502,7 +501,7 @@ TEST_F(StaffEditingTest, AutoBeamMakesOneBeamPerVoiceAndDirection)
     lone->SetStemHeight(-CStemChunk::kDefaultStemHeight);
     for (CStemChunk* pStem : {up1, up2, down1, down2, other, lone})
         pStem->SetPendingSelected();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->AutoBeamSelected(T());
     T()->End();
     ASSERT_NE(up1->GetBeam(), nullptr);
@@ -520,17 +519,17 @@ TEST_F(StaffEditingTest, AutoBeamMakesOneBeamPerVoiceAndDirection)
 
 TEST_F(StaffEditingTest, BooleanPassesCallEveryStaff)
 {
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CStaff* pThird = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 2);
     ASSERT_NE(T()->InsertTempoRubato(Staff(1)->GetMeasure(0), 3000, T()->NewObjectId(), 20.0), nullptr);
     ASSERT_NE(T()->InsertTempoRubato(pThird->GetMeasure(2), 3000, T()->NewObjectId(), 20.0), nullptr);
     T()->End();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(Manager()->DeleteRubatoMarksUndoable(T()));
     T()->End();
     EXPECT_FALSE(Staff(1)->GetMeasure(0)->HasChunkOfTag(TAG_TEMPO_RUBATO));
     EXPECT_FALSE(pThird->GetMeasure(2)->HasChunkOfTag(TAG_TEMPO_RUBATO));
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(Manager()->DeleteRubatoMarksUndoable(T()));
     T()->End();
 }
@@ -542,7 +541,7 @@ TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
     Manager()->ScaleSystemWidths(50);
     EXPECT_EQ(m_grid.System(0)->GetWidth(), 500);
     EXPECT_EQ(m_grid.System(1)->GetWidth(), 1);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->UnifyTimeSignaturesUndoable(T());
     T()->End();
     ASSERT_NE(m_grid.System(0)->GetTimeSignature(), nullptr);
@@ -555,7 +554,7 @@ TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
 TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLastOne)
 {
     Manager()->RepairAfterLoad();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->InsertSystemUndoable(T(), 3, false);
     T()->End();
     ASSERT_EQ(Manager()->GetSystemCount(), 4);
@@ -570,7 +569,7 @@ TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLast
     for (int i = 0; i < 2; ++i)
         m_grid.System(1)->GetMeasure(i)->SetWholePending();
     const DWORD goneSystem = m_grid.System(1)->GetId();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->DeleteSelectionUndoable(T());
     T()->End();
     ASSERT_EQ(Manager()->GetSystemCount(), 3);
@@ -588,12 +587,12 @@ TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLast
     ScoreGrid single(2, 1);
     CSystemManager* pManager = single.System(0)->GetSystemManager();
     pManager->RepairAfterLoad();
-    single.Transaction()->Begin(kStaffEditingStep);
+    single.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(single.Measure(1, 0)->InsertNoteAt(single.Transaction(), 60, 4000, 0, 0), nullptr);
     single.Transaction()->End();
     for (int i = 0; i < 2; ++i)
         single.Measure(i, 0)->SetWholePending();
-    single.Transaction()->Begin(kStaffEditingStep);
+    single.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->DeleteSelectionUndoable(single.Transaction());
     single.Transaction()->End();
     EXPECT_EQ(pManager->GetStaffCount(), 1);
@@ -611,7 +610,7 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
 {
     // Emptying the measures selected as a whole answers whether there was one.
     Chord(Staff(1)->GetMeasure(2), 4000, 4);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(Manager()->ClearSelectedMeasuresUndoable(T()));
     Staff(1)->GetMeasure(2)->SetWholePending();
     EXPECT_TRUE(Manager()->ClearSelectedMeasuresUndoable(T()));
@@ -629,13 +628,13 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
     EXPECT_EQ(all.GetMeasures(), (std::list<CMeasure*>{Staff(0)->GetMeasure(0), Staff(1)->GetMeasure(0)}));
 
     // Keys alike in every column, after the top staff's.
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     CKeySignatureChunk* pLower = T()->InsertKeySignature(T()->NewObjectId(), Staff(1)->GetMeasure(0));
     ASSERT_NE(pLower, nullptr);
     pLower->ChangeUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
     T()->End();
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->UnifyKeySignaturesUndoable(T());
     T()->End();
     EXPECT_FALSE(Staff(1)->GetMeasure(0)->OwnsKeySignature());
@@ -650,7 +649,7 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
 TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
 {
     CStaff* pStaff = Staff(0);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->GetMeasure(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     // A repeated key, as recognition makes them.
     CKeySignatureChunk* pRepeat = T()->InsertKeySignature(T()->NewObjectId(), pStaff->GetMeasure(2));
@@ -658,12 +657,12 @@ TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
     pRepeat->ChangeUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
     ASSERT_TRUE(pStaff->GetMeasure(2)->OwnsKeySignature());
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->RemoveDuplicateKeySignaturesUndoable(T());
     T()->End();
     EXPECT_FALSE(pStaff->GetMeasure(2)->OwnsKeySignature());
     EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(0)->GetKeySignature());
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(1)->ReplaceKeySignaturesUndoable(T());
     T()->End();
     ASSERT_NE(Staff(1)->GetMeasure(0)->GetKeySignature(), nullptr);
@@ -674,13 +673,13 @@ TEST_F(StaffEditingTest, LeadingClefAndKeyMoveIntoAHiddenFirstMeasure)
 {
     CStaff* pStaff = Staff(0);
     CClefChunk* pClef = m_grid.InsertClef(pStaff->GetMeasure(1), 0, CClefChunk::TYPE_BASS);
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
     pStaff->GetMeasure(0)->SetVisibleUndoable(T(), false);
     T()->End();
     ASSERT_EQ(pStaff->GetMeasure(0)->GetStartClef(), nullptr);
     const Bytes before = StaffEditingWritten(Part());
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Manager()->MoveLeadingClefAndKeyUndoable(T());
     T()->End();
     EXPECT_EQ(pClef->GetMeasure(), pStaff->GetMeasure(0));
@@ -702,7 +701,7 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     // The clipboard's private score: one staff of two measures.
     ScoreGrid clipboard(1, 2);
     CStaff* pSource = clipboard.Measure(0, 0)->GetStaff();
-    clipboard.Transaction()->Begin(kStaffEditingStep);
+    clipboard.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(clipboard.Transaction()->InsertTempoWord(pSource->GetMeasure(1), 3, 4000, clipboard.NewId()), nullptr);
     pSource->SetNamesUndoable(clipboard.Transaction(), "Cello", "Vc.");
     clipboard.Transaction()->End();
@@ -714,14 +713,14 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     CPasteAssociationsMap map;
 
     // Spanners only: the system at the index is made, no measure or name changes.
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, true);
     T()->End();
     EXPECT_EQ(Manager()->GetSystemCount(), 3);
     EXPECT_TRUE(pTarget->GetOwnName().IsEmpty());
     EXPECT_EQ(map.Find(pSource->GetId()), pTarget);
 
-    T()->Begin(kStaffEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, false);
     T()->End();
     // Systems 2 and 3 hold the pasted measures; 3 was made like the source's.

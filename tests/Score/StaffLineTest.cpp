@@ -5,6 +5,7 @@
 
 #include "LayoutProbe.h"
 #include "ScoreGrid.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Score/Barline.h"
 #include "Score/KeySignature.h"
@@ -117,7 +118,7 @@ TEST(StaffLineTest, VelocityLineRaisesVelocitiesFromLeftToRight)
     CMeasure* pMeasure = grid.Measure(0, 0);
     std::vector<CNoteChunk*> notes;
     for (int i = 0; i < 4; ++i) {
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         notes.push_back(pMeasure->InsertNoteAt(grid.Transaction(), 60, i / 4.0, 1 << 6, 0));
         grid.Transaction()->End();
         ASSERT_NE(notes.back(), nullptr);
@@ -127,7 +128,7 @@ TEST(StaffLineTest, VelocityLineRaisesVelocitiesFromLeftToRight)
     pLine->BuildVelocityPoints();
     ASSERT_EQ(pLine->GetVelocityPoints().size(), 4u);
     // From the bottom of the scale before the first event to its top after the last.
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pLine->ApplyVelocityLine(grid.Transaction(), -100, 0x87FF900, 20100, 0x8800F00));
     grid.Transaction()->End();
     for (size_t i = 1; i < notes.size(); ++i)
@@ -135,7 +136,7 @@ TEST(StaffLineTest, VelocityLineRaisesVelocitiesFromLeftToRight)
     for (CNoteChunk* pNote : notes)
         EXPECT_LE(pNote->GetVelocity(), kMaxVelocity);
     // A line at the very top sets every note to the highest velocity.
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pLine->ApplyVelocityLine(grid.Transaction(), -100, 0x8800F00, 20100, 0x8800F00));
     grid.Transaction()->End();
     for (CNoteChunk* pNote : notes)
@@ -152,7 +153,7 @@ TEST(StaffLineTest, RampsGiveEventsWithoutAVelocityTheirShareOfTheRise)
     std::vector<CNoteChunk*> notes;
     for (const auto& [system, fraction] : {std::pair{0, 0.0}, std::pair{0, 0.25}, std::pair{0, 0.5},
                                            std::pair{1, 0.25}}) {
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         notes.push_back(grid.Measure(0, system)->InsertNoteAt(grid.Transaction(), 60, fraction, 1 << 6, 0));
         ASSERT_NE(notes.back(), nullptr);
         notes.back()->SetVelocityUndoable(grid.Transaction(), 85);
@@ -169,7 +170,7 @@ TEST(StaffLineTest, RampsGiveEventsWithoutAVelocityTheirShareOfTheRise)
     EXPECT_EQ(CStaffLine::InterpolateRamp(events, 40, 100), (std::vector<int>{40, middle, 100}));
     EXPECT_TRUE(CStaffLine::InterpolateRamp(events, 70, 70).empty());
 
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     notes[1]->SetVelocityUndoable(grid.Transaction(), 60);
     grid.Transaction()->End();
     EXPECT_EQ(CStaffLine::InterpolateRamp(events, 40, 100), (std::vector<int>{40, 60, 100}));
@@ -187,7 +188,7 @@ TEST(StaffLineTest, LyricLineEditsStayInTheLinesMeasures)
     ScoreGrid grid(1, 2);
     for (int system : {0, 1}) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, system), 1000);
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pEvent->SetLyricTextUndoable(grid.Transaction(), 0, CString("la"), ' ');
         grid.Transaction()->End();
     }
@@ -195,13 +196,13 @@ TEST(StaffLineTest, LyricLineEditsStayInTheLinesMeasures)
     CStaffLine* pLine = pLayout->GetLine(0);
     EXPECT_FALSE(pLine->IsLyricLineEmpty(0));
     EXPECT_TRUE(pLine->IsLyricLineEmpty(1));
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLine->InsertLyricLine(grid.Transaction(), 0);
     grid.Transaction()->End();
     EXPECT_TRUE(pLine->IsLyricLineEmpty(0));
     EXPECT_FALSE(pLine->IsLyricLineEmpty(1));
     EXPECT_FALSE(grid.Measure(0, 1)->IsLyricLineEmpty(0)) << "outside the line";
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLine->DeleteLyricLine(grid.Transaction(), 0);
     grid.Transaction()->End();
     EXPECT_FALSE(pLine->IsLyricLineEmpty(0));
@@ -221,7 +222,7 @@ struct OssiaGrid {
     CStaff* Staff(int i) const { return grid.Measure(i, 0)->GetStaff(); }
     CTextChunk* InsertText(int nStaff)
     {
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTextChunk* pText = grid.Transaction()->InsertText(grid.Measure(nStaff, 0), 500);
         grid.Transaction()->End();
         return pText;
@@ -234,7 +235,7 @@ TEST(StaffLineTest, DeleteStaffClearsItAndItsOssiasAndKeepsTextsAndKey)
 {
     OssiaGrid g;
     CTextChunk* pText = g.InsertText(1);
-    g.grid.Transaction()->Begin(44000);
+    g.grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     g.grid.Measure(1, 0)->SetKeySignatureUndoable(g.grid.Transaction(), 3, 0, false);
     g.grid.Transaction()->End();
     ASSERT_TRUE(g.grid.Measure(1, 0)->OwnsKeySignature());
@@ -348,7 +349,7 @@ TEST(SystemLayoutTest, ColumnsPlanRoomForRepeatsAndCourtesySignatures)
     auto pLast = LayOut(grid, 2, 1, 20000);
     EXPECT_EQ(pLast->GetColumns().back().trailerWidth, 0);
     pLast.reset();
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTimeSignatureChunk* pTime = grid.Transaction()->InsertTimeSignature(grid.System(2), grid.NewId());
     grid.Transaction()->End();
     ASSERT_NE(pTime, nullptr);
@@ -393,7 +394,7 @@ struct SplitLines {
     int SystemCount() const { return grid.Score()->GetPart(0)->GetSystemManager()->GetSystemCount(); }
     bool Merge(bool bFromUpper)
     {
-        grid.Transaction()->Begin(44000);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         const bool bMerged = bFromUpper ? Layout(0)->MergeWithNext(grid.Transaction())
                                         : Layout(1)->MergeWithPrevious(grid.Transaction());
         grid.Transaction()->End();
@@ -454,13 +455,13 @@ TEST(SystemLayoutTest, StaffOrderExchangesTheMeasuresOfTheLinesColumns)
     // Not a permutation of the staves there are: nothing moves.
     for (const std::vector<int>& order : {std::vector<int>{0, 0, 1}, std::vector<int>{0, 1, 3},
                                           std::vector<int>{3, 2, 1, 0}, std::vector<int>{-1, 1, 2}}) {
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         EXPECT_FALSE(pLayout->ApplyStaffOrder(order.data(), int(order.size()), pTransaction, true));
         pTransaction->End();
         EXPECT_EQ(column(0), before);
     }
     const int order[] = {2, 0, 1};
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pLayout->ApplyStaffOrder(order, 3, pTransaction, true));
     pTransaction->End();
     EXPECT_EQ(column(0), (std::vector<CMeasure*>{before[2], before[0], before[1]}));
@@ -477,7 +478,7 @@ TEST(SystemLayoutTest, UnusedVoicesLeaveTheLinesMeasuresOrTheStaffToItsEnd)
     CTransaction* pTransaction = grid.Transaction();
     for (int system = 0; system < 3; ++system) {
         CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, system), 1000);
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pTransaction->InsertRest(pEvent, 0, 4);
         pTransaction->InsertRest(pEvent, 1, 4);
         pTransaction->End();
@@ -493,7 +494,7 @@ TEST(SystemLayoutTest, UnusedVoicesLeaveTheLinesMeasuresOrTheStaffToItsEnd)
     EXPECT_EQ(table[1], 1);
     EXPECT_EQ(table[2], 0);
     table[1] = 0;
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->RemoveUnusedVoices(pTransaction, table, false);
     pTransaction->End();
     EXPECT_EQ(voiceOne(), (std::vector<bool>{false, false, true}));
@@ -501,7 +502,7 @@ TEST(SystemLayoutTest, UnusedVoicesLeaveTheLinesMeasuresOrTheStaffToItsEnd)
 
     ASSERT_TRUE(grid.History().Undo());
     auto pSecond = LayOut(grid, 1, 1, 20000);
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSecond->RemoveUnusedVoices(pTransaction, table, true);
     pTransaction->End();
     EXPECT_EQ(voiceOne(), (std::vector<bool>{true, false, false}));
@@ -519,7 +520,7 @@ TEST(SystemLayoutTest, HidingAStaffFromAColumnDeletesItInTheLinesFromThere)
     CPart* pPart = grid.Score()->GetPart(0);
     const CStaff* pStaff = pPart->GetSystemManager()->GetStaff(1);
     ASSERT_EQ(lines.Layout(1)->GetSystem(), grid.System(2));
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     // From column 1 on: the line that opens with column 2 only.
     pPart->HideStaffFromUndoable(grid.Transaction(), pStaff, 1);
     grid.Transaction()->End();
@@ -559,7 +560,7 @@ TEST(SystemLayoutTest, WidthEditsStoreScaledDisplayedWidthsAsOneUndoStep)
         JustifiedLine line;
         ASSERT_EQ(line.grid.System(0)->GetJustifiedWidth(), 9000);
         CTransaction* pTransaction = line.grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         if (c.freeze)
             line.pLayout->FreezeWidths(pTransaction);
         else
@@ -579,7 +580,7 @@ TEST(SystemLayoutTest, ParameterEditsReachTheColumnsOrThePartsEnd)
     auto pLayout = LayOut(grid, 1, 2, 20000);
     CTransaction* pTransaction = grid.Transaction();
     const auto param = [&](int nSystem, int nParam) { return grid.System(nSystem)->GetLayoutParam(nParam); };
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLayout->SetVerticalMargin(pTransaction, 700, false);
     pLayout->SetLabelOffset(pTransaction, 300);
     pLayout->SetExtraSpace(pTransaction, 500);
@@ -590,7 +591,7 @@ TEST(SystemLayoutTest, ParameterEditsReachTheColumnsOrThePartsEnd)
         EXPECT_EQ(param(system, CSystem::PARAM_LINE_OFFSET) == 300, bInLine) << system;
         EXPECT_EQ(param(system, CSystem::PARAM_SPACE_ABOVE) == 500, system == 1) << system;
     }
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLayout->SetVerticalMargin(pTransaction, 900, true);
     pLayout->SetExtraSpaceAll(pTransaction, 600);
     pLayout->SetStaffSpacing(pTransaction, 1, 111, 222, 333, false);
@@ -605,7 +606,7 @@ TEST(SystemLayoutTest, ParameterEditsReachTheColumnsOrThePartsEnd)
             << system;
         EXPECT_NE(grid.Measure(0, system)->GetSpaceAbove(), 111) << "the other staff";
     }
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLayout->SetStaffSpacing(pTransaction, 0, 10, 20, 30, true);
     pLayout->SetStaffSpacing(pTransaction, 5, 10, 20, 30, true); // no such line: nothing
     pTransaction->End();
@@ -617,7 +618,7 @@ TEST(SystemLayoutTest, ClearStaffGroupTakesTheOssiasAndShowStaffBringsTheStaffBa
 {
     OssiaGrid g;
     CTransaction* pTransaction = g.grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     g.pLayout->ClearStaffGroup(pTransaction, 1, false);
     pTransaction->End();
     for (int staff : {0, 1, 2}) {
@@ -626,7 +627,7 @@ TEST(SystemLayoutTest, ClearStaffGroupTakesTheOssiasAndShowStaffBringsTheStaffBa
         EXPECT_TRUE(g.grid.Measure(staff, 1)->IsVisible()) << "outside the line";
     }
     EXPECT_FALSE(g.grid.Measure(3, 0)->GetChunks().empty());
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     g.pLayout->ShowStaff(pTransaction, 1, false);
     // A regular staff below an ossia-below staff is a group of its own.
     g.pLayout->ClearStaffGroup(pTransaction, 3, true);
@@ -655,12 +656,12 @@ TEST(SystemLayoutTest, SplitAtIndentsTheRightPieceAtTheLinesHeight)
     const int height = pLayout->GetHeight();
     CTransaction* pTransaction = grid.Transaction();
 
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_FALSE(pLayout->SplitAt(pTransaction, grid.System(0), nullptr, 10000));
     pTransaction->End();
     EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 200);
 
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pLayout->SplitAt(pTransaction, grid.System(0), grid.System(1), 10000));
     pTransaction->End();
     CSystem* pRight = grid.System(1);
@@ -696,7 +697,7 @@ TEST(SystemLayoutTest, InsertStaffNearPlacesTheStaffOutsideTheNeighboursOssiaGro
         OssiaGrid g;
         CSystemManager* pManager = g.Staff(1)->GetSystemManager();
         CTransaction* pTransaction = g.grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStaff* pStaff = g.pLayout->InsertStaffNear(pTransaction, g.pLayout->GetLine(c.line), c.after, c.kind, 100);
         pTransaction->End();
         const std::string label = std::to_string(c.line) + (c.after ? " after, kind " : " before, kind ")
@@ -719,7 +720,7 @@ TEST(SystemLayoutTest, InsertStaffNearShowsARegularStaffHiddenInTheLine)
     auto pLayout = LayOut(grid, 0, 1, 20000);
     ASSERT_EQ(pLayout->GetLineCount(), 2);
     CStaff* pHidden = grid.Measure(2, 0)->GetStaff();
-    grid.Transaction()->Begin(44000);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(pLayout->InsertStaffNear(grid.Transaction(), pLayout->GetLine(1), true, CStaff::KIND_NORMAL, 0), pHidden);
     grid.Transaction()->End();
     EXPECT_EQ(pHidden->GetSystemManager()->GetStaffCount(), 3);
@@ -741,7 +742,7 @@ TEST(SystemLayoutTest, IndentsGiveTheOtherColumnsTheLayoutOfTheFollowingSystem)
     // Columns 0 to 2: system 3 follows the line.
     auto pLayout = LayOut(grid, 0, 3, 30000);
     const int offsetBefore = grid.System(1)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET);
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLayout->SetLeftIndent(pTransaction, 900);
     pTransaction->End();
     EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 900);
@@ -759,7 +760,7 @@ TEST(SystemLayoutTest, IndentsGiveTheOtherColumnsTheLayoutOfTheFollowingSystem)
     // The part's last line: its first column is the reference.
     auto pLast = LayOut(grid, 2, 2, 30000);
     setLayout(2, 200);
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLast->SetRightIndent(pTransaction, 700);
     pTransaction->End();
     EXPECT_EQ(grid.System(2)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 700);

@@ -1,6 +1,7 @@
 // Staff sweeps and the selection's run managers: velocities, tuplets found
 // by rhythm, lyrics divided again, chunk lists of one kind in score order,
 // and the hide and value atoms the sweeps and commands rely on.
+#include "Ids/StringIds.h"
 #include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Crescendo.h"
@@ -23,8 +24,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStaffSweepsStep = 44000;
-
 class StaffSweepsTest : public ::testing::Test {
 protected:
     StaffSweepsTest()
@@ -36,7 +35,7 @@ protected:
     CStemChunk* Chord(CMeasure* pMeasure, int x, int nCode, DWORD nWord = 0x88004)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(pMeasure, x);
-        T()->Begin(kStaffSweepsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, nCode);
         if (pStem != nullptr)
             T()->InsertNote(pStem, nWord);
@@ -46,7 +45,7 @@ protected:
     CRestChunk* Rest(CMeasure* pMeasure, int x, int nCode)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(pMeasure, x);
-        T()->Begin(kStaffSweepsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CRestChunk* pRest = T()->InsertRest(pEvent, 0, nCode);
         T()->End();
         return pRest;
@@ -72,13 +71,13 @@ TEST_F(StaffSweepsTest, VelocityPassesAnswerWhetherAnythingChanged)
 {
     CStemChunk* pSoft = Chord(m_grid.Measure(1, 0), 2000, 4);
     CStemChunk* pLoud = Chord(m_grid.Measure(1, 0), 12000, 4);
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSoft->GetNotes().front()->SetVelocityUndoable(T(), 40);
     pLoud->GetNotes().front()->SetVelocityUndoable(T(), 100);
     T()->End();
     CSystemManager* pManager = m_grid.System(0)->GetSystemManager();
 
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pManager->CompressVelocitiesUndoable(T(), 0.5));
     EXPECT_FALSE(pManager->CompressVelocitiesUndoable(T(), 1.0));
     T()->End();
@@ -86,7 +85,7 @@ TEST_F(StaffSweepsTest, VelocityPassesAnswerWhetherAnythingChanged)
     EXPECT_EQ(pSoft->GetNotes().front()->GetVelocity(), 55);
     EXPECT_EQ(pLoud->GetNotes().front()->GetVelocity(), 86);
 
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pManager->ResetVelocitiesUndoable(T()));
     EXPECT_FALSE(pManager->ResetVelocitiesUndoable(T()));
     T()->End();
@@ -103,7 +102,7 @@ TEST_F(StaffSweepsTest, TupletsGoWhereTheRhythmMatches)
         eighths.push_back(Chord(pMeasure, 1000 + 4000 * i, 5));
     CStemChunk* pQuarter = Chord(pMeasure, 26000, 4);
     Rest(pMeasure, 30000, 5);
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->CreateTupletsByPatternUndoable(T(), "E0E0E0", 3, 2, 0, "3", 3);
     T()->End();
     ASSERT_EQ(Staff(0)->GetLongChunks().size(), 2u);
@@ -113,18 +112,18 @@ TEST_F(StaffSweepsTest, TupletsGoWhereTheRhythmMatches)
     }
     EXPECT_TRUE(pQuarter->GetTuplets().empty());
     // A run that starts in a tuplet of the voice gets no second one.
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->CreateTupletsByPatternUndoable(T(), "E0E0E0", 3, 2, 0, "3", 3);
     Staff(0)->CreateTupletsByPatternUndoable(T(), "E0D0", 3, 2, 0, "3", 2); // mode 2 needs a beam
     T()->End();
     EXPECT_EQ(Staff(0)->GetLongChunks().size(), 2u);
     // A rest counts with its own letter.
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->CreateTupletsByPatternUndoable(T(), "D0e0", 3, 2, 0, "3", 9);
     T()->End();
     EXPECT_EQ(pQuarter->GetTuplets().size(), 1u);
     // Hiding a run of equal tuplets hides them all.
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->HideTupletRunUndoable(T(), 3, 2, eighths[0]->GetTuplets().front(), true);
     T()->End();
     EXPECT_TRUE(eighths[0]->GetTuplets().front()->IsHidden());
@@ -209,7 +208,7 @@ TEST_F(StaffSweepsTest, ChunkListManagersKeepOneKindOfOneStaffInScoreOrder)
 TEST_F(StaffSweepsTest, HideAndValueAtomsUndoToTheFirstState)
 {
     CMeasure* pMeasure = m_grid.Measure(0, 1);
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMeasure->SetVisibleUndoable(T(), false);
     pMeasure->SetVisibleUndoable(T(), false);
     T()->End();
@@ -220,7 +219,7 @@ TEST_F(StaffSweepsTest, HideAndValueAtomsUndoToTheFirstState)
     m_grid.System(0)->GetSystemManager()->RepairAfterLoad();
     CBarlineChunk* pBarline = m_grid.System(1)->GetRightBarline();
     ASSERT_NE(pBarline, nullptr);
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pBarline->SetParamUndoable(T(), 1, 1);
     T()->End();
     EXPECT_TRUE(pBarline->IsHidden());
@@ -235,12 +234,12 @@ TEST_F(StaffSweepsTest, ArpeggioSpreadsAreSetThroughoutThePart)
     std::vector<CArpeggioChunk*> arpeggios;
     for (CMeasure* pMeasure : {m_grid.Measure(0, 0), m_grid.Measure(1, 1)}) {
         CVerticalEventChunk* pEvent = Chord(pMeasure, 4000, 4)->GetVerticalEvent();
-        T()->Begin(kStaffSweepsStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         arpeggios.push_back(T()->InsertArpeggio(pEvent, 0));
         T()->End();
         ASSERT_NE(arpeggios.back(), nullptr);
     }
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->SetArpeggioPropertyUndoable(T(), 50);
     T()->End();
     for (const CArpeggioChunk* pArpeggio : arpeggios)
@@ -253,7 +252,7 @@ TEST_F(StaffSweepsTest, ArpeggioSpreadsAreSetThroughoutThePart)
 TEST_F(StaffSweepsTest, PedalsFollowTheStaffGroupWhenItsBracketsAreRepaired)
 {
     CSystemManager* pManager = m_grid.System(0)->GetSystemManager();
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CPedalChunk* pMark = T()->InsertPedalMark(m_grid.Measure(0, 0), PEDAL_MARK_DOWN, 6000);
     CLongPedalChunkData* pPedal =
         T()->CreateLongPedal(LONG_PEDAL_LINE, m_grid.Measure(0, 0), 2000, m_grid.Measure(0, 1), 9000);
@@ -266,7 +265,7 @@ TEST_F(StaffSweepsTest, PedalsFollowTheStaffGroupWhenItsBracketsAreRepaired)
 
     // Joined into a piano staff, the lower staff gets a copy of the mark
     // and of each step, in the measure of its system.
-    T()->Begin(kStaffSweepsStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff(0)->SetFlagsUndoable(T(), CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
     Staff(1)->SetFlagsUndoable(T(), CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
     pManager->GetOwner()->RepairBracketsUndoable(T());
@@ -301,7 +300,7 @@ TEST_F(StaffSweepsTest, TrimmingToContentBringsStrayMarkersToTheNotes)
     ScoreGrid grid(1, 3);
     CTransaction* pTransaction = grid.Transaction();
     CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
-    pTransaction->Begin(kStaffSweepsStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pFirst = pTransaction->InsertVerticalEvent(grid.Measure(0, 1), 6000);
     pTransaction->InsertNote(pTransaction->InsertStem(pFirst, 0, 4), 0x88004);
     CVerticalEventChunk* pLast = pTransaction->InsertVerticalEvent(grid.Measure(0, 1), 20000);
@@ -311,7 +310,7 @@ TEST_F(StaffSweepsTest, TrimmingToContentBringsStrayMarkersToTheNotes)
     pTransaction->End();
     ASSERT_NE(pHairpin, nullptr);
 
-    pTransaction->Begin(kStaffSweepsStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->TrimToContent(pTransaction, nullptr);
     pTransaction->End();
     const auto* pStart = static_cast<const CMeasureChunk*>(pHairpin->GetStart());
@@ -324,7 +323,7 @@ TEST_F(StaffSweepsTest, TrimmingToContentBringsStrayMarkersToTheNotes)
     // A marker in the keep list stays where it is.
     ASSERT_TRUE(grid.History().Undo());
     CScoreObjectList keep{pHairpin->GetEnd()};
-    pTransaction->Begin(kStaffSweepsStep);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStaff->TrimToContent(pTransaction, &keep);
     pTransaction->End();
     EXPECT_EQ(static_cast<const CMeasureChunk*>(pHairpin->GetEnd())->GetMeasure(), grid.Measure(0, 2));

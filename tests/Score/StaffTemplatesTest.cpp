@@ -4,6 +4,7 @@
 // the names shown with blanks but stored with underscores.
 #include "Score/StaffTemplates.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Paths.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // middle line for a lone chord, the farthest head (then most heads) for a
 // beam, up for a grace chord, and the voice in a measure of several voices
 // that show notes or rests.
+#include "Ids/StringIds.h"
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -24,7 +25,7 @@ protected:
     // A chord of the notes in the voice slot of the event at x (made when missing).
     CStemChunk* Chord(int x, int nCode, std::initializer_list<DWORD> words, int nSlot = 0)
     {
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pEvent = Measure()->FindEventAtX(x, false, false);
         if (pEvent == nullptr)
             pEvent = T()->InsertVerticalEvent(Measure(), x);
@@ -82,7 +83,7 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
     for (const auto& beam : kBeams) {
         CStemChunk* pOne = Chord(x + 1000, 5, beam.first);
         CStemChunk* pTwo = Chord(x + 1500, 5, beam.second);
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
         T()->Execute(new COpLongChunkAssociate(pBeam, pOne));
         T()->Execute(new COpLongChunkAssociate(pBeam, pTwo));
@@ -98,7 +99,7 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
     // staff to stand between, point down ((8 + 9 + 10 + 10 - 16) / 4 = 5.25).
     CStemChunk* pFirst = Chord(x + 2000, 5, {0x88008});
     CStemChunk* pCross = Chord(x + 2500, 5, {0x1800A, 0x88009, 0x8800A});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CBeamChunkData* pCrossBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
     T()->Execute(new COpLongChunkAssociate(pCrossBeam, pFirst));
     T()->Execute(new COpLongChunkAssociate(pCrossBeam, pCross));
@@ -108,7 +109,7 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
 
     // A second voice of hidden rests alone (a file's invisible rest) leaves
     // the chords to their notes.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pHiddenRest = T()->InsertRest(Measure()->FindEventAtX(1000, false, false), 1, 3);
     T()->End();
     ASSERT_NE(pHiddenRest, nullptr);

@@ -1,5 +1,6 @@
 // The geometry and stem editing of chords, and the handles, transposition
 // and palette filter of rests.
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Beam.h"
@@ -25,7 +26,7 @@ protected:
     // A chord of the notes in a new event, without undo steps around it.
     CStemChunk* Chord(int x, int nCode, std::initializer_list<DWORD> words, int nSlot = 0)
     {
-        T()->Begin(44000);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pEvent = Measure()->FindEventAtX(x, false, false);
         if (pEvent == nullptr)
             pEvent = T()->InsertVerticalEvent(Measure(), x);
@@ -49,7 +50,7 @@ TEST_F(StemLayoutTest, NewStemsAndFlips)
     EXPECT_FALSE(pQuarter->IsStemDown());
     EXPECT_EQ(pQuarter->GetStemTip(), 0x88002 * 256 + 1792);
     CStemChunk* pHalf = Chord(5000, 3, {0x88000, 0x88004});
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pHalf->FlipStemUndoable(T(), false);
     T()->End();
     EXPECT_TRUE(pHalf->IsStemDown());
@@ -106,7 +107,7 @@ TEST_F(StemLayoutTest, DraggingTheStemTip)
     EXPECT_EQ(tip.anchorX, 1234);
     EXPECT_EQ(tip.anchorY, unsigned(0x88004 * 256 + 1792));
 
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     // Between the outer notes nothing changes; below the bottom note the
     // stem points down by the dragged length.
     pStem->DragTo(&tip, 0, 0x88002 * 256, T());
@@ -176,7 +177,7 @@ TEST_F(StemLayoutTest, TranspositionAcrossTheMiddleLineTurnsTheStem)
 {
     CStemChunk* pStem = Chord(1000, 4, {0x88000, 0x88002});
     EXPECT_EQ(pStem->GetLayer(), 1);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStem->TransposeUndoable(T(), 4, 0);
     T()->End();
     EXPECT_EQ(pStem->GetBottomPitch(), 0x88004u);
@@ -184,7 +185,7 @@ TEST_F(StemLayoutTest, TranspositionAcrossTheMiddleLineTurnsTheStem)
     EXPECT_TRUE(pStem->IsStemDown());
     EXPECT_EQ(pStem->GetLayer(), 0);
     // A staff shift moves the notes to the staff below.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pStem->TransposeUndoable(T(), -2, 1);
     T()->End();
     EXPECT_EQ(pStem->GetBottomPitch(), 0x18002u);
@@ -201,7 +202,7 @@ TEST_F(StemLayoutTest, TremoloPartners)
     CStemChunk* pSecond = Chord(5000, 3, {0x88006});
     EXPECT_EQ(pFirst->GetTremoloPartner(), nullptr);
     // A tremolo is bounded by its chords, not by the spanner's start and end.
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(pFirst, pSecond);
     T()->End();
     ASSERT_NE(pTremolo, nullptr);
@@ -217,7 +218,7 @@ TEST_F(StemLayoutTest, TremoloPartners)
 
 TEST_F(StemLayoutTest, RestsAreDraggedAndTransposedOnTheirStaff)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), 1000);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 6);
     T()->End();
@@ -233,11 +234,11 @@ TEST_F(StemLayoutTest, RestsAreDraggedAndTransposedOnTheirStaff)
     pRest->AddHitItems(&pool, &handles, &entry);
     ASSERT_EQ(handles.size(), 1u);
     EXPECT_EQ(pool[handles[0]].anchorX, 200);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->DragTo(&pool[handles[0]], 0, 0x88006 * 256, T());
     T()->End();
     EXPECT_EQ(pRest->GetBasePitch(), 0x88006u);
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pRest->TransposeUndoable(T(), 2, 1);
     T()->End();
     EXPECT_EQ(pRest->GetBasePitch(), 0x88008u);
@@ -247,7 +248,7 @@ TEST_F(StemLayoutTest, RestsAreDraggedAndTransposedOnTheirStaff)
 
 TEST_F(StemLayoutTest, RestPaletteFilter)
 {
-    T()->Begin(44000);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), 1000);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     T()->End();

@@ -3,6 +3,7 @@
 // columns and the expansion of multi-measure rests.
 #include "PartFixture.h"
 
+#include "Ids/StringIds.h"
 #include "Score/PasteOptions.h"
 #include "Score/Rest.h"
 #include "Score/VerticalEvent.h"
@@ -25,7 +26,7 @@ protected:
     }
     void Paste(CPart* pClipboard, CPart* pTarget, int nIndex, PasteOptions options)
     {
-        T()->Begin(44093);
+        T()->Begin(IDS_UNDO_PASTE);
         pClipboard->GetSystemManager()->PasteSystems(pTarget->GetSystemManager(), nIndex, T(), nullptr, &options);
         T()->End();
     }
@@ -58,7 +59,7 @@ TEST_F(SystemPasteTest, InsertedRangeKeepsTheClefInForceAroundIt)
 
         PasteOptions options = InsertOptions();
         options.flags[PasteOptions::FLAG_INSERT_COLUMNS] = c.bInsert ? 1 : 0;
-        fixture.T()->Begin(44093);
+        fixture.T()->Begin(IDS_UNDO_PASTE);
         pClipboard->GetSystemManager()->PasteSystems(pTarget->GetSystemManager(), 1, fixture.T(), nullptr, &options);
         fixture.T()->End();
 

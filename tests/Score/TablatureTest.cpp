@@ -4,6 +4,7 @@
 // voice changes with undo, and the 'tstm' and 'tnot' records.
 #include "LoadedRecords.h"
 #include "RozFixtures.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -35,7 +36,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kTablatureStep = 44000;
 constexpr int kTablatureQuarter = 4;
 constexpr int kUnreadTabRhythm = CTabulatureStemChunk::kUnreadRhythmCode;
 constexpr int kTablatureEighth = 5;
@@ -56,14 +56,14 @@ protected:
     CTabulatureStemChunk* Chord(int nSystem, int x, int nVoice = 0, int nCode = kTablatureQuarter)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, nCode);
         T()->End();
         return pChord;
     }
     CTabulatureNoteChunk* Note(CTabulatureStemChunk* pChord, int nString, int nFret)
     {
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTabulatureNoteChunk* pNote = T()->InsertTabNote(pChord, nString);
         if (pNote != nullptr)
             pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, nFret);
@@ -148,7 +148,7 @@ TEST_F(TablatureTest, APitchSetOnANoteFindsAStringAndTheEventIsFingeredAgain)
     // and goes up to string 5; no string sounds 30 or 101, so they change
     // nothing (the open string 0 stays where it is).
     for (const Case& c : {Case{64, 2, 2}, Case{80, 5, 4}, Case{30, 0, 0}, Case{101, 0, 0}}) {
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 0);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 0);
         pNote->SetSoundingPitch(c.pitch, T());
@@ -205,7 +205,7 @@ TEST_F(TablatureTest, InsertionsAndTheirUndoGiveBackTheScoresBytes)
 TEST_F(TablatureTest, TheStringOfAPitchWordIsCountedFromTheLowestLine)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureNoteChunk* pNote =
         T()->InsertTabNoteAtPosition(pChord, 0x80000 | DWORD(M(0)->GetLowestLinePos() + 6));
     T()->End();
@@ -256,13 +256,13 @@ TEST_F(TablatureTest, DraggingTwoStepsMovesToTheNextStringKeepingTheSound)
     handle.handleKind = HANDLE_MOVE_PITCH;
     const int line = int(pNote->GetStringPitchWord()) * 256;
     // One step up is not enough.
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNote->DragTo(&handle, 0, line + 256, T());
     T()->End();
     EXPECT_EQ(pNote->GetString(), 1);
     // Two steps up: string 2 at fret 2 (64 - 62); the note there (66) takes
     // string 1 at fret 9.
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pNote->DragTo(&handle, 0, line + 512, T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}, {1, 9}}));
@@ -270,7 +270,7 @@ TEST_F(TablatureTest, DraggingTwoStepsMovesToTheNextStringKeepingTheSound)
     // Down from string 0 there is nothing.
     CTabulatureNoteChunk* pLow = Note(Chord(0, 20000), 0, 5);
     handle.chunk = pLow;
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLow->DragTo(&handle, 0, int(pLow->GetStringPitchWord()) * 256 - 512, T());
     T()->End();
     EXPECT_EQ(pLow->GetString(), 0);
@@ -299,13 +299,13 @@ TEST_F(TablatureTest, MergingTakesTheNotesOnFreeStringsAndTheShorterValue)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     Note(pChord, 0, 3);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureStemChunk* pOther = T()->InsertTabStem(pChord->GetVerticalEvent(), 1, kTablatureQuarter);
     T()->End();
     ASSERT_NE(pOther, nullptr);
     Note(pOther, 0, 5);
     Note(pOther, 2, 0);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pOther->SetDurationCodeUndoable(T(), 5);
     pChord->MergeFromUndoable(T(), pOther);
     T()->End();
@@ -348,7 +348,7 @@ TEST_F(TablatureTest, ASinglePitchGoesToTheStringWithTheBestScore)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     Pitched(pChord, 64);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
@@ -363,7 +363,7 @@ TEST_F(TablatureTest, NotesBeyondTheStringCountAreDeletedHighestSortedFirst)
     // last, so it goes, and the others take the open strings in order.
     for (int pitch : {76, 40, 52, 57, 62, 67, 71})
         Pitched(pChord, pitch);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{5, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
@@ -379,7 +379,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     // on strings 0 and 1 (frets 5 and 7) 10 + 14 + 5 = 29.
     Pitched(pChord, 57);
     Pitched(pChord, 64);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
@@ -389,7 +389,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     M(0)->GetStartClef()->SetTabStringPitch(1, 52);
     CTabulatureStemChunk* pOpen = Chord(0, 20000);
     Note(pOpen, 1, 0);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pOpen->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pOpen), (std::vector<std::pair<int, int>>{{0, 0}}));
@@ -402,7 +402,7 @@ TEST_F(DamagedTablatureTest, AHugeLineCountBoundsTheCandidatesTried)
     for (int i = 0; i < 15; ++i)
         Note(pChord, 0, i);
     TabStringAssigner assigner;
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     assigner.Run(T(), pChord->GetVerticalEvent(), 0);
     T()->End();
     EXPECT_EQ(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
@@ -424,7 +424,7 @@ TEST_F(DamagedTablatureTest, ALineCountBeyondAnyStaffNeitherOverflowsNorExhausts
     // The lines' staff positions wrap in 16 bits, as pitch words hold them.
     EXPECT_EQ(pChord->GetTopPitch() & 0xFFFF0000u, PITCH_WORD_OWN_STAFF);
     TabStringAssigner assigner;
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     assigner.Run(T(), pChord->GetVerticalEvent(), 0);
     T()->End();
     EXPECT_LE(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
@@ -437,7 +437,7 @@ TEST_F(TablatureTest, TheRhythmStandsAboveTheLinesForVoice0AndBelowForTheOthers)
 {
     CTabulatureStemChunk* pUpper = Chord(0, 8000);
     CTabulatureNoteChunk* pNote = Note(pUpper, 2, 5);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureStemChunk* pLower = T()->InsertTabStem(pUpper->GetVerticalEvent(), 1, kTablatureQuarter);
     T()->End();
     CGraphicEntryPool pool;
@@ -536,7 +536,7 @@ protected:
             Note(m_upper.back(), 2, 5);
         }
         for (size_t i : {0u, 1u}) {
-            T()->Begin(kTablatureStep);
+            T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
             m_lower.push_back(T()->InsertTabStem(m_upper[i]->GetVerticalEvent(), 1, kTablatureEighth + 1));
             T()->End();
             Note(m_lower.back(), 0, 3);
@@ -545,7 +545,7 @@ protected:
     }
     CBeamChunkData* Beam(const std::vector<CTabulatureStemChunk*>& chords)
     {
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0)->GetStaff());
         for (CTabulatureStemChunk* pChord : chords)
             pBeam->AssociateUndoable(T(), pChord);
@@ -637,7 +637,7 @@ TEST_F(TablatureBeamTest, TheBeamCommandBeamsSelectedChordsAndUnbeamsThemAgain)
     for (CTabulatureStemChunk* pChord : m_upper)
         pChord->SetPendingSelected();
     CSystemManager* pManager = m_grid.Score()->GetPart(0)->GetSystemManager();
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->AutoBeamSelected(T());
     T()->End();
     auto* pBeam = dynamic_cast<CBeamChunkData*>(m_upper[0]->GetBeam());
@@ -645,7 +645,7 @@ TEST_F(TablatureBeamTest, TheBeamCommandBeamsSelectedChordsAndUnbeamsThemAgain)
     EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*>{m_upper[0], m_upper[1], m_upper[2]}));
     EXPECT_EQ(m_lower[0]->GetBeam(), nullptr);
     // The selection is one beam now: the command takes it away.
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pManager->AutoBeamSelected(T());
     T()->End();
     EXPECT_TRUE(TablatureBeams(m_grid.Score()).empty());
@@ -658,7 +658,7 @@ TEST_F(TablatureBeamTest, AMergedChordTakesTheOtherChordsBeam)
     // An unbeamed chord that takes a beamed chord's notes joins its beam.
     CTabulatureStemChunk* pFree = Chord(1, 20000, 0, kTablatureEighth);
     Note(pFree, 4, 1);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFree->MergeFromUndoable(T(), m_upper[2]);
     T()->End();
     EXPECT_EQ(pFree->GetBeam(), m_upper[2]->GetBeam());
@@ -732,7 +732,7 @@ protected:
     CVerticalEventChunk* TrebleChord(std::initializer_list<int> pitches)
     {
         CNoteChunk* pNote = nullptr;
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         for (int pitch : pitches)
             pNote = M(0, 1)->InsertNoteAt(T(), pitch, 0, 0, 0);
         T()->End();
@@ -751,14 +751,14 @@ protected:
 
 TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
 {
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureNoteChunk* pFirst = M(0)->InsertTabNoteAt(T(), 64, 0, 0, 0);
     T()->End();
     ASSERT_NE(pFirst, nullptr);
     CTabulatureStemChunk* pChord = pFirst->GetTabStem();
     EXPECT_EQ(pChord->GetDurationCode(), kTablatureQuarter);
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureNoteChunk* pSecond = M(0)->InsertTabNoteAt(T(), 57, 0, 0, 0);
     // An eighth (bit 6) cannot join the quarter in that slot.
     EXPECT_EQ(M(0)->InsertTabNoteAt(T(), 60, 0, 1 << 6, 0), nullptr);
@@ -770,7 +770,7 @@ TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
 
 TEST_F(FourLineTablatureTest, ANoteInsertedIntoAFullChordIsDeletedByTheFingering)
 {
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (int pitch : {40, 45, 50, 55})
         ASSERT_NE(M(0)->InsertTabNoteAt(T(), pitch, 0, 0, 0), nullptr) << pitch;
     // A fifth note sorts highest: no string is left for it.
@@ -790,7 +790,7 @@ TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBa
     // The staff becomes a six-line tablature staff, as its conversion makes it.
     M(0, 1)->SetLineCount(6);
     m_grid.InsertClef(M(0, 1), 0, CClefChunk::TYPE_TABLATURE);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->ConvertVoicesUndoable(T(), true);
     T()->End();
     auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pEvent->GetVoiceChunk(0));
@@ -803,12 +803,12 @@ TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBa
     ASSERT_TRUE(m_grid.History().Undo());
     M(0, 1)->SetLineCount(5);
     EXPECT_EQ(Saved(), before);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTabulatureStemChunk* pOther = T()->InsertTabStem(pEvent, 1, 3);
     T()->InsertTabNote(pOther, 0)->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 7);
     T()->End();
     pEvent->CacheSoundingPitches();
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->ConvertVoicesUndoable(T(), false);
     T()->End();
     // String 0 of five lines sounds 40 in the default tuning: 47.
@@ -824,7 +824,7 @@ TEST_F(TablatureAndNotationTest, ConvertedChordsKeepTheirBeamBothWays)
 {
     // Two beamed eighths on the treble staff.
     std::vector<CVerticalEventChunk*> events;
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0, 1)->GetStaff());
     for (int x : {4000, 12000}) {
         events.push_back(T()->InsertVerticalEvent(M(0, 1), x));
@@ -840,7 +840,7 @@ TEST_F(TablatureAndNotationTest, ConvertedChordsKeepTheirBeamBothWays)
 
     M(0, 1)->SetLineCount(6);
     m_grid.InsertClef(M(0, 1), 0, CClefChunk::TYPE_TABLATURE);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (CVerticalEventChunk* pEvent : events)
         pEvent->ConvertVoicesUndoable(T(), true);
     T()->End();
@@ -852,7 +852,7 @@ TEST_F(TablatureAndNotationTest, ConvertedChordsKeepTheirBeamBothWays)
     EXPECT_EQ(stems(0)[1]->GetBeam(), pBeam);
 
     // And back: chords again in the same beam.
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (CVerticalEventChunk* pEvent : events)
         pEvent->ConvertVoicesUndoable(T(), false);
     T()->End();
@@ -872,7 +872,7 @@ TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
     pSource->CacheSoundingPitches();
     CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(1), 8000);
     CPasteAssociationsMap map;
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->GetVoiceChunk(0)->PasteInto(pTarget, 0, T(), &map, nullptr);
     T()->End();
     auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pTarget->GetVoiceChunk(0));
@@ -882,7 +882,7 @@ TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
 
     // And the tablature chord pasted onto the treble staff.
     CVerticalEventChunk* pBack = m_grid.InsertEvent(M(1, 1), 8000);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTab->PasteInto(pBack, 0, T(), &map, nullptr);
     T()->End();
     ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
@@ -942,7 +942,7 @@ protected:
         CVerticalEventChunk* pEvent = M(nSystem, 0)->FindEventAtX(x, true, false);
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem, 0), x);
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
         for (int pitch : pitches)
             T()->InsertNote(pStem, 0x88000)->SetSoundingPitch(pitch, T());
@@ -953,7 +953,7 @@ protected:
                                    int nCode = kTablatureQuarter)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, 1), x);
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, nCode);
         for (int pitch : pitches)
             T()->InsertTabNote(pStem, 0)->SetSoundingPitch(pitch, T());
@@ -1046,7 +1046,7 @@ TEST_F(TabLinkerTest, ALowerVoiceAndATripletAreCopied)
     for (int i = 0; i < 3; ++i)
         triplet.push_back(NotationChord(0, 2000 + 4000 * i, {64}, 5));
     NotationChord(0, 2000, {52}, 3, 1);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CTupletChunkData* pModel = CreateTupletUndoable(T(), M(0, 0), 1000, M(0, 0), 11000);
     T()->End();
     ASSERT_NE(pModel, nullptr);
@@ -1080,7 +1080,7 @@ TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
     m_grid.InsertClef(M(0, 0), 0, CClefChunk::TYPE_TABLATURE);
     ASSERT_TRUE(M(0, 0)->GetStaff()->IsTablature());
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(0, 0), 0);
-    T()->Begin(kTablatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->InsertTabNote(T()->InsertTabStem(pEvent, 0, 5), 0);
     T()->End();
     CTabulatureStemChunk* pChord = TabChord(0, 0, {52}, kUnreadTabRhythm);
@@ -1132,15 +1132,15 @@ TEST_F(TablatureTest, UndoGivesBackANoteWhoseWordNamesAStaffThePartDoesNotHave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CNoteChunk* pNote = M(2)->InsertNoteAt(T(), 56, 0.375, 0x300, 1);
         T()->End();
         ASSERT_NE(pNote, nullptr);
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pNote->SetPitchWordUndoable(T(), c.word, true);
         T()->End();
         const Bytes before = Saved();
-        T()->Begin(kTablatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         if (c.bDelete)
             EXPECT_TRUE(pNote->DeleteUndoable(T()));
         else

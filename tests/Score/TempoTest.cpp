@@ -3,6 +3,7 @@
 // paste with undo; accelerando lines, the events they cover and their
 // deletion.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Accelerando.h"
 #include "Score/Operations/MultiOperation.h"
@@ -24,8 +25,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kTempoStep = 44000;
-
 class TempoTest : public ::testing::Test {
 protected:
     TempoTest()
@@ -37,7 +36,7 @@ protected:
     int LastLabel() { return m_grid.History().GetCurrentOperation()->GetLabelId(); }
     CTempoMarkChunk* Mark(CMeasure* pMeasure, int x, int nBeat, int nDots, int nBpm)
     {
-        T()->Begin(kTempoStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTempoMarkChunk* pMark = T()->InsertTempoMark(pMeasure, x, T()->NewObjectId());
         if (pMark != nullptr)
             pMark->SetDataUndoable(T(), nBeat, nDots, nBpm);
@@ -46,14 +45,14 @@ protected:
     }
     CTempoSymbolChunk* Word(CMeasure* pMeasure, int x, int nWord)
     {
-        T()->Begin(kTempoStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTempoSymbolChunk* pWord = T()->InsertTempoWord(pMeasure, nWord, x, T()->NewObjectId());
         T()->End();
         return pWord;
     }
     CTempoRubatoChunk* Rubato(CMeasure* pMeasure, int x, double dValue)
     {
-        T()->Begin(kTempoStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTempoRubatoChunk* pRubato = T()->InsertTempoRubato(pMeasure, x, T()->NewObjectId(), dValue);
         T()->End();
         return pRubato;
@@ -138,7 +137,7 @@ TEST_F(TempoTest, AHiddenMetronomeMarkIsNotPlacedAndComesBackFromDeletion)
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(pMark->GetQuarterTempo(), 72); // still plays
 
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMark->SetHiddenUndoable(T(), true);
     T()->End();
     EXPECT_TRUE(pMark->DeleteUndoable(T()));
@@ -178,7 +177,7 @@ TEST_F(TempoTest, TempoWordsAreLimitedAndFollowTheScoresDefault)
     EXPECT_EQ(pATempo->GetQuarterTempo(), 100);
     m_grid.Score()->SetDefaultTempo(4, 0, 132);
     EXPECT_EQ(pATempo->GetQuarterTempo(), 132);
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pATempo->SetQuarterTempoUndoable(T(), 76);
     T()->End();
     EXPECT_EQ(pATempo->GetQuarterTempo(), 76);
@@ -189,7 +188,7 @@ TEST_F(TempoTest, TempoWordsComeBackFromDeletionAndPasteWithTheirTempo)
     CTempoSymbolChunk* pWord = Word(M(0), 1000, 4);
     ASSERT_NE(pWord, nullptr);
     const DWORD id = pWord->GetId();
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pWord->SetTempoUndoable(T(), 92);
     pWord->SetUncommonNameUndoable(T(), "Andante con moto");
     pWord->SetPitchPosUndoable(T(), 0x08801000);
@@ -210,7 +209,7 @@ TEST_F(TempoTest, TempoWordsComeBackFromDeletionAndPasteWithTheirTempo)
     ASSERT_NE(pMark, nullptr);
     ASSERT_NE(pRubato, nullptr);
     CPasteAssociationsMap map;
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(M(0)->GetChunks()))
         pChunk->InsertCopyUndoable(M(2), T(), &map, nullptr, 0);
     T()->End();
@@ -351,7 +350,7 @@ TEST_F(TempoTest, AnAccelerandoCoversTheEventsUpToItsEndMarker)
     pData->RemoveEvent(pBefore);
     EXPECT_EQ(pData->GetEvents().size(), 2u);
     // The end marker moved into the first measure: one piece, one event.
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Marker(pData->GetEnd())->MoveToMeasureUndoable(T(), M(0), 3000);
     T()->End();
     pData->Recalc();
@@ -376,7 +375,7 @@ TEST_F(TempoTest, MovingAnEventTakesTheTempoLineMarkersAlong)
     ASSERT_NE(pLine, nullptr);
     pLine->Recalc();
     ASSERT_EQ(pLine->GetEvents().size(), 2u);
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->SetPositionUndoable(T(), 3000);
     pLast->SetPositionUndoable(T(), 5000);
     T()->End();
@@ -387,12 +386,12 @@ TEST_F(TempoTest, MovingAnEventTakesTheTempoLineMarkersAlong)
     CAccelerandoChunkData* pShort = Accelerando(ACCEL_DECELERANDO, M(1), 1000, M(1), 6000);
     pShort->Recalc();
     ASSERT_EQ(pShort->GetEvents(), (std::vector<CVerticalEventChunk*>{pAlone}));
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pAlone->SetPositionUndoable(T(), 5000);
     T()->End();
     EXPECT_EQ(Marker(pShort->GetStart())->GetPosition(), 1000);
     EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 6000);
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pAlone->SetPositionUndoable(T(), 7000);
     T()->End();
     EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 7001);
@@ -410,7 +409,7 @@ TEST_F(TempoTest, ADeletedAccelerandoComesBackWhole)
     ASSERT_TRUE(pData->SetBeginEndValuesUndoable(T(), 90, 40));
     EXPECT_EQ(LastLabel(), IDS_UNDO_ACCELERANDO_PROPERTIES);
     EXPECT_FALSE(pData->SetBeginEndValuesUndoable(nullptr, 1, 2));
-    T()->Begin(kTempoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pData->SetPitchesUndoable(T(), 0x08801400);
     pData->SetUncommonNameUndoable(T(), "allarg.");
     T()->End();

@@ -2,6 +2,7 @@
 // version 586, the line editing of CTextLines, and their undoable changes.
 #include "LoadedRecords.h"
 #include "ScoreGrid.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"

@@ -2,6 +2,7 @@
 // two notes, heights by length, deletion with undo, and damaged ties of a
 // file (self-ties, cycles, missing or doubly claimed notes) dropped on load.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -16,7 +17,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kTieStep = 44000;
 constexpr DWORD kTieMiddleB = 0x88004;
 
 class TieTest : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
     CNoteChunk* Note(int nSystem, int x, DWORD nWord = kTieMiddleB)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kTieStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, nWord) : nullptr;
         T()->End();
@@ -115,7 +115,7 @@ TEST_F(TieTest, DeletedTieComesBackWithItsNotesSideAndShape)
     CTieChunkData* pTie = Tie(pFirst, pSecond);
     ASSERT_NE(pTie, nullptr);
     const DWORD id = pTie->GetId();
-    T()->Begin(kTieStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pTie->SetPropertyUndoable(T(), CTieChunkData::kPropertyBelow, 0);
     pTie->SetHiddenUndoable(T(), true);
     T()->End();
@@ -153,12 +153,12 @@ TEST_F(TieTest, UndoGivesEachNoteOfATieChainItsOwnPitch)
     CNoteChunk* pThird = Note(0, 16000);
     ASSERT_NE(Tie(pFirst, pSecond), nullptr);
     ASSERT_NE(Tie(pSecond, pThird), nullptr);
-    T()->Begin(kTieStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pThird->SetPitchWordUndoable(T(), kTieD5, true);
     T()->End();
     ASSERT_EQ(pFirst->GetPitchWord(), kTieMiddleB);
 
-    T()->Begin(kTieStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->SetPitchWordUndoable(T(), kTieG5, false);
     T()->End();
     EXPECT_EQ(pSecond->GetPitchWord(), kTieG5);
@@ -199,7 +199,7 @@ TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
     EXPECT_TRUE(pTie->IsHidden());
     pTie->Recalc();
     EXPECT_TRUE(pTie->GetPieces().empty());
-    T()->Begin(kTieStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
@@ -214,7 +214,7 @@ TEST_F(TieTest, APastedTieJoinsTheNotesTheMapGives)
     CPasteAssociationsMap map;
     map.Associate(pTie->GetStartNote()->GetId(), pStart);
     map.Associate(pTie->GetEndNote()->GetId(), pEnd);
-    T()->Begin(kTieStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto* pCopy = dynamic_cast<CTieChunkData*>(pTie->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -246,7 +246,7 @@ TEST(ArcTest, CurvatureFollowsTheHeightsOfTheEnds)
         pArc->SetPoint(3, {0, c.b});
         pArc->SetPoint(1, {7, c.p1});
         pArc->SetPoint(2, {8, c.p1});
-        grid.Transaction()->Begin(kTieStep);
+        grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pArc->AdjustCurvatureUndoable(grid.Transaction());
         grid.Transaction()->End();
         EXPECT_EQ(pArc->GetPoint(1), (ArcPoint{7, c.wantP1})) << c.a << " " << c.b << " " << c.p1;
@@ -258,7 +258,7 @@ TEST(ArcTest, CurvatureFollowsTheHeightsOfTheEnds)
     auto* pArc = dynamic_cast<CArcChunkData*>(pStaff->FindLongChunkData(500));
     pArc->SetPoint(1, {1, -300});
     pArc->SetPoint(2, {2, 200});
-    grid.Transaction()->Begin(kTieStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pArc->SetCurveSideUndoable(grid.Transaction(), true);
     // Successive changes of one point merge into one atom.
     pArc->SetPointUndoable(grid.Transaction(), 0, {0, 10});

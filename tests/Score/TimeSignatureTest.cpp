@@ -2,6 +2,7 @@
 // independent builder wrote, damaged meters, and the runs of systems they
 // govern through insertion, change and deletion with undo.
 #include "RozFixtures.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SystemManager.h"
@@ -17,8 +18,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-constexpr int kTimeSignatureStep = 44000;
 
 TEST(TimeSignatureTest, MeterValuesAndTools)
 {
@@ -109,7 +108,7 @@ protected:
     CSystem* S(int nIndex) { return m_grid.System(nIndex); }
     CTimeSignatureChunk* Insert(int nSystem)
     {
-        T()->Begin(kTimeSignatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(S(nSystem), T()->NewObjectId());
         T()->End();
         return pTime;
@@ -148,13 +147,13 @@ TEST_F(TimeSignatureRunTest, InsertedMidRunGovernsToTheEndOfItsRun)
     CTimeSignatureChunk* pFirst = Insert(0);
     CTimeSignatureChunk* pLast = Insert(3);
     ASSERT_NE(pLast, pFirst);
-    T()->Begin(kTimeSignatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pLast->ChangeUndoable(T(), 6, 8, true);
     T()->End();
 
     CTimeSignatureChunk* pMiddle = Insert(1);
     ASSERT_NE(pMiddle, nullptr);
-    T()->Begin(kTimeSignatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pMiddle->ChangeUndoable(T(), 3, 4, true);
     T()->End();
     EXPECT_EQ(S(0)->GetTimeSignature(), pFirst);
@@ -186,7 +185,7 @@ TEST_F(TimeSignatureRunTest, ColumnsInsertedInARunJoinItsListInColumnOrder)
     CSystemManager* pManager = S(0)->GetSystemManager();
     // In the middle, at the end (appended), at the end again.
     for (int index : {2, 5, 99}) {
-        T()->Begin(kTimeSignatureStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         ASSERT_NE(pManager->InsertSystemUndoable(T(), index, false), nullptr);
         T()->End();
     }
@@ -211,13 +210,13 @@ TEST_F(TimeSignatureRunTest, DeletionHandsTheSystemsBackAndUndoRestoresTheMeter)
     CTimeSignatureChunk* pFirst = Insert(0);
     CTimeSignatureChunk* pSecond = Insert(2);
     const DWORD id = pSecond->GetId();
-    T()->Begin(kTimeSignatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSecond->ChangeUndoable(T(), 3, 8, false);
     pSecond->SetHiddenUndoable(T(), true);
     T()->End();
     m_grid.Measure(0, 3)->SetSavedContentLeft(120);
 
-    T()->Begin(kTimeSignatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pSecond->DeleteUndoable(T()));
     T()->End();
     for (int i = 0; i < 5; ++i)
@@ -237,7 +236,7 @@ TEST_F(TimeSignatureRunTest, DeletionHandsTheSystemsBackAndUndoRestoresTheMeter)
     EXPECT_EQ(S(1)->GetTimeSignature(), pFirst);
 
     // The first signature of the part leaves its systems without one.
-    T()->Begin(kTimeSignatureStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pFirst->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(S(0)->GetTimeSignature(), nullptr);

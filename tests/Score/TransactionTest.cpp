@@ -1,6 +1,7 @@
 #include "Score/Operations/Transaction.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpScore.h"
@@ -23,10 +24,6 @@
 using namespace qv;
 
 namespace {
-
-constexpr int kInsertNote = 44009;
-constexpr int kInsertPart = 44121;
-constexpr int kDeletePart = 44124;
 
 // Test atoms on parts, the objects this library has so far: they name their
 // part by id, so that undo and redo find it again after it was re-created.
@@ -161,7 +158,7 @@ protected:
     DWORD InsertPartStep()
     {
         const DWORD id = m_pTransaction->NewObjectId();
-        m_pTransaction->Begin(kInsertPart);
+        m_pTransaction->Begin(IDS_UNDO_INSERT_PART);
         EXPECT_TRUE(m_pTransaction->Execute(new COpTestPartIns(id, 0)));
         m_pTransaction->End();
         return id;
@@ -184,7 +181,7 @@ TEST_F(TransactionTest, OneStepUndoneAndRedoneUnderTheSameIds)
 
     // One step: mark the first part, delete the second, change the tempo.
     m_document.SetModifiedFlag(FALSE);
-    m_pTransaction->Begin(kDeletePart);
+    m_pTransaction->Begin(IDS_UNDO_DELETE_PART);
     EXPECT_TRUE(m_pTransaction->Execute(new COpTestPartMark(m_pScore->FindPartById(first), true)));
     EXPECT_TRUE(m_pTransaction->Execute(new COpTestPartDel(second)));
     EXPECT_TRUE(m_pTransaction->Execute(new COpScoreDefaultTempo(m_pScore, 4, 1, 80)));
@@ -194,7 +191,7 @@ TEST_F(TransactionTest, OneStepUndoneAndRedoneUnderTheSameIds)
     EXPECT_TRUE(m_document.IsModified());
     ASSERT_EQ(History().GetStepCount(), 3);
     EXPECT_EQ(History().GetCurrentOperation()->GetAtomCount(), 3);
-    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), kDeletePart);
+    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_DELETE_PART);
     EXPECT_EQ(m_document.GetAutosave().GetActionCount(), 3);
 
     // Undo brings the deleted part back under its id; the first part is found
@@ -223,16 +220,16 @@ TEST_F(TransactionTest, OneStepUndoneAndRedoneUnderTheSameIds)
 
 TEST_F(TransactionTest, NestedLevelsMakeOneStepLabelledByTheOutermost)
 {
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pScore->SetDefaultTempoUndoable(m_pTransaction, 3, 0, 60); // opens and closes its own level
-    m_pTransaction->Begin(kDeletePart);
+    m_pTransaction->Begin(IDS_UNDO_DELETE_PART);
     m_pScore->SetParamUndoable(m_pTransaction, 0, 1);
     m_pTransaction->End();
     EXPECT_EQ(m_pTransaction->GetDepth(), 1);
     EXPECT_EQ(History().GetStepCount(), 0);
     m_pTransaction->End();
     ASSERT_EQ(History().GetStepCount(), 1);
-    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), kInsertNote);
+    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_INSERT_NOTE);
     EXPECT_EQ(History().GetCurrentOperation()->GetAtomCount(), 2);
     History().Undo();
     EXPECT_EQ(Tempo(), 100);
@@ -247,10 +244,10 @@ TEST_F(TransactionTest, NestedLevelsMakeOneStepLabelledByTheOutermost)
 TEST_F(TransactionTest, StepsWithoutAtomsAreDiscarded)
 {
     m_document.SetModifiedFlag(FALSE);
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pTransaction->End();
     // An atom whose apply fails is destroyed and leaves the step empty.
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     EXPECT_FALSE(m_pTransaction->Execute(new COpTestCounted(false)));
     EXPECT_FALSE(m_pTransaction->Execute(new COpTestPartDel(777))); // no such part
     EXPECT_EQ(COpTestCounted::s_nAlive, 0);
@@ -274,7 +271,7 @@ TEST_F(TransactionTest, UnbalancedCallsAreRefused)
     EXPECT_DEBUG_DEATH(m_pTransaction->End(), "End without Begin");
     EXPECT_DEBUG_DEATH(m_pTransaction->End(), "End without Begin");
     EXPECT_EQ(m_pTransaction->GetDepth(), 0);
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     EXPECT_EQ(m_pTransaction->GetDepth(), 1);
     EXPECT_TRUE(m_pTransaction->Execute(new COpScoreParam(m_pScore, 0, 1)));
     m_pTransaction->End();
@@ -285,9 +282,9 @@ TEST_F(TransactionTest, RollbackTakesBackEverythingSinceTheOutermostBegin)
 {
     const DWORD part = InsertPartStep();
     m_document.SetModifiedFlag(FALSE);
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pTransaction->Execute(new COpScoreDefaultTempo(m_pScore, 5, 0, 120));
-    m_pTransaction->Begin(kDeletePart);
+    m_pTransaction->Begin(IDS_UNDO_DELETE_PART);
     m_pTransaction->Execute(new COpTestPartDel(part));
     m_pTransaction->Execute(new COpScoreTitleComposer(m_pScore, CString("Title"), CString("Composer")));
     EXPECT_EQ(Tempo(), 60);
@@ -310,7 +307,7 @@ TEST_F(TransactionTest, StandaloneTransactionAppliesAndRecordsNothing)
     EXPECT_EQ(standalone.NewObjectId(), 1u); // its own counter
     EXPECT_EQ(standalone.NewObjectId(), 2u);
     EXPECT_EQ(*m_document.GetIdCounter(), 0u);
-    standalone.Begin(kInsertNote);
+    standalone.Begin(IDS_UNDO_INSERT_NOTE);
     EXPECT_TRUE(standalone.Execute(new COpScoreDefaultTempo(m_pScore, 3, 0, 60)));
     standalone.End();
     EXPECT_EQ(Tempo(), 120);
@@ -321,7 +318,7 @@ TEST_F(TransactionTest, StandaloneTransactionAppliesAndRecordsNothing)
     CScore other;
     CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
     builder.SetScoreOverride(&other);
-    builder.Begin(kInsertPart);
+    builder.Begin(IDS_UNDO_INSERT_PART);
     EXPECT_TRUE(builder.Execute(new COpTestPartIns(builder.NewObjectId(), 0)));
     builder.End();
     EXPECT_EQ(other.GetPartCount(), 1);
@@ -333,7 +330,7 @@ TEST_F(TransactionTest, MergingAtomsFoldIntoOne)
 {
     const DWORD id = InsertPartStep();
     CPart* pPart = m_pScore->FindPartById(id);
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pTransaction->Execute(new COpTestPartMark(pPart, true, true));
     m_pTransaction->Execute(new COpTestPartMark(pPart, false, true)); // starts where the first ended
     m_pTransaction->Execute(new COpTestPartMark(id, true, false, 99)); // starts elsewhere: appended
@@ -344,7 +341,7 @@ TEST_F(TransactionTest, MergingAtomsFoldIntoOne)
     EXPECT_FALSE(pMerged->m_bNew);
 
     // Atoms without a merge key never merge.
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pTransaction->Execute(new COpTestPartMark(pPart, true));
     m_pTransaction->Execute(new COpTestPartMark(pPart, false));
     m_pTransaction->End();
@@ -353,7 +350,7 @@ TEST_F(TransactionTest, MergingAtomsFoldIntoOne)
 
 TEST_F(TransactionTest, InverseHoldsTheInversesNewestFirst)
 {
-    CMultiOperation step(kInsertNote);
+    CMultiOperation step(IDS_UNDO_INSERT_NOTE);
     auto* a = new COpTestPartMark(1, false, true, 0);
     auto* b = new COpTestPartMark(2, false, true, 0);
     auto* c = new COpTestPartMark(3, false, true, 0);
@@ -373,7 +370,7 @@ TEST_F(TransactionTest, InverseHoldsTheInversesNewestFirst)
     // A failing atom does not stop the others; Apply still answers true.
     m_pScore->AddPart(new CPart(1));
     m_pScore->AddPart(new CPart(3));
-    CMultiOperation redo(kInsertNote);
+    CMultiOperation redo(IDS_UNDO_INSERT_NOTE);
     for (DWORD part : {1u, 2u, 3u})
         redo.Append(new COpTestPartMark(part, false, true, 0));
     for (int i = 0; i < 3; ++i)
@@ -390,7 +387,7 @@ TEST_F(TransactionTest, ScalingTextStylesIsOneUndoableStep)
     styles.Add(added);
     added.font.lfHeight = -15;
     styles.Add(added);
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pScore->ScaleTextStylesUndoable(m_pTransaction, 150);
     m_pTransaction->End();
     EXPECT_EQ(styles[0].font.lfHeight, -16); // the standard styles stay
@@ -418,7 +415,7 @@ TEST_F(TransactionTest, PastedLibrariesMergeIntoOneUndoableStep)
 
     std::map<int, int> styleMap;
     std::vector<int> templateMap;
-    m_pTransaction->Begin(kInsertNote);
+    m_pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     m_pScore->ChangeTextStylesUndoable(donor, m_pTransaction, &styleMap);
     m_pScore->ChangeInstrumentTemplatesUndoable(donor, m_pTransaction, &templateMap);
     m_pTransaction->End();
@@ -449,7 +446,7 @@ TEST_F(TransactionTest, UndoAndRedoLists)
     EXPECT_FALSE(History().Undo());
     EXPECT_FALSE(History().Redo());
     EXPECT_EQ(History().GetCurrentOperation(), nullptr);
-    for (int label : {44001, 44002, 44003}) {
+    for (int label : {IDS_UNDO_INSERT_SYSTEM_AFTER, IDS_UNDO_INSERT_SYSTEM_BEFORE, IDS_UNDO_DELETE_SYSTEM}) {
         m_pTransaction->Begin(label);
         m_pTransaction->Execute(new COpScoreParam(m_pScore, 0, label % 2));
         m_pTransaction->End();
@@ -457,8 +454,9 @@ TEST_F(TransactionTest, UndoAndRedoLists)
     History().Undo();
     EXPECT_EQ(History().GetUndoCount(), 2);
     EXPECT_EQ(History().GetRedoCount(), 1);
-    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO), (std::vector<int>{44002, 44001}));
-    EXPECT_EQ(History().GetListLabels(ID_EDIT_REDO), (std::vector<int>{44003}));
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO),
+              (std::vector<int> {IDS_UNDO_INSERT_SYSTEM_BEFORE, IDS_UNDO_INSERT_SYSTEM_AFTER}));
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_REDO), (std::vector<int>{IDS_UNDO_DELETE_SYSTEM}));
     EXPECT_TRUE(History().GetListLabels(ID_FILE_NEW).empty());
 
     History().DropRedo();
@@ -466,7 +464,7 @@ TEST_F(TransactionTest, UndoAndRedoLists)
     EXPECT_EQ(History().GetStepCount(), 2);
 
     for (int i = 0; i < 1200; ++i) {
-        m_pTransaction->Begin(44000 + i % 200);
+        m_pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE + i % 200);
         m_pTransaction->Execute(new COpScoreParam(m_pScore, 0, i % 2));
         m_pTransaction->End();
     }
@@ -511,7 +509,7 @@ TEST(ValueAtomTest, ARunOfChangesOfOneSettingIsOneAtomThatUndoes)
     CTransaction* pTransaction = grid.Transaction();
     CVerticalEventChunk* pChordEvent = grid.InsertEvent(grid.Measure(0, 0), 4000);
     CVerticalEventChunk* pRestEvent = grid.InsertEvent(grid.Measure(0, 0), 12000);
-    pTransaction->Begin(kInsertNote);
+    pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     CStemChunk* pStem = pTransaction->InsertStem(pChordEvent, 0, 4);
     CNoteChunk* pNote = pTransaction->InsertNote(pStem, 0x88004);
     CRestChunk* pRest = pTransaction->InsertRest(pRestEvent, 0, 4);
@@ -524,7 +522,7 @@ TEST(ValueAtomTest, ARunOfChangesOfOneSettingIsOneAtomThatUndoes)
 
     // Two velocities, an accidental (another parameter of the note), two
     // rest places and two stem heights: four atoms.
-    pTransaction->Begin(kInsertNote);
+    pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     pNote->SetVelocityUndoable(pTransaction, 60);
     pNote->SetAccidentalUndoable(pTransaction, ACCIDENTAL_SHARP);
     pNote->SetVelocityUndoable(pTransaction, 40);

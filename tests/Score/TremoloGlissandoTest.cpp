@@ -2,6 +2,7 @@
 // they bind, the bar counts a file may hold, the tremolo tools, deletion
 // that undo restores, the glissando's insets, selection and paste.
 #include "LoadedRecords.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/Glissando.h"
@@ -20,8 +21,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kTremoloGlissandoStep = 44000;
-
 class ChordPairTest : public ::testing::Test {
 protected:
     ChordPairTest()
@@ -33,7 +32,7 @@ protected:
     CStemChunk* Chord(int nSystem, int x, std::initializer_list<DWORD> words, int nCode = 5, int nStaff = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, nStaff), x);
-        T()->Begin(kTremoloGlissandoStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, nCode);
         for (DWORD word : words)
             T()->InsertNote(pStem, word);
@@ -139,7 +138,7 @@ TEST_F(ChordPairTest, TremoloToolsJoinTwoChordsOrChangeTheirBars)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004});
     CStemChunk* pSecond = Chord(0, 12000, {0x88006});
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFirst->BeamRightUndoable(T());
     T()->End();
     ASSERT_NE(pFirst->GetBeam(), nullptr);
@@ -190,7 +189,7 @@ TEST_F(ChordPairTest, DeletingATremoloAndUndoingRestoresTheChordsAndBars)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004});
     CStemChunk* pSecond = Chord(1, 3000, {0x88006});
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(pFirst, pSecond);
     pTremolo->SetPropertyUndoable(T(), CLongTremoloChunkData::kPropertyStrokes, 4);
     T()->End();
@@ -199,7 +198,7 @@ TEST_F(ChordPairTest, DeletingATremoloAndUndoingRestoresTheChordsAndBars)
     const DWORD id = pTremolo->GetId();
     CStaff* pStaff = M(0)->GetStaff();
 
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pTremolo->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);
@@ -271,7 +270,7 @@ TEST_F(ChordPairTest, GlissandoSelectionDeletionAndPaste)
     CPasteAssociationsMap map;
     map.Associate(pStart->GetId(), pThird->GetNotes().front());
     map.Associate(pEnd->GetId(), pFourth->GetNotes().front());
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     auto* pCopy = dynamic_cast<CGlissChunkData*>(pGliss->CreateEndsUndoable(M(0, 1)->GetStaff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -281,7 +280,7 @@ TEST_F(ChordPairTest, GlissandoSelectionDeletionAndPaste)
     // Deleting and undoing gives both notes their links back.
     const DWORD id = pGliss->GetId();
     CStaff* pStaff = M(0)->GetStaff();
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(pGliss->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);
@@ -320,7 +319,7 @@ TEST_F(ChordPairTest, UndoingATremoloGivesTheChordsTheirTimesBack)
     CStemChunk* pSecond = Chord(0, 12000, {0x88006}, 3);
     const int nWritten = pSecond->GetVerticalEvent()->GetEventTime();
     ASSERT_GT(nWritten, 0);
-    T()->Begin(kTremoloGlissandoStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(T()->CreateLongTremolo(pFirst, pSecond), nullptr);
     T()->End();
     EXPECT_EQ(pSecond->GetVerticalEvent()->GetEventTime(), nWritten / 2);

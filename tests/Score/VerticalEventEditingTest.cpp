@@ -2,6 +2,7 @@
 // event after it, in a measure whose page width differs from the 0..32768
 // of its places), spanner markers following a move, paste with and without
 // a merge, the palette tools an event takes, and the bulk edits of its voices.
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
 #include "Score/LongChunk.h"
@@ -21,7 +22,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kVerticalEventEditingStep = 44000;
 constexpr DWORD kVerticalEventEditingMiddleB = 0x88004;
 
 class VerticalEventEditingTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
     {
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kVerticalEventEditingStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 5);
         if (pStem != nullptr)
             T()->InsertNote(pStem, nWord);
@@ -117,7 +117,7 @@ TEST_F(VerticalEventEditingTest, MovingAnEventDragsTheSlurStartAlong)
     T()->End();
     ASSERT_NE(pSlur, nullptr);
     ASSERT_TRUE(pSlur->IsFirstCoveredEvent(Event(pFirst)));
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(Event(pFirst)->SetPositionUndoable(T(), 6000));
     T()->End();
     EXPECT_EQ(Event(pFirst)->GetPosition(), 6000);
@@ -140,7 +140,7 @@ TEST_F(VerticalEventEditingTest, MovingTheLastEventRightTakesTheSlurEndAlong)
     T()->End();
     ASSERT_NE(pSlur, nullptr);
     ASSERT_TRUE(pSlur->IsLastCoveredEvent(Event(pLast)));
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_TRUE(Event(pLast)->SetPositionUndoable(T(), 18000));
     T()->End();
     pSlur->Recalc();
@@ -158,7 +158,7 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
     CStemChunk* pSource = Chord(0, 4000);
     CStemChunk* pExisting = Chord(1, 4000, 0, nullptr, 0x88000);
     CPasteAssociationsMap map;
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSource)->InsertCopyUndoable(M(1), T(), &map, nullptr, 0);
     T()->End();
     ASSERT_EQ(Events(1).size(), 1u);
@@ -170,7 +170,7 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
     CStemChunk* pNext = Chord(0, 12000);
     ASSERT_NE(pSource->GetNoteAt(0)->CreateTieUndoable(T(), pNext->GetNoteAt(0), false, true), nullptr);
     Chord(2, 4000, 0, nullptr, 0x88000);
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSource)->InsertCopyUndoable(M(2), T(), &map, nullptr, 0);
     T()->End();
     EXPECT_EQ(Events(2).size(), 2u);
@@ -179,11 +179,11 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
 TEST_F(VerticalEventEditingTest, GraceEventsPasteApartAndBeyondTheLastMeasureNothingIsPasted)
 {
     CStemChunk* pSource = Chord(0, 4000);
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSource)->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
     T()->End();
     Chord(1, 4000, 0, nullptr, 0x88000);
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 0);
     T()->End();
     ASSERT_EQ(Events(1).size(), 2u);
@@ -191,7 +191,7 @@ TEST_F(VerticalEventEditingTest, GraceEventsPasteApartAndBeyondTheLastMeasureNot
 
     // An offset of one and a half measures from the second measure: the
     // third; of two and a half: past the staff's end.
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 32768 + 16384);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 2 * 32768 + 16384);
     T()->End();
@@ -204,7 +204,7 @@ TEST_F(VerticalEventEditingTest, PaletteToolsAnEventTakes)
 {
     CVerticalEventChunk* pMain = Event(Chord(0, 4000));
     CVerticalEventChunk* pGrace = Event(Chord(0, 8000));
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pGrace->SetGraceKindUndoable(T(), GRACE_APPOGGIATURA);
     T()->End();
     const int insert = 0x10;
@@ -240,7 +240,7 @@ TEST_F(VerticalEventEditingTest, SpreadingAndMergingVoices)
     Chord(0, 600);
     pLow->SetPendingSelected();
     pHigh->SetPendingSelected();
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->SpreadSelectedVoicesUndoable(T());
     T()->End();
     std::vector<int> places{Event(pLow)->GetPosition(), Event(pHigh)->GetPosition()};
@@ -255,7 +255,7 @@ TEST_F(VerticalEventEditingTest, SpreadingAndMergingVoices)
     CVerticalEventChunk* pSource = Event(Chord(1, 9000));
     Chord(1, 0, 1, pSource);
     EXPECT_FALSE(pSource->CanMergeWith(pTarget));
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pSource->MergeIntoUndoable(T(), pTarget);
     T()->End();
     EXPECT_EQ(pTarget->CountVoiceChunks(), 4);
@@ -267,7 +267,7 @@ TEST_F(VerticalEventEditingTest, DeletingTheOnlySelectedChordDeletesTheEvent)
     CStemChunk* pChord = Chord(0, 4000);
     const DWORD id = Event(pChord)->GetId();
     pChord->SetPendingSelected();
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     EXPECT_EQ(Event(pChord)->DeleteSelectedUndoable(T()), -1);
     T()->End();
     EXPECT_EQ(M(0)->FindChunkById(id), nullptr);
@@ -278,7 +278,7 @@ TEST_F(VerticalEventEditingTest, DeletingTheOnlySelectedChordDeletesTheEvent)
 TEST_F(VerticalEventEditingTest, VoiceQueries)
 {
     CVerticalEventChunk* pEvent = Event(Chord(0, 4000));
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(T()->InsertRest(pEvent, 2, 3), nullptr);
     T()->End();
     EXPECT_EQ(pEvent->CountVoices(true), 1);
@@ -300,7 +300,7 @@ TEST_F(VerticalEventEditingTest, NormalizedVoicesTakeTheirBeamsAlong)
     CStemChunk* pFirst = Chord(0, 4000, 0);
     CStemChunk* pSecond = Chord(0, 12000, 1);
     CStemChunk* pOther = Chord(0, 0, 0, Event(pSecond), 0x88000);
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0)->GetStaff());
     ASSERT_NE(pBeam, nullptr);
     T()->Execute(new COpLongChunkAssociate(pBeam, pFirst));
@@ -308,14 +308,14 @@ TEST_F(VerticalEventEditingTest, NormalizedVoicesTakeTheirBeamsAlong)
     T()->End();
     ASSERT_EQ(pBeam->GetVoice(), 0);
     // The identity order moves no slot, but the beam follows the chord.
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {0, 1, 2, 3}, true);
     T()->End();
     EXPECT_EQ(pSecond->GetVoice(), 1);
     EXPECT_EQ(pOther->GetVoice(), 0);
     EXPECT_EQ(pFirst->GetVoice(), 1);
     // Swapping the slots; a proposal that is no permutation does nothing.
-    T()->Begin(kVerticalEventEditingStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 0, 2, 3}, true);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 1, 2, 3}, true);
     T()->End();

@@ -1,6 +1,7 @@
 // Notes written on a neighbouring staff: the visiting event that stands for
 // their chord there, its clef and accidental context, and how it follows
 // its owner.
+#include "Ids/StringIds.h"
 #include "Score/VisitingEvent.h"
 #include "NoteFixtures.h"
 #include "RozFixtures.h"
@@ -18,14 +19,13 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kVisitingEventStep = 44000;
 // On a bass clef: middle C, and F below it.
 constexpr int kBassMiddleC = 32778;
 constexpr int kBassF3 = 32774;
 
 void SetClef(ScoreGrid& grid, CMeasure* pMeasure, int nType)
 {
-    grid.Transaction()->Begin(kVisitingEventStep);
+    grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CClefChunk* pClef = grid.Transaction()->InsertClef(pMeasure, 0, grid.NewId());
     pClef->SetTypeUndoable(grid.Transaction(), nType);
     grid.Transaction()->End();
@@ -113,7 +113,7 @@ TEST_F(VisitingEventTest, TheVisitingEventFollowsItsOwnerAndLeavesWithIt)
     // Moved past the lower note, the sharp no longer reaches it; undo
     // brings both back.
     CTransaction* pT = m_grid.Transaction();
-    pT->Begin(kVisitingEventStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->SetPositionUndoable(pT, 3000);
     pT->End();
     ASSERT_EQ(Visitors(Lower()).size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(VisitingEventTest, TheVisitingEventFollowsItsOwnerAndLeavesWithIt)
     // Deleting the event takes its visiting event away; undo brings the
     // chord back and a lookup makes a new one.
     const DWORD eventId = pEvent->GetId();
-    pT->Begin(kVisitingEventStep);
+    pT->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->DeleteUndoable(pT);
     pT->End();
     EXPECT_TRUE(Visitors(Lower()).empty());

@@ -1,5 +1,6 @@
 // Where the voices of one time point stand beside one another, and the
 // columns of their accidentals.
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
@@ -14,7 +15,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kVoicePlacementStep = 44000;
 constexpr DWORD kBottomLine = 0x88000;
 
 class VoicePlacementTest : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
     // after the chunks of lower layers.
     CStemChunk* Chord(int nSlot, int nCode, std::initializer_list<std::pair<DWORD, BYTE>> notes, int nStem = 1792)
     {
-        T()->Begin(kVoicePlacementStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CStemChunk* pChord = T()->InsertStem(Event(), nSlot, nCode);
         for (const auto& [word, accidental] : notes) {
             CNoteChunk* pNote = T()->InsertNote(pChord, word);
@@ -44,7 +44,7 @@ protected:
     }
     CRestChunk* Rest(int nSlot, int nCode, DWORD nBase)
     {
-        T()->Begin(kVoicePlacementStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CRestChunk* pRest = T()->InsertRest(Event(), nSlot, nCode);
         T()->End();
         pRest->SetParam(CDurationChunk::PARAM_LAYER, nSlot + 1);
@@ -80,7 +80,7 @@ TEST_F(VoicePlacementTest, SingleChordAccidentalsStandLeftOfTheHeads)
     // A second with two sharps: the upper head stands right of the stem and
     // its sharp is placed first, next to the stem; the lower sharp, whose
     // extent overlaps it, waits for a second pass and goes left of it.
-    T()->Begin(kVoicePlacementStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->InsertNote(pChord, kBottomLine + 5)->SetAccidentalDirect(ACCIDENTAL_SHARP);
     T()->End();
     Place();
@@ -108,13 +108,13 @@ TEST_F(VoicePlacementTest, AVoiceLeftAloneReturnsToTheEventsXAndKeepsItsAccident
     CStemChunk* pDown = Chord(1, 4, {{kBottomLine + 3, 0}}, -1792);
     Event()->ArrangeVoices();
     ASSERT_EQ(pDown->GetXOffset(), 1);
-    T()->Begin(kVoicePlacementStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_TRUE(pUp->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pDown->GetXOffset(), 0);
 
     // Alone with a sharp, the sharp still gets its column beside the head.
-    T()->Begin(kVoicePlacementStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     T()->InsertNote(pDown, kBottomLine + 6)->SetAccidentalDirect(ACCIDENTAL_SHARP);
     T()->End();
     Event()->ArrangeVoices();
@@ -229,7 +229,7 @@ TEST_F(VoicePlacementTest, TheMeasureCollectsARecordPerEvent)
     CStemChunk* pDown = Chord(1, 4, {{kBottomLine + 3, 0}, {kBottomLine + 1, 0}}, -1792);
     pUp->SetParam(CDurationChunk::PARAM_LAYER, 5);
     CVerticalEventChunk* pLater = m_grid.InsertEvent(M(), 12000);
-    T()->Begin(kVoicePlacementStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     CRestChunk* pRest = T()->InsertRest(pLater, 0, 4);
     T()->End();
 

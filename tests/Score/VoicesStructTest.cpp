@@ -1,5 +1,6 @@
 // The voice order proposed for a time point, and the measure's voice
 // normalisation that applies it along the staff.
+#include "Ids/StringIds.h"
 #include "Score/Stem.h"
 #include "Score/VoicesStruct.h"
 #include "ScoreGrid.h"
@@ -13,7 +14,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kVoicesStructStep = 44000;
 constexpr DWORD kLow = 0x88000;
 constexpr DWORD kHigh = 0x88008;
 
@@ -30,7 +30,7 @@ protected:
     // An event whose slots hold quarter chords of one note each (0: empty).
     CVerticalEventChunk* Event(int x, const std::vector<DWORD>& words, CMeasure* pMeasure = nullptr)
     {
-        T()->Begin(kVoicesStructStep);
+        T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(pMeasure != nullptr ? pMeasure : M(), x);
         for (int slot = 0; slot < int(words.size()); ++slot) {
             if (words[size_t(slot)] != 0)
@@ -63,7 +63,7 @@ TEST_F(VoicesStructTest, TheFirstEventTakesTheDefaultOrder)
     EXPECT_EQ(Propose(Event(1000, {0, kLow, kHigh})), (Order{2, 1, 0, 3}));
 
     CVerticalEventChunk* pFixed = Event(5000, {kHigh, kLow, 0, kHigh + 2}, M(1));
-    T()->Begin(kVoicesStructStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pFixed->GetVoiceChunk(0)->SetPermanentVoiceUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Propose(pFixed), (Order{0, 3, 1, 2}));
@@ -84,7 +84,7 @@ TEST_F(VoicesStructTest, AFixedVoiceIsNeverMoved)
 {
     Event(1000, {kLow, kHigh});
     CVerticalEventChunk* pEvent = Event(9000, {kHigh, kLow});
-    T()->Begin(kVoicesStructStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     pEvent->GetVoiceChunk(0)->SetPermanentVoiceUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Propose(pEvent)[0], 0);
@@ -97,7 +97,7 @@ TEST_F(VoicesStructTest, TheMeasureNormalisesItsEventsAndUndoRestoresThem)
     CVerticalEventChunk* pFirst = Event(1000, {kLow, kHigh});
     CVerticalEventChunk* pSecond = Event(9000, {kHigh, kLow});
     CVerticalEventChunk* pNextBar = Event(1000, {kLow, kHigh}, M(1));
-    T()->Begin(kVoicesStructStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M()->NormalizeOwnVoicesUndoable(T());
     T()->End();
     // The first event takes the default order, the second follows it; the
@@ -112,7 +112,7 @@ TEST_F(VoicesStructTest, TheMeasureNormalisesItsEventsAndUndoRestoresThem)
     EXPECT_EQ(TopWord(pSecond, 0), kHigh);
 
     // The whole walk goes on to the end of the staff.
-    T()->Begin(kVoicesStructStep);
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     M()->NormalizeVoicesUndoable(T(), false, false);
     T()->End();
     EXPECT_EQ(TopWord(pNextBar, 0), kHigh);

@@ -2,6 +2,7 @@
 // goes, and which copies a start of the program may offer back.
 #include "Shell/Autosave.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/Transaction.h"
@@ -85,7 +86,7 @@ protected:
         void AddPart()
         {
             CTransaction* pTransaction = document.GetTransaction();
-            pTransaction->Begin(44009);
+            pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
             document.GetScore()->InsertPartUndoable(pTransaction, 0);
             pTransaction->End();
         }

@@ -6,6 +6,7 @@
 
 #include "../NotePreviewRecorder.h"
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Paths.h"
 #include "Score/Measure.h"
@@ -345,7 +346,7 @@ TEST_F(PercussionMapTest, TheCommandEditsTheFirstPercussionStaffInOneStepThatUnd
     pAction->trigger();
     ProcessPendingEvents();
     ASSERT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44151);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_STAFF_PROPERTIES);
     // Key 38 leaves the position it had.
     CDrumSetMap expected = old;
     for (int nCell = 0; nCell < CDrumSetMap::kCells; ++nCell)
@@ -385,7 +386,7 @@ TEST_F(PercussionMapTest, TheStaffDialogsButtonEditsTheMapThatItsOkApplies)
     EXPECT_EQ(nTab, 4) << "the cymbals' five lines";
     EXPECT_EQ(pCymbals->GetDrumSetMap(), WithCells(old, kFiveLines, {{12, 0}}));
     EXPECT_EQ(Staff(2)->GetDrumSetMap(), triangle) << "the triangle is not in the dialog's scope";
-    EXPECT_EQ(LastUndoLabel(), 44151);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_STAFF_PROPERTIES);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }

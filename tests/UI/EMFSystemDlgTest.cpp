@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
@@ -169,7 +170,7 @@ TEST_F(EMFSystemDlg, AllWithAStaffUncheckedDeletesItInOneStep)
 
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 1);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_SYSTEM_MANAGER);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 2);
 }
@@ -277,7 +278,7 @@ TEST_F(EMFSystemDlg, SuperSystemRenamesTheStaffWithoutTouchingItsMeasures)
     EXPECT_EQ(CString(pStaff->GetName()), CString("Descant"));
     EXPECT_EQ(CString(pStaff->GetAbbreviation()), CString("Descant"));
     EXPECT_EQ(pStaff->GetMeasureCount(), nMeasures);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_SYSTEM_MANAGER);
 }
 
 TEST_F(EMFSystemDlg, ARowNamedDrumBecomesAPercussionStaffAndBackAgain)
@@ -338,7 +339,7 @@ TEST_F(EMFSystemDlg, APartOfMoreThanAHundredStavesKeepsEveryRow)
     ASSERT_NE(pane.pContext, nullptr);
     CPart* pPart = pane.pScore->GetPart(0);
     CTransaction* pTransaction = pane.pContext->GetTransaction();
-    pTransaction->Begin(CEMFSystemDlg::IDS_UNDO_CREATE_STAFF);
+    pTransaction->Begin(IDS_UNDO_CREATE_STAFF);
     for (int i = 1; i < 105; ++i)
         pPart->InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL, i);
     pTransaction->End();

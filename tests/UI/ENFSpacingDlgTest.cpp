@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -120,7 +121,7 @@ TEST_F(ENFSpacingDlg, OkKeepsTheChangesAsOneStep)
     EXPECT_EQ(SpacingLayout(pane.pContext)->GetExtraSpace(), 2743); // 3 tenths of an inch
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
     EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(),
-              CENFSpacingDlg::IDS_UNDO_CHANGE_SPACING);
+              IDS_UNDO_CHANGE_SPACING);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
 }

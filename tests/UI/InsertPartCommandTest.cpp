@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/SystemManager.h"
@@ -37,7 +38,7 @@ TEST(InsertPartCommand, OkInsertsThePartAfterTheCurrentOneAsOneStepAndCancelChan
     ASSERT_EQ(pane.pScore->GetPartCount(), nParts + 1);
     EXPECT_EQ(pane.pScore->GetPart(nParts)->GetSystemManager()->GetStaffCount(), 2);
     EXPECT_EQ(pane.pContext->GetPartIndex(), nParts);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44121);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_INSERT_PART);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pane.pScore->GetPartCount(), nParts);
 }

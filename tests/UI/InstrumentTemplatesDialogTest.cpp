@@ -6,6 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Paths.h"
 #include "Score/InstrumentNames.h"
@@ -353,7 +354,7 @@ TEST_F(InstrumentTemplatesCommandTest, OkChangesTheScoresTemplatesInOneStepThatU
     pAction->trigger();
     qv::testing::ProcessPendingEvents();
     ASSERT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44091);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_SCORE_VOICES);
     EXPECT_STREQ(m_pScore->GetInstrumentTemplates().GetTemplate(0).name, "Violine");
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
@@ -376,7 +377,7 @@ TEST_F(InstrumentTemplatesCommandTest, TheSystemManagersButtonOpensTheDialogOnTh
     });
     manager.GetSafeHwnd()->findChild<QPushButton*>("btnInstrumentTemplates")->click();
     ASSERT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44091);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_SCORE_VOICES);
     EXPECT_STREQ(m_pScore->GetInstrumentTemplates().GetTemplate(0).name, "Laute");
 }
 

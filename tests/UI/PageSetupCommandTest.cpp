@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Score/Part.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -46,7 +47,7 @@ TEST(PageSetupCommand, OkIsOneStepPageSettingsAndCancelChangesNothing)
     const CPageTemplate first = pPart->GetPageTemplates().GetPageTemplate(0);
     EXPECT_GT(first.width, first.height);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44135);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_PAGE_SETTINGS);
 
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(pPart->GetPageTemplates().GetOrientation(), ORIENTATION_PORTRAIT);

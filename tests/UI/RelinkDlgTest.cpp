@@ -5,6 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -42,7 +43,7 @@ EditedScorePane OpenWithExtraStaves(ScoreWindowScene& scene, int nExtra)
     if (pane.pContext == nullptr)
         return pane;
     CTransaction* pTransaction = pane.pContext->GetTransaction();
-    pTransaction->Begin(44112);
+    pTransaction->Begin(IDS_UNDO_CREATE_STAFF);
     for (int i = 1; i <= nExtra; ++i)
         pane.pScore->GetPart(0)->InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL, i);
     pTransaction->End();
@@ -143,7 +144,7 @@ TEST_F(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
     EXPECT_EQ(pManager->GetSystemCount(), 1);
     EXPECT_EQ(pane.pScore->GetPart(0)->GetPage(0)->GetLayoutCount(), 1);
     ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_MERGE);
     // The one line shows both staves now, and the list says so.
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
@@ -169,7 +170,7 @@ TEST_F(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
     ASSERT_NE(pane.pContext, nullptr);
     CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
     CTransaction* pTransaction = pane.pContext->GetTransaction();
-    pTransaction->Begin(44112);
+    pTransaction->Begin(IDS_UNDO_CREATE_STAFF);
     CMeasure* pFirst = pManager->GetSystem(0)->GetMeasure(0);
     ASSERT_NE(pTransaction->CreateHairpinUndoable(pFirst, 1000, pFirst, 15000, 0), nullptr);
     pTransaction->End();
@@ -185,7 +186,7 @@ TEST_F(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
     EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(1), pFirst);
     EXPECT_TRUE(pManager->GetStaff(0)->GetLongChunks().empty());
     ASSERT_EQ(pManager->GetStaff(1)->GetLongChunks().size(), 1U) << "the hairpin stayed behind its ends";
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_RELINK);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_RELINK);
 
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
@@ -206,7 +207,7 @@ TEST_F(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
     dialog.OnPrevSystem();
     EXPECT_TRUE(ScoreWindowMessages().empty());
     EXPECT_EQ(pane.pScore->GetPart(0)->GetSystemManager()->GetSystemCount(), 1);
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_MERGE);
     auto* pList = dialog.GetSafeHwnd()->findChild<QListWidget*>("listWidget");
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
@@ -224,7 +225,7 @@ TEST_F(RelinkDlg, AMergeRefusedInALaterColumnIsTakenBackWholeWithTheNextAndKeptW
         ASSERT_NE(pane.pContext, nullptr);
         CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
         CTransaction* pTransaction = pane.pContext->GetTransaction();
-        pTransaction->Begin(44112);
+        pTransaction->Begin(IDS_UNDO_CREATE_STAFF);
         while (pManager->GetSystemCount() < 4)
             pManager->InsertSystemUndoable(pTransaction, pManager->GetSystemCount(), false);
         pTransaction->End();
@@ -263,7 +264,7 @@ TEST_F(RelinkDlg, AMergeRefusedInALaterColumnIsTakenBackWholeWithTheNextAndKeptW
         EXPECT_EQ(pManager->GetSystemCount(), 3);
         EXPECT_TRUE(pManager->GetSystem(0)->GetMeasure(1)->IsVisible());
         ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
-        EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), CRelinkDlg::IDS_UNDO_MERGE);
+        EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_MERGE);
         ASSERT_TRUE(pane.pContext->Undo());
         EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
     }

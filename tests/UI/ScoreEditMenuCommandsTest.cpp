@@ -5,6 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Score/Barline.h"
@@ -32,7 +33,6 @@ using qv::testing::WhenDialogShows;
 
 constexpr int kAddEmptyPages = 906;
 constexpr int kChordLibrary = 149;
-constexpr int kAddEmptyPagesLabel = 44165;
 
 class ScoreEditMenuCommandsTest : public ::testing::Test {
 protected:
@@ -106,7 +106,7 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
     EXPECT_EQ(nOfferedSystems, nLinesOnPage);
     EXPECT_EQ(nOfferedMeasures, nColumnsOfLine);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), kAddEmptyPagesLabel);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_ADD_EMPTY_PAGES);
     ASSERT_EQ(Systems()->GetSystemCount(), nSystems + 8);
     // The new systems begin a page; each is a line of its own holding
     // exactly its four measures.

@@ -7,6 +7,7 @@
 
 #include "MissingPrerequisite.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Shell/Quavermill4Doc.h"
@@ -241,7 +242,7 @@ TEST_F(ScoreEditingTest, ATextTypedInPlaceBecomesOneStepThatUndoTakesBack)
     EXPECT_TRUE(m_pContext->OnKeyDown(27, 0));
     EXPECT_FALSE(m_pContext->IsEditingText());
     EXPECT_EQ(History().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44125);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_TEXT);
     EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts + 1);
     EXPECT_FALSE(m_pContext->IsStale());
 
@@ -273,7 +274,7 @@ TEST_F(ScoreEditingTest, ReturnEndsATextTypedInPlaceAndShiftReturnBreaksItsLine)
     EXPECT_TRUE(m_pContext->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 0));
     EXPECT_FALSE(m_pContext->IsEditingText());
     EXPECT_EQ(History().GetStepCount(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44125);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_TEXT);
     EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts + 1);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreEditCountTag(m_pScore, TAG_TEXT), nTexts);
@@ -479,7 +480,7 @@ TEST_F(ScoreEditingTest, ASelectionOverTwoPartsLeavesTheClipboardAsItWas)
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     CPart* pSecond = m_pScore->InsertPartUndoable(pTransaction, 1);
     ASSERT_NE(pSecond, nullptr);
-    pTransaction->Begin(44009);
+    pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
     CVerticalEventChunk* pEvent =
         pTransaction->InsertVerticalEvent(pSecond->GetSystemManager()->GetSystem(0)->GetMeasure(0), 0x1000);
     ASSERT_NE(pEvent, nullptr);

@@ -6,6 +6,7 @@
 #include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 #include "../NotePreviewRecorder.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -297,7 +298,7 @@ TEST_F(ScoreInsertionTest, AQuarterTakesItsStemFromTheMiddleLineTheButtonAndTheR
         const int nBefore = InsertTestChordCount(m_pScore);
         Click(ClientPoint(0, 0, dFraction, each.nStep), 0, each.bRight);
         ASSERT_EQ(InsertTestChordCount(m_pScore), nBefore + 1) << std::hex << each.nStep;
-        EXPECT_EQ(LastLabel(), 44009);
+        EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_NOTE);
         // The newest chord of the measure is the one at the click.
         CStemChunk* pNew = nullptr;
         for (CStemChunk* pChord : InsertTestChords(Measure(0)))
@@ -355,17 +356,17 @@ TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakes
         int nColumn;
     };
     const LabelCase cases[] = {
-        {ID_TOOL_NOTE_QUARTER, 44009, 0.4, 1}, // a quarter into a new event
-        {ID_TOOL_REST_QUARTER, 44013, 0.6, 1}, // a quarter rest
-        {ID_TOOL_BASS_CLEF, 44070, 0.5, 2}, // a bass clef
-        {ID_TOOL_KEY_3_SHARPS, 44069, 0.1, 3}, // three sharps
-        {ID_TOOL_TIME_3_4, 44068, 0.1, 3}, // 3/4
-        {ID_TOOL_P, 44020, 0.3, 0}, // p
-        {ID_TOOL_TIME_2_2, 44068, 0.1, 0}, // 2/2 in the first column
-        {ID_TOOL_REHEARSAL_MARK_3, 44039, 0.6, 0}, // rehearsal number 3
-        {ID_TOOL_REPEAT_LAST_MEASURE, 44086, 0.5, 1}, // repeat the last measure
-        {ID_TOOL_MULTI_MEASURE_REST, 44088, 0.5, 2}, // a multi-measure rest
-        {ID_TOOL_DOUBLE_BARLINE, 44012, 0.6, 3}, // a double barline splits the column
+        {ID_TOOL_NOTE_QUARTER, IDS_UNDO_INSERT_NOTE, 0.4, 1}, // a quarter into a new event
+        {ID_TOOL_REST_QUARTER, IDS_UNDO_INSERT_REST, 0.6, 1}, // a quarter rest
+        {ID_TOOL_BASS_CLEF, IDS_UNDO_INSERT_CLEF, 0.5, 2}, // a bass clef
+        {ID_TOOL_KEY_3_SHARPS, IDS_UNDO_CHANGE_KEY_SIGNATURE, 0.1, 3}, // three sharps
+        {ID_TOOL_TIME_3_4, IDS_UNDO_CHANGE_TIME_SIGNATURE, 0.1, 3}, // 3/4
+        {ID_TOOL_P, IDS_UNDO_INSERT_P_DYNAMICS, 0.3, 0}, // p
+        {ID_TOOL_TIME_2_2, IDS_UNDO_CHANGE_TIME_SIGNATURE, 0.1, 0}, // 2/2 in the first column
+        {ID_TOOL_REHEARSAL_MARK_3, IDS_UNDO_INSERT_REHEARSAL_MARK, 0.6, 0}, // rehearsal number 3
+        {ID_TOOL_REPEAT_LAST_MEASURE, IDS_UNDO_INSERT_REPEAT_LAST, 0.5, 1}, // repeat the last measure
+        {ID_TOOL_MULTI_MEASURE_REST, IDS_UNDO_MULTI_REST, 0.5, 2}, // a multi-measure rest
+        {ID_TOOL_DOUBLE_BARLINE, IDS_UNDO_INSERT_BARLINE, 0.6, 3}, // a double barline splits the column
     };
     for (const LabelCase& each : cases) {
         GetPaletteManager().ClearToolSelection(TRUE);
@@ -419,21 +420,21 @@ TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack
     ASSERT_EQ(chords.size(), 4u);
     CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
     const InsertTestToolCase cases[] = {
-        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44050,
+        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), IDS_UNDO_INSERT_TIE,
          [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44192,
+        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), IDS_UNDO_INSERT_TREMOLO,
          [&] { return chords[1]->GetTremolo() != nullptr && chords[1]->GetTremolo() == chords[2]->GetTremolo(); }},
-        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44162,
+        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), IDS_UNDO_INSERT_FERMATA,
          [&] { return chords[3]->GetFermata() != 0; }},
-        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44079,
+        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), IDS_UNDO_INSERT_GLISSANDO,
          [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
-        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.55, 0x8005), 44051,
+        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.55, 0x8005), IDS_UNDO_INSERT_MULTIPLE_TIE,
          [&] { return chords[2]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {ID_TOOL_SEGNO, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44083,
+        {ID_TOOL_SEGNO, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), IDS_UNDO_INSERT_JUMP,
          [&] { return pBarline->GetJumps().size() == 1; }},
-        {ID_TOOL_RIGHT_REPEAT, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44117,
+        {ID_TOOL_RIGHT_REPEAT, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), IDS_UNDO_CHANGE_BARLINE,
          [&] { return pBarline->GetType() == 5; }},
-        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44122,
+        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), IDS_UNDO_INSERT_ALT_REPEAT,
          [&] { return pBarline->GetEndingStops() && (GetToolFlags(ID_TOOL_ENDING_START) & TOOL_SELECTED) != 0; }},
     };
     for (const InsertTestToolCase& each : cases) {
@@ -463,19 +464,19 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
     // Here done() tells that what the tool made is there.
     const InsertTestToolCase cases[] = {
-        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44052,
+        {ID_TOOL_TIE, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), IDS_UNDO_DELETE_TIE,
          [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44080,
+        {ID_TOOL_GLISSANDO, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), IDS_UNDO_DELETE_GLISSANDO,
          [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
-        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44053,
+        {ID_TOOL_MULTIPLE_TIE, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), IDS_UNDO_DELETE_MULTIPLE_TIE,
          [&] { return chords[1]->GetNoteAt(0)->GetTie(1) != nullptr; }},
-        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44123,
+        {ID_TOOL_ENDING_END, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), IDS_UNDO_REMOVE_ALT_REPEAT,
          [&] { return pBarline->GetEndingStops(); }},
-        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44193,
+        {ID_TOOL_TWO_CHORD_TREMOLO_2, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), IDS_UNDO_DELETE_TREMOLO,
          [&] { return chords[1]->GetTremolo() != nullptr; }},
-        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44161,
+        {ID_TOOL_FERMATA, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), IDS_UNDO_DELETE_FERMATA,
          [&] { return chords[3]->GetFermata() != 0; }},
-        {ID_TOOL_SHARP, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44046,
+        {ID_TOOL_SHARP, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), IDS_UNDO_INSERT_ACCIDENTAL,
          [&] { return chords[0]->GetNoteAt(0)->GetAccidental() != 0; }},
     };
     for (const InsertTestToolCase& each : cases) {
@@ -503,7 +504,7 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     CBarlineChunk* pStart = Measure(2)->GetSystem()->GetLeftBarline();
     CBarlineChunk* pClose = Measure(3)->GetSystem()->GetRightBarline();
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44122);
+    pTransaction->Begin(IDS_UNDO_INSERT_ALT_REPEAT);
     pStart->SetEndingNumbersUndoable(pTransaction, 1);
     pClose->SetEndingStopsUndoable(pTransaction, true);
     pTransaction->End();
@@ -515,7 +516,7 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     const size_t nSteps = StepCount();
     ASSERT_TRUE(ClickOnto(ClientPoint(0, 2, 0.0, 0x8004), TAG_BARLINE));
     EXPECT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44123);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_REMOVE_ALT_REPEAT);
     EXPECT_EQ(pStart->GetEndingNumbers(), 0);
     EXPECT_FALSE(pClose->GetEndingStops());
     ASSERT_TRUE(m_pContext->Undo());
@@ -533,10 +534,11 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
         int nDeleteTool; // 0: Delete mode without a tool
         int nColumn;
         int nLabel;
-    } const signs[] = {{ID_TOOL_REPEAT_LAST_MEASURE, ID_TOOL_REPEAT_LAST_MEASURE, 1, 44087},
-                       {ID_TOOL_REPEAT_LAST_MEASURE, 0, 1, 44087},
-                       {ID_TOOL_MULTI_MEASURE_REST, ID_TOOL_MULTI_MEASURE_REST, 2, 44089},
-                       {ID_TOOL_MULTI_MEASURE_REST, 0, 2, 44089}};
+    } const signs[]
+        = {{ID_TOOL_REPEAT_LAST_MEASURE, ID_TOOL_REPEAT_LAST_MEASURE, 1, IDS_UNDO_DELETE_REPEAT_LAST_MEASURE},
+           {ID_TOOL_REPEAT_LAST_MEASURE, 0, 1, IDS_UNDO_DELETE_REPEAT_LAST_MEASURE},
+           {ID_TOOL_MULTI_MEASURE_REST, ID_TOOL_MULTI_MEASURE_REST, 2, IDS_UNDO_DELETE_MULTI_MEASURE_REST},
+           {ID_TOOL_MULTI_MEASURE_REST, 0, 2, IDS_UNDO_DELETE_MULTI_MEASURE_REST}};
     const auto shown = [this](int nTool, int nColumn) {
         return nTool == ID_TOOL_REPEAT_LAST_MEASURE ? Measure(nColumn)->GetRepeatLast()
                                                     : Measure(nColumn)->GetSystem()->GetMultiRest() != 0;
@@ -576,7 +578,7 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
     const size_t nRestSteps = StepCount();
     ASSERT_TRUE(ClickOnto(ClientPoint(0, 3, 0.5, 0x8004), TAG_REST));
     EXPECT_EQ(StepCount(), nRestSteps + 1);
-    EXPECT_EQ(LastLabel(), 44015);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_DELETE_PICKED_REST);
     EXPECT_EQ(Measure(3)->CountEvents(), 0);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), rested);
@@ -692,7 +694,7 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
             EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
         }
     }
-    EXPECT_EQ(LastLabel(), 44181);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_MIDI_EVENT);
     ASSERT_EQ(InsertTestProgramMarks(Measure(2)).size(), 1U);
     CProgramChangeChunk* pMark = InsertTestProgramMarks(Measure(2)).front();
     EXPECT_EQ(pMark->GetProgram(), 40);
@@ -714,7 +716,7 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
     ASSERT_TRUE(ClickOnto(place, TAG_PROGRAM_CHANGE));
     EXPECT_EQ(nShownIndex, 40);
     EXPECT_EQ(StepCount(), nSteps + 2);
-    EXPECT_EQ(LastLabel(), 44164);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_PROPERTIES);
     ASSERT_EQ(InsertTestProgramMarks(Measure(2)).size(), 1U);
     EXPECT_EQ(InsertTestProgramMarks(Measure(2)).front()->GetProgram(), 41);
 
@@ -725,7 +727,7 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
     Tool(ID_TOOL_PROGRAM_CHANGE);
     ASSERT_TRUE(ClickOnto(place, TAG_PROGRAM_CHANGE));
     EXPECT_EQ(StepCount(), nSteps + 3);
-    EXPECT_EQ(LastLabel(), 44182);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_DELETE_MIDI_EVENT);
     EXPECT_TRUE(InsertTestProgramMarks(Measure(2)).empty());
     EXPECT_EQ(InsertTestProgramEvents(Measure(2)).size(), nEvents) << "its program change plays no more";
     ASSERT_TRUE(m_pContext->Undo());
@@ -762,7 +764,7 @@ TEST_F(ScoreInsertionTest, TheMultiRestToolRestsTheCountItsDialogShows)
     const size_t nSteps = StepCount();
     Click(ClientPoint(0, 2, 0.5, 0x8004));
     ASSERT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44088);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_MULTI_REST);
     EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 5);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
@@ -803,7 +805,7 @@ TEST_F(ScoreInsertionTest, ThePropertiesToolChangesAMultiMeasureRestsCount)
         EXPECT_EQ(StepCount(), nSteps + (answer.nTyped == 9 ? 1 : 0)) << answer.nTyped;
     }
     EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 9);
-    EXPECT_EQ(LastLabel(), 44164);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_PROPERTIES);
     EXPECT_EQ(g_nCustomRestMeasures, nPaletteCount);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
@@ -834,7 +836,7 @@ TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartne
     const size_t nSteps = StepCount();
     Click(ClientPoint(0, 0, 0.3, 0x8000 - 4));
     ASSERT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44020);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_P_DYNAMICS);
     const std::vector<const CMeasureChunk*> upper = dynamics(pColumn->GetMeasure(0));
     const std::vector<const CMeasureChunk*> lower = dynamics(pColumn->GetMeasure(1));
     ASSERT_EQ(upper.size(), 1u);
@@ -874,7 +876,7 @@ TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartne
 TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
 {
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44131);
+    pTransaction->Begin(IDS_UNDO_INSERT_PEDAL);
     ASSERT_NE(pTransaction->CreateLongPedal(LONG_PEDAL_LINE, Measure(0), 0x1000, Measure(1), 0x7000), nullptr);
     pTransaction->End();
     m_pScore->RelayoutParts(nullptr);
@@ -892,7 +894,7 @@ TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
     const size_t nSteps = StepCount();
     ASSERT_TRUE(ClickOnto(ClientPoint(0, 0, 0.6, 0x8000 - 16), MakeTag("ped~")));
     ASSERT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44131);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_PEDAL);
     EXPECT_EQ(steps(), 3);
     EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr) << "no rubber band on a pedal line";
     ASSERT_TRUE(m_pContext->Undo());
@@ -930,7 +932,7 @@ TEST_F(ScoreInsertionTest, APedalLineRunsFromTheBandsStartToItsEndInOneStep)
     m_pView->OnLButtonUp(0, to);
     Paint();
     ASSERT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44131);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_PEDAL);
     ASSERT_EQ(pedals().size(), 1u);
     EXPECT_EQ(pedals()[0]->GetCreationParameter(), LONG_PEDAL_LINE);
     EXPECT_EQ(steps(0), 1);
@@ -1037,7 +1039,7 @@ TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)
     }
     ASSERT_NE(pEntry, nullptr) << "no object under the pointer at the note";
     EXPECT_TRUE(pChord->IsHidden());
-    EXPECT_EQ(LastLabel(), 44115);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_CHUNK_VISIBILITY);
     // One step, which undo takes back.
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_FALSE(pChord->IsHidden());
@@ -1078,7 +1080,7 @@ TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
     EXPECT_EQ(m_pDocument->GetTransaction()->GetDepth(), 0);
     ASSERT_EQ(StepCount(), nSteps + 1);
-    EXPECT_EQ(LastLabel(), 44090);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_EDIT_OBJECT_SHAPE);
     EXPECT_GT(pFirst->GetPosition(), nFirstPlace);
     EXPECT_GT(pSecond->GetPosition(), nSecondPlace);
     // One undo takes both back.
@@ -1149,8 +1151,8 @@ TEST_F(ScoreInsertionTest, ClicksTheEditorRefusesChangeNothing)
     EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty());
     EXPECT_GT(nFull, nSteps);
     // A release closes every level left open.
-    m_pDocument->GetTransaction()->Begin(44090);
-    m_pDocument->GetTransaction()->Begin(44010);
+    m_pDocument->GetTransaction()->Begin(IDS_UNDO_EDIT_OBJECT_SHAPE);
+    m_pDocument->GetTransaction()->Begin(IDS_UNDO_INSERT_NOTE_IN_EVENT);
     m_pView->OnLButtonUp(0, CPoint(5, 5));
     EXPECT_EQ(m_pDocument->GetTransaction()->GetDepth(), 0);
 }
@@ -1305,7 +1307,7 @@ TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
         Click(place);
         EXPECT_EQ(StepCount(), nSteps + (bOk ? 1 : 0));
     }
-    EXPECT_EQ(LastLabel(), 44096);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_TEMPO_MARK);
     ASSERT_EQ(marks().size(), 1U);
     int nBeat = 0, nDots = 0, nBpm = 0;
     marks().front()->GetData(&nBeat, &nDots, &nBpm);
@@ -1351,7 +1353,7 @@ TEST_F(ScoreInsertionTest, TheGuitarChordToolInsertsTheChordDialogsChord)
         Click(place);
         EXPECT_EQ(StepCount(), nSteps + (bOk ? 1 : 0));
     }
-    EXPECT_EQ(LastLabel(), 44066);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_GUITAR_CHORD);
     ASSERT_EQ(chords().size(), 1U);
     const CGuitarChunkData& data = chords().front()->GetChordData();
     EXPECT_EQ(GetChordLabel(data, true), "G7");

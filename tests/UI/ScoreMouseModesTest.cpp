@@ -4,6 +4,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Shell/Quavermill4Doc.h"
@@ -139,7 +140,7 @@ TEST_F(ScoreMouseModesTest, TheVoiceToolPutsAChordInTheChosenVoiceWhereItStays)
     UseTool(PM_VOICE, 0);
     ClickOnScore(ClientAt(chords[1]));
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44095);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_VOICE);
     // Laid out and drawn again, the chord is still in the second voice.
     EXPECT_EQ(pChord->GetVoice(), 1);
     EXPECT_EQ(pChord->GetPermanentVoice(), 1);
@@ -179,7 +180,7 @@ TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneS
     const CPoint to(ClientAt(chords[2]).x + 4, y);
     Stroke({from, middle, to});
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44130);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_VELOCITY);
     const auto velocityOf = [](ChunkGraphicEntry* pEntry) {
         return static_cast<CStemChunk*>(pEntry->chunk)->GetNotes().front()->GetVelocity();
     };
@@ -245,7 +246,7 @@ TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneSte
         // Half way up the band above the middle: a quicker tempo.
         stroke(75);
         EXPECT_EQ(Steps(), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 63503);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_EDIT_TEMPO);
         expectMarks(75);
         const std::vector<BYTE> afterFirst = MouseModesRozBytes(m_pScore);
         // The same way again, half way down: a slower tempo everywhere. (The
@@ -280,7 +281,7 @@ TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
     const int nSteps = Steps();
     Stroke({CPoint(ClientAt(chords[1]).x, ClientYOfFine(chords[1], CStaffLine::TempoToPosition(50)))});
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 63503);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_EDIT_TEMPO);
     EXPECT_TRUE(pMeasure->IsVisible());
     const std::vector<CTempoRubatoChunk*> marks = TempoMarks(pMeasure);
     ASSERT_EQ(marks.size(), 1u);

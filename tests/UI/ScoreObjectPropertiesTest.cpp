@@ -4,6 +4,7 @@
 // back byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Arpeggio.h"
@@ -241,7 +242,7 @@ TEST_F(ScoreObjectPropertiesTest, ATimeSignatureOpensAsItsTextAndOkWritesTheChos
         ObjPropsPress(pDialog, true);
     });
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
     EXPECT_EQ(pTime->GetNumerator(), 2);
     EXPECT_EQ(pTime->GetDenominator(), 0);
     const std::vector<BYTE> cut = ScoreRozBytes(m_pScore);
@@ -293,7 +294,7 @@ TEST_F(ScoreObjectPropertiesTest, AKeySignatureOpensOnItsKeyAndNoAccidentalsAreW
     });
     EXPECT_EQ(strShown, QString("3b"));
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
     EXPECT_EQ(pKey->GetAccidentalCount(), 0);
     EXPECT_EQ(pKey->GetAccidentalKind(), int(CKeySignatureChunk::KIND_SHARPS));
     ASSERT_TRUE(m_pContext->Undo());
@@ -330,7 +331,7 @@ TEST_F(ScoreObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneAndAllSymbolsTak
     EXPECT_EQ(seen.nValue, 2);
     EXPECT_TRUE(seen.bHidden);
     EXPECT_EQ(pTuplet->GetText(), CString("3:2"));
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
 
     // A value of 1 typed: written as 1.
     EditWithDialog(ObjPropsEntries(m_pScore, MakeTag("tup~")).front(), "CTupletPropertiesDlg", [](QWidget* pDialog) {
@@ -473,7 +474,7 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     }
     ASSERT_NE(pStem, nullptr);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     pStem->ChangeArticulationUndoable(pTransaction, 1, true);
     pTransaction->End();
     Repaint();
@@ -507,7 +508,7 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     EXPECT_EQ(tabs, QStringList({"Staccato", "Tenuto", "Accents", "Fermata"}));
     EXPECT_FALSE(bTenutoEnabled);
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
     EXPECT_EQ(pStem->GetParam(CStemChunk::PARAM_ARTICULATION_10) & 0xFF, 0xBC);
 
     ASSERT_TRUE(m_pContext->Undo());
@@ -633,7 +634,7 @@ TEST_F(ScoreObjectPropertiesTest, APressOnARestOpensItsDurationAndOkIsOneStep)
         if (!bOk)
             EXPECT_EQ(ScoreRozBytes(m_pScore), before);
     }
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
     EXPECT_EQ(pRest->GetDots(), nDots == 1 ? 0 : 1);
     EXPECT_EQ(pRest->GetDurationCode(), nCode);
     ASSERT_TRUE(m_pContext->Undo());
@@ -753,7 +754,7 @@ TEST_F(ScoreObjectPropertiesTest, AnEndingStartAsksForItsPassesAndTheNextClickCl
         EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
         EXPECT_EQ(pBarline->GetEndingNumbers(), bOk ? 5 : 0);
     }
-    EXPECT_EQ(LastUndoLabel(), 44122);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_ALT_REPEAT);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
@@ -790,7 +791,7 @@ TEST_F(ScoreObjectPropertiesTest, ABarlineMadeInvisibleAndBreakingThePageIsOneSt
         EXPECT_EQ(pBarline->GetLayoutBreak(), bOk ? 1 : 0);
         EXPECT_EQ(pBarline->GetRepeatCount(), 2);
     }
-    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_PROPERTIES);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
@@ -863,7 +864,7 @@ TEST_F(ScoreObjectPropertiesTest, TempoWordsAndMetronomeMarksAreOneStepEach)
     Open("01a-Pitches-Pitches.xml");
     CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     CTempoSymbolChunk* pATempo = pTransaction->InsertTempoWord(pMeasure, TEMPO_A_TEMPO, 100, pTransaction->NewObjectId());
     CTempoMarkChunk* pMark = pTransaction->InsertTempoMark(pMeasure, 400, pTransaction->NewObjectId());
     pTransaction->End();
@@ -897,7 +898,7 @@ TEST_F(ScoreObjectPropertiesTest, TempoWordsAndMetronomeMarksAreOneStepEach)
     EXPECT_EQ(seen.strNone, QString("Back to default"));
     EXPECT_EQ(pATempo->GetTempo(), 0);
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44111);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_TEMPO_PROPERTIES);
 
     // A tempo of its own, 132, with a name.
     EditWithDialog(ObjPropsEntries(m_pScore, TAG_TEMPO_WORD).front(), "CDynaChunkPropDlg", [](QWidget* pDialog) {
@@ -945,7 +946,7 @@ TEST_F(ScoreObjectPropertiesTest, ExpressionsAndGuitarChordsOpenTheDialogsOfThei
     ASSERT_GT(library.GetSize(), 0);
     CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     CExpressionChunk* pExpression = pTransaction->InsertExpression(pMeasure, 200);
     ASSERT_NE(pExpression, nullptr);
     pExpression->SetUncommonNameUndoable(pTransaction, "dolce");
@@ -980,7 +981,7 @@ TEST_F(ScoreObjectPropertiesTest, ExpressionsAndGuitarChordsOpenTheDialogsOfThei
              pDialog->findChild<QComboBox*>("comboBoxExtension")->setEditText("7");
              pDialog->findChild<QComboBox*>("comboBoxBass")->setCurrentIndex(0);
          },
-         44066, [pChord] { return GetChordLabel(pChord->GetChordData(), true) == "G7"; }},
+         IDS_UNDO_INSERT_GUITAR_CHORD, [pChord] { return GetChordLabel(pChord->GetChordData(), true) == "G7"; }},
     };
     int nDone = 0;
     for (const auto& kind : kinds) {
@@ -1027,7 +1028,7 @@ TEST_F(ScoreObjectPropertiesTest, APressOnAnOttavaSelectsItAndPassesTheTempoOn)
     InsertOnChords(ID_TOOL_OTTAVA_ALTA, 3);
     CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     CTempoMarkChunk* pMark = pTransaction->InsertTempoMark(pManager->GetSystem(1)->GetMeasure(0), 200,
                                                            pTransaction->NewObjectId());
     ASSERT_NE(pMark, nullptr);
@@ -1066,7 +1067,7 @@ TEST_F(ScoreObjectPropertiesTest, TheTempoChangeAndDynamicsDialogsStartFromTheir
     Open("01a-Pitches-Pitches.xml");
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(2)->GetMeasure(0);
-    pTransaction->Begin(44056);
+    pTransaction->Begin(IDS_UNDO_INSERT_RITARDANDO);
     CLongChunkData* pRitenuto = m_pContext->Spanners().CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pMeasure,
                                                           100, pMeasure, 0x6000, 9);
     ASSERT_NE(pRitenuto, nullptr);
@@ -1084,8 +1085,8 @@ TEST_F(ScoreObjectPropertiesTest, TheTempoChangeAndDynamicsDialogsStartFromTheir
         int nEnd;
         int nLabel;
     } kinds[] = {
-        {MakeTag("acc~"), "Ritenuto Properties", 100, 50, 44108},
-        {MakeTag("dyns"), "Dynamic Marking Properties", -1, 80, 44109},
+        {MakeTag("acc~"), "Ritenuto Properties", 100, 50, IDS_UNDO_ACCELERANDO_PROPERTIES},
+        {MakeTag("dyns"), "Dynamic Marking Properties", -1, 80, IDS_UNDO_DYNAMIC_SYMBOL_PROPERTIES},
     };
     for (const auto& kind : kinds) {
         const std::vector<ChunkGraphicEntry*> entries = ObjPropsEntries(m_pScore, kind.nTag);

@@ -4,6 +4,7 @@
 // Escape leaves the paste mode.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Shell/Quavermill4Doc.h"

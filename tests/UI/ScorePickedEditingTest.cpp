@@ -6,6 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
@@ -148,7 +149,7 @@ protected:
     {
         CTransaction* pTransaction = m_pDocument->GetTransaction();
         CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(nColumn)->GetMeasure(0);
-        pTransaction->Begin(44158);
+        pTransaction->Begin(IDS_UNDO_CHANGE_NOTE);
         CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
         CTabulatureStemChunk* pStem = pEvent != nullptr ? pTransaction->InsertTabStem(pEvent, 0, 4) : nullptr;
         CTabulatureNoteChunk* pNote = pStem != nullptr ? pTransaction->InsertTabNote(pStem, 2) : nullptr;
@@ -221,9 +222,9 @@ TEST_F(ScorePickedEditingTest, ASpannerOfTheRubberBandStandsBeyondTheNotesOnTheB
         int nAbove; // distance from the highest head when drawn down the page
         int nBelow; // from the lowest when drawn up it
     } cases[] = {
-        {ID_TOOL_HAIRPIN_OPENING, TAG_HAIRPIN, 44062, 1, hairpinKind, 1280, 1280},
-        {ID_TOOL_OTTAVA_ALTA, TAG_OTTAVA, 44072, OTTAVA_ALTA, ottavaKind, 768, 1280},
-        {ID_TOOL_OTTAVA_BASSA, TAG_OTTAVA, 44074, OTTAVA_BASSA, ottavaKind, 768, 1280},
+        {ID_TOOL_HAIRPIN_OPENING, TAG_HAIRPIN, IDS_UNDO_INSERT_CRESCENDO, 1, hairpinKind, 1280, 1280},
+        {ID_TOOL_OTTAVA_ALTA, TAG_OTTAVA, IDS_UNDO_INSERT_OTTAVA_ALTA, OTTAVA_ALTA, ottavaKind, 768, 1280},
+        {ID_TOOL_OTTAVA_BASSA, TAG_OTTAVA, IDS_UNDO_INSERT_OTTAVA_BASSA, OTTAVA_BASSA, ottavaKind, 768, 1280},
     };
     for (const auto& c : cases) {
         for (const bool bUpward : {false, true}) {
@@ -280,10 +281,10 @@ TEST_F(ScorePickedEditingTest, ASlurNeedsTwoChordsAndATupletStaysInsideItsMeasur
         DWORD nTag;
     } cases[] = {
         {ID_TOOL_LEGATO, {{1, 0}}, 0, MakeTag("slu-")},
-        {ID_TOOL_LEGATO, {{1, 0}, {1, 1}}, 44054, MakeTag("slu-")},
+        {ID_TOOL_LEGATO, {{1, 0}, {1, 1}}, IDS_UNDO_INSERT_SLUR, MakeTag("slu-")},
         {ID_TOOL_TRIPLET, {{1, nLast}, {2, 0}}, 0, MakeTag("tup-")},
-        {ID_TOOL_TRIPLET, {{1, 0}, {1, 1}, {1, 2}}, 44081, MakeTag("tup-")},
-        {ID_TOOL_TRILL, {{1, 0}}, 44076, TAG_TRILL},
+        {ID_TOOL_TRIPLET, {{1, 0}, {1, 1}, {1, 2}}, IDS_UNDO_INSERT_TUPLET, MakeTag("tup-")},
+        {ID_TOOL_TRILL, {{1, 0}}, IDS_UNDO_INSERT_TRILL, TAG_TRILL},
     };
     for (const auto& c : cases) {
         UseTool(PM_INSERT, c.nTool);
@@ -327,7 +328,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     const int nSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(pChord));
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44011);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_PICKED_NOTE);
     Repaint();
     EXPECT_EQ(PickedEditEntries(m_pScore, TAG_CHORD, 1).size(), nChords - 1);
     ASSERT_TRUE(m_pContext->Undo());
@@ -337,7 +338,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     // The Dot tool takes one dot, never below none.
     auto* pStem = static_cast<CStemChunk*>(PickedEditEntries(m_pScore, TAG_CHORD, 1).front()->chunk);
     m_pContext->ChangeDots(pStem, 2);
-    EXPECT_EQ(LastUndoLabel(), 44085);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_DOTS);
     const std::vector<BYTE> dotted = PickedEditRozBytes(m_pScore);
     Repaint();
     const int nDottedSteps = Steps();
@@ -348,7 +349,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
         m_pContext->MakeItemCurrent(pEntry);
         m_pContext->DeleteAtPoint(ClickAt(pEntry));
         EXPECT_EQ(pDotted->GetDots(), nExpected);
-        EXPECT_EQ(LastUndoLabel(), 44085);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_DOTS);
         Repaint();
     }
     while (Steps() > nDottedSteps)
@@ -363,7 +364,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     ArticulationSet marks = pStem->GetArticulations();
     marks[ArticulationSet::STACCATO] = -1;
     marks[ArticulationSet::ACCENT] = -1;
-    m_pDocument->GetTransaction()->Begin(44042);
+    m_pDocument->GetTransaction()->Begin(IDS_UNDO_DELETE_ARTICULATION);
     m_pDocument->GetTransaction()->Execute(new COpStemArticulationChg(pStem, marks));
     m_pDocument->GetTransaction()->End();
     const std::vector<BYTE> marked = PickedEditRozBytes(m_pScore);
@@ -373,7 +374,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     pStem = static_cast<CStemChunk*>(pEntry->chunk);
     m_pContext->MakeItemCurrent(pEntry);
     m_pContext->DeleteAtPoint(ClickAt(pEntry));
-    EXPECT_EQ(LastUndoLabel(), 44042);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_ARTICULATION);
     EXPECT_EQ(pStem->GetArticulations()[ArticulationSet::STACCATO], 0);
     EXPECT_EQ(pStem->GetArticulations()[ArticulationSet::ACCENT], -1);
     ASSERT_TRUE(m_pContext->Undo());
@@ -384,7 +385,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     Repaint();
     std::vector<ChunkGraphicEntry*> entries = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     ASSERT_GE(entries.size(), 3u);
-    m_pDocument->GetTransaction()->Begin(44042);
+    m_pDocument->GetTransaction()->Begin(IDS_UNDO_DELETE_ARTICULATION);
     for (int i : {1, 2})
         m_pDocument->GetTransaction()->Execute(
             new COpStemArticulationChg(static_cast<CStemChunk*>(entries[size_t(i)]->chunk), marks));
@@ -406,7 +407,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     const int nMarkedSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(entries[0]));
     EXPECT_EQ(Steps(), nMarkedSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44042);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_ARTICULATION);
     for (int i : {0, 1}) {
         EXPECT_EQ(stems[i]->GetArticulations()[ArticulationSet::STACCATO], 0) << i;
         EXPECT_EQ(stems[i]->GetArticulations()[ArticulationSet::ACCENT], 0) << i;
@@ -443,7 +444,7 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumber
     int nSteps = Steps();
     m_pContext->DeleteAtPoint(ClickAt(pieces.front()));
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44078);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_TRILL_ACCIDENTAL);
     ASSERT_EQ(PickedEditSpanners(m_pScore, TAG_TRILL).size(), 1u);
     EXPECT_EQ(pTrill->GetAccidental(), TRILL_NO_ACCIDENTAL);
     ASSERT_TRUE(m_pContext->Undo());
@@ -482,7 +483,7 @@ TEST_F(ScorePickedEditingTest, TheClusterToolTakesOneHeadAndTheChordGoesWithItsL
     m_pContext->DeleteAtPoint(ClickAt(pHead));
     // The suite's chords have one head each: the chord goes with it.
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44008);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_PICKED_NOTEHEAD);
     Repaint();
     EXPECT_EQ(PickedEditEntries(m_pScore, TAG_CHORD, 1).size(), nChords - 1);
     for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 1))
@@ -584,7 +585,7 @@ TEST_F(ScorePickedEditingTest, RemovingALineEndBarlineBeforeASignatureAloneJoins
         Repaint();
         EXPECT_EQ(ScoreWindowMessages().size(), 1u);
         EXPECT_EQ(Steps(), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 44049);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_REMOVE_BARLINE);
         ASSERT_EQ(pManager->GetSystemCount(), 7);
         for (int nColumn = 1; nColumn < pManager->GetSystemCount(); ++nColumn) {
             CSystem* pColumn = pManager->GetSystem(nColumn);
@@ -644,7 +645,7 @@ TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNoth
             continue;
         }
         EXPECT_EQ(Steps(), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 44104);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DYNAMICS_PROPERTIES);
         pData = static_cast<CRelativeDynamicChunkData*>(PickedEditSpanners(m_pScore, TAG_HAIRPIN).front());
         EXPECT_EQ(pData->GetBeginPermill(), 700);
         EXPECT_EQ(pData->GetEndPermill(), 1500);
@@ -658,7 +659,7 @@ TEST_F(ScorePickedEditingTest, ACrescendoOfAnotherSubtypeIsLoggedAndLeftAlone)
     const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     // A crescendo word whose subtype is neither crescendo nor decrescendo.
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44062);
+    pTransaction->Begin(IDS_UNDO_INSERT_CRESCENDO);
     auto* pFirst = static_cast<CDurationChunk*>(chords[0]->chunk);
     auto* pLast = static_cast<CDurationChunk*>(chords[1]->chunk);
     m_pContext->Spanners().CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pFirst->GetMeasure(),
@@ -703,7 +704,7 @@ TEST_F(ScorePickedEditingTest, LyricsAreTypedSyllableBySyllableWithHyphensAndExt
     Type(Qt::Key_Minus, "-");
     EXPECT_EQ(events[0]->GetLyricLine(0).Text, CString("Hal"));
     EXPECT_EQ(events[0]->GetLyricLine(0).Separator, '-');
-    EXPECT_EQ(LastUndoLabel(), 44129);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_SET_LYRIC);
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetHotItem()->chunk, events[1]);
     Type(Qt::Key_L, "l");
@@ -847,7 +848,7 @@ TEST_F(ScorePickedEditingTest, APressInDeleteModeTakesTheChordUnderThePointerInO
     const int nSteps = Steps();
     ClickOnScore(ClientAt(chords[0]));
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44011);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_PICKED_NOTE);
     const std::vector<ChunkGraphicEntry*> left = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     ASSERT_EQ(left.size(), chords.size() - 1);
     EXPECT_EQ(left.front()->chunk, pSecond);
@@ -868,7 +869,7 @@ TEST_F(ScorePickedEditingTest, ARubberBandDrawnWithTheCrescendoToolMakesOneHairp
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
     EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr);
     ASSERT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44062);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_CRESCENDO);
     const std::vector<CLongChunkData*> hairpins = PickedEditSpanners(m_pScore, TAG_HAIRPIN);
     ASSERT_EQ(hairpins.size(), 1u);
     // Over the first four chords of the band, drawn above them.
@@ -917,7 +918,7 @@ TEST_F(ScorePickedEditingTest, APressInPropertiesModeOpensTheHairpinDialogAndCan
             continue;
         }
         EXPECT_EQ(Steps(), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 44104);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DYNAMICS_PROPERTIES);
         ASSERT_TRUE(m_pContext->Undo());
         EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
     }
@@ -989,7 +990,7 @@ TEST_F(ScorePickedEditingTest, ARehearsalMarkTypedIntoAHiddenMeasureShowsItWhere
     ClickOnScore(ClientAt(chords[1], 300, 200));
     EXPECT_FALSE(m_pContext->IsEditingText());
     EXPECT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44039);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_REHEARSAL_MARK);
     EXPECT_TRUE(pMeasure->IsVisible());
     std::vector<CTextChunk*> marks;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
@@ -1057,7 +1058,7 @@ TEST_F(ScorePickedEditingTest, NoteAndRestToolsOnAChordOrRestChangeItInOneStep)
 {
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
-    pTransaction->Begin(44158);
+    pTransaction->Begin(IDS_UNDO_CHANGE_NOTE);
     CVerticalEventChunk* pRestEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
     ASSERT_NE(pRestEvent, nullptr);
     CRestChunk* pRest = pTransaction->InsertRest(pRestEvent, 0, 4);
@@ -1087,13 +1088,14 @@ TEST_F(ScorePickedEditingTest, NoteAndRestToolsOnAChordOrRestChangeItInOneStep)
     };
     const ToolCase cases[] = {
 
-        {ID_TOOL_NOTE_BREVE - 1 + nOtherCode, chords[0], false, 44158,
+        {ID_TOOL_NOTE_BREVE - 1 + nOtherCode, chords[0], false, IDS_UNDO_CHANGE_NOTE,
          [&] { return chords[0]->GetDurationCode() == nOtherCode; }},
-        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[1], false, 44007,
+        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[1], false, IDS_UNDO_ADD_NOTEHEAD,
          [&] { return chords[1]->GetNotes().size() == nHeads + 1; }},
-        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[2], true, 44092, [&] { return chords[2]->IsStemDown() != bDown; }},
-        {ID_TOOL_REST_HALF, pRest, false, 44159, [&] { return pRest->GetDurationCode() == 3; }},
-        {ID_TOOL_NOTE_8TH, pTabChord, false, 44158, [&] { return pTabChord->GetDurationCode() == 5; }},
+        {ID_TOOL_NOTE_BREVE - 1 + nCode, chords[2], true, IDS_UNDO_FLIP_SELECTED_STEMS,
+         [&] { return chords[2]->IsStemDown() != bDown; }},
+        {ID_TOOL_REST_HALF, pRest, false, IDS_UNDO_CHANGE_REST, [&] { return pRest->GetDurationCode() == 3; }},
+        {ID_TOOL_NOTE_8TH, pTabChord, false, IDS_UNDO_CHANGE_NOTE, [&] { return pTabChord->GetDurationCode() == 5; }},
     };
     for (const ToolCase& each : cases) {
         UseTool(PM_INSERT, each.nTool);
@@ -1172,7 +1174,7 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
     const int nSteps = Steps();
     DragBandOver(upper);
     ASSERT_EQ(Steps(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44062);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_CRESCENDO);
     ASSERT_EQ(hairpins(0).size(), 1u);
     ASSERT_EQ(hairpins(1).size(), 1u);
     CRelativeDynamicChunkData* pShown = hairpins(0).front();
@@ -1204,7 +1206,7 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
         ASSERT_NE(shownPiece(), nullptr);
         ClickOnScore(ClientAt(shownPiece()));
         ASSERT_EQ(Steps(), nBefore + 1) << bOwnStaffOnly;
-        EXPECT_EQ(LastUndoLabel(), 44104);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DYNAMICS_PROPERTIES);
         EXPECT_EQ(hairpins(0).front()->GetEndPermill(), 1500);
         EXPECT_EQ(hairpins(1).front()->GetEndPermill(), bOwnStaffOnly ? nEnd : 1500) << bOwnStaffOnly;
         ASSERT_TRUE(m_pContext->Undo());
@@ -1242,7 +1244,7 @@ TEST_F(ScorePickedEditingTest, ACtrlPressTakesTheToolsThatMakeWhatIsUnderThePoin
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     CTimeSignatureChunk* pTime = pManager->GetSystem(0)->GetTimeSignature();
     ASSERT_NE(pTime, nullptr);
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     pTransaction->Execute(new COpTimeSignatureChg(pTime, 5, 4, true));
     pManager->GetSystem(3)->SetMultiRestUndoable(pTransaction, 3);
     pTransaction->End();
@@ -1343,7 +1345,7 @@ TEST_F(ScorePickedEditingTest, ATripletInsertedTwiceInARowOffersItForEveryLikeGr
     EXPECT_NE(strMessage.indexOf("adding triplets to groups of 3 symbols containing quarter notes"), -1)
         << strMessage.toStdString();
     ASSERT_EQ(Steps(), nSteps + 3);
-    EXPECT_EQ(LastUndoLabel(), 44081);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_TUPLET);
     // Every measure of four quarters now starts with a triplet.
     CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
     size_t nGroups = 0;

@@ -4,6 +4,7 @@
 // score in one undo step.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
@@ -177,7 +178,7 @@ TEST_F(ScoreRulerTest, DraggingAStaffMarkerIsOneStepWithTheMinimumStaffSpaceAndN
     const RulerMarker* pBottom = FindRulerMarker(pVert, 1536);
     ASSERT_NE(pBottom, nullptr);
     m_pContext->ApplyRulerDrag(1536, nTop + 8);
-    EXPECT_EQ(LastUndoLabel(), 44134);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_POSITION);
     pLine = m_pContext->GetCurrentLayout()->GetLine(0);
     EXPECT_EQ(pLine->m_nSpace, 2);
     ASSERT_TRUE(m_pContext->Undo());
@@ -188,7 +189,7 @@ TEST_F(ScoreRulerTest, DraggingAStaffMarkerIsOneStepWithTheMinimumStaffSpaceAndN
     const RulerMarker* pBelow = FindRulerMarker(pVert, 1792);
     ASSERT_NE(pBelow, nullptr);
     DragMarker(pVert, *pBelow, m_pContext->GetCurrentLayout()->GetLineTop(m_pContext->GetCurrentLayout()->GetLine(0)));
-    EXPECT_EQ(LastUndoLabel(), 44134);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_POSITION);
     // The measures keep 0; the layout may still make room for notes below.
     const CStaffLine* pAfter = m_pContext->GetCurrentLayout()->GetLine(0);
     ASSERT_FALSE(pAfter->m_measures.empty());
@@ -204,7 +205,7 @@ TEST_F(ScoreRulerTest, DraggingAStaffMarkerIsOneStepWithTheMinimumStaffSpaceAndN
     const int nIndent = m_pContext->GetCurrentLayout()->GetLeftIndent();
     DragMarker(pHorz, *pIndent, pIndent->position + 720);
     EXPECT_NEAR(m_pContext->GetCurrentLayout()->GetLeftIndent(), nIndent + 720, 200.0 / m_pView->GetZoom() + 1);
-    EXPECT_EQ(LastUndoLabel(), 44134);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_POSITION);
 }
 
 // Every marker the view shows, dragged and let go, is one step "Change
@@ -218,7 +219,7 @@ TEST_F(ScoreRulerTest, EveryMarkerDroppedElsewhereMovesWhatItStandsForInOneStep)
     // and the part's first page shows its title and composer lines.
     m_pDocument->GetDocumentProperties()->SetLocalInt(8240, 0);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44103);
+    pTransaction->Begin(IDS_UNDO_CHANGE_HEADER);
     m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_TITLE, 1);
     m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_COMPOSER, 1);
     pTransaction->End();
@@ -246,7 +247,7 @@ TEST_F(ScoreRulerTest, EveryMarkerDroppedElsewhereMovesWhatItStandsForInOneStep)
         const int nSteps = int(m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size());
         m_pContext->ApplyRulerDrag(c.nId, nTo);
         EXPECT_EQ(int(m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size()), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 44134);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_POSITION);
         m_pContext->UpdateRulers(m_pView->GetVertRuler(), m_pView->GetHorzRuler());
         pMarker = FindRulerMarker(pRuler, c.nId);
         ASSERT_NE(pMarker, nullptr);
@@ -266,7 +267,7 @@ TEST_F(ScoreRulerTest, AMarginMarkerDroppedElsewhereMovesThatMarginOfThePage)
     fitted.AddPageTemplate(m_pScore->GetScorePage(0)->GetTemplate());
     fitted.SetMode(CPageTemplates::MODE_FITTED_LIST);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44135);
+    pTransaction->Begin(IDS_UNDO_PAGE_SETTINGS);
     pPart->SetPageTemplatesUndoable(pTransaction, fitted, false, nullptr);
     pTransaction->End();
     m_pScore->RelayoutParts();
@@ -288,7 +289,7 @@ TEST_F(ScoreRulerTest, AMarginMarkerDroppedElsewhereMovesThatMarginOfThePage)
         const int nAt = c.bFromFarEdge ? nSide - page.*c.pMargin : page.*c.pMargin;
         const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
         m_pContext->ApplyRulerDrag(c.nId, nAt + c.nMove);
-        EXPECT_EQ(LastUndoLabel(), 44134);
+        EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_POSITION);
         const CPageTemplate moved = m_pScore->GetScorePage(m_pContext->GetPageIndex())->GetTemplate();
         EXPECT_EQ(moved.*c.pMargin, page.*c.pMargin + (c.bFromFarEdge ? -c.nMove : c.nMove));
         ASSERT_TRUE(m_pContext->Undo());

@@ -5,6 +5,7 @@
 // (the same ids), and redo makes the same objects again.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
@@ -120,9 +121,9 @@ TEST_F(ScoreStructureTest, SystemsInsertedAndDeletedAreOneStepEachThatUndoGivesB
         int nColumnChange; // 0: the line's column count taken away
     };
     const SystemEditCase cases[] = {
-        {"before", [](ScoreContext* p) { p->InsertSystemBefore(); }, 44002, 1},
-        {"after", [](ScoreContext* p) { p->InsertSystemAfter(); }, 44001, 1},
-        {"delete", [](ScoreContext* p) { p->DeleteSystems(); }, 44003, 0},
+        {"before", [](ScoreContext* p) { p->InsertSystemBefore(); }, IDS_UNDO_INSERT_SYSTEM_BEFORE, 1},
+        {"after", [](ScoreContext* p) { p->InsertSystemAfter(); }, IDS_UNDO_INSERT_SYSTEM_AFTER, 1},
+        {"delete", [](ScoreContext* p) { p->DeleteSystems(); }, IDS_UNDO_DELETE_SYSTEM, 0},
     };
     for (const SystemEditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +154,7 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     ASSERT_NE(pLine, nullptr);
     m_pContext->InsertOssia(PointOnLine(pLine), false);
     ASSERT_EQ(StaffCount(), nStaves + 1);
-    EXPECT_EQ(LastUndoLabel(), 44138);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_OSSIA_BELOW);
     const CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
     const CStaff* pOssia = pManager->GetStaff(1);
     ASSERT_TRUE(pOssia->IsOssiaStaff());
@@ -175,7 +176,7 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     Paint();
     m_pContext->DeleteOssiaAt(PointOnLine(pOssiaLine));
     EXPECT_EQ(StaffCount(), nStaves);
-    EXPECT_EQ(LastUndoLabel(), 44139);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_OSSIA);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(ScoreRozBytes(m_pScore) == withOssia);
     ASSERT_TRUE(m_pContext->Undo());
@@ -204,7 +205,7 @@ TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAn
     m_pContext->InsertNewPart(true);
     ASSERT_EQ(m_pScore->GetPartCount(), 2);
     EXPECT_EQ(UndoCount(), nSteps + 1);
-    EXPECT_EQ(LastUndoLabel(), 44121);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_PART);
     EXPECT_EQ(m_pContext->GetPartIndex(), 1);
     CSystemManager* pPiano = m_pScore->GetPart(1)->GetSystemManager();
     ASSERT_EQ(pPiano->GetStaffCount(), 2);
@@ -235,7 +236,7 @@ TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAn
     const int nFirst = pPiano->IndexOfSystem(pLayout->GetColumnSystem(0));
     const int nColumns = pLayout->GetColumnCount();
     m_pContext->DeleteCurrentStaff();
-    EXPECT_EQ(LastUndoLabel(), 44004);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_STAFF);
     EXPECT_EQ(UndoCount(), nSteps + 2);
     for (int i = 0; i < pPiano->GetSystemCount(); ++i) {
         const CMeasure* pMeasure = pLower->GetMeasure(i);
@@ -264,7 +265,7 @@ TEST_F(ScoreStructureTest, DeletingTheSystemsOfAOneColumnPartLeavesItOneEmptyCol
     const CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     ASSERT_NE(pMeasure, nullptr);
     EXPECT_EQ(pMeasure->CountEvents(), 0);
-    EXPECT_EQ(LastUndoLabel(), 44003);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_SYSTEM);
 }
 
 TEST_F(ScoreStructureTest, MovesGoThroughPagesPartsAndSystemsAndStopAtTheEnds)
@@ -397,7 +398,7 @@ TEST_F(ScoreStructureTest, RemovingAPartIsOneStepThatUndoRestoresAndASinglePartS
     ASSERT_EQ(m_pScore->GetPartCount(), 1);
     EXPECT_EQ(m_pScore->GetPart(0), pSecond);
     EXPECT_EQ(m_pContext->GetPartIndex(), 0);
-    EXPECT_EQ(LastUndoLabel(), 44124);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_PART);
     // Undo brings the part back in its place under its id, with its columns.
     ASSERT_TRUE(m_pContext->Undo());
     ASSERT_EQ(m_pScore->GetPartCount(), 2);
@@ -437,7 +438,7 @@ TEST_F(ScoreStructureTest, TheScoreHeaderAddsTheMissingStylesInsteadOfOverwritin
     settings.composerFont.lfHeight = -17;
     m_pContext->ApplyScoreHeader(settings);
 
-    EXPECT_EQ(LastUndoLabel(), 44103);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_HEADER);
     const CETextStyleMgr& styles = m_pScore->GetTextStyles();
     ASSERT_EQ(styles.GetSize(), 4);
     EXPECT_TRUE(styles.GetStyle(0)->IsEqualStyle(defaultStyle));
@@ -502,7 +503,7 @@ TEST_F(ScoreStructureTest, TheHeaderDialogShowsTheHeaderAndItsOkIsOneStep)
             EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
         }
     }
-    EXPECT_EQ(LastUndoLabel(), 44103);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_CHANGE_HEADER);
     EXPECT_EQ(m_pScore->GetTitle(), CString("Sonatina"));
     EXPECT_EQ(m_pScore->GetComposer(), CString("A. Composer"));
     EXPECT_EQ(m_pScore->GetPart(0)->GetName(), CString("Flauto"));

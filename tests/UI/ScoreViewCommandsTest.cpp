@@ -6,6 +6,7 @@
 #include "DrivenPlaybackFixture.h"
 #include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -376,7 +377,7 @@ void StackRestOnFirstChord(CScore* pScore, CTransaction* pTransaction)
         if (dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) == nullptr)
             continue;
         constexpr int kQuarterCode = 4;
-        constexpr int kInsertRestLabel = 44013;
+        constexpr int kInsertRestLabel = IDS_UNDO_INSERT_REST;
         pTransaction->Begin(kInsertRestLabel);
         const CRestChunk* pRest = pTransaction->InsertRest(pEvent, -1, kQuarterCode);
         pTransaction->End();
@@ -418,7 +419,7 @@ void FixVoiceOfFirstChord(CScore* pScore, CTransaction* pTransaction)
     ASSERT_NE(pMeasure, nullptr);
     for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
         if (auto* pChord = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))) {
-            constexpr int kVoiceLabel = 44100;
+            constexpr int kVoiceLabel = IDS_UNDO_DEFAULT_VOICES;
             pTransaction->Begin(kVoiceLabel);
             pChord->SetPermanentVoiceUndoable(pTransaction, 1);
             pTransaction->End();
@@ -455,7 +456,7 @@ void PrepareVelocities(CScore* pScore, CTransaction* pTransaction)
             events.push_back(pEvent);
     }
     EXPECT_EQ(events.size(), 2u);
-    constexpr int kVelocityLabel = 44130;
+    constexpr int kVelocityLabel = IDS_UNDO_CHANGE_VELOCITY;
     pTransaction->Begin(kVelocityLabel);
     const int velocities[] = {40, 100};
     for (size_t i = 0; i < events.size(); ++i)
@@ -467,7 +468,7 @@ void PrepareVelocities(CScore* pScore, CTransaction* pTransaction)
 void PrepareTempoMarks(CScore* pScore, CTransaction* pTransaction)
 {
     CMeasure* pMeasure = FirstMeasureOf(pScore);
-    constexpr int kTempoLabel = 63503;
+    constexpr int kTempoLabel = IDS_UNDO_EDIT_TEMPO;
     pTransaction->Begin(kTempoLabel);
     const int places[] = {2000, 20000};
     const int tempos[] = {60, 120};
@@ -484,7 +485,7 @@ void PrepareTempoMarks(CScore* pScore, CTransaction* pTransaction)
 // A rubato mark drawn on the tempo curve of the first measure.
 void PrepareRubato(CScore* pScore, CTransaction* pTransaction)
 {
-    constexpr int kTempoLabel = 63503;
+    constexpr int kTempoLabel = IDS_UNDO_EDIT_TEMPO;
     pTransaction->Begin(kTempoLabel);
     EXPECT_NE(pTransaction->InsertTempoRubato(FirstMeasureOf(pScore), 8000, pTransaction->NewObjectId(), 1.25),
               nullptr);
@@ -495,7 +496,7 @@ void PrepareRubato(CScore* pScore, CTransaction* pTransaction)
 void PrepareGuitarChords(CScore* pScore, CTransaction* pTransaction)
 {
     CStaff* pStaff = pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
-    constexpr int kGuitarChordLabel = 44066;
+    constexpr int kGuitarChordLabel = IDS_UNDO_INSERT_GUITAR_CHORD;
     pTransaction->Begin(kGuitarChordLabel);
     const int heights[] = {0x08801400, 0x08801C00};
     for (int i = 0; i < 2; ++i) {
@@ -510,42 +511,37 @@ void PrepareGuitarChords(CScore* pScore, CTransaction* pTransaction)
     pTransaction->End();
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ScoreViewEditTest,
-                         ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", ID_FLIP_STEM, 44092},
-                                           ScoreViewEditCase{"AutoSpacing", "score-notation", ID_APPLY_AUTO_SPACING,
-                                                             44195},
-                                           ScoreViewEditCase{"AutoBeaming", "old-299-notation", ID_APPLY_AUTO_BEAMING,
-                                                             44194},
-                                           ScoreViewEditCase{"Erase", "score-notation", ID_EDIT_DELETE, 44043},
-                                           ScoreViewEditCase{"Cut", "score-notation", ID_EDIT_CUT, 44043},
-                                           ScoreViewEditCase{"DeleteArticulations", "old-299-notation",
-                                                             ID_DELETE_ARTICULATIONS, 44199},
-                                           ScoreViewEditCase{"SwapStems", "score-notation", ID_SWAP_STEMS, 44155,
-                                                             StackRestOnFirstChord},
-                                           ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation",
-                                                             ID_VERTICAL_ALIGNMENT, 44136},
-                                           ScoreViewEditCase{"HalfBeamDirection", "score-notation",
-                                                             ID_HALF_BEAM_DIRECTION, 44197},
-                                           ScoreViewEditCase{"BeamNotes", "old-299-notation", ID_BEAM_NOTES, 44016},
-                                           ScoreViewEditCase{"SplitVoices", "score-notation", ID_SPLIT_VOICES, 44099},
-                                           ScoreViewEditCase{"DefaultVoices", "score-notation",
-                                                             ID_RESTORE_DEFAULT_VOICES, 44100, FixVoiceOfFirstChord},
-                                           ScoreViewEditCase{"NormaliseVelocityBy20", "old-299-notation",
-                                                             ID_NORMALIZE_VELOCITY_20, 44130, PrepareVelocities},
-                                           ScoreViewEditCase{"NormaliseVelocityBy80", "old-299-notation",
-                                                             ID_NORMALIZE_VELOCITY_80, 44130, PrepareVelocities},
-                                           ScoreViewEditCase{"NormaliseTempoBy20", "old-299-notation",
-                                                             ID_NORMALIZE_TEMPO_20, 63503, PrepareTempoMarks},
-                                           ScoreViewEditCase{"NormaliseTempoBy80", "old-299-notation",
-                                                             ID_NORMALIZE_TEMPO_80, 63503, PrepareTempoMarks},
-                                           ScoreViewEditCase{"ResetVelocity", "old-299-notation", ID_RESET_VELOCITY,
-                                                             44130, PrepareVelocities},
-                                           ScoreViewEditCase{"ResetRubato", "old-299-notation", ID_RESET_RUBATO, 63503,
-                                                             PrepareRubato},
-                                           ScoreViewEditCase{"AlignToSelected", "score-notation", ID_CHORDS_ALIGN,
-                                                             41745, PrepareGuitarChords}),
-                         [](const ::testing::TestParamInfo<ScoreViewEditCase> & info){return std::string(
-                                                                                          info.param.name);});
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ScoreViewEditTest,
+    ::testing::Values(
+        ScoreViewEditCase {"FlipStems", "score-notation", ID_FLIP_STEM, IDS_UNDO_FLIP_SELECTED_STEMS},
+        ScoreViewEditCase {"AutoSpacing", "score-notation", ID_APPLY_AUTO_SPACING, IDS_UNDO_APPLY_AUTO_SPACE},
+        ScoreViewEditCase {"AutoBeaming", "old-299-notation", ID_APPLY_AUTO_BEAMING, IDS_UNDO_APPLY_AUTO_BEAMS},
+        ScoreViewEditCase {"Erase", "score-notation", ID_EDIT_DELETE, IDS_UNDO_DELETE_SELECTION},
+        ScoreViewEditCase {"Cut", "score-notation", ID_EDIT_CUT, IDS_UNDO_DELETE_SELECTION},
+        ScoreViewEditCase {"DeleteArticulations", "old-299-notation", ID_DELETE_ARTICULATIONS,
+                           IDS_UNDO_DELETE_SELECTED_ARTICULATIONS},
+        ScoreViewEditCase {"SwapStems", "score-notation", ID_SWAP_STEMS, IDS_UNDO_SWAP_STEMS, StackRestOnFirstChord},
+        ScoreViewEditCase {"VerticalAlignmentMerges", "score-notation", ID_VERTICAL_ALIGNMENT,
+                           IDS_UNDO_VERTICAL_ALIGNMENT},
+        ScoreViewEditCase {"HalfBeamDirection", "score-notation", ID_HALF_BEAM_DIRECTION, IDS_UNDO_HALF_BEAM_DIRECTION},
+        ScoreViewEditCase {"BeamNotes", "old-299-notation", ID_BEAM_NOTES, IDS_UNDO_BEAM_NOTES},
+        ScoreViewEditCase {"SplitVoices", "score-notation", ID_SPLIT_VOICES, IDS_UNDO_SPLIT_VOICES},
+        ScoreViewEditCase {"DefaultVoices", "score-notation", ID_RESTORE_DEFAULT_VOICES, IDS_UNDO_DEFAULT_VOICES,
+                           FixVoiceOfFirstChord},
+        ScoreViewEditCase {"NormaliseVelocityBy20", "old-299-notation", ID_NORMALIZE_VELOCITY_20,
+                           IDS_UNDO_CHANGE_VELOCITY, PrepareVelocities},
+        ScoreViewEditCase {"NormaliseVelocityBy80", "old-299-notation", ID_NORMALIZE_VELOCITY_80,
+                           IDS_UNDO_CHANGE_VELOCITY, PrepareVelocities},
+        ScoreViewEditCase {"NormaliseTempoBy20", "old-299-notation", ID_NORMALIZE_TEMPO_20, IDS_UNDO_EDIT_TEMPO,
+                           PrepareTempoMarks},
+        ScoreViewEditCase {"NormaliseTempoBy80", "old-299-notation", ID_NORMALIZE_TEMPO_80, IDS_UNDO_EDIT_TEMPO,
+                           PrepareTempoMarks},
+        ScoreViewEditCase {"ResetVelocity", "old-299-notation", ID_RESET_VELOCITY, IDS_UNDO_CHANGE_VELOCITY,
+                           PrepareVelocities},
+        ScoreViewEditCase {"ResetRubato", "old-299-notation", ID_RESET_RUBATO, IDS_UNDO_EDIT_TEMPO, PrepareRubato},
+        ScoreViewEditCase {"AlignToSelected", "score-notation", ID_CHORDS_ALIGN, 41745, PrepareGuitarChords}),
+    [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
 
 // The velocities of the first measure's events of notes, and the tempos of
 // its metronome marks, in their order.

@@ -10,6 +10,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Measure.h"
@@ -250,7 +251,7 @@ TEST_F(ScoreViewInputTest, CtrlUpAndDownMoveEveryNoteOfThePartAStaffPositionInOn
 
     Press(Qt::Key_Up, Qt::ControlModifier);
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), 44090);
+    EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_EDIT_OBJECT_SHAPE);
     std::vector<DWORD> raised = FirstStaffPitches();
     ASSERT_EQ(raised.size(), pitches.size());
     for (size_t i = 0; i < pitches.size(); ++i)

@@ -5,6 +5,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/Paths.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -293,7 +294,7 @@ TEST_F(SelectAutoDrumPtrnTest, TheCommandsOkIsOneStepAndCancelChangesNothing)
             EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
         }
     }
-    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), 44156);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_CHANGE_DRUM_TRACK);
     std::string ranges;
     bool bMamboFromTwo = false;
     for (const CDrumData& entry : pane.pScore->GetDrumPatternList().GetEntries()) {

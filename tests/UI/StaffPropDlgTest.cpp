@@ -3,6 +3,7 @@
 // tuning: one undo step that undo takes back byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
@@ -128,7 +129,7 @@ TEST_F(StaffPropertiesTest, TabOnAMelodyStaffMakesASixStringTablatureInOneStep)
         EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
         pLine = m_pContext->GetCurrentStaffLine();
     }
-    EXPECT_EQ(LastUndoLabel(), 44151);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_STAFF_PROPERTIES);
     ASSERT_TRUE(pStaff->IsTablature());
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
         EXPECT_EQ(pStaff->GetMeasure(i)->GetLineCount(), 6) << i;

@@ -4,6 +4,7 @@
 #include "UI/TextStylesDlg.h"
 
 #include "ScoreWindowKit.h"
+#include "Ids/StringIds.h"
 #include "Score/ETextStyleLib.h"
 #include "Score/ScoreGrid.h"
 #include "Score/Operations/MultiOperation.h"

@@ -5,6 +5,7 @@
 #include "UI/TransposeJob.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "Score/GuitarChunkData.h"
@@ -377,7 +378,7 @@ TEST(TransposeSelection, ChordSymbolsTakeTheRootOfTheNewKeyAndMoveWithTheNotes)
 {
     TransposeScene scene;
     CTransaction* pTransaction = scene.grid.Transaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     scene.grid.Measure(0, 0)->SetKeySignatureUndoable(pTransaction, 2, CKeySignatureChunk::KIND_SHARPS, true);
     CGuitarChunkData data;
     data.SetRoot(0x06); // A
@@ -420,7 +421,7 @@ TEST(TransposeSelection, KeysBeyondSevenFifthsAreWrittenInTheirEnharmonicKey)
         SCOPED_TRACE(c.nKey * 100 + c.nValue);
         TransposeScene scene;
         CTransaction* pTransaction = scene.grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         scene.grid.Measure(0, 0)->SetKeySignatureUndoable(
             pTransaction, std::abs(c.nKey), c.nKey < 0 ? CKeySignatureChunk::KIND_FLATS : CKeySignatureChunk::KIND_SHARPS,
             true);
@@ -431,7 +432,7 @@ TEST(TransposeSelection, KeysBeyondSevenFifthsAreWrittenInTheirEnharmonicKey)
         // The third case's chord symbol follows a treble clef in the measure.
         if (c.nValue == 1)
             scene.grid.InsertClef(scene.grid.Measure(0, 0), 9000, 1);
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CGuitarChunkData data;
         data.SetRoot(c.nRoot);
         CGuitarChordChunk* pChord =
@@ -478,7 +479,7 @@ TEST(TransposeSelection, ATransposedChordSymbolTakesTheLibrarysDiagramOfItsNewNa
         SCOPED_TRACE(nAsk);
         TransposeScene scene;
         CTransaction* pTransaction = scene.grid.Transaction();
-        pTransaction->Begin(44000);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(pTransaction, scene.grid.Measure(0, 0), 1000, cShape, 0);
         // C(b13): no such chord in the library.
         CGuitarChunkData odd = cShape;
@@ -508,7 +509,7 @@ TEST(TransposeSelection, ATieWhoseEndWasNotTransposedPullsTheEndNoteAlong)
     TransposeScene scene;
     CNoteChunk* pStart = test::AddNote(scene.grid, scene.grid.Measure(0, 0), 30000, kTransposeTrebleC4, 0);
     CNoteChunk* pEnd = test::AddNote(scene.grid, scene.grid.Measure(0, 1), 2000, kTransposeTrebleC4, 0);
-    scene.grid.Transaction()->Begin(44000);
+    scene.grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(pStart->CreateTieUndoable(scene.grid.Transaction(), pEnd, false, true), nullptr);
     scene.grid.Transaction()->End();
     ASSERT_EQ(scene.Run(TRANSPOSE_MODE_KEY, 2, TRANSPOSE_UP), 1);

@@ -18,6 +18,7 @@
 #include "MissingPrerequisite.h"
 
 #include "IO/MusicXmlImportSupport.h"
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/KeySignature.h"
 #include "UI/TransposeJob.h"

@@ -3,6 +3,7 @@
 // that only repeat the one in force.
 #include "ScoreWindowKit.h"
 
+#include "Ids/StringIds.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -81,7 +82,7 @@ TEST_F(UnifyScoreTest, WithEveryOptionOffRepeatedKeysAndClefsStillGoInOneStep)
     ASSERT_GE(pStaff->GetMeasureCount(), 4);
     // Measure 2 changes to two sharps and the bass clef; measure 3 says both again.
     CTransaction* pTransaction = m_pDocument->GetTransaction();
-    pTransaction->Begin(44164);
+    pTransaction->Begin(IDS_UNDO_PROPERTIES);
     for (int i : {1, 2}) {
         CKeySignatureChunk* pKey = pTransaction->InsertKeySignature(pTransaction->NewObjectId(), pStaff->GetMeasure(i));
         ASSERT_NE(pKey, nullptr);
@@ -115,7 +116,7 @@ TEST_F(UnifyScoreTest, WithEveryOptionOffRepeatedKeysAndClefsStillGoInOneStep)
         EXPECT_TRUE(bTopmost);
         EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
     }
-    EXPECT_EQ(LastUndoLabel(), 44157);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_UNIFY_SCORE);
     ASSERT_NE(pStaff->GetMeasure(1)->GetKeySignature(), nullptr);
     EXPECT_EQ(pStaff->GetMeasure(1)->GetKeySignature()->GetAccidentalCount(), 2);
     EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(1)->GetKeySignature());

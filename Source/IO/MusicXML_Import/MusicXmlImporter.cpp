@@ -3,6 +3,7 @@
 // MusicXML staves become, their instruments and the finishing pass.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlContainer.h"
+#include "Ids/StringIds.h"
 
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
@@ -59,9 +60,6 @@ namespace qv {
 using namespace musicxml;
 
 namespace {
-
-// "Loading file\n%s\nplease wait..."
-constexpr UINT IDS_LOADING_FILE = 262;
 
 // The free width an imported column gives a quarter's time beside its
 // symbols' room, in spacing units (9/8 of a staff space); longer and shorter

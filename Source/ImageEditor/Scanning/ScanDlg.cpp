@@ -1,6 +1,7 @@
 #include "ImageEditor/Scanning/ScanDlg.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageDesc.h"
 #include "Image/ImageOps.h"
@@ -57,17 +58,6 @@ constexpr int kCursorSizeNwse = 32642;
 constexpr int kCursorSizeNesw = 32643;
 constexpr int kCursorSizeWe = 32644;
 constexpr int kCursorSizeNs = 32645;
-
-constexpr UINT IDS_INITIALIZING_SCANNER = 24624;
-constexpr UINT IDS_SCANNING_PAGE_OF = 24631;
-constexpr UINT IDS_SCANNING_IMAGE = 24632;
-constexpr UINT IDS_SCANNER_NOT_READY = 24633;
-constexpr UINT IDS_PRESCANNING = 24635;
-constexpr UINT IDS_DESKEWING = 24685;
-constexpr int IDS_SCANNING_CAPTION = 333;
-constexpr UINT IDS_SCAN_AT = 306;
-constexpr int IDS_RESET = 24748;
-constexpr int IDS_IGNORE = 24600;
 
 // Scroll codes of a horizontal bar.
 constexpr UINT kLineLeft = 0;

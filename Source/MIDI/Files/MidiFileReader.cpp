@@ -1,5 +1,6 @@
 #include "MIDI/Files/MidiFileReader.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventFactory.h"

@@ -30,14 +30,6 @@ class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
 
-// The reader's messages (string table ids).
-inline constexpr UINT IDS_MIDI_WRONG_TRACK_HEADER = 310;
-inline constexpr UINT IDS_MIDI_WRONG_STATUS = 311;
-inline constexpr UINT IDS_MIDI_UNEXPECTED_END = 312;
-inline constexpr UINT IDS_MIDI_DELTA_TOO_BIG = 316;
-inline constexpr UINT IDS_MIDI_FILE_MISSING = 24668;
-inline constexpr UINT IDS_MIDI_NOT_MIDI = 24674;
-
 class CMidiFileReader : public CMidiFileBuffer {
 public:
     // A file whose times reach further is refused rather than filling

@@ -1,3 +1,4 @@
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/Files/MidiToScoreConverter.h"
 #include "MIDI/Midi.h"
@@ -43,8 +44,6 @@ namespace {
 
 CMidiToScoreConverter* s_pCurrentMidiConverter = nullptr;
 
-// String 259, the progress dialog's text while the job runs.
-constexpr UINT IDS_MIDI_TO_SCORE_CONVERTING = 259;
 // Layout of the converted columns: line spacing, the first line's indent
 // and the indent of every other, the offset of a new line.
 constexpr int kConvertedLineSpacing = 304;

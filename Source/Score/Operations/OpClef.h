@@ -10,9 +10,6 @@ namespace qv {
 class CClefChunk;
 class CMeasure;
 
-// Undo label of a clef's deletion.
-inline constexpr int IDS_UNDO_DELETE_CLEF = 44071; // "Delete clef"
-
 // A treble clef with the id at the place of the measure.
 class COpClefIns : public CScoreAtomOperation {
 public:

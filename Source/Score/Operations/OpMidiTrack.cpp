@@ -1,5 +1,6 @@
 #include "Score/Operations/OpMidiTrack.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"

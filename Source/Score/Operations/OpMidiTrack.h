@@ -78,7 +78,6 @@ bool InsertScoreStaffUndoable(CTransaction* pTransaction, CMidiPart* pPart, cons
 // track that its part does not allow to go.
 bool RemoveMidiTrackUndoable(CTransaction* pTransaction, CMidiTrack* pTrack);
 
-inline constexpr int IDS_UNDO_REMOVE_MIDI_TRACK = 44171; // "Remove midi track"
 // Delete Track as a step of its own: "Delete staff" for a staff's track,
 // else "Remove midi track". False, with no step, when the track stays.
 bool DeleteMidiTrackStep(CTransaction* pTransaction, CMidiTrack* pTrack);

@@ -17,8 +17,6 @@ namespace qv {
 class CPart;
 class CScore;
 
-inline constexpr int IDS_UNDO_CHANGE_DRUM_TRACK = 44156;
-
 // The default tempo: beat unit (a duration code), its dots and the rate.
 class COpScoreDefaultTempo : public CScoreAtomOperation {
 public:

@@ -4,6 +4,7 @@
 // recorded under one label form one undo step (CMultiOperation).
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
@@ -13,7 +14,7 @@ class CQuavermill4Doc;
 
 class COperation {
 public:
-    // A step named by a string id (44000 to 44201 for score and MIDI steps).
+    // A step named by a string id (the IDS_UNDO_ texts for score and MIDI steps).
     explicit COperation(int nLabelId);
     // A step named by its text (the inverse of a recorded step).
     explicit COperation(const CString& strLabel);

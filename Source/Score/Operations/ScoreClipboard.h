@@ -25,8 +25,6 @@ class CStaff;
 class CSystemManager;
 class CTransaction;
 
-// Undo label of a paste.
-inline constexpr int IDS_UNDO_PASTE = 44093;
 // Application property: show the paste options before a paste at a barline.
 inline constexpr int PROP_SHOW_PASTE_DIALOG = 80;
 

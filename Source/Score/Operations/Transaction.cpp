@@ -1,6 +1,7 @@
 #include "Score/Operations/Transaction.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"

@@ -10,6 +10,7 @@
 // change objects directly when it is false.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
@@ -199,7 +200,7 @@ public:
     // order); null when it cannot be made.
     COssiaChunkData* CreateOssia(CMeasure* pFirst, int nFirstX, CMeasure* pLast, int nLastX);
     // A note of a MIDI model with a new id at the offset of the measure,
-    // played through the instrument, as one step "Insert midi event" (44181);
+    // played through the instrument, as one step "Insert midi event" (IDS_UNDO_INSERT_MIDI_EVENT);
     // a length past the bar line ties it on into the next bars (the part
     // must already reach its end). Null when it could not be made.
     CMidiNote* InsertNote(CMidiMeasure* pMeasure, CMidiInstrument* pInstrument, int nOffset, int nLength, int nPitch,
@@ -242,11 +243,11 @@ public:
     // measure).
     CMidiMetaEvent* InsertMidiMetaChunk(int nType, CMidiMeasure* pMeasure, int nOffset, const std::vector<BYTE>& bytes);
     // Appends columns of the metre of the last one to the part, as one
-    // step "Add midi system" (44174), until its end reaches the tick. False
+    // step "Add midi system" (IDS_UNDO_ADD_MIDI_SYSTEM), until its end reaches the tick. False
     // when a column cannot be made or more than 4096 would be needed.
     bool AppendMidiSystemsUpTo(CMidiPart* pPart, int nTick);
     // A new instrument of the model with a new id, as one step "Insert
-    // instrument" (44179); null without the model's instrument list.
+    // instrument" (IDS_UNDO_INSERT_INSTRUMENT); null without the model's instrument list.
     CMidiInstrument* InsertInstrument(CMidi* pMidi, int nProgram, int nPort, int nChannel, bool bChannelLocked,
                                       bool bPercussion);
     bool HasHistory() const { return m_pHistory != nullptr; }

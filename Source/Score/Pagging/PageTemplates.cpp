@@ -1,5 +1,6 @@
 #include "Score/Pagging/PageTemplates.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Strings/StringTable.h"
@@ -22,10 +23,6 @@ constexpr int kDefaultMargin = 4572;
 constexpr int kNarrowMargin = 6858;    // 0.75 in
 constexpr int kHeaderMargin = 22860;   // 2.5 in
 constexpr int kBindingMargin = 13716;  // 1.5 in
-
-constexpr int IDS_PORTRAIT = 46005;
-constexpr int IDS_LANDSCAPE = 46006;
-constexpr int IDS_DEFAULT_HEADER_PAGE = 46028;
 
 // Rows within a group of four built-in templates.
 enum { ROW_HEADER_PAGE, ROW_CENTERED, ROW_LEFT, ROW_RIGHT };

@@ -1,5 +1,6 @@
 #include "Score/Pagging/StaffLine.h"
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Beam.h"

@@ -44,9 +44,6 @@ inline constexpr int kPartNameTextStyle = 4;
 inline constexpr int kLabelGap = 457;
 inline constexpr int PROP_LYRIC_APPEARANCE = 8247;
 
-// The message of a merge of lines whose column counts differ.
-inline constexpr int IDS_MERGE_BARLINES_DIFFER = 61471;
-
 class CSystemLayout {
 public:
     CSystemLayout();

@@ -1,5 +1,6 @@
 #include "UI/Consoles/TrackStrip.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
@@ -42,9 +43,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kLabelChangeStaffName = 44133;
-constexpr int kLabelChangeInstrument = 44144;
-constexpr int kLabelChangeController = 44147;
 constexpr int kControllerVolume = 7;
 constexpr int kControllerPan = 10;
 constexpr int kStatusControl = 0xB0;
@@ -214,7 +212,7 @@ bool WriteStartController(CMidi* pMidi, CMidiInstrument* pInstrument, int nContr
     if (pInstrument == nullptr || pTransaction == nullptr)
         return false;
     const int nWord = ControllerWord(nValue);
-    pTransaction->Begin(kLabelChangeController);
+    pTransaction->Begin(IDS_UNDO_CHANGE_CONTROLLER);
     if (CStaff* pStaff = pInstrument->GetStaff()) {
         if (CMeasure* pFirst = pStaff->GetMeasure(0)) {
             const int nVoice = pInstrument->GetVoice();
@@ -707,7 +705,7 @@ void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser
         CStaff* pStaff = pTrack->GetStaff();
         if (pStaff != nullptr && pTransaction != nullptr) {
             // The staff keeps its name in the score: one step that undo takes back.
-            pTransaction->Begin(kLabelChangeStaffName);
+            pTransaction->Begin(IDS_UNDO_CHANGE_STAFF_NAME);
             if (nItem == kNameBox)
                 strName = ApplyPartName(pStaff, pTransaction, strTyped);
             pStaff->SetNamesUndoable(pTransaction, strName, pStaff->GetAbbreviation());
@@ -743,7 +741,7 @@ void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser
             return;
         CStaff* pStaff = pInstrument->GetStaff();
         if (pStaff != nullptr && pTransaction != nullptr) {
-            pTransaction->Begin(kLabelChangeInstrument);
+            pTransaction->Begin(IDS_UNDO_CHANGE_INSTRUMENT);
             pStaff->SetVoiceInstrumentUndoable(pTransaction, pInstrument->GetVoice(), nProgram);
             pTransaction->End();
         } else {
@@ -914,7 +912,7 @@ void CTrPlayCtrls::OnSolo()
     CTransaction* pTransaction = pMidi != nullptr && pMidi->GetDocument() != nullptr ? pMidi->GetDocument()->GetTransaction()
                                                                                     : nullptr;
     if (pTransaction != nullptr)
-        pTransaction->Begin(kLabelChangeController);
+        pTransaction->Begin(IDS_UNDO_CHANGE_CONTROLLER);
     for (CTrPlayCtrls* pStrip : AllStrips()) {
         CMidiInstrument* pOther = pStrip->GetInstrument();
         if (pOther == nullptr || pStrip->GetMidi() == nullptr || pOther->IsSameChannel(pInstrument))

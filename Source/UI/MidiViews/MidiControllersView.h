@@ -11,6 +11,7 @@
 // (20 - B) x 127 / 280 + 127, so that 300 is at the top and 20 at the foot.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "UI/MidiViews/GrCtControllerCmb.h"
 #include "UI/MidiViews/MidiViewBase.h"
 
@@ -33,8 +34,8 @@ public:
     static constexpr int kMinTempo = 20;
     static constexpr int kMaxTempo = 300;
     // The undo labels of the drags.
-    static constexpr int kOpVelocity = 44143;
-    static constexpr int kOpController = 44147;
+    static constexpr int kOpVelocity = IDS_UNDO_CHANGE_NOTE_VELOCITY;
+    static constexpr int kOpController = IDS_UNDO_CHANGE_CONTROLLER;
     static constexpr int kOpTempo = 63503;
 
     CMidiControllersView();

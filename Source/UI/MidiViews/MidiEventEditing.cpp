@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiEventEditing.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventFactory.h"

@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiEventListBox.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
@@ -28,7 +29,6 @@ namespace qv {
 namespace {
 
 // A change of a staff's note, which the score takes over.
-constexpr int kUndoMoveNote = 44154; // "Move note pitch/time"
 constexpr int kVelocityColumn = 5;
 constexpr int kTimeKind = 2;
 constexpr int kDurationKind = 3;
@@ -300,12 +300,12 @@ bool CMidiEventListBox::ApplyEdit(bool* pbChanged, int* pnRefused)
     // measures they touch are then written again into the score in the step.
     std::vector<CMidiParam*> scoreParams(params.size(), nullptr);
     std::swap(scoreParams[kVelocityColumn], params[kVelocityColumn]);
-    pStep->Begin(kUndoMoveNote);
+    pStep->Begin(IDS_UNDO_MOVE_NOTE_PITCH_TIME);
     bool bScore = false;
     ApplyParamEditors(pEvent, scoreParams, editors, pStep, &bScore);
     std::vector<CMidiMeasure*> measures;
     CollectTieChainMeasures(pNote, &measures);
-    std::unique_ptr<CTransaction> pChange = BeginStaffTrackChange(pMidi, kUndoMoveNote);
+    std::unique_ptr<CTransaction> pChange = BeginStaffTrackChange(pMidi, IDS_UNDO_MOVE_NOTE_PITCH_TIME);
     bool bModel = false;
     ApplyParamEditors(pEvent, params, editors, pChange.get(), &bModel);
     if (bModel) {

@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"

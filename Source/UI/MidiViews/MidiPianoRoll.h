@@ -8,6 +8,7 @@
 // new note.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "UI/MidiViews/MidiViewBase.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ public:
     static constexpr int kMinHalfThickness = 3;
     // The undo label of a right-button drag that draws a note, which is
     // also its drag operation (the note drags are the view base's).
-    static constexpr int kOpAddNote = 44186;
+    static constexpr int kOpAddNote = IDS_UNDO_ADD_NOTE_IN_MIDI_VIEW;
 
     CMidiPianoRoll();
     ~CMidiPianoRoll() override;

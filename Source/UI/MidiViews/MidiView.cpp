@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiView.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "Shell/ChildFrm.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/Midi.h"

@@ -8,6 +8,7 @@
 // playback. Everything is drawn in the paint; a mouse move repaints.
 #pragma once
 
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "MIDI/Playback/MidiPlayback.h"
@@ -40,10 +41,10 @@ public:
     static constexpr COLORREF kRangeMarkGrey = 0xB4B4B4;
     // The drags of a note, whose values are also the undo labels of their
     // steps.
-    static constexpr int kOpChangeStart = 44152;
-    static constexpr int kOpChangeDuration = 44153;
-    static constexpr int kOpMove = 44154;
-    static constexpr int kOpChangeVelocity = 44143;
+    static constexpr int kOpChangeStart = IDS_UNDO_CHANGE_NOTE_START_TIME;
+    static constexpr int kOpChangeDuration = IDS_UNDO_CHANGE_NOTE_DURATION;
+    static constexpr int kOpMove = IDS_UNDO_MOVE_NOTE_PITCH_TIME;
+    static constexpr int kOpChangeVelocity = IDS_UNDO_CHANGE_NOTE_VELOCITY;
 
     CMidiViewBase();
     ~CMidiViewBase() override;

@@ -2,6 +2,7 @@
 // its dialog and writes the values back into the model as one undo step.
 #include "UI/MidiViews/MidiView.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
@@ -20,8 +21,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int IDS_UNDO_FILE_SETTINGS = 44201; // "Change file settings"
 
 // Time signature, key (in the measure alone when one is given) and tempo of
 // the dialog into the column, inside the open step. Values the dialog left

@@ -1,6 +1,7 @@
 #include "UI/PageImages/PdfToTiff.h"
 
 #include "Base/Logging.h"
+#include "Ids/StringIds.h"
 #include "Image/ImageDesc.h"
 #include "Image/ImageFiles.h"
 #include "Image/ImageOps.h"

@@ -19,9 +19,6 @@ namespace qv {
 class IProgress;
 class CWnd;
 
-// "PDF to Tiff conversion failed."
-inline constexpr UINT IDS_PDF_TO_TIFF_FAILED = 63044;
-
 // Turns the PDF file into the TIFF file. When the TIFF file exists the user
 // chooses: Cancel (false), keep it (true, nothing converted) or convert again
 // (the file is deleted first). A conversion shows the conversion window and

@@ -1,5 +1,6 @@
 #include "UI/PageImages/RecognitionDlg.h"
 
+#include "Ids/StringIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageFiles.h"
 #include "Image/ImageLibReport.h"
@@ -35,21 +36,6 @@ namespace qv {
 
 namespace {
 
-// "Cannot open image. Quavermill does not support compressed bitmap files.",
-// "It appears you are trying to recognize an image in unsupported format.\n..."
-constexpr UINT IDS_RECOGNITION_COMPRESSED_BMP = 63057;
-constexpr UINT IDS_RECOGNITION_UNSUPPORTED = 63041;
-// "Do you want to open all converted pages in ...'s Image Editor before
-// recognizing them?", "Do not show this option anymore", "Open in Image
-// Editor", and the reminder where the image editor is found.
-constexpr int IDS_OPEN_CONVERTED_QUESTION = 63069;
-constexpr int IDS_OPEN_CONVERTED_DONT_ASK = 63070;
-constexpr int IDS_OPEN_CONVERTED_CAPTION = 63071;
-constexpr UINT IDS_OPEN_CONVERTED_REMINDER = 63072;
-// "PART: ", the mark of a part row.
-constexpr UINT IDS_PART_ROW_PREFIX = 24620;
-// "Grand Piano", the first of the General MIDI instrument names.
-constexpr UINT IDS_FIRST_INSTRUMENT_NAME = 22001;
 // Converted PDF pages go to the image editor instead of the list; whether
 // to ask about that.
 constexpr int kPropOpenConvertedInEditor = 544;
@@ -251,7 +237,7 @@ int CRecognitionDlg::AddFile(const CString& strPath)
     const int nStatus = CountImagePages(strFile.GetString(), &nPages);
     if (nStatus != 0 || nPages < 1) {
         CString strMessage;
-        strMessage.LoadString(nStatus == kImageCompressedBmp ? IDS_RECOGNITION_COMPRESSED_BMP
+        strMessage.LoadString(nStatus == kImageCompressedBmp ? IDS_COMPRESSED_BITMAP
                                                               : IDS_RECOGNITION_UNSUPPORTED);
         MessageBoxA(GetSafeHwnd(), strMessage.GetString(), strFile.GetString(), MB_ICONEXCLAMATION);
         return 0;

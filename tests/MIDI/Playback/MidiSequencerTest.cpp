@@ -2,6 +2,7 @@
 // and the playback controller into a capturing device on port 1: the note
 // words at their times (driven tick by tick, and by the real timer), the
 // silencing at a stop, loop and seek, and the end of playback.
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
@@ -826,7 +827,7 @@ TEST_F(MidiSequencerTest, SelectedMeasuresAreWhatPlays)
     ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
     // A third, empty bar after the fixture's two.
     CTransaction* pTransaction = document.GetTransaction();
-    pTransaction->Begin(44000);
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
     ASSERT_NE(document.GetScore()->GetPart(0)->GetSystemManager()->InsertSystemUndoable(pTransaction, 2, false), nullptr);
     pTransaction->End();
     CMidiPart* pPart = document.GetMidi()->GetPart(0);

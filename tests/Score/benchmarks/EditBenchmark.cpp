@@ -4,6 +4,7 @@
 // event), then the step undone. The target is 20 ms each.
 #include "YardstickScore.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -18,7 +19,6 @@
 namespace qv {
 namespace {
 
-constexpr int kInsertNoteLabel = 44009; // "Insert note"
 constexpr int kPart = 7;                // the eighth part
 constexpr int kSystem = 199;            // measure 200
 constexpr int kPitch = 67;
@@ -36,7 +36,7 @@ public:
     bool Insert()
     {
         CTransaction* pTransaction = m_document.GetTransaction();
-        pTransaction->Begin(kInsertNoteLabel);
+        pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
         const bool bInserted = Target()->InsertNoteAt(pTransaction, kPitch, 0.5, 0, kSlot) != nullptr;
         pTransaction->End();
         return bInserted;

@@ -13,6 +13,7 @@
 #include "YardstickScore.h"
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
@@ -116,7 +117,7 @@ void BM_RelayoutAfterNoteInsert(benchmark::State& state)
     for (auto _ : state) {
         // The edit itself is not part of the relayout.
         state.PauseTiming();
-        pTransaction->Begin(44009);
+        pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
         if (pMeasure->InsertNoteAt(pTransaction, 67, 0.375, 1 << 6, 3) == nullptr)
             state.SkipWithError("no note inserted");
         pTransaction->End();
@@ -174,7 +175,7 @@ void BM_RelayoutImportedAfterNoteInsert(benchmark::State& state)
     Register(pScore, &context);
     for (auto _ : state) {
         state.PauseTiming();
-        pTransaction->Begin(44009);
+        pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
         if (pMeasure->InsertNoteAt(pTransaction, 67, 0.375, 1 << 6, 3) == nullptr)
             state.SkipWithError("no note inserted");
         pTransaction->End();

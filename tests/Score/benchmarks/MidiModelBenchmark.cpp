@@ -8,6 +8,7 @@
 #include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kMidiBenchPart = 7;     // the eighth part
 constexpr int kMidiBenchSystem = 199; // measure 200
-constexpr int kMidiBenchStep = 44000;
 
 class MidiYardstick {
 public:
@@ -76,7 +76,7 @@ public:
             return false;
         const int nPitch = pNote->GetSoundingPitch(false);
         CTransaction* pTransaction = m_document.GetTransaction();
-        pTransaction->Begin(kMidiBenchStep);
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
         pNote->SetSoundingPitch(nPitch < 100 ? nPitch + 2 : nPitch - 2, pTransaction);
         pTransaction->End();
         const auto* pMidiNote = dynamic_cast<const CMidiNote*>(TargetNote()->GetMidiNote());

@@ -1,5 +1,6 @@
 #include "RandomEditDriver.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
@@ -31,7 +32,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr int kEditLabel = 44009; // "Insert note": the steps' labels are not looked at
 constexpr int kTries = 12;       // draws of a place before an edit kind gives up
 
 std::string Format(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
@@ -261,7 +261,7 @@ std::string CRandomEdits::EditOnce(std::string* pKind)
             roll -= kind.weight;
         }
         const int steps = m_pDocument->GetHistory().GetStepCount();
-        pTransaction->Begin(kEditLabel);
+        pTransaction->Begin(IDS_UNDO_INSERT_NOTE);
         std::string description = (this->*pChosen->edit)(pTransaction);
         pTransaction->End();
         // An edit that answers nothing may still have changed the score (a

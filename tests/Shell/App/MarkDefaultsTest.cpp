@@ -4,6 +4,7 @@
 // reach the application's settings only on OK.
 #include "AppTestSupport.h"
 
+#include "Ids/StringIds.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
@@ -54,7 +55,7 @@ struct MarkScene {
         CScore* pScore = pDocument->GetScore();
         CMeasure* pMeasure = pScore->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
         CTransaction* pTransaction = pDocument->GetTransaction();
-        pTransaction->Begin(44056);
+        pTransaction->Begin(IDS_UNDO_INSERT_RITARDANDO);
         pTransaction->InsertDynamicsSymbol(pMeasure, 7, 0x2000)->SetPitchPosUndoable(pTransaction, 0x87FFA00);
         pContext->Spanners().CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pMeasure, 0x4000, pMeasure, 0x6000,
                                 1)
@@ -162,7 +163,7 @@ TEST(MarkDefaults, FutureFilesKeepTheShownValuesAndResetDefaultsTheKindsOwn)
     EXPECT_EQ(ApplicationIntProperty(PROP_CRESCENDO_END_PERCENT, -1), 140);
     CTransaction* pTransaction = scene.pDocument->GetTransaction();
     CMeasure* pMeasure = scene.pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
-    pTransaction->Begin(44056);
+    pTransaction->Begin(IDS_UNDO_INSERT_RITARDANDO);
     auto* pNew = dynamic_cast<CRelativeDynamicChunkData*>(scene.pContext->Spanners().CreateSpanner(
         TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pMeasure, 0x7000, pMeasure, 0x7800, 1));
     pTransaction->End();

@@ -10,6 +10,7 @@
 #include "../ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiInstrument.h"
@@ -67,8 +68,6 @@ using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 using qv::testing::WhenDialogShows;
-
-constexpr int kUndoMoveNote = 44154;
 
 // The events a row stands for, in the track's order: every event but the
 // later pieces of tied notes, of the kinds the filter lets through.
@@ -286,7 +285,7 @@ TEST_F(MidiEventListTest, EditingAStaffsNoteIsOneStepThatUndoTakesBack)
         pView->Form()->btnApply->click();
         ProcessPendingEvents();
         ASSERT_EQ(history.GetUndoCount(), nCount + 1);
-        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), kUndoMoveNote);
+        EXPECT_EQ(history.GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_MOVE_NOTE_PITCH_TIME);
         EXPECT_NE(ScoreRozBytes(pScore), before.back());
         // The list shows the model made again from the score.
         auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(NoteRowAt(list, T)));

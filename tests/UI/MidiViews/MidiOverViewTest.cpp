@@ -8,6 +8,7 @@
 #include "../ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -50,8 +51,6 @@ using qv::testing::SuiteFile;
 using qv::testing::WhenDialogShows;
 
 constexpr int kUndoList = 57643;
-constexpr int kLabelCut = 44183;
-constexpr int kLabelPaste = 44093;
 
 // The notes a cell of the measure should show, in notated times.
 int NotatedNotes(const CMidiMeasure* pMeasure)
@@ -251,14 +250,14 @@ TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
 
     pView->OnCut();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelCut);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_MIDI_CUT);
     EXPECT_EQ(CountNotes(), 0);
     EXPECT_TRUE(Enabled(pView, ID_EDIT_PASTE));
     KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-cut");
     m_pDocument->GetMidi()->SetEditCursor(0);
     pView->OnPaste();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 2);
-    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelPaste);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_PASTE);
     EXPECT_EQ(CountNotes(), nNotes);
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     EXPECT_EQ(CountNotes(), 0);
@@ -282,7 +281,7 @@ TEST_F(MidiOverViewTest, CutAndPasteOfThePartAreOneStepEachThatUndoTakesBack)
     });
     pView->OnPasteSpecial();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 2);
-    EXPECT_EQ(history.GetListLabels(kUndoList).front(), kLabelPaste);
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_PASTE);
     EXPECT_EQ(CountNotes(), 2 * nNotes);
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
     ASSERT_TRUE(ReplayMidiDocumentHistory(m_pDocument, false));
@@ -334,7 +333,7 @@ TEST_F(MidiOverViewTest, VelocityDurationScalesTheMarkedNotesOfThePartAsOneStep)
         pView->OnVelocityDuration();
     }
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(kUndoList).front(), 44200); // "Change velocities/durations"
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_SCALE_NOTES); // "Change velocities/durations"
     const auto velocities = [&] {
         std::vector<int> found;
         const CMidiPart* pPart = pView->GetPart();
@@ -423,7 +422,7 @@ TEST_F(MidiOverViewTest, VelocityDurationOverAScoresPartChangesTheMarkedNotesOfI
     pView->OnVelocityDuration();
     EXPECT_TRUE(ScoreWindowMessages().empty()) << ScoreWindowMessages().front();
     ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(history.GetListLabels(kUndoList).front(), 44200); // "Change velocities/durations"
+    EXPECT_EQ(history.GetListLabels(kUndoList).front(), IDS_UNDO_SCALE_NOTES); // "Change velocities/durations"
     EXPECT_EQ(StaffNotes(), expected);
     EXPECT_NE(ScoreRozBytes(pScore), original);
     KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "overview-score-velocity-duration");

@@ -7,6 +7,7 @@
 #include "../ScoreWindowKit.h"
 #include "Ids/CommandIds.h"
 #include "NotePreviewRecorder.h"
+#include "Ids/StringIds.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"

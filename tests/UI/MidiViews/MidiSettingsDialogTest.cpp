@@ -9,6 +9,7 @@
 #include "../ScoreWindowKit.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
@@ -54,8 +55,6 @@ namespace {
 using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
-
-constexpr int kFileSettingsLabel = 44201; // "Change file settings"
 
 template <typename T>
 T* SettingsChild(QWidget* pDialog, const char* pszName)
@@ -351,7 +350,7 @@ TEST_F(MidiSettingsWindowTest, FileSettingsOfAMidiFileAreOneStepThatUndoTakesBac
     AnswerSettings([](QDialog* p) { FillSixEight(p, "240"); }, QDialogButtonBox::Ok);
     pView->OnFileSettings();
     ASSERT_EQ(History().GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), kFileSettingsLabel);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_FILE_SETTINGS);
     const CMidiSystem* pFirst = Midi()->GetPart(0)->GetFirstSystem();
     EXPECT_EQ(pFirst->GetMetrum().numerator, 6);
     EXPECT_EQ(pFirst->GetMetrum().denominator, 8);
@@ -421,7 +420,7 @@ TEST_F(MidiSettingsWindowTest, FileSettingsOfAScoreChangeTheScoreAndUndoTakesThe
     ASSERT_NE(pView, nullptr);
     CSystem* pFirst = m_pScoreFirst;
     const int nNumerator = m_nScoreNumerator;
-    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), kFileSettingsLabel);
+    EXPECT_EQ(History().GetListLabels(ID_EDIT_UNDO).front(), IDS_UNDO_FILE_SETTINGS);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetNumerator(), 6);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetDenominator(), 8);
     // The model follows the score.

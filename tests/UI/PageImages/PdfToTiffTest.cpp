@@ -1,6 +1,7 @@
 // PDF files into multi-page grey TIFF files: the pdf2img64 converter run on
 // its own, and the program's side that runs it, asks about an existing TIFF
 // file, follows the progress and reports failures.
+#include "Ids/StringIds.h"
 #include "Image/ImageDesc.h"
 #include "Image/ImageFiles.h"
 #include "Mac/MacMFC/App/AppState.h"
