@@ -1,4 +1,5 @@
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "ImageEditor/ImageDoc.h"
 
@@ -33,12 +34,6 @@
 namespace qv {
 
 namespace {
-
-// Application properties of the editor.
-constexpr PropertyId kPropImageTool = 194;
-constexpr PropertyId kPropImagePenWidth = 195;
-constexpr PropertyId kPropImageRop = 196;
-constexpr PropertyId kPropImagePenColor = 197;
 
 // The compression LoadImagePages reports for a compressed bitmap file.
 constexpr std::uint16_t kCompressedBitmap = 1025;
@@ -151,20 +146,20 @@ IMPLEMENT_DYNCREATE(CImageDoc, CDocument)
 CImageDoc::CImageDoc()
 {
     if (IPropertiesOwner* pSettings = Settings()) {
-        m_nTool = pSettings->GetInt(kPropImageTool);
-        m_nPenWidth = pSettings->GetInt(kPropImagePenWidth);
-        m_crPen = pSettings->GetDword(kPropImagePenColor);
-        m_dwRop = pSettings->GetDword(kPropImageRop);
+        m_nTool = pSettings->GetInt(PROP_IMAGE_TOOL);
+        m_nPenWidth = pSettings->GetInt(PROP_IMAGE_PEN_WIDTH);
+        m_crPen = pSettings->GetDword(PROP_IMAGE_PEN_COLOR);
+        m_dwRop = pSettings->GetDword(PROP_IMAGE_ROP);
     }
 }
 
 CImageDoc::~CImageDoc()
 {
     if (IPropertiesOwner* pSettings = Settings()) {
-        pSettings->SetInt(kPropImageTool, m_nTool);
-        pSettings->SetInt(kPropImagePenWidth, m_nPenWidth);
-        pSettings->SetDword(kPropImagePenColor, m_crPen);
-        pSettings->SetDword(kPropImageRop, m_dwRop);
+        pSettings->SetInt(PROP_IMAGE_TOOL, m_nTool);
+        pSettings->SetInt(PROP_IMAGE_PEN_WIDTH, m_nPenWidth);
+        pSettings->SetDword(PROP_IMAGE_PEN_COLOR, m_crPen);
+        pSettings->SetDword(PROP_IMAGE_ROP, m_dwRop);
     }
     DeletePages();
 }
@@ -645,7 +640,7 @@ BOOL CImageDoc::ChooseSaveFile(CString& rstrPath, BOOL bUseTitle)
     if (strName.IsEmpty() && bUseTitle)
         strName = GetTitle();
 
-    const CString strFolder = Settings() != nullptr ? Settings()->GetString(kPropImageFolder) : CString();
+    const CString strFolder = Settings() != nullptr ? Settings()->GetString(PROP_IMAGE_FOLDER) : CString();
     const QString strStart = strFolder.ToQString() + QLatin1Char('/') + strName.ToQString();
     int nChosen = 0;
     const QString strChosen =
@@ -653,7 +648,7 @@ BOOL CImageDoc::ChooseSaveFile(CString& rstrPath, BOOL bUseTitle)
     if (strChosen.isEmpty())
         return FALSE;
     if (Settings() != nullptr)
-        Settings()->SetString(kPropImageFolder, CString(QFileInfo(strChosen).absolutePath()));
+        Settings()->SetString(PROP_IMAGE_FOLDER, CString(QFileInfo(strChosen).absolutePath()));
     m_nFormat = FormatOfFilter(nChosen);
     rstrPath = MakeImageFileName(CString(strChosen), nChosen);
     return TRUE;

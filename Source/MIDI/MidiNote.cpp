@@ -1,5 +1,6 @@
 #include "MIDI/MidiNote.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiParam.h"
@@ -47,13 +48,10 @@ namespace {
 
 constexpr int kUndoChangeNotePitch = 137; // "Edit note's MIDI pitch"
 
-// 1 shows velocities as values, 0 as percentages of their range.
-constexpr int kPropMidiVelocityDisplay = 1283;
-
 // The velocity column: a value 0-127, or its percentage.
 CMidiNumericBoundParam* MakeVelocityParam(int nVelocity, CMidiNote* pNote)
 {
-    return new CMidiNumericBoundParam(nVelocity, 0, 127, pNote, 5, CString(), 10, kPropMidiVelocityDisplay);
+    return new CMidiNumericBoundParam(nVelocity, 0, 127, pNote, 5, CString(), 10, PROP_MIDI_VELOCITY_DISPLAY);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "MIDI/MidiParam.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"

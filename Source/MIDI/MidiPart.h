@@ -25,7 +25,6 @@ class CTransaction;
 // Time display modes of application property 1282.
 inline constexpr int MIDI_TIME_BAR_BEAT_TICK = 0;
 inline constexpr int MIDI_TIME_TICKS = 1;
-inline constexpr int PROP_MIDI_TIME_DISPLAY = 1282;
 
 class CMidiPart : public CMidiRangeSelectionObject {
 public:

@@ -1,5 +1,6 @@
 #include "MIDI/MidiPerformance.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
@@ -242,9 +243,6 @@ int MidiTempoBpm(int nMicroseconds)
 
 namespace {
 
-// The application's switch that sends each chord's loudness as the
-// modulation wheel, for sounds that shape their volume by it.
-constexpr int kPropVelocityAsModulation = 1825;
 constexpr int kModulationWheel = 1;
 
 CMidiNote* PerformanceMidiNote(const CNoteBaseChunk* pNote)
@@ -350,7 +348,7 @@ public:
                 marked.push_back(pStem);
         }
         // The loudness as the styles left it, before accents and crescendos.
-        if (ApplicationBoolProperty(kPropVelocityAsModulation, false)) {
+        if (ApplicationBoolProperty(PROP_VELOCITY_AS_MODULATION, false)) {
             for (CStemChunk* pStem : m_stems)
                 ApplyVelocityAsModulation(pStem);
         }

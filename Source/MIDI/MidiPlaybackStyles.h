@@ -103,12 +103,6 @@ struct MidiPlaybackStyles {
     bool operator==(const MidiPlaybackStyles&) const = default;
 };
 
-// The document properties that hold the styles.
-inline constexpr int kPropSwingStyle = 8322;
-inline constexpr int kPropRandomStyle = 8323;
-inline constexpr int kPropRandomTime = 8324;
-inline constexpr int kPropRandomVelocity = 8326;
-
 // A swung pair: the first eighth lasts 4/3 of its length and the second
 // starts by the difference later and lasts 2/3 of its own (60 + 60 become
 // 80 + 40, the second starting 20 later).

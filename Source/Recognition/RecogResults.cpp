@@ -1,5 +1,6 @@
 #include "Recognition/RecogResults.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Recognition/Lexicon.h"
 #include "Recognition/ScoreBuilder.h"

@@ -2,6 +2,7 @@
 
 #include "Base/HeapSetup.h"
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Image/ImageDesc.h"
 #include "Mac/MacMFC/Threads/Progress.h"
@@ -22,14 +23,6 @@
 namespace qv {
 
 namespace {
-
-// Recognise text, recognise tuplets.
-constexpr int kPropRecognizeText = 515;
-constexpr int kPropRecognizeTuplets = 517;
-// Tablature, percussion and split systems.
-constexpr int kPropRecognizeTablature = 531;
-// Ossia staves (off as the program registers it).
-constexpr int kPropRecognizeOssias = 529;
 
 // Holds the job lock for a scope and can give it up early.
 class CRecogJobLock {
@@ -113,10 +106,10 @@ bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
         page = PageJob();
         page.startsNewPart = bStartsNewPart;
         // On by default, as the program registers it.
-        page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, true);
-        page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, true);
-        page.recognizeTablature = ApplicationBoolProperty(kPropRecognizeTablature, false);
-        page.recognizeOssias = ApplicationBoolProperty(kPropRecognizeOssias, false);
+        page.recognizeText = ApplicationBoolProperty(PROP_RECOGNIZE_TEXT, true);
+        page.recognizeTuplets = ApplicationBoolProperty(PROP_RECOGNIZE_TUPLETS, true);
+        page.recognizeTablature = ApplicationBoolProperty(PROP_RECOGNIZE_TABLATURE, false);
+        page.recognizeOssias = ApplicationBoolProperty(PROP_RECOGNIZE_OSSIAS, false);
         CRecogPage* pItem = m_pList->Next();
         if (pItem == nullptr)
             return false;

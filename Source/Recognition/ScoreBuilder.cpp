@@ -2,6 +2,7 @@
 // systems, the stave map's cursors and the look-ups the emitters use.
 #include "Recognition/ScoreBuilder.h"
 
+#include "Ids/PropertyIds.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"

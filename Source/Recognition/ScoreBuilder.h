@@ -57,9 +57,6 @@ struct CGuitarChunkData;
 struct StaffEntry;
 struct StaffTable;
 
-// Application property: new staves of a part go to the bottom (1) rather
-// than the top (0), so a short system shows the staves on the other side.
-inline constexpr int PROP_PART_LINKING = 524;
 // "Refuse pages over 32,767 pixels": the page's rectangles are 16-bit.
 inline constexpr int kMaxRecognizedPageSide = 32767;
 inline constexpr const char* kPageTooLargeText =

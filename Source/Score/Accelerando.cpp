@@ -1,5 +1,6 @@
 #include "Score/Accelerando.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"

@@ -14,11 +14,6 @@ inline constexpr DWORD TAG_ACCELERANDO = MakeTag("acc-");
 // The kinds of accelerando lines.
 enum AccelerandoSubtype { ACCEL_ACCELERANDO = 3, ACCEL_DECELERANDO = 4, ACCEL_RITARDANDO = 9 };
 
-// The application's begin and end percent of new lines, by kind.
-inline constexpr int PROP_ACCELERANDO_BEGIN = 1047;
-inline constexpr int PROP_DECELERANDO_BEGIN = 1049;
-inline constexpr int PROP_RITARDANDO_BEGIN = 1051;
-
 class CAccelerandoChunkData : public CTempoChunkData {
 public:
     static constexpr DWORD kDefaultBasePitch = 0x08801000;

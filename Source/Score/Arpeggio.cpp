@@ -1,5 +1,6 @@
 #include "Score/Arpeggio.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"

@@ -18,9 +18,6 @@ class CPasteAssociationsMap;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_ARPEGGIO = MakeTag("arpg");
-// The application's playback spread of new arpeggios, in 1/128 of the
-// chord's duration (default 32).
-inline constexpr int PROP_ARPEGGIO_SPREAD = 1062;
 inline constexpr int ARPEGGIO_PLAIN = 0;
 inline constexpr int ARPEGGIO_ARROW = 1;
 

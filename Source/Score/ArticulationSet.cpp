@@ -1,5 +1,6 @@
 #include "Score/ArticulationSet.h"
 
+#include "Ids/PropertyIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -14,11 +14,6 @@ namespace qv {
 class CRozReader;
 class CRozWriter;
 
-// Application properties that give the playback amounts of a new chord.
-inline constexpr int PROP_ARTICULATION_AMOUNT_10 = 1068;
-inline constexpr int PROP_ARTICULATION_AMOUNT_11 = 1064;
-inline constexpr int PROP_ARTICULATION_AMOUNT_12 = 1065;
-
 struct ArticulationSet {
     enum Byte {
         STACCATO = 0,

@@ -1,5 +1,6 @@
 #include "Score/DurationChunk.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"

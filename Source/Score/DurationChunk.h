@@ -28,8 +28,6 @@ inline constexpr DWORD TAG_CHORD = MakeTag("stem");
 inline constexpr DWORD TAG_REST = MakeTag("rest");
 inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
 
-// Application properties the duration chunks read.
-inline constexpr int PROP_FERMATA_VALUE = 1066;
 // A fermata stands clear of a five-line staff, never among its lines: the
 // fine heights (pitch word x 256 on the own staff) its sign reaches at least
 // over the top line and under the bottom line.

@@ -20,9 +20,6 @@ class CVerticalEventChunk;
 inline constexpr DWORD TAG_DYNAMICS_SYMBOL = MakeTag("dyns");
 inline constexpr DWORD TAG_EXPRESSION = MakeTag("expr");
 
-// The application's velocity of dynamics level 0 (levels follow on).
-inline constexpr int PROP_DYNAMICS_VELOCITY_FIRST = 1031;
-
 class CDynaSymbolChunk : public CSimpleMeasureChunk {
 public:
     static constexpr DWORD kDefaultPitchPos = 0x08800C00;

@@ -19,12 +19,6 @@ namespace qv {
 
 class CStemChunk;
 
-// The application's percentages of new dynamics spanners.
-inline constexpr int PROP_DECRESCENDO_END_PERCENT = 1023;
-inline constexpr int PROP_DECRESCENDO_BEGIN_PERCENT = 1024;
-inline constexpr int PROP_CRESCENDO_BEGIN_PERCENT = 1028;
-inline constexpr int PROP_CRESCENDO_END_PERCENT = 1029;
-
 // The subtypes of both kinds.
 enum DynamicsSpannerSubtype { DYNAMICS_LOUDER = 1, DYNAMICS_SOFTER = 2 };
 

@@ -1,5 +1,6 @@
 #include "Score/GuitarChord.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -24,16 +24,6 @@ class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_GUITAR_CHORD = MakeTag("guch");
 
-// Document properties of chord symbols.
-inline constexpr int PROP_CHORD_COLOR = 8193;
-inline constexpr int PROP_CHORD_APPEARANCE = 8194;      // 0 name and diagram, 1 diagram, 2 name, 3 none
-inline constexpr int PROP_CHORD_LONG_TONALITY = 8196;   // "maj"/"min" rather than "M"/"m"
-inline constexpr int PROP_CHORD_FONT_FACE = 8197;
-inline constexpr int PROP_CHORD_ITALIC = 8198;
-inline constexpr int PROP_CHORD_BOLD = 8200;
-inline constexpr int PROP_CHORD_NAME_SIZE = 8201;       // per cent
-inline constexpr int PROP_CHORD_DIAGRAM_SCALE = 8203;   // per cent
-
 class CGuitarChordChunk : public CMeasureSimplePosChunk {
 public:
     // Two steps above the top line of the own staff.

@@ -1,5 +1,6 @@
 #include "Score/InstrumentNames.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -31,9 +31,6 @@ enum InstrumentBankKind : int {
     BANK_KIND_COUNT = 13,
 };
 
-// Application property: the path of the user's instrument-names file.
-inline constexpr int PROP_INSTRUMENT_NAMES_FILE = 147;
-
 // The name of program n (0..127) in the bank kind; a program the bank does
 // not name gets the numbered form " - n+1 - ".
 CString GetInstrumentName(int nProgram, int nKind);

@@ -1,6 +1,7 @@
 #include "Score/Measure.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"

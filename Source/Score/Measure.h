@@ -51,10 +51,6 @@ class CTransaction;
 class CVerticalEventChunk;
 struct VoiceRecord;
 
-// Document property: 1 when only the clefs of a measure itself are shown at
-// line starts, 0 when carried-over clefs are shown too.
-inline constexpr int PROP_SHOW_OWN_CLEFS_ONLY = 8254;
-
 class CMeasure : public CScoreObject {
 public:
     // The measure parameters that COpMeasureParam changes.

@@ -4,6 +4,7 @@
 // the courtesy time and key signatures of the next column.
 #include "Score/Measure.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"

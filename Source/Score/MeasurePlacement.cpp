@@ -2,6 +2,7 @@
 // width, marked when the whole measure is picked or its voices do not fill
 // it, the count of a multi-measure rest, and the ledger lines of the notes.
 
+#include "Ids/PropertyIds.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/System.h"
@@ -15,8 +16,6 @@ namespace qv {
 
 void CMeasure::DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth)
 {
-    // Document property: measures whose voices do not fill them are marked.
-    constexpr int PROP_MARK_RHYTHM_ERRORS = 8252;
     const bool bPlain = (nFlags & DRAW_BLACK) != 0;
     const bool bHighlight = !bPlain && (m_bWholePending || m_bWholeMarked);
     const CScore* pScore = GetScore();

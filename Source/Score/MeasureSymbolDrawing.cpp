@@ -3,6 +3,7 @@
 // names of a tuned tablature clef), key signatures with the naturals of a
 // change, time signatures, jumps and metronome marks.
 // Each pushes its state colour around the drawing context's routine.
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"

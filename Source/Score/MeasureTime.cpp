@@ -1,4 +1,5 @@
 // CMeasure: the musical time of the vertical events.
+#include "Ids/PropertyIds.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -443,10 +444,6 @@ CRestChunk* CMeasure::InsertWholeRest(CTransaction* pTransaction)
 // ------------------------------------------------ joining offset voices
 
 namespace {
-
-// Application property: how far apart recognised voices of one time point
-// may stand (0 exactly aligned, 1..4 within 1/8, 1/4, 1/2, 3/4 of a head).
-constexpr int PROP_JOIN_OFFSET_VOICES = 525;
 
 // Of a recognised measure's voice: 0 the upper (a stem up, a rest above
 // the middle line), 1 the lower (a stem down, a rest below it), -1 either

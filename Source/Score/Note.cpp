@@ -1,5 +1,6 @@
 #include "Score/Note.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Score/KeySignature.h"
 

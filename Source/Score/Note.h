@@ -80,8 +80,6 @@ struct RecognizedMark {
 // The MIDI velocity a note plays at, kept to what MIDI can carry.
 inline constexpr int kMinVelocity = 1;
 inline constexpr int kMaxVelocity = 127;
-// The score property that lets two voices share a note head.
-inline constexpr int PROP_OVERLAP_NOTES = 8225;
 
 class CNoteBaseChunk : public CChunk {
 public:

@@ -6,6 +6,7 @@
 // give chord symbols and hidden leading measures a common look.
 #include "Score/SystemManager.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
@@ -42,8 +43,6 @@ constexpr int kBraceLast = 0x500;
 // Pitch positions of dynamics marks with the low byte cleared: below this
 // a mark belongs under its staff (toward the staff below).
 constexpr int kBelowStaffPitchPos = 0x8800400;
-// The recognition option "Convert 4-line staff to percussion".
-constexpr int PROP_FOUR_LINES_TO_PERCUSSION = 547;
 // Every ending bit set: an ending whose number recognition could not read.
 constexpr int kUnreadEnding = 255;
 // The pans of the two staves of a piano part.

@@ -39,10 +39,6 @@ class IPropertiesOwner;
 struct StaffSetup;
 struct SystemTemplateTable;
 
-// Application property: the view mode new scores start with (0 horizontal,
-// 1 vertical, 2 facing, 3 long view).
-inline constexpr int PROP_SCORE_VIEW_MODE = 8372;
-
 class CScore : public CScoreObject {
 public:
     // Settings of GetParam and SetParam.

@@ -20,9 +20,6 @@ class CScore;
 class CStemChunk;
 class CVerticalEventChunk;
 
-// The application's default legato extension (percent | 0x80 when off).
-inline constexpr int PROP_LEGATO_EXTENSION = 1027;
-
 // The drag handles of a slur piece.
 enum SlurHandle { SLUR_HANDLE_START = 0, SLUR_HANDLE_FIRST_INNER = 1, SLUR_HANDLE_SECOND_INNER = 2, SLUR_HANDLE_END = 3 };
 

@@ -5,6 +5,7 @@
 //
 // A piece's spanner starts its length-before to the left of the piece and
 // ends its length-after to the right (both in line x).
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Crescendo.h"
 #include "Score/Measure.h"

@@ -1,6 +1,7 @@
 #include "Score/System.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/MidiSystem.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -28,13 +28,6 @@ class CTimeSignatureChunk;
 class CTransaction;
 class IPropertiesOwner;
 
-// Document property: 1 plays all measures as written, 0 locks them to the
-// time signature.
-inline constexpr int PROP_PLAY_AS_WRITTEN = 8321;
-// Document property: when off, the automatic spacing may widen a column
-// whose symbols need more room than it has.
-inline constexpr int PROP_CONSTRAIN_MEASURE_WIDTHS = 8352;
-
 class CSystem : public CScoreObject {
 public:
     static constexpr int kDefaultWidth = 10668;

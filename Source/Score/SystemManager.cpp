@@ -1,5 +1,6 @@
 #include "Score/SystemManager.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"

@@ -8,6 +8,7 @@
 // measure numbers consistent at the end of every operation.
 #pragma once
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/LayoutChangeLog.h"
@@ -42,16 +43,11 @@ class CSystem;
 class CTransaction;
 class IPropertiesOwner;
 
-// Document properties of measure numbers: whether the part's first measure
-// is numbered (8241), the first measure's number (8242), where numbers
-// stand (8243: 0 nowhere, 1 at the start of each line, 2 at every barline,
-// 3 at every bar whose number is a multiple of 8255, 5 when it is not set).
-// 8255 is not declared with the document's settings: a declared setting is
-// written into every saved file, and files keep their bytes.
-inline constexpr int PROP_NUMBER_FIRST_MEASURE = 8241;
-inline constexpr int PROP_FIRST_MEASURE_NUMBER = 8242;
-inline constexpr int PROP_MEASURE_NUMBERS = 8243;
-inline constexpr int PROP_MEASURE_NUMBER_INTERVAL = 8255;
+// Where measure numbers stand (PROP_MEASURE_NUMBERS): 0 nowhere, 1 at the start
+// of each line, 2 at every barline, 3 at every bar whose number is a multiple
+// of PROP_MEASURE_NUMBER_INTERVAL, 5 when it is not set. The interval is not
+// declared with the document's settings: a declared setting is written into
+// every saved file, and files keep their bytes.
 inline constexpr int kMeasureNumbersAtLineStarts = 1;
 inline constexpr int kMeasureNumbersEveryBar = 2;
 inline constexpr int kMeasureNumbersEveryInterval = 3;

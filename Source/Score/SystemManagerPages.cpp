@@ -4,6 +4,7 @@
 
 #include "Score/SystemManager.h"
 
+#include "Ids/PropertyIds.h"
 #include "Score/Pagging/LineReuse.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"

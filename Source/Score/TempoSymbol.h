@@ -18,10 +18,6 @@ enum TempoWord { TEMPO_LENTO = 1, TEMPO_PRESTISSIMO = 8, TEMPO_A_TEMPO = 9 };
 // The word as printed ("Lento" .. "Prestissimo", "a tempo"); null outside 1..9.
 const char* TempoWordName(int nWord);
 
-// The application's tempo of the word Lento (the next words follow) and of "a tempo".
-inline constexpr int PROP_TEMPO_LENTO = 1053;
-inline constexpr int PROP_TEMPO_A_TEMPO = 1067;
-
 class CTempoSymbolChunk : public CSimpleMeasureChunk, public ITempoChange {
 public:
     static constexpr DWORD kDefaultPitchPos = 0x08800C00;

@@ -1,6 +1,7 @@
 #include "Score/Trill.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ApplicationProperty.h"

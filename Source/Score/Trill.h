@@ -14,8 +14,6 @@
 namespace qv {
 
 inline constexpr DWORD TAG_TRILL = MakeTag("tri-");
-// The application's trill speed (notes per quarter), default 8.
-inline constexpr int PROP_TRILL_SPEED = 1030;
 // Accidentals of the upper note.
 enum TrillAccidental { TRILL_NO_ACCIDENTAL = 0, TRILL_NATURAL = 8, TRILL_FLAT = 32, TRILL_SHARP = 128 };
 

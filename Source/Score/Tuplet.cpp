@@ -1,3 +1,4 @@
+#include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/ScoreObject.h"
 #include "Score/Tuplet.h"

@@ -18,10 +18,6 @@ namespace qv {
 class CDurationChunk;
 class CMeasure;
 
-// Document properties of the bracket.
-inline constexpr int PROP_TRIPLET_ANGLE = 8208;    // "Triplet Angle": 0 flat, 1 beamed, 2 round, 3 none
-inline constexpr int PROP_INSIDE_BRACKET = 8209;   // "Inside Bracket"
-
 // A pair (normal, actual).
 using TupletRatio = std::pair<int, int>;
 // The five standard pairs: (2, 3), (3, 4), (4, 5), (4, 6), (4, 7).

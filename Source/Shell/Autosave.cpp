@@ -1,6 +1,7 @@
 #include "Shell/Autosave.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Paths.h"
 #include "Shell/Quavermill4.h"
@@ -30,12 +31,8 @@ namespace qv {
 
 namespace {
 
-// Application properties: the rule (0 minutes, 1 changes, 2 whichever comes
-// first, 3 never), the two intervals and the last file number handed out.
-constexpr PropertyId kPropAutosaveRule = 112;
-constexpr PropertyId kPropAutosaveMinutes = 116;
-constexpr PropertyId kPropAutosaveActions = 118;
-constexpr PropertyId kPropAutosaveFileNumber = 1537;
+// The values of PROP_AUTOSAVE_RULE: after minutes, after changes, whichever
+// comes first, never.
 constexpr int kAutosaveRuleMinutes = 0;
 constexpr int kAutosaveRuleActions = 1;
 constexpr int kAutosaveRuleBoth = 2;
@@ -66,7 +63,7 @@ bool CountAutosaveInterval(int& nCount, PropertyId nIntervalId)
 
 bool AutosaveRuleIs(int nRuleA, int nRuleB)
 {
-    const int nRule = AutosaveSetting(kPropAutosaveRule);
+    const int nRule = AutosaveSetting(PROP_AUTOSAVE_RULE);
     return nRule == nRuleA || nRule == nRuleB;
 }
 
@@ -170,10 +167,10 @@ CAutosave::CAutosave(CQuavermill4Doc* pDocument)
     : m_pDoc(pDocument)
 {
     IPropertiesOwner* pProperties = GetAppPointerSlot();
-    const int nLast = pProperties != nullptr ? pProperties->GetInt(kPropAutosaveFileNumber) : 0;
+    const int nLast = pProperties != nullptr ? pProperties->GetInt(PROP_AUTOSAVE_FILE_NUMBER) : 0;
     m_nFileNumber = ((nLast + 1) % kRecoveryFileNumbers + kRecoveryFileNumbers) % kRecoveryFileNumbers;
     if (pProperties != nullptr)
-        pProperties->SetInt(kPropAutosaveFileNumber, m_nFileNumber);
+        pProperties->SetInt(PROP_AUTOSAVE_FILE_NUMBER, m_nFileNumber);
     m_strFileName = RecoveryFileName(m_nFileNumber);
 }
 
@@ -187,13 +184,15 @@ CAutosave::~CAutosave()
 
 void CAutosave::OnDocumentChanged()
 {
-    if (CountAutosaveInterval(m_nActions, kPropAutosaveActions) && AutosaveRuleIs(kAutosaveRuleActions, kAutosaveRuleBoth))
+    if (CountAutosaveInterval(m_nActions, PROP_AUTOSAVE_ACTIONS)
+        && AutosaveRuleIs(kAutosaveRuleActions, kAutosaveRuleBoth))
         SaveNow();
 }
 
 void CAutosave::OnMinuteTick()
 {
-    if (CountAutosaveInterval(m_nMinutes, kPropAutosaveMinutes) && AutosaveRuleIs(kAutosaveRuleMinutes, kAutosaveRuleBoth))
+    if (CountAutosaveInterval(m_nMinutes, PROP_AUTOSAVE_MINUTES)
+        && AutosaveRuleIs(kAutosaveRuleMinutes, kAutosaveRuleBoth))
         SaveNow();
 }
 

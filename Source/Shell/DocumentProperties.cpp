@@ -1,6 +1,7 @@
 #include "Shell/DocumentProperties.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Shell/PropertyDeclarations.h"
 #include "Shell/Utilities.h"
 
@@ -11,7 +12,6 @@ namespace qv {
 namespace {
 
 constexpr StringId kDocumentPreferencesTitle = 54016;
-constexpr PropertyId kPropMeasureNumberMemory = 8299;
 
 // A row of the text-symbol grid: the caption and the first of its five ids
 // (font, bold, italic, underline, size in per cent).
@@ -56,75 +56,75 @@ void DeclareSystemsPage(PropertyDeclarations& d)
 {
     d.Page(53002);
     d.Group(53003);
-    d.List(8240, TRUE, 5, std::vector<StringId>{53005, 53006, 53009, 53026, 53007, 53008}, 53004);
+    d.List(PROP_SHOW_PART_NAMES, TRUE, 5, std::vector<StringId>{53005, 53006, 53009, 53026, 53007, 53008}, 53004);
     d.Group(53010);
-    d.Check(8241, TRUE, TRUE, StringId(53011));
-    d.Number(8242, TRUE, 1, 0, 100, 53012);
-    d.List(8243, TRUE, 2, std::vector<StringId>{53013, 53014, 53015}, 53016);
+    d.Check(PROP_NUMBER_FIRST_MEASURE, TRUE, TRUE, StringId(53011));
+    d.Number(PROP_FIRST_MEASURE_NUMBER, TRUE, 1, 0, 100, 53012);
+    d.List(PROP_MEASURE_NUMBERS, TRUE, 2, std::vector<StringId>{53013, 53014, 53015}, 53016);
     d.Group(53022);
-    d.List(8254, TRUE, 0, std::vector<StringId>{53024, 53025}, 53023);
+    d.List(PROP_SHOW_OWN_CLEFS_ONLY, TRUE, 0, std::vector<StringId>{53024, 53025}, 53023);
     d.Group(54033);
-    d.List(8247, TRUE, 0, std::vector<StringId>{54035, 54036}, 54034);
+    d.List(PROP_LYRIC_APPEARANCE, TRUE, 0, std::vector<StringId>{54035, 54036}, 54034);
     d.Group(54037);
-    d.List(8248, TRUE, 0, std::vector<StringId>{54039, 54049}, 54038);
+    d.List(PROP_LYRIC_LINE_STYLE, TRUE, 0, std::vector<StringId>{54039, 54049}, 54038);
     d.Group(CString("Auto-spacing"));
-    d.Check(8352, TRUE, TRUE, CString("Constrain measure widths"));
+    d.Check(PROP_CONSTRAIN_MEASURE_WIDTHS, TRUE, TRUE, CString("Constrain measure widths"));
     d.Group(54053);
-    d.Check(8251, TRUE, TRUE, StringId(54054));
-    d.Check(8252, TRUE, TRUE, StringId(54066));
-    d.Check(8253, TRUE, TRUE, StringId(54068));
+    d.Check(PROP_MINIMIZE_REFORMATTING, TRUE, TRUE, StringId(54054));
+    d.Check(PROP_MARK_RHYTHM_ERRORS, TRUE, TRUE, StringId(54066));
+    d.Check(PROP_SUGGEST_AUTO_TUPLETS, TRUE, TRUE, StringId(54068));
 }
 
 void DeclareScoreSymbolsPage(PropertyDeclarations& d, const std::vector<CString>& families)
 {
     d.Page(53001);
     d.Group(54001);
-    d.List(8208, TRUE, 0, std::vector<StringId>{55008, 55009, 55010, 55011}, 55012);
-    d.Check(8209, TRUE, FALSE, StringId(55024));
+    d.List(PROP_TRIPLET_ANGLE, TRUE, 0, std::vector<StringId>{55008, 55009, 55010, 55011}, 55012);
+    d.Check(PROP_INSIDE_BRACKET, TRUE, FALSE, StringId(55024));
     d.Group(54070);
     d.FontList(8213, TRUE, "Times New Roman", families);
     d.Label(54011);
-    d.Number(8214, TRUE, 100, 10, 300, 54015);
+    d.Number(PROP_TEXT_SYMBOL_SIZE, TRUE, 100, 10, 300, 54015);
     d.Group(54003);
-    d.Check(8225, TRUE, TRUE, StringId(54004));
+    d.Check(PROP_OVERLAP_NOTES, TRUE, TRUE, StringId(54004));
 }
 
 void DeclarePageNumbersPage(PropertyDeclarations& d)
 {
     d.Page(54019);
     d.Group(54019);
-    d.List(8244, TRUE, 2, std::vector<StringId>{54020, 54021, 54022}, 54032);
-    d.List(8245, TRUE, 2, std::vector<StringId>{54024, 54025, 54023, 54026, 54027}, 54029);
-    d.List(8246, TRUE, 1, std::vector<StringId>{54030, 54031}, 54028);
-    d.Number(8300, TRUE, 1, 1, 10000, 55025);
+    d.List(PROP_PAGE_NUMBERS, TRUE, 2, std::vector<StringId>{54020, 54021, 54022}, 54032);
+    d.List(PROP_PAGE_NUMBER_ALIGN, TRUE, 2, std::vector<StringId>{54024, 54025, 54023, 54026, 54027}, 54029);
+    d.List(PROP_PAGE_NUMBER_BOTTOM, TRUE, 1, std::vector<StringId>{54030, 54031}, 54028);
+    d.Number(PROP_FIRST_PAGE_NUMBER, TRUE, 1, 1, 10000, 55025);
 }
 
 void DeclareChordSymbolsPage(PropertyDeclarations& d, const std::vector<CString>& families)
 {
     d.Page(53000);
     d.Group(53027);
-    d.List(8194, FALSE, 0, std::vector<StringId>{55002, 55003, 55004, 63507}, 55005);
-    d.Check(8196, FALSE, TRUE, StringId(55007));
-    d.Number(8203, FALSE, 100, 10, 500, 55006);
+    d.List(PROP_CHORD_APPEARANCE, FALSE, 0, std::vector<StringId>{55002, 55003, 55004, 63507}, 55005);
+    d.Check(PROP_CHORD_LONG_TONALITY, FALSE, TRUE, StringId(55007));
+    d.Number(PROP_CHORD_DIAGRAM_SCALE, FALSE, 100, 10, 500, 55006);
     d.Group(53028);
-    d.FontList(8197, FALSE, "Times New Roman", families);
+    d.FontList(PROP_CHORD_FONT_FACE, FALSE, "Times New Roman", families);
     for (StringId nColumn : {54011, 54012, 54013, 54015})
         d.Label(nColumn);
-    d.Colour(8193, FALSE, 0, StringId(55001));
-    d.Check(8200, FALSE, FALSE, CString());
-    d.Check(8198, FALSE, FALSE, CString());
-    d.Number(8201, FALSE, 100, 10, 300);
+    d.Colour(PROP_CHORD_COLOR, FALSE, 0, StringId(55001));
+    d.Check(PROP_CHORD_BOLD, FALSE, FALSE, CString());
+    d.Check(PROP_CHORD_ITALIC, FALSE, FALSE, CString());
+    d.Number(PROP_CHORD_NAME_SIZE, FALSE, 100, 10, 300);
 }
 
 void DeclarePlaybackPage(PropertyDeclarations& d)
 {
     d.Page(53017);
     d.Group(61607);
-    d.List(8321, FALSE, 0, std::vector<StringId>{61605, 61606}, 61604);
+    d.List(PROP_PLAY_AS_WRITTEN, FALSE, 0, std::vector<StringId>{61605, 61606}, 61604);
     d.Group(61610);
-    d.Check(8322, FALSE, FALSE, StringId(61611));
+    d.Check(PROP_SWING_STYLE, FALSE, FALSE, StringId(61611));
     d.Group(61612);
-    d.Check(8323, FALSE, FALSE, StringId(61613));
+    d.Check(PROP_RANDOM_STYLE, FALSE, FALSE, StringId(61613));
     for (const auto& [nId, nDefault, nCaption] : {std::tuple{8324u, 5, 61614u}, std::tuple{8326u, 15, 61615u}}) {
         d.Owner().RegisterInt(nId, FALSE, nDefault);
         const CRect rectSlider = d.NextRow();
@@ -173,7 +173,7 @@ void CreateDocumentPropertySets(IPropertiesOwner& owner)
     owner.SetLocalSetName(strTitle);
     DeclareDocumentProperties(owner);
     owner.CreateOwnerSet(FALSE);
-    owner.RegisterInt(kPropMeasureNumberMemory, FALSE, 2);
+    owner.RegisterInt(PROP_MEASURE_NUMBER_MEMORY, FALSE, 2);
 }
 
 } // namespace qv

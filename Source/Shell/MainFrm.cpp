@@ -1,6 +1,7 @@
 #include "Shell/MainFrm.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Ids/ToolIds.h"
 #include "Shell/Autosave.h"
@@ -46,7 +47,6 @@ namespace qv {
 
 namespace {
 
-constexpr PropertyId kPropMainWindowGeometry = 8346;
 constexpr int kInitialWidth = 840;
 constexpr int kInitialHeight = 583;
 constexpr unsigned kAllRibbonPages = 0xFFFF;
@@ -256,7 +256,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pMiniConsole->Create(CQVMiniConsole::IDD, this);
     m_pMiniConsole->GetSafeHwnd()->hide();
     FillRibbon();
-    m_pMiniConsole->SetShown(ApplicationBoolProperty(CQVMiniConsole::kPropShown, false));
+    m_pMiniConsole->SetShown(ApplicationBoolProperty(PROP_MINI_CONSOLE_SHOWN, false));
     // The last-used symbols are read before the bars that show them are built.
     CPaletteManager& palettes = GetPaletteManager();
     palettes.PersistLastUsed(FALSE);
@@ -286,7 +286,7 @@ void CMainFrame::OnClose()
     GetPaletteManager().PersistLastUsed(TRUE);
     if (IPropertiesOwner* pProperties = GetAppPointerSlot()) {
         const QByteArray geometry = saveGeometry();
-        pProperties->SetBinary(kPropMainWindowGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
+        pProperties->SetBinary(PROP_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
     CMDIFrameWnd::OnClose();
 }
@@ -295,7 +295,7 @@ void CMainFrame::ShowMainWindow()
 {
     QByteArray geometry;
     if (IPropertiesOwner* pProperties = GetAppPointerSlot()) {
-        const std::vector<BYTE>& stored = pProperties->GetBinary(kPropMainWindowGeometry);
+        const std::vector<BYTE>& stored = pProperties->GetBinary(PROP_MAIN_WINDOW_GEOMETRY);
         geometry = QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size()));
     }
     if (!geometry.isEmpty() && restoreGeometry(geometry)) {

@@ -5,6 +5,7 @@
 // command registry at main-window level once per program run; and the
 // welcome dialog of start-up.
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/Timer/Timer16.h"
@@ -153,11 +154,11 @@ void CMainFrame::OnTaskWindow()
 void CMainFrame::ShowWelcome()
 {
     CQuavermill4App* pApp = GetApp();
-    if (pApp == nullptr || pApp->GetBool(kPropShowWelcome) == FALSE)
+    if (pApp == nullptr || pApp->GetBool(PROP_SHOW_WELCOME) == FALSE)
         return;
     CWelcomeDlg dialog;
     dialog.DoModal();
-    pApp->SetBool(kPropShowWelcome, dialog.GetShowAgain());
+    pApp->SetBool(PROP_SHOW_WELCOME, dialog.GetShowAgain());
 }
 
 void CMainFrame::OnScoreStructure()

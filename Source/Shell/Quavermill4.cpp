@@ -1,5 +1,6 @@
 #include "Shell/Quavermill4.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/ApplicationProperties.h"
@@ -328,7 +329,7 @@ BOOL CQuavermill4App::InitInstance()
     // asked for: no greeting or task window comes up over it.
     const bool bFileAsked = bFileArgument || !m_queuedPaths.empty();
 
-    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
+    SetDword(PROP_SCAN_OPTIONS, GetDword(PROP_SCAN_OPTIONS) & ~kScanOptionOwnInterface);
     GetCommandRegistry().UpdateAllActions();
     OpenQueuedFiles();
     // Posted behind every open of start-up. The sound outputs open first: a
@@ -370,7 +371,7 @@ void CQuavermill4App::ShowStartupWindows(bool bFileAsked)
             if (CMainFrame* pFrame = GetMainFrame())
                 pFrame->OfferRecovery();
         });
-    } else if (!bFileAsked && ApplicationBoolProperty(kPropShowTaskWindow, true)) {
+    } else if (!bFileAsked && ApplicationBoolProperty(PROP_SHOW_TASK_WINDOW, true)) {
         // The greeting, then the ways to start.
         RunWhenQuiet(isQuiet, [this] {
             if (CMainFrame* pFrame = GetMainFrame()) {
@@ -454,16 +455,16 @@ void CQuavermill4App::WriteUserMarker()
     QFile marker((strFolder + kUserMarkerName).ToQString());
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    if (GetLocalBool(kPropNotationProgramIntegration))
+    if (GetLocalBool(PROP_NOTATION_PROGRAM_INTEGRATION))
         marker.write(QCoreApplication::applicationFilePath().toUtf8());
     marker.write("\n");
 }
 
 void CQuavermill4App::CountStart()
 {
-    const int nOld = GetInt(kPropStartCount);
+    const int nOld = GetInt(PROP_START_COUNT);
     const int nNew = nOld + 1;
-    SetInt(kPropStartCount, nNew);
+    SetInt(PROP_START_COUNT, nNew);
     LOG(INFO) << "Start number " << nNew;
     // The first start greets with the welcome dialog; an About box before
     // it was one more window to close before the program could be used.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Shell/LanguageManager.h"
 
@@ -76,22 +77,8 @@ inline constexpr unsigned kViewKindScore = 0x1;
 inline constexpr unsigned kViewKindMidi = 0x1E;
 inline constexpr unsigned kViewKindImage = 0x20;
 
-// Application properties that start-up reads or writes.
-inline constexpr PropertyId kPropShowTaskWindow = 67;
-inline constexpr PropertyId kPropNotationProgramIntegration = 69;
-inline constexpr PropertyId kPropShowWelcome = 82;
-inline constexpr PropertyId kPropStartCount = 146;
-inline constexpr PropertyId kPropScanOptions = 208;
+// A bit of the scan options (PROP_SCAN_OPTIONS).
 inline constexpr DWORD kScanOptionOwnInterface = 0x8;
-inline constexpr PropertyId kPropOpenFilter = 177;      // 1 scores, 2 MIDI, 3 images, else all files
-inline constexpr PropertyId kPropNoScanYet = 215;
-inline constexpr PropertyId kPropScannerSelection = 216;
-inline constexpr PropertyId kPropRecentPath = 265;
-inline constexpr PropertyId kPropScoreFolder = 266;
-inline constexpr PropertyId kPropMidiFolder = 267;
-inline constexpr PropertyId kPropImageFolder = 268;
-inline constexpr PropertyId kPropMidiTimeDisplay = 1282;     // 0 measure:beat:tick, 1 ticks
-inline constexpr PropertyId kPropMidiVelocityDisplay = 1283; // 1 values, 0 percent
 
 // The main window\'s style.
 inline constexpr DWORD kMainFrameStyle = 0xCF8000;

@@ -5,6 +5,7 @@
 #include "Shell/Quavermill4.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4Doc.h"
@@ -274,15 +275,15 @@ void CQuavermill4App::OnFileNew()
 
 void CQuavermill4App::OnFileOpen()
 {
-    PropertyId nFolderProperty = kPropScoreFolder;
+    PropertyId nFolderProperty = PROP_SCORE_FOLDER;
     if (IsActiveViewOfKind(kViewKindImage) != 0)
-        nFolderProperty = kPropImageFolder;
+        nFolderProperty = PROP_IMAGE_FOLDER;
     else if (IsActiveViewOfKind(kViewKindMidi) != 0)
-        nFolderProperty = kPropMidiFolder;
+        nFolderProperty = PROP_MIDI_FOLDER;
     m_nFlags &= ~unsigned(kAppFlagOpenFromTaskWindow);
 
     int nSelected = FILE_FILTER_ALL;
-    switch (GetInt(kPropOpenFilter)) {
+    switch (GetInt(PROP_OPEN_FILTER)) {
     case 1:
         nSelected = FILE_FILTER_SCORE;
         break;
@@ -326,31 +327,31 @@ void CQuavermill4App::OnUpdateRecognition(CCmdUI*) {}
 void CQuavermill4App::OnTaskBrowseFiles()
 {
     m_nFlags |= kAppFlagOpenFromTaskWindow;
-    SetInt(kPropOpenFilter, 6);
+    SetInt(PROP_OPEN_FILTER, 6);
     OnFileOpen();
 }
 
 void CQuavermill4App::OnTaskImageEditor()
 {
     m_nFlags |= kAppFlagOpenFromTaskWindow;
-    SetInt(kPropOpenFilter, 3);
+    SetInt(PROP_OPEN_FILTER, 3);
     OnFileOpen();
 }
 
 void CQuavermill4App::OnTaskOpenRecent()
 {
-    OpenDocumentFile(GetString(kPropRecentPath));
+    OpenDocumentFile(GetString(PROP_LAST_SCORE_FILE));
 }
 
 void CQuavermill4App::OnUpdateTaskOpenRecent(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!GetString(kPropRecentPath).IsEmpty());
+    pCmdUI->Enable(!GetString(PROP_LAST_SCORE_FILE).IsEmpty());
 }
 
 void CQuavermill4App::OnTaskImportMidi()
 {
     m_nFlags |= kAppFlagOpenFromTaskWindow | kAppFlagMidiImport;
-    SetInt(kPropOpenFilter, 2);
+    SetInt(PROP_OPEN_FILTER, 2);
     OnFileOpen();
     // One request: a cancelled choice or a file that is no MIDI file leaves
     // nothing for a later overview.
@@ -361,11 +362,11 @@ void CQuavermill4App::OnTaskImportMidi()
 
 void CQuavermill4App::OnScan()
 {
-    if (GetBool(kPropNoScanYet)) {
+    if (GetBool(PROP_NO_SCAN_YET)) {
         OnSelectScanner();
-        SetBool(kPropNoScanYet, FALSE);
+        SetBool(PROP_NO_SCAN_YET, FALSE);
     }
-    if ((GetDword(kPropScanOptions) & kScanOptionOwnInterface) != 0) {
+    if ((GetDword(PROP_SCAN_OPTIONS) & kScanOptionOwnInterface) != 0) {
         AfxMessageBox(CString(QObject::tr("Scan interface is not available.\nPlease choose Quavermill's interface in "
                                           "File > Scan Music > Select Scanner...")),
                       MB_ICONERROR);
@@ -438,22 +439,22 @@ void CQuavermill4App::OnSelectScannerCommand()
 
 void CQuavermill4App::OnOwnScanInterface()
 {
-    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
+    SetDword(PROP_SCAN_OPTIONS, GetDword(PROP_SCAN_OPTIONS) & ~kScanOptionOwnInterface);
 }
 
 void CQuavermill4App::OnUpdateOwnScanInterface(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck((GetDword(kPropScanOptions) & kScanOptionOwnInterface) == 0 ? 1 : 0);
+    pCmdUI->SetCheck((GetDword(PROP_SCAN_OPTIONS) & kScanOptionOwnInterface) == 0 ? 1 : 0);
 }
 
 void CQuavermill4App::OnScannerScanInterface()
 {
-    SetDword(kPropScanOptions, GetDword(kPropScanOptions) | kScanOptionOwnInterface);
+    SetDword(PROP_SCAN_OPTIONS, GetDword(PROP_SCAN_OPTIONS) | kScanOptionOwnInterface);
 }
 
 void CQuavermill4App::OnUpdateScannerScanInterface(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck((GetDword(kPropScanOptions) & kScanOptionOwnInterface) != 0 ? 1 : 0);
+    pCmdUI->SetCheck((GetDword(PROP_SCAN_OPTIONS) & kScanOptionOwnInterface) != 0 ? 1 : 0);
 }
 
 BOOL CQuavermill4App::SaveScanAndRecognize(const std::vector<const ImageDesc*>& pages, BOOL bRecognize)
@@ -466,7 +467,7 @@ BOOL CQuavermill4App::SaveScanAndRecognize(const std::vector<const ImageDesc*>& 
         return FALSE;
     const int nSlash = int(strPath.lastIndexOf(QLatin1Char('/')));
     if (nSlash >= 0)
-        SetString(kPropImageFolder, CString(strPath.left(nSlash)));
+        SetString(PROP_IMAGE_FOLDER, CString(strPath.left(nSlash)));
     const int nDot = int(strPath.lastIndexOf(QLatin1Char('.')));
     strPath = (nDot > nSlash ? strPath.left(nDot) : strPath) + QStringLiteral(".tif");
     QFile::remove(strPath);
@@ -495,8 +496,8 @@ BOOL CQuavermill4App::SaveScanAndRecognize(const std::vector<const ImageDesc*>& 
 
 void CQuavermill4App::OnMidiTimeAsMeasures()
 {
-    if (GetInt(kPropMidiTimeDisplay) != 0) {
-        SetInt(kPropMidiTimeDisplay, 0);
+    if (GetInt(PROP_MIDI_TIME_DISPLAY) != 0) {
+        SetInt(PROP_MIDI_TIME_DISPLAY, 0);
         UpdateAllDocuments(0);
     }
 }
@@ -504,13 +505,13 @@ void CQuavermill4App::OnMidiTimeAsMeasures()
 void CQuavermill4App::OnUpdateMidiTimeAsMeasures(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(GetInt(kPropMidiTimeDisplay) == 0 ? 1 : 0);
+    pCmdUI->SetCheck(GetInt(PROP_MIDI_TIME_DISPLAY) == 0 ? 1 : 0);
 }
 
 void CQuavermill4App::OnMidiTimeAsTicks()
 {
-    if (GetInt(kPropMidiTimeDisplay) != 1) {
-        SetInt(kPropMidiTimeDisplay, 1);
+    if (GetInt(PROP_MIDI_TIME_DISPLAY) != 1) {
+        SetInt(PROP_MIDI_TIME_DISPLAY, 1);
         UpdateAllDocuments(0);
     }
 }
@@ -518,13 +519,13 @@ void CQuavermill4App::OnMidiTimeAsTicks()
 void CQuavermill4App::OnUpdateMidiTimeAsTicks(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(GetInt(kPropMidiTimeDisplay) == 1 ? 1 : 0);
+    pCmdUI->SetCheck(GetInt(PROP_MIDI_TIME_DISPLAY) == 1 ? 1 : 0);
 }
 
 void CQuavermill4App::OnMidiVelocityAsValue()
 {
-    if (GetInt(kPropMidiVelocityDisplay) != 1) {
-        SetInt(kPropMidiVelocityDisplay, 1);
+    if (GetInt(PROP_MIDI_VELOCITY_DISPLAY) != 1) {
+        SetInt(PROP_MIDI_VELOCITY_DISPLAY, 1);
         UpdateAllDocuments(0);
     }
 }
@@ -532,13 +533,13 @@ void CQuavermill4App::OnMidiVelocityAsValue()
 void CQuavermill4App::OnUpdateMidiVelocityAsValue(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(GetInt(kPropMidiVelocityDisplay) == 1 ? 1 : 0);
+    pCmdUI->SetCheck(GetInt(PROP_MIDI_VELOCITY_DISPLAY) == 1 ? 1 : 0);
 }
 
 void CQuavermill4App::OnMidiVelocityAsPercent()
 {
-    if (GetInt(kPropMidiVelocityDisplay) != 0) {
-        SetInt(kPropMidiVelocityDisplay, 0);
+    if (GetInt(PROP_MIDI_VELOCITY_DISPLAY) != 0) {
+        SetInt(PROP_MIDI_VELOCITY_DISPLAY, 0);
         UpdateAllDocuments(0);
     }
 }
@@ -546,7 +547,7 @@ void CQuavermill4App::OnMidiVelocityAsPercent()
 void CQuavermill4App::OnUpdateMidiVelocityAsPercent(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(GetInt(kPropMidiVelocityDisplay) == 0 ? 1 : 0);
+    pCmdUI->SetCheck(GetInt(PROP_MIDI_VELOCITY_DISPLAY) == 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- dialogs and pages

@@ -1,4 +1,5 @@
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
@@ -49,15 +50,6 @@ namespace qv {
 
 namespace {
 
-// Application properties: the score file opened or saved last, and its folder
-// (with its trailing '/'), where the next file dialog starts.
-constexpr PropertyId kPropLastScoreFile = 265;
-constexpr PropertyId kPropLastScoreFolder = 266;
-// The articulation question of a MIDI save: the last answer (1 = leave the
-// articulations in) and whether to ask.
-constexpr PropertyId kPropMidiKeepArticulations = 1442;
-constexpr PropertyId kPropAskAboutMidiArticulations = 1443;
-
 // The application's requests for a new document of another kind, in the
 // order they are served: recognition, a score from the score structure or
 // from MIDI, a recovery file, a new MIDI document, a drum score or a drum
@@ -81,8 +73,8 @@ bool RemoveArticulationsFromMidiFile()
     // Scores written by tools without the program are never asked about.
     if (ApplicationProperties() == nullptr)
         return false;
-    bool bLeave = ApplicationIntProperty(kPropMidiKeepArticulations, 1) != 0;
-    if (!ApplicationBoolProperty(kPropAskAboutMidiArticulations, true))
+    bool bLeave = ApplicationIntProperty(PROP_MIDI_KEEP_ARTICULATIONS, 1) != 0;
+    if (!ApplicationBoolProperty(PROP_ASK_ABOUT_MIDI_ARTICULATIONS, true))
         return !bLeave;
     int nCheck = 0;
     const int nAnswer = CheckedMessageBoxEx(CCheckedMessageBox::kProductTitleId, IDS_MIDI_ARTICULATIONS_QUESTION,
@@ -92,9 +84,9 @@ bool RemoveArticulationsFromMidiFile()
     if (nAnswer == kDialogResultFailed)
         return !bLeave;
     bLeave = nAnswer != IDYES;
-    SetApplicationIntProperty(kPropMidiKeepArticulations, bLeave ? 1 : 0);
+    SetApplicationIntProperty(PROP_MIDI_KEEP_ARTICULATIONS, bLeave ? 1 : 0);
     if (nCheck != 0)
-        SetApplicationBoolProperty(kPropAskAboutMidiArticulations, false);
+        SetApplicationBoolProperty(PROP_ASK_ABOUT_MIDI_ARTICULATIONS, false);
     return !bLeave;
 }
 
@@ -104,8 +96,8 @@ void RememberScoreFile(const char* lpszPathName)
     IPropertiesOwner* pProperties = ApplicationProperties();
     if (pProperties == nullptr)
         return;
-    pProperties->SetString(kPropLastScoreFile, CString(lpszPathName));
-    pProperties->SetString(kPropLastScoreFolder, GetFolderPart(CString(lpszPathName), true));
+    pProperties->SetString(PROP_LAST_SCORE_FILE, CString(lpszPathName));
+    pProperties->SetString(PROP_SCORE_FOLDER, GetFolderPart(CString(lpszPathName), true));
 }
 
 // The extensions of the kinds of file Save As writes, the first the one a
@@ -779,7 +771,7 @@ CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* 
     CString strName = strPath;
     if (strName.IsEmpty() && m_pScore != nullptr) {
         IPropertiesOwner* pProperties = ApplicationProperties();
-        CString strFolder = pProperties != nullptr ? pProperties->GetString(kPropLastScoreFolder) : CString();
+        CString strFolder = pProperties != nullptr ? pProperties->GetString(PROP_SCORE_FOLDER) : CString();
         if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != '/')
             strFolder += '/';
         CString strTitle = m_pScore->GetTitle();

@@ -4,6 +4,7 @@
 // is one undo step that fills the tracks it reaches again.
 #include "Shell/Quavermill4Doc.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -55,10 +56,10 @@ private:
 MidiPlaybackStyles CQuavermill4Doc::GetPlaybackStyles() const
 {
     MidiPlaybackStyles styles;
-    styles.bSwing = GetLocalBool(kPropSwingStyle) != FALSE;
-    styles.bRandom = GetLocalBool(kPropRandomStyle) != FALSE;
-    styles.nTimeAmount = std::clamp(GetLocalInt(kPropRandomTime), 1, 50);
-    styles.nVelocityAmount = std::clamp(GetLocalInt(kPropRandomVelocity), 1, 50);
+    styles.bSwing = GetLocalBool(PROP_SWING_STYLE) != FALSE;
+    styles.bRandom = GetLocalBool(PROP_RANDOM_STYLE) != FALSE;
+    styles.nTimeAmount = std::clamp(GetLocalInt(PROP_RANDOM_TIME), 1, 50);
+    styles.nVelocityAmount = std::clamp(GetLocalInt(PROP_RANDOM_VELOCITY), 1, 50);
     return styles;
 }
 
@@ -84,24 +85,24 @@ void CQuavermill4Doc::TogglePlaybackStyle(int nProperty, int nLabel)
 
 void CQuavermill4Doc::OnSwing()
 {
-    TogglePlaybackStyle(kPropSwingStyle, kLabelSwing);
+    TogglePlaybackStyle(PROP_SWING_STYLE, kLabelSwing);
 }
 
 void CQuavermill4Doc::OnRandomizer()
 {
-    TogglePlaybackStyle(kPropRandomStyle, kLabelRandomizer);
+    TogglePlaybackStyle(PROP_RANDOM_STYLE, kLabelRandomizer);
 }
 
 void CQuavermill4Doc::OnUpdateSwing(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pMidi != nullptr && m_pScore != nullptr ? TRUE : FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(kPropSwingStyle) != FALSE ? 1 : 0);
+    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(PROP_SWING_STYLE) != FALSE ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pMidi != nullptr && m_pScore != nullptr ? TRUE : FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(kPropRandomStyle) != FALSE ? 1 : 0);
+    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(PROP_RANDOM_STYLE) != FALSE ? 1 : 0);
 }
 
 } // namespace qv

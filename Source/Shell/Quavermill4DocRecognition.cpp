@@ -1,6 +1,7 @@
 #include "Shell/Quavermill4DocRecognition.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Document/View.h"
@@ -22,10 +23,6 @@ namespace qv {
 
 namespace {
 
-// The dictionary of text recognition: 0 English, 1 German, else none.
-constexpr int kPropRecognitionDictionary = 526;
-// The folder of the last score opened or saved.
-constexpr int kPropRecognitionScoreFolder = 266;
 // Lists this long are loaded behind a progress dialog.
 constexpr int kRecognitionPreloadWithProgress = 6;
 // The requests a run that ends before the job clears: recognition, a
@@ -129,8 +126,9 @@ BOOL RecognizeToNewDocument(CQuavermill4Doc* pDocument)
     const int nThreads = RecognitionThreadCount();
     pDocument->BeginWaitCursor();
     IPropertiesOwner* pOptions = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const Lexicon* pLexicon =
-        pApp != nullptr && pOptions != nullptr ? pApp->GetLexicon(pOptions->GetInt(kPropRecognitionDictionary)) : nullptr;
+    const Lexicon* pLexicon = pApp != nullptr && pOptions != nullptr
+        ? pApp->GetLexicon(pOptions->GetInt(PROP_RECOGNITION_DICTIONARY))
+        : nullptr;
 
     CMultithreadProgressDlg progress(nThreads, std::max(1, pList->Count() - 1), RecognitionThreadProc, pDocument);
     progress.m_pLexicon = const_cast<Lexicon*>(pLexicon);
@@ -149,7 +147,7 @@ BOOL RecognizeToNewDocument(CQuavermill4Doc* pDocument)
             bResult = FALSE;
         } else {
             pDocument->GetScore()->RelayoutParts();
-            CString strFolder = pOptions != nullptr ? pOptions->GetString(kPropRecognitionScoreFolder) : CString();
+            CString strFolder = pOptions != nullptr ? pOptions->GetString(PROP_SCORE_FOLDER) : CString();
             if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != '/')
                 strFolder += "/";
             pDocument->SetPathName((strFolder + strName).GetString(), FALSE);

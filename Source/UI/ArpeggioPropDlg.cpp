@@ -1,5 +1,6 @@
 #include "UI/ArpeggioPropDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"

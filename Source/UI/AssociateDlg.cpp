@@ -1,5 +1,6 @@
 #include "UI/AssociateDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Image/ImageFiles.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
@@ -23,8 +24,6 @@ namespace qv {
 
 namespace {
 
-// Whether the preview shows the chosen image page.
-constexpr int kPropAssociatePreview = 96;
 // All Files and Image Files, the image files chosen.
 constexpr int kAssociateFileFilters = FILE_FILTER_ALL | FILE_FILTER_IMAGE;
 
@@ -135,7 +134,7 @@ void CAssociateDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CAssociateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CheckDlgButton(IDC_PREVIEW_CHECK, ApplicationBoolProperty(kPropAssociatePreview, true) ? 1 : 0);
+    CheckDlgButton(IDC_PREVIEW_CHECK, ApplicationBoolProperty(PROP_ASSOCIATE_PREVIEW, true) ? 1 : 0);
     CString format;
     format.LoadString(m_nParts < 2 ? IDS_PAGE : IDS_PART_PAGE);
     int nRow = 0;
@@ -257,7 +256,7 @@ void CAssociateDlg::DeleteImageRecords()
 void CAssociateDlg::OnOK()
 {
     DeleteImageRecords();
-    SetApplicationBoolProperty(kPropAssociatePreview, IsDlgButtonChecked(IDC_PREVIEW_CHECK) != 0);
+    SetApplicationBoolProperty(PROP_ASSOCIATE_PREVIEW, IsDlgButtonChecked(IDC_PREVIEW_CHECK) != 0);
     CDialog::OnOK();
 }
 

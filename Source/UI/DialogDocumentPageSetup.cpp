@@ -1,6 +1,7 @@
 #include "UI/DialogDocumentPageSetup.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"

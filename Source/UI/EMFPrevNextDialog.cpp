@@ -1,5 +1,6 @@
 #include "UI/EMFPrevNextDialog.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
@@ -200,7 +201,7 @@ BOOL CEMFPrevNextDialog::AskApplyChanges()
     if (m_bChangesPending == 0)
         return TRUE;
     IPropertiesOwner* pProperties = PrevNextAppProperties();
-    const int nChoice = pProperties != nullptr ? pProperties->GetLocalInt(kPropNavigationChanges) : 0;
+    const int nChoice = pProperties != nullptr ? pProperties->GetLocalInt(PROP_NAVIGATION_CHANGES) : 0;
     if (nChoice == 1) {
         ApplyChanges();
         return TRUE;
@@ -220,13 +221,13 @@ BOOL CEMFPrevNextDialog::AskApplyChanges()
     if (nAnswer == kPrevNextAnswerApply) {
         ApplyChanges();
         if (nCheck != 0 && pProperties != nullptr)
-            pProperties->SetLocalInt(kPropNavigationChanges, 1);
+            pProperties->SetLocalInt(PROP_NAVIGATION_CHANGES, 1);
         return TRUE;
     }
     if (nAnswer == kPrevNextAnswerDiscard) {
         m_bChangesPending = 0;
         if (nCheck != 0 && pProperties != nullptr)
-            pProperties->SetLocalInt(kPropNavigationChanges, 2);
+            pProperties->SetLocalInt(PROP_NAVIGATION_CHANGES, 2);
         return TRUE;
     }
     return FALSE;

@@ -43,9 +43,6 @@ public:
     static constexpr int IDC_NEXT_SYSTEM = 1032;
     static constexpr int IDC_NEXT_PAGE = 1033;
     static constexpr int IDC_NEXT_PART = 1034;
-    // Application property: what a navigator button does with pending
-    // changes (0 ask, 1 apply, 2 discard).
-    static constexpr int kPropNavigationChanges = 769;
 
     CEMFPrevNextDialog(UINT nIDTemplate, CWnd* pParentWnd);
     ~CEMFPrevNextDialog() override;

@@ -1,5 +1,6 @@
 #include "UI/GuchCtrl.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"

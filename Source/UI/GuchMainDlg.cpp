@@ -1,5 +1,6 @@
 #include "UI/GuchMainDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"

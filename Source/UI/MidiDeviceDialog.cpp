@@ -1,5 +1,6 @@
 #include "UI/MidiDeviceDialog.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/NativeSounds/FluidSynthPlaybackSetupWidget.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
@@ -196,7 +197,7 @@ void CMidiDeviceDialog::Apply()
         return;
     const WaitCursor wait;
     const IPropertiesOwner* pProperties = GetAppPointerSlot();
-    const CString strVstBefore = pProperties != nullptr ? pProperties->GetString(kPropVstPluginsInUse) : CString();
+    const CString strVstBefore = pProperties != nullptr ? pProperties->GetString(PROP_VST_PLUGINS_IN_USE) : CString();
     for (int i = 0; i < pForm->settingsWidget->count(); ++i) {
         if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
             pPage->Save();
@@ -226,7 +227,7 @@ void CMidiDeviceDialog::Apply()
     // loads anew; one opened just now has loaded the new choice.
     CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstPort);
     if (bWorked && pVst != nullptr && pVst == pVstBefore && pProperties != nullptr &&
-        pProperties->GetString(kPropVstPluginsInUse) != strVstBefore) {
+        pProperties->GetString(PROP_VST_PLUGINS_IN_USE) != strVstBefore) {
         pVst->Close();
         bWorked = pVst->Open();
     }

@@ -1,5 +1,6 @@
 #include "UI/MidiMetronomeDialog.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Score/ApplicationProperty.h"
@@ -16,19 +17,6 @@ namespace qv {
 
 namespace {
 
-// Application properties of the recording metronome.
-constexpr int kPropMetronomeOn = 1431;
-constexpr int kPropPrimaryOn = 1432;
-constexpr int kPropSecondaryOn = 1433;
-constexpr int kPropPrimaryPitch = 1434;
-constexpr int kPropSecondaryPitch = 1435;
-constexpr int kPropPrimaryVolume = 1436;
-constexpr int kPropSecondaryVolume = 1437;
-constexpr int kPropPort = 1438;
-constexpr int kPropChannel = 1439;
-constexpr int kPropSynchroStart = 1440;
-constexpr int kPropLeadIn = 1441;
-
 constexpr int kStepRecording = 2;
 constexpr int kKeyCount = 128;
 
@@ -43,24 +31,24 @@ void SelectKey(QComboBox* pCombo, int nKey)
 
 int GetRecordLeadInMeasures(int nMode)
 {
-    if (nMode == kStepRecording || ApplicationBoolProperty(kPropSynchroStart, false))
+    if (nMode == kStepRecording || ApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, false))
         return 0;
-    return ApplicationIntProperty(kPropLeadIn, 2);
+    return ApplicationIntProperty(PROP_METRONOME_LEAD_IN, 2);
 }
 
 CMidiMetronomeDialog::CMidiMetronomeDialog(CWnd* pParentWnd)
     : CDialog(IDD, pParentWnd)
-    , m_nMetronome(ApplicationBoolProperty(kPropMetronomeOn, true) ? 1 : 0)
-    , m_nPrimaryOn(ApplicationBoolProperty(kPropPrimaryOn, true) ? 1 : 0)
-    , m_nSecondaryOn(ApplicationBoolProperty(kPropSecondaryOn, true) ? 1 : 0)
-    , m_nSynchro(ApplicationBoolProperty(kPropSynchroStart, false) ? 1 : 0)
+    , m_nMetronome(ApplicationBoolProperty(PROP_METRONOME_ON, true) ? 1 : 0)
+    , m_nPrimaryOn(ApplicationBoolProperty(PROP_METRONOME_PRIMARY_ON, true) ? 1 : 0)
+    , m_nSecondaryOn(ApplicationBoolProperty(PROP_METRONOME_SECONDARY_ON, true) ? 1 : 0)
+    , m_nSynchro(ApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, false) ? 1 : 0)
     , m_nLeadIn(GetRecordLeadInMeasures(0))
-    , m_nPrimaryVolume(ApplicationIntProperty(kPropPrimaryVolume, 120))
-    , m_nSecondaryVolume(ApplicationIntProperty(kPropSecondaryVolume, 90))
-    , m_nChannel(ApplicationIntProperty(kPropChannel, 9))
-    , m_nPort(ApplicationIntProperty(kPropPort, 0))
-    , m_nPrimaryPitch(ApplicationIntProperty(kPropPrimaryPitch, 42))
-    , m_nSecondaryPitch(ApplicationIntProperty(kPropSecondaryPitch, 42))
+    , m_nPrimaryVolume(ApplicationIntProperty(PROP_METRONOME_PRIMARY_VOLUME, 120))
+    , m_nSecondaryVolume(ApplicationIntProperty(PROP_METRONOME_SECONDARY_VOLUME, 90))
+    , m_nChannel(ApplicationIntProperty(PROP_METRONOME_CHANNEL, 9))
+    , m_nPort(ApplicationIntProperty(PROP_METRONOME_PORT, 0))
+    , m_nPrimaryPitch(ApplicationIntProperty(PROP_METRONOME_PRIMARY_PITCH, 42))
+    , m_nSecondaryPitch(ApplicationIntProperty(PROP_METRONOME_SECONDARY_PITCH, 42))
 {
     RegisterFormFactory<Ui::CMidiMetronomeDialog>([this](Ui::CMidiMetronomeDialog& ui, QVQtDialog*) {
         for (int i = 1; i <= 16; ++i)
@@ -256,17 +244,17 @@ void CMidiMetronomeDialog::OnOK()
         m_nPrimaryPitch = SelectedData(pForm->comboBoxPrimaryPitch, m_nPrimaryPitch);
         m_nSecondaryPitch = SelectedData(pForm->comboBoxSecondaryPitch, m_nSecondaryPitch);
     }
-    SetApplicationBoolProperty(kPropMetronomeOn, m_nMetronome != 0);
-    SetApplicationBoolProperty(kPropPrimaryOn, m_nPrimaryOn != 0);
-    SetApplicationBoolProperty(kPropSecondaryOn, m_nSecondaryOn != 0);
-    SetApplicationBoolProperty(kPropSynchroStart, m_nSynchro != 0);
-    SetApplicationIntProperty(kPropLeadIn, m_nLeadIn);
-    SetApplicationIntProperty(kPropPrimaryVolume, m_nPrimaryVolume);
-    SetApplicationIntProperty(kPropSecondaryVolume, m_nSecondaryVolume);
-    SetApplicationIntProperty(kPropPrimaryPitch, m_nPrimaryPitch);
-    SetApplicationIntProperty(kPropSecondaryPitch, m_nSecondaryPitch);
-    SetApplicationIntProperty(kPropChannel, m_nChannel);
-    SetApplicationIntProperty(kPropPort, m_nPort);
+    SetApplicationBoolProperty(PROP_METRONOME_ON, m_nMetronome != 0);
+    SetApplicationBoolProperty(PROP_METRONOME_PRIMARY_ON, m_nPrimaryOn != 0);
+    SetApplicationBoolProperty(PROP_METRONOME_SECONDARY_ON, m_nSecondaryOn != 0);
+    SetApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, m_nSynchro != 0);
+    SetApplicationIntProperty(PROP_METRONOME_LEAD_IN, m_nLeadIn);
+    SetApplicationIntProperty(PROP_METRONOME_PRIMARY_VOLUME, m_nPrimaryVolume);
+    SetApplicationIntProperty(PROP_METRONOME_SECONDARY_VOLUME, m_nSecondaryVolume);
+    SetApplicationIntProperty(PROP_METRONOME_PRIMARY_PITCH, m_nPrimaryPitch);
+    SetApplicationIntProperty(PROP_METRONOME_SECONDARY_PITCH, m_nSecondaryPitch);
+    SetApplicationIntProperty(PROP_METRONOME_CHANNEL, m_nChannel);
+    SetApplicationIntProperty(PROP_METRONOME_PORT, m_nPort);
     CDialog::OnOK();
 }
 

@@ -1,5 +1,6 @@
 #include "UI/PageTemplateSettings.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/GDI/DC.h"

@@ -1,5 +1,6 @@
 #include "UI/TrillPropDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"

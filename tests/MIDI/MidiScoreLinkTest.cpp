@@ -1,6 +1,7 @@
 // The score's MIDI model: built when a score file is opened, following each
 // edit of the score measure by measure, and given back as it was by Undo.
 #include "MidiScoreDocument.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"

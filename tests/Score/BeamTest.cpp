@@ -2,6 +2,7 @@
 // neighbours and the hooks of the extra lines, stem ends on one straight
 // line across a barline, heights that keep their staff bits together,
 // automatic placement, deletion with undo, and a file's beam over a barline.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "RozFixtures.h"

@@ -3,6 +3,7 @@
 #include "Score/ChordNameAnalysis.h"
 
 #include "ChordRecords.h"
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ public:
     explicit DocumentSettings(bool bLongTonality)
     {
         CreateLocalSet(FALSE);
-        RegisterBool(PropertyId(8196), FALSE, bLongTonality ? TRUE : FALSE);
+        RegisterBool(PropertyId(PROP_CHORD_LONG_TONALITY), FALSE, bLongTonality ? TRUE : FALSE);
         CreateOwnerSet(FALSE);
     }
 };

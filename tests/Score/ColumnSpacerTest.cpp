@@ -1,6 +1,7 @@
 // Automatic spacing of a measure column across its staves: common places for
 // one musical time, room for the symbols, grace events and clefs before their
 // time point, objects carried along between time points, widening, undo.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"

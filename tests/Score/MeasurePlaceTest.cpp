@@ -1,5 +1,6 @@
 // What a measure places on its staff line: the start clef and key, the
 // courtesy signatures at a line end and the entries of its barlines.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"

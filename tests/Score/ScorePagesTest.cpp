@@ -3,6 +3,7 @@
 // drawing through the drawing context: title and composer lines, staff
 // labels and the view's tempo curve.
 
+#include "Ids/PropertyIds.h"
 #include "Pagging/StaffDesk.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"

@@ -1,5 +1,6 @@
 // The score tree: parts, staves, systems and their barlines as records, as
 // a grid kept by the system manager, and through the structure atoms.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"

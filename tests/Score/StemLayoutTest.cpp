@@ -1,5 +1,6 @@
 // The geometry and stem editing of chords, and the handles, transposition
 // and palette filter of rests.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"

@@ -1,5 +1,6 @@
 // Where the voices of one time point stand beside one another, and the
 // columns of their accidentals.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Note.h"

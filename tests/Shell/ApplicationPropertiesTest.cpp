@@ -1,5 +1,6 @@
 // The application's and the score document's property declarations, in a
 // settings store of the test's own.
+#include "Ids/PropertyIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Quavermill4Doc.h"
 
@@ -40,10 +41,10 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
 {
     auto pApp = Start();
     // Page items live in the local set, the others in the owner set.
-    EXPECT_EQ(pApp->GetLocalBool(67), TRUE);
-    EXPECT_EQ(pApp->GetLocalInt(8372), 1);
-    EXPECT_EQ(pApp->GetLocalInt(112), 0);
-    EXPECT_EQ(pApp->GetLocalInt(118), 30);
+    EXPECT_EQ(pApp->GetLocalBool(PROP_SHOW_TASK_WINDOW), TRUE);
+    EXPECT_EQ(pApp->GetLocalInt(PROP_SCORE_VIEW_MODE), 1);
+    EXPECT_EQ(pApp->GetLocalInt(PROP_AUTOSAVE_RULE), 0);
+    EXPECT_EQ(pApp->GetLocalInt(PROP_AUTOSAVE_ACTIONS), 30);
     // The zoom's calibration length, in the page units below.
     const bool bMetric = DefaultDisplayUnit(QLocale::system()) == 1;
     // (kept to two decimals)
@@ -53,17 +54,18 @@ TEST_F(ApplicationPropertiesTest, AFreshStoreGivesTheDefaults)
     EXPECT_EQ(pApp->GetLocalInt(1044), 30);
     EXPECT_EQ(pApp->GetLocalInt(1045), 120);
     EXPECT_EQ(pApp->GetLocalInt(1878), 66);
-    EXPECT_EQ(pApp->GetLocalInt(8240), 5); // a document property's application-wide value
-    EXPECT_EQ(pApp->GetInt(146), 0);
-    EXPECT_EQ(pApp->GetDword(208), 406u);
-    EXPECT_EQ(pApp->GetInt(210), -25);
+    EXPECT_EQ(pApp->GetLocalInt(PROP_SHOW_PART_NAMES), 5); // a document property's application-wide value
+    EXPECT_EQ(pApp->GetInt(PROP_START_COUNT), 0);
+    EXPECT_EQ(pApp->GetDword(PROP_SCAN_OPTIONS), 406u);
+    EXPECT_EQ(pApp->GetInt(PROP_SCAN_BRIGHTNESS), -25);
     EXPECT_EQ(pApp->GetInt(227), 317);
     EXPECT_EQ(pApp->GetInt(1060), 210);
-    EXPECT_EQ(pApp->GetBool(82), TRUE);
-    EXPECT_TRUE(pApp->GetBinary(8346).empty());
+    EXPECT_EQ(pApp->GetBool(PROP_SHOW_WELCOME), TRUE);
+    EXPECT_TRUE(pApp->GetBinary(PROP_MAIN_WINDOW_GEOMETRY).empty());
     EXPECT_EQ(pApp->GetInt(99999), -1);
     EXPECT_STREQ(pApp->GetLocalSet()->GetName(), "Program Preferences");
-    EXPECT_EQ(pApp->GetLocalInt(48), DefaultDisplayUnit(QLocale::system())) << "the page units of the locale";
+    EXPECT_EQ(pApp->GetLocalInt(PROP_DISPLAY_UNIT), DefaultDisplayUnit(QLocale::system()))
+        << "the page units of the locale";
 }
 
 TEST_F(ApplicationPropertiesTest, PageUnitsFollowTheLocalesMeasurementSystem)
@@ -77,22 +79,22 @@ TEST_F(ApplicationPropertiesTest, SettingsPersistButRecognitionOptionsStartFromT
 {
     {
         auto pApp = Start();
-        pApp->SetInt(146, 12);
-        pApp->SetBool(515, FALSE); // recognition option: text
-        pApp->SetInt(513, 4);
-        pApp->SetLocalBool(8393, TRUE);
-        pApp->SetLocalDword(1445, 0x123456);
+        pApp->SetInt(PROP_START_COUNT, 12);
+        pApp->SetBool(PROP_RECOGNIZE_TEXT, FALSE); // recognition option: text
+        pApp->SetInt(PROP_FRETBOARD_STRINGS, 4);
+        pApp->SetLocalBool(PROP_NONSTANDARD_STAFF_DEFAULT, TRUE);
+        pApp->SetLocalDword(PROP_KARAOKE_BACKGROUND, 0x123456);
     }
     EXPECT_EQ(Profile().GetInt("Settings", "92", -1), 12);
 
     auto pApp = Start();
-    EXPECT_EQ(pApp->GetInt(146), 12);
-    EXPECT_EQ(pApp->GetBool(515), TRUE);
-    EXPECT_EQ(pApp->GetInt(513), 6);
+    EXPECT_EQ(pApp->GetInt(PROP_START_COUNT), 12);
+    EXPECT_EQ(pApp->GetBool(PROP_RECOGNIZE_TEXT), TRUE);
+    EXPECT_EQ(pApp->GetInt(PROP_FRETBOARD_STRINGS), 6);
     // The tablature option starts from the preference stored at this start.
-    EXPECT_EQ(pApp->GetBool(531), TRUE);
+    EXPECT_EQ(pApp->GetBool(PROP_RECOGNIZE_TABLATURE), TRUE);
     // The dark theme's karaoke swatches keep their own values.
-    EXPECT_EQ(pApp->GetLocalDword(1445), 0x123456u);
+    EXPECT_EQ(pApp->GetLocalDword(PROP_KARAOKE_BACKGROUND), 0x123456u);
     EXPECT_EQ(pApp->GetLocalDword(8385), 0u);
 }
 
@@ -132,12 +134,12 @@ TEST_F(ApplicationPropertiesTest, NewDocumentsStartFromTheUsersStoredDefaults)
     Profile().WriteInt("Settings", "2030", 1);  // 8240, persistent: part names
     Profile().WriteInt("Settings", "2041", 0);  // 8257, not persistent: bold
     CQuavermill4Doc doc;
-    EXPECT_EQ(doc.GetLocalInt(8240), 1);
+    EXPECT_EQ(doc.GetLocalInt(PROP_SHOW_PART_NAMES), 1);
     EXPECT_EQ(doc.GetLocalBool(8257), TRUE);
-    EXPECT_EQ(doc.GetLocalInt(8245), 2);
+    EXPECT_EQ(doc.GetLocalInt(PROP_PAGE_NUMBER_ALIGN), 2);
     EXPECT_STREQ(doc.GetLocalString(8286), "Times New Roman");
     EXPECT_STREQ(doc.GetLocalString(8293), "Arial");
-    EXPECT_EQ(doc.GetInt(8299), 2);
+    EXPECT_EQ(doc.GetInt(PROP_MEASURE_NUMBER_MEMORY), 2);
     EXPECT_STREQ(doc.GetLocalSet()->GetName(), "Document Preferences");
 
     // List values are entry indexes: 8245 = 2 is "Middle".
@@ -146,6 +148,6 @@ TEST_F(ApplicationPropertiesTest, NewDocumentsStartFromTheUsersStoredDefaults)
     ASSERT_EQ(list.m_nKind, PROPERTY_CONTROL_COMBO);
     EXPECT_STREQ(list.m_labels.at(2), "Middle");
     // A document's values change only in the document.
-    doc.SetLocalInt(8240, 3);
+    doc.SetLocalInt(PROP_SHOW_PART_NAMES, 3);
     EXPECT_EQ(Profile().GetInt("Settings", "2030", -1), 1);
 }

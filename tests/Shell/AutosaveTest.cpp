@@ -2,6 +2,7 @@
 // goes, and which copies a start of the program may offer back.
 #include "Shell/Autosave.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Quavermill4Doc.h"
@@ -70,9 +71,9 @@ protected:
     }
     void SetRule(int nRule, int nMinutes, int nActions)
     {
-        m_pProperties->SetLocalInt(112, nRule);
-        m_pProperties->SetLocalInt(116, nMinutes);
-        m_pProperties->SetLocalInt(118, nActions);
+        m_pProperties->SetLocalInt(PROP_AUTOSAVE_RULE, nRule);
+        m_pProperties->SetLocalInt(PROP_AUTOSAVE_MINUTES, nMinutes);
+        m_pProperties->SetLocalInt(PROP_AUTOSAVE_ACTIONS, nActions);
     }
 
     // A score document whose every edit adds a part: the part count tells
@@ -222,12 +223,12 @@ TEST_F(AutosaveTest, EachRuleWritesOnlyOnItsOwnTrigger)
 
 TEST_F(AutosaveTest, DocumentsTakeTheNextFileNumberAndWrapAfter9999)
 {
-    m_pProperties->SetInt(1537, 9998);
+    m_pProperties->SetInt(PROP_AUTOSAVE_FILE_NUMBER, 9998);
     CAutosave first;
     CAutosave second;
     EXPECT_STREQ(first.GetFileName().GetString(), "recover9999.roz");
     EXPECT_STREQ(second.GetFileName().GetString(), "recover0000.roz");
-    EXPECT_EQ(m_pProperties->GetInt(1537), 0);
+    EXPECT_EQ(m_pProperties->GetInt(PROP_AUTOSAVE_FILE_NUMBER), 0);
 }
 
 TEST_F(AutosaveTest, OnlyCopiesWhoseOwnerIsGoneAreOffered)
@@ -245,7 +246,7 @@ TEST_F(AutosaveTest, OnlyCopiesWhoseOwnerIsGoneAreOffered)
 
         // Another document that was handed the same number (a second
         // instance read the same counter) writes under the next free one.
-        m_pProperties->SetInt(1537, live.document.GetAutosave().GetFileNumber() - 1);
+        m_pProperties->SetInt(PROP_AUTOSAVE_FILE_NUMBER, live.document.GetAutosave().GetFileNumber() - 1);
         AutosaveDocument twin;
         twin.AddPart();
         EXPECT_NE(twin.document.GetAutosave().GetFileName(), live.document.GetAutosave().GetFileName());
@@ -264,7 +265,7 @@ TEST_F(AutosaveTest, OnlyCopiesWhoseOwnerIsGoneAreOffered)
     ASSERT_TRUE(staleLock.open(QIODevice::WriteOnly));
     staleLock.close();
     EXPECT_TRUE(CAutosave::HasRecoveryFiles());
-    m_pProperties->SetInt(1537, 41);
+    m_pProperties->SetInt(PROP_AUTOSAVE_FILE_NUMBER, 41);
     AutosaveDocument next;
     next.AddPart();
     EXPECT_STREQ(next.document.GetAutosave().GetFileName().GetString(), "recover0043.roz");

@@ -3,6 +3,7 @@
 #include "Shell/Quavermill4Doc.h"
 
 #include "IsolatedProfile.h"
+#include "Ids/PropertyIds.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
@@ -46,35 +47,35 @@ TEST_F(Quavermill4DocTest, TheScoreReadsTheDocumentsSettings)
 
     // "Starting number" is 1 by default: the first measure is measure 1.
     EXPECT_EQ(pSystem->GetMeasureNumber(), 1);
-    doc.document.SetLocalInt(8242, 10);
+    doc.document.SetLocalInt(PROP_FIRST_MEASURE_NUMBER, 10);
     pManager->RenumberSystems();
     EXPECT_EQ(pSystem->GetMeasureNumber(), 10);
 
     // "Play all measures as written" unlocks every system from its meter.
     EXPECT_TRUE(pSystem->IsLockedToTimeSignature());
-    doc.document.SetLocalInt(8321, 1);
+    doc.document.SetLocalInt(PROP_PLAY_AS_WRITTEN, 1);
     EXPECT_FALSE(pSystem->IsLockedToTimeSignature());
     // The remembered measure-number appearance is the document's own.
-    EXPECT_EQ(doc.document.GetInt(8299), 2);
+    EXPECT_EQ(doc.document.GetInt(PROP_MEASURE_NUMBER_MEMORY), 2);
 }
 
 TEST_F(Quavermill4DocTest, SettingsTravelWithTheScoreFile)
 {
     ScoreDocument saved;
-    saved.document.SetLocalBool(8322, TRUE);         // swing
-    saved.document.SetLocalInt(8245, 4);             // page numbers outside
-    saved.document.SetLocalDword(8193, 0x0000CC00);  // chord-name colour
+    saved.document.SetLocalBool(PROP_SWING_STYLE, TRUE);         // swing
+    saved.document.SetLocalInt(PROP_PAGE_NUMBER_ALIGN, 4);             // page numbers outside
+    saved.document.SetLocalDword(PROP_CHORD_COLOR, 0x0000CC00);  // chord-name colour
     CRozWriter writer;
     ASSERT_TRUE(saved.pScore->Write(&writer, false));
 
     CQuavermill4Doc opened;
-    EXPECT_EQ(opened.GetLocalBool(8322), FALSE);
+    EXPECT_EQ(opened.GetLocalBool(PROP_SWING_STYLE), FALSE);
     auto* pScore = new CScore;
     opened.SetScore(pScore);
     CRozReader reader(writer, nullptr);
     ASSERT_TRUE(pScore->OpenRoz(&opened, &reader));
-    EXPECT_EQ(opened.GetLocalBool(8322), TRUE);
-    EXPECT_EQ(opened.GetLocalInt(8245), 4);
-    EXPECT_EQ(opened.GetLocalDword(8193), 0x0000CC00u);
-    EXPECT_EQ(opened.GetLocalInt(8240), 5) << "unchanged settings keep their values";
+    EXPECT_EQ(opened.GetLocalBool(PROP_SWING_STYLE), TRUE);
+    EXPECT_EQ(opened.GetLocalInt(PROP_PAGE_NUMBER_ALIGN), 4);
+    EXPECT_EQ(opened.GetLocalDword(PROP_CHORD_COLOR), 0x0000CC00u);
+    EXPECT_EQ(opened.GetLocalInt(PROP_SHOW_PART_NAMES), 5) << "unchanged settings keep their values";
 }

@@ -5,6 +5,7 @@
 
 #include "Shell/Quavermill4Doc.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/DocumentFormats.h"
 #include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"
@@ -483,7 +484,7 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
     CQuavermill4Doc document;
     FillDocument(&document);
     if (pProperties != nullptr)
-        pProperties->SetString(266, CString(m_folder.path()));
+        pProperties->SetString(PROP_SCORE_FOLDER, CString(m_folder.path()));
     const std::string folder = pProperties != nullptr ? m_folder.path().toStdString() + "/" : "";
     EXPECT_EQ(std::string(document.GetDefaultSaveName(CString(), "roz").GetString()), folder + "Etude");
     EXPECT_STREQ(document.GetDefaultSaveName(CString("/scores/old.v2.roz"), "xml").GetString(), "/scores/old.v2");

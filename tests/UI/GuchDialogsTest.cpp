@@ -3,6 +3,7 @@
 // forms, the library kept on Cancel too; the chord editor's mouse tools,
 // "Add" with its "Ready" box and the question about a label that exists; the
 // library management dialog; the "Ready" box and the augmentation list.
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"

@@ -4,6 +4,7 @@
 // back; the randomiser moves starts and velocities within its amounts.
 #include "ScoreWindowKit.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
@@ -86,7 +87,7 @@ TEST(PlaybackStyles, SwingPlaysBeamedEighthsLongShortAsOneStepThatUndoTakesBack)
 
     pDocument->OnSwing();
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nSteps + 1);
-    EXPECT_NE(pDocument->GetLocalBool(kPropSwingStyle), FALSE);
+    EXPECT_NE(pDocument->GetLocalBool(PROP_SWING_STYLE), FALSE);
     const std::vector<PlayedNote> swung = FirstMeasureNotes(pDocument->GetMidi());
     ASSERT_EQ(swung.size(), 3u);
     EXPECT_EQ(swung[0].nTime, 0);
@@ -102,7 +103,7 @@ TEST(PlaybackStyles, SwingPlaysBeamedEighthsLongShortAsOneStepThatUndoTakesBack)
     }
 
     pDocument->GetHistory().Undo();
-    EXPECT_EQ(pDocument->GetLocalBool(kPropSwingStyle), FALSE);
+    EXPECT_EQ(pDocument->GetLocalBool(PROP_SWING_STYLE), FALSE);
     const std::vector<PlayedNote> back = FirstMeasureNotes(pDocument->GetMidi());
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].nLength, q / 2);

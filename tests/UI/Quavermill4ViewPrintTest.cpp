@@ -6,6 +6,7 @@
 // cannot render or encode, and the export names follow the document.
 #include "ScoreWindowKit.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/DocumentFormats.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "MissingPrerequisite.h"
@@ -297,7 +298,7 @@ TEST_F(ScoreViewPrintTest, CenterMusicOnPagePrintsTheRecognisedPageInTheMiddleOf
 {
     if (!HavePrintCheckTools())
         QV_MISSING_PREREQUISITE("pdftoppm (poppler-utils) is not installed");
-    ASSERT_TRUE(ApplicationBoolProperty(52, true));
+    ASSERT_TRUE(ApplicationBoolProperty(PROP_CENTER_MUSIC_ON_PAGE, true));
     CQuavermill4View* pView = OpenScore(8);
     ASSERT_NE(pView, nullptr);
     CQuavermill4Doc* pDocument = pView->GetScoreDocument();

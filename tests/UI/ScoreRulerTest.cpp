@@ -4,6 +4,7 @@
 // score in one undo step.
 #include "ScoreWindowKit.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4Doc.h"
@@ -217,7 +218,7 @@ TEST_F(ScoreRulerTest, EveryMarkerDroppedElsewhereMovesWhatItStandsForInOneStep)
 {
     // Part names left of every line (so the label offset has a marker),
     // and the part's first page shows its title and composer lines.
-    m_pDocument->GetDocumentProperties()->SetLocalInt(8240, 0);
+    m_pDocument->GetDocumentProperties()->SetLocalInt(PROP_SHOW_PART_NAMES, 0);
     CTransaction* pTransaction = m_pDocument->GetTransaction();
     pTransaction->Begin(IDS_UNDO_CHANGE_HEADER);
     m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_TITLE, 1);

@@ -6,6 +6,7 @@
 #include "DrivenPlaybackFixture.h"
 #include "Ids/CommandIds.h"
 #include "ScoreWindowKit.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 
@@ -313,11 +314,11 @@ TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)
 
     // Measure Numbers off and on again gives back the numbering in use.
     IPropertiesOwner* pProperties = m_pDocument->GetDocumentProperties();
-    pProperties->SetLocalInt(8243, 1);
+    pProperties->SetLocalInt(PROP_MEASURE_NUMBERS, 1);
     TriggerViewCommand(ID_MEASURE_NUMBERS);
-    EXPECT_EQ(pProperties->GetLocalInt(8243), 0);
+    EXPECT_EQ(pProperties->GetLocalInt(PROP_MEASURE_NUMBERS), 0);
     TriggerViewCommand(ID_MEASURE_NUMBERS);
-    EXPECT_EQ(pProperties->GetLocalInt(8243), 1);
+    EXPECT_EQ(pProperties->GetLocalInt(PROP_MEASURE_NUMBERS), 1);
 }
 
 TEST_F(ScoreViewCommandsTest, PrintPreviewShowsHandModeAtHalfSizeAndMainViewPutsEverythingBack)

@@ -6,6 +6,7 @@
 
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Ids/PropertyIds.h"
 #include "Score/Measure.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Pagging/PageTemplates.h"

@@ -3,6 +3,7 @@
 // MusicXML staves become, their instruments and the finishing pass.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlContainer.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 
 #include "Base/Logging.h"

@@ -1,6 +1,7 @@
 #include "ImageEditor/Scanning/ScanDlg.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageDesc.h"
@@ -33,10 +34,6 @@ namespace qv {
 
 namespace {
 
-constexpr PropertyId kPropScanOptionBits = 208;
-constexpr PropertyId kPropScanResolution = 209;
-constexpr PropertyId kPropScanBrightness = 210;
-constexpr PropertyId kPropScanDepthBits = 216;
 constexpr DWORD kOptionDeskew = 0x2;
 constexpr DWORD kOptionAutoPreview = 0x4;
 constexpr DWORD kOptionAutoCrop = 0x10;
@@ -272,16 +269,16 @@ void CScanDlg::PostLater(F fn)
 
 int CScanDlg::ScanDepth() const
 {
-    return ScanSettingsStore() != nullptr ? ScanSettingsStore()->GetInt(kPropScanDepthBits) : 8;
+    return ScanSettingsStore() != nullptr ? ScanSettingsStore()->GetInt(PROP_SCAN_DEPTH) : 8;
 }
 
 BOOL CScanDlg::OnInitDialog()
 {
     DWORD nOptions = 406;
     if (IPropertiesOwner* pSettings = ScanSettingsStore()) {
-        m_nResolution = m_nManualResolution = pSettings->GetInt(kPropScanResolution);
-        m_nBrightness = pSettings->GetInt(kPropScanBrightness);
-        nOptions = pSettings->GetDword(kPropScanOptionBits);
+        m_nResolution = m_nManualResolution = pSettings->GetInt(PROP_SCAN_RESOLUTION);
+        m_nBrightness = pSettings->GetInt(PROP_SCAN_BRIGHTNESS);
+        nOptions = pSettings->GetDword(PROP_SCAN_OPTIONS);
     }
     m_bDeskew = (nOptions & kOptionDeskew) != 0;
     m_bAutoResolution = (nOptions & kOptionAutoResolution) != 0;
@@ -775,16 +772,16 @@ void CScanDlg::SaveSettings()
     Ui::CScanDlg* pForm = Form();
     if (pSettings == nullptr || pForm == nullptr)
         return;
-    pSettings->SetInt(kPropScanResolution, m_nManualResolution);
-    pSettings->SetInt(kPropScanBrightness, m_nBrightness);
-    DWORD nOptions = pSettings->GetDword(kPropScanOptionBits)
+    pSettings->SetInt(PROP_SCAN_RESOLUTION, m_nManualResolution);
+    pSettings->SetInt(PROP_SCAN_BRIGHTNESS, m_nBrightness);
+    DWORD nOptions = pSettings->GetDword(PROP_SCAN_OPTIONS)
                      & ~(kOptionDeskew | kOptionAutoPreview | kOptionAutoCrop | kOptionInvert | kOptionAutoResolution);
     nOptions |= m_bDeskew ? kOptionDeskew : 0;
     nOptions |= pForm->checkBox2->isChecked() ? kOptionAutoPreview : 0;
     nOptions |= pForm->checkBox3->isChecked() ? kOptionAutoCrop : 0;
     nOptions |= pForm->checkBox4->isChecked() ? kOptionInvert : 0;
     nOptions |= m_bAutoResolution ? kOptionAutoResolution : 0;
-    pSettings->SetDword(kPropScanOptionBits, nOptions);
+    pSettings->SetDword(PROP_SCAN_OPTIONS, nOptions);
 }
 
 void CScanDlg::OnCancel()

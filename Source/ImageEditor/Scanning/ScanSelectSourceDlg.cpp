@@ -1,5 +1,6 @@
 #include "ImageEditor/Scanning/ScanSelectSourceDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "Shell/Quavermill4.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int kDeviceIdRole = Qt::UserRole;
 constexpr int kDeviceDescriptionRole = Qt::ToolTipRole;
 constexpr int kDeviceNameRole = Qt::UserRole + 1;
-constexpr PropertyId kPropScanDepth = 216;
 
 QString SourceText(const char* pszText)
 {
@@ -150,7 +150,7 @@ void CScanSelectSourceDlg::OnDestroy()
 bool SelectScannerSource(CWnd* pParent)
 {
     if (IPropertiesOwner* pSettings = GetApp())
-        pSettings->SetInt(kPropScanDepth, 8);
+        pSettings->SetInt(PROP_SCAN_DEPTH, 8);
     CScanSelectSourceDlg dialog(pParent);
     return dialog.DoModal() == IDOK;
 }

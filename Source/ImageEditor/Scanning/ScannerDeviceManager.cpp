@@ -1,6 +1,7 @@
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Image/ImageDesc.h"
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/Threads/Progress.h"
@@ -15,9 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr PropertyId kPropScannerId = 8344;
-constexpr PropertyId kPropScannerName = 8389;
-constexpr PropertyId kPropScannerDescription = 8390;
 constexpr std::int64_t kRefreshAgeNs = 120'000'000'000LL;
 constexpr auto kRefreshDelay = std::chrono::milliseconds(500);
 
@@ -203,9 +201,9 @@ ScannerDeviceInfo CScannerDeviceManager::LoadSavedDevice()
 {
     ScannerDeviceInfo device;
     if (IPropertiesOwner* pSettings = GetApp()) {
-        device.id = pSettings->GetString(kPropScannerId);
-        device.name = pSettings->GetString(kPropScannerName);
-        device.description = pSettings->GetString(kPropScannerDescription);
+        device.id = pSettings->GetString(PROP_SCANNER_ID);
+        device.name = pSettings->GetString(PROP_SCANNER_NAME);
+        device.description = pSettings->GetString(PROP_SCANNER_DESCRIPTION);
     }
     return device;
 }
@@ -213,9 +211,9 @@ ScannerDeviceInfo CScannerDeviceManager::LoadSavedDevice()
 void CScannerDeviceManager::SaveDevice(const ScannerDeviceInfo& device)
 {
     if (IPropertiesOwner* pSettings = GetApp()) {
-        pSettings->SetString(kPropScannerId, device.id);
-        pSettings->SetString(kPropScannerName, device.name);
-        pSettings->SetString(kPropScannerDescription, device.description);
+        pSettings->SetString(PROP_SCANNER_ID, device.id);
+        pSettings->SetString(PROP_SCANNER_NAME, device.name);
+        pSettings->SetString(PROP_SCANNER_DESCRIPTION, device.description);
     }
 }
 

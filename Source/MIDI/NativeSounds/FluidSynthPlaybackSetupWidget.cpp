@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/FluidSynthPlaybackSetupWidget.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/FluidSynthSoundfontsLibraryDlg.h"
 
 #include "ui_FluidSynthPlaybackSetupWidget.h"
@@ -51,7 +52,7 @@ double StoredNumber(const CFluidSynthSettingsManager& settings, const char* pszN
 
 CFluidSynthPlaybackSetupWidget::CFluidSynthPlaybackSetupWidget(QWidget* pParent)
     : QVQtFormWidget(new QVQtDialogUIImpl<Ui::CFluidSynthPlaybackSetupWidget>, pParent)
-    , m_library(kPropSoundfontLibrary)
+    , m_library(PROP_SOUNDFONT_LIBRARY)
     , m_settings(kPropFluidSynthSettings[0])
     , m_soundfonts(kPropFluidSynthSoundfonts[0])
 {

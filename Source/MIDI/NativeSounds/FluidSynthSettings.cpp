@@ -1,5 +1,7 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 
+#include "Ids/PropertyIds.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -207,11 +209,11 @@ void RegisterSoundfontDefaults(IPropertiesOwner& owner)
     for (int i = 0; i < 4; ++i)
         owner.RegisterString(kPropFluidSynthSoundfonts[i], TRUE,
                              CString(Names::GetResourcesPath(deviceDefaults[i])), FALSE);
-    CFluidSynthSoundfontsManager library(kPropSoundfontLibrary);
+    CFluidSynthSoundfontsManager library(PROP_SOUNDFONT_LIBRARY);
     library.SetDefaults();
     std::string strText;
     library.Serialise(strText);
-    owner.RegisterString(kPropSoundfontLibrary, TRUE, CString(strText), FALSE);
+    owner.RegisterString(PROP_SOUNDFONT_LIBRARY, TRUE, CString(strText), FALSE);
 }
 
 } // namespace qv

@@ -22,8 +22,6 @@ namespace qv {
 inline constexpr PropertyId kPropFluidSynthSettings[4] = {8364, 8380, 8382, 8384};
 // Soundfont lists of devices 0 to 3.
 inline constexpr PropertyId kPropFluidSynthSoundfonts[4] = {8363, 8379, 8381, 8383};
-// The soundfont library.
-inline constexpr PropertyId kPropSoundfontLibrary = 8392;
 
 class CFluidSynthSettingsManager : public CPropertyStringManager {
 public:

@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/FluidSynthSoundfontsLibraryDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 
 #include "ui_FluidSynthSoundfontsLibraryDlg.h"
@@ -9,7 +10,7 @@
 namespace qv {
 
 CFluidSynthSoundfontsLibraryDlg::CFluidSynthSoundfontsLibraryDlg(CWnd* pParentWnd)
-    : CDialog(pParentWnd), m_library(kPropSoundfontLibrary)
+    : CDialog(pParentWnd), m_library(PROP_SOUNDFONT_LIBRARY)
 {
     RegisterFormFactory<Ui::CFluidSynthSoundfontsLibraryDlg>(
         [this](Ui::CFluidSynthSoundfontsLibraryDlg& ui, QVQtDialog*) {

@@ -1,6 +1,7 @@
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 
@@ -16,10 +17,6 @@
 namespace qv {
 
 namespace {
-
-constexpr PropertyId kPropMp3ChannelMode = 8368;
-constexpr PropertyId kPropMp3Bitrate = 8369;
-constexpr PropertyId kPropMp3Quality = 8370;
 
 int StoredInt(PropertyId nId)
 {
@@ -101,13 +98,13 @@ bool CMp3Encoder::Configure()
 {
     if (m_pLame == nullptr)
         return false;
-    const int nBitrate = StoredInt(kPropMp3Bitrate);
+    const int nBitrate = StoredInt(PROP_MP3_BITRATE);
     // Without a stored setting (or with one from a damaged file) the export
     // keeps the quality music needs: 192 kbit/s, at the rendering's rate.
     m_nBitrate = nBitrate == 1 ? 224 : nBitrate == 2 ? 256 : 192;
-    const int nMode = StoredInt(kPropMp3ChannelMode);
+    const int nMode = StoredInt(PROP_MP3_CHANNEL_MODE);
     m_nMode = nMode == 0 ? MONO : nMode == 2 ? JOINT_STEREO : STEREO;
-    const int nQuality = StoredInt(kPropMp3Quality);
+    const int nQuality = StoredInt(PROP_MP3_QUALITY);
     m_nQuality = nQuality == 0 ? 7 : nQuality == 2 ? 2 : 5;
     VLOG(1) << "MP3Encoder parameters:";
     VLOG(1) << "    number of channels: " << 2;

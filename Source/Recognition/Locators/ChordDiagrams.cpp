@@ -1,5 +1,6 @@
 #include "Recognition/Locators/ChordDiagrams.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LineTracing.h"
@@ -21,9 +22,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kPropFretboardStrings = 513;
-constexpr int kPropSuppressChordSymbols = 535;
 
 ShortRect Short(int left, int top, int right, int bottom)
 {
@@ -1004,8 +1002,8 @@ int ChordDiagramFinder::FindBarreMark(IntRect& strip, int s) const
 ChordDiagramOptions ApplicationChordDiagramOptions()
 {
     ChordDiagramOptions options;
-    options.strings = ApplicationIntProperty(kPropFretboardStrings, CGuitarChunkData::kDefaultStrings);
-    options.suppressed = ApplicationBoolProperty(kPropSuppressChordSymbols, false);
+    options.strings = ApplicationIntProperty(PROP_FRETBOARD_STRINGS, CGuitarChunkData::kDefaultStrings);
+    options.suppressed = ApplicationBoolProperty(PROP_SUPPRESS_CHORD_SYMBOLS, false);
     return options;
 }
 

@@ -1,5 +1,6 @@
 #include "Recognition/Locators/GroupMarks.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Recognition/Locators/LocStem.h"
@@ -13,8 +14,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kPropBowings = 523;
 
 IntRect ToIntRect(const MarkZone& z) { return IntRect{z.left, z.top, z.right, z.bottom}; }
 
@@ -36,7 +35,7 @@ bool BowingsOption()
 {
     CWinApp* pApp = AfxGetApp();
     IPropertiesOwner* pOptions = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    return pOptions == nullptr || pOptions->GetBool(kPropBowings);
+    return pOptions == nullptr || pOptions->GetBool(PROP_BOWINGS);
 }
 
 namespace {

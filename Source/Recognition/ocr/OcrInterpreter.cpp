@@ -1,5 +1,6 @@
 #include "Recognition/ocr/OcrInterpreter.h"
 
+#include "Ids/PropertyIds.h"
 #include "Recognition/ocr/ChordSymbol.h"
 #include "Recognition/ocr/ScoreBuilderTextTarget.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -229,11 +230,11 @@ void COcrInterpreter::InterpretLine(OcrSymbolList& line, TextScoreTarget& target
     }
 
     // Chord symbols: a line over a stave most of whose words read as chords.
-    if (!target.Option(kPropSuppressChordSymbols) && target.SelectStaveBelowY(y)) {
+    if (!target.Option(PROP_SUPPRESS_CHORD_SYMBOLS) && target.SelectStaveBelowY(y)) {
         const int nChords = int(std::count_if(line.begin(), line.end(),
                                               [](const OcrSymbol& word) { return IsChordWord(word.Recognized); }));
         if (nChords > int(line.size()) / 2) {
-            const int nDisplay = target.Option(kPropChordNamesOnly) ? 3 : 0;
+            const int nDisplay = target.Option(PROP_CHORD_NAMES_ONLY) ? 3 : 0;
             for (OcrSymbol& word : line) {
                 if (target.ReadChordDiagramLabel(word) || target.OverlapsGuitarItem(word.Rect))
                     continue;
@@ -247,7 +248,7 @@ void COcrInterpreter::InterpretLine(OcrSymbolList& line, TextScoreTarget& target
     }
     if (ReadExpressionPhrases(line, y, target))
         return;
-    if (!target.Option(kPropSuppressLyrics) && ReadLyrics(line, y, target))
+    if (!target.Option(PROP_SUPPRESS_LYRICS) && ReadLyrics(line, y, target))
         return;
     // Lyrics under a page's last stave may reach into its foot margin:
     // only what is no lyric is furniture there.
@@ -334,7 +335,7 @@ bool COcrInterpreter::ReadLyrics(OcrSymbolList& line, int y, TextScoreTarget& ta
     TextStave* pStave = target.CurrentStave();
     if (pStave == nullptr)
         return false;
-    if (!target.Option(kPropLyricsOutsideSystems) && pStave->lastInSystem && !pStave->aloneInSystem)
+    if (!target.Option(PROP_LYRICS_OUTSIDE_SYSTEMS) && pStave->lastInSystem && !pStave->aloneInSystem)
         return false;
     const int h = pStave->bottom - pStave->top;
     if (pStave->lyricLineCount == 0) {
@@ -460,7 +461,7 @@ void COcrInterpreter::ReadRemainingText(OcrSymbolList& line, int y, int nSize, b
         if (bEndOfLine ? CountLettersAndDigits(text) >= 2 : text.GetLength() >= 2)
             target.EmitText(rect, text, nSize, bItalic);
     };
-    const bool bChordsShown = !target.Option(kPropSuppressChordSymbols);
+    const bool bChordsShown = !target.Option(PROP_SUPPRESS_CHORD_SYMBOLS);
     for (OcrSymbol& word : line) {
         if (word.bInserted || target.IsCoveredByFingering(word.Rect))
             continue;

@@ -23,12 +23,6 @@ class CPageLocator;
 class CTextOcr;
 struct CGuitarChunkData;
 
-// Application options the interpreter reads.
-inline constexpr int kPropLyricsOutsideSystems = 516;
-inline constexpr int kPropChordNamesOnly = 532;
-inline constexpr int kPropSuppressLyrics = 534;
-inline constexpr int kPropSuppressChordSymbols = 535;
-
 // Four-character tags of the objects an expression word makes.
 constexpr uint32_t TextTag(const char (&s)[5])
 {

@@ -1,6 +1,7 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 #include "Image/Image.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/QVOcr.h"
@@ -15,8 +16,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kPropTextOcrEngine = 8359;
 
 CString NumberText(std::size_t n)
 {
@@ -47,7 +46,7 @@ std::unique_ptr<CTextOcr> CreateTextOcr(glyphon::Glyphon* pEngine, CScoreBuilder
 {
     // Where no application registered the property (the tools, the tests),
     // it reads as the program registers it: the own engine, without a word.
-    return CreateTextOcrForOption(ApplicationIntProperty(kPropTextOcrEngine, int(TextOcrEngine::Own)), pEngine,
+    return CreateTextOcrForOption(ApplicationIntProperty(PROP_TEXT_OCR_ENGINE, int(TextOcrEngine::Own)), pEngine,
                                   pOwner);
 }
 

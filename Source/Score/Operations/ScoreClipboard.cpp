@@ -1,5 +1,6 @@
 #include "Score/Operations/ScoreClipboard.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"

@@ -25,9 +25,6 @@ class CStaff;
 class CSystemManager;
 class CTransaction;
 
-// Application property: show the paste options before a paste at a barline.
-inline constexpr int PROP_SHOW_PASTE_DIALOG = 80;
-
 class CScoreClipboard : public CPasteAssociationsMap {
 public:
     // Asked before a paste at a barline while the show-dialog flag and the

@@ -1,5 +1,6 @@
 #include "Score/Pagging/LineReuse.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Chunk.h"
 #include "Score/LayoutChangeLog.h"

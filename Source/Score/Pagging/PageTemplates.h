@@ -33,12 +33,6 @@ inline constexpr int PAGE_VARIANT_NONE = 5;
 inline constexpr int LAYOUT_UNITS_PER_INCH = 9144;
 inline constexpr int LAYOUT_UNITS_PER_MM = 360;
 
-// Application properties the templates read: the display unit (non-zero for
-// millimetres), the default paper kind and the default orientation of new parts.
-inline constexpr int PROP_DISPLAY_UNIT = 48;
-inline constexpr int PROP_DEFAULT_PAPER = 50;
-inline constexpr int PROP_DEFAULT_ORIENTATION = 51;
-
 // Rows of the built-in template table: four groups of four per paper and
 // orientation (A4, Letter, Legal portrait, then the same landscape), each
 // group ordered Header Page, Centered, Left, Right.

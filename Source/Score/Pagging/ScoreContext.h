@@ -11,6 +11,7 @@
 // is never painted outside a paint event. GUI thread only.
 #pragma once
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Core/Geometry.h"

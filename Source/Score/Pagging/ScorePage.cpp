@@ -1,5 +1,6 @@
 #include "Score/Pagging/ScorePage.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
@@ -294,8 +295,6 @@ CString CScorePage::GetTitleLine() const
 
 void CScorePage::Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip)
 {
-    // Application property: the view shows the page margins.
-    constexpr int PROP_SHOW_PAGE_MARGINS = 66;
     // The template mode whose margins print preview shows.
     constexpr int kModeWithPreviewMargins = 5;
     const int page = pContext->GetPageIndex(this);

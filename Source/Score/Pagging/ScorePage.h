@@ -25,14 +25,6 @@ class CSystemLayout;
 class CTransaction;
 class ILayoutViewState;
 
-// Document properties of page numbers: which pages (0 all, 1 all but the
-// first, 2 none), horizontal place (0 left, 1 right, 2 middle, 3 inside,
-// 4 outside), vertical place (0 top, 1 bottom) and the first number.
-inline constexpr int PROP_PAGE_NUMBERS = 8244;
-inline constexpr int PROP_PAGE_NUMBER_ALIGN = 8245;
-inline constexpr int PROP_PAGE_NUMBER_BOTTOM = 8246;
-inline constexpr int PROP_FIRST_PAGE_NUMBER = 8300;
-
 class CScorePage {
 public:
     // A page of the default template.

@@ -1,5 +1,6 @@
 #include "Score/Pagging/StaffLine.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
@@ -698,7 +699,7 @@ int CStaffLine::StateFlags(const CStaffLine* pLine, const ILayoutViewState* pSta
 {
     if (pState == nullptr || pState->IsPlainOutput()) {
         // Application switch 1539: print in colour.
-        return ApplicationBoolProperty(1539, false) ? DRAW_ACTIVE : DRAW_BLACK;
+        return ApplicationBoolProperty(PROP_PRINT_COLOURS, false) ? DRAW_ACTIVE : DRAW_BLACK;
     }
     const int mode = pState->GetPaletteMode();
     const bool bActive = pState->IsLineActive(pLine);

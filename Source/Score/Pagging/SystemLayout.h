@@ -32,17 +32,11 @@ class CPoint;
 struct CRecordPools;
 struct SystemStaffEntry;
 
-// Document properties: which staff labels the lines show (0 names, then
-// abbreviations; 1 names on the first line; 2 abbreviations; 3
-// abbreviations on the first line; 4 staff numbers; 5 none), and whether
-// lyrics are shown and printed (0).
-inline constexpr int PROP_SHOW_PART_NAMES = 8240;
 inline constexpr int kPartNamesHidden = 5;
 // The text style of staff labels, and the room kept between a label and the
 // brackets before the staves (and on its left), in layout units.
 inline constexpr int kPartNameTextStyle = 4;
 inline constexpr int kLabelGap = 457;
-inline constexpr int PROP_LYRIC_APPEARANCE = 8247;
 
 class CSystemLayout {
 public:

@@ -1,6 +1,7 @@
 #include "UI/Consoles/MidiConsole.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
@@ -38,8 +39,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kPropConsoleX = 1280;
-constexpr int kPropConsoleY = 1281;
 constexpr int kIconRewind = 647971;
 constexpr int kIconStop = 647972;
 constexpr int kIconPlay = 647973;
@@ -295,7 +294,8 @@ BOOL CMidiConsole::OnInitDialog()
                          [this](UINT nCode, UINT nPos, CScrollBar* pScrollBar) { OnHScroll(nCode, nPos, pScrollBar); });
 
     const QRect geometry = pWidget->geometry();
-    pWidget->move(ApplicationIntProperty(kPropConsoleX, 100), ApplicationIntProperty(kPropConsoleY, 100));
+    pWidget->move(ApplicationIntProperty(PROP_PLAYBACK_CONSOLE_X, 100),
+                  ApplicationIntProperty(PROP_PLAYBACK_CONSOLE_Y, 100));
     pWidget->resize(geometry.width(), std::max(0, geometry.height() - 1));
 
     m_volume.Attach(&m_volumeBar);
@@ -719,8 +719,8 @@ BOOL CMidiConsole::PreTranslateMessage(MSG* pMsg)
 void CMidiConsole::SavePosition()
 {
     if (QWidget* pWidget = GetSafeHwnd()) {
-        SetApplicationIntProperty(kPropConsoleX, pWidget->x());
-        SetApplicationIntProperty(kPropConsoleY, pWidget->y());
+        SetApplicationIntProperty(PROP_PLAYBACK_CONSOLE_X, pWidget->x());
+        SetApplicationIntProperty(PROP_PLAYBACK_CONSOLE_Y, pWidget->y());
     }
 }
 

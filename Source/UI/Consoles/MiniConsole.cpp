@@ -1,6 +1,7 @@
 #include "UI/Consoles/MiniConsole.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -205,7 +206,7 @@ void CQVMiniConsole::SetShown(bool bShown)
     for (CQVMiniConsoleWidget* pWidget : GetWidgets())
         pWidget->setVisible(!bShown);
     if (CQuavermill4App* pApp = GetApp())
-        pApp->SetBool(kPropShown, bShown ? TRUE : FALSE);
+        pApp->SetBool(PROP_MINI_CONSOLE_SHOWN, bShown ? TRUE : FALSE);
 }
 
 void CQVMiniConsole::OnShowWindow(BOOL bShow, UINT nStatus)
@@ -216,8 +217,8 @@ void CQVMiniConsole::OnShowWindow(BOOL bShow, UINT nStatus)
     if (pWindow == nullptr)
         return;
     if (bShow) {
-        if (pApp != nullptr && !pApp->GetBinary(kPropGeometry).empty()) {
-            const std::vector<BYTE>& geometry = pApp->GetBinary(kPropGeometry);
+        if (pApp != nullptr && !pApp->GetBinary(PROP_MINI_CONSOLE_GEOMETRY).empty()) {
+            const std::vector<BYTE>& geometry = pApp->GetBinary(PROP_MINI_CONSOLE_GEOMETRY);
             pWindow->restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry.data()), int(geometry.size())));
         }
         return;
@@ -225,7 +226,7 @@ void CQVMiniConsole::OnShowWindow(BOOL bShow, UINT nStatus)
     // Hidden, also by its close box: the ribbon's panels come back.
     if (pApp != nullptr) {
         const QByteArray geometry = pWindow->saveGeometry();
-        pApp->SetBinary(kPropGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
+        pApp->SetBinary(PROP_MINI_CONSOLE_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
     if (m_bShown)
         SetShown(false);

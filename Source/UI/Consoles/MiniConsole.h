@@ -61,8 +61,6 @@ class CQVMiniConsole : public CDialog, public CMidiPlaybackListener {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 1170;
-    static constexpr int kPropGeometry = 8361;
-    static constexpr int kPropShown = 8362;
     // Timer16's control word that scales the tempo.
     static constexpr DWORD kTempoScaleWord = 0x9D;
 

@@ -1,5 +1,6 @@
 #include "UI/Consoles/TrackStrip.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
@@ -48,8 +49,6 @@ constexpr int kControllerPan = 10;
 constexpr int kStatusControl = 0xB0;
 // "Changing of voice color is available only when current color mode is Part/Color."
 constexpr UINT kVoiceColourNotAvailable = 126;
-// The colour mode (bits 0-1; 2 is Part/Color).
-constexpr int kPropColourMode = 160;
 // The pictures of the lock, mute and solo boxes, and of the strips' faders.
 constexpr int kCheckBoxIcon = 647968;
 
@@ -805,7 +804,7 @@ void CTrPlayCtrls::OnVoiceColour()
     CMidi* pMidi = GetMidi();
     CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
     CStaff* pStaff = m_pInstrument->GetStaff();
-    const bool bColourMode = (ApplicationIntProperty(kPropColourMode, 0) & 3) == 2;
+    const bool bColourMode = (ApplicationIntProperty(PROP_COLOUR_MODE, 0) & 3) == 2;
     if (pScore == nullptr || pStaff == nullptr || !bColourMode) {
         AfxMessageBox(kVoiceColourNotAvailable, MB_ICONERROR);
         return;

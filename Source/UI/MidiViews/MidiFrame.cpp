@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiFrame.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
@@ -109,12 +110,9 @@ CMidiBaseFrame::~CMidiBaseFrame() = default;
 void CMidiBaseFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
     CChildFrame::InitialUpdateFrame(pDoc, bMakeVisible);
-    // Without the program's settings (a window shown on its own) nothing
-    // is asked.
-    constexpr int kPropMidiFileNotice = 8345;
     auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pDoc);
     if (pDocument == nullptr || pDocument->GetMidi() == nullptr || pDocument->OwnsScore()
-        || !ApplicationBoolProperty(kPropMidiFileNotice, false))
+        || !ApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, false))
         return;
     const QByteArray caption = QCoreApplication::translate("CCheckedMessageBox", "Convert MIDI to ROZ information").toUtf8();
     const QByteArray text = QCoreApplication::translate(
@@ -125,7 +123,7 @@ void CMidiBaseFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
         QCoreApplication::translate("CCheckedMessageBox", "Got it! Never show this dialog again").toUtf8();
     CCheckedMessageBox box(this);
     box.Show(caption.constData(), text.constData(), check.constData(), int(MB_ICONINFORMATION), 1);
-    SetApplicationBoolProperty(kPropMidiFileNotice, box.m_nCheck == 0);
+    SetApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, box.m_nCheck == 0);
 }
 
 void CMidiBaseFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)

@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiKaraokeView.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"
@@ -35,10 +36,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kPropShowDashes = 1448;
-constexpr int kPropScrolling = 1449;
-constexpr int kPropBallFrequency = 1451;
-constexpr int kPropTextSize = 1452;
 constexpr int kBallResource = 267;
 
 void MidiKaraokeViewCommandTable(CommandRegistry& registry)
@@ -308,8 +305,8 @@ IMPLEMENT_DYNCREATE(CMidiKaraokeView, CMidiScrView)
 
 CMidiKaraokeView::CMidiKaraokeView() : m_bmBall(kBallResource, BITMAP_KIND_ICON)
 {
-    m_bBallScrolling = KaraokeSetting(kPropScrolling, 0) != 0;
-    m_bShowDashes = KaraokeFlag(kPropShowDashes);
+    m_bBallScrolling = KaraokeSetting(PROP_KARAOKE_SCROLLING, 0) != 0;
+    m_bShowDashes = KaraokeFlag(PROP_KARAOKE_SHOW_DASHES);
 }
 
 CMidiKaraokeView::~CMidiKaraokeView() = default;
@@ -319,14 +316,14 @@ void CMidiKaraokeView::ReadSettings()
     // Without the program's settings the view keeps its own.
     if (KaraokeSettings() == nullptr)
         return;
-    m_bBallScrolling = KaraokeSetting(kPropScrolling, 0) != 0;
-    m_bShowDashes = KaraokeFlag(kPropShowDashes);
+    m_bBallScrolling = KaraokeSetting(PROP_KARAOKE_SCROLLING, 0) != 0;
+    m_bShowDashes = KaraokeFlag(PROP_KARAOKE_SHOW_DASHES);
     if (const CTheme* pTheme = GetTheme()) {
         m_crBackground = pTheme->GetKaraokeColor(kKaraokeBackground);
         m_crLyric = pTheme->GetKaraokeColor(kKaraokeLyricText);
         m_crCurrentLyric = pTheme->GetKaraokeColor(kKaraokeCurrentLyric);
     }
-    m_nBallDivisor = KaraokeBallDivisor(KaraokeSetting(kPropBallFrequency, 0));
+    m_nBallDivisor = KaraokeBallDivisor(KaraokeSetting(PROP_KARAOKE_BALL_FREQUENCY, 0));
 }
 
 CString CMidiKaraokeView::GetDisplayText(const KaraokeSyllable& syllable) const
@@ -589,7 +586,8 @@ void CMidiKaraokeView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint
         return;
     m_bUpdating = true;
     ReadSettings();
-    SetFontSize(KaraokeSettings() != nullptr ? KaraokeTextSize(KaraokeSetting(kPropTextSize, 2)) : m_nFontSize);
+    SetFontSize(KaraokeSettings() != nullptr ? KaraokeTextSize(KaraokeSetting(PROP_KARAOKE_TEXT_SIZE, 2))
+                                             : m_nFontSize);
     if (m_bBallScrolling)
         BuildLinesAligned();
     else
@@ -617,7 +615,7 @@ void CMidiKaraokeView::OnColor(UINT nID)
 void CMidiKaraokeView::OnTextSize(UINT nID)
 {
     const int nSetting = int(ID_KARAOKE_TEXT_SMALLEST - nID);
-    StoreKaraokeSetting(kPropTextSize, nSetting);
+    StoreKaraokeSetting(PROP_KARAOKE_TEXT_SIZE, nSetting);
     SetFontSize(KaraokeTextSize(nSetting));
 }
 
@@ -630,7 +628,7 @@ void CMidiKaraokeView::OnBallFrequency(UINT nID)
 {
     const int nSetting = int(nID - ID_KARAOKE_BALL_QUARTER);
     m_nBallDivisor = KaraokeBallDivisor(nSetting);
-    StoreKaraokeSetting(kPropBallFrequency, nSetting);
+    StoreKaraokeSetting(PROP_KARAOKE_BALL_FREQUENCY, nSetting);
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
@@ -642,7 +640,7 @@ void CMidiKaraokeView::OnUpdateBallFrequency(CCmdUI* pCmdUI)
 void CMidiKaraokeView::OnScrolling(UINT nID)
 {
     m_bBallScrolling = nID == ID_KARAOKE_SCROLL_BALL;
-    StoreKaraokeSetting(kPropScrolling, m_bBallScrolling ? 1 : 0);
+    StoreKaraokeSetting(PROP_KARAOKE_SCROLLING, m_bBallScrolling ? 1 : 0);
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
@@ -655,7 +653,7 @@ void CMidiKaraokeView::OnShowDashes()
 {
     m_bShowDashes = !m_bShowDashes;
     if (IPropertiesOwner* pOwner = KaraokeSettings())
-        pOwner->SetLocalBool(PropertyId(kPropShowDashes), m_bShowDashes ? TRUE : FALSE);
+        pOwner->SetLocalBool(PropertyId(PROP_KARAOKE_SHOW_DASHES), m_bShowDashes ? TRUE : FALSE);
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiOverView.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
@@ -40,8 +41,6 @@ namespace qv {
 namespace {
 
 constexpr int kOverviewStatusNote = 144;
-// The Colour settings' channel colours: one property a channel.
-constexpr int kPropFirstChannelColour = 1284;
 
 void MidiOverViewCommandTable(CommandRegistry& registry)
 {
@@ -73,7 +72,7 @@ COLORREF OverviewChannelColour(const CMidiTrackEvent* pEvent)
     const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
     if (nChannel < 0 || pOwner == nullptr)
         return CMidiRect::kDefaultFill;
-    return pOwner->GetLocalDword(PropertyId(kPropFirstChannelColour + (nChannel & 15)));
+    return pOwner->GetLocalDword(PropertyId(PROP_FIRST_CHANNEL_COLOUR + (nChannel & 15)));
 }
 
 // The lowest and highest pitch the track plays; -1 for both without notes.

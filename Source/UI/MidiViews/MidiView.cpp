@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiView.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/ChildFrm.h"
 #include "Shell/MainFrm.h"
@@ -89,9 +90,6 @@ void UpdateMidiViews(CDocument* pDocument, CView* pSender, LPARAM lHint, CObject
 
 namespace {
 
-// "If checked then all views show the same time range".
-constexpr int kPropSynchronizedViews = 1444;
-
 } // namespace
 
 void ShowMidiUndoRedoList(CView* pView, bool bRedo)
@@ -103,12 +101,12 @@ void ShowMidiUndoRedoList(CView* pView, bool bRedo)
 
 bool IsMidiViewSyncOn()
 {
-    return ApplicationBoolProperty(kPropSynchronizedViews, false);
+    return ApplicationBoolProperty(PROP_SYNCHRONIZED_VIEWS, false);
 }
 
 void ToggleMidiViewSync()
 {
-    SetApplicationBoolProperty(kPropSynchronizedViews, !IsMidiViewSyncOn());
+    SetApplicationBoolProperty(PROP_SYNCHRONIZED_VIEWS, !IsMidiViewSyncOn());
 }
 
 void SynchronizeMidiViews(CView* pSender, int nTime, int nPartIndex)

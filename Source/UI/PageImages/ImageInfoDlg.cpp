@@ -1,5 +1,6 @@
 #include "UI/PageImages/ImageInfoDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Image/ImageDesc.h"
 #include "Image/ImageFiles.h"
 #include "Image/ImageOps.h"
@@ -18,8 +19,6 @@
 namespace qv {
 
 namespace {
-
-constexpr PropertyId kPropImageInfoUnit = 193;
 
 // The unit labels of size and resolution.
 constexpr UINT kInfoSizeLabels[] = {24712, 24714, 24715};   // pixels, inches, mm
@@ -111,7 +110,7 @@ BOOL CImageInfoDlg::OnInitDialog()
     if (m_pImage == nullptr)
         return TRUE;
     m_preview.SetImage(m_pImage);
-    m_nUnit = InfoSettings() != nullptr ? InfoSettings()->GetInt(kPropImageInfoUnit) : kInfoUnitPixels;
+    m_nUnit = InfoSettings() != nullptr ? InfoSettings()->GetInt(PROP_IMAGE_INFO_UNIT) : kInfoUnitPixels;
     if (m_nUnit < kInfoUnitPixels || m_nUnit > kInfoUnitMillimetres)
         m_nUnit = kInfoUnitPixels;
     UpdateData(FALSE);
@@ -128,7 +127,7 @@ void CImageInfoDlg::OnUnitChanged()
 void CImageInfoDlg::OnOK()
 {
     if (InfoSettings() != nullptr)
-        InfoSettings()->SetInt(kPropImageInfoUnit, m_nUnit);
+        InfoSettings()->SetInt(PROP_IMAGE_INFO_UNIT, m_nUnit);
     CDialog::OnOK();
 }
 

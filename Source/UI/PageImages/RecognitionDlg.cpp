@@ -1,5 +1,6 @@
 #include "UI/PageImages/RecognitionDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageFiles.h"
@@ -36,16 +37,6 @@ namespace qv {
 
 namespace {
 
-// Converted PDF pages go to the image editor instead of the list; whether
-// to ask about that.
-constexpr int kPropOpenConvertedInEditor = 544;
-constexpr int kPropAskOpenConvertedInEditor = 545;
-// The folder last used for adding files.
-constexpr int kPropRecognitionFolder = 269;
-// The fretboard's strings; the tablature choice follows this preference.
-constexpr int kPropFretboardStrings = 513;
-constexpr int kPropNonstandardStaff = 531;
-constexpr int kPropNonstandardStaffDefault = 8393;
 // "Image Files (*.tif *.tiff *.pdf *.bmp)" and "All Files".
 constexpr int kRecognitionFileFilters = 9;
 constexpr int kRecognitionImageFilter = 8;
@@ -77,7 +68,7 @@ constexpr RecognitionCheckOption kRecognitionCheckOptions[] = {
     {&Ui::CRecognitionDlg::bowingsCheckBox, 523},
     {&Ui::CRecognitionDlg::hymnalFontsCheckBox, 520},
     {&Ui::CRecognitionDlg::ossiasCheckBox, 529},
-    {&Ui::CRecognitionDlg::nonstandardStaffCheckBox, kPropNonstandardStaff},
+    {&Ui::CRecognitionDlg::nonstandardStaffCheckBox, PROP_RECOGNIZE_TABLATURE},
     {&Ui::CRecognitionDlg::convert4StaffToPercCheckBox, 547},
 };
 // The lists whose item index is the property's value.
@@ -266,7 +257,7 @@ void CRecognitionDlg::OnAddFiles()
     if (bNoFolder)
         MessageBeep(UINT(-1));
     const CString strFolder =
-        pOptions != nullptr && !bNoFolder ? pOptions->GetString(kPropRecognitionFolder) : CString();
+        pOptions != nullptr && !bNoFolder ? pOptions->GetString(PROP_RECOGNITION_FOLDER) : CString();
     const QStringList files =
         QVQtFileDialog::GetOpenFileNames(kRecognitionFileFilters, kRecognitionImageFilter, strFolder.ToQString());
     if (files.isEmpty())
@@ -281,7 +272,8 @@ void CRecognitionDlg::OnAddFiles()
     }
     UpdateControls();
     if (pOptions != nullptr)
-        pOptions->SetString(kPropRecognitionFolder, CString(QFileInfo(files.front()).absolutePath().toUtf8().constData()));
+        pOptions->SetString(PROP_RECOGNITION_FOLDER,
+                            CString(QFileInfo(files.front()).absolutePath().toUtf8().constData()));
 }
 
 void CRecognitionDlg::OnRemoveFiles()
@@ -355,8 +347,8 @@ bool CRecognitionDlg::OpenConvertedPdfInImageEditor(const CString& strTiff)
     CWinApp* pApp = AfxGetApp();
     if (pOptions == nullptr || pApp == nullptr)
         return false;
-    bool bOpen = pOptions->GetBool(kPropOpenConvertedInEditor);
-    if (!bOpen && pOptions->GetBool(kPropAskOpenConvertedInEditor)) {
+    bool bOpen = pOptions->GetBool(PROP_OPEN_CONVERTED_IN_EDITOR);
+    if (!bOpen && pOptions->GetBool(PROP_ASK_OPEN_CONVERTED_IN_EDITOR)) {
         int nDontAsk = 0;
         const int nAnswer = CheckedMessageBox(IDS_OPEN_CONVERTED_CAPTION, IDS_OPEN_CONVERTED_QUESTION,
                                               IDS_OPEN_CONVERTED_DONT_ASK, MB_YESNO | MB_ICONQUESTION, &nDontAsk, this);
@@ -364,8 +356,8 @@ bool CRecognitionDlg::OpenConvertedPdfInImageEditor(const CString& strTiff)
         if (nDontAsk != 0) {
             // The answer stands from now on; a No is told where the image
             // editor is when it is wanted after all.
-            pOptions->SetBool(kPropOpenConvertedInEditor, bOpen);
-            pOptions->SetBool(kPropAskOpenConvertedInEditor, false);
+            pOptions->SetBool(PROP_OPEN_CONVERTED_IN_EDITOR, bOpen);
+            pOptions->SetBool(PROP_ASK_OPEN_CONVERTED_IN_EDITOR, false);
             if (!bOpen) {
                 CString strReminder, strCaption;
                 strReminder.LoadString(IDS_OPEN_CONVERTED_REMINDER);
@@ -542,7 +534,7 @@ void CRecognitionDlg::ExchangeOptions(bool bSave)
     if (pOptions == nullptr || pForm == nullptr)
         return;
     if (!bSave)
-        pOptions->SetBool(kPropNonstandardStaff, pOptions->GetLocalBool(kPropNonstandardStaffDefault));
+        pOptions->SetBool(PROP_RECOGNIZE_TABLATURE, pOptions->GetLocalBool(PROP_NONSTANDARD_STAFF_DEFAULT));
     for (const RecognitionCheckOption& option : kRecognitionCheckOptions) {
         QCheckBox* pBox = pForm->*option.pBox;
         if (bSave)
@@ -559,10 +551,10 @@ void CRecognitionDlg::ExchangeOptions(bool bSave)
     }
     // The number of strings is the text of the fretboard item; without a
     // fretboard setting (below 1) the choice is off and not written back.
-    const int nStrings = pOptions->GetInt(kPropFretboardStrings);
+    const int nStrings = pOptions->GetInt(PROP_FRETBOARD_STRINGS);
     if (bSave) {
         if (nStrings >= 1)
-            pOptions->SetInt(kPropFretboardStrings, pForm->fretboardComboBox->currentText().toInt());
+            pOptions->SetInt(PROP_FRETBOARD_STRINGS, pForm->fretboardComboBox->currentText().toInt());
     } else {
         pForm->fretboardLabel->setEnabled(nStrings >= 1);
         pForm->fretboardComboBox->setEnabled(nStrings >= 1);

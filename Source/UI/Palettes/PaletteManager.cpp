@@ -1,5 +1,6 @@
 #include "UI/Palettes/PaletteManager.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
@@ -494,9 +495,9 @@ void CPaletteManager::PersistLastUsed(BOOL bSave)
     if (pProperties == nullptr)
         return;
     if (bSave)
-        pProperties->SetBinary(kPropLastUsedSymbols, m_lastUsed.Save());
+        pProperties->SetBinary(PROP_LAST_USED_SYMBOLS, m_lastUsed.Save());
     else
-        m_lastUsed.Load(pProperties->GetBinary(kPropLastUsedSymbols));
+        m_lastUsed.Load(pProperties->GetBinary(PROP_LAST_USED_SYMBOLS));
 }
 
 void CPaletteManager::DeclareLastUsedProperty(IPropertiesOwner& owner)
@@ -507,7 +508,7 @@ void CPaletteManager::DeclareLastUsedProperty(IPropertiesOwner& owner)
         symbol.nTool = *it;
         defaults.Add(symbol);
     }
-    owner.RegisterBinary(kPropLastUsedSymbols, TRUE, defaults.Save());
+    owner.RegisterBinary(PROP_LAST_USED_SYMBOLS, TRUE, defaults.Save());
 }
 
 // ---------------------------------------------------------------- bars
@@ -560,7 +561,8 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
             QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pMainFrame, pChosenBefore] {
                 // The switch is a User Interface preference: the local set holds it.
                 IPropertiesOwner* pProperties = PaletteProperties();
-                if (*pChosenBefore && pProperties != nullptr && !pProperties->GetLocalBool(kPropNoSelectorOnToolClick))
+                if (*pChosenBefore && pProperties != nullptr
+                    && !pProperties->GetLocalBool(PROP_NO_SELECTOR_ON_TOOL_CLICK))
                     pMainFrame->ShowPaletteSelector(TRUE);
             });
         }
@@ -584,7 +586,7 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
 void CPaletteManager::RefreshLastUsedBar(BOOL bForce)
 {
     IPropertiesOwner* pProperties = PaletteProperties();
-    const bool bShown = pProperties == nullptr || pProperties->GetBool(kPropShowLastUsedBar);
+    const bool bShown = pProperties == nullptr || pProperties->GetBool(PROP_SHOW_LAST_USED_BAR);
     if (!bShown && !bForce)
         return;
     CPaletteBar* pBar = m_bars[2];

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
@@ -80,9 +81,8 @@ inline constexpr DWORD PM_AUTO_BEAMING = 0x800000;
 inline constexpr DWORD PM_PALETTE_MASK = 0x30BF58;
 
 // Application properties of the palettes.
-inline constexpr UINT kPropShowLastUsedBar = 8347;
-inline constexpr UINT kPropLastUsedSymbols = 8349;
-inline constexpr UINT kPropNoSelectorOnToolClick = 8377;
+// The editing context still spells the property so.
+inline constexpr UINT kPropNoSelectorOnToolClick = PROP_NO_SELECTOR_ON_TOOL_CLICK;
 
 // One symbol as the user chose it.
 struct PaletteSymbol {

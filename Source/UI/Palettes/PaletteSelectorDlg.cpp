@@ -1,6 +1,7 @@
 #include "UI/Palettes/PaletteSelectorDlg.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
 #include "UI/QVToolBtn.h"
 
@@ -18,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr UINT kPropSelectorGeometry = 8378;
 const CSize kStandardTool(31, 31);
 const CSize kTallTool(31, 46);
 const CSize kWideTool(69, 31);
@@ -231,7 +231,7 @@ void CPaletteSelectorDlg::OnShowWindow(BOOL bShow, UINT nStatus)
     if (pProperties == nullptr || pWidget == nullptr)
         return;
     if (bShow) {
-        const std::vector<BYTE>& stored = pProperties->GetBinary(kPropSelectorGeometry);
+        const std::vector<BYTE>& stored = pProperties->GetBinary(PROP_SELECTOR_GEOMETRY);
         if (!stored.empty())
             pWidget->restoreGeometry(QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size())));
         // Moves from here on are the user's (or the first placing beside
@@ -246,7 +246,7 @@ void CPaletteSelectorDlg::OnShowWindow(BOOL bShow, UINT nStatus)
 bool CPaletteSelectorDlg::HasStoredPlace() const
 {
     const IPropertiesOwner* pProperties = GetAppPointerSlot();
-    return pProperties != nullptr && !pProperties->GetBinary(kPropSelectorGeometry).empty();
+    return pProperties != nullptr && !pProperties->GetBinary(PROP_SELECTOR_GEOMETRY).empty();
 }
 
 void CPaletteSelectorDlg::StorePlace()
@@ -256,7 +256,7 @@ void CPaletteSelectorDlg::StorePlace()
     if (pProperties == nullptr || pWidget == nullptr)
         return;
     const QByteArray geometry = pWidget->saveGeometry();
-    pProperties->SetBinary(kPropSelectorGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
+    pProperties->SetBinary(PROP_SELECTOR_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
 }
 
 int CPaletteSelectorDlg::GetCurrentPage() const

@@ -1,5 +1,6 @@
 // The stored forms of the FluidSynth devices' settings and soundfont lists:
 // parsing, the defaults, and how built-in soundfonts resolve.
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "SoundSettingsOwner.h"
 
@@ -86,7 +87,7 @@ TEST(FluidSynthSoundfonts, ABuiltInFileIsStoredByNameAndAnyOtherByPath)
 TEST(FluidSynthSoundfonts, TheDefaultsFindTheSystemsGeneralMidiSoundfont)
 {
     SoundSettingsOwner owner;
-    EXPECT_EQ(owner.GetString(kPropSoundfontLibrary).ToStdString(),
+    EXPECT_EQ(owner.GetString(PROP_SOUNDFONT_LIBRARY).ToStdString(),
               "FluidR3_GM.sf2;SGM-v2.01-YamahaGrand-Guit-Bass-v2.7.sf2;GeneralUser_GS_v1.442.sf2");
     EXPECT_EQ(owner.GetString(8379).ToStdString(),
               CFluidSynthSoundfontsManager::GetResourcesPath("SGM-v2.01-YamahaGrand-Guit-Bass-v2.7.sf2"));
@@ -104,8 +105,8 @@ TEST(FluidSynthSoundfonts, TheDefaultsFindTheSystemsGeneralMidiSoundfont)
 TEST(FluidSynthSoundfonts, FillListShowsNamesWithPathsAsDataAndToolTipsForOwnFiles)
 {
     SoundSettingsOwner owner;
-    owner.SetString(kPropSoundfontLibrary, "GeneralUser_GS_v1.442.sf2;/data/Organ.sf2");
-    CFluidSynthSoundfontsManager library(kPropSoundfontLibrary);
+    owner.SetString(PROP_SOUNDFONT_LIBRARY, "GeneralUser_GS_v1.442.sf2;/data/Organ.sf2");
+    CFluidSynthSoundfontsManager library(PROP_SOUNDFONT_LIBRARY);
     QListWidget list;
     list.addItem("stale");
     library.FillList(&list);

@@ -3,6 +3,7 @@
 // Cancel keeping the stored list.
 #include "MIDI/NativeSounds/FluidSynthSoundfontsLibraryDlg.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
     {
         return dialog.GetSafeHwnd()->findChild<QPushButton*>(pszName);
     }
-    std::string Stored() const { return GetString(kPropSoundfontLibrary).ToStdString(); }
+    std::string Stored() const { return GetString(PROP_SOUNDFONT_LIBRARY).ToStdString(); }
 
     IPropertiesOwner* m_pPrevious = nullptr;
     FileDialogRunner m_previousRunner;
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(SoundfontsLibraryDlgTest, OkStoresTheListAsShownAndTheStoredListComesBackTheSame)
 {
-    SetString(kPropSoundfontLibrary, "FluidR3_GM.sf2;/data/Organ.sf2;GeneralUser_GS_v1.442.sf2");
+    SetString(PROP_SOUNDFONT_LIBRARY, "FluidR3_GM.sf2;/data/Organ.sf2;GeneralUser_GS_v1.442.sf2");
     CFluidSynthSoundfontsLibraryDlg dialog;
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);
@@ -77,7 +78,7 @@ TEST_F(SoundfontsLibraryDlgTest, OkStoresTheListAsShownAndTheStoredListComesBack
 
 TEST_F(SoundfontsLibraryDlgTest, AddAndRemoveChangeOnlyTheListUntilOk)
 {
-    SetString(kPropSoundfontLibrary, "FluidR3_GM.sf2;/data/Organ.sf2");
+    SetString(PROP_SOUNDFONT_LIBRARY, "FluidR3_GM.sf2;/data/Organ.sf2");
     CFluidSynthSoundfontsLibraryDlg dialog;
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);
@@ -102,7 +103,7 @@ TEST_F(SoundfontsLibraryDlgTest, AddAndRemoveChangeOnlyTheListUntilOk)
 
 TEST_F(SoundfontsLibraryDlgTest, ResetStoresTheBuiltInListAtOnceEvenWhenCancelled)
 {
-    SetString(kPropSoundfontLibrary, "/data/Organ.sf2");
+    SetString(PROP_SOUNDFONT_LIBRARY, "/data/Organ.sf2");
     CFluidSynthSoundfontsLibraryDlg dialog;
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);

@@ -1,5 +1,6 @@
 #include "Recognition/ocr/OcrInterpreter.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Recognition/Lexicon.h"
 #include "Recognition/Locators/DynamicsRecognizer.h"
@@ -247,8 +248,12 @@ TEST(OcrInterpreter, LinesBecomeChordsExpressionsOrText)
     };
     const Case cases[] = {
         {"chords over a stave", 180, {"C", "G7", "Am"}, {}, {"chord C s0 d0", "chord G7 s0 d0", "chord Am s0 d0"}},
-        {"chord names only", 380, {"D/F#"}, {{kPropChordNamesOnly, true}}, {"chord D/F# s1 d3"}},
-        {"chords suppressed", 180, {"C", "G7", "Am"}, {{kPropSuppressChordSymbols, true}}, {"text 'C G7 Am' s0 size 40"}},
+        {"chord names only", 380, {"D/F#"}, {{PROP_CHORD_NAMES_ONLY, true}}, {"chord D/F# s1 d3"}},
+        {"chords suppressed",
+         180,
+         {"C", "G7", "Am"},
+         {{PROP_SUPPRESS_CHORD_SYMBOLS, true}},
+         {"text 'C G7 Am' s0 size 40"}},
         {"one chord of two words", 180, {"Hello", "Am"}, {}, {"text 'Hello Am' s0 size 40"}},
         {"a phrase of two words", 180, {"poco", "rit."}, {}, {"accelerando 9 s0 'poco rit.'"}},
         {"any case", 180, {"Rit"}, {}, {"accelerando 9 s0"}},
@@ -257,7 +262,11 @@ TEST(OcrInterpreter, LinesBecomeChordsExpressionsOrText)
         {"a capital F is none", 560, {"F"}, {}, {}},
         {"a capital P is piano", 560, {"P"}, {}, {"dynamic 5 s1"}},
         {"dynamics go to the nearest stave", 320, {"mf"}, {}, {"dynamic 7 s0"}},
-        {"jumps, with a word left over", 180, {"D.C.", "al", "Fine"}, {}, {"jump 11 s0", "jump 5 s0", "text 'al' s0 size 40"}},
+        {"jumps, with a word left over",
+         180,
+         {"D.C.", "al", "Fine"},
+         {},
+         {"jump 11 s0", "jump 5 s0", "text 'al' s0 size 40"}},
         {"d.c. in any case", 180, {"d.c."}, {}, {"jump 11 s0"}},
         {"tempo", 180, {"Allegro"}, {}, {"tempo 5 s0"}},
         {"two blanks are one", 180, {"a", " tempo"}, {}, {"tempo 9 s0"}},
@@ -392,10 +401,10 @@ TEST(OcrInterpreter, WhatIsNoLyricLine)
         {"digits only", 340, {"1", "2", "3"}, {}, {}},
         // Too short and no dash: not lyrics; no letter: no text either.
         {"a short number", 340, {"12", "3"}, {}, {}},
-        {"lyrics suppressed", 340, {"la", "la", "la"}, {{kPropSuppressLyrics, true}}, kThreeTexts},
+        {"lyrics suppressed", 340, {"la", "la", "la"}, {{PROP_SUPPRESS_LYRICS, true}}, kThreeTexts},
         // Under the system's last stave only when asked for.
         {"below the system", 540, {"la", "la", "la"}, {}, kThreeTexts},
-        {"below the system, asked for", 540, {"la", "la", "la"}, {{kPropLyricsOutsideSystems, true}},
+        {"below the system, asked for", 540, {"la", "la", "la"}, {{PROP_LYRICS_OUTSIDE_SYSTEMS, true}},
          {"lyric s1 e0 l0 'la' ' '", "lyric s1 e1 l0 'la' ' '", "lyric s1 e2 l0 'la' ' '",
           "lyric position s1 e0 y540"}},
         // A chord name longer than two characters is no syllable.

@@ -4,6 +4,7 @@
 
 #include "DrawingTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Pagging/DrawContext.h"
@@ -336,7 +337,7 @@ TEST(MusicTextPrimitives, TextFontsFollowTheDocumentSettings)
     document.RegisterString(8268, FALSE, "Arial", FALSE);   // dynamics face
     document.RegisterBool(8269, FALSE, FALSE);              // not bold
     document.RegisterInt(8272, FALSE, 150);                 // 150 %
-    document.RegisterInt(8201, FALSE, 50);                  // chord names at half size
+    document.RegisterInt(PROP_CHORD_NAME_SIZE, FALSE, 50);                  // chord names at half size
     Fixture f;
     f.dc.SetDocument(&document);
     f.dc.PrepareFonts(&f.image, kSpace, 30, 3.0);

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
@@ -146,7 +147,7 @@ TEST_F(DocumentOpeningTest, ADropThatIsNoCopyOrHasNoFilesIsIgnored)
 TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFileInOrder)
 {
     const QStringList paths = {Score("second.roz"), Score("first.roz")};
-    TheApp().SetString(kPropScoreFolder, CString(m_strFolder));
+    TheApp().SetString(PROP_SCORE_FOLDER, CString(m_strFolder));
     struct Case {
         int nFilterProperty;
         QString selected;
@@ -160,7 +161,7 @@ TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFi
     };
     for (const Case& entry : kCases) {
         SCOPED_TRACE(entry.nFilterProperty);
-        TheApp().SetInt(kPropOpenFilter, entry.nFilterProperty);
+        TheApp().SetInt(PROP_OPEN_FILTER, entry.nFilterProperty);
         FileDialogRequest seen;
         QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
             seen = request;
@@ -179,7 +180,7 @@ TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFi
     QVQtFileDialog::SetRunner([&](FileDialogRequest&) { return paths; });
     // The task window's "Image Editor" entry preselects images and keeps that choice.
     GetCommandRegistry().FindAction(ID_TASK_IMAGE_EDITOR)->trigger();
-    EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 3);
+    EXPECT_EQ(TheApp().GetInt(PROP_OPEN_FILTER), 3);
     EXPECT_EQ(OpenScorePaths(), paths);
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagOpenFromTaskWindow, 0u);
 }
@@ -230,7 +231,7 @@ TEST_F(DocumentOpeningTest, AMidiFileImportedFromTheTaskWindowIsOfferedItsConver
 
     chosen = {strMidiFolder + "test-2-tracks-type-1.mid"};
     GetCommandRegistry().FindAction(ID_TASK_IMPORT_MIDI)->trigger();
-    EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 2);
+    EXPECT_EQ(TheApp().GetInt(PROP_OPEN_FILTER), 2);
     for (int i = 0; i < 20 && offered.isEmpty(); ++i)
         RunPostedTasks();
     EXPECT_EQ(offered, QStringList{"MIDI To ROZ"});
@@ -407,6 +408,6 @@ TEST_F(DocumentOpeningTest, AScanIsListedAndRecognisedOnlyWhenItsFileWasWritten)
     EXPECT_TRUE(QFile::exists(strWritten));
     EXPECT_EQ(RecentFiles().front(), strWritten);
     EXPECT_EQ(RecognitionPresetFile().ToQString(), strWritten);
-    EXPECT_EQ(TheApp().GetString(kPropImageFolder).ToQString(), m_strFolder);
+    EXPECT_EQ(TheApp().GetString(PROP_IMAGE_FOLDER).ToQString(), m_strFolder);
     DeleteImage(pPage);
 }

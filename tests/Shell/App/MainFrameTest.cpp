@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Ids/ToolIds.h"
 #include "Shell/MainFrm.h"
@@ -205,10 +206,10 @@ TEST(ApplicationCommands, MidiDisplayOptionsSetTheirPropertyAndCheckMarks)
         int nValue;
         int nOtherID;
     } kCases[] = {
-        {ID_MIDI_TIME_AS_TICKS, kPropMidiTimeDisplay, 1, ID_MIDI_TIME_AS_MEASURES},
-        {ID_MIDI_TIME_AS_MEASURES, kPropMidiTimeDisplay, 0, ID_MIDI_TIME_AS_TICKS},
-        {ID_MIDI_VELOCITY_AS_PERCENT, kPropMidiVelocityDisplay, 0, ID_MIDI_VELOCITY_AS_VALUE},
-        {ID_MIDI_VELOCITY_AS_VALUE, kPropMidiVelocityDisplay, 1, ID_MIDI_VELOCITY_AS_PERCENT},
+        {ID_MIDI_TIME_AS_TICKS, PROP_MIDI_TIME_DISPLAY, 1, ID_MIDI_TIME_AS_MEASURES},
+        {ID_MIDI_TIME_AS_MEASURES, PROP_MIDI_TIME_DISPLAY, 0, ID_MIDI_TIME_AS_TICKS},
+        {ID_MIDI_VELOCITY_AS_PERCENT, PROP_MIDI_VELOCITY_DISPLAY, 0, ID_MIDI_VELOCITY_AS_VALUE},
+        {ID_MIDI_VELOCITY_AS_VALUE, PROP_MIDI_VELOCITY_DISPLAY, 1, ID_MIDI_VELOCITY_AS_PERCENT},
     };
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.nID);
@@ -237,12 +238,12 @@ TEST(ApplicationCommands, ScanningCommandsFollowTheScannerFlagAndTheInterfaceCho
     TheApp().m_nFlags = nFlags;
 
     CommandAction(ID_SCANNER_SCAN_INTERFACE)->trigger();
-    EXPECT_NE(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
+    EXPECT_NE(TheApp().GetDword(PROP_SCAN_OPTIONS) & kScanOptionOwnInterface, 0u);
     GetCommandRegistry().UpdateAllActions();
     EXPECT_TRUE(CommandAction(ID_SCANNER_SCAN_INTERFACE)->isChecked());
     EXPECT_FALSE(CommandAction(ID_OWN_SCAN_INTERFACE)->isChecked());
     CommandAction(ID_OWN_SCAN_INTERFACE)->trigger();
-    EXPECT_EQ(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
+    EXPECT_EQ(TheApp().GetDword(PROP_SCAN_OPTIONS) & kScanOptionOwnInterface, 0u);
     GetCommandRegistry().UpdateAllActions();
     EXPECT_TRUE(CommandAction(ID_OWN_SCAN_INTERFACE)->isChecked());
     EXPECT_FALSE(CommandAction(ID_SCANNER_SCAN_INTERFACE)->isChecked());
@@ -250,13 +251,13 @@ TEST(ApplicationCommands, ScanningCommandsFollowTheScannerFlagAndTheInterfaceCho
 
 TEST(ApplicationCommands, OpenRecentFromTheTaskWindowNeedsARememberedPath)
 {
-    TheApp().SetString(kPropRecentPath, CString());
+    TheApp().SetString(PROP_LAST_SCORE_FILE, CString());
     GetCommandRegistry().UpdateAllActions();
     EXPECT_FALSE(CommandAction(ID_TASK_OPEN_RECENT)->isEnabled());
-    TheApp().SetString(kPropRecentPath, CString("/nowhere/score.roz"));
+    TheApp().SetString(PROP_LAST_SCORE_FILE, CString("/nowhere/score.roz"));
     GetCommandRegistry().UpdateAllActions();
     EXPECT_TRUE(CommandAction(ID_TASK_OPEN_RECENT)->isEnabled());
-    TheApp().SetString(kPropRecentPath, CString());
+    TheApp().SetString(PROP_LAST_SCORE_FILE, CString());
 }
 
 TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
@@ -352,18 +353,18 @@ TEST(MainFrameCommands, TabbedViewAndEchoFollowTheirSettings)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
     QMdiArea* pArea = pFrame->GetMDIArea();
-    const BOOL bTabbed = TheApp().GetBool(8350);
+    const BOOL bTabbed = TheApp().GetBool(PROP_MDI_TABBED_VIEW);
     for (int i = 0; i < 2; ++i) {
         CommandAction(ID_TABBED_VIEW)->trigger();
         GetCommandRegistry().UpdateAllActions();
-        const bool bNowTabbed = TheApp().GetBool(8350) != FALSE;
+        const bool bNowTabbed = TheApp().GetBool(PROP_MDI_TABBED_VIEW) != FALSE;
         EXPECT_NE(bNowTabbed, i == 0 ? bTabbed != FALSE : bTabbed == FALSE);
         EXPECT_EQ(CommandAction(ID_TABBED_VIEW)->isChecked(), bNowTabbed);
         EXPECT_EQ(pArea->viewMode(), bNowTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
         if (bNowTabbed)
             EXPECT_TRUE(pArea->tabsClosable());
     }
-    EXPECT_EQ(TheApp().GetBool(8350), bTabbed);
+    EXPECT_EQ(TheApp().GetBool(PROP_MDI_TABBED_VIEW), bTabbed);
 
     const BOOL bEcho = TheApp().GetBool(1429);
     CommandAction(ID_MIDI_ECHO)->trigger();

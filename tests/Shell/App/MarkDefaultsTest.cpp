@@ -4,6 +4,7 @@
 // reach the application's settings only on OK.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"

@@ -4,6 +4,7 @@
 // what Cancel does not.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
 
@@ -117,12 +118,12 @@ TEST(MetronomeSettings, OpensWithTheStoredValuesAndOkStoresWhatCancelDoesNot)
         MetronomeChild<QSpinBox>(pDialog, "spinBoxPrimaryVolume")->setValue(100);
         Press(pDialog, QDialogButtonBox::Ok);
     });
-    EXPECT_EQ(ApplicationIntProperty(1434, -1), 60);
-    EXPECT_EQ(ApplicationIntProperty(1436, -1), 100);
-    EXPECT_EQ(ApplicationIntProperty(1439, -1), 0);
-    EXPECT_EQ(ApplicationIntProperty(1441, -1), 3);
-    EXPECT_FALSE(ApplicationBoolProperty(1440, true));
-    EXPECT_TRUE(ApplicationBoolProperty(1431, false));
+    EXPECT_EQ(ApplicationIntProperty(PROP_METRONOME_PRIMARY_PITCH, -1), 60);
+    EXPECT_EQ(ApplicationIntProperty(PROP_METRONOME_PRIMARY_VOLUME, -1), 100);
+    EXPECT_EQ(ApplicationIntProperty(PROP_METRONOME_CHANNEL, -1), 0);
+    EXPECT_EQ(ApplicationIntProperty(PROP_METRONOME_LEAD_IN, -1), 3);
+    EXPECT_FALSE(ApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, true));
+    EXPECT_TRUE(ApplicationBoolProperty(PROP_METRONOME_ON, false));
 
     // Cancel keeps what was stored; the dialog shows it.
     RunMetronomeSettings([](QDialog* pDialog) {
@@ -133,8 +134,8 @@ TEST(MetronomeSettings, OpensWithTheStoredValuesAndOkStoresWhatCancelDoesNot)
         MetronomeChild<QCheckBox>(pDialog, "checkBoxSynchro")->click();
         Press(pDialog, QDialogButtonBox::Cancel);
     });
-    EXPECT_EQ(ApplicationIntProperty(1436, -1), 100);
-    EXPECT_FALSE(ApplicationBoolProperty(1440, true));
+    EXPECT_EQ(ApplicationIntProperty(PROP_METRONOME_PRIMARY_VOLUME, -1), 100);
+    EXPECT_FALSE(ApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, true));
 
     // With synchro start stored the lead-in shows none; channel 10 names
     // the drum keys.

@@ -4,6 +4,7 @@
 // again, unticked it does. A score's MIDI windows never show it.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "Shell/Quavermill4.h"
@@ -31,8 +32,6 @@ namespace {
 
 using qv::testing::RunPostedTasks;
 using qv::testing::TheApp;
-
-constexpr int kPropMidiFileNotice = 8345;
 
 // Answers every notice that shows: notes its caption, text and whether its
 // box came ticked, then leaves the box as asked and presses OK.
@@ -73,7 +72,7 @@ class MidiFileNoticeTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        SetApplicationBoolProperty(kPropMidiFileNotice, true);
+        SetApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, true);
         TheApp().CloseAllDocuments(FALSE);
         RunPostedTasks();
     }
@@ -89,7 +88,7 @@ protected:
 
 TEST_F(MidiFileNoticeTest, AMidiFilesWindowTellsHowItBecomesAScoreUntilTheBoxIsLeftTicked)
 {
-    SetApplicationBoolProperty(kPropMidiFileNotice, true);
+    SetApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, true);
     {
         NoticeAnswer answer(false);
         CQuavermill4Doc* pDocument = OpenMidiFile();
@@ -102,7 +101,7 @@ TEST_F(MidiFileNoticeTest, AMidiFilesWindowTellsHowItBecomesAScoreUntilTheBoxIsL
         EXPECT_EQ(answer.m_strText, QString("Convert MIDI data to a Quavermill document.\nOr select EDIT > Convert MIDI to ROZ"));
         EXPECT_EQ(answer.m_strCheck, QString("Got it! Never show this dialog again"));
         EXPECT_TRUE(answer.m_bCameTicked);
-        EXPECT_TRUE(ApplicationBoolProperty(kPropMidiFileNotice, false)) << "unticked: it comes again";
+        EXPECT_TRUE(ApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, false)) << "unticked: it comes again";
     }
     TheApp().CloseAllDocuments(FALSE);
     RunPostedTasks();
@@ -113,13 +112,13 @@ TEST_F(MidiFileNoticeTest, AMidiFilesWindowTellsHowItBecomesAScoreUntilTheBoxIsL
         pDocument->OpenChosenMidiView(CMidiNewView::kEventList, pDocument->GetMidi()->GetPart(0)->GetTrack(1));
         RunPostedTasks();
         EXPECT_EQ(answer.m_nShown, 1) << "shown again, then ticked away";
-        EXPECT_FALSE(ApplicationBoolProperty(kPropMidiFileNotice, true));
+        EXPECT_FALSE(ApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, true));
     }
 }
 
 TEST_F(MidiFileNoticeTest, AScoresMidiWindowsNeverShowIt)
 {
-    SetApplicationBoolProperty(kPropMidiFileNotice, true);
+    SetApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, true);
     NoticeAnswer answer(true);
     const std::string path = std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/01a-Pitches-Pitches.xml";
     auto* pDocument = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(path.c_str()));
@@ -135,7 +134,7 @@ TEST_F(MidiFileNoticeTest, TheNoticeSpeaksGerman)
     QTranslator translator;
     ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
     QCoreApplication::installTranslator(&translator);
-    SetApplicationBoolProperty(kPropMidiFileNotice, true);
+    SetApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, true);
     {
         NoticeAnswer answer(true, "MidiFileNotice_de");
         CQuavermill4Doc* pDocument = OpenMidiFile();

@@ -1,5 +1,6 @@
 // The lead-in of a recording as the metronome settings give it: none in
 // step mode or with synchro start on, else the stored measures.
+#include "Ids/PropertyIds.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/MidiMetronomeDialog.h"
 
@@ -10,8 +11,8 @@ namespace {
 
 TEST(MidiMetronomeSettings, TheLeadInIsNoneInStepModeOrWithSynchroStart)
 {
-    const bool bSynchro = ApplicationBoolProperty(1440, false);
-    const int nLeadIn = ApplicationIntProperty(1441, 2);
+    const bool bSynchro = ApplicationBoolProperty(PROP_METRONOME_SYNCHRO_START, false);
+    const int nLeadIn = ApplicationIntProperty(PROP_METRONOME_LEAD_IN, 2);
     struct Case {
         int nMode;
         bool bSynchro;

@@ -3,6 +3,7 @@
 // taken by a page setup whose paper is not set.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/Quavermill4.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/PageTemplateSettings.h"

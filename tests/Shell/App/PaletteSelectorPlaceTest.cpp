@@ -4,6 +4,7 @@
 // where the user puts it, it comes back.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4.h"
@@ -34,7 +35,7 @@ TEST(PaletteSelectorPlaceTest, ChoosingAToolOnlyChoosesItAndTheSelectionOpensBes
     CMainFrame* pFrame = testing::TheApp().GetMainFrame();
     IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
     ASSERT_NE(pProperties, nullptr);
-    pProperties->SetLocalBool(kPropNoSelectorOnToolClick, FALSE);
+    pProperties->SetLocalBool(PROP_NO_SELECTOR_ON_TOOL_CLICK, FALSE);
     pProperties->SetBinary(kSelectorPlaceProperty, {}); // a first start: no place kept
     pFrame->ShowPaletteSelector(FALSE);
     CPaletteManager& palette = GetPaletteManager();

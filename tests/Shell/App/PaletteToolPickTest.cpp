@@ -3,6 +3,7 @@
 // button, unless the user turned that off in the preferences.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -76,7 +77,7 @@ TEST(PaletteToolPickTest, ACtrlPickShowsThePaletteUnlessTheUserTurnedThatOff)
 
     for (const bool bTurnedOff : {true, false}) {
         SCOPED_TRACE(bTurnedOff);
-        pProperties->SetLocalBool(kPropNoSelectorOnToolClick, bTurnedOff ? TRUE : FALSE);
+        pProperties->SetLocalBool(PROP_NO_SELECTOR_ON_TOOL_CLICK, bTurnedOff ? TRUE : FALSE);
         pFrame->ShowPaletteSelector(FALSE);
         CPaletteManager& palette = GetPaletteManager();
         palette.ClearToolSelection(TRUE);

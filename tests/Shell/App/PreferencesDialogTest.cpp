@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "Ids/CommandIds.h"
 #include "PreferencesDialogTestSupport.h"
+#include "Ids/PropertyIds.h"
 
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
@@ -230,7 +231,7 @@ TEST(PreferencesDialog, DocumentPreferencesOfTheActiveScoreEditItsDocument)
     auto* pDocument = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(strPath.toUtf8().constData()));
     ASSERT_NE(pDocument, nullptr);
     RunPostedTasks();
-    const int nProgramFirstPage = TheApp().GetLocalInt(8300);
+    const int nProgramFirstPage = TheApp().GetLocalInt(PROP_FIRST_PAGE_NUMBER);
     QStringList entries;
     WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
         entries = PreferencesPageList(dialog);
@@ -240,8 +241,8 @@ TEST(PreferencesDialog, DocumentPreferencesOfTheActiveScoreEditItsDocument)
     GetCommandRegistry().FindAction(ID_DOCUMENT_PREFERENCES)->trigger();
     RunPostedTasks();
     EXPECT_EQ(entries.size(), 6);
-    EXPECT_EQ(pDocument->GetLocalInt(8300), nProgramFirstPage + 7);
-    EXPECT_EQ(TheApp().GetLocalInt(8300), nProgramFirstPage);
+    EXPECT_EQ(pDocument->GetLocalInt(PROP_FIRST_PAGE_NUMBER), nProgramFirstPage + 7);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_FIRST_PAGE_NUMBER), nProgramFirstPage);
     EXPECT_FALSE(pDocument->IsModified());
     TheApp().CloseAllDocuments(FALSE);
     RunPostedTasks();

@@ -4,6 +4,7 @@
 // its score file, and a screenshot of every page.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/ApplicationProperties.h"
 #include "PreferencesDialogTestSupport.h"
 
@@ -287,10 +288,10 @@ TEST(PreferencesPageValues, TheHairpinPairsKeepTheirOrder)
         dialog.OnOK();
     });
     RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 54008);
-    EXPECT_EQ(TheApp().GetLocalInt(1028), 60);
-    EXPECT_EQ(TheApp().GetLocalInt(1029), 60);
-    EXPECT_EQ(TheApp().GetLocalInt(1024), 20);
-    EXPECT_EQ(TheApp().GetLocalInt(1023), 20);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_CRESCENDO_BEGIN_PERCENT), 60);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_CRESCENDO_END_PERCENT), 60);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_DECRESCENDO_BEGIN_PERCENT), 20);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_DECRESCENDO_END_PERCENT), 20);
 }
 
 // A document's preferences stay in the document (not in the settings) and
@@ -320,8 +321,8 @@ TEST(PreferencesPageValues, ADocumentsPreferencesSurviveSavingAndReopening)
         });
         ASSERT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, TRUE, -1), IDOK);
         EXPECT_FALSE(strFirstFamily.isEmpty());
-        EXPECT_STREQ(document.GetLocalString(8197), CString(strFirstFamily));
-        EXPECT_EQ(document.GetLocalInt(8201), 150);
+        EXPECT_STREQ(document.GetLocalString(PROP_CHORD_FONT_FACE), CString(strFirstFamily));
+        EXPECT_EQ(document.GetLocalInt(PROP_CHORD_NAME_SIZE), 150);
         ASSERT_TRUE(document.OnSaveDocument(strPath.toUtf8().constData()));
     }
     EXPECT_EQ(StoredSetting(8245).isValid() ? StoredSetting(8245).toInt() : -1, nStoredPosition)
@@ -329,11 +330,11 @@ TEST(PreferencesPageValues, ADocumentsPreferencesSurviveSavingAndReopening)
 
     CQuavermill4Doc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(strPath.toUtf8().constData()));
-    EXPECT_EQ(reopened.GetLocalInt(8194), 3);
-    EXPECT_EQ(reopened.GetLocalInt(8201), 150);
-    EXPECT_EQ(reopened.GetLocalInt(8245), 0);
-    EXPECT_EQ(reopened.GetLocalInt(8300), 5);
-    EXPECT_STREQ(reopened.GetLocalString(8197), CString(strFirstFamily));
+    EXPECT_EQ(reopened.GetLocalInt(PROP_CHORD_APPEARANCE), 3);
+    EXPECT_EQ(reopened.GetLocalInt(PROP_CHORD_NAME_SIZE), 150);
+    EXPECT_EQ(reopened.GetLocalInt(PROP_PAGE_NUMBER_ALIGN), 0);
+    EXPECT_EQ(reopened.GetLocalInt(PROP_FIRST_PAGE_NUMBER), 5);
+    EXPECT_STREQ(reopened.GetLocalString(PROP_CHORD_FONT_FACE), CString(strFirstFamily));
 }
 
 // Restore Defaults in a document takes the program's stored values of the
@@ -342,10 +343,10 @@ TEST(PreferencesPageValues, ADocumentsPreferencesSurviveSavingAndReopening)
 TEST(PreferencesPageValues, RestoreDefaultsInADocumentTakesTheProgramsValues)
 {
     PreferencesValueGuard guard({8245});
-    TheApp().SetLocalInt(8245, 1);
+    TheApp().SetLocalInt(PROP_PAGE_NUMBER_ALIGN, 1);
     CQuavermill4Doc document;
-    document.SetLocalInt(8245, 4);
-    document.SetLocalInt(8194, 2);
+    document.SetLocalInt(PROP_PAGE_NUMBER_ALIGN, 4);
+    document.SetLocalInt(PROP_CHORD_APPEARANCE, 2);
     WhilePreferencesOpen([](CDialogPropertiesManager& dialog) {
         EXPECT_EQ(ComboText(dialog, "cbHorizontalPos"), "Outside");
         dialog.OnDefaults();
@@ -354,8 +355,8 @@ TEST(PreferencesPageValues, RestoreDefaultsInADocumentTakesTheProgramsValues)
         dialog.OnCancel();
     });
     RunPropertiesDialog(*document.GetLocalSet(), nullptr, TRUE, -1);
-    EXPECT_EQ(document.GetLocalInt(8245), 4);
-    EXPECT_EQ(document.GetLocalInt(8194), 2);
+    EXPECT_EQ(document.GetLocalInt(PROP_PAGE_NUMBER_ALIGN), 4);
+    EXPECT_EQ(document.GetLocalInt(PROP_CHORD_APPEARANCE), 2);
 }
 
 // A screenshot of every page, kept with the test artefacts.

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "Ids/CommandIds.h"
 #include "PreferencesDialogTestSupport.h"
+#include "Ids/PropertyIds.h"
 
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
@@ -102,8 +103,8 @@ TEST(PreferencesPages, PlaybackShowsANewScoreAndItsLabelsFollowTheSliders)
         dialog.OnCancel();
     });
     EXPECT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, kPagesDocumentMode, 53017), IDCANCEL);
-    EXPECT_EQ(document.GetLocalInt(8326), 15);
-    EXPECT_EQ(document.GetLocalInt(8321), 0);
+    EXPECT_EQ(document.GetLocalInt(PROP_RANDOM_VELOCITY), 15);
+    EXPECT_EQ(document.GetLocalInt(PROP_PLAY_AS_WRITTEN), 0);
 }
 
 // A percentage outside the sliders' range (from a score file) shows as the
@@ -111,8 +112,8 @@ TEST(PreferencesPages, PlaybackShowsANewScoreAndItsLabelsFollowTheSliders)
 TEST(PreferencesPages, PlaybackStoresTheSliderBoundAndTheChosenEntry)
 {
     CQuavermill4Doc document;
-    document.SetLocalInt(8324, 0);
-    document.SetLocalInt(8326, 70);
+    document.SetLocalInt(PROP_RANDOM_TIME, 0);
+    document.SetLocalInt(PROP_RANDOM_VELOCITY, 70);
     WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
         EXPECT_EQ(PreferencesChild<QSlider>(dialog, "sliderStartTime")->value(), 1);
         EXPECT_EQ(PreferencesChild<QLabel>(dialog, "labelStartTime")->text(), "1%");
@@ -122,10 +123,10 @@ TEST(PreferencesPages, PlaybackStoresTheSliderBoundAndTheChosenEntry)
         dialog.OnOK();
     });
     EXPECT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, kPagesDocumentMode, 53017), IDOK);
-    EXPECT_EQ(document.GetLocalInt(8324), 1);
-    EXPECT_EQ(document.GetLocalInt(8326), 50);
-    EXPECT_EQ(document.GetLocalInt(8321), 1);
-    EXPECT_EQ(document.GetLocalBool(8322), TRUE);
+    EXPECT_EQ(document.GetLocalInt(PROP_RANDOM_TIME), 1);
+    EXPECT_EQ(document.GetLocalInt(PROP_RANDOM_VELOCITY), 50);
+    EXPECT_EQ(document.GetLocalInt(PROP_PLAY_AS_WRITTEN), 1);
+    EXPECT_EQ(document.GetLocalBool(PROP_SWING_STYLE), TRUE);
 }
 
 // A new score: Times New Roman (where the system has it) in six rows and
@@ -205,9 +206,9 @@ TEST(PreferencesPages, ScoreSymbolsStoreTheIndexAndKeepAnUnmatchedFamily)
         dialog.OnOK();
     });
     EXPECT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, kPagesDocumentMode, 53001), IDOK);
-    EXPECT_EQ(document.GetLocalInt(8208), 3);
+    EXPECT_EQ(document.GetLocalInt(PROP_TRIPLET_ANGLE), 3);
     EXPECT_EQ(document.GetLocalString(8213), CString(strChosenFamily));
-    EXPECT_EQ(document.GetLocalInt(8214), 250);
+    EXPECT_EQ(document.GetLocalInt(PROP_TEXT_SYMBOL_SIZE), 250);
 }
 
 // Systems: what a score starts with; the starting number takes any integer
@@ -247,9 +248,9 @@ TEST(PreferencesPages, SystemsShowTheirDefaultsAndTakeAStartingNumberAsTyped)
     EXPECT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, kPagesDocumentMode, 53002), IDOK);
     EXPECT_EQ(strRefusal, "Please enter an integer");
     EXPECT_TRUE(bOpenAfterRefusal);
-    EXPECT_EQ(document.GetLocalInt(8242), 1000) << "no range applies";
-    EXPECT_EQ(document.GetLocalInt(8240), 3);
-    EXPECT_EQ(document.GetLocalInt(8243), 2) << "the combo after the edit is no spin of it";
+    EXPECT_EQ(document.GetLocalInt(PROP_FIRST_MEASURE_NUMBER), 1000) << "no range applies";
+    EXPECT_EQ(document.GetLocalInt(PROP_SHOW_PART_NAMES), 3);
+    EXPECT_EQ(document.GetLocalInt(PROP_MEASURE_NUMBERS), 2) << "the combo after the edit is no spin of it";
 }
 
 // Text styles runs the score view's command while the dialog stays open:
@@ -297,15 +298,15 @@ TEST(PreferencesPages, TextStylesRunsTheScoreCommandWhileTheDialogStaysOpen)
 TEST(PreferencesPages, SelectScannerDriverRunsTheCommandAndKeepsTheEdits)
 {
     PreferencesValueGuard guard({70, 72});
-    const int nScannerBefore = TheApp().GetInt(kPropScannerSelection);
+    const int nScannerBefore = TheApp().GetInt(PROP_SCAN_DEPTH);
     const unsigned nFlagsBefore = TheApp().m_nFlags;
-    TheApp().SetLocalInt(70, 4);
+    TheApp().SetLocalInt(PROP_TAB_NUMBER_TIMER, 4);
     QStatusBar* pStatus = TheApp().GetMainFrame()->statusBar();
     for (const bool bScanner : {true, false}) {
         SCOPED_TRACE(bScanner ? "scanner present" : "no scanner");
         TheApp().m_nFlags = bScanner ? (nFlagsBefore | kAppFlagScannerPresent) : (nFlagsBefore & ~kAppFlagScannerPresent);
         GetCommandRegistry().UpdateAllActions();
-        TheApp().SetInt(kPropScannerSelection, 3);
+        TheApp().SetInt(PROP_SCAN_DEPTH, 3);
         pStatus->clearMessage();
         QString strStatus;
         bool bOpenAfterCommand = false;
@@ -338,14 +339,14 @@ TEST(PreferencesPages, SelectScannerDriverRunsTheCommandAndKeepsTheEdits)
         });
         RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 50037);
         EXPECT_TRUE(bOpenAfterCommand);
-        EXPECT_EQ(TheApp().GetInt(kPropScannerSelection), bScanner ? 8 : 3);
+        EXPECT_EQ(TheApp().GetInt(PROP_SCAN_DEPTH), bScanner ? 8 : 3);
         EXPECT_EQ(bSourceShown, bScanner);
         EXPECT_EQ(strStatus, QString());
-        EXPECT_EQ(TheApp().GetLocalInt(70), 4);
+        EXPECT_EQ(TheApp().GetLocalInt(PROP_TAB_NUMBER_TIMER), 4);
     }
     TheApp().m_nFlags = nFlagsBefore;
     GetCommandRegistry().UpdateAllActions();
-    TheApp().SetInt(kPropScannerSelection, nScannerBefore);
+    TheApp().SetInt(PROP_SCAN_DEPTH, nScannerBefore);
 }
 
 // Tabulature: a timer of 0 (no timer) is taken and stored.
@@ -358,7 +359,7 @@ TEST(PreferencesPages, TabulatureTakesATimerOfZero)
         dialog.OnOK();
     });
     EXPECT_EQ(RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 52046), IDOK);
-    EXPECT_EQ(TheApp().GetLocalInt(70), 0);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_TAB_NUMBER_TIMER), 0);
     EXPECT_EQ(QSettings().value("Settings/46").toInt(), 0);
 }
 
@@ -410,7 +411,7 @@ TEST(PreferencesPages, UserInterfaceShowsItsDefaultsAndTheLanguageMessageOnce)
     EXPECT_EQ(nMessages, 1);
     EXPECT_EQ(strMessage, "The language change will take effect after restart.");
     EXPECT_EQ(strStoredLanguage, "Deutsch");
-    EXPECT_EQ(TheApp().GetLocalInt(8372), 3);
+    EXPECT_EQ(TheApp().GetLocalInt(PROP_SCORE_VIEW_MODE), 3);
 }
 
 // Each title shows the page built from its own form.

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "PreferencesDialogTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"

@@ -4,6 +4,7 @@
 // Cancel opens nothing.
 #include "AppTestSupport.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(RecognitionCommand, BeginRecognitionOpensTheRecognisedScoreNamedAfterItsFirstPage)
 {
-    TheApp().SetString(266, CString(testing::TestHome().toUtf8().constData()));
+    TheApp().SetString(PROP_SCORE_FOLDER, CString(testing::TestHome().toUtf8().constData()));
     CQuavermill4Doc* pDocument = Recognize(EngravedPage(), "beginRecognitionButton");
     ASSERT_NE(pDocument, nullptr);
     CScore* pScore = pDocument->GetScore();
@@ -266,7 +267,7 @@ std::pair<QString, QString> ShowFirstTick(CQuavermill4View* pView, const char* p
 
 TEST_F(RecognitionCommand, TheSystemReportTellsTheRunOnceUnlessTurnedOff)
 {
-    TheApp().SetString(266, CString(testing::TestHome().toUtf8().constData()));
+    TheApp().SetString(PROP_SCORE_FOLDER, CString(testing::TestHome().toUtf8().constData()));
     for (const bool bShow : {true, false}) {
         SCOPED_TRACE(bShow ? "shown" : "turned off");
         CQuavermill4Doc* pDocument = Recognize(EngravedPage(), "beginRecognitionButton");

@@ -1,6 +1,7 @@
 // The scan dialog, the source selection and the post-scan choice, driven as
 // a user would: the scanner is the folder-fed one over engraved pages, or
 // SANE's test back end; message boxes are answered as they come.
+#include "Ids/PropertyIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageFiles.h"
 #include "Image/ImageOps.h"
@@ -45,9 +46,6 @@
 
 namespace qv::testing {
 namespace {
-
-constexpr PropertyId kPropOptions = 208;
-constexpr PropertyId kPropDepth = 216;
 
 // Counts the scans of the folder-fed scanner.
 class CountingFolderScanner : public CScannerDeviceManagerPimplFolder {
@@ -120,9 +118,9 @@ protected:
     {
         m_pSettings = &TheApp();
         ASSERT_NE(m_pSettings, nullptr);
-        m_pSettings->SetDword(kPropOptions, 406);
-        m_pSettings->SetInt(kPropDepth, 8);
-        m_pSettings->SetInt(209, 300);
+        m_pSettings->SetDword(PROP_SCAN_OPTIONS, 406);
+        m_pSettings->SetInt(PROP_SCAN_DEPTH, 8);
+        m_pSettings->SetInt(PROP_SCAN_RESOLUTION, 300);
         Boxes().clear();
         AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT nType, UINT) {
             Boxes().emplace_back(pszText);
@@ -279,7 +277,7 @@ TEST_F(ScanDlgTest, OpensWithTheDefaultsAndOneAutomaticPreviewThatFindsTheMusic)
 TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
 {
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 406 & ~0x80u); // resolution as chosen
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 406 & ~0x80u); // resolution as chosen
     std::vector<QString> texts;
     AnswerWindows([&texts](QWidget* pWindow) {
         if (auto* pBox = qobject_cast<QMessageBox*>(pWindow); pBox != nullptr && pWindow->objectName() == "NextPageBox") {
@@ -317,7 +315,7 @@ TEST_F(ScanDlgTest, AFinalScanAsksForTheNextPageAndFinishEndsWithThePage)
     EXPECT_LT(GetImageHeight(pPage), GetImageHeight(pOriginal.get()));
     EXPECT_GT(GetImageHeight(pPage), GetImageHeight(pOriginal.get()) / 2);
     // The settings are kept for the next time.
-    EXPECT_EQ(m_pSettings->GetDword(kPropOptions) & 0xB6u, 406u & 0x36u);
+    EXPECT_EQ(m_pSettings->GetDword(PROP_SCAN_OPTIONS) & 0xB6u, 406u & 0x36u);
 }
 
 TEST_F(ScanDlgTest, NextPageScansOnAndTheBoxCountsThePagesScanned)
@@ -327,7 +325,7 @@ TEST_F(ScanDlgTest, NextPageScansOnAndTheBoxCountsThePagesScanned)
         QFile::copy(QString::fromStdString(EngravedPagesFolder() + "/flags-lilypond-300dpi-g4.tif"),
                     QString::fromStdString(m_folder.Path(pszName)));
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100); // multi-page, no preview, chosen resolution
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100); // multi-page, no preview, chosen resolution
     std::vector<QString> counts;
     CScanDlg dialog;
     AnswerWindows([&](QWidget* pWindow) {
@@ -357,7 +355,7 @@ TEST_F(ScanDlgTest, AScannedPageGoesToRecognitionAsAGroupFourFileWithItsStaves)
     // Scan -> save as the scan command saves -> the page analysis finds the
     // staves it finds on the original page.
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x2); // no preview, no cropping
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x2); // no preview, no cropping
     AnswerWindows([](QWidget* pWindow) {
         if (pWindow->objectName() == "NextPageBox")
             Click(pWindow, "Finish");
@@ -401,7 +399,7 @@ TEST_F(ScanDlgTest, AFailedScanOffersRetryWithoutListingAnEmptyPageAndCancelClos
 {
     // An empty feeder: every scan fails.
     UseFolderScanner(nullptr);
-    m_pSettings->SetDword(kPropOptions, 0x100);
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100);
     int nBox = 0;
     std::vector<std::size_t> pagesAtBox;
     CScanDlg dialog;
@@ -423,7 +421,7 @@ TEST_F(ScanDlgTest, ATransferCancelledInItsProgressWindowClosesTheDialogWithoutA
 {
     CountingFolderScanner* pScanner = UseFolderScanner();
     pScanner->m_nDelayMs = 1500;
-    m_pSettings->SetDword(kPropOptions, 0x100);
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100);
     QString strStatus;
     bool bCancelled = false;
     CScanDlg dialog;
@@ -470,7 +468,7 @@ TEST_F(ScanDlgTest, WithoutAScannerTheButtonsStayOffAndTheSourceIsAskedFor)
 TEST_F(ScanDlgTest, TheResolutionBarStepsByOnesAndTwentyFivesWithin150To600)
 {
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100);
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100);
     CScanDlg dialog;
     WhileOpen(dialog, 200, [&](const ScanForm& ui) {
         const struct {
@@ -494,7 +492,7 @@ TEST_F(ScanDlgTest, TheResolutionBarStepsByOnesAndTwentyFivesWithin150To600)
 TEST_F(ScanDlgTest, ResetToDefaultGivesBack300DpiDeskewAndCroppingAndKeepsTheOtherChoices)
 {
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x20); // invert on, the rest off
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x20); // invert on, the rest off
     CScanDlg dialog;
     WhileOpen(dialog, 300, [&](const ScanForm& ui) {
         dialog.OnScrollBar(CScanDlg::IDC_RESOLUTION, 5, 450);
@@ -514,7 +512,7 @@ TEST_F(ScanDlgTest, ResetToDefaultGivesBack300DpiDeskewAndCroppingAndKeepsTheOth
 TEST_F(ScanDlgTest, TheScanAreaIsDrawnDraggedByItsEdgesAndTurnedIntoInches)
 {
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // preview, no cropping
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x4); // preview, no cropping
     CScanDlg dialog;
     OncePreviewed(dialog, [&](const ScanForm& ui) {
         ASSERT_TRUE(dialog.HasPreview());
@@ -629,7 +627,7 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
     EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().id, CString("test:1"));
     EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().name, CString("Noname frontend-tester"));
 
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x4);
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x4);
     CScanDlg dialog;
     OncePreviewed(dialog, [&](const ScanForm& ui) {
         EXPECT_TRUE(dialog.HasPreview());
@@ -648,8 +646,8 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAPreviewAndAFinalScanGiveThePage)
 TEST_F(ScanDlgTest, TheScanCommandOpensThePagesInTheImageEditorOrSavesThemAsGroupFourForRecognition)
 {
     UseFolderScanner();
-    m_pSettings->SetDword(kPropOptions, 0x100 | 0x2);
-    TheApp().SetBool(215, FALSE); // the scanner was chosen before
+    m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x2);
+    TheApp().SetBool(PROP_NO_SCAN_YET, FALSE); // the scanner was chosen before
     std::string strChoice = "btnOpen";
     QString strOffered;
     std::vector<std::string> seen;
@@ -749,9 +747,9 @@ TEST_F(ScanDlgTest, OnSanesTestDeviceAcquireLeadsThroughPreviewAndFinalScanToThe
         CScannerDeviceManager::Instance().SetBackEnd(std::make_unique<PictureSane>(picture.pszPicture));
         CScannerDeviceManager::SaveDevice(ScannerDeviceInfo{CString("test:0"), CString("Noname frontend-tester"),
                                                             CString("virtual device")});
-        m_pSettings->SetDword(kPropOptions, 0x100 | 0x4); // automatic preview
-        m_pSettings->SetInt(209, 150);
-        TheApp().SetBool(215, FALSE);
+        m_pSettings->SetDword(PROP_SCAN_OPTIONS, 0x100 | 0x4); // automatic preview
+        m_pSettings->SetInt(PROP_SCAN_RESOLUTION, 150);
+        TheApp().SetBool(PROP_NO_SCAN_YET, FALSE);
         std::vector<std::string> seen;
         bool bPreviewed = false;
         const std::string strChoice = "btnOpen";

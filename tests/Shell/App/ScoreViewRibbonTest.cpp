@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -160,7 +161,7 @@ TEST(ScoreViewRibbonTest, DialogsKeepTheirPreferenceSettings)
     ASSERT_NE(pDocument, nullptr);
     IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
     ASSERT_NE(pProperties, nullptr);
-    pProperties->SetLocalBool(530, TRUE);
+    pProperties->SetLocalBool(PROP_UNIFY_SIGNATURES_AFTER_RECOGNITION, TRUE);
     std::vector<bool> doNotLaunchShown;
     QTimer cancelUnify;
     QObject::connect(&cancelUnify, &QTimer::timeout, [&doNotLaunchShown] {
@@ -177,7 +178,7 @@ TEST(ScoreViewRibbonTest, DialogsKeepTheirPreferenceSettings)
         GetCommandRegistry().FindAction(ID_UNIFY_SIGNATURES)->trigger();
     cancelUnify.stop();
     EXPECT_EQ(doNotLaunchShown, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(pProperties->GetLocalBool(530));
+    EXPECT_TRUE(pProperties->GetLocalBool(PROP_UNIFY_SIGNATURES_AFTER_RECOGNITION));
 
     // A voice of one staff dropped on another staff's part, twice: the
     // warning shows once, ticked, and not again.

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "CapturedUrls.h"
 
+#include "Ids/PropertyIds.h"
 #include "Shell/LanguageManager.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
@@ -67,12 +68,12 @@ TEST(WelcomeDialog, OnlyOkWithTheBoxTickedStopsItShowingAtStartUp)
     } kAnswers[] = {{WelcomeAnswer::Ok, TRUE}, {WelcomeAnswer::TickAndClose, TRUE}, {WelcomeAnswer::TickAndOk, FALSE}};
     for (const auto& entry : kAnswers) {
         SCOPED_TRACE(int(entry.answer));
-        TheApp().SetBool(kPropShowWelcome, TRUE);
+        TheApp().SetBool(PROP_SHOW_WELCOME, TRUE);
         bool bShown = false;
         AnswerWelcomeDialog(entry.answer, &bShown);
         pFrame->ShowWelcome();
         EXPECT_TRUE(bShown);
-        EXPECT_EQ(TheApp().GetBool(kPropShowWelcome), entry.bStored);
+        EXPECT_EQ(TheApp().GetBool(PROP_SHOW_WELCOME), entry.bStored);
     }
     // Turned off, it does not come up at all.
     bool bShown = false;
@@ -80,8 +81,8 @@ TEST(WelcomeDialog, OnlyOkWithTheBoxTickedStopsItShowingAtStartUp)
     pFrame->ShowWelcome();
     testing::RunPostedTasks();
     EXPECT_FALSE(bShown);
-    EXPECT_EQ(TheApp().GetBool(kPropShowWelcome), FALSE);
-    TheApp().SetBool(kPropShowWelcome, TRUE);
+    EXPECT_EQ(TheApp().GetBool(PROP_SHOW_WELCOME), FALSE);
+    TheApp().SetBool(PROP_SHOW_WELCOME, TRUE);
 }
 
 // Holds a progress window that is ending (hidden, its event loop not yet
@@ -118,9 +119,9 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
     ASSERT_NE(pFrame, nullptr);
-    SetApplicationBoolProperty(kPropShowTaskWindow, true);
-    ASSERT_TRUE(ApplicationBoolProperty(kPropShowTaskWindow, false));
-    TheApp().SetBool(kPropShowWelcome, TRUE);
+    SetApplicationBoolProperty(PROP_SHOW_TASK_WINDOW, true);
+    ASSERT_TRUE(ApplicationBoolProperty(PROP_SHOW_TASK_WINDOW, false));
+    TheApp().SetBool(PROP_SHOW_WELCOME, TRUE);
 
     // Each start-up window, answered as it shows; whether the open was over then.
     bool bOpenReturned = false;
@@ -153,7 +154,7 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
     while (shown.size() < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     answerer.stop();
-    SetApplicationBoolProperty(kPropShowTaskWindow, false);
+    SetApplicationBoolProperty(PROP_SHOW_TASK_WINDOW, false);
     const bool bOpened = !testing::OpenScoreDocuments().empty();
     TheApp().CloseAllDocuments(FALSE);
     testing::RunPostedTasks();

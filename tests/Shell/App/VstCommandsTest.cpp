@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
@@ -42,9 +43,9 @@ class VstCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_strInUse = TheApp().GetString(kPropVstPluginsInUse);
+        m_strInUse = TheApp().GetString(PROP_VST_PLUGINS_IN_USE);
         const std::string strProbe = QV_TEST_PLUGIN_DIR + "/QvTestProbeVst.so";
-        TheApp().SetString(kPropVstPluginsInUse, CString(("Probe|" + strProbe + "|3").c_str()));
+        TheApp().SetString(PROP_VST_PLUGINS_IN_USE, CString(("Probe|" + strProbe + "|3").c_str()));
         SetWaveOutBackEnd(WaveOutBackEnd::null);
         InstallMultimediaTimerHooks();
         ASSERT_EQ(NativeSoundsOpen(&m_hmo, kVstDeviceIndex), 0u);
@@ -54,7 +55,7 @@ protected:
         if (m_hmo != nullptr)
             NativeSoundsClose(m_hmo);
         SetWaveOutBackEnd(WaveOutBackEnd::automatic);
-        TheApp().SetString(kPropVstPluginsInUse, m_strInUse);
+        TheApp().SetString(PROP_VST_PLUGINS_IN_USE, m_strInUse);
     }
     static QVQtAction* EditorAction()
     {

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "BackgroundWait.h"
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
@@ -85,10 +86,10 @@ TEST(VstEditorXvfbTest, ASystemInstrumentsEditorOpensThroughTheEditorCommand)
         QV_MISSING_PREREQUISITE("Nekobi-vst.so of dpf-plugins-vst is not installed");
     const auto nekobi = CVstPluginsModel::Probe(CString(strNekobi));
     ASSERT_TRUE(nekobi.has_value()) << "an instrument";
-    const CString strInUse = TheApp().GetString(kPropVstPluginsInUse);
+    const CString strInUse = TheApp().GetString(PROP_VST_PLUGINS_IN_USE);
     CVstPluginsModel::VstPlugin chosen = *nekobi;
     chosen.m_nFlags |= CNativePluginsModel::kFlagDefault;
-    TheApp().SetString(kPropVstPluginsInUse, CString(CVstPluginsModel::Piece(chosen)));
+    TheApp().SetString(PROP_VST_PLUGINS_IN_USE, CString(CVstPluginsModel::Piece(chosen)));
     SetWaveOutBackEnd(WaveOutBackEnd::null);
     InstallMultimediaTimerHooks();
     HMIDIOUT hmo = nullptr;
@@ -136,7 +137,7 @@ TEST(VstEditorXvfbTest, ASystemInstrumentsEditorOpensThroughTheEditorCommand)
     EXPECT_FALSE(pDevice->IsEditorWindowVisible(0));
     EXPECT_EQ(NativeSoundsClose(hmo), 0u);
     SetWaveOutBackEnd(WaveOutBackEnd::automatic);
-    TheApp().SetString(kPropVstPluginsInUse, strInUse);
+    TheApp().SetString(PROP_VST_PLUGINS_IN_USE, strInUse);
 }
 
 } // namespace

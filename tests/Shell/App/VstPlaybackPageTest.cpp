@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "BackgroundWait.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
@@ -66,11 +67,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        m_strKnown = TheApp().GetString(kPropVstPluginsKnown);
-        m_strInUse = TheApp().GetString(kPropVstPluginsInUse);
+        m_strKnown = TheApp().GetString(PROP_VST_PLUGINS_KNOWN);
+        m_strInUse = TheApp().GetString(PROP_VST_PLUGINS_IN_USE);
         m_strPorts = TheApp().GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "");
-        TheApp().SetString(kPropVstPluginsKnown, CString());
-        TheApp().SetString(kPropVstPluginsInUse, CString());
+        TheApp().SetString(PROP_VST_PLUGINS_KNOWN, CString());
+        TheApp().SetString(PROP_VST_PLUGINS_IN_USE, CString());
         m_strDump = m_folder.filePath("played.raw").toStdString();
         SetWaveOutBackEnd(WaveOutBackEnd::file, m_strDump);
         InstallMultimediaTimerHooks();
@@ -85,8 +86,8 @@ protected:
         GetMidiChannelMap()->SetPorts(BuildPortList(), 1);
         QVQtFileDialog::SetRunner(m_previousRunner);
         SetWaveOutBackEnd(WaveOutBackEnd::automatic);
-        TheApp().SetString(kPropVstPluginsKnown, m_strKnown);
-        TheApp().SetString(kPropVstPluginsInUse, m_strInUse);
+        TheApp().SetString(PROP_VST_PLUGINS_KNOWN, m_strKnown);
+        TheApp().SetString(PROP_VST_PLUGINS_IN_USE, m_strInUse);
         TheApp().WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, m_strPorts.GetString());
     }
 
@@ -181,9 +182,9 @@ TEST_F(VstPlaybackPageTest, TheInstrumentChosenOnTheVstPagePlaysAfterOk)
     VstPageKeepShot(pWindow, "MidiDeviceDialog_Vst");
 
     BoxButton(QDialogButtonBox::Ok)->click();
-    EXPECT_EQ(TheApp().GetString(kPropVstPluginsInUse).ToStdString(),
+    EXPECT_EQ(TheApp().GetString(PROP_VST_PLUGINS_IN_USE).ToStdString(),
               "Quavermill Test Sine|" + PageTestPlugin("Sine") + "|3");
-    EXPECT_EQ(TheApp().GetString(kPropVstPluginsKnown).ToStdString(),
+    EXPECT_EQ(TheApp().GetString(PROP_VST_PLUGINS_KNOWN).ToStdString(),
               "Quavermill Test Sine|" + PageTestPlugin("Sine") + "|2");
     ASSERT_EQ(PlayingPlugin(), "Quavermill Test Sine");
     EXPECT_EQ(GetMidiChannelMap()->GetSelectedPorts(), CMidiPortInfo(kVstDeviceIndex).GetPortBit());
@@ -208,7 +209,7 @@ TEST_F(VstPlaybackPageTest, TheInstrumentChosenOnTheVstPagePlaysAfterOk)
 
 TEST_F(VstPlaybackPageTest, AStoredPlugInThatDoesNotLoadIsReported)
 {
-    TheApp().SetString(kPropVstPluginsInUse, CString("Gone|/nonexistent/Gone.so|3"));
+    TheApp().SetString(PROP_VST_PLUGINS_IN_USE, CString("Gone|/nonexistent/Gone.so|3"));
     ASSERT_TRUE(HasMidiChannelMap());
     OpenOnTheVstRow();
     EXPECT_EQ(ClickAndReadBox(BoxButton(QDialogButtonBox::Apply)),
@@ -222,9 +223,9 @@ TEST_F(VstPlaybackPageTest, ThePageSpeaksGerman)
     QTranslator translator;
     ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
     QCoreApplication::installTranslator(&translator);
-    TheApp().SetString(kPropVstPluginsKnown,
+    TheApp().SetString(PROP_VST_PLUGINS_KNOWN,
                        CString("Konzertflügel|/usr/lib/vst/piano.so|2;Streicher|/usr/lib/vst/strings.so|2"));
-    TheApp().SetString(kPropVstPluginsInUse, CString("Streicher|/usr/lib/vst/strings.so|3"));
+    TheApp().SetString(PROP_VST_PLUGINS_IN_USE, CString("Streicher|/usr/lib/vst/strings.so|3"));
     {
         QWidget* pWindow = OpenOnTheVstRow();
         EXPECT_EQ(Listed(), (QStringList{QString::fromUtf8("Konzertflügel"), "Streicher"}));

@@ -5,6 +5,7 @@
 // pictures kept to be looked at.
 #include "../DrivenPlaybackFixture.h"
 #include "../ScoreWindowKit.h"
+#include "Ids/PropertyIds.h"
 
 #include "MIDI/Midi.h"
 #include "MIDI/Playback/MidiPlayer.h"
@@ -140,7 +141,8 @@ TEST(MidiConsoleXvfbTest, AConsoleSavedOffTheScreenOpensOnIt)
 {
     GlobalEventFilter tasks;
     QCoreApplication::instance()->installEventFilter(&tasks);
-    const int nSavedX = ApplicationIntProperty(1280, 100), nSavedY = ApplicationIntProperty(1281, 100);
+    const int nSavedX = ApplicationIntProperty(PROP_PLAYBACK_CONSOLE_X, 100),
+    nSavedY = ApplicationIntProperty(PROP_PLAYBACK_CONSOLE_Y, 100);
     SetApplicationIntProperty(1280, 5000);
     SetApplicationIntProperty(1281, 3000);
     {

@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
 #include "MIDI/NativeSounds/Vst/VstPlugin.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsModel.h"
@@ -110,7 +111,7 @@ bool CVstHost::Shutdown()
 
 bool CVstHost::LoadPlugins()
 {
-    CVstPluginsModel model(kPropVstPluginsInUse);
+    CVstPluginsModel model(PROP_VST_PLUGINS_IN_USE);
     model.Load();
     UnloadPlugins();
     for (int i = 0; i < model.rowCount(); ++i) {
@@ -362,10 +363,10 @@ std::pair<CString, CString> MakeDefaultVstPluginSettings()
     std::unique_ptr<CVstHost> pTemporary;
     if (CVstHost::GetCurrent() == nullptr)
         pTemporary = std::make_unique<CVstHost>();
-    CVstPluginsModel known(kPropVstPluginsKnown);
+    CVstPluginsModel known(PROP_VST_PLUGINS_KNOWN);
     for (const CString& strPath : GetDefaultVstPluginPaths())
         CVstPluginsModel::ProbeAndAdd(known, strPath);
-    CVstPluginsModel inUse(kPropVstPluginsInUse);
+    CVstPluginsModel inUse(PROP_VST_PLUGINS_IN_USE);
     const auto instruments = known.GetPlugins(2);
     if (!instruments.empty()) {
         auto pDefault = instruments.front()->Clone();
@@ -382,8 +383,8 @@ std::pair<CString, CString> MakeDefaultVstPluginSettings()
 void RegisterVstPluginDefaults(IPropertiesOwner& owner)
 {
     const auto [strKnown, strInUse] = MakeDefaultVstPluginSettings();
-    owner.RegisterString(kPropVstPluginsKnown, TRUE, strKnown, FALSE);
-    owner.RegisterString(kPropVstPluginsInUse, TRUE, strInUse, FALSE);
+    owner.RegisterString(PROP_VST_PLUGINS_KNOWN, TRUE, strKnown, FALSE);
+    owner.RegisterString(PROP_VST_PLUGINS_IN_USE, TRUE, strInUse, FALSE);
 }
 
 } // namespace qv

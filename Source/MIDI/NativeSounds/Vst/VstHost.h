@@ -29,9 +29,6 @@ namespace qv {
 class CVstEffect;
 class CVstPluginImpl;
 
-inline constexpr PropertyId kPropVstPluginsInUse = 1824;
-inline constexpr PropertyId kPropVstPluginsKnown = 8374;
-
 class CVstHost {
 public:
     static constexpr int kSampleRate = 44100;

@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsModel.h"
@@ -54,7 +55,7 @@ BOOL CVstPlaybackSetupDialog::OnInitDialog()
     if (!CDialog::OnInitDialog())
         return FALSE;
     const IPropertiesOwner* pOwner = GetAppPointerSlot();
-    Fill(pOwner != nullptr ? pOwner->GetString(kPropVstPluginsInUse) : CString());
+    Fill(pOwner != nullptr ? pOwner->GetString(PROP_VST_PLUGINS_IN_USE) : CString());
     return TRUE;
 }
 
@@ -66,14 +67,14 @@ void CVstPlaybackSetupDialog::Fill(const CString& strText)
     pList->clear();
     // The readable entries in the order the host takes them, the one it
     // plays first on top; then the pieces it cannot read.
-    CVstPluginsModel model(kPropVstPluginsInUse);
+    CVstPluginsModel model(PROP_VST_PLUGINS_IN_USE);
     model.Parse(strText.ToStdString());
     for (int i = 0; i < model.rowCount(); ++i) {
         if (const auto* pPlugin = dynamic_cast<const CVstPluginsModel::VstPlugin*>(model.GetPlugin(i)))
             pList->addItem(MakeVstSetupItem(QString::fromStdString(CVstPluginsModel::Piece(*pPlugin))));
     }
     for (const QString& strPiece : strText.ToQString().split(';', Qt::SkipEmptyParts)) {
-        CVstPluginsModel one(kPropVstPluginsInUse);
+        CVstPluginsModel one(PROP_VST_PLUGINS_IN_USE);
         one.Parse(strPiece.toStdString());
         if (one.rowCount() == 0)
             pList->addItem(MakeVstSetupItem(strPiece));
@@ -186,7 +187,7 @@ void CVstPlaybackSetupDialog::OnOK()
             pieces.push_back(strPiece);
         }
         if (IPropertiesOwner* pOwner = GetAppPointerSlot())
-            pOwner->SetString(kPropVstPluginsInUse, CString(pieces.join(';')));
+            pOwner->SetString(PROP_VST_PLUGINS_IN_USE, CString(pieces.join(';')));
     }
     CDialog::OnOK();
 }

@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 
 #include "Mac/MacMFC/App/AppState.h"
@@ -34,7 +35,7 @@ std::optional<CVstPluginsModel::VstPlugin> ChooseVstInstrument()
 }
 
 CVstPluginsManageWidget::CVstPluginsManageWidget(QWidget* pParent)
-    : CNativePluginsManagerWidget(pParent), m_known(kPropVstPluginsKnown), m_inUse(kPropVstPluginsInUse)
+    : CNativePluginsManagerWidget(pParent), m_known(PROP_VST_PLUGINS_KNOWN), m_inUse(PROP_VST_PLUGINS_IN_USE)
 {
 }
 

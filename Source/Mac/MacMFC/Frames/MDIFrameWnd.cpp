@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 
 #include "Ids/CommandIds.h"
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
@@ -357,7 +358,7 @@ BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID)
         }
     }
     if (IPropertiesOwner* pProperties = AppProperties())
-        pProperties->SetInt(kPropMdiArrangement, nArrangement);
+        pProperties->SetInt(PROP_MDI_ARRANGEMENT, nArrangement);
     return TRUE;
 }
 
@@ -368,7 +369,7 @@ void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI)
     const int nArrangement = ArrangementOfCommand(pCmdUI->m_nID);
     IPropertiesOwner* pProperties = AppProperties();
     const bool bChecked = nArrangement >= 0 && !IsTabbedView(GetMdiArea()) && pProperties != nullptr
-                          && pProperties->GetInt(kPropMdiArrangement) == nArrangement;
+                          && pProperties->GetInt(PROP_MDI_ARRANGEMENT) == nArrangement;
     pCmdUI->SetCheck(bChecked ? 1 : 0);
     pCmdUI->Enable(MDIGetActive() != nullptr ? TRUE : FALSE);
 }

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 
 #include "Base/Logging.h"
+#include "Ids/PropertyIds.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -166,7 +167,7 @@ void CascadeSubWindows(QMdiArea* pArea)
 void ArrangeSubWindows(QMdiArea* pArea)
 {
     auto pfnGetInt = GetAppPropertyHooks().pfnGetInt;
-    switch (pfnGetInt != nullptr ? pfnGetInt(kPropMdiArrangement) : -1) {
+    switch (pfnGetInt != nullptr ? pfnGetInt(PROP_MDI_ARRANGEMENT) : -1) {
     case 0:
         SideBySideSubWindows(pArea);
         break;
@@ -192,7 +193,7 @@ bool IsTabbedView(const QMdiArea* pArea)
 void SetTabbedView(QMdiArea* pArea, bool bTabbed)
 {
     if (auto pfnSetBool = GetAppPropertyHooks().pfnSetBool)
-        pfnSetBool(kPropMdiTabbedView, bTabbed);
+        pfnSetBool(PROP_MDI_TABBED_VIEW, bTabbed);
     if (pArea == nullptr)
         return;
     if (bTabbed) {

@@ -52,11 +52,6 @@ void SetSplitterLayout(QSplitter* pSplitter, int nMode);
 float GetSplitterRatio(const QSplitter* pSplitter);
 void SetSplitterRatio(QSplitter* pSplitter, float fRatio);
 
-// ------------------------------------------------------------ MDI sub-windows
-// The application settings the arrangement reads and writes.
-inline constexpr UINT kPropMdiArrangement = 8376; // 0 side by side, 1 stacked, 2 tiled, 3 cascaded
-inline constexpr UINT kPropMdiTabbedView = 8350;
-
 // Access to the application's property set. The property store fills these
 // in; without it no arrangement is stored and none is applied.
 struct AppPropertyHooks {

@@ -4,6 +4,7 @@
 // sends and checks the host's answers, also when it calls back from inside
 // an opcode; libraries that are no instrument (or no plug-in at all) leave
 // their log line and no device.
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstDevice.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "MIDI/NativeSounds/Vst/VstPlugin.h"
@@ -90,8 +91,8 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         CreateOwnerSet(FALSE);
-        RegisterString(kPropVstPluginsInUse, TRUE, CString(), FALSE);
-        RegisterString(kPropVstPluginsKnown, TRUE, CString(), FALSE);
+        RegisterString(PROP_VST_PLUGINS_IN_USE, TRUE, CString(), FALSE);
+        RegisterString(PROP_VST_PLUGINS_KNOWN, TRUE, CString(), FALSE);
         m_pPrevious = GetAppPointerSlot();
         GetAppPointerSlot() = this;
         m_strDump = m_folder.filePath("played.raw").toStdString();
@@ -108,7 +109,7 @@ protected:
         SetWaveOutBackEnd(WaveOutBackEnd::automatic);
         GetAppPointerSlot() = m_pPrevious;
     }
-    void Use(const std::string& strText) { SetString(kPropVstPluginsInUse, CString(strText)); }
+    void Use(const std::string& strText) { SetString(PROP_VST_PLUGINS_IN_USE, CString(strText)); }
     // Waits until the engine has rendered the frames (or the background wait passed).
     static bool RenderedAtLeast(CVstHost& host, double dFrames)
     {
@@ -232,7 +233,7 @@ TEST_F(VstHostTest, ASystemInstrumentLoadsAndSounds)
     const std::string strKars = "/usr/lib/vst/Kars-vst.so";
     if (!QFile::exists(QString::fromStdString(strKars)))
         QV_MISSING_PREREQUISITE("Kars-vst.so of dpf-plugins-vst is not installed");
-    CVstPluginsModel known(kPropVstPluginsKnown);
+    CVstPluginsModel known(PROP_VST_PLUGINS_KNOWN);
     ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(strKars)));
     std::string strText;
     known.Serialise(strText);
@@ -412,7 +413,7 @@ TEST_F(VstHostTest, WhatIsNoInstrumentLeavesItsLogLineAndNoDevice)
 
 TEST_F(VstHostTest, AnEffectIsNotAddedAndAnInstrumentIsByItsName)
 {
-    CVstPluginsModel known(kPropVstPluginsKnown);
+    CVstPluginsModel known(PROP_VST_PLUGINS_KNOWN);
     EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Effect"))));
     EXPECT_EQ(VstLogCount("Only adding plugin of type Music Device is allowed"), 1);
     EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Missing"))));

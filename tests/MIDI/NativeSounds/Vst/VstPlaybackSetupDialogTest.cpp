@@ -5,6 +5,7 @@
 // plug-in the device loads. The form in German, its screenshot kept.
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "MIDI/NativeSounds/Vst/VstPlugin.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsModel.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         CreateOwnerSet(FALSE);
-        RegisterString(kPropVstPluginsInUse, TRUE, CString(), FALSE);
+        RegisterString(PROP_VST_PLUGINS_IN_USE, TRUE, CString(), FALSE);
         m_pPrevious = GetAppPointerSlot();
         GetAppPointerSlot() = this;
         m_previousRunner = QVQtFileDialog::SetRunner([this](FileDialogRequest& request) {
@@ -82,7 +83,7 @@ protected:
         pButton->click();
         return strText;
     }
-    std::string Stored() const { return GetString(kPropVstPluginsInUse).ToStdString(); }
+    std::string Stored() const { return GetString(PROP_VST_PLUGINS_IN_USE).ToStdString(); }
 
     IPropertiesOwner* m_pPrevious = nullptr;
     FileDialogRunner m_previousRunner;
@@ -93,7 +94,7 @@ protected:
 TEST_F(VstPlaybackSetupDialogTest, OkStoresTheListSoThatTheHostPlaysItsTopEntry)
 {
     const std::string strSine = vsttest::TestPluginPath("Sine");
-    SetString(kPropVstPluginsInUse, CString("Organ|/vst/organ.so|3;/legacy/bare.so;Harp|/vst/harp.so|2"));
+    SetString(PROP_VST_PLUGINS_IN_USE, CString("Organ|/vst/organ.so|3;/legacy/bare.so;Harp|/vst/harp.so|2"));
     CVstPlaybackSetupDialog dialog;
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);
@@ -142,7 +143,7 @@ TEST_F(VstPlaybackSetupDialogTest, OkStoresTheListSoThatTheHostPlaysItsTopEntry)
 
 TEST_F(VstPlaybackSetupDialogTest, ChangeReplacesTheCurrentEntryAndCancelKeepsTheStoredList)
 {
-    SetString(kPropVstPluginsInUse, CString("Organ|/vst/organ.so|3;Harp|/vst/harp.so|2"));
+    SetString(PROP_VST_PLUGINS_IN_USE, CString("Organ|/vst/organ.so|3;Harp|/vst/harp.so|2"));
     CVstPlaybackSetupDialog dialog;
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);
@@ -161,7 +162,7 @@ TEST_F(VstPlaybackSetupDialogTest, TheFormSpeaksGerman)
     QTranslator translator;
     ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
     QCoreApplication::installTranslator(&translator);
-    SetString(kPropVstPluginsInUse,
+    SetString(PROP_VST_PLUGINS_IN_USE,
               CString("Konzertflügel|/usr/lib/vst/piano.so|3;Streicher|/usr/lib/vst/strings.so|2"));
     {
         CVstPlaybackSetupDialog dialog;

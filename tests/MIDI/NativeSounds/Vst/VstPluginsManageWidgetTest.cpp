@@ -5,6 +5,7 @@
 // host loads; Remove and Reset.
 #include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
 
+#include "Ids/PropertyIds.h"
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "MIDI/NativeSounds/Vst/VstPlugin.h"
 
@@ -35,8 +36,8 @@ protected:
     void SetUp() override
     {
         CreateOwnerSet(FALSE);
-        RegisterString(kPropVstPluginsInUse, TRUE, CString(), FALSE);
-        RegisterString(kPropVstPluginsKnown, TRUE, CString(), FALSE);
+        RegisterString(PROP_VST_PLUGINS_IN_USE, TRUE, CString(), FALSE);
+        RegisterString(PROP_VST_PLUGINS_KNOWN, TRUE, CString(), FALSE);
         m_pPrevious = GetAppPointerSlot();
         GetAppPointerSlot() = this;
         m_previousRunner = QVQtFileDialog::SetRunner([this](FileDialogRequest& request) {
@@ -55,8 +56,8 @@ protected:
     // The page loaded from the two properties.
     CVstPluginsManageWidget& Open(const char* pszKnown, const char* pszInUse)
     {
-        SetString(kPropVstPluginsKnown, CString(pszKnown));
-        SetString(kPropVstPluginsInUse, CString(pszInUse));
+        SetString(PROP_VST_PLUGINS_KNOWN, CString(pszKnown));
+        SetString(PROP_VST_PLUGINS_IN_USE, CString(pszInUse));
         m_pPage = std::make_unique<CVstPluginsManageWidget>();
         m_pPage->Load();
         m_pPage->show();
@@ -118,11 +119,11 @@ TEST_F(VstPluginsManageWidgetTest, AnAddedInstrumentIsHighlightedAndSaveMakesItT
     // A cancelled choice changes nothing.
     m_strChosen.clear();
     EXPECT_EQ(Click("btnAdd"), "");
-    EXPECT_EQ(Stored(kPropVstPluginsInUse), "Organ|/vst/organ.so|3") << "nothing stored before Save";
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_IN_USE), "Organ|/vst/organ.so|3") << "nothing stored before Save";
 
     m_pPage->Save();
-    EXPECT_EQ(Stored(kPropVstPluginsInUse), "Quavermill Test Sine|" + strSine + "|3");
-    EXPECT_EQ(Stored(kPropVstPluginsKnown), "Organ|/vst/organ.so|2;Quavermill Test Sine|" + strSine + "|2");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_IN_USE), "Quavermill Test Sine|" + strSine + "|3");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_KNOWN), "Organ|/vst/organ.so|2;Quavermill Test Sine|" + strSine + "|2");
     vsttest::ExpectTheHostPlays("Quavermill Test Sine");
 }
 
@@ -155,8 +156,8 @@ TEST_F(VstPluginsManageWidgetTest, SaveTakesTheHighlightedEntryToTheTopOfTheInUs
         else
             List()->setCurrentIndex(QModelIndex());
         m_pPage->Save();
-        EXPECT_EQ(Stored(kPropVstPluginsInUse), entry.pszStored);
-        EXPECT_EQ(Stored(kPropVstPluginsKnown), pszKnown);
+        EXPECT_EQ(Stored(PROP_VST_PLUGINS_IN_USE), entry.pszStored);
+        EXPECT_EQ(Stored(PROP_VST_PLUGINS_KNOWN), pszKnown);
         const bool bWarned = std::any_of(vsttest::LogLines().begin(), vsttest::LogLines().end(), [](const std::string& strLine) {
             return strLine.find("Adding plugin of type effect is not allowed") != std::string::npos;
         });
@@ -171,14 +172,14 @@ TEST_F(VstPluginsManageWidgetTest, RemoveChoosesNothingAndResetPutsBackTheDefaul
     EXPECT_EQ(Names(), QStringList{"Organ"});
     EXPECT_FALSE(List()->currentIndex().isValid()) << "the neighbour is not chosen";
     m_pPage->Save();
-    EXPECT_EQ(Stored(kPropVstPluginsKnown), "Organ|/vst/organ.so|2");
-    EXPECT_EQ(Stored(kPropVstPluginsInUse), "Harp|/vst/harp.so|3");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_KNOWN), "Organ|/vst/organ.so|2");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_IN_USE), "Harp|/vst/harp.so|3");
     // No sample player is installed here: the default lists are empty.
     Click("btnReset");
     EXPECT_EQ(Names(), QStringList());
     m_pPage->Save();
-    EXPECT_EQ(Stored(kPropVstPluginsKnown), "");
-    EXPECT_EQ(Stored(kPropVstPluginsInUse), "");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_KNOWN), "");
+    EXPECT_EQ(Stored(PROP_VST_PLUGINS_IN_USE), "");
 }
 
 } // namespace

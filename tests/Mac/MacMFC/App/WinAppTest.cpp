@@ -10,6 +10,7 @@
 #include "MDITestKit.h"
 #include "ModalBoxDriver.h"
 
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
@@ -65,8 +66,8 @@ public:
         CWinApp::InitInstance();
         LoadStdProfileSettings(4);
         m_properties.CreateOwnerSet(TRUE);
-        m_properties.RegisterInt(kPropMdiArrangement, TRUE, 2);
-        m_properties.RegisterBool(kPropMdiTabbedView, TRUE, FALSE);
+        m_properties.RegisterInt(PROP_MDI_ARRANGEMENT, TRUE, 2);
+        m_properties.RegisterBool(PROP_MDI_TABBED_VIEW, TRUE, FALSE);
         AddDocTemplate(new CMultiDocTemplate(kTestTemplateResource, RUNTIME_CLASS(TestDoc),
                                              RUNTIME_CLASS(MdiTestChild), RUNTIME_CLASS(MdiTestView)));
         m_pMainFrame = new MdiTestMainFrame;
@@ -258,22 +259,22 @@ void MdiProgram()
 
         // The arrangement commands, their check marks and the tab mode.
         CHILD_CHECK(pMain->OnMDIWindowCmd(ID_WINDOW_ARRANGE));
-        CHILD_CHECK_EQ(pApp->m_properties.GetInt(kPropMdiArrangement), 2);
+        CHILD_CHECK_EQ(pApp->m_properties.GetInt(PROP_MDI_ARRANGEMENT), 2);
         CHILD_CHECK(Checked(*pMain, ID_WINDOW_ARRANGE));
         CHILD_CHECK(!Checked(*pMain, ID_WINDOW_CASCADE));
         CHILD_CHECK(WinAppUpdateWindowCommand(*pMain, ID_WINDOW_NEW).bEnabled);
         SaveScreenshot(pMain);
         CHILD_CHECK(pMain->OnMDIWindowCmd(ID_WINDOW_CASCADE));
-        CHILD_CHECK_EQ(pApp->m_properties.GetInt(kPropMdiArrangement), 3);
+        CHILD_CHECK_EQ(pApp->m_properties.GetInt(PROP_MDI_ARRANGEMENT), 3);
         CHILD_CHECK(Checked(*pMain, ID_WINDOW_CASCADE));
         for (UINT nID : {ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_NEW})
             CHILD_CHECK(!Checked(*pMain, nID));
         SetTabbedView(pArea, true);
-        CHILD_CHECK(pApp->m_properties.GetBool(kPropMdiTabbedView));
+        CHILD_CHECK(pApp->m_properties.GetBool(PROP_MDI_TABBED_VIEW));
         CHILD_CHECK(!Checked(*pMain, ID_WINDOW_CASCADE));
         CHILD_CHECK(pMain->OnMDIWindowCmd(ID_WINDOW_TILE_HORZ));
         CHILD_CHECK(!IsTabbedView(pArea));
-        CHILD_CHECK(!pApp->m_properties.GetBool(kPropMdiTabbedView));
+        CHILD_CHECK(!pApp->m_properties.GetBool(PROP_MDI_TABBED_VIEW));
         CHILD_CHECK(Checked(*pMain, ID_WINDOW_TILE_HORZ));
 
         // Prompts in the status bar the main window shows.

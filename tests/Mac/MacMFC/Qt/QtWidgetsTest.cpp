@@ -1,3 +1,4 @@
+#include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -97,7 +98,7 @@ TEST_F(MdiTest, TabbedViewIsStoredAndStopsArranging)
     AppPropertyHooks& hooks = GetAppPropertyHooks();
     const AppPropertyHooks saved = hooks;
     hooks.pfnSetBool = [](UINT nId, bool bValue) { s_stored.emplace_back(nId, bValue); };
-    hooks.pfnGetInt = [](UINT nId) { return nId == kPropMdiArrangement ? s_nArrangement : -1; };
+    hooks.pfnGetInt = [](UINT nId) { return nId == PROP_MDI_ARRANGEMENT ? s_nArrangement : -1; };
 
     QMdiSubWindow* pFirst = AddWindow();
     QMdiSubWindow* pSecond = AddWindow();
