@@ -20,8 +20,8 @@ namespace qv {
 
 namespace {
 
-constexpr int kKeySharps = 0x80;
-constexpr int kKeyFlats = 0x20;
+constexpr int kKeySharps = CKeySignatureChunk::KIND_SHARPS;
+constexpr int kKeyFlats = CKeySignatureChunk::KIND_FLATS;
 
 bool SameKey(const CKeySignatureChunk* pA, const CKeySignatureChunk* pB)
 {

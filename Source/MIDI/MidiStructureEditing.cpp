@@ -39,8 +39,8 @@ namespace {
 constexpr int kMetaStatus = 0xFF;
 constexpr int kEndOfTrack = 0x2F;
 // The kinds of a score key signature.
-constexpr int kScoreKeySharps = 128;
-constexpr int kScoreKeyFlats = 32;
+constexpr int kScoreKeySharps = CKeySignatureChunk::KIND_SHARPS;
+constexpr int kScoreKeyFlats = CKeySignatureChunk::KIND_FLATS;
 
 // Whether the measure is of a part that plays a score.
 bool PlaysScore(const CMidiMeasure* pMeasure)

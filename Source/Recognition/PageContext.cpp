@@ -47,6 +47,7 @@
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Rest.h"
 
 #include <algorithm>
@@ -1025,8 +1026,8 @@ constexpr glyphon::SymbolCode kSharpCode = 120;
 constexpr glyphon::SymbolCode kFlatCode = 121;
 constexpr glyphon::SymbolCode kCommonTimeCode = 125;
 constexpr glyphon::SymbolCode kCutTimeCode = 126;
-constexpr int kKeySharps = 128;
-constexpr int kKeyFlats = 32;
+constexpr int kKeySharps = CKeySignatureChunk::KIND_SHARPS;
+constexpr int kKeyFlats = CKeySignatureChunk::KIND_FLATS;
 // The least confidence of the musical-symbols network for a clef inside a
 // line (LocateChanges).
 constexpr float kClefChangeFloor = 0.9f;

@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"
+#include "Score/KeySignature.h"
 
 #include "ui_KeySignaturePropertiesDlg.h"
 
@@ -12,8 +13,8 @@ namespace qv {
 
 namespace {
 
-constexpr int kKeyPropsFlats = 32;
-constexpr int kKeyPropsSharps = 128;
+constexpr int kKeyPropsFlats = CKeySignatureChunk::KIND_FLATS;
+constexpr int kKeyPropsSharps = CKeySignatureChunk::KIND_SHARPS;
 
 } // namespace
 

@@ -647,7 +647,7 @@ TEST(MusicXmlImport, NoteDetailsReachChordAndNote)
     EXPECT_EQ(pDown->GetDots(), 1);
     EXPECT_TRUE(pDown->IsStemDown());
     EXPECT_LT(pDown->GetStemHeight(), 0);
-    EXPECT_EQ(pDown->GetNotes()[0]->GetAccidental(), 32);
+    EXPECT_EQ(pDown->GetNotes()[0]->GetAccidental(), ACCIDENTAL_FLAT);
     const CStemChunk* pUp = imported.Chord(0, 0, 1, 0);
     EXPECT_GT(pUp->GetStemHeight(), 0);
     EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::ACCENT], 1);

@@ -192,7 +192,7 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
     };
     for (const Case& c : {Case{"wide", kUnit1024Width}, Case{"narrow", kUnit1024Width * 2 / 5}}) {
         std::vector<std::vector<int>> placesOf;
-        for (const int accidental : {0, 128}) {
+        for (const int accidental : {ACCIDENTAL_NONE, ACCIDENTAL_SHARP}) {
             ScoreGrid grid{1, 1};
             CTimeSignatureChunk meter(grid.NewId());
             meter.Set(4, 4, false);
@@ -374,7 +374,7 @@ TEST_F(ColumnSpacerTest, AClefStandsItsRoomBeforeTheAccidentalsOfTheChordAfterIt
     T()->Begin(IDS_UNDO_INSERT_SYSTEM_AFTER);
     CVerticalEventChunk* pChordEvent = T()->InsertVerticalEvent(Measure(0), 16000);
     CNoteChunk* pNote = T()->InsertNote(T()->InsertStem(pChordEvent, 0, 4), 0x88004);
-    pNote->SetAccidentalDirect(128);
+    pNote->SetAccidentalDirect(ACCIDENTAL_SHARP);
     CClefChunk* pClef = T()->InsertClef(Measure(0), 12000, m_grid.NewId());
     T()->End();
 

@@ -9,6 +9,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/KeySignature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@ namespace qv {
 
 namespace {
 
-constexpr int kKeyKindFlats = 0x20;
-constexpr int kKeyKindSharps = 0x80;
+constexpr int kKeyKindFlats = CKeySignatureChunk::KIND_FLATS;
+constexpr int kKeyKindSharps = CKeySignatureChunk::KIND_SHARPS;
 
 IntRect KeyBoxEdges(const SizeRect& r) { return IntRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
 

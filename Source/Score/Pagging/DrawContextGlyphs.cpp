@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/TempoSymbol.h"
+#include "Score/Trill.h"
 
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPaintEngine>
@@ -820,10 +821,10 @@ void CDrawContext::GlyphTremolo(int x, int y, int nStrokes, bool bOnStem)
 
 void CDrawContext::GlyphTrillAccidental(int x, int y, int nAccidentalCode)
 {
-    const int glyph = nAccidentalCode == 8     ? GLYPH_TRILL_NATURAL
-                      : nAccidentalCode == 32  ? GLYPH_TRILL_FLAT
-                      : nAccidentalCode == 128 ? GLYPH_TRILL_SHARP
-                                               : GLYPH_TRILL;
+    const int glyph = nAccidentalCode == TRILL_NATURAL ? GLYPH_TRILL_NATURAL
+                      : nAccidentalCode == TRILL_FLAT  ? GLYPH_TRILL_FLAT
+                      : nAccidentalCode == TRILL_SHARP ? GLYPH_TRILL_SHARP
+                                                       : GLYPH_TRILL;
     SelectFont(FONT_MUSIC);
     WriteGlyph(x, y + m_nFontStaffSpace / 2, kBaselineLeft, glyph);
 }

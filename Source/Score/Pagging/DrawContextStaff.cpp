@@ -5,6 +5,7 @@
 #include "Score/Pagging/DrawContext.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Note.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ void CDrawContext::DrawKeySignature(int x, int nAccidentalCode, const std::vecto
     PrepareStaffFonts(s);
     int gx = OriginPx(x) + s / 2;
     for (int position : naturals) {
-        GlyphAccidental(gx, PositionToY(position), 8, false);
+        GlyphAccidental(gx, PositionToY(position), ACCIDENTAL_NATURAL, false);
         gx += s;
     }
     for (int position : accidentals) {

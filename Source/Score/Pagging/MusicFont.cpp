@@ -1,6 +1,7 @@
 #include "Score/Pagging/MusicFont.h"
 
 #include "Base/Logging.h"
+#include "Score/Note.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QFontDatabase>
@@ -74,10 +75,14 @@ int AccidentalGlyph(int nCode, bool bSmall)
         int nNormal;
         int nSmall;
     };
-    static constexpr Row kRows[] = {{128, 31, 95}, {192, 33, 96}, {32, 35, 97}, {48, 37, 98}, {8, 39, 99}};
-    const bool bParentheses = (nCode & 4) != 0;
+    static constexpr Row kRows[] = {{ACCIDENTAL_SHARP, 31, 95},
+                                    {ACCIDENTAL_DOUBLE_SHARP, 33, 96},
+                                    {ACCIDENTAL_FLAT, 35, 97},
+                                    {ACCIDENTAL_DOUBLE_FLAT, 37, 98},
+                                    {ACCIDENTAL_NATURAL, 39, 99}};
+    const bool bParentheses = (nCode & ACCIDENTAL_PARENTHESIS) != 0;
     for (const Row& row : kRows) {
-        if ((nCode & ~4) == row.nCode)
+        if ((nCode & ~ACCIDENTAL_PARENTHESIS) == row.nCode)
             return bSmall ? row.nSmall + (bParentheses ? 5 : 0) : row.nNormal + (bParentheses ? 1 : 0);
     }
     return -1;

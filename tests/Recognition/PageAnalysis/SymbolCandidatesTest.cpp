@@ -3,6 +3,8 @@
 // that names each blob by where it stands) and dispatched.
 #include "Recognition/PageAnalysis/SymbolCandidates.h"
 
+#include "Score/Note.h"
+
 #include "TestPage.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +164,7 @@ TEST(SymbolCandidates, AccidentalsAcrossTheLinesGrowWholeAndAreGivenToTheHeadRig
     candidates.DispatchSymbols([&](int staff, int x, int y, int accidental, const glyphon::SymbolBox& box) {
         EXPECT_EQ(staff, 0);
         calls.push_back({x, y, accidental, box});
-        return accidental == 0x08; // a head stands right of the natural only
+        return accidental == ACCIDENTAL_NATURAL; // a head stands right of the natural only
     });
     // Searched from the sign's right edge, level with its middle, or with
     // a flat's bowl two thirds down.
@@ -186,7 +188,7 @@ TEST(SymbolCandidates, AScansSpeckBeforeASignLeavesTheSignToItsHead)
         return SymbolCandidates::Classified{box, box.x == 300 ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
     };
     const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{290, 148, 16, 6}});
-    EXPECT_EQ(accidentals, std::vector<int>{0x08});
+    EXPECT_EQ(accidentals, std::vector<int>{ACCIDENTAL_NATURAL});
 }
 
 // A scan breaks a sign's thin strokes: the piece the probe meets first is
@@ -208,7 +210,7 @@ TEST(SymbolCandidates, ASignAScanBrokeIsReadWhole)
                                                 box.height >= 45 ? confidence : 0.9f};
         };
         const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{298, 148, 16, 6}});
-        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{0x08} : std::vector<int>{});
+        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{ACCIDENTAL_NATURAL} : std::vector<int>{});
         EXPECT_NE(std::find(named.begin(), named.end(), glyphon::SymbolBox{300, 125, 13, 53}), named.end());
     }
 }
@@ -228,7 +230,7 @@ TEST(SymbolCandidates, ASignJoinedToItsHeadIsReadWhereTheyJoin)
         return SymbolCandidates::Classified{box, natural ? glyphon::code::Natural : glyphon::SymbolCode(0), 0.9f};
     };
     const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{298, 148, 20, 6}});
-    EXPECT_EQ(accidentals, std::vector<int>{0x08});
+    EXPECT_EQ(accidentals, std::vector<int>{ACCIDENTAL_NATURAL});
 }
 
 // Where a flat's bowl touches the lines, the rows that join it to its
@@ -254,7 +256,7 @@ TEST(SymbolCandidates, AFlatsStrokeStandingOffItsBowlAtTheLinesIsReadWithIt)
                                                 flat ? confidence : 0.9f};
         };
         const std::vector<int> accidentals = AccidentalsTaken(page, classify, {{396, 128, 20, 6}});
-        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{0x20} : std::vector<int>{});
+        EXPECT_EQ(accidentals, confidence > 0.8f ? std::vector<int>{ACCIDENTAL_FLAT} : std::vector<int>{});
         EXPECT_NE(std::find(named.begin(), named.end(), glyphon::SymbolBox{400, 95, 12, 52}), named.end());
     }
 }

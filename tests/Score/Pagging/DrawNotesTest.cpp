@@ -3,6 +3,8 @@
 
 #include "StaffDesk.h"
 
+#include "Score/Note.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -165,13 +167,14 @@ TEST(DrawNotes, HeadsDotsAndAccidentalsLandOnTheirPositions)
     StaffDesk desk;
     desk.dc.DrawNoteHead(kDrawNotesX, 4, DrawNotesPos(0x8003), false, 0);
     desk.dc.DrawNoteHead(kDrawNotesX, 3, DrawNotesPos(0x8005), true, 0);
-    desk.dc.DrawAccidental(kDrawNotesX - 400, DrawNotesPos(0x8003), 32);
+    desk.dc.DrawAccidental(kDrawNotesX - 400, DrawNotesPos(0x8003), ACCIDENTAL_FLAT);
     desk.dc.DrawAccidental(kDrawNotesX - 400, DrawNotesPos(0x8003), 77); // no such accidental
     desk.dc.DrawDots(kDrawNotesX + 600, 2, {DrawNotesPos(0x8003), DrawNotesPos(0x8005)});
     EXPECT_EQ(desk.Glyphs(GLYPH_BLACK_HEAD).size(), 1u);
     EXPECT_EQ(desk.Glyphs(GLYPH_HALF_HEAD).size(), 1u);
-    ASSERT_EQ(desk.Glyphs(AccidentalGlyph(32, false)).size(), 1u);
-    EXPECT_EQ(desk.Glyphs(AccidentalGlyph(32, false))[0].x, desk.X(kDrawNotesX - 400)) << "right-aligned at the x given";
+    ASSERT_EQ(desk.Glyphs(AccidentalGlyph(ACCIDENTAL_FLAT, false)).size(), 1u);
+    EXPECT_EQ(desk.Glyphs(AccidentalGlyph(ACCIDENTAL_FLAT, false))[0].x, desk.X(kDrawNotesX - 400))
+        << "right-aligned at the x given";
     const auto dots = desk.Glyphs(GLYPH_DOT);
     ASSERT_EQ(dots.size(), 4u);
     EXPECT_EQ(dots[1].x - dots[0].x, kDeskSpace * 3 / 4);

@@ -4,6 +4,8 @@
 
 #include "StaffDesk.h"
 
+#include "Score/Note.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -106,15 +108,16 @@ TEST(DrawClef, KindsMapToTypesAndReferenceLines)
 TEST(DrawSignatures, KeyNaturalsComeFirstOneSpaceApartAndTimeDigitsStack)
 {
     StaffDesk desk;
-    desk.dc.DrawKeySignature(kDrawStaffX, 32, {DrawStaffPos(0x8004)}, {DrawStaffPos(0x8008), DrawStaffPos(0x8005)});
-    const auto naturals = desk.Glyphs(AccidentalGlyph(8, false));
-    const auto sharps = desk.Glyphs(AccidentalGlyph(32, false));
+    desk.dc.DrawKeySignature(kDrawStaffX, ACCIDENTAL_FLAT, {DrawStaffPos(0x8004)},
+                             {DrawStaffPos(0x8008), DrawStaffPos(0x8005)});
+    const auto naturals = desk.Glyphs(AccidentalGlyph(ACCIDENTAL_NATURAL, false));
+    const auto flats = desk.Glyphs(AccidentalGlyph(ACCIDENTAL_FLAT, false));
     ASSERT_EQ(naturals.size(), 1u);
-    ASSERT_EQ(sharps.size(), 2u);
+    ASSERT_EQ(flats.size(), 2u);
     EXPECT_EQ(naturals[0].x, desk.X(kDrawStaffX) + kDeskSpace / 2);
-    EXPECT_EQ(sharps[0].x - naturals[0].x, kDeskSpace);
-    EXPECT_EQ(sharps[1].x - sharps[0].x, kDeskSpace);
-    EXPECT_EQ(sharps[0].y, desk.dc.PositionToY(DrawStaffPos(0x8008)));
+    EXPECT_EQ(flats[0].x - naturals[0].x, kDeskSpace);
+    EXPECT_EQ(flats[1].x - flats[0].x, kDeskSpace);
+    EXPECT_EQ(flats[0].y, desk.dc.PositionToY(DrawStaffPos(0x8008)));
 
     StaffDesk time;
     time.dc.DrawTimeSignature(kDrawStaffX, 3, 4, false);

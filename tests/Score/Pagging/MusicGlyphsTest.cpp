@@ -7,8 +7,10 @@
 #include "Ids/PropertyIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Trill.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +100,8 @@ TEST(MusicGlyphPrimitives, GlyphsLandWhereTheirCallersExpect)
         UINT align;
     };
     const std::vector<Case> cases = {
-        {"accidental 132", [](CDrawContext& d) { d.GlyphAccidental(50, 100, 132, true); }, {{0xA0, 100}}, 26},
-        {"grace accidental 32", [](CDrawContext& d) { d.GlyphGraceAccidental(50, 100, 32, false); }, {{0xA7, 100}}, 30},
+        {"accidental 132", [](CDrawContext& d) { d.GlyphAccidental(50, 100, ACCIDENTAL_SHARP | ACCIDENTAL_PARENTHESIS, true); }, {{0xA0, 100}}, 26},
+        {"grace accidental 32", [](CDrawContext& d) { d.GlyphGraceAccidental(50, 100, ACCIDENTAL_FLAT, false); }, {{0xA7, 100}}, 30},
         {"rest code 4", [](CDrawContext& d) { d.GlyphRest(50, 100, 4); }, {{0x64, 100 + s + s / 2}}, 24},
         {"rest code 2", [](CDrawContext& d) { d.GlyphRest(50, 100, 2); }, {{0x61, 100 - s}}, 24},
         {"rest code 9", [](CDrawContext& d) { d.GlyphRest(50, 100, 9); }, {{0x69, 100 + 2 * s}}, 24},
@@ -115,7 +117,7 @@ TEST(MusicGlyphPrimitives, GlyphsLandWhereTheirCallersExpect)
         {"breve", [](CDrawContext& d) { d.GlyphWholeHead(50, 100, 1, false); }, {{0x45, 100 + (s + 1) / 2 + 1 + (s + 2) / 4}}, 24},
         {"tremolo on stem", [](CDrawContext& d) { d.GlyphTremolo(50, 100, 2, true); }, {{0x90, 100 + s + s / 2}}, 14},
         {"tremolo off stem", [](CDrawContext& d) { d.GlyphTremolo(50, 100, 3, false); }, {{0x91, 100 + (s / 2) * -2 - 3 * s}}, 6},
-        {"trill flat", [](CDrawContext& d) { d.GlyphTrillAccidental(50, 100, 32); }, {{0x9D, 100 + s / 2}}, 24},
+        {"trill flat", [](CDrawContext& d) { d.GlyphTrillAccidental(50, 100, TRILL_FLAT); }, {{0x9D, 100 + s / 2}}, 24},
         {"pedal release", [](CDrawContext& d) { d.GlyphPedal(50, 100, 0); }, {{0x59, 100 + s}}, 24},
         {"program change", [](CDrawContext& d) { d.GlyphProgramChange(50, 100, false); }, {{0xCF, 170}}, 30},
         {"G clef", [](CDrawContext& d) { d.GlyphClef(1, false, 50, 100); }, {{0x6F, 100}}, 24},

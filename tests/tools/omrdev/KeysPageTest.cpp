@@ -211,7 +211,7 @@ TEST(KeysPage, AStaffsKeyWhoseFirstSignAScanLostTakesItsSystemsKey)
         ASSERT_NE(pMeasure, nullptr);
         const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
         ASSERT_NE(pKey, nullptr);
-        EXPECT_EQ(pKey->GetAccidentalKind(), 0x80);
+        EXPECT_EQ(pKey->GetAccidentalKind(), CKeySignatureChunk::KIND_SHARPS);
         EXPECT_EQ(pKey->GetAccidentalCount(), 2);
     }
 }
