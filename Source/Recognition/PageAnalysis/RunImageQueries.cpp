@@ -68,6 +68,29 @@ int FindRunAlong(bool bLineOnImage, int length, Record record, int16_t& pos, int
     return colour;
 }
 
+// The least, greatest and mean (rounded) of a profile's count counts, none
+// above most; each count is copied to the profile when one is given, their
+// sum to *pSum. Returns the spread, greatest less least.
+int SummariseProfile(const int32_t* counts, int count, int most, int16_t* profile, int16_t& min, int16_t& max,
+                     int16_t& mean, int32_t* pSum)
+{
+    int lo = most, hi = 0, total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int v = counts[i];
+        if (profile != nullptr)
+            profile[i] = int16_t(v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        total += v;
+    }
+    min = int16_t(lo);
+    max = int16_t(hi);
+    mean = int16_t((total + count / 2) / count);
+    if (pSum != nullptr)
+        *pSum = total;
+    return hi - lo;
+}
+
 } // namespace
 
 int CRunImage::FindRunInRow(int16_t& x, int16_t& end, int y) const
@@ -93,19 +116,7 @@ int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_
     thread_local std::vector<int32_t> counts;
     counts.resize(std::size_t(count));
     CountBlackInRows(r.top, r.bottom, r.left, r.right, counts.data());
-    int lo = r.right - r.left, hi = 0, sum = 0;
-    for (int i = 0; i < count; ++i) {
-        const int v = counts[std::size_t(i)];
-        if (profile != nullptr)
-            profile[i] = int16_t(v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        sum += v;
-    }
-    min = int16_t(lo);
-    max = int16_t(hi);
-    mean = int16_t((sum + count / 2) / count);
-    return hi - lo;
+    return SummariseProfile(counts.data(), count, r.right - r.left, profile, min, max, mean, nullptr);
 }
 
 int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile,
@@ -163,21 +174,7 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
         for (int i = 0; i < count; ++i, rec = NextRecord(rec))
             counts[std::size_t(i)] = CountBlackInSpan(rec, r.top, r.bottom);
     }
-    int lo = rowsCount, hi = 0, total = 0;
-    for (int i = 0; i < count; ++i) {
-        const int v = counts[std::size_t(i)];
-        if (profile != nullptr)
-            profile[i] = int16_t(v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        total += v;
-    }
-    min = int16_t(lo);
-    max = int16_t(hi);
-    mean = int16_t((total + count / 2) / count);
-    if (sum != nullptr)
-        *sum = total;
-    return hi - lo;
+    return SummariseProfile(counts.data(), count, rowsCount, profile, min, max, mean, sum);
 }
 
 int CRunImage::RectProfile(const SizeRect& s, int16_t* profile) const
