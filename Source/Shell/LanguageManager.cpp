@@ -3,6 +3,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
@@ -58,7 +59,12 @@ CMacPreferences LanguageProfile()
 
 LanguageManager::LanguageManager() = default;
 
-LanguageManager::~LanguageManager() = default;
+LanguageManager::~LanguageManager()
+{
+    // The pictures go back to English with the translations this manager owns.
+    if (m_bPicturesOfLanguage)
+        SetIconLanguage(std::string());
+}
 
 QString LanguageManager::ReadStoredLanguageName()
 {
@@ -141,6 +147,9 @@ void LanguageManager::Load()
         return;
     }
     QCoreApplication::installTranslator(program);
+    // The ribbon's labels are drawn into its pictures: they follow the menus.
+    SetIconLanguage(GetLanguageCode(language).toStdString());
+    m_bPicturesOfLanguage = true;
 
     QTranslator* qt = GetTranslator(kQtTranslator);
     if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder))

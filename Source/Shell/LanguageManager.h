@@ -46,7 +46,9 @@ public:
     // Installs the program's translation of the stored language from the
     // "translations" folder beside the program (or the installed share
     // folder, see GetProgramDataPath), then Qt's own. A missing
-    // file is logged and leaves the interface in English.
+    // file is logged and leaves the interface in English. The command icons
+    // whose labels are drawn into them take the pictures of the language
+    // (SetIconLanguage) until the manager goes.
     void Load();
 
 private:
@@ -59,6 +61,7 @@ private:
     static void WriteStoredLanguageName(const QString& name);
 
     std::map<int, std::unique_ptr<QTranslator>> m_translators;
+    bool m_bPicturesOfLanguage = false;
 };
 
 } // namespace qv

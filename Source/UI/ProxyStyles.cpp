@@ -12,6 +12,7 @@
 #include <QtWidgets/QStyleOption>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -33,17 +34,19 @@ void DrawPictureScaled(QPainter* pPainter, const QRect& rect, int nPictureId)
 
 // ---------------------------------------------------------------- tool buttons
 
-// Icons of the command tool buttons by image resource id, made on first use
-// and kept for the program's life.
+// Icons of the command tool buttons by picture path (an id's path follows the
+// interface language), made on first use and kept for the program's life.
 QIcon ToolButtonIcon(int nPictureId)
 {
-    static std::map<int, QIcon> s_icons;
-    const auto found = s_icons.find(nPictureId);
+    const char* pPath = FindIconPath(nPictureId);
+    if (pPath == nullptr)
+        return QIcon();
+    static std::map<std::string, QIcon> s_icons;
+    const auto found = s_icons.find(pPath);
     if (found != s_icons.end())
         return found->second;
-    const char* pPath = FindIconPath(nPictureId);
-    QIcon icon = pPath != nullptr ? QIcon(QString::fromUtf8(pPath)) : QIcon();
-    s_icons.emplace(nPictureId, icon);
+    const QIcon icon(QString::fromUtf8(pPath));
+    s_icons.emplace(pPath, icon);
     return icon;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
 #include "Mac/MacMFC/Strings/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,7 @@ TEST_F(LanguageManagerTest, LoadWithoutACatalogueLogsAndStaysEnglish)
 
 TEST_F(LanguageManagerTest, LoadInstallsTheGermanCataloguesBesideTheProgram)
 {
+    constexpr int kOpenPicture = 521;
     // The build puts both catalogues there (target qv_translations).
     const QString folder = QCoreApplication::applicationDirPath() + "/translations/";
     ASSERT_TRUE(QFile::exists(folder + "Quavermill_de.qm"));
@@ -183,8 +185,11 @@ TEST_F(LanguageManagerTest, LoadInstallsTheGermanCataloguesBesideTheProgram)
             EXPECT_EQ(qv::LoadStringText(c.id).ToStdString(), c.german) << c.id;
         // A dialog form's texts, by the form's class name.
         EXPECT_EQ(QCoreApplication::translate("CProgressDlg", "Remaining"), "Verbleibend");
+        // The ribbon's Open button, whose label is drawn into its picture.
+        EXPECT_STREQ(qv::FindIconPath(kOpenPicture), ":/icons/ger/toolbars/input_output/Open_color.svg");
     }
-    // The translations go with the manager that owns them.
+    // The translations and pictures go with the manager that owns them.
+    EXPECT_STREQ(qv::FindIconPath(kOpenPicture), ":/icons/toolbars/input_output/Open_color.svg");
     EXPECT_EQ(QtCancelText(), "Cancel");
     for (const Case& c : cases)
         EXPECT_EQ(qv::LoadStringText(c.id).ToStdString(), c.english) << c.id;

@@ -10,6 +10,8 @@
 #include "UI/QVToolBtn.h"
 #include "UI/Theme.h"
 
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
@@ -127,6 +132,79 @@ void ShowRibbonOnThisScreen()
         const QImage image = wide.toImage();
         EXPECT_EQ(image.pixelColor(800, 6).name(), "#0b74c3");
     }
+    QApplication::setPalette(savedPalette);
+}
+
+// The picture a ribbon button of the current page shows for its command when
+// neither pressed nor hovered, as the button paints it.
+QImage ShownPicture(CBlueTabBar& ribbon, int nPage, int nCommand)
+{
+    for (CQVToolBtn* pButton : ribbon.GetPage(nPage)->findChildren<CQVToolBtn*>()) {
+        if (pButton->GetCommandId() == nCommand && pButton->isVisible())
+            return pButton->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return QImage();
+}
+
+// A resource picture painted as a button of the size paints it on the page.
+QImage ResourcePicture(const QString& strPath, QSize size, QColor background)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    QIcon(strPath).paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignLeft, QIcon::Normal, QIcon::Off);
+    return image;
+}
+
+// The labels are drawn into the pictures, so a German interface shows the
+// German pictures, and the English one where a picture has no German version
+// (the undo list's arrow carries no label); the German ribbon is kept as artefacts.
+TEST(RibbonOnScreen, InGermanTheButtonsShowTheGermanPictures)
+{
+    const QPalette savedPalette = QApplication::palette();
+    const auto pTheme = CreateApplicationTheme();
+    struct Case {
+        const char* language;
+        int page;
+        int command;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"ger", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/ger/toolbars/input_output/Open_color.svg"},
+        {"ger", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/ger/toolbars/tools/Unify Key Time_color.svg"},
+        {"ger", RIBBON_IMAGE_EDITOR, ID_CROP, ":/icons/ger/toolbars/image_editor/Crop Region_color.svg"},
+        {"ger", RIBBON_TOOLS, ID_UNDO_LIST, ":/icons/toolbars/tools/NarrowButton_color.svg"},
+        {"eng", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/toolbars/input_output/Open_color.svg"},
+        {"eng", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/toolbars/tools/Unify Key Time_color.svg"},
+    };
+    ASSERT_FALSE(QFile::exists(":/icons/ger/toolbars/tools/NarrowButton_color.svg"));
+    for (const char* language : {"ger", "eng"}) {
+        SetIconLanguage(language);
+        QMainWindow window;
+        auto* pRibbon = new CBlueTabBar(&window);
+        window.addToolBar(Qt::TopToolBarArea, pRibbon);
+        FillRibbonPages(*pRibbon);
+        window.setCentralWidget(new QWidget);
+        window.resize(1600, 160);
+        window.show();
+        for (const int page : {RIBBON_INPUT_OUTPUT, RIBBON_TOOLS, RIBBON_IMAGE_EDITOR}) {
+            pRibbon->SetCurrentPage(page);
+            QApplication::processEvents();
+            for (const Case& c : cases) {
+                if (c.page != page || std::string(c.language) != language)
+                    continue;
+                const QImage shown = ShownPicture(*pRibbon, page, c.command);
+                ASSERT_FALSE(shown.isNull()) << c.picture;
+                EXPECT_EQ(shown, ResourcePicture(c.picture, shown.size(), shown.pixelColor(0, 0))) << language << " " << c.picture;
+            }
+            if (std::string(language) == "ger") {
+                const char* names[] = {"GermanInputOutput", "GermanTools", "GermanImageEditor"};
+                const int index = page == RIBBON_INPUT_OUTPUT ? 0 : page == RIBBON_TOOLS ? 1 : 2;
+                EXPECT_TRUE(window.grab().save(RibbonArtefactPath(names[index])));
+            }
+        }
+    }
+    SetIconLanguage(std::string());
     QApplication::setPalette(savedPalette);
 }
 

@@ -8,6 +8,9 @@ Every picture is drawn as SVG. Palette symbols are the glyphs of the music
 font Velmar12 that the palette tool inserts; the other icons are pictograms
 with a short label, the label's letters taken as outlines from the DejaVu
 fonts, so no picture depends on the fonts of the machine that shows it.
+A labelled command icon is drawn a second time with its German label under
+icons/ger/ (the program shows those when it runs in German); the labels are
+words of the German catalogues in Resources/translations, checked there.
 Pictures named .png are rendered from their SVG by the renderer program
 given with --render (one process for all of them).
 
@@ -129,6 +132,58 @@ TASK_PICTURES = {
     "Task_ImportMidiFile": ("piano", "MIDI"), "Task_MidiScore": ("note", "MIDI"), "Task_New": ("page_plus", "New"),
     "Task_OpenRecent": ("clock", "Recent"), "Task_Recog": ("recognize", "Recog."), "Task_Scan": ("scanner", "Scan"),
     "Task_Help": ("help", "Help"),
+}
+
+# The German labels of the labelled pictures: stem -> (the English text of
+# the command in the menus or its tool tip, the label). The label is a word
+# of that text's German translation (Resources/translations), so that the
+# ribbon and the menus name a command alike; a "|" marks where a label too
+# long for one line may break, a "." ends a shortened word.
+GERMAN_LABELS = {
+    "Open": ("Open", "Öffnen"), "Save": ("Save", "Speichern"), "Scan": ("Scan", "Scannen"),
+    "Recognize": ("Recognition", "Erkennung"), "New": ("New", "Neu"),
+    "Print Preview": ("Print Preview", "Seiten|ansicht"), "XML_Save": ("Save as MusicXML...", "XML"),
+    "Burn to CD": ("Burn to CD", "CD"), "Export to MP3": ("Save as MP3...", "MP3"),
+    "Send to Notation App": ("Export MIDI", "Export."),
+    "Page Setup": ("&Page Setup...", "Ein|richten"), "Redo": ("&Redo", "Wieder|holen"),
+    "Undo": ("&Undo", "Rück|gängig"), "Reset Workspace": ("Reset Workspace", "Zurück|setzen"),
+    "Tile Windows": ("&Tile", "Neben|einander"), "All Voices Black": ("Black Voices", "Stimmen"),
+    "System Manager": ("&System Manager...", "System"), "Score Structure": ("Score Structure...", "Struktur"),
+    "Hidden Objects": ("&Hidden Symbols", "Verborgen"), "Hidden Objects_hidden": ("&Hidden Symbols", "Verborgen"),
+    "Unify Key Time": ("&Unify Signatures...\tU", "Verein|heitl."), "Auto Space": ("Auto-Spacing", "Abstände"),
+    "Auto Beam": ("Auto-Beaming", "Balken"), "Show Voices": ("Voice Visibility", "Stimmen"),
+    "Voice 1 Overide": ("Voice 1", "Stimme 1"), "Voice 2 Overide": ("Voice 2", "Stimme 2"),
+    "Voice 3 Overide": ("Voice 3", "Stimme 3"), "Voice 4 Overide": ("Voice 4", "Stimme 4"),
+    "Print": ("&Print...", "Drucken"), "Zoom": ("&Zoom", "Zoom"), "Crop Region": ("&Crop", "Zu|schneiden"),
+    "Deskew": ("&Deskew", "Gerade|richten"), "Select Region": ("&Selection", "Auswahl"),
+    "Invert Color": ("&Invert", "Inver|tieren"), "Delete Page": ("Delete Pa&ge", "Löschen"),
+    "Free Draw": ("&Brush", "Pinsel"), "Line Draw": ("&Line", "Linie"), "Line Width": ("&Line Width", "Stärke"),
+    "Erase": ("Black / White Toggle", "Schwarz/|Weiß"), "Rotate Left": ("&Left", "Links"),
+    "Rotate Right": ("&Right", "Rechts"), "Adjust Gray": ("Convert To B/W", "Um|wandeln"),
+    "Cut": ("Cu&t", "Aus|schneiden"), "Copy": ("&Copy", "Kopieren"), "Paste": ("&Paste", "Einfügen"),
+    "Velocity": ("&Velocity", "Anschlag"), "Tempo": ("Tempo", "Tempo"), "MIDIView": ("MIDI Views", "MIDI"),
+    "ShuttleToggle": ("S&huttle on", "Shuttle"), "RecordNewROZ": ("Score Properties...", "Partitur"),
+    "RecordNewTrack": ("Record New Track", "Spur"), "RecordDrumTrack": ("Create Drum Track", "Schlag|zeug"),
+    "Console": ("Playback Console", "Konsole"), "Nav_Karaoke": ("Karaoke View", "Karaoke"),
+    "Nav_MIDI": ("New &MIDI", "MIDI"), "Nav_Open": ("Open", "Öffnen"), "Nav_Recognize": ("Recognition", "Erkennung"),
+    "Nav_Record": ("Record", "Aufnahme"), "Nav_Scan": ("Scan", "Scannen"), "Nav_Score": ("Score Properties...", "Partitur"),
+    "Nav_Tile": ("&Tile", "Neben|einander"), "pp_printer": ("&Print...", "Drucken"), "pp_hand": ("&Hand\tShift+H", "Hand"),
+    "pp_zoom": ("&Zoom", "Zoom"), "pp_pagesetup": ("&Page Setup...", "Ein|richten"),
+    "Reposition": ("&Hand\tShift+H", "Hand"), "Selector": ("S&elect\tO", "Auswählen"),
+    "Back Page": ("&Previous Page", "Vorherige"), "Next Page": ("&Next Page", "Nächste"),
+    "Properties": ("&Properties\tEsc", "Eigen|schaften"), "Insert": ("&Insert\tC", "Einfügen"),
+    "Delete": ("Delete by &Group\tX", "Löschen"), "Transpose": ("&Transpose...", "Transp."),
+    "Text Edit": ("Text (Shift+T)", "Text"), "Lyric Edit": ("&Lyrics...", "Liedtext"),
+    "Chord Symbols": ("Chord Symbols", "Akkord"), "DeleteTrack": ("Delete &Track", "Spur"),
+    "Drum Pattern": ("Automatic Drum Track...", "Schlag|zeug"), "Playback Console": ("Playback Console", "Konsole"),
+    "VST Sounds": ("VST Sounds", "VST"), "Karaoke": ("&Karaoke View", "Karaoke"),
+    "Instrument Change": ("Pro&gram Change...", "Programm"), "View MIDI": ("&Overview", "Übersicht"),
+    "Piano_Roll": ("&Piano Roll", "Klavier"), "Event_List": ("&Event List", "Ereignis|liste"),
+    "ClosePrintPreview": ("&Close", "Schließen"), "MiniConsole": ("Toggle Mini Console", "Mini"),
+    "Task_BrowseFiles": ("Browse...", "Durch|suchen"), "Task_ImageEdit": ("&Image View", "Bild"),
+    "Task_ImportMidiFile": ("New &MIDI", "MIDI"), "Task_MidiScore": ("Convert MIDI to &ROZ...", "MIDI"),
+    "Task_New": ("New", "Neu"), "Task_OpenRecent": ("Recent ROZ Files", "Zuletzt"),
+    "Task_Recog": ("Recognition", "Erkennung"), "Task_Scan": ("Scan", "Scannen"), "Task_Help": ("&Help", "Hilfe"),
 }
 
 STATUS_PICTURES = {
@@ -418,14 +473,63 @@ def note_with_stem(head, flags, down, beam=None):
     return items
 
 
+TRANSLATIONS_FOLDER = os.path.join(ROOT, "Resources", "translations")
+
+
+def german_texts():
+    """The German translations of the program's English texts, by English text:
+    the menus', the dialog forms' and the string table's (whose command texts
+    also give their tool tip, the line after the description, as a text of
+    its own)."""
+    import xml.etree.ElementTree as ET
+    texts = {}
+    for name in sorted(os.listdir(TRANSLATIONS_FOLDER)):
+        if not name.endswith(".ts"):
+            continue
+        for message in ET.parse(os.path.join(TRANSLATIONS_FOLDER, name)).getroot().iter("message"):
+            source, translation = message.findtext("source") or "", message.findtext("translation") or ""
+            texts.setdefault(source, []).append(translation)
+            if source.count("\n") == 1 and translation.count("\n") == 1:
+                texts.setdefault(source.split("\n")[1], []).append(translation.split("\n")[1])
+    return texts
+
+
+def german_labels():
+    """The German label of each labelled picture's stem, each checked against
+    the German text of its command: a label the translations no longer hold
+    stops the build, so that a retranslated menu cannot leave the ribbon
+    naming the command otherwise."""
+    texts = german_texts()
+    labels = {}
+    for stem, (english, label) in GERMAN_LABELS.items():
+        word = label.replace("|", "").rstrip(".").lower()
+        german = [t.replace("&", "").split("\t")[0].lower() for t in texts.get(english, [])]
+        if not german:
+            sys.exit("make_icons.py: no German text of %r (the label of %s) in %s" % (english, stem, TRANSLATIONS_FOLDER))
+        if not any(word in t for t in german):
+            sys.exit("make_icons.py: the German label %r of %s is not a word of %r" % (label, stem, german[0]))
+        labels[stem] = label
+    return labels
+
+
+# The interface languages other than English whose pictures differ: a
+# labelled picture of one is kept under icons/<code>/ at the English one's path.
+PICTURE_LANGUAGES = ("ger",)
+
+
 def catalogue():
     """Every picture: (resource path, width, height, drawing kind, spec, colour, background)."""
     pictures = []
 
+    german = german_labels()
+
     def add(folder, stem, ext, size, states, kind, spec):
         for suffix, colour, background in STATES[states]:
-            pictures.append(("icons/%s/%s%s.%s" % (folder, stem, suffix, ext) if folder else
-                             "icons/%s%s.%s" % (stem, suffix, ext), size, kind, spec, colour, background))
+            path = ("%s/%s%s.%s" % (folder, stem, suffix, ext) if folder else "%s%s.%s" % (stem, suffix, ext))
+            pictures.append(("icons/" + path, size, kind, spec, colour, background))
+            # Only a label that is drawn (on a tall enough picture) has a German picture.
+            if kind == "pictogram" and spec[1] and size[1] >= LABEL_MIN_HEIGHT and stem in german:
+                pictures.append(("icons/ger/" + path, size, kind, (spec[0], german[stem]), colour, background))
 
     # Ribbon and tool bars
     for folder, stems in [
@@ -979,6 +1083,25 @@ def draw_tool_cursor(fonts, symbol, deleting, ink, halo):
     return body
 
 
+# Labels are drawn on pictures at least this tall; a label on two lines
+# stands its second line this far below the first.
+LABEL_MIN_HEIGHT = 40
+LABEL_LINE_STEP = 8.5
+# A label that would have to shrink below this to fit one line breaks at its
+# "|" instead, so that long German words stay as legible as the English ones.
+LABEL_MIN_SCALE = 0.85
+
+
+def label_lines(fonts, label, width):
+    """The lines of a label: one if it fits (or may not break), else two,
+    broken at its "|" with a hyphen unless the first part ends in one or in "/"."""
+    whole = label.replace("|", "")
+    if "|" not in label or add_text(Scene(), fonts, whole, 0, 0, 9.0, "sans") * LABEL_MIN_SCALE <= width:
+        return [whole]
+    first, rest = label.split("|", 1)
+    return [first if first.endswith(("-", "/")) else first + "-", rest.replace("|", "")]
+
+
 def svg_document(width, height, body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>\n'
             % (width, height, width, height, body))
@@ -993,14 +1116,17 @@ def draw(fonts, size, kind, spec, ink, background):
             body += '<rect x="0" y="0" width="%d" height="%d" rx="%s" fill="%s"/>' % (
                 width, height, fmt(min(width, height) / 5), background)
         label_height = 0
-        if label and height >= 40:
+        if label and height >= LABEL_MIN_HEIGHT:
+            lines = label_lines(fonts, label, width - 2)
             scene = Scene()
-            add_text(scene, fonts, label, 0, 0, 9.0, "sans")
+            for row, line in enumerate(lines):
+                add_text(scene, fonts, line, 0, row * LABEL_LINE_STEP, 9.0, "sans")
             x0, y0, x1, y1 = scene.bounds()
             scale = min(1.0, (width - 2) / max(x1 - x0, 1e-6))
-            label_height = 11
+            label_height = 11 if len(lines) == 1 else 11 + LABEL_LINE_STEP
             body += '<g fill="%s" transform="translate(%s %s) scale(%s)">%s</g>' % (
-                ink, fmt(width / 2), fmt(height - 3), fmt(scale), "".join(p for p, _ in scene.parts))
+                ink, fmt(width / 2), fmt(height - 3 - (len(lines) - 1) * LABEL_LINE_STEP * scale), fmt(scale),
+                "".join(p for p, _ in scene.parts))
         area_w, area_h = width, height - label_height
         side = min(area_w, area_h) * (0.78 if label_height else 0.8)
         if kind == "pictogram" and pictogram == "combo_arrow":

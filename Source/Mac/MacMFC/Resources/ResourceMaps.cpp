@@ -2,6 +2,7 @@
 
 #include "Ids/ToolIds.h"
 
+#include <QtCore/QFile>
 #include <Qt>
 
 #include <vector>
@@ -380,8 +381,34 @@ const ResourcePathMaps& GetResourcePathMaps()
     return PathMaps();
 }
 
+// The icons of the interface language that have a picture of their own.
+std::map<int, std::string>& LanguageIconPaths()
+{
+    static std::map<int, std::string> paths;
+    return paths;
+}
+
+void SetIconLanguage(const std::string& strCode)
+{
+    std::map<int, std::string>& paths = LanguageIconPaths();
+    paths.clear();
+    if (strCode.empty() || strCode == "eng")
+        return;
+    const std::string strRoot = ":/icons/";
+    for (const auto& [id, path] : GetResourcePathMaps().icons) {
+        if (path.compare(0, strRoot.size(), strRoot) != 0)
+            continue;
+        std::string strOwn = strRoot + strCode + "/" + path.substr(strRoot.size());
+        if (QFile::exists(QString::fromStdString(strOwn)))
+            paths.emplace(id, std::move(strOwn));
+    }
+}
+
 const char* FindIconPath(int nID)
 {
+    const auto& own = LanguageIconPaths();
+    if (const auto found = own.find(nID); found != own.end())
+        return found->second.c_str();
     const auto& icons = GetResourcePathMaps().icons;
     const auto found = icons.find(nID);
     return found != icons.end() ? found->second.c_str() : nullptr;

@@ -25,6 +25,12 @@ void BuildResourcePathMaps();
 
 // The path of an id, or null when the map has no entry for it.
 const char* FindIconPath(int nID);
+// The pictures of an interface language ("ger"; "" or "eng" for English):
+// FindIconPath then gives an icon's picture of that language where the
+// resources hold one (the labelled command icons, kept under
+// ":/icons/<code>/" at the English picture's path) and the English picture
+// otherwise. Set at start-up, before the first window asks for a picture.
+void SetIconLanguage(const std::string& strCode);
 const char* FindCursorPath(int nID);
 
 // The key maps are empty until their first lookup builds them. Each builder
