@@ -135,15 +135,14 @@ void ShowRibbonOnThisScreen()
     QApplication::setPalette(savedPalette);
 }
 
-// The picture a ribbon button of the current page shows for its command when
-// neither pressed nor hovered, as the button paints it.
-QImage ShownPicture(CBlueTabBar& ribbon, int nPage, int nCommand)
+// The ribbon button of a command on a page, or null.
+CQVToolBtn* FindRibbonButton(CBlueTabBar& ribbon, int nPage, int nCommand)
 {
     for (CQVToolBtn* pButton : ribbon.GetPage(nPage)->findChildren<CQVToolBtn*>()) {
         if (pButton->GetCommandId() == nCommand && pButton->isVisible())
-            return pButton->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return pButton;
     }
-    return QImage();
+    return nullptr;
 }
 
 // A resource picture painted as a button of the size paints it on the page.
@@ -170,14 +169,15 @@ TEST(RibbonOnScreen, InGermanTheButtonsShowTheGermanPictures)
         const char* picture;
     };
     const Case cases[] = {
-        {"ger", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/ger/toolbars/input_output/Open_color.svg"},
-        {"ger", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/ger/toolbars/tools/Unify Key Time_color.svg"},
-        {"ger", RIBBON_IMAGE_EDITOR, ID_CROP, ":/icons/ger/toolbars/image_editor/Crop Region_color.svg"},
-        {"ger", RIBBON_TOOLS, ID_UNDO_LIST, ":/icons/toolbars/tools/NarrowButton_color.svg"},
-        {"eng", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/toolbars/input_output/Open_color.svg"},
-        {"eng", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/toolbars/tools/Unify Key Time_color.svg"},
+        {"ger", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/ger/toolbars/input_output/Open"},
+        {"ger", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/ger/toolbars/tools/Unify Key Time"},
+        {"ger", RIBBON_IMAGE_EDITOR, ID_CROP, ":/icons/ger/toolbars/image_editor/Crop Region"},
+        {"ger", RIBBON_TOOLS, ID_UNDO_LIST, ":/icons/toolbars/tools/NarrowButton"},
+        {"eng", RIBBON_INPUT_OUTPUT, ID_FILE_OPEN, ":/icons/toolbars/input_output/Open"},
+        {"eng", RIBBON_TOOLS, ID_UNIFY_SIGNATURES, ":/icons/toolbars/tools/Unify Key Time"},
     };
     ASSERT_FALSE(QFile::exists(":/icons/ger/toolbars/tools/NarrowButton_color.svg"));
+    ASSERT_FALSE(QFile::exists(":/icons/ger/toolbars/tools/NarrowButton_grey.svg"));
     for (const char* language : {"ger", "eng"}) {
         SetIconLanguage(language);
         QMainWindow window;
@@ -193,9 +193,13 @@ TEST(RibbonOnScreen, InGermanTheButtonsShowTheGermanPictures)
             for (const Case& c : cases) {
                 if (c.page != page || std::string(c.language) != language)
                     continue;
-                const QImage shown = ShownPicture(*pRibbon, page, c.command);
-                ASSERT_FALSE(shown.isNull()) << c.picture;
-                EXPECT_EQ(shown, ResourcePicture(c.picture, shown.size(), shown.pixelColor(0, 0))) << language << " " << c.picture;
+                CQVToolBtn* pButton = FindRibbonButton(*pRibbon, page, c.command);
+                ASSERT_NE(pButton, nullptr) << c.picture;
+                // A command another test left without an enabled action shows its grey picture.
+                const QString picture = c.picture + QString(pButton->isEnabled() ? "_color.svg" : "_grey.svg");
+                const QImage shown = pButton->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                EXPECT_EQ(shown, ResourcePicture(picture, shown.size(), shown.pixelColor(0, 0))) << language << " "
+                                                                                                 << picture.toStdString();
             }
             if (std::string(language) == "ger") {
                 const char* names[] = {"GermanInputOutput", "GermanTools", "GermanImageEditor"};
