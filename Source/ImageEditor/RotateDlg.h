@@ -3,15 +3,12 @@
 // picture ("Expand image"). The dialog only asks; the caller rotates.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-inline constexpr int IDC_ROTATE_ANGLE = 1152;
-inline constexpr int IDC_ROTATE_EXPAND = 1056;
-
-class CRotateDlg : public CDialog {
+class CRotateDlg : public CDialog, public CRotateDlgIds {
 public:
     explicit CRotateDlg(CWnd* pParent = nullptr);
     ~CRotateDlg() override;

@@ -5,7 +5,7 @@
 // OK and Preview both take the threshold and the apply-to-all choice.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -15,10 +15,6 @@
 
 namespace qv {
 
-inline constexpr int IDC_THRESHOLD_SLIDER = 1156;
-inline constexpr int IDC_THRESHOLD_DESCRIPTION = 2033;
-inline constexpr int IDC_THRESHOLD_APPLY_ALL = 1158;
-inline constexpr int IDC_THRESHOLD_PERCENT = 2178;
 inline constexpr int kThresholdPreview = 2012;
 
 // A button wrapper that attaches to a check box of a form: the plain CButton
@@ -28,7 +24,7 @@ public:
     CCheckBoxButton() { m_nControlKind = kKindCheckBox; }
 };
 
-class CThresholdDlg : public CDialog {
+class CThresholdDlg : public CDialog, public CThresholdDlgIds {
     DECLARE_DYNAMIC(CThresholdDlg)
 public:
     explicit CThresholdDlg(CWnd* pParent = nullptr);

@@ -1,5 +1,6 @@
 #include "MIDI/Midi.h"
 
+#include "Ids/CommandIds.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
@@ -106,11 +107,13 @@ void CMidi::SetSnapType(int nCommandId)
         int nCode;
         bool bTriplet;
     };
-    static constexpr SnapChoice kSnapChoices[] = {{22402, 2, false}, {22403, 3, false}, {22404, 5, false},
-                                                  {22405, 5, true},  {22406, 4, false}, {22407, 6, false},
-                                                  {22408, 6, true},  {22409, 7, false}, {22410, 7, true}};
+    static constexpr SnapChoice kSnapChoices[] = {{ID_SNAP_WHOLE, 2, false}, {ID_SNAP_HALF, 3, false},
+                                                  {ID_SNAP_EIGHTH, 5, false}, {ID_SNAP_EIGHTH_TRIPLET, 5, true},
+                                                  {ID_SNAP_QUARTER, 4, false}, {ID_SNAP_SIXTEENTH, 6, false},
+                                                  {ID_SNAP_SIXTEENTH_TRIPLET, 6, true}, {ID_SNAP_32ND, 7, false},
+                                                  {ID_SNAP_32ND_TRIPLET, 7, true}};
     m_nSnapType = nCommandId;
-    if (nCommandId == 22401) {
+    if (nCommandId == ID_SNAP_NOTHING) {
         m_nSnapGrid = 1;
         return;
     }

@@ -2,6 +2,7 @@
 // and the maker's notice. Opened at start-up it closes itself after 15 seconds.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -12,10 +13,9 @@ namespace qv {
 
 inline constexpr char kProgramVersion[] = "11.6.113";
 
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CDialog, public CAboutDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 100;
     static constexpr UINT_PTR kAutoCloseTimer = 19;
     static constexpr UINT kAutoCloseMilliseconds = 15000;
 

@@ -4,19 +4,15 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-class CAddEmptyPagesDlg : public CDialog {
+class CAddEmptyPagesDlg : public CDialog, public CAddEmptyPagesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 345;
-    static constexpr int IDC_SYSTEMS_SPIN = 1168;
-    static constexpr int IDC_SYSTEMS_EDIT = 1185;
-    static constexpr int IDC_MEASURES_SPIN = 1170;
-    static constexpr int IDC_MEASURES_EDIT = 1162;
     static constexpr int kMaxSystems = 100;
     static constexpr int kMaxMeasures = 10;
 

@@ -4,6 +4,7 @@
 // stores the mask after OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -12,11 +13,9 @@ class CAltEndRepDlg;
 
 namespace qv {
 
-class CAltEndRepDlg : public CDialog {
+class CAltEndRepDlg : public CDialog, public CAltEndRepDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 215;
-    static constexpr int IDC_FIRST_PASS = 1040;
     static constexpr int kPasses = 8;
 
     explicit CAltEndRepDlg(CWnd* pParentWnd = nullptr);

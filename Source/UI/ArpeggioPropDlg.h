@@ -6,6 +6,7 @@
 // after OK, to this arpeggio or to every one. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -14,15 +15,9 @@ class CArpeggioPropDlg;
 
 namespace qv {
 
-class CArpeggioPropDlg : public CDialog {
+class CArpeggioPropDlg : public CDialog, public CArpeggioPropDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 340;
-    static constexpr int IDC_SLIDER = 1156;
-    static constexpr int IDC_APPLY_TO_ALL = 1158;
-    static constexpr int IDC_BACK_TO_DEFAULT = 1164;
-    static constexpr int IDC_RESET_DEFAULTS = 1165;
-    static constexpr int IDC_FUTURE_FILES = 1178;
     static constexpr int kPositions = 5;
     static constexpr int kFactoryValue = 32;
 

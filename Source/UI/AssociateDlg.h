@@ -5,6 +5,7 @@
 // on OK, writes back every record that has a page count.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Collections/Lists.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/ListCtrl.h"
@@ -54,18 +55,9 @@ void FillImageList(const CScore& score, CImgList* pList);
 // as on loading. Whether any record was written.
 bool AssociateImages(CScore* pScore, CImgList& list, const CString& strScoreFile);
 
-class CAssociateDlg : public CDialog {
+class CAssociateDlg : public CDialog, public CAssociateDlgIds {
     DECLARE_DYNAMIC(CAssociateDlg)
 public:
-    static constexpr UINT IDD = 207;
-    static constexpr int IDC_LOAD_IMAGE = 1024;
-    static constexpr int IDC_ASSOCIATE = 1025;
-    static constexpr int IDC_DISASSOCIATE = 1026;
-    static constexpr int IDC_PREVIEW_CHECK = 1040;
-    static constexpr int IDC_PREVIEW = 1119;
-    static constexpr int IDC_IMAGE_LIST = 1120;
-    static constexpr int IDC_TABLE = 1121;
-
     explicit CAssociateDlg(CWnd* pParent = nullptr);
     ~CAssociateDlg() override;
 

@@ -7,6 +7,7 @@
 // after OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -15,18 +16,9 @@ class CBarlinePropertiesDlg;
 
 namespace qv {
 
-class CBarlinePropertiesDlg : public CDialog {
+class CBarlinePropertiesDlg : public CDialog, public CBarlinePropertiesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 342;
-    static constexpr int IDC_INVISIBLE = 1158;
-    static constexpr int IDC_SPLIT = 1182;
-    static constexpr int IDC_PLAYBACK = 2036;
-    static constexpr int IDC_PAGE_LAYOUT = 2037;
-    static constexpr int IDC_REPEAT = 2047;
-    static constexpr int IDC_REPEAT_LABEL = 2091;
-    static constexpr int IDC_PLAYBACK_LABEL = 2092;
-    static constexpr int IDC_PLAYBACK_HINT = 2093;
     // The repeat list starts at two passes.
     static constexpr int kFirstRepeatCount = 2;
 

@@ -6,6 +6,7 @@
 // or Cancel). GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -18,20 +19,9 @@ namespace qv {
 
 class CBracketTable;
 
-class CBracketDlg : public CDialog {
+class CBracketDlg : public CDialog, public CBracketDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 190;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_BRACE_SET = 1024;
-    static constexpr int IDC_BRACE_CLEAR = 1025;
-    static constexpr int IDC_CLEAR_SELECTED_PARTS = 1026;
-    static constexpr int IDC_BARLINE_SET = 1027;
-    static constexpr int IDC_BARLINE_CLEAR = 1028;
-    static constexpr int IDC_GRAND_STAFF_SET = 1029;
-    static constexpr int IDC_GRAND_STAFF_CLEAR = 1030;
-    static constexpr int IDC_GROUPS_CORRECTION = 1040;
-    static constexpr int IDC_BY_BRACKETS = 1041;
     static constexpr int kRowHeight = 24;
 
     explicit CBracketDlg(CBracketTable* pTable, CWnd* pParentWnd = nullptr);

@@ -7,6 +7,7 @@
 // GUI thread only (modal).
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -16,14 +17,9 @@ class CCheckedMessageBox;
 
 namespace qv {
 
-class CCheckedMessageBox : public CDialog {
+class CCheckedMessageBox : public CDialog, public CCheckedMessageBoxIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 180;
-    static constexpr int IDC_ICON = 1088;
-    static constexpr int IDC_MESSAGE = 1089;
-    static constexpr int IDC_CHECK = 1040;
-    static constexpr int IDC_THIRD_BUTTON = 1024;
     // The caption id that stands for the product title.
     static constexpr int kProductTitleId = 0xE000;
 

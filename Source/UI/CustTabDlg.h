@@ -9,6 +9,7 @@
 // no score itself. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -31,17 +32,9 @@ struct TabTuning {
     int nStrings = 6;
 };
 
-class CCustTabDlg : public CDialog {
+class CCustTabDlg : public CDialog, public CCustTabDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 366;
-    static constexpr int IDC_TEMPLATE_NAME = 1172;
-    static constexpr int IDC_STRINGS_EDIT = 2172;
-    static constexpr int IDC_STRINGS_SPIN = 2173;
-    static constexpr int IDC_SAVE_TEMPLATE = 2174;
-    static constexpr int IDC_LOAD_TEMPLATE = 2178;
-    static constexpr int IDC_FIRST_STRING_COMBO = 12101;
-    static constexpr int IDC_FIRST_STRING_LABEL = 12201;
     // The label follows the pitches this long after the last change.
     static constexpr UINT kNameTimer = 1;
     static constexpr UINT kNameDelayMilliseconds = 200;

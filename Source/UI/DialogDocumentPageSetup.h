@@ -10,6 +10,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "UI/PageLayoutLibrary.h"
@@ -22,31 +23,9 @@ class QComboBox;
 
 namespace qv {
 
-class CDialogDocumentPageSetup : public CDialog {
+class CDialogDocumentPageSetup : public CDialog, public CDialogDocumentPageSetupIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 336;
-    static constexpr int IDC_ALL_PARTS = 1158;
-    static constexpr int IDC_PAPER_TYPES = 2036;
-    static constexpr int IDC_MODES = 2038;
-    static constexpr int IDC_CENTER_PAGE = 2049;
-    static constexpr int IDC_ORIENTATIONS = 2055;
-    static constexpr int IDC_LAYOUT_LIST = 2056;
-    static constexpr int IDC_ADD = 2060;
-    static constexpr int IDC_EDIT = 2061;
-    static constexpr int IDC_REMOVE = 2062;
-    static constexpr int IDC_MODES_GROUP = 2063;
-    static constexpr int IDC_TYPES_GROUP = 2064;
-    static constexpr int IDC_AVAILABLE_GROUP = 2065;
-    static constexpr int IDC_SLOTS_GROUP = 2066;
-    static constexpr int IDC_FRONT_LABEL = 2067;
-    static constexpr int IDC_CENTER_LABEL = 2068;
-    static constexpr int IDC_FRONT_PAGE = 2069;
-    static constexpr int IDC_LEFT_PAGE = 2070;
-    static constexpr int IDC_LEFT_LABEL = 2071;
-    static constexpr int IDC_RIGHT_LABEL = 2072;
-    static constexpr int IDC_RIGHT_PAGE = 2073;
-    static constexpr int IDC_ORIENTATION_GROUP = 2074;
     // Results besides OK and Cancel.
     static constexpr int kResultApply = 20900;
     static constexpr int kResultFitToPage = 10;

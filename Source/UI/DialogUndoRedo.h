@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -46,12 +47,9 @@ private:
     int m_nHoverRow = 0;
 };
 
-class CDialogUndoRedo : public CDialog {
+class CDialogUndoRedo : public CDialog, public CDialogUndoRedoIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 25003;
-    static constexpr int IDC_LIST = 35018;
-    static constexpr int IDC_LABEL = 35019;
     static constexpr int kWidth = 200;
 
     explicit CDialogUndoRedo(CWnd* pParentWnd = nullptr);

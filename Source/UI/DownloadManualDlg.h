@@ -2,15 +2,14 @@
 // it says "Not implemented yet. " and answers Cancel.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-class CDownloadManualDlg : public CDialog {
+class CDownloadManualDlg : public CDialog, public CDownloadManualDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 362;
-
     explicit CDownloadManualDlg(CWnd* pParentWnd = nullptr);
     ~CDownloadManualDlg() override;
 };

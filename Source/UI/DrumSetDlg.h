@@ -14,6 +14,7 @@
 // the caller's values. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/DrumSetMap.h"
@@ -26,18 +27,9 @@ class CDrumSetDlg;
 
 namespace qv {
 
-class CDrumSetDlg : public CDialog {
+class CDrumSetDlg : public CDialog, public CDrumSetDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 102;
-    static constexpr int IDC_DEFAULT = 1024;
-    static constexpr int IDC_LOAD_TEMPLATE = 1025;
-    static constexpr int IDC_SAVE_TEMPLATE = 1026;
-    static constexpr int IDC_MAP = 1088;
-    static constexpr int IDC_HELP_TEXT = 1090;
-    static constexpr int IDC_TABS = 2015;
-    static constexpr int IDC_TEMPLATE_NAME = 2189;
-
     explicit CDrumSetDlg(CWnd* pParentWnd = nullptr);
     ~CDrumSetDlg() override;
 

@@ -6,6 +6,7 @@
 // without percussion. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/DrumData.h"
 
@@ -18,17 +19,9 @@ namespace qv {
 class CMidi;
 class CMidiTrack;
 
-class CDrumTrackCreateDialog : public CDialog {
+class CDrumTrackCreateDialog : public CDialog, public CDrumTrackCreateDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 274;
-    static constexpr int IDC_START_EDIT = 1167;
-    static constexpr int IDC_START_SPIN = 1168;
-    static constexpr int IDC_LENGTH_EDIT = 1169;
-    static constexpr int IDC_LENGTH_SPIN = 1170;
-    static constexpr int IDC_GENRE = 1171;
-    static constexpr int IDC_NAME = 1172;
-    static constexpr int IDC_TRACK = 20996;
     static constexpr int kGenreCount = 24;
 
     // Without a model the dialog lists and generates nothing.

@@ -7,6 +7,7 @@
 // and whether "Reset Defaults" was pressed. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -16,25 +17,9 @@ class CDynaChunkPropDlg;
 
 namespace qv {
 
-class CDynaChunkPropDlg : public CDialog {
+class CDynaChunkPropDlg : public CDialog, public CDynaChunkPropDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 270;
-    static constexpr int IDC_START_SLIDER = 1156;
-    static constexpr int IDC_END_SLIDER = 1157;
-    static constexpr int IDC_APPLY_TO_ALL = 1158;
-    static constexpr int IDC_START_LABEL = 1159;
-    static constexpr int IDC_END_LABEL = 1160;
-    static constexpr int IDC_START_EDIT = 1162;
-    static constexpr int IDC_END_EDIT = 1163;
-    static constexpr int IDC_BACK_TO_DEFAULT = 1164;
-    static constexpr int IDC_RESET_DEFAULTS = 1165;
-    static constexpr int IDC_FUTURE_FILES = 1178;
-    static constexpr int IDC_UNCOMMON_NAME = 1185;
-    static constexpr int IDC_NONE = 1197;
-    static constexpr int IDC_UNCOMMON_LABEL = 2075;
-    static constexpr int IDC_UNCOMMON_HINT = 2076;
-
     explicit CDynaChunkPropDlg(CWnd* pParentWnd = nullptr);
     ~CDynaChunkPropDlg() override;
 

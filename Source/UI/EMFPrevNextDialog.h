@@ -8,6 +8,7 @@
 // score themselves outside their own steps. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -34,15 +35,9 @@ public:
     CEMFDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
 };
 
-class CEMFPrevNextDialog : public CEMFDialog {
+class CEMFPrevNextDialog : public CEMFDialog, public CEMFPrevNextDialogIds {
     Q_OBJECT
 public:
-    static constexpr int IDC_PREV_PART = 1029;
-    static constexpr int IDC_PREV_PAGE = 1030;
-    static constexpr int IDC_PREV_SYSTEM = 1031;
-    static constexpr int IDC_NEXT_SYSTEM = 1032;
-    static constexpr int IDC_NEXT_PAGE = 1033;
-    static constexpr int IDC_NEXT_PART = 1034;
 
     CEMFPrevNextDialog(UINT nIDTemplate, CWnd* pParentWnd);
     ~CEMFPrevNextDialog() override;

@@ -9,6 +9,7 @@
 // sized from the part, whatever its number of staves. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "UI/EMFPrevNextDialog.h"
 #include "UI/ScrollListBox.h"
 #include "UI/StaffRowTable.h"
@@ -28,31 +29,9 @@ namespace qv {
 class CPart;
 class CTransaction;
 
-class CEMFSystemDlg : public CEMFPrevNextDialog {
+class CEMFSystemDlg : public CEMFPrevNextDialog, public CEMFSystemDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 141;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_LIST_SCROLL = 1168;
-    static constexpr int IDC_ABBR_EDITOR = 1153;
-    static constexpr int IDC_NAME_EDITOR = 1139;
-    static constexpr int IDC_VOICE_EDITOR = 1140;
-    static constexpr int IDC_DUMMY_EDIT = 1152;
-    static constexpr int IDC_DUMMY_COMBO = 1137;
-    static constexpr int IDC_VOICE_CHECK = 1048; // to 1051
-    static constexpr int IDC_INSERT_ABOVE = 1024;
-    static constexpr int IDC_INSERT_BELOW = 1025;
-    static constexpr int IDC_REMOVE = 1026;
-    static constexpr int IDC_APPLY_TO_NEW = 1027;
-    static constexpr int IDC_APPLY = 1028;
-    static constexpr int IDC_CONTROLLING = 1136;
-    static constexpr int IDC_APPLY_TO = 1138;
-    static constexpr int IDC_APPLY_VISIBILITY = 1052;
-    static constexpr int IDC_APPLY_PART_NAMES = 1053;
-    static constexpr int IDC_APPLY_VOICES = 1054;
-    static constexpr int IDC_ADD_PART = 2188;
-    static constexpr int IDC_INSTRUMENT_TEMPLATES = 2012;
-    static constexpr int IDC_FORMAT_SCORE = 2187;
     static constexpr int kResultApplyToNew = 6;
     // Controlling kinds and apply-to kinds.
     static constexpr int kKindSystem = 128;

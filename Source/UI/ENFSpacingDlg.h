@@ -8,6 +8,7 @@
 // of an inch by application property 48. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "UI/EMFPrevNextDialog.h"
 #include "UI/ScrollListBox.h"
 
@@ -21,20 +22,9 @@ namespace qv {
 
 class CTransaction;
 
-class CENFSpacingDlg : public CEMFPrevNextDialog {
+class CENFSpacingDlg : public CEMFPrevNextDialog, public CENFSpacingDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 312;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_TOP_DISTANCE = 1152;
-    static constexpr int IDC_BOTTOM_DISTANCE = 1153;
-    static constexpr int IDC_LINE_DISTANCE = 1154;
-    static constexpr int IDC_SYSTEM_SPACING = 1155;
-    static constexpr int IDC_TOP_OFFSET = 1156;
-    static constexpr int IDC_TOP_DISTANCE_SPIN = 2061; // to 2065 in the order above
-    static constexpr int IDC_TOP_DISTANCE_CELL = 1113; // to 1115
-    static constexpr int IDC_COPY_TARGET = 1138;
-    static constexpr int IDC_COPY = 1028;
 
     explicit CENFSpacingDlg(CWnd* pParentWnd = nullptr);
     ~CENFSpacingDlg() override;

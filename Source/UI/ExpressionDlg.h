@@ -6,6 +6,7 @@
 // term, '|' and its definition. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -50,13 +51,9 @@ private:
 // 1023. FALSE only when the text cannot be read at all.
 BOOL ParseExpressionLibrary(ExpressionDictionary& dictionary, const char* pszPath);
 
-class CExpressionDlg : public CDialog {
+class CExpressionDlg : public CDialog, public CExpressionDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 349;
-    static constexpr int IDC_TERM = 2036;
-    static constexpr int IDC_ITALIAN = 1179;
-    static constexpr int IDC_DEFINITION = 2092;
     static constexpr const char* kLibraryPath = ":/expressions.mdt";
 
     explicit CExpressionDlg(CWnd* pParentWnd = nullptr);

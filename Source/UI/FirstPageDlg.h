@@ -4,6 +4,7 @@
 // reads them back after OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/GDI/Font.h"
 
@@ -13,21 +14,9 @@ class CFirstPageDlg;
 
 namespace qv {
 
-class CFirstPageDlg : public CDialog {
+class CFirstPageDlg : public CDialog, public CFirstPageDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 170;
-    static constexpr int IDC_TITLE_CHECK = 1040;
-    static constexpr int IDC_COMPOSER_CHECK = 1041;
-    static constexpr int IDC_PART_NAME_CHECK = 1042;
-    static constexpr int IDC_TITLE = 1152;
-    static constexpr int IDC_COMPOSER = 1153;
-    static constexpr int IDC_PART_NAME = 1154;
-    static constexpr int IDC_TITLE_FONT = 2012;
-    static constexpr int IDC_TITLE_COLOR = 2013;
-    static constexpr int IDC_COMPOSER_FONT = 2016;
-    static constexpr int IDC_COMPOSER_COLOR = 2017;
-
     explicit CFirstPageDlg(CWnd* pParentWnd = nullptr);
     ~CFirstPageDlg() override;
 

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -18,23 +19,9 @@ namespace qv {
 
 struct FormatScoreChoices;
 
-class CFormatScoreDlg : public CDialog {
+class CFormatScoreDlg : public CDialog, public CFormatScoreDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 346;
-    static constexpr int IDC_SCALE_SCORE = 2010;
-    static constexpr int IDC_FIND_OPTIMAL = 2012;
-    static constexpr int IDC_SCALE = 1169;
-    static constexpr int IDC_SET_MEASURES = 1158;
-    static constexpr int IDC_MEASURES = 1168;
-    static constexpr int IDC_SETUP_INDENTS = 2008;
-    static constexpr int IDC_INDENT = 1162;
-    static constexpr int IDC_SETUP_SPACING = 2009;
-    static constexpr int IDC_OVER_STAFF = 1163;
-    static constexpr int IDC_BELOW_STAFF = 1164;
-    static constexpr int IDC_BETWEEN_SYSTEMS = 1165;
-    static constexpr int IDC_OPEN_PAGE_SETUP = 2191;
-    static constexpr int IDC_APPLY_PUNCTUATION = 1182;
     static constexpr int kResultFitToPage = 10;
 
     explicit CFormatScoreDlg(CWnd* pParentWnd = nullptr);

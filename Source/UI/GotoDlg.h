@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -43,19 +44,9 @@ public:
     int m_nKind = 0;
 };
 
-class CGotoDlg : public CDialog {
+class CGotoDlg : public CDialog, public CGotoDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 158;
-    static constexpr int IDC_FIRST_KIND = 1056; // score part; 1057 page, 1058 measure
-    static constexpr int IDC_LAST_KIND = 1058;
-    static constexpr int IDC_NEW_VIEW = 1040;
-    static constexpr int IDC_NUMBER_LABEL = 1088;
-    static constexpr int IDC_RANGE = 1089;
-    static constexpr int IDC_CONNECTOR = 1090;
-    static constexpr int IDC_NUMBER_EDIT = 1152;
-    static constexpr int IDC_NUMBER_SPIN = 1168;
-
     // Takes a pending request of a status-bar pane as the selected kind.
     explicit CGotoDlg(CWnd* pParentWnd = nullptr);
     ~CGotoDlg() override;

@@ -14,10 +14,10 @@ CGuchAdvancedDlg::CGuchAdvancedDlg(CGuchLibrary* pLibrary, CWnd* pParentWnd)
     , m_pLibrary(pLibrary)
 {
     RegisterFormFactory<Ui::CGuchAdvancedDlg>([this](Ui::CGuchAdvancedDlg& ui, QVQtDialog*) {
-        SetControlID(ui.btnExport, 1024, 0);
-        SetControlID(ui.btnImport, 1025, 0);
-        SetControlID(ui.btnDefault, 1026, 0);
-        SetControlID(ui.btnClear, 1027, 0);
+        SetControlID(ui.btnExport, IDC_EXPORT, 0);
+        SetControlID(ui.btnImport, IDC_IMPORT, 0);
+        SetControlID(ui.btnDefault, IDC_DEFAULT, 0);
+        SetControlID(ui.btnClear, IDC_CLEAR, 0);
         QObject::connect(ui.btnExport, &QPushButton::clicked, this, [this] { OnExport(); });
         QObject::connect(ui.btnImport, &QPushButton::clicked, this, [this] { OnImport(); });
         QObject::connect(ui.btnDefault, &QPushButton::clicked, this, [this] { OnResetToDefault(); });

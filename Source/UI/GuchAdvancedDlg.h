@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -16,10 +17,9 @@ namespace qv {
 
 class CGuchLibrary;
 
-class CGuchAdvancedDlg : public CDialog {
+class CGuchAdvancedDlg : public CDialog, public CGuchAdvancedDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 213;
     // Results.
     static constexpr int kNothing = 0;
     static constexpr int kExported = 1;

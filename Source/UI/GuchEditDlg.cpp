@@ -78,22 +78,22 @@ CGuchEditDlg::CGuchEditDlg(UINT nTitle, CWnd* pParentWnd, CGuchLibrary* pLibrary
     , m_pLibrary(pLibrary)
 {
     RegisterFormFactory<Ui::CGuchEditDlg>([this](Ui::CGuchEditDlg& ui, QVQtDialog*) {
-        SetControlID(ui.tabWidget, 2007, 0);
+        SetControlID(ui.tabWidget, IDC_TAB, 0);
         SetControlID(ui.matrix, IDC_MATRIX, 0);
-        SetControlID(ui.comboBoxRoot, 1136, 0);
-        SetControlID(ui.btnSharpRoot, 1040, 0);
-        SetControlID(ui.btnFlatRoot, 1041, 0);
-        SetControlID(ui.comboBoxBass, 1137, 0);
-        SetControlID(ui.btnSharpBass, 1042, 0);
-        SetControlID(ui.btnFlatBass, 1043, 0);
-        SetControlID(ui.comboBoxTonality, 1138, 0);
-        SetControlID(ui.comboBoxExtension, 1139, 0);
-        SetControlID(ui.comboBoxAugmentation, 1140, 0);
-        SetControlID(ui.lineEditPreviewLabel, 1152, 0);
-        SetControlID(ui.checkBoxLongTonality, 1044, 0);
-        SetControlID(ui.comboBoxStringFrets, 1141, 0);
-        SetControlID(ui.comboBoxPosSelector, 1142, 0);
-        SetControlID(ui.lineEditPreviewFrets, 1153, 0);
+        SetControlID(ui.comboBoxRoot, IDC_ROOT, 0);
+        SetControlID(ui.btnSharpRoot, IDC_SHARP_ROOT, 0);
+        SetControlID(ui.btnFlatRoot, IDC_FLAT_ROOT, 0);
+        SetControlID(ui.comboBoxBass, IDC_BASS, 0);
+        SetControlID(ui.btnSharpBass, IDC_SHARP_BASS, 0);
+        SetControlID(ui.btnFlatBass, IDC_FLAT_BASS, 0);
+        SetControlID(ui.comboBoxTonality, IDC_TONALITY, 0);
+        SetControlID(ui.comboBoxExtension, IDC_EXTENSION, 0);
+        SetControlID(ui.comboBoxAugmentation, IDC_AUGMENTATION, 0);
+        SetControlID(ui.lineEditPreviewLabel, IDC_PREVIEW_LABEL, 0);
+        SetControlID(ui.checkBoxLongTonality, IDC_LONG_TONALITY, 0);
+        SetControlID(ui.comboBoxStringFrets, IDC_STRING_FRETS, 0);
+        SetControlID(ui.comboBoxPosSelector, IDC_POSITION_SELECTOR, 0);
+        SetControlID(ui.lineEditPreviewFrets, IDC_PREVIEW_FRETS, 0);
         CQVToolBtn* const tools[] = {ui.toolBtnStringMarker, ui.toolBtnMuteMarker, ui.toolBtnBarreMarker,
                                      ui.toolBtnClear,        ui.toolBtnCopy,       ui.toolBtnPaste};
         for (int i = 0; i < 6; ++i) {

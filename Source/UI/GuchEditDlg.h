@@ -11,6 +11,7 @@
 // mouse tool chosen stays for the next opening. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Score/GuitarChord.h"
 #include "UI/GuchCtrl.h"
 #include "UI/GuchLabelDialog.h"
@@ -23,18 +24,9 @@ namespace qv {
 
 class CGuchLibrary;
 
-class CGuchEditDlg : public CGuchLabelDialog {
+class CGuchEditDlg : public CGuchLabelDialog, public CGuchEditDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 211;
-    static constexpr int IDC_MATRIX = 1088;
-    // Mouse tools and the fingering buttons.
-    static constexpr int IDC_TOOL_STRING = 1024;
-    static constexpr int IDC_TOOL_MUTE = 1025;
-    static constexpr int IDC_TOOL_BARRE = 1026;
-    static constexpr int IDC_CLEAR = 1027;
-    static constexpr int IDC_COPY = 1028;
-    static constexpr int IDC_PASTE = 1029;
     // The cursor while a barre is dragged.
     static constexpr int kBarreDragCursor = 1039;
     static constexpr int kTabLabel = 0;

@@ -5,6 +5,7 @@
 // the same in both dialogs. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <QtCore/QString>
@@ -23,13 +24,7 @@ class CGuitarChordChunk;
 // A text of the string table, in the interface language.
 QString GuchString(UINT nId);
 
-struct CGuchLabelControls {
-    // The ids of the four note buttons and the long-tonality box.
-    static constexpr int IDC_SHARP_ROOT = 1040;
-    static constexpr int IDC_FLAT_ROOT = 1041;
-    static constexpr int IDC_SHARP_BASS = 1042;
-    static constexpr int IDC_FLAT_BASS = 1043;
-    static constexpr int IDC_LONG_TONALITY = 1044;
+struct CGuchLabelControls : CGuchLabelControlsIds {
     // Flag of a dialog's chord: short tonality names.
     static constexpr int kShortTonalityFlag = 0x10;
 
@@ -37,9 +32,10 @@ struct CGuchLabelControls {
     template <typename TForm>
     static CGuchLabelControls Of(TForm& ui, QLineEdit* pPreview)
     {
-        return {ui.comboBoxRoot,     ui.btnSharpRoot,      ui.btnFlatRoot,          ui.comboBoxBass,
-                ui.btnSharpBass,     ui.btnFlatBass,       ui.comboBoxTonality,     ui.comboBoxExtension,
-                ui.comboBoxAugmentation, ui.checkBoxLongTonality, pPreview};
+        // The first braces are the id base's, which holds no data.
+        return {{}, ui.comboBoxRoot, ui.btnSharpRoot, ui.btnFlatRoot, ui.comboBoxBass, ui.btnSharpBass,
+                ui.btnFlatBass, ui.comboBoxTonality, ui.comboBoxExtension, ui.comboBoxAugmentation,
+                ui.checkBoxLongTonality, pPreview};
     }
 
     // Label edits (selection or typing) call onChange; clicks of the note

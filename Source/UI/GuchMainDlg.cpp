@@ -48,18 +48,18 @@ void PrepareForEditor(CGuitarChordChunk* pChord)
 CGuchMainDlg::CGuchMainDlg(CWnd* pParentWnd) : CGuchLabelDialog(IDD, pParentWnd)
 {
     RegisterFormFactory<Ui::CGuchMainDlg>([this](Ui::CGuchMainDlg& ui, QVQtDialog*) {
-        SetControlID(ui.comboBoxRoot, 1136, 0);
-        SetControlID(ui.btnSharpRoot, 1040, 0);
-        SetControlID(ui.btnFlatRoot, 1041, 0);
-        SetControlID(ui.comboBoxBass, 1137, 0);
-        SetControlID(ui.btnSharpBass, 1042, 0);
-        SetControlID(ui.btnFlatBass, 1043, 0);
-        SetControlID(ui.comboBoxTonality, 1138, 0);
-        SetControlID(ui.comboBoxExtension, 1139, 0);
-        SetControlID(ui.comboBoxAugmentation, 1140, 0);
-        SetControlID(ui.lineEditPreview, 1152, 0);
-        SetControlID(ui.checkBoxLongTonality, 1044, 0);
-        SetControlID(ui.comboBoxDisplay, 1141, 0);
+        SetControlID(ui.comboBoxRoot, IDC_ROOT, 0);
+        SetControlID(ui.btnSharpRoot, IDC_SHARP_ROOT, 0);
+        SetControlID(ui.btnFlatRoot, IDC_FLAT_ROOT, 0);
+        SetControlID(ui.comboBoxBass, IDC_BASS, 0);
+        SetControlID(ui.btnSharpBass, IDC_SHARP_BASS, 0);
+        SetControlID(ui.btnFlatBass, IDC_FLAT_BASS, 0);
+        SetControlID(ui.comboBoxTonality, IDC_TONALITY, 0);
+        SetControlID(ui.comboBoxExtension, IDC_EXTENSION, 0);
+        SetControlID(ui.comboBoxAugmentation, IDC_AUGMENTATION, 0);
+        SetControlID(ui.lineEditPreview, IDC_PREVIEW, 0);
+        SetControlID(ui.checkBoxLongTonality, IDC_LONG_TONALITY, 0);
+        SetControlID(ui.comboBoxDisplay, IDC_DISPLAY, 0);
         SetControlID(ui.btnAdd, IDC_ADD, 0);
         SetControlID(ui.btnChange, IDC_CHANGE, 0);
         SetControlID(ui.btnDelete, IDC_DELETE, 0);
@@ -68,10 +68,10 @@ CGuchMainDlg::CGuchMainDlg(CWnd* pParentWnd) : CGuchLabelDialog(IDD, pParentWnd)
         SetControlID(ui.btnFile, IDC_FILE, 0);
         SetControlID(ui.slider, IDC_SLIDER, 0);
         SetControlID(ui.matrix, IDC_MATRIX, 0);
-        SetControlID(ui.labelIndex, 1089, 0);
+        SetControlID(ui.labelIndex, IDC_INDEX_LABEL, 0);
         SetControlID(ui.spinBoxFretboardPos, IDC_INDEX_SPIN, 0);
         SetControlID(ui.spinBoxFretboardPos->GetBuddyEdit(), IDC_INDEX_EDIT, 0);
-        SetControlID(ui.labelFretboardPos, 1090, 0);
+        SetControlID(ui.labelFretboardPos, IDC_FRETBOARD_POSITION, 0);
         SetControlID(ui.spinBoxScale, IDC_SCALE_SPIN, 0);
         SetControlID(ui.spinBoxScale->GetBuddyEdit(), IDC_SCALE_EDIT, 0);
         CGuchLabelControls::Of(ui, ui.lineEditPreview)

@@ -13,6 +13,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "UI/GuchCtrl.h"
@@ -24,22 +25,9 @@ class CGuchMainDlg;
 
 namespace qv {
 
-class CGuchMainDlg : public CGuchLabelDialog {
+class CGuchMainDlg : public CGuchLabelDialog, public CGuchMainDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 210;
-    static constexpr int IDC_CHANGE = 1024;
-    static constexpr int IDC_DELETE = 1025;
-    static constexpr int IDC_FILE = 1026;
-    static constexpr int IDC_REORDER = 1027;
-    static constexpr int IDC_ADD = 1029;
-    static constexpr int IDC_PRIMARY = 1045;
-    static constexpr int IDC_MATRIX = 1088;
-    static constexpr int IDC_INDEX_EDIT = 1153;
-    static constexpr int IDC_SCALE_EDIT = 1154;
-    static constexpr int IDC_SLIDER = 1168;
-    static constexpr int IDC_INDEX_SPIN = 1169;
-    static constexpr int IDC_SCALE_SPIN = 1170;
     // State bits.
     static constexpr DWORD kSkipIndexText = 0x1;
     static constexpr DWORD kSkipScaleText = 0x2;

@@ -3,6 +3,7 @@
 // of augmentation texts that both chord dialogs offer. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 class QComboBox;
@@ -13,10 +14,9 @@ class CGuchPopupDlg;
 
 namespace qv {
 
-class CGuchPopupDlg : public CDialog {
+class CGuchPopupDlg : public CDialog, public CGuchPopupDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 214;
     static constexpr UINT_PTR kCloseTimer = 18;
     static constexpr int kMinMilliseconds = 100;
     static constexpr int kMaxMilliseconds = 5000;

@@ -13,6 +13,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -46,26 +47,9 @@ private:
     CInstrumentTemplatesDialog* m_pDialog;
 };
 
-class CInstrumentTemplatesDialog : public CDialog {
+class CInstrumentTemplatesDialog : public CDialog, public CInstrumentTemplatesDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 137;
-    static constexpr int IDC_ADD = 1025;
-    static constexpr int IDC_DEFAULT = 1026;
-    static constexpr int IDC_RESET_DEFAULT = 1027;
-    static constexpr int IDC_COLORS = 1088;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_INSTRUMENT_EDITOR = 1137;
-    static constexpr int IDC_MELODIC_BANK = 1138;
-    static constexpr int IDC_TRANSPOSE_EDITOR = 1142;
-    static constexpr int IDC_DRUM_BANK = 1143;
-    static constexpr int IDC_DRUM_EDITOR = 1144;
-    static constexpr int IDC_TEXT_EDITOR = 1153;
-    static constexpr int IDC_APPLY_TO_FUTURE = 1168;
-    static constexpr int IDC_LABEL_NAME = 1172;
-    static constexpr int IDC_LABEL_ABBR = 2119;
-    static constexpr int IDC_LABEL_INSTRUMENT = 2120;
-    static constexpr int IDC_LABEL_TRANSPOSE = 2121;
     // The file of the user's defaults in the application-data folder.
     static constexpr const char* kDefaultsFileName = "instemp.def";
     // Red: the text of a percussion template's row.

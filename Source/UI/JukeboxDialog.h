@@ -4,6 +4,7 @@
 // anything plays, "Play this list" is greyed. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -15,16 +16,9 @@ class CJukeboxDialog;
 
 namespace qv {
 
-class CJukeboxDialog : public CDialog, public CMidiPlaybackListener {
+class CJukeboxDialog : public CDialog, public CMidiPlaybackListener, public CJukeboxDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 364;
-    static constexpr int IDC_ADD = 2012;
-    static constexpr int IDC_REMOVE = 3;
-    static constexpr int IDC_MOVE_UP = 2017;
-    static constexpr int IDC_MOVE_DOWN = 2018;
-    static constexpr int IDC_PLAY_LIST = 2039;
-    static constexpr int IDC_PAUSE = 2174;
     static constexpr int kLongestPause = 5;
     // What the file dialog offers: scores, MIDI files, MusicXML and all
     // files, scores first.

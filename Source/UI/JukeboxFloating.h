@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Shell/Jukebox.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -24,14 +25,9 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 };
 
-class CJukeboxFloating : public CDialog, public CJukeboxListener {
+class CJukeboxFloating : public CDialog, public CJukeboxListener, public CJukeboxFloatingIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 365;
-    static constexpr int IDC_PAUSE = 4;
-    static constexpr int IDC_NEXT = 2141;
-    static constexpr int IDC_CURRENT = 2142;
-    static constexpr int IDC_LOADING = 2143;
     // The command that opens the play list.
 
     // The player; with bCreate it is made (modeless, over pParentWnd) when

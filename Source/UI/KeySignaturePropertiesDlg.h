@@ -5,6 +5,7 @@
 // OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -13,12 +14,9 @@ class CKeySignaturePropertiesDlg;
 
 namespace qv {
 
-class CKeySignaturePropertiesDlg : public CDialog {
+class CKeySignaturePropertiesDlg : public CDialog, public CKeySignaturePropertiesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 337;
-    static constexpr int IDC_HIDE_CHANGE = 1158;
-    static constexpr int IDC_KEY = 2036;
     // The list item without accidentals; flats before it, sharps after.
     static constexpr int kNoAccidentalsIndex = 7;
 

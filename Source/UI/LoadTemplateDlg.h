@@ -5,6 +5,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
@@ -18,12 +19,9 @@ class CLoadTemplateDlg;
 
 namespace qv {
 
-class CLoadTemplateDlg : public CDialog {
+class CLoadTemplateDlg : public CDialog, public CLoadTemplateDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 368;
-    static constexpr int IDC_TEMPLATE = 2177;
-
     explicit CLoadTemplateDlg(CWnd* pParentWnd = nullptr);
     ~CLoadTemplateDlg() override;
 

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "MIDI/Files/MidiToScoreConverter.h"
 
@@ -18,24 +19,9 @@ namespace qv {
 
 class CMidi;
 
-class CMidi2ScoreDialog : public CDialog {
+class CMidi2ScoreDialog : public CDialog, public CMidi2ScoreDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 178;
-    static constexpr int IDC_NONE = 1040;
-    static constexpr int IDC_INTERPRET_TUPLETS = 1041;
-    static constexpr int IDC_BY_CHANNEL = 1042;
-    static constexpr int IDC_DIVIDE_BY_BEATS = 1043;
-    static constexpr int IDC_SMOOTH_VOICES = 1044;
-    static constexpr int IDC_QUANTIZE_ON_OFF = 1059; // 1060 on / duration
-    static constexpr int IDC_SHORTEN = 1061;         // 1062 lengthen, 1063 justify
-    static constexpr int IDC_SECOND_LABEL = 1088;
-    static constexpr int IDC_NOTE_ON_LABEL = 1089;
-    static constexpr int IDC_NOTE_ON_GRID = 1136;
-    static constexpr int IDC_SECOND_GRID = 1137;
-    static constexpr int IDC_MEASURES_PER_SYSTEM = 1138;
-    static constexpr int IDC_SYSTEMS_PER_PAGE = 1139;
-    static constexpr int IDC_MAX_VOICE = 1140;
     // Grid indexes of the two combos.
     static constexpr int kGrid128th = kMidiGrid128th;
     static constexpr int kGridSixteenth = kMidiGridSixteenth;

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "MIDI/MidiOutputPorts.h"
 
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -20,11 +21,9 @@ class CMidiDeviceDlg;
 
 namespace qv {
 
-class CMidiDeviceDialog : public CDialog {
+class CMidiDeviceDialog : public CDialog, public CMidiDeviceDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20602;
-    static constexpr int IDC_PORT_LIST = 20978;
     // The most ports the mask has bits for: the mapper and port indices 0-30.
     static constexpr int kMaxListedEntries = 32;
 

@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 #include <vector>
@@ -21,11 +22,9 @@ namespace qv {
 class CMidiParam;
 class CMidiTrackEvent;
 
-class CMidiEventDialog : public CDialog {
+class CMidiEventDialog : public CDialog, public CMidiEventDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20600;
-    static constexpr int IDC_DELETE = 2016;
     static constexpr int kSlots = 10;
 
     // The time mode: 1 shows and edits nominal times, 0 performed ones.

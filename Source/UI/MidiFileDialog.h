@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "UI/MidiSignatureDialog.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -14,12 +15,9 @@ namespace qv {
 
 class CMidiPart;
 
-class CMidiFileDialog : public CMidiSignatureDialog {
+class CMidiFileDialog : public CMidiSignatureDialog, public CMidiFileDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20595;
-    static constexpr int IDC_TIME_BASE = 20948;
-    static constexpr int IDC_ID_SYSTEM = 20981;
     // The melodic instrument bank kinds offered, 0 to 6.
     static constexpr int kIdSystemCount = 7;
 

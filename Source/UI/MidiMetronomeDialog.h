@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -22,26 +23,9 @@ namespace qv {
 // on, else the stored measures.
 int GetRecordLeadInMeasures(int nMode);
 
-class CMidiMetronomeDialog : public CDialog {
+class CMidiMetronomeDialog : public CDialog, public CMidiMetronomeDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20618;
-    static constexpr int IDC_CHANNEL = 20905;
-    static constexpr int IDC_METRONOME = 21032;
-    static constexpr int IDC_STEP = 21033;
-    static constexpr int IDC_PORT = 21034;
-    static constexpr int IDC_SYNCHRO = 21035;
-    static constexpr int IDC_LEAD_IN_EDIT = 21036;
-    static constexpr int IDC_LEAD_IN_SPIN = 21037;
-    static constexpr int IDC_PRIMARY_ON = 21038;
-    static constexpr int IDC_PRIMARY_PITCH = 21039;
-    static constexpr int IDC_PRIMARY_VOLUME_EDIT = 21040;
-    static constexpr int IDC_PRIMARY_VOLUME_SPIN = 21041;
-    static constexpr int IDC_SECONDARY_ON = 21042;
-    static constexpr int IDC_SECONDARY_PITCH = 21043;
-    static constexpr int IDC_SECONDARY_VOLUME_EDIT = 21044;
-    static constexpr int IDC_SECONDARY_VOLUME_SPIN = 21045;
-
     explicit CMidiMetronomeDialog(CWnd* pParentWnd = nullptr);
     ~CMidiMetronomeDialog() override;
 

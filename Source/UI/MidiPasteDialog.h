@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
@@ -25,21 +26,9 @@ class CMidiPart;
 class CMidiTrack;
 class CMidiView;
 
-class CMidiPasteDialog : public CDialog {
+class CMidiPasteDialog : public CDialog, public CMidiPasteDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20610;
-    static constexpr int IDC_START_TIME = 20993;
-    static constexpr int IDC_START_FROM_TRACK = 20994;
-    static constexpr int IDC_ALL_TO_TRACK = 20995;
-    static constexpr int IDC_TRACK = 20996;
-    static constexpr int IDC_ADD = 20997;
-    static constexpr int IDC_REPLACE = 20998;
-    static constexpr int IDC_MOVE = 20999;
-    static constexpr int IDC_START_TIME_ARROWS = 21000;
-    static constexpr int IDC_REPETITIONS = 21001;
-    static constexpr int IDC_REPETITIONS_ARROWS = 21002;
-    static constexpr int IDC_NEW_TRACK = 21007;
     // The arrows' bounds of the repetitions.
     static constexpr UINT kMaxRepetitions = 100;
 

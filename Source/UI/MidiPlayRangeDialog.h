@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -18,20 +19,9 @@ namespace qv {
 
 class CMidi;
 
-class CMidiPlayRangeDialog : public CDialog {
+class CMidiPlayRangeDialog : public CDialog, public CMidiPlayRangeDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 168;
-    static constexpr int IDC_FIRST_MEASURE = 1024;
-    static constexpr int IDC_LAST_MEASURE = 1025;
-    static constexpr int IDC_APPLY_CLOSE = 1026;
-    static constexpr int IDC_RESET = 1027;
-    static constexpr int IDC_LOOP = 1040;
-    static constexpr int IDC_FROM_EDIT = 1152;
-    static constexpr int IDC_TO_EDIT = 1153;
-    static constexpr int IDC_FROM_SPIN = 1168;
-    static constexpr int IDC_TO_SPIN = 1169;
-
     // The open window, or null.
     static CMidiPlayRangeDialog* GetInstance() { return s_pInstance; }
     // Opens the window on the model, or points the open one at it; nothing

@@ -10,6 +10,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
@@ -25,21 +26,9 @@ namespace qv {
 class CMidi;
 class CMidiTrack;
 
-class CMidiSelectionDialog : public CDialog {
+class CMidiSelectionDialog : public CDialog, public CMidiSelectionDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20611;
-    static constexpr int IDC_ALL = 20483;
-    static constexpr int IDC_TIME_FROM = 21006;
-    static constexpr int IDC_TIME_TO = 21007;
-    static constexpr int IDC_FROM_ARROWS = 21008;
-    static constexpr int IDC_TO_ARROWS = 21009;
-    static constexpr int IDC_TRACKS = 21010;
-    static constexpr int IDC_FULL_TIME = 21011;
-    static constexpr int IDC_ALL_TRACKS = 21012;
-    static constexpr int IDC_ALL_VOICES = 21013;
-    static constexpr int IDC_VOICES = 21014;
-
     CMidiSelectionDialog(CMidi* pMidi, CWnd* pParentView);
     ~CMidiSelectionDialog() override;
 

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
@@ -25,16 +26,9 @@ namespace qv {
 class CMidi;
 class CMidiSystem;
 
-class CMidiSignatureDialog : public CDialog {
+class CMidiSignatureDialog : public CDialog, public CMidiSignatureDialogIds {
     Q_OBJECT
 public:
-    static constexpr int IDC_NUMERATOR = 20949;
-    static constexpr int IDC_DENOMINATOR = 20950;
-    static constexpr int IDC_KEY = 20951;
-    static constexpr int IDC_MAJOR = 20952;
-    static constexpr int IDC_MINOR = 20953;
-    static constexpr int IDC_TEMPO = 20959;
-    static constexpr int IDC_TEMPO_SCROLL = 21013;
     // Key combo index of "No Key Signature".
     static constexpr int kNoKeyIndex = 7;
 

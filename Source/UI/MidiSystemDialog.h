@@ -5,15 +5,14 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "UI/MidiSignatureDialog.h"
 
 namespace qv {
 
-class CMidiSystemDialog : public CMidiSignatureDialog {
+class CMidiSystemDialog : public CMidiSignatureDialog, public CMidiSystemDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 313;
-
     CMidiSystemDialog(CMidiSystem* pSystem, CWnd* pParentWnd = nullptr);
     ~CMidiSystemDialog() override;
 };

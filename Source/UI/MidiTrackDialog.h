@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/Edit.h"
@@ -23,16 +24,9 @@ class CDocument;
 class CMidiTrack;
 class CTransaction;
 
-class CMidiTrackDialog : public CDialog {
+class CMidiTrackDialog : public CDialog, public CMidiTrackDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20594;
-    static constexpr int IDC_NEW = 20484;
-    static constexpr int IDC_DELETE = 20485;
-    static constexpr int IDC_PIANO_ROLL = 20486;
-    static constexpr int IDC_EVENT_LIST = 20487;
-    static constexpr int IDC_NAME = 20928;
-    static constexpr int IDC_NAME_LABEL = 20929;
     // Undo labels.
     static constexpr int kLabelRename = IDS_UNDO_CHANGE_STAFF_NAME;      // "Change staff name"
     static constexpr int kLabelRemoveTrack = IDS_UNDO_REMOVE_MIDI_TRACK; // "Remove midi track"

@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -19,18 +20,9 @@ class CMidiVelocityDurationDialog;
 
 namespace qv {
 
-class CMidiVelocityDurationDialog : public CDialog {
+class CMidiVelocityDurationDialog : public CDialog, public CMidiVelocityDurationDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20613;
-    static constexpr int IDC_DURATION_EDIT = 20903;
-    static constexpr int IDC_VELOCITY_EDIT = 21017;
-    static constexpr int IDC_VELOCITY_SCROLL = 21018;
-    static constexpr int IDC_DURATION_SCROLL = 21020;
-    static constexpr int IDC_ALIGN_LEFT = 21021;
-    static constexpr int IDC_ALIGN_CENTER = 21024;
-    static constexpr int IDC_ALIGN_RIGHT = 21025;
-
     explicit CMidiVelocityDurationDialog(CWnd* pParentWnd = nullptr);
     ~CMidiVelocityDurationDialog() override;
 

@@ -10,6 +10,7 @@
 // table after OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/NewScore.h"
@@ -27,32 +28,9 @@ namespace qv {
 
 class CScore;
 
-class CNewEmfDlg : public CDialog {
+class CNewEmfDlg : public CDialog, public CNewEmfDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 153;
-    static constexpr int IDC_PAGE_SETUP = 1024;
-    static constexpr int IDC_TEMPO = 1025;
-    static constexpr int IDC_INSERT_CLEFS = 1040;
-    static constexpr int IDC_TITLE_CHECK = 1050;
-    static constexpr int IDC_COMPOSER_CHECK = 1051;
-    static constexpr int IDC_SYSTEM_TYPE_LABEL = 1088;
-    static constexpr int IDC_SYSTEM_TYPE = 1136;
-    static constexpr int IDC_STAVES_EDIT = 1152;
-    static constexpr int IDC_SYSTEMS_EDIT = 1153;
-    static constexpr int IDC_STAFF_SPACING_EDIT = 1154;
-    static constexpr int IDC_SYSTEM_SPACING_EDIT = 1155;
-    static constexpr int IDC_LINE_SPACING_EDIT = 1156;
-    static constexpr int IDC_MEASURES_EDIT = 1157;
-    static constexpr int IDC_TITLE = 1162;
-    static constexpr int IDC_COMPOSER = 1163;
-    static constexpr int IDC_PART_NAME = 1164;
-    static constexpr int IDC_STAVES_SPIN = 1168;
-    static constexpr int IDC_SYSTEMS_SPIN = 1169;
-    static constexpr int IDC_STAFF_SPACING_SPIN = 1170;
-    static constexpr int IDC_SYSTEM_SPACING_SPIN = 1171;
-    static constexpr int IDC_LINE_SPACING_SPIN = 1172;
-    static constexpr int IDC_MEASURES_SPIN = 1173;
     // The coded entries of the system-type list.
     static constexpr int kCodedEntryCount = 18;
 

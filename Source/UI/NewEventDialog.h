@@ -5,6 +5,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -15,15 +16,9 @@ class CNewEventDialog;
 
 namespace qv {
 
-class CNewEventDialog : public CDialog {
+class CNewEventDialog : public CDialog, public CNewEventDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20591;
-    static constexpr int IDC_EVENT_TYPE_LABEL = 20878;
-    static constexpr int IDC_EVENT_TYPE = 20906;
-    static constexpr int IDC_EVENT_SUBTYPE = 20926;
-    static constexpr int IDC_EVENT_SUBTYPE_LABEL = 20927;
-
     // Bits of the kinds mask.
     static constexpr WORD kKindNote = 0x0001;
     static constexpr WORD kKindNoteOff = 0x0002;

@@ -7,6 +7,7 @@
 // layout's name and the other fields from the layout. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/Pagging/PageTemplates.h"
@@ -44,28 +45,11 @@ private:
     CRect PageRect(const CRect& client) const;
 };
 
-class CPageTemplateSettings : public CDialog {
+class CPageTemplateSettings : public CDialog, public CPageTemplateSettingsIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 131;
-    static constexpr int IDC_UNIT_TOP = 1088;
-    static constexpr int IDC_UNIT_RIGHT = 1089;
-    static constexpr int IDC_UNIT_HEIGHT = 1090;
-    static constexpr int IDC_PREVIEW = 1091;
-    static constexpr int IDC_UNIT_BOTTOM = 1092;
-    static constexpr int IDC_UNIT_LEFT = 1093;
-    static constexpr int IDC_UNIT_WIDTH = 1094;
-    static constexpr int IDC_PAPER_TYPE = 1137;
-    static constexpr int IDC_ORIENTATION = 1138;
-    static constexpr int IDC_WIDTH = 1152;
-    static constexpr int IDC_HEIGHT = 1153;
-    static constexpr int IDC_LEFT = 1154;
-    static constexpr int IDC_RIGHT = 1155;
-    static constexpr int IDC_TOP = 1156;
-    static constexpr int IDC_BOTTOM = 1157;
     // A value's spin box has the id of its text field plus this.
     static constexpr int kSpinIdOffset = 16;
-    static constexpr int IDC_NAME = 1185;
     // Margin lines under the pointer.
     enum : int { DRAG_BOTTOM = 0x01, DRAG_RIGHT = 0x02, DRAG_TOP = 0x10, DRAG_LEFT = 0x20 };
 

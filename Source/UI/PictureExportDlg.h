@@ -5,21 +5,15 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-class CPictureExportDlg : public CDialog {
+class CPictureExportDlg : public CDialog, public CPictureExportDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 216;
-    static constexpr int IDC_RESOLUTION_SPIN = 1001;
-    static constexpr int IDC_RESOLUTION_EDIT = 1002;
-    static constexpr int IDC_FIRST_SPIN = 1003;
-    static constexpr int IDC_FIRST_EDIT = 1004;
-    static constexpr int IDC_LAST_SPIN = 1005;
-    static constexpr int IDC_LAST_EDIT = 1006;
     static constexpr int kMinDpi = 10;
     static constexpr int kMaxDpi = 2400;
 

@@ -14,6 +14,7 @@
 // the task had run there.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -47,18 +48,12 @@ protected:
     void Run() override;
 };
 
-class CProgressDlg : public CDialog, public CTaskProgress {
+class CProgressDlg : public CDialog, public CTaskProgress, public CProgressDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 309;
     static constexpr UINT_PTR kTimerId = 17;
     static constexpr UINT kTimerMilliseconds = 500;
     static constexpr int kBarRange = 1000;
-    static constexpr int IDC_PROGRESS = 2042;
-    static constexpr int IDC_ELAPSED = 2049;
-    static constexpr int IDC_REMAINING = 2050;
-    static constexpr int IDC_TOTAL = 2051;
-    static constexpr int IDC_STATUS = 2052;
 
     using TaskCallback = bool (*)(CProgressDlg* pDialog, void* pData);
     using Task = std::function<bool(CProgressDlg* pDialog)>;

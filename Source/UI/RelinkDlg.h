@@ -7,6 +7,7 @@
 // from the part. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "UI/EMFPrevNextDialog.h"
 #include "UI/ScrollListBox.h"
 
@@ -20,13 +21,9 @@ namespace qv {
 
 class CSystemLayout;
 
-class CRelinkDlg : public CEMFPrevNextDialog {
+class CRelinkDlg : public CEMFPrevNextDialog, public CRelinkDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 183;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_APPLY_TO = 1136;
-    static constexpr int IDC_MERGE = 1165;
 
     explicit CRelinkDlg(CWnd* pParentWnd = nullptr);
     ~CRelinkDlg() override;

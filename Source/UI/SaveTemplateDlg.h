@@ -5,6 +5,7 @@
 // writes them as underscores). GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -26,12 +27,9 @@ public:
     CSaveTemplateNameCombo() { m_nControlKind = kKindEditComboBox; }
 };
 
-class CSaveTemplateDlg : public CDialog {
+class CSaveTemplateDlg : public CDialog, public CSaveTemplateDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 369;
-    static constexpr int IDC_NEW_NAME = 2176;
-
     explicit CSaveTemplateDlg(CWnd* pParentWnd = nullptr);
     ~CSaveTemplateDlg() override;
 

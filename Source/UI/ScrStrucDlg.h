@@ -6,6 +6,7 @@
 // and copies it back into the initial table for the caller. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "UI/ScrStrucTable.h"
@@ -37,20 +38,9 @@ public:
     int m_nOffset = 0;
 };
 
-class CScrStrucDlg : public CDialog {
+class CScrStrucDlg : public CDialog, public CScrStrucDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 132;
-    static constexpr int IDC_ADD = 1024;
-    static constexpr int IDC_REMOVE = 1025;
-    static constexpr int IDC_DUPLICATE = 1026;
-    static constexpr int IDC_RESET = 1027;
-    static constexpr int IDC_ARRANGE = 1028;
-    static constexpr int IDC_JOIN = 1030;
-    static constexpr int IDC_ISOLATE = 1031;
-    static constexpr int IDC_SHOW_VOICES = 1040;
-    static constexpr int IDC_GRID = 1119;
-    static constexpr int IDC_SCROLL = 1168;
     // Application property (bool): show the mixed-voices warning.
     static constexpr int kShowMixedVoicesWarning = 81;
 

@@ -3,6 +3,7 @@
 // caller sets the fields before DoModal and reads the name after OK.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "UI/ScrStrucTable.h"
 
@@ -12,13 +13,9 @@ class CScrStrucInfoDlg;
 
 namespace qv {
 
-class CScrStrucInfoDlg : public CDialog {
+class CScrStrucInfoDlg : public CDialog, public CScrStrucInfoDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 133;
-    static constexpr int IDC_NAME = 1152;
-    static constexpr int IDC_TEXT = 1153;
-
     explicit CScrStrucInfoDlg(CWnd* pParentWnd = nullptr);
     ~CScrStrucInfoDlg() override;
 

@@ -12,6 +12,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 
 #include <QtCore/QPointer>
@@ -42,12 +43,9 @@ inline constexpr WORD SLS_ELLIPSIS = 0x10;         // texts cut to their column 
 // SetListStyle: store the flags without repainting.
 inline constexpr DWORD SLS_NO_REPAINT = 0x10000;
 
-class CScrollListBox : public CListBox {
+class CScrollListBox : public CListBox, public CScrollListBoxIds {
     DECLARE_DYNAMIC(CScrollListBox)
 public:
-    // The list's own scroll bar on the parent dialog.
-    static constexpr int IDC_LIST_SCROLLBAR = 1168;
-
     CScrollListBox();
     ~CScrollListBox() override;
 

@@ -6,6 +6,7 @@
 // "New Pattern" end the dialog with their own results. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Score/DrumPatternList.h"
 
@@ -29,15 +30,11 @@ struct DrumStyleEntry {
     BYTE bBuiltIn = 0;
 };
 
-class CSelectAutoDrumPtrn : public CDialog {
+class CSelectAutoDrumPtrn : public CDialog, public CSelectAutoDrumPtrnIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 275;
     static constexpr int kResultModify = 2125;
     static constexpr int kResultNewPattern = 2126;
-    static constexpr int IDC_MEASURE_EDIT = 2022;
-    static constexpr int IDC_BEGIN_EDIT = 2027;
-    static constexpr int IDC_END_EDIT = 2028;
 
     explicit CSelectAutoDrumPtrn(CScore* pScore, CWnd* pParentWnd = nullptr);
     ~CSelectAutoDrumPtrn() override;

@@ -6,6 +6,7 @@
 // staff spacing dialog instead. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
@@ -20,25 +21,9 @@ class CStaffPropDlg;
 
 namespace qv {
 
-class CStaffPropDlg : public CDialog {
+class CStaffPropDlg : public CDialog, public CStaffPropDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 314;
-    static constexpr int IDC_MEASURES_SPIN = 1168;
-    static constexpr int IDC_VISIBILITY = 1158;
-    static constexpr int IDC_HIDE_STAFF = 1179;
-    static constexpr int IDC_SHOW_STAFF = 1180;
-    static constexpr int IDC_LINE_SPACING = 1182;
-    static constexpr int IDC_MEASURES = 1185;
-    static constexpr int IDC_SET_MEASURES = 2008;
-    static constexpr int IDC_APPLY_TYPE = 2009;
-    static constexpr int IDC_PERCUSSION_MAP = 2012;
-    static constexpr int IDC_CUSTOM_TAB = 2013;
-    static constexpr int IDC_OPEN_SPACING = 2014;
-    static constexpr int IDC_STAFF_TYPE = 2047;
-    static constexpr int IDC_APPLY_TO = 2053;
-    static constexpr int IDC_PART_NAME = 2054;
-    static constexpr int IDC_CONVERT_FINGERINGS = 2179;
     // The dialog's answer that opens the line and staff spacing dialog.
     static constexpr int kResultOpenSpacing = 2014;
 

@@ -9,6 +9,7 @@
 // runs the dialog and after OK applies what it reads. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -24,36 +25,9 @@ class CDurationChunk;
 class CNoteChunk;
 class CStemChunk;
 
-class CStemPropDlg : public CDialog {
+class CStemPropDlg : public CDialog, public CStemPropDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 298;
-    static constexpr int IDC_APPLY_SIMILAR = 1158;
-    static constexpr int IDC_APPLY_SELECTED = 1182;
-    static constexpr int IDC_SLIDER = 1156;
-    static constexpr int IDC_NUMBER = 1185;
-    static constexpr int IDC_TABS = 2007;
-    static constexpr int IDC_BACK_TO_DEFAULT = 2012;
-    static constexpr int IDC_DONT_USE = 2013;
-    static constexpr int IDC_APPLY_TO_ALL = 2014;
-    static constexpr int IDC_FUTURE_FILES = 2015;
-    static constexpr int IDC_RESET_DEFAULTS = 2016;
-    static constexpr int IDC_INFO = 2017;
-    static constexpr int IDC_PERCENT = 2018;
-    static constexpr int IDC_HEAD_TYPE = 2036;
-    static constexpr int IDC_HALF_BEAM = 2037;
-    static constexpr int IDC_DURATION = 2038;
-    static constexpr int IDC_DOTS = 2039;
-    static constexpr int IDC_UPPER_ACCIDENTAL = 2040;
-    static constexpr int IDC_LOWER_ACCIDENTAL = 2041;
-    static constexpr int IDC_HEAD_GROUP = 2091;
-    static constexpr int IDC_HALF_BEAM_LABEL = 2092;
-    static constexpr int IDC_DURATION_LABEL = 2093;
-    static constexpr int IDC_DOTS_LABEL = 2094;
-    static constexpr int IDC_ORNAMENT_GROUP = 2095;
-    static constexpr int IDC_UP_LABEL = 2096;
-    static constexpr int IDC_DOWN_LABEL = 2097;
-
     // The articulation kinds of the playback tabs.
     enum Kind { KIND_STACCATO = 0, KIND_TENUTO = 1, KIND_FERMATA = 2, KIND_ACCENTS = 3, kKinds = 4 };
     // Bit 7 of a playback byte: the effect is switched off.

@@ -6,6 +6,7 @@
 // on the result. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -17,13 +18,9 @@ class CSummaryAfterRecogDlg;
 
 namespace qv {
 
-class CSummaryAfterRecogDlg : public CDialog {
+class CSummaryAfterRecogDlg : public CDialog, public CSummaryAfterRecogDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 281;
-    static constexpr int IDC_DO_NOT_SHOW = 1187;
-    static constexpr int IDC_SUMMARY = 1190;
-    static constexpr int IDC_INFORMATION = 1191;
     static constexpr int kResultImageEditor = 3;
     static constexpr int kResultSuperSystem = 4;
 

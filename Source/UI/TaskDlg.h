@@ -6,6 +6,7 @@
 // (CloseTaskWindow). GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 #include <QtCore/QString>
@@ -16,11 +17,9 @@ class CTaskDlg;
 
 namespace qv {
 
-class CTaskDlg : public CDialog {
+class CTaskDlg : public CDialog, public CTaskDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 348;
-
     explicit CTaskDlg(CWnd* pParentWnd = nullptr);
     ~CTaskDlg() override;
 

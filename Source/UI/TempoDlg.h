@@ -7,6 +7,7 @@
 // at 30. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
@@ -30,16 +31,9 @@ public:
     int m_nTempo = 120;
 };
 
-class CTempoDlg : public CDialog {
+class CTempoDlg : public CDialog, public CTempoDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 171;
-    static constexpr int IDC_PREVIEW = 1088;
-    static constexpr int IDC_BASE_NOTE = 1136;
-    static constexpr int IDC_TEMPO_EDIT = 1152;
-    static constexpr int IDC_TEMPO_SPIN = 1168;
-    static constexpr int IDC_SLIDER = 1169;
-    static constexpr int IDC_VISIBILITY = 1040;
     static constexpr int kMinTempo = 30;
     static constexpr int kMaxTempo = 200;
 

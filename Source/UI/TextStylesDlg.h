@@ -8,6 +8,7 @@
 // dialog for a score and applies the result as one undo step. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -36,12 +37,9 @@ public:
 };
 
 // Asks for the name of a new style.
-class CTextStylesNewDlg : public CDialog {
+class CTextStylesNewDlg : public CDialog, public CTextStylesNewDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 209;
-    static constexpr int IDC_NAME = 1152;
-
     explicit CTextStylesNewDlg(CWnd* pParentWnd = nullptr);
     ~CTextStylesNewDlg() override;
 
@@ -52,13 +50,9 @@ public:
 
 // "Text Style Library": picks styles of the library to load, and removes
 // styles from it (kept when the dialog is cancelled, moved to its end).
-class CTextStylesLibDialog : public CDialog {
+class CTextStylesLibDialog : public CDialog, public CTextStylesLibDialogIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 341;
-    static constexpr int IDC_LIST = 2034;
-    static constexpr int IDC_REMOVE = 2012;
-
     CTextStylesLibDialog(CETextStyleLib* pLibrary, CWnd* pParentWnd = nullptr);
     ~CTextStylesLibDialog() override;
 
@@ -80,18 +74,9 @@ private:
     std::vector<tagETextStyle> m_removed;
 };
 
-class CTextStylesDlg : public CDialog {
+class CTextStylesDlg : public CDialog, public CTextStylesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 208;
-    static constexpr int IDC_LIST = 1120;
-    static constexpr int IDC_ADD_STYLE = 1024;
-    static constexpr int IDC_SELECT_FONT = 1025;
-    static constexpr int IDC_DELETE_STYLE = 1026;
-    static constexpr int IDC_SELECT_COLOR = 1027;
-    static constexpr int IDC_PREVIEW = 1076;
-    static constexpr int IDC_SAVE_STYLE = 2012;
-    static constexpr int IDC_LOAD_STYLES = 2016;
     static constexpr int kNameBytes = TEXT_STYLE_NAME_SIZE - 1;
 
     // Works on a copy of the caller's table; OK writes it back.

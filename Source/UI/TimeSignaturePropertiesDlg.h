@@ -6,6 +6,7 @@
 // read as a meter leaves the numbers as they were. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -15,13 +16,9 @@ class CTimeSignaturePropertiesDlg;
 
 namespace qv {
 
-class CTimeSignaturePropertiesDlg : public CDialog {
+class CTimeSignaturePropertiesDlg : public CDialog, public CTimeSignaturePropertiesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 339;
-    static constexpr int IDC_HIDE_CHANGE = 1158;
-    static constexpr int IDC_SIGNATURE = 2036;
-
     explicit CTimeSignaturePropertiesDlg(CWnd* pParentWnd = nullptr);
     ~CTimeSignaturePropertiesDlg() override;
 

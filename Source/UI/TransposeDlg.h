@@ -5,6 +5,7 @@
 // undo step "Transpose". GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -50,43 +51,9 @@ struct TransposeSettings {
     void ReadFrom(CTransposeDlg* pDialog);
 };
 
-class CTransposeDlg : public CDialog {
+class CTransposeDlg : public CDialog, public CTransposeDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 156;
-    static constexpr int IDC_TAB = 2007;
-    static constexpr int IDC_PAGE_TYPE = 100;
-    static constexpr int IDC_PAGE_LIMITS = 101;
-    static constexpr int IDC_CHANGE_CLEF = 1056;
-    static constexpr int IDC_CHANGE_KEY = 1057;
-    static constexpr int IDC_MAJOR = 1089;
-    static constexpr int IDC_MINOR = 1090;
-    static constexpr int IDC_PREVIEW = 1088;
-    static constexpr int IDC_SCROLL = 1168;
-    static constexpr int IDC_MOVE_NOTES = 1040;
-    static constexpr int IDC_MOVE_CLOSEST = 1061;
-    static constexpr int IDC_MOVE_UP = 1062;
-    static constexpr int IDC_MOVE_DOWN = 1063;
-    static constexpr int IDC_OCTAVES_SPIN = 1170;
-    static constexpr int IDC_OCTAVES = 1153;
-    static constexpr int IDC_SEMITONES_SPIN = 1169;
-    static constexpr int IDC_SEMITONES = 1152;
-    static constexpr int IDC_ENHARMONIC = 1041;
-    static constexpr int IDC_MOVE_RESTS = 1045;
-    static constexpr int IDC_ADJUST_STEMS = 1042;
-    static constexpr int IDC_TRANSPOSE_SYMBOLS = 1043;
-    static constexpr int IDC_ASK_FOR_CHORD = 1044;
-    static constexpr int IDC_STRATEGY = 1136;
-    static constexpr int IDC_ENTIRE = 1058;
-    static constexpr int IDC_SELECTED = 1059;
-    static constexpr int IDC_MEASURE = 1060;
-    static constexpr int IDC_FROM_SPIN = 1171;
-    static constexpr int IDC_FROM = 1154;
-    static constexpr int IDC_THROUGH_SPIN = 1172;
-    static constexpr int IDC_THROUGH = 1155;
-    static constexpr int IDC_PART = 1138;
-    static constexpr int IDC_VOICE = 1137;
-
     CTransposeDlg(ScoreContext* pContext, CScoreSelection* pSelection, BOOL bSelection, CWnd* pParentWnd = nullptr);
     ~CTransposeDlg() override;
 

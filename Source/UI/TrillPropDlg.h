@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -15,21 +16,9 @@ class CTrillPropDlg;
 
 namespace qv {
 
-class CTrillPropDlg : public CDialog {
+class CTrillPropDlg : public CDialog, public CTrillPropDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 277;
-    static constexpr int IDC_SLIDER = 1156;
-    static constexpr int IDC_BACK_TO_DEFAULT = 1164;
-    static constexpr int IDC_RESET_DEFAULTS = 1165;
-    static constexpr int IDC_FUTURE_FILES = 1178;
-    static constexpr int IDC_APPLY_TO_ALL = 1182;
-    static constexpr int IDC_NUMBER = 1185;
-    static constexpr int IDC_WHOLE = 2101;
-    static constexpr int IDC_HALF = 2102;
-    static constexpr int IDC_QUARTER = 2103;
-    static constexpr int IDC_EIGHTH = 2104;
-    static constexpr int IDC_SIXTEENTH = 2105;
     static constexpr int kMinimumLevel = 1;
     static constexpr int kMaximumLevel = 32;
     static constexpr int kFactoryLevel = 8;

@@ -6,6 +6,7 @@
 // applies them after OK. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -14,18 +15,9 @@ class CTupletPropertiesDlg;
 
 namespace qv {
 
-class CTupletPropertiesDlg : public CDialog {
+class CTupletPropertiesDlg : public CDialog, public CTupletPropertiesDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 353;
-    static constexpr int IDC_HIDE_VALUE_NUMBER = 1158;
-    static constexpr int IDC_VALUE_EDIT = 1162;
-    static constexpr int IDC_DIVISION_SPIN = 1168;
-    static constexpr int IDC_VALUE_SPIN = 1170;
-    static constexpr int IDC_HIDE_SYMBOL = 1182;
-    static constexpr int IDC_DIVISION_EDIT = 1185;
-    static constexpr int IDC_VALUE_NUMBER_SCOPE = 2036;
-    static constexpr int IDC_SYMBOL_SCOPE = 2037;
     static constexpr int kMinimumNumber = 1;
     static constexpr int kMaximumNumber = 100;
 

@@ -5,6 +5,7 @@
 // setting that opens it after recognition. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -13,19 +14,9 @@ class CUnifyScoreDlg;
 
 namespace qv {
 
-class CUnifyScoreDlg : public CDialog {
+class CUnifyScoreDlg : public CDialog, public CUnifyScoreDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 157;
-    static constexpr int IDC_UNIFY_KEYS = 1040;
-    static constexpr int IDC_UNIFY_TIMES = 1041;
-    static constexpr int IDC_UNIFY_CLEFS = 1042;
-    static constexpr int IDC_UNIFY_SPACING = 1043;
-    static constexpr int IDC_KEY_BASIS = 1056;
-    static constexpr int IDC_SPACING_BASIS = 1058;
-    static constexpr int IDC_PARSE_CHANGES = 1158;
-    static constexpr int IDC_DO_NOT_LAUNCH = 1182;
-
     enum KeyBasis { KEYS_FROM_TOPMOST_STAFF = 0, KEYS_FROM_FIRST_MEASURE = 1 };
     enum SpacingBasis { SPACING_FROM_ACTIVE_SYSTEM = 0, SPACING_FROM_FIRST_SYSTEM = 1 };
 

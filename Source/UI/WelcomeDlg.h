@@ -4,6 +4,7 @@
 // closing the window leaves it showing. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 #include <QtCore/QString>
@@ -18,11 +19,9 @@ namespace qv {
 // ".svg" (no code for a language other than English or German, so no picture).
 QString GetWelcomeBannerResourceName();
 
-class CWelcomeDlg : public CDialog {
+class CWelcomeDlg : public CDialog, public CWelcomeDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 648006;
-
     explicit CWelcomeDlg(CWnd* pParentWnd = nullptr);
     ~CWelcomeDlg() override;
 

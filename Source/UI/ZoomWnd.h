@@ -6,6 +6,7 @@
 // its settings between runs. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Image/Gear.h"
@@ -16,10 +17,9 @@ namespace qv {
 
 class CQuavermill4View;
 
-class CZoomWnd : public CDialog {
+class CZoomWnd : public CDialog, public CZoomWndIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 380;
     // Bits of the flags word.
     static constexpr DWORD kZoomMask = 0xFF;
     static constexpr DWORD kImageView = 0x100;

@@ -15,11 +15,5 @@ static_assert(IDR_POPUP_ZOOM == 63577);
 static_assert(IDR_POPUP_SET_VOICE == 64754);
 static_assert(IDR_POPUP_LINE_WIDTH == 847);
 static_assert(IDR_POPUP_SCAN_VIEW == 380);
-static_assert(IDD_IMAGE_INFO == 136);
-static_assert(IDD_PART_NAME == 160);
-static_assert(IDD_THRESHOLD == 300);
-static_assert(IDD_PDF_TO_TIFF == 301);
-static_assert(IDD_PDF_TO_TIFF_FILE_EXISTS == 302);
-static_assert(IDD_ROTATE == 11006);
 
 } // namespace qv

@@ -2,15 +2,13 @@
 // (1), open them in the image editor (1024) or let them go (2).
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace qv {
 
-class CPostScanDlg : public CDialog {
+class CPostScanDlg : public CDialog, public CPostScanDlgIds {
 public:
-    static constexpr UINT IDD = 182;
-    static constexpr int IDC_OPEN_IN_EDITOR = 1024;
-
     explicit CPostScanDlg(CWnd* pParent = nullptr);
     ~CPostScanDlg() override;
 

@@ -6,6 +6,7 @@
 // (Finish) and its pages, or Cancel and none.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Image/Image.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "UI/PageImages/PreviewWnd.h"
@@ -23,25 +24,9 @@ class QWidget;
 
 namespace qv {
 
-class CScanDlg : public CDialog {
+class CScanDlg : public CDialog, public CScanDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 130;
-    static constexpr int IDC_FINAL_SCAN = 1024;
-    static constexpr int IDC_PREVIEW_BUTTON = 1025;
-    static constexpr int IDC_RESET = 1026;
-    static constexpr int IDC_DESKEW = 1040;
-    static constexpr int IDC_AUTO_PREVIEW = 1041;
-    static constexpr int IDC_AUTO_CROP = 1042;
-    static constexpr int IDC_INVERT = 1043;
-    static constexpr int IDC_AUTO_RESOLUTION = 1045;
-    static constexpr int IDC_PREVIEW = 1088;
-    static constexpr int IDC_RESOLUTION_TEXT = 1089;
-    static constexpr int IDC_STATUS = 1094;
-    static constexpr int IDC_BRIGHTNESS_TEXT = 1097;
-    static constexpr int IDC_RESOLUTION = 1169;
-    static constexpr int IDC_BRIGHTNESS = 1170;
-    static constexpr int IDC_SELECT_SCANNER = 2122;
     static constexpr UINT_PTR kDotsTimer = 8;
     static constexpr UINT_PTR kRetryPreviewTimer = 21;
     static constexpr int kMaxPages = 128;

@@ -4,19 +4,16 @@
 // settings. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 class QTabWidget;
 
 namespace qv {
 
-class CCdWriterPropertiesDlg : public CDialog {
+class CCdWriterPropertiesDlg : public CDialog, public CCdWriterPropertiesDlgIds {
     Q_OBJECT
 public:
-    static constexpr int IDC_TABS = 1119;
-    static constexpr int IDC_PAGE_FIRST = 100;
-    static constexpr int IDC_PAGE_SECOND = 101;
-
     explicit CCdWriterPropertiesDlg(CWnd* pParentWnd = nullptr);
     ~CCdWriterPropertiesDlg() override;
 

@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -31,25 +32,9 @@ class CDocument;
 class CMidi;
 class CQuavermill4Doc;
 
-class CMidiConsole : public CDialog, public CMidiPlaybackListener {
+class CMidiConsole : public CDialog, public CMidiPlaybackListener, public CMidiConsoleIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20609;
-    static constexpr int IDC_MUTE_LABEL = 21031;
-    static constexpr int IDC_CHANNEL_LABEL = 1129;
-    static constexpr int IDC_POSITION_TEXT = 1128;
-    static constexpr int IDC_VOLUME_TEXT = 1118;
-    static constexpr int IDC_TEMPO_BUTTON = 2109;
-    static constexpr int IDC_TEMPO_TEXT = 1125;
-    static constexpr int IDC_VOLUME_SLIDER = 20888;
-    static constexpr int IDC_POSITION_SLIDER = 21103;
-    static constexpr int IDC_TRANSPOSITION = 21129;
-    static constexpr int IDC_LOCK_ALL = 21033;
-    static constexpr int IDC_PART_NAME_BUTTON = 32819;
-    static constexpr int IDC_RESTORE_DEFAULTS = 20994;
-    static constexpr int IDC_REWIND = 20983;
-    static constexpr int IDC_STOP = 20984;
-    static constexpr int IDC_PLAY = 20985;
     // The console's own notices (UpdateMidiConsole codes).
     static constexpr int kHintDevices = 0;
     static constexpr int kHintPlayState = 13;

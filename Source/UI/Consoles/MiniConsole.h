@@ -7,6 +7,7 @@
 // shows the same state. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "MIDI/Playback/MidiPlayback.h"
 #include "UI/Consoles/ToolBoxSlider.h"
@@ -57,10 +58,9 @@ private:
     std::unique_ptr<Ui::CQVMiniConsoleWidget> m_pUi;
 };
 
-class CQVMiniConsole : public CDialog, public CMidiPlaybackListener {
+class CQVMiniConsole : public CDialog, public CMidiPlaybackListener, public CQVMiniConsoleIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 1170;
     // Timer16's control word that scales the tempo.
     static constexpr DWORD kTempoScaleWord = 0x9D;
 

@@ -6,6 +6,7 @@
 // commands of the MIDI menus for its track. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Document/ScrollView.h"
 #include "UI/MidiViews/MidiEventListBox.h"
 #include "UI/MidiViews/MidiView.h"
@@ -18,12 +19,9 @@ namespace qv {
 
 class CMidiPart;
 
-class CMidiEventList : public CFormView, public CMidiView, public CMidiPerTrackView {
+class CMidiEventList : public CFormView, public CMidiView, public CMidiPerTrackView, public CMidiEventListIds {
     DECLARE_DYNCREATE(CMidiEventList)
 public:
-    static constexpr UINT IDD = 20779;
-    static constexpr int IDC_LIST = 20891;
-
     CMidiEventList();
     ~CMidiEventList() override;
 

@@ -5,6 +5,7 @@
 // first track. GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 namespace Ui {
@@ -18,12 +19,9 @@ class CMidiTrack;
 class CQuavermill4Doc;
 class CView;
 
-class CMidiNewView : public CDialog {
+class CMidiNewView : public CDialog, public CMidiNewViewIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 20777;
-    static constexpr int IDC_KIND = 20889;
-    static constexpr int IDC_TRACKS = 20890;
     enum Kind : int { kPianoRoll = 0, kEventList = 1, kOverview = 2, kKaraoke = 3, kKindCount = 4 };
 
     explicit CMidiNewView(CQuavermill4Doc* pDocument, CWnd* pParentWnd = nullptr);

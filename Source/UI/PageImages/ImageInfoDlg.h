@@ -4,7 +4,7 @@
 // Nothing of the image changes here.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "UI/PageImages/PreviewWnd.h"
 
@@ -13,26 +13,10 @@ namespace qv {
 class CGear;
 struct ImageDesc;
 
-inline constexpr int IDC_INFO_UNIT = 1056;
-inline constexpr int IDC_INFO_TITLE = 1088;
-inline constexpr int IDC_INFO_PAGE = 1089;
-inline constexpr int IDC_INFO_TYPE = 1090;
-inline constexpr int IDC_INFO_FOLDER = 1091;
-inline constexpr int IDC_INFO_BITS = 1093;
-inline constexpr int IDC_INFO_WIDTH = 1094;
-inline constexpr int IDC_INFO_WIDTH_UNIT = 1095;
-inline constexpr int IDC_INFO_HEIGHT = 1096;
-inline constexpr int IDC_INFO_HEIGHT_UNIT = 1097;
-inline constexpr int IDC_INFO_XRES = 1098;
-inline constexpr int IDC_INFO_XRES_UNIT = 1099;
-inline constexpr int IDC_INFO_YRES = 1100;
-inline constexpr int IDC_INFO_YRES_UNIT = 1101;
-inline constexpr int IDC_INFO_PREVIEW = 1119;
-
 // The units of the size and resolution.
 enum ImageInfoUnit : int { kInfoUnitPixels = 0, kInfoUnitInches = 1, kInfoUnitMillimetres = 2 };
 
-class CImageInfoDlg : public CDialog {
+class CImageInfoDlg : public CDialog, public CImageInfoDlgIds {
     DECLARE_DYNAMIC(CImageInfoDlg)
 public:
     explicit CImageInfoDlg(CWnd* pParent = nullptr);

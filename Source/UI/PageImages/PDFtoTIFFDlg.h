@@ -3,16 +3,13 @@
 // for as long as the conversion runs and destroys it afterwards.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr int IDC_PDF_TO_TIFF_PDF_PATH = 1185;
-inline constexpr int IDC_PDF_TO_TIFF_TIFF_PATH = 1186;
-
-class CPDFtoTIFFDlg : public CDialog {
+class CPDFtoTIFFDlg : public CDialog, public CPDFtoTIFFDlgIds {
     DECLARE_DYNAMIC(CPDFtoTIFFDlg)
 public:
     explicit CPDFtoTIFFDlg(CWnd* pParent = nullptr);

@@ -4,16 +4,15 @@
 // open.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr int IDC_PART_NAME = 1152;
 inline constexpr int kPartNameMaxChars = 64;
 
-class CPartNameDlg : public CDialog {
+class CPartNameDlg : public CDialog, public CPartNameDlgIds {
     DECLARE_DYNAMIC(CPartNameDlg)
 public:
     explicit CPartNameDlg(CWnd* pParent = nullptr);

@@ -3,20 +3,17 @@
 // DoModal gives 1 (OK) or 2 (Cancel); on OK the choice tells which.
 #pragma once
 
-#include "Ids/ResourceIds.h"
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 
-inline constexpr int IDC_PDF_TIFF_EXISTS_PATH = 1185;
-inline constexpr int IDC_PDF_TIFF_EXISTS_CHOICE = 1179;
-
 // The choices of the radio group.
 inline constexpr int kPdfTiffExistsConvertAgain = 0;
 inline constexpr int kPdfTiffExistsKeep = 1;
 
-class CPdfToTiffFileExistDlg : public CDialog {
+class CPdfToTiffFileExistDlg : public CDialog, public CPdfToTiffFileExistDlgIds {
     DECLARE_DYNAMIC(CPdfToTiffFileExistDlg)
 public:
     explicit CPdfToTiffFileExistDlg(CWnd* pParent = nullptr);

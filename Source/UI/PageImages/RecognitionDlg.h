@@ -6,6 +6,7 @@
 // are stored when the dialog closes either way.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
@@ -22,24 +23,9 @@ namespace qv {
 class CRecogList;
 class CRecogPage;
 
-class CRecognitionDlg : public CDialog {
+class CRecognitionDlg : public CDialog, public CRecognitionDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 11007;
-    static constexpr int IDC_ADD_FILES = 1024;
-    static constexpr int IDC_REMOVE_FILES = 1025;
-    static constexpr int IDC_MOVE_UP = 1026;
-    static constexpr int IDC_MOVE_DOWN = 1027;
-    static constexpr int IDC_SAVE_AS = 1028;
-    static constexpr int IDC_GROUP_TO_PART = 1029;
-    static constexpr int IDC_PREVIEW = 1088;
-    static constexpr int IDC_PAGE_LIST = 1120;
-    static constexpr int IDC_TEXT = 1041;
-    static constexpr int IDC_TUPLETS = 1043;
-    static constexpr int IDC_NONSTANDARD_STAFF = 1158;
-    static constexpr int IDC_FRETBOARD_LABEL = 1173;
-    static constexpr int IDC_FRETBOARD = 1140;
-
     // The dialog fills the list on OK; the caller owns it.
     CRecognitionDlg(CWnd* pParentWnd, CRecogList* pList);
     ~CRecognitionDlg() override;

@@ -5,6 +5,7 @@
 // palette manager's custom values as the user changes a spin box.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -12,15 +13,9 @@ class QSpinBox;
 
 namespace qv {
 
-inline constexpr int IDC_PAL_CUSTOM_SPIN1 = 1168;
-inline constexpr int IDC_PAL_CUSTOM_EDIT1 = 1152;
-inline constexpr int IDC_PAL_CUSTOM_SPIN2 = 1169;
-inline constexpr int IDC_PAL_CUSTOM_EDIT2 = 1153;
-
-class CPalCustomRestDlg : public CDialog {
+class CPalCustomRestDlg : public CDialog, public CPalCustomRestDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 146;
     explicit CPalCustomRestDlg(CWnd* pParent = nullptr);
     ~CPalCustomRestDlg() override;
     BOOL OnInitDialog() override;
@@ -41,10 +36,9 @@ private:
     QSpinBox* m_pFirstBox = nullptr;
 };
 
-class CPalCustomTimeSignatureDlg : public CDialog {
+class CPalCustomTimeSignatureDlg : public CDialog, public CPalCustomTimeSignatureDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 147;
     explicit CPalCustomTimeSignatureDlg(CWnd* pParent = nullptr);
     ~CPalCustomTimeSignatureDlg() override;
     BOOL OnInitDialog() override;
@@ -67,10 +61,9 @@ private:
     QSpinBox* m_pDenominatorBox = nullptr;
 };
 
-class CPalCustomRhytmicGroupDlg : public CDialog {
+class CPalCustomRhytmicGroupDlg : public CDialog, public CPalCustomRhytmicGroupDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 148;
     explicit CPalCustomRhytmicGroupDlg(CWnd* pParent = nullptr);
     ~CPalCustomRhytmicGroupDlg() override;
     BOOL OnInitDialog() override;

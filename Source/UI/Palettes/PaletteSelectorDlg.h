@@ -4,6 +4,7 @@
 // the page of the tool chosen last and keeps its place between runs.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
@@ -50,10 +51,9 @@ private:
 
 } // namespace detail
 
-class CPaletteSelectorDlg : public CDialog {
+class CPaletteSelectorDlg : public CDialog, public CPaletteSelectorDlgIds {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 0x7E60;
     static constexpr int kPageCount = 14;
 
     explicit CPaletteSelectorDlg(CWnd* pParent = nullptr);

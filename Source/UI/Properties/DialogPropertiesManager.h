@@ -13,6 +13,7 @@
 // GUI thread only.
 #pragma once
 
+#include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/Properties/PropertyPages.h"
@@ -69,10 +70,9 @@ private:
     CListBox* m_pList = nullptr; // not owned
 };
 
-class CDialogPropertiesManager : public CPropertyPagesDialog {
+class CDialogPropertiesManager : public CPropertyPagesDialog, public CDialogPropertiesManagerIds {
     DECLARE_DYNAMIC(CDialogPropertiesManager)
 public:
-    static constexpr UINT IDD = 305;
     static constexpr StringId kTitleUserInterface = 50002;
     // Controls of the exceptional rules.
     static constexpr int kIdPageUnits = 48;
