@@ -35,10 +35,12 @@
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/NoteRestTools.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/SignatureTools.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
@@ -1143,10 +1145,10 @@ TEST_F(ScoreInsertionTest, ClicksTheEditorRefusesChangeNothing)
     ASSERT_EQ(InsertTestChordCount(m_pScore), 1);
     CVerticalEventChunk* pEvent = InsertTestChords(Measure(0)).at(0)->GetVerticalEvent();
     for (int i = 0; i < 3; ++i)
-        m_pContext->InsertNoteIntoEvent(pEvent, 4, 0x88002 + unsigned(i), 0, false, false);
+        m_pContext->Notes().InsertNoteIntoEvent(pEvent, 4, 0x88002 + unsigned(i), 0, false, false);
     ASSERT_EQ(pEvent->FindFreeVoice(), -1);
     const size_t nFull = StepCount();
-    m_pContext->InsertNoteIntoEvent(pEvent, 4, 0x88006, 0, false, false);
+    m_pContext->Notes().InsertNoteIntoEvent(pEvent, 4, 0x88006, 0, false, false);
     EXPECT_EQ(StepCount(), nFull);
     EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty());
     EXPECT_GT(nFull, nSteps);
@@ -1168,7 +1170,7 @@ TEST_F(ScoreInsertionTest, KeySignaturesAreRefusedOnPercussionAndTablatureStaves
         if (!pLine->m_pStaff->IsPercussion() && !pLine->m_pStaff->IsTablature())
             continue;
         const size_t nSteps = StepCount();
-        m_pContext->InsertKeySignature(pLine->m_nStartX + 200, ID_TOOL_KEY_3_SHARPS, false);
+        m_pContext->Signatures().InsertKeySignature(pLine->m_nStartX + 200, ID_TOOL_KEY_3_SHARPS, false);
         EXPECT_EQ(StepCount(), nSteps) << pszFile;
         EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty()) << pszFile;
     }

@@ -42,7 +42,6 @@
 #include "UI/CheckedMessageBox.h"
 #include "UI/ExpressionDlg.h"
 #include "UI/GuchMainDlg.h"
-#include "UI/Palettes/PaletteManager.h"
 #include "UI/TempoDlg.h"
 
 #include <QtCore/QCoreApplication>
@@ -230,14 +229,13 @@ void MarkTools::InsertBarline(const ScorePointerRecord& click)
                 if (CBarlineChunk* pBetween = pNew->GetLeftBarline())
                     pBetween->SetParamUndoable(Transaction(), CBarlineChunk::PARAM_TYPE, nType);
                 RelayoutAndSync(false);
-                const DWORD nMode = DWORD(Context().GetPaletteMode());
                 for (CSystem* pSide : {pColumn, pNew}) {
-                    for (int i = 0; i < pSide->GetMeasureCount() && (nMode & PM_AUTO_BEAMING) != 0; ++i) {
+                    for (int i = 0; i < pSide->GetMeasureCount() && IsAutoBeaming(); ++i) {
                         CMeasure* pEach = pSide->GetMeasure(i);
                         if (pEach != nullptr && pEach->GetStaff() != nullptr && !pEach->GetStaff()->IsOssiaStaff())
                             pEach->RebeamUndoable(Transaction());
                     }
-                    if ((nMode & PM_AUTO_SPACING) != 0)
+                    if (IsAutoSpacing())
                         pSide->RespaceUndoable(Transaction());
                 }
                 RefreshStaffContexts();
@@ -263,7 +261,7 @@ void MarkTools::InsertAlternativeEnding()
             pBarline->SetEndingNumbersUndoable(Transaction(), int(dialog.m_nMask));
             Transaction()->End();
         }
-        GetPaletteManager().SelectTool(kMarksEndingEndTool);
+        SelectPaletteTool(kMarksEndingEndTool);
         return;
     }
     if (!IsPaletteToolPressed(kMarksEndingEndTool))
@@ -272,7 +270,7 @@ void MarkTools::InsertAlternativeEnding()
     pBarline->SetEndingStopsUndoable(Transaction(), true);
     Transaction()->End();
     // An ending closed, the next click starts one.
-    GetPaletteManager().SelectTool(kMarksEndingStartTool);
+    SelectPaletteTool(kMarksEndingStartTool);
 }
 
 void MarkTools::InsertTwoChordTremolo()
@@ -302,7 +300,7 @@ void MarkTools::InsertTwoChordTremolo()
         pTremolo->SetPropertyUndoable(Transaction(), CLongTremoloChunkData::kPropertyStrokes, nStrokes);
     if (CMeasure* pMeasure = pChord->GetMeasure()) {
         pMeasure->SortChunks();
-        if (pMeasure->GetSystem() != nullptr && (Context().GetPaletteMode() & PM_AUTO_SPACING) != 0)
+        if (pMeasure->GetSystem() != nullptr && IsAutoSpacing())
             pMeasure->GetSystem()->RespaceUndoable(Transaction());
     }
     Transaction()->End();
@@ -336,7 +334,7 @@ void MarkTools::InsertTieOrGlissando(bool bPrimary)
     CChunk* pPicked = PickedChunkForTool();
     auto* pNote = dynamic_cast<CNoteChunk*>(pPicked);
     auto* pChord = dynamic_cast<CStemChunk*>(pPicked);
-    const bool bHidden = (Context().GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0;
+    const bool bHidden = IsHiddenMode();
     bool bChanged = false;
     if (bTie && pNote != nullptr) {
         Context().HighlightItem(HotItem(), false, true);
@@ -392,7 +390,7 @@ void MarkTools::InsertJumpSymbol()
     const DWORD nId = Transaction()->NewObjectId();
     Transaction()->Execute(new COpJumpSymbolIns(pBarline, nId, pJump->nKind));
     CJumpChunk* pNew = pBarline->FindJumpById(nId);
-    if (pNew != nullptr && (Context().GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0)
+    if (pNew != nullptr && IsHiddenMode())
         pNew->SetHiddenUndoable(Transaction(), true);
     Transaction()->End();
 }
@@ -422,7 +420,7 @@ void MarkTools::InsertMeasureRest(const ScorePointerRecord& click)
         pMeasure->InsertRepeatLastUndoable(Transaction());
     }
     if (bMultiRest)
-        pMeasure->GetSystem()->SetMultiRestUndoable(Transaction(), int(g_nCustomRestMeasures));
+        pMeasure->GetSystem()->SetMultiRestUndoable(Transaction(), CustomRestMeasures());
 }
 
 void MarkTools::InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden)

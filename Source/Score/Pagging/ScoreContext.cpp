@@ -7,6 +7,8 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
 #include "Score/Pagging/MarkTools.h"
+#include "Score/Pagging/NoteRestTools.h"
+#include "Score/Pagging/SignatureTools.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -47,6 +49,8 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_drawContext(pScore != nullptr ? &pScore->GetTextStyles() : nullptr)
     , m_pSelection(std::make_unique<CScoreSelection>())
     , m_pDragFeedback(std::make_unique<CDragFeedback>())
+    , m_pNotes(std::make_unique<NoteRestTools>(*this))
+    , m_pSignatures(std::make_unique<SignatureTools>(*this))
     , m_pMarks(std::make_unique<MarkTools>(*this))
     , m_pSpanners(std::make_unique<SpannerTools>(*this))
 {

@@ -64,6 +64,8 @@ class CSystemManager;
 class CTextEditor;
 class CTransaction;
 class MarkTools;
+class NoteRestTools;
+class SignatureTools;
 class SpannerTools;
 struct ChunkGraphicEntry;
 class CMeasure;
@@ -143,6 +145,8 @@ public:
     CScore* GetScore() const { return m_pScore; }
     CTransaction* GetTransaction() const { return m_pTransaction; }
     // The palette's tool families, each editing at this context's line.
+    NoteRestTools& Notes() const { return *m_pNotes; }
+    SignatureTools& Signatures() const { return *m_pSignatures; }
     MarkTools& Marks() const { return *m_pMarks; }
     SpannerTools& Spanners() const { return *m_pSpanners; }
 
@@ -246,30 +250,6 @@ public:
     // undo step. bPrimary: the left button (the right one flips stems and
     // takes the second voice slot of a tablature event).
     void InsertFromPalette(const ScorePointerRecord& click, bool bPrimary);
-    // A chord of the duration code with one note at the pitch word in the
-    // event's first free voice slot (none: nothing, and the status bar says
-    // so); its stem down on and above the middle line, unless flipped.
-    void InsertNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bFlip,
-                             bool bHidden);
-    // The pressed beam tool joins the chord to its neighbours' beams; Right
-    // Beam and Left Beam take turns, so that two clicks make a beamed pair.
-    void ApplyBeamTool(CStemChunk* pChord);
-    // A tablature chord in the slot (an occupied slot's tablature chord
-    // takes the note instead).
-    void InsertTabNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, int nSlot);
-    // A note head at the pitch word in the chord, sounded through the
-    // preview player once the outermost step has ended (the note has its
-    // MIDI partner only then): at once when this is the outermost step,
-    // else by the click that inserted it.
-    CNoteChunk* AddNotehead(CStemChunk* pChord, unsigned nPitch);
-    // A rest in the first free slot (on tablature the given slot).
-    void InsertRestIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bHidden,
-                             int nSlot);
-    // The time signature of the tool (16497: the given values) at the
-    // measure column under x; the key signature of the tool at the measure
-    // under x (never on percussion or tablature staves).
-    void InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden);
-    void InsertKeySignature(int x, int nTool, bool bHidden);
     // Keys and characters the context takes: an open text editor takes
     // them (Escape ends the edit); true when taken. nFlags bit 0: Shift.
     bool OnKeyDown(UINT nChar, UINT nFlags);
@@ -524,17 +504,6 @@ public:
     void DeleteBarline(ChunkGraphicEntry* pItem);
     // The chord's or rest's dots change by the delta (0 to 6).
     void ChangeDots(CDurationChunk* pChunk, int nDelta);
-    // A rest tool on a rest: one step "Change rest" giving it the tool's
-    // duration, the dots and the hidden state.
-    void ChangeRest(CDurationChunk* pRest, int nCode, int nDots, bool bHidden);
-    // A note tool on a chord: with bFlip one step "Flip selected stems"; a
-    // new pitch at the chord's own duration adds a head ("Add notehead");
-    // otherwise one step "Change note" with the tool's duration, the dots,
-    // the hidden state and the grace and beam tools.
-    void ApplyNoteToolToStem(CStemChunk* pChord, int nCode, unsigned nPitch, int nDots, bool bFlip, bool bHidden);
-    // A note tool on a tablature chord: one step "Change note" when the
-    // duration or the dots differ.
-    void ChangeTabNote(CDurationChunk* pChord, int nCode, int nDots);
 
     // ---------------------------------------------------------- property dialogs
     // (ScoreContextProperties.cpp) A click in Properties mode: the dialog of
@@ -736,8 +705,6 @@ private:
     void EndOpenTransactions();
     // Insertion (ScoreContextInsert.cpp): the steps of a click and the
     // status-bar message of a refused one.
-    bool InsertNoteOrRest(const ScorePointerRecord& click, bool bPrimary);
-    void InsertClef(const ScorePointerRecord& click);
     void ToggleHiddenAt();
     // The picked chunk when it accepts the palette's mode and tool.
     CChunk* PickedChunkForTool() const;
@@ -749,15 +716,11 @@ private:
         bool (*insert)(ScoreContext& context, const PaletteClick& click);
     };
     static std::span<const PaletteRoute> PaletteRoutes();
-    // The accidental tools on the picked note.
-    void InsertAccidental();
     // The text and rehearsal-mark tools open the editor on the picked text,
     // else a new one at the point; false when the click ends there.
     bool InsertTextTool(const PaletteClick& click);
     // A spanner tool starts a rubber band; the release makes the spanner.
     void StartSpannerBand(const PaletteClick& click);
-    CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
-    void RebeamRespace(CMeasure* pMeasure);
     void ShowStatusMessage(const CString& strMessage);
     // Navigation and structure: the common end of every move, whether the
     // current part is the last, a column beside the current line, and the
@@ -829,10 +792,10 @@ private:
     std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
+    std::unique_ptr<NoteRestTools> m_pNotes;
+    std::unique_ptr<SignatureTools> m_pSignatures;
     std::unique_ptr<MarkTools> m_pMarks;
     std::unique_ptr<SpannerTools> m_pSpanners;
-    // The note a click inserted inside a larger step, sounded when it ends.
-    CNoteChunk* m_pPendingPreview = nullptr;
 };
 
 } // namespace qv

@@ -2,9 +2,8 @@
 // tool's cases (a chord, a note head of a cluster or a fret number, a rest,
 // an articulation, an accidental of a note or a trill, dots, ties and
 // glissandi, a program change, a barline or an ending's close, the
-// measure's repeat and multi-rest signs), dots, and
-// the note and rest tools on a chord or rest that is already there. Each
-// change is one undo step under its label.
+// measure's repeat and multi-rest signs) and dots. Each change is one undo
+// step under its label.
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
@@ -59,9 +58,6 @@ constexpr int kPickedUndoDeleteTremolo = 44193;
 constexpr int kPickedUndoDeleteFermata = 44161;
 constexpr int kPickedUndoDeleteBarline = 44049;
 constexpr int kPickedUndoChangeDots = 44085;
-constexpr int kPickedUndoChangeRest = 44159;
-constexpr int kPickedUndoChangeNote = 44158;
-constexpr int kPickedUndoFlipStem = 44092;
 constexpr int kPickedUndoRemoveAltRepeat = 44123;
 constexpr int kPickedUndoDeleteRepeatLast = 44087;
 constexpr int kPickedUndoDeleteMultiRest = 44089;
@@ -87,8 +83,6 @@ constexpr int kPickedToolFermata = 16439;
 constexpr int kPickedToolFirstBarline = 16456;
 constexpr int kPickedToolLastBarline = 16461;
 constexpr int kPickedToolRepeatLast = 16473;
-constexpr int kPickedToolAcciaccatura = 16574;
-constexpr int kPickedToolAppoggiatura = 16575;
 constexpr int kPickedToolTie = 16414;
 constexpr int kPickedToolMultipleTie = 16415;
 constexpr int kPickedToolEndingStart = 16468;
@@ -104,10 +98,6 @@ constexpr int kPickedEntryMarks = 0x600;
 constexpr int kPickedEntrySystemEnd = 0xC;
 constexpr int kPickedEntryLineEnd = 0x8;
 
-// A position word on or above the middle line of a five-line staff puts the
-// stem down; a head tool's position word on the clicked staff.
-constexpr unsigned kPickedMiddleLine = 0x88004;
-constexpr unsigned kPickedThisStaff = 0x80000;
 
 // The articulation tools and the byte of the set each clears.
 struct PickedArticulationTool {
@@ -212,91 +202,6 @@ void ScoreContext::ChangeDots(CDurationChunk* pChunk, int nDelta)
     pChunk->SetDotsUndoable(m_pTransaction, nDelta, true);
     RebeamAndRespace(pChunk->GetMeasure());
     m_pTransaction->End();
-}
-
-void ScoreContext::ChangeRest(CDurationChunk* pRest, int nCode, int nDots, bool bHidden)
-{
-    if (pRest == nullptr || m_pTransaction == nullptr)
-        return;
-    m_pTransaction->Begin(kPickedUndoChangeRest);
-    pRest->SetDurationCodeUndoable(m_pTransaction, nCode);
-    pRest->SetDotsUndoable(m_pTransaction, nDots, false);
-    pRest->SetHiddenUndoable(m_pTransaction, bHidden);
-    if (CMeasure* pMeasure = pRest->GetMeasure()) {
-        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
-        RebeamAndRespace(pMeasure);
-    }
-    m_pTransaction->End();
-}
-
-void ScoreContext::ApplyNoteToolToStem(CStemChunk* pChord, int nCode, unsigned nPitch, int nDots, bool bFlip,
-                                       bool bHidden)
-{
-    if (pChord == nullptr || m_pTransaction == nullptr)
-        return;
-    CMeasure* pMeasure = pChord->GetMeasure();
-    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
-    if (bFlip) {
-        m_pTransaction->Begin(kPickedUndoFlipStem);
-        pChord->FlipStemUndoable(m_pTransaction, true);
-        m_pTransaction->End();
-        if (pStaff != nullptr)
-            pStaff->RecalcLongChunks();
-        return;
-    }
-    const unsigned nWord = nPitch | kPickedThisStaff;
-    // At the chord's own duration a new pitch is one more head.
-    if (nCode == pChord->GetDurationCode() && pChord->FindNoteByPitch(nWord) == nullptr) {
-        AddNotehead(pChord, nWord);
-        return;
-    }
-    const int nOldCode = pChord->GetDurationCode();
-    m_pTransaction->Begin(kPickedUndoChangeNote);
-    pChord->SetDurationCodeUndoable(m_pTransaction, nCode);
-    pChord->SetHiddenUndoable(m_pTransaction, bHidden);
-    pChord->SetDotsUndoable(m_pTransaction, nDots, false);
-    // A whole note or breve had no stem: the new one gets its length and
-    // turns as a new note's would.
-    if (nOldCode <= 2)
-        pChord->SetHeightUndoable(m_pTransaction, nCode < 3 ? 0 : CStemChunk::kDefaultStemHeight);
-    if (CLongChunkData* pBeam = pChord->GetBeam(); pBeam != nullptr && pStaff != nullptr) {
-        pBeam->DeassociateUndoable(m_pTransaction, pChord);
-        pStaff->DissolveSingleStemBeamsUndoable(m_pTransaction);
-        pStaff->RecalcAndPurgeLongChunks(m_pTransaction);
-    }
-    if (nOldCode <= 2 && pChord->IsStemDown() != ((nPitch & 0xFFFFFF) >= kPickedMiddleLine))
-        pChord->FlipStemUndoable(m_pTransaction, true);
-    if (pMeasure != nullptr)
-        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
-    const BYTE nGrace = IsPaletteToolPressed(kPickedToolAcciaccatura)   ? 1
-                        : IsPaletteToolPressed(kPickedToolAppoggiatura) ? 2
-                                                                        : 0;
-    CVerticalEventChunk* pEvent = pChord->GetVerticalEvent();
-    if (nGrace != 0 && pEvent != nullptr && pEvent->GetGraceKind() == 0) {
-        pEvent->SetGraceKindUndoable(m_pTransaction, nGrace);
-        const int nHeight = nCode > 2 ? CStemChunk::kDefaultStemHeight / 2 : 0;
-        pChord->SetHeightUndoable(m_pTransaction, pChord->IsStemDown() ? -nHeight : nHeight);
-    }
-    ApplyBeamTool(pChord);
-    RebeamAndRespace(pMeasure);
-    m_pTransaction->End();
-    if (pStaff != nullptr)
-        pStaff->RecalcLongChunks();
-}
-
-void ScoreContext::ChangeTabNote(CDurationChunk* pChord, int nCode, int nDots)
-{
-    if (pChord == nullptr || m_pTransaction == nullptr)
-        return;
-    if (nCode != pChord->GetDurationCode() || nDots != pChord->GetDots()) {
-        m_pTransaction->Begin(kPickedUndoChangeNote);
-        pChord->SetDurationCodeUndoable(m_pTransaction, nCode);
-        pChord->SetDotsUndoable(m_pTransaction, nDots, false);
-        RebeamAndRespace(pChord->GetMeasure());
-        m_pTransaction->End();
-    }
-    if (CStaff* pStaff = pChord->GetMeasure() != nullptr ? pChord->GetMeasure()->GetStaff() : nullptr)
-        pStaff->RecalcLongChunks();
 }
 
 void ScoreContext::DeleteBarline(ChunkGraphicEntry* pItem)

@@ -39,6 +39,17 @@ protected:
     {
         return ScoreContext::FindSelectedPaletteTool(nFirst, nLast);
     }
+    // The palette's modes: what is inserted is hidden; an edit re-spaces
+    // and re-beams the measures it changed.
+    static bool IsHiddenMode();
+    static bool IsAutoSpacing();
+    static bool IsAutoBeaming();
+    // The tool becomes the palette's selection, as a click on it makes it.
+    static void SelectPaletteTool(int nTool);
+    // The values of the custom multi-measure rest and rhythmic group tools.
+    static int CustomRestMeasures();
+    static int CustomGroupDivisions();
+    static int CustomGroupValue();
     // The picked chunk when it accepts the palette's mode and tool.
     CChunk* PickedChunkForTool() const { return m_context.PickedChunkForTool(); }
     void RelayoutAndSync(bool bAll) { m_context.RelayoutAndSync(bAll); }

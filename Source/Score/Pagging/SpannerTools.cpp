@@ -34,7 +34,6 @@
 #include "Score/VerticalEvent.h"
 #include "Shell/RhythmGroup.h"
 #include "UI/CheckedMessageBox.h"
-#include "UI/Palettes/PaletteManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -279,7 +278,7 @@ void SpannerTools::InsertRubberBandSpanner(CScoreSelection* pSelection)
     constexpr Make legato = [](SpannerTools& t, CScoreSelection* p, int, bool bHidden) { t.InsertLegato(p, bHidden); };
     constexpr Make trill = [](SpannerTools& t, CScoreSelection* p, int, bool bHidden) { t.InsertTrill(p, bHidden); };
     constexpr Make tuplet = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
-        t.InsertTuplet(p, nTool, g_nCustomGroupDivisions, g_nCustomGroupValue, bHidden);
+        t.InsertTuplet(p, nTool, CustomGroupDivisions(), CustomGroupValue(), bHidden);
     };
     constexpr Make hairpin = [](SpannerTools& t, CScoreSelection* p, int nTool, bool bHidden) {
         t.InsertHairpin(p, nTool, bHidden);
@@ -313,7 +312,7 @@ void SpannerTools::InsertRubberBandSpanner(CScoreSelection* pSelection)
     static_assert(AreToolRoutesOrdered(kRoutes));
     const int nTool = PaletteCurrentTool();
     if (const ToolRoute<Make>* pRoute = FindToolRoute<Make>(kRoutes, nTool))
-        pRoute->action(*this, pSelection, nTool, (PaletteModeWord() & PM_HIDDEN_SYMBOLS) != 0);
+        pRoute->action(*this, pSelection, nTool, IsHiddenMode());
 }
 
 void SpannerTools::InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden)
