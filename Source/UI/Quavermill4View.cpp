@@ -2,6 +2,7 @@
 
 #include "MIDI/Playback/MidiPlayback.h"
 #include "MIDI/Playback/MidiPlayer.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/Autosave.h"
 #include "Base/Logging.h"
 #include "Ids/CommandIds.h"
@@ -437,7 +438,7 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == ScoreContext::kDigitEntryTimer) {
         // No digit came in time: the fret entry ends.
         if (m_pContext != nullptr)
-            m_pContext->EndDigitEntry();
+            m_pContext->Texts().EndDigitEntry();
         return;
     }
     if (nIDEvent == CTextEditor::kCaretTimer) {

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
@@ -488,7 +489,7 @@ void OnSave(CQuavermill4View* pView, UINT nID)
 {
     // The text being typed belongs in what is saved.
     if (ScoreContext* pContext = pView->GetContext(); pContext != nullptr && pContext->IsEditingText())
-        pContext->EndTextEdit(true);
+        pContext->Texts().EndTextEdit(true);
     if (CQuavermill4Doc* pDocument = pView->GetScoreDocument()) {
         if (nID == ID_FILE_SAVE)
             pDocument->OnFileSave();
@@ -597,7 +598,7 @@ void OnPaste(CQuavermill4View* pView, UINT nID)
     if (pContext == nullptr)
         return;
     if (pContext->IsEditingText()) {
-        pContext->PasteIntoTextEditor();
+        pContext->Texts().PasteIntoTextEditor();
     } else {
         const DWORD nBit = nID == ID_EDIT_PASTE_REPLACE ? PM_PASTE_REPLACE : PM_PASTE;
         if ((Palette().GetMode() & nBit) == 0) {

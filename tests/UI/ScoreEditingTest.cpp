@@ -10,6 +10,7 @@
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -153,7 +154,7 @@ protected:
         draw.SetOriginToStaffLine();
         const int x = draw.ToPixels(draw.GetOriginX() + entries[0]->left);
         const int y = draw.FinePositionToY(entries[0]->top) - 30;
-        m_pContext->BeginNewText(ScorePointerRecord{CPoint(x, y), m_pContext->ToLayout(CPoint(x, y))}, 1);
+        m_pContext->Texts().BeginNewText(ScorePointerRecord{CPoint(x, y), m_pContext->ToLayout(CPoint(x, y))}, 1);
         return m_pContext->IsEditingText();
     }
     void SelectThreeEvents(int nColumn)
@@ -227,7 +228,7 @@ TEST_F(ScoreEditingTest, ATextTypedInPlaceBecomesOneStepThatUndoTakesBack)
     EXPECT_EQ(pEditor->GetText().GetLine(0), U"dolce");
     // Pasted text lands at the caret; line feeds break the line.
     QGuiApplication::clipboard()->setText(QString::fromUtf8(" \xC3\xA0 2\nfin"));
-    m_pContext->PasteIntoTextEditor();
+    m_pContext->Texts().PasteIntoTextEditor();
     EXPECT_EQ(pEditor->GetText().GetLine(0), U"dolce \u00e0 2");
     EXPECT_EQ(pEditor->GetText().GetLine(1), U"fin");
     // Copy while the editor is open copies its text only.

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Crescendo.h"
@@ -694,7 +695,7 @@ TEST_F(ScorePickedEditingTest, LyricsAreTypedSyllableBySyllableWithHyphensAndExt
     ASSERT_GE(events.size(), 4u);
     ChunkGraphicEntry* pFirst = events[0]->GetFirstDrawnItem();
     ASSERT_NE(pFirst, nullptr);
-    m_pContext->EditLyric(pFirst, ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    m_pContext->Texts().EditLyric(pFirst, ScoreContext::TEXT_EDIT_FIRST_LYRIC);
     ASSERT_TRUE(m_pContext->IsEditingText());
     // "Hal-" then "lo_": the extender goes under the third event and the
     // editor waits on the fourth.
@@ -754,7 +755,7 @@ TEST_F(ScorePickedEditingTest, AnOpenLyricEditorTakesShortcutKeysButCopyPasteAnd
     std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     ASSERT_FALSE(chords.empty());
     CVerticalEventChunk* pEvent = static_cast<CDurationChunk*>(chords.front()->chunk)->GetVerticalEvent();
-    m_pContext->EditLyric(pEvent->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    m_pContext->Texts().EditLyric(pEvent->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
     ASSERT_TRUE(m_pContext->IsEditingText());
     for (const KeyCase& key : cases)
         EXPECT_EQ(overridden(key.nKey, key.modifiers), key.bWhileEditing) << "editing, key " << key.nKey;
@@ -791,7 +792,7 @@ TEST_F(ScorePickedEditingTest, BackspaceAtTheStartOfASyllableTakesTheHyphenOfThe
     for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 1))
         events.push_back(static_cast<CDurationChunk*>(pEntry->chunk)->GetVerticalEvent());
     ASSERT_GE(events.size(), 2u);
-    m_pContext->EditLyric(events[0]->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    m_pContext->Texts().EditLyric(events[0]->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
     Type(Qt::Key_S, "S");
     Type(Qt::Key_O, "o");
     Type(Qt::Key_Minus, "-");
@@ -810,7 +811,7 @@ TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
     CTabulatureNoteChunk* pNote = InsertTabNoteIn(1);
     ASSERT_NE(pNote, nullptr);
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
-    m_pContext->SetDigitTarget(pNote, true);
+    m_pContext->Texts().SetDigitTarget(pNote, true);
     const struct {
         int nKey;
         const char* pszText;
@@ -823,13 +824,13 @@ TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
     EXPECT_EQ(pNote->GetEditState(), CTabulatureNoteChunk::EDIT_APPEND);
     // Enter ends the entry; digits are then nobody's.
     Type(Qt::Key_Return, "\r");
-    EXPECT_EQ(m_pContext->GetDigitTarget(), nullptr);
+    EXPECT_EQ(m_pContext->Texts().GetDigitTarget(), nullptr);
     Type(Qt::Key_7, "7");
     EXPECT_EQ(pNote->GetFret(), 2);
     // The view's time-out ends an entry as Enter does.
-    m_pContext->SetDigitTarget(pNote, true);
+    m_pContext->Texts().SetDigitTarget(pNote, true);
     m_pView->OnTimer(ScoreContext::kDigitEntryTimer);
-    EXPECT_EQ(m_pContext->GetDigitTarget(), nullptr);
+    EXPECT_EQ(m_pContext->Texts().GetDigitTarget(), nullptr);
     EXPECT_EQ(pNote->GetEditState(), CTabulatureNoteChunk::EDIT_NONE);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(m_pContext->Undo());
@@ -1018,7 +1019,7 @@ TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigits
     const int nSteps = Steps();
     ClickOnScore(ClientAt(notes.front()));
     EXPECT_EQ(Steps(), nSteps);
-    EXPECT_EQ(m_pContext->GetDigitTarget(), pNote);
+    EXPECT_EQ(m_pContext->Texts().GetDigitTarget(), pNote);
     Type(Qt::Key_2, "2");
     Type(Qt::Key_3, "3");
     EXPECT_EQ(pNote->GetFret(), 23);

@@ -13,6 +13,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/TextTools.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Staff.h"
@@ -284,7 +285,7 @@ bool NoteRestTools::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrim
             bDone = true;
         } else if (pPicked != nullptr && pPicked->GetTag() == TAG_TAB_NOTE) {
             // Digits typed next give the picked tablature note its fret.
-            Context().SetDigitTarget(static_cast<CTabulatureNoteChunk*>(pPicked), true);
+            Context().Texts().SetDigitTarget(static_cast<CTabulatureNoteChunk*>(pPicked), true);
             bDone = true;
         } else if (pPicked == nullptr) {
             const int nSpace = Line()->m_nSpace;

@@ -16,6 +16,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextEditor.h"
+#include "Score/Pagging/TextTools.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -53,6 +54,7 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_pSignatures(std::make_unique<SignatureTools>(*this))
     , m_pMarks(std::make_unique<MarkTools>(*this))
     , m_pSpanners(std::make_unique<SpannerTools>(*this))
+    , m_pTexts(std::make_unique<TextTools>(*this))
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());

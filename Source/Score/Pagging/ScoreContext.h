@@ -66,6 +66,7 @@ class CTransaction;
 class MarkTools;
 class NoteRestTools;
 class SignatureTools;
+class TextTools;
 class SpannerTools;
 struct ChunkGraphicEntry;
 class CMeasure;
@@ -148,6 +149,7 @@ public:
     NoteRestTools& Notes() const { return *m_pNotes; }
     SignatureTools& Signatures() const { return *m_pSignatures; }
     MarkTools& Marks() const { return *m_pMarks; }
+    TextTools& Texts() const { return *m_pTexts; }
     SpannerTools& Spanners() const { return *m_pSpanners; }
 
     // ---------------------------------------------------------- queries
@@ -402,10 +404,6 @@ public:
     // are not available yet. Unify (32853): the unify dialog, on OK one step.
     void EditDrumTrack();
     void UnifyScore();
-    // The text styles dialog on the text being edited: after OK it takes the
-    // style chosen (a lyric line keeps its style) and the score is laid out
-    // again in the edited styles.
-    void ChooseEditedTextStyle();
     // Bracketing (32945): the bracketing dialog on the current part's
     // staves, on OK one step "Change bracketing"; the part is laid out
     // again in every case.
@@ -461,33 +459,12 @@ public:
     void SetLineDistance(int nLineIndex, int y);
 
     // ---------------------------------------------------------- text editing
-    // (ScoreContextEditing.cpp) Opens the in-place editor for a new text
-    // (kind 1) or rehearsal mark (kind 14) at the point; an open one is
-    // ended first.
-    void BeginNewText(const ScorePointerRecord& click, int nKind);
-    // Ends the edit: a new text or rehearsal mark with any text becomes one
-    // step in the measure under the editor's origin; the editor goes.
-    void EndTextEdit(bool bRelayout);
-    // The paste commands while an editor is open.
-    void PasteIntoTextEditor();
+    // The in-place editor opened by the text tools (TextTools) and what it
+    // edits.
     CTextEditor* GetTextEditor() const { return m_pTextEditor.get(); }
     int GetTextEditKind() const { return m_textEditKind; }
-
-    // ---------------------------------------------------------- text, lyric and digit entry
-    // (ScoreContextText.cpp) Opens an editor over an existing text (kind 2)
-    // or rehearsal mark (kind 15) and passes the click to it; whether the
-    // editor took the click.
-    bool EditTextItem(const ScorePointerRecord& click, ChunkGraphicEntry* pItem, int nKind);
-    // Opens an editor on lyric line nKind - 3 of the item's vertical event.
-    void EditLyric(ChunkGraphicEntry* pItem, int nKind);
-    // The tablature note that typed digits go to (bNew: the next digit
-    // starts a new fret number); the entry ends after application property
-    // 70 seconds without a digit (0: never).
-    void SetDigitTarget(CTabulatureNoteChunk* pNote, bool bNew);
     // The view's timer that ends the fret entry.
     static constexpr UINT_PTR kDigitEntryTimer = 7;
-    void EndDigitEntry();
-    CTabulatureNoteChunk* GetDigitTarget() const { return m_pDigitTarget; }
     // The item becomes the hot item, its line, layout and page current.
     void MakeItemCurrent(ChunkGraphicEntry* pItem);
     // Makes the item's staff line current and scrolls the view to it.
@@ -746,15 +723,7 @@ private:
     // belong to the staff they are put on only (else a grand staff's other
     // staff repeats them, hidden).
     bool DynamicsOnActiveStaffOnly() const;
-    // The lyric editor's commit and the steps of a separator or arrow key.
-    void CommitLyric(CTextEditor* pEditor, int nKind);
-    bool OnLyricChar(UINT nChar);
-    bool OnLyricKeyDown(UINT nChar, bool bShift);
-    // Opens the lyric editor on the event's entry after a relayout of the
-    // current layout (and the next page, when needed); false when it has none.
-    bool ContinueLyricAt(CChunk* pEvent, int nKind, bool bCaretToEnd);
 
-    CTabulatureNoteChunk* m_pDigitTarget = nullptr;
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;
@@ -796,6 +765,7 @@ private:
     std::unique_ptr<SignatureTools> m_pSignatures;
     std::unique_ptr<MarkTools> m_pMarks;
     std::unique_ptr<SpannerTools> m_pSpanners;
+    std::unique_ptr<TextTools> m_pTexts;
 };
 
 } // namespace qv

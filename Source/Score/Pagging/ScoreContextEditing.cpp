@@ -2,6 +2,7 @@
 // paste at an object, undo and redo) and the layout commands that run as
 // tasks behind the progress dialog.
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/TextTools.h"
 #include "UI/FormatScoreDlg.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -299,7 +300,7 @@ bool ScoreContext::PasteAtPoint(const ScorePointerRecord& click, bool bReplace)
 bool ScoreContext::Undo()
 {
     // The fret entry's note may be taken away or made anew.
-    EndDigitEntry();
+    m_pTexts->EndDigitEntry();
     CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Undo())
         return false;
@@ -313,7 +314,7 @@ bool ScoreContext::Undo()
 bool ScoreContext::Redo()
 {
     // The fret entry's note may be taken away or made anew.
-    EndDigitEntry();
+    m_pTexts->EndDigitEntry();
     CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Redo())
         return false;

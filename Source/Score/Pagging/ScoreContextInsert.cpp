@@ -23,6 +23,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Pagging/TextTools.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
@@ -124,10 +125,10 @@ bool ScoreContext::InsertTextTool(const PaletteClick& click)
     if (!bRehearsal && (!click.bPrimary || m_pLine->m_pStaff == nullptr || m_pLine->m_pStaff->IsOssiaStaff()))
         return true;
     if (m_pHotItem != nullptr) {
-        EditTextItem(click.point, m_pHotItem, bRehearsal ? TEXT_EDIT_REHEARSAL : TEXT_EDIT_TEXT);
+        m_pTexts->EditTextItem(click.point, m_pHotItem, bRehearsal ? TEXT_EDIT_REHEARSAL : TEXT_EDIT_TEXT);
         return false;
     }
-    BeginNewText(click.point, bRehearsal ? TEXT_EDIT_NEW_REHEARSAL : TEXT_EDIT_NEW_TEXT);
+    m_pTexts->BeginNewText(click.point, bRehearsal ? TEXT_EDIT_NEW_REHEARSAL : TEXT_EDIT_NEW_TEXT);
     return true;
 }
 
@@ -171,7 +172,7 @@ std::span<const ScoreContext::PaletteRoute> ScoreContext::PaletteRoutes()
     constexpr auto lyrics = [](ScoreContext& c, Click) {
         if (!InsertToolActive(kInsertLyricTool) || c.m_pHotItem == nullptr)
             return true;
-        c.EditLyric(c.m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+        c.Texts().EditLyric(c.m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
         return false;
     };
     constexpr auto guitarChords = [](ScoreContext& c, Click k) { return c.Marks().InsertGuitarChord(k.point, k.bHidden), true; };

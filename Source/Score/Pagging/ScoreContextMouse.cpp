@@ -7,6 +7,7 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Score/Pagging/SpannerTools.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/Quavermill4.h"
@@ -289,7 +290,7 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
     // ends the edit.
     if (m_pTextEditor != nullptr) {
         if (!m_pTextEditor->SetCaretFromPoint(pixel, true))
-            EndTextEdit(true);
+            m_pTexts->EndTextEdit(true);
         return true;
     }
     const bool bPlaying = IsPlaying();
@@ -815,7 +816,7 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT nFlags)
     bool bChanged = MakePageCurrentAt(pixel);
     // While a text is edited the right button chooses its style.
     if (IsMainPane() && m_pTextEditor != nullptr) {
-        ChooseEditedTextStyle();
+        m_pTexts->ChooseEditedTextStyle();
         return true;
     }
     if (!IsMainPane() && (DWORD(GetPaletteMode()) & PM_ZOOM) != 0)

@@ -7,9 +7,11 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextTools.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -348,6 +350,68 @@ void ScoreContext::InsertNewPart(bool bAfter)
                                      dialog.m_system, dialog.m_pageTemplates) == nullptr)
         return;
     GoToTarget(GOTO_PART, nIndex + 1);
+}
+
+void ScoreContext::MakeItemCurrent(ChunkGraphicEntry* pItem)
+{
+    if (pItem == nullptr || pItem->owner == nullptr)
+        return;
+    CStaffLine* pLine = pItem->owner;
+    CSystemLayout* pLayout = pLine->GetLayout();
+    CScorePage* pPage = pLayout != nullptr ? pLayout->GetPage() : nullptr;
+    m_pHotItem = pItem;
+    m_pLine = pLine;
+    if (pLayout != nullptr)
+        m_lineIndex = std::max(0, pLayout->IndexOfLine(pLine));
+    if (pPage == nullptr || m_pScore == nullptr)
+        return;
+    m_pSystem = pLayout;
+    m_systemIndex = std::max(0, pPage->IndexOfLayout(pLayout));
+    m_pPage = pPage;
+    m_pPart = pPage->GetPart();
+    for (int i = 0; i < m_pScore->GetPageCount(); ++i) {
+        if (m_pScore->GetScorePage(i) == pPage)
+            m_pageIndex = i;
+    }
+}
+
+void ScoreContext::ScrollToItem(ChunkGraphicEntry* pItem, bool bSamePartOnly, bool)
+{
+    EnsureSynced();
+    if (pItem == nullptr || pItem->owner == nullptr || pItem->owner->GetLayout() == nullptr)
+        return;
+    CScorePage* pPage = pItem->owner->GetLayout()->GetPage();
+    if (pPage == nullptr || (bSamePartOnly && pPage->GetPart() != m_pPart))
+        return;
+    MakeItemCurrent(pItem);
+    if (m_pView == nullptr || !CanPaint())
+        return;
+    // The item's x brought into the view, a tenth of the width from its left.
+    m_drawContext.SetCurrentStaffLine(pItem->owner);
+    m_drawContext.SetOriginToStaffLine();
+    CRect clientArea;
+    m_pView->GetClientRect(&clientArea);
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const CRect client(scroll.x, scroll.y, scroll.x + clientArea.Width(), scroll.y + clientArea.Height());
+    const int x = m_drawContext.ToPixels(m_drawContext.GetOriginX() + pItem->left);
+    const int y = m_drawContext.FinePositionToY(pItem->top);
+    CPoint target = client.TopLeft();
+    if (x < client.left || x >= client.right)
+        target.x = std::max(0, x - client.Width() / 10);
+    if (y < client.top || y >= client.bottom)
+        target.y = std::max(0, y - client.Height() / 6);
+    if (target != client.TopLeft())
+        m_pView->ScrollToPosition(target);
+}
+
+bool ScoreContext::OnKeyDown(UINT nChar, UINT nFlags)
+{
+    return m_pTexts->OnKeyDown(nChar, nFlags);
+}
+
+bool ScoreContext::OnChar(UINT nChar, UINT nFlags)
+{
+    return m_pTexts->OnChar(nChar, nFlags);
 }
 
 } // namespace qv

@@ -27,9 +27,14 @@ protected:
     CSystemLayout* Layout() const { return m_context.m_pSystem; }
     CStaffLine* Line() const { return m_context.m_pLine; }
     CDrawContext& Drawing() const { return m_context.m_drawContext; }
+    CScorePage* Page() const { return m_context.m_pPage; }
     ChunkGraphicEntry* HotItem() const { return m_context.m_pHotItem; }
+    void SetHotItem(ChunkGraphicEntry* pItem) { m_context.m_pHotItem = pItem; }
     // After a relayout the picked entry is gone with the layout.
     void ForgetHotItem() { m_context.m_pHotItem = nullptr; }
+    // The in-place text editor (the typing cursor) and what it edits.
+    std::unique_ptr<CTextEditor>& Editor() { return m_context.m_pTextEditor; }
+    int& EditKind() { return m_context.m_textEditKind; }
 
     // The palette's mode word and current tool, as the context reads them.
     static DWORD PaletteModeWord() { return ScoreContext::PaletteModeWord(); }

@@ -17,6 +17,7 @@
 
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Pagging/TextTools.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -245,7 +246,7 @@ void BM_TextEditorKeystroke(benchmark::State& state)
     if (pContext == nullptr)
         return;
     const CPoint point(300, 200);
-    pContext->BeginNewText(ScorePointerRecord{point, pContext->ToLayout(point)}, 1);
+    pContext->Texts().BeginNewText(ScorePointerRecord{point, pContext->ToLayout(point)}, 1);
     int nRun = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -263,7 +264,7 @@ void BM_TextEditorKeystroke(benchmark::State& state)
     }
     // The typed text is not kept in the score.
     pContext->GetTextEditor()->SetText(CTextLines());
-    pContext->EndTextEdit(false);
+    pContext->Texts().EndTextEdit(false);
 }
 BENCHMARK(BM_TextEditorKeystroke)->Unit(benchmark::kMillisecond);
 
