@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Pagging/StructureTools.h"
 #include "Score/Pagging/TextTools.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
@@ -954,16 +955,16 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     switch (nID) {
     case ID_INSERT_SYSTEM_ABOVE:
-        pContext->InsertSystemBefore();
+        pContext->Structure().InsertSystemBefore();
         break;
     case ID_INSERT_SYSTEM_BELOW:
-        pContext->InsertSystemAfter();
+        pContext->Structure().InsertSystemAfter();
         break;
     case ID_REMOVE_SYSTEM:
-        pContext->DeleteSystems();
+        pContext->Structure().DeleteSystems();
         break;
     case ID_REMOVE_STAFF:
-        pContext->DeleteCurrentStaff();
+        pContext->Structure().DeleteCurrentStaff();
         break;
     case ID_REMOVE_PART:
         pContext->RemovePart();
@@ -1013,9 +1014,9 @@ void OnOssia(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     const CPoint point = pView->ToDeskPixels(pView->m_ptMouse);
     if (nID == ID_REMOVE_OSSIA)
-        pContext->DeleteOssiaAt(point);
+        pContext->Structure().DeleteOssiaAt(point);
     else
-        pContext->InsertOssia(point, nID == ID_INSERT_OSSIA_ABOVE);
+        pContext->Structure().InsertOssia(point, nID == ID_INSERT_OSSIA_ABOVE);
     Uav(pView);
 }
 

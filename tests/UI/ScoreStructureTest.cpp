@@ -6,6 +6,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Ids/StringIds.h"
+#include "Score/Pagging/StructureTools.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
@@ -121,9 +122,9 @@ TEST_F(ScoreStructureTest, SystemsInsertedAndDeletedAreOneStepEachThatUndoGivesB
         int nColumnChange; // 0: the line's column count taken away
     };
     const SystemEditCase cases[] = {
-        {"before", [](ScoreContext* p) { p->InsertSystemBefore(); }, IDS_UNDO_INSERT_SYSTEM_BEFORE, 1},
-        {"after", [](ScoreContext* p) { p->InsertSystemAfter(); }, IDS_UNDO_INSERT_SYSTEM_AFTER, 1},
-        {"delete", [](ScoreContext* p) { p->DeleteSystems(); }, IDS_UNDO_DELETE_SYSTEM, 0},
+        {"before", [](ScoreContext* p) { p->Structure().InsertSystemBefore(); }, IDS_UNDO_INSERT_SYSTEM_BEFORE, 1},
+        {"after", [](ScoreContext* p) { p->Structure().InsertSystemAfter(); }, IDS_UNDO_INSERT_SYSTEM_AFTER, 1},
+        {"delete", [](ScoreContext* p) { p->Structure().DeleteSystems(); }, IDS_UNDO_DELETE_SYSTEM, 0},
     };
     for (const SystemEditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +153,7 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     const int nStaves = StaffCount();
     const CStaffLine* pLine = m_pContext->GetCurrentStaffLine();
     ASSERT_NE(pLine, nullptr);
-    m_pContext->InsertOssia(PointOnLine(pLine), false);
+    m_pContext->Structure().InsertOssia(PointOnLine(pLine), false);
     ASSERT_EQ(StaffCount(), nStaves + 1);
     EXPECT_EQ(LastUndoLabel(), IDS_UNDO_INSERT_OSSIA_BELOW);
     const CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
@@ -174,7 +175,7 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     }
     ASSERT_NE(pOssiaLine, nullptr);
     Paint();
-    m_pContext->DeleteOssiaAt(PointOnLine(pOssiaLine));
+    m_pContext->Structure().DeleteOssiaAt(PointOnLine(pOssiaLine));
     EXPECT_EQ(StaffCount(), nStaves);
     EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_OSSIA);
     ASSERT_TRUE(m_pContext->Undo());
@@ -184,7 +185,7 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
 
     // Off any ossia range nothing is deleted and nothing recorded.
     const int nSteps = UndoCount();
-    m_pContext->DeleteOssiaAt(PointOnLine(m_pContext->GetCurrentStaffLine()));
+    m_pContext->Structure().DeleteOssiaAt(PointOnLine(m_pContext->GetCurrentStaffLine()));
     EXPECT_EQ(UndoCount(), nSteps);
 }
 
@@ -235,7 +236,7 @@ TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAn
     // The line's columns, taken before the relayout replaces the line.
     const int nFirst = pPiano->IndexOfSystem(pLayout->GetColumnSystem(0));
     const int nColumns = pLayout->GetColumnCount();
-    m_pContext->DeleteCurrentStaff();
+    m_pContext->Structure().DeleteCurrentStaff();
     EXPECT_EQ(LastUndoLabel(), IDS_UNDO_DELETE_STAFF);
     EXPECT_EQ(UndoCount(), nSteps + 2);
     for (int i = 0; i < pPiano->GetSystemCount(); ++i) {
@@ -260,7 +261,7 @@ TEST_F(ScoreStructureTest, DeletingTheSystemsOfAOneColumnPartLeavesItOneEmptyCol
     ASSERT_EQ(ColumnCount(1), 1);
     ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
     ASSERT_EQ(m_pContext->GetPartIndex(), 1);
-    m_pContext->DeleteSystems();
+    m_pContext->Structure().DeleteSystems();
     ASSERT_EQ(ColumnCount(1), 1);
     const CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     ASSERT_NE(pMeasure, nullptr);

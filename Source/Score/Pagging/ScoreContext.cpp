@@ -14,6 +14,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/StructureTools.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Pagging/TextTools.h"
@@ -55,6 +56,7 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_pMarks(std::make_unique<MarkTools>(*this))
     , m_pSpanners(std::make_unique<SpannerTools>(*this))
     , m_pTexts(std::make_unique<TextTools>(*this))
+    , m_pStructure(std::make_unique<StructureTools>(*this))
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());

@@ -68,6 +68,7 @@ class NoteRestTools;
 class SignatureTools;
 class TextTools;
 class SpannerTools;
+class StructureTools;
 struct ChunkGraphicEntry;
 class CMeasure;
 class CNoteChunk;
@@ -150,6 +151,7 @@ public:
     SignatureTools& Signatures() const { return *m_pSignatures; }
     MarkTools& Marks() const { return *m_pMarks; }
     TextTools& Texts() const { return *m_pTexts; }
+    StructureTools& Structure() const { return *m_pStructure; }
     SpannerTools& Spanners() const { return *m_pSpanners; }
 
     // ---------------------------------------------------------- queries
@@ -422,20 +424,9 @@ public:
     bool EditPageSetup(bool bSilent);
 
     // ---------------------------------------------------------- structure
-    // (ScoreContextStructure.cpp) Each one undo step under its label, then
-    // the part is laid out again; nothing without a current line.
-    // A column before the current line's first (after its last) column.
-    void InsertSystemBefore();
-    void InsertSystemAfter();
-    // The current line's columns go; the last column of a part is emptied.
-    void DeleteSystems();
-    // The current staff is cleared and hidden in the current line.
-    void DeleteCurrentStaff();
-    // An ossia staff above (below) the staff line under the desk pixel
-    // point, with an ossia range over the clicked measure; the ossia range
-    // under the point goes, and its staff with the last of them.
-    void InsertOssia(CPoint pixel, bool bAbove);
-    void DeleteOssiaAt(CPoint pixel);
+    // (ScoreContextStructure.cpp) The layout handshake after a change, the
+    // questions the view and the drawing ask, and the rulers; the structure
+    // edits themselves are StructureTools'.
     // The current part laid out again, then synced.
     void RecalcCurrentPart();
     // Every system layout of the current page drops its placement.
@@ -699,16 +690,10 @@ private:
     // A spanner tool starts a rubber band; the release makes the spanner.
     void StartSpannerBand(const PaletteClick& click);
     void ShowStatusMessage(const CString& strMessage);
-    // Navigation and structure: the common end of every move, whether the
-    // current part is the last, a column beside the current line, and the
-    // voices of every measure of the part ordered again.
+    // Navigation: the common end of every move, whether the current part is
+    // the last.
     void FinishMove();
     bool IsLastPart() const;
-    void InsertSystemNextTo(bool bBefore);
-    // The page and line under the desk pixel point become current; the
-    // measure of the line under it (null for none) and x from the line's start.
-    CMeasure* PickMeasureAt(CPoint pixel, int* pLineX);
-    void NormalizePartVoices(CSystemManager* pManager);
 
     // Palette state as the editing operations read it: the mode word, the
     // current tool, a tool selected or pressed (selected and enabled).
@@ -766,6 +751,7 @@ private:
     std::unique_ptr<MarkTools> m_pMarks;
     std::unique_ptr<SpannerTools> m_pSpanners;
     std::unique_ptr<TextTools> m_pTexts;
+    std::unique_ptr<StructureTools> m_pStructure;
 };
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Pagging/StructureTools.h"
 #include "Shell/Quavermill4.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
@@ -201,7 +202,7 @@ void ScoreContext::RestoreDefaultVoices()
         pManager->ClearSelectedPermanentVoicesUndoable(m_pTransaction);
         // The voices are ordered again now that the chunks no longer keep a
         // permanent voice.
-        NormalizePartVoices(pManager);
+        m_pStructure->NormalizePartVoices(pManager);
     };
     if (RunPartPass(kContextCommandDefaultVoicesLabel, SelectionMarks::ClearSelected, restore))
         ResetSelection(true);

@@ -11,6 +11,7 @@
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/SpacingSnapshot.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/StructureTools.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -48,7 +49,7 @@ bool ScoreContext::EditStaffPropertiesAt(CPoint pixel, bool bTablature)
     if (m_pScore == nullptr || m_pTransaction == nullptr || IsPrintPreview())
         return false;
     int x = 0;
-    CMeasure* pMeasure = PickMeasureAt(pixel, &x);
+    CMeasure* pMeasure = m_pStructure->PickMeasureAt(pixel, &x);
     if (m_pLine == nullptr || m_pLine->m_pStaff == nullptr)
         return false;
     EditStaffProperties(m_pLine->m_pStaff, m_pLine, pMeasure, bTablature);

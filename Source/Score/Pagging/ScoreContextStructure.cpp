@@ -1,8 +1,6 @@
-// The structure commands of the editing context: systems inserted before or
-// after the current line and deleted, the current staff cleared and hidden,
-// the layout handshake after a change, and the small questions the view
-// and the drawing routines ask. Each change is one undo step; afterwards
-// the current part is laid out again and the context takes its pages again.
+// The layout handshake of the editing context after a change, the small
+// questions the view and the drawing routines ask, and the rulers' markers
+// with their drags (one undo step "Change position").
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Score/LongChunk.h"
@@ -28,11 +26,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kStructureInsertSystemAfterLabel = 44001;  // "Insert system"
-constexpr int kStructureInsertSystemBeforeLabel = 44002; // "Insert system"
-constexpr int kStructureDeleteSystemLabel = 44003;       // "Delete system"
 constexpr int kStructureChangePositionLabel = 44134;     // "Change position"
-constexpr int kStructureDeleteStaffLabel = 44004;        // "Delete staff"
 // Ruler markers: the high byte the kind, the low byte a staff line index.
 constexpr int kRulerLeftIndent = 256;
 constexpr int kRulerRightEnd = 512;
@@ -108,181 +102,9 @@ bool ScoreContext::IsPropertiesMode() const
     return (GetPaletteMode() & PALETTE_MODE_PROPERTIES) != 0;
 }
 
-void ScoreContext::NormalizePartVoices(CSystemManager* pManager)
-{
-    // From each staff's first measure the voices are ordered along the
-    // whole staff.
-    for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
-         pMeasure = pMeasure->GetMeasureBelow(false))
-        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
-}
-
 // ---------------------------------------------------------------- systems
 
-void ScoreContext::InsertSystemNextTo(bool bBefore)
-{
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pSystem == nullptr || m_pPage == nullptr || m_pTransaction == nullptr)
-        return;
-    CSystem* pBeside = bBefore ? m_pSystem->GetSystem() : m_pSystem->GetLastSystem();
-    if (pBeside == nullptr)
-        return;
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    m_pTransaction->Begin(bBefore ? kStructureInsertSystemBeforeLabel : kStructureInsertSystemAfterLabel);
-    // The new barline stands left of the new column: before the current
-    // line its own opening barline stays where it is, after it the closing
-    // barline of the part stays at the end.
-    const int nIndex = pManager->IndexOfSystem(pBeside) + (bBefore ? 0 : 1);
-    if (CSystem* pNew = pManager->InsertSystemUndoable(m_pTransaction, nIndex, true)) {
-        pBeside->CopyLayoutTo(pNew, m_pTransaction, false);
-        pNew->ResizeUndoable(m_pTransaction, m_pPage->GetPrintableWidth());
-        NormalizePartVoices(pManager);
-    }
-    m_pTransaction->End();
-    RecalcCurrentPart();
-}
-
-void ScoreContext::InsertSystemBefore()
-{
-    InsertSystemNextTo(true);
-}
-
-void ScoreContext::InsertSystemAfter()
-{
-    InsertSystemNextTo(false);
-}
-
-void ScoreContext::DeleteSystems()
-{
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pSystem == nullptr || m_pTransaction == nullptr)
-        return;
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    // The columns of the line, taken before any goes.
-    std::vector<CSystem*> columns;
-    for (int i = 0; i < m_pSystem->GetColumnCount(); ++i) {
-        if (CSystem* pSystem = m_pSystem->GetColumnSystem(i))
-            columns.push_back(pSystem);
-    }
-    m_pTransaction->Begin(kStructureDeleteSystemLabel);
-    for (CSystem* pSystem : columns) {
-        // A part keeps one column: the last is emptied instead.
-        if (pManager->GetSystemCount() >= 2)
-            pSystem->DeleteUndoable(m_pTransaction);
-        else
-            pSystem->ClearForDeletionUndoable(m_pTransaction);
-    }
-    NormalizePartVoices(pManager);
-    m_pTransaction->End();
-    RecalcCurrentPart();
-}
-
-void ScoreContext::DeleteCurrentStaff()
-{
-    EnsureSynced();
-    if (m_pLine == nullptr || m_pTransaction == nullptr)
-        return;
-    m_pLine->DeleteStaff(m_pTransaction);
-    RecalcCurrentPart();
-}
-
 // ---------------------------------------------------------------- ossia staves
-
-namespace {
-
-// The ossia range of the staff that covers the measure column; null for none.
-CLongChunkData* StructureOssiaOver(const CStaff* pStaff, const CSystemManager* pManager, int nColumn)
-{
-    CLongChunkData* pFound = nullptr;
-    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
-        const CMeasure* pStart = pData->GetTag() == TAG_OSSIA ? pData->GetStartMeasure() : nullptr;
-        const CMeasure* pEnd = pStart != nullptr ? pData->GetEndMeasure() : nullptr;
-        if (pEnd == nullptr)
-            continue;
-        const int nFirst = pManager->IndexOfSystem(pStart->GetSystem());
-        const int nLast = pManager->IndexOfSystem(pEnd->GetSystem());
-        if (nFirst <= nColumn && nColumn <= nLast)
-            pFound = pData;
-    }
-    return pFound;
-}
-
-bool StructureHasOssiaContent(const CStaff* pStaff)
-{
-    const std::vector<CLongChunkData*>& spanners = pStaff->GetLongChunks();
-    return std::any_of(spanners.begin(), spanners.end(),
-                       [](const CLongChunkData* pData) { return pData->GetTag() == TAG_OSSIA; });
-}
-
-} // namespace
-
-CMeasure* ScoreContext::PickMeasureAt(CPoint pixel, int* pLineX)
-{
-    const CPoint point = ToLayout(pixel);
-    MakePageCurrentAt(pixel);
-    PickAt(ScorePointerRecord{pixel, point}, false, false);
-    CMeasure* pMeasure = nullptr;
-    int nOffset = 0;
-    if (m_pLine == nullptr || m_pLine->m_pStaff == nullptr || !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset))
-        return nullptr;
-    EnsureSynced();
-    m_drawContext.SetCurrentStaffLine(m_pLine);
-    m_drawContext.SetOriginToStaffLine();
-    *pLineX = point.x - m_drawContext.GetOriginX();
-    return pMeasure;
-}
-
-void ScoreContext::InsertOssia(CPoint pixel, bool bAbove)
-{
-    if (m_pScore == nullptr || m_pTransaction == nullptr)
-        return;
-    int x = 0;
-    CMeasure* pMeasure = PickMeasureAt(pixel, &x);
-    if (pMeasure == nullptr || m_pSystem == nullptr)
-        return;
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    const int nColumn = pManager->IndexOfSystem(pMeasure->GetSystem());
-    const CStaff* pStaff = m_pLine->m_pStaff;
-    // Beside an ossia staff the new one is of its kind.
-    const int nKind = pStaff->IsOssiaStaff() ? pStaff->GetOssiaKind()
-                                             : (bAbove ? CStaff::KIND_OSSIA_ABOVE : CStaff::KIND_OSSIA_BELOW);
-    m_pTransaction->Begin(bAbove ? IDS_UNDO_INSERT_OSSIA_ABOVE : IDS_UNDO_INSERT_OSSIA_BELOW);
-    CStaff* pOssia = m_pSystem->InsertStaffNear(m_pTransaction, m_pLine, !bAbove, nKind, x);
-    CMeasure* pTarget = pOssia != nullptr ? pOssia->GetMeasure(nColumn) : nullptr;
-    if (pTarget != nullptr) {
-        if (!pTarget->IsVisible())
-            pTarget->SetVisibleUndoable(m_pTransaction, true);
-        m_pTransaction->InsertOssiaSpanner(pTarget, 0, pTarget, MEASURE_X_END);
-    }
-    m_pTransaction->End();
-    RecalcCurrentPart();
-}
-
-void ScoreContext::DeleteOssiaAt(CPoint pixel)
-{
-    EnsureSynced();
-    if (m_pScore == nullptr || m_pTransaction == nullptr)
-        return;
-    int x = 0;
-    const CMeasure* pMeasure = PickMeasureAt(pixel, &x);
-    CStaff* pStaff = pMeasure != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pStaff == nullptr || !pStaff->IsOssiaStaff())
-        return;
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    CLongChunkData* pOssia = StructureOssiaOver(pStaff, pManager, pManager->IndexOfSystem(pMeasure->GetSystem()));
-    if (pOssia == nullptr)
-        return;
-    m_pTransaction->Begin(IDS_UNDO_DELETE_OSSIA);
-    pOssia->DeleteUndoable(m_pTransaction, 0);
-    // A staff left without ossia passages goes with the last of them.
-    if (!StructureHasOssiaContent(pStaff)) {
-        m_pTransaction->Begin(kStructureDeleteStaffLabel);
-        pStaff->DeleteUndoable(m_pTransaction);
-        m_pTransaction->End();
-    }
-    m_pTransaction->End();
-    RecalcCurrentPart();
-}
 
 // ---------------------------------------------------------------- rulers
 

@@ -30,6 +30,8 @@ protected:
     CScorePage* Page() const { return m_context.m_pPage; }
     ChunkGraphicEntry* HotItem() const { return m_context.m_pHotItem; }
     void SetHotItem(ChunkGraphicEntry* pItem) { m_context.m_pHotItem = pItem; }
+    // Makes the page under a desk pixel point current; whether it changed.
+    bool MakePageCurrentAt(CPoint pixel) { return m_context.MakePageCurrentAt(pixel); }
     // After a relayout the picked entry is gone with the layout.
     void ForgetHotItem() { m_context.m_pHotItem = nullptr; }
     // The in-place text editor (the typing cursor) and what it edits.
