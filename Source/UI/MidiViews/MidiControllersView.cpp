@@ -17,7 +17,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Shell/ChildFrm.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiValue.h"
 #include "Score/Operations/Transaction.h"

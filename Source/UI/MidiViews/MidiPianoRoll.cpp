@@ -22,7 +22,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Shell/ChildFrm.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
