@@ -16,7 +16,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "UI/WindowsApp.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiValue.h"

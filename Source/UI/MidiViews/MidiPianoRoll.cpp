@@ -21,7 +21,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"

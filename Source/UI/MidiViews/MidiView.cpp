@@ -3,7 +3,7 @@
 #include "Ids/CommandIds.h"
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
