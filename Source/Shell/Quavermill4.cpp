@@ -221,6 +221,12 @@ CMainFrame* CQuavermill4App::GetMainFrame() const
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
 }
 
+void CQuavermill4App::ShowStatusMessage(const CString& strMessage)
+{
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->ShowStatusMessage(strMessage);
+}
+
 // ---------------------------------------------------------------- start-up
 
 void CQuavermill4App::ShowSplash()

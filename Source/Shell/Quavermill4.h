@@ -10,6 +10,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Shell/LanguageManager.h"
+#include "UI/WindowsApp.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Properties/Properties.h"
@@ -38,45 +39,6 @@ class CView;
 struct ImageDesc;
 class CImage;
 
-// The product title: the application name, the settings store's name and the
-// main window's title.
-inline constexpr char kProductTitle[] = "Quavermill 64 ZR Ballader Edition";
-inline constexpr char kOrganisationName[] = "Cadorix";
-
-// One-shot requests between the application and the next new document.
-enum AppFlags : unsigned {
-    kAppFlagRecognition = 0x1,
-    kAppFlagOpenFromTaskWindow = 0x4,
-    kAppFlagScannerPresent = 0x1000,
-    // The new document is built from the score structure being applied.
-    kAppFlagScoreStructure = 0x2000,
-    // The document being opened is an autosave recovery copy.
-    kAppFlagRecovery = 0x10000,
-    kAppFlagNewMidiDocument = 0x20000,
-    kAppFlagMidiImport = 0x80000,
-    // A new score in which the user writes a drum pattern.
-    kAppFlagDrumScore = 0x100000,
-    // A new document holding the pending drum pattern to edit.
-    kAppFlagDrumPattern = 0x200000,
-};
-
-// The document templates in registration order; bit i of a template mask
-// stands for template i.
-enum DocTemplateIndex : int {
-    kTemplateScore = 0,       // 129: score document, score frame, score view
-    kTemplateMidiOverview,    // 20753
-    kTemplatePianoRoll,       // 20753
-    kTemplateEventList,       // 20753
-    kTemplateKaraoke,         // 271
-    kTemplateImage,           // 130
-    kTemplateCount,
-};
-
-// Kinds of view, as masks of IsActiveViewOfKind.
-inline constexpr unsigned kViewKindScore = 0x1;
-inline constexpr unsigned kViewKindMidi = 0x1E;
-inline constexpr unsigned kViewKindImage = 0x20;
-
 // A bit of the scan options (PROP_SCAN_OPTIONS).
 inline constexpr DWORD kScanOptionOwnInterface = 0x8;
 
@@ -95,13 +57,15 @@ int GetCurrentThreadIdValue();
 // Whether Caps Lock is toggled on.
 bool IsCapsLockOn();
 
-class CQuavermill4App : public CWinApp, public IPropertiesOwner {
+class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp {
     DECLARE_DYNAMIC(CQuavermill4App)
 public:
     CQuavermill4App(int& argc, char** argv);
     ~CQuavermill4App() override;
 
-    LanguageManager& GetLanguageManager() { return m_languageManager; }
+    LanguageManager& GetLanguageManager() override { return m_languageManager; }
+    unsigned& RequestFlags() override { return m_nFlags; }
+    void ShowStatusMessage(const CString& strMessage) override;
 
     // ---------------------------------------------------------- application side
     // Before the main window exists the path is queued and opened once it
@@ -149,11 +113,11 @@ public:
     const Lexicon* GetLexicon(int nIndex);
 
     // The active view of the main window's active frame; null without one.
-    CView* GetActiveView() const;
+    CView* GetActiveView() const override;
     // The bits of the active view's kind that are in the mask; 0 without a view.
     unsigned IsActiveViewOfKind(unsigned nMask) const;
     // The first template, in registration order, whose bit is in the mask.
-    CDocTemplate* GetDocTemplateByMask(unsigned nMask) const;
+    CDocTemplate* GetDocTemplateByMask(unsigned nMask) const override;
     // "New score from part": a new score document, in a score window,
     // holding a copy of the part. Always the score template: the fourth
     // template is the MIDI event list, whose window cannot show a score.
@@ -167,7 +131,7 @@ public:
     // The MIDI output devices changed: every score document's instruments get
     // their channels assigned anew, its channel lock applies again, and the
     // MIDI console lists the devices afresh.
-    void OnMidiDevicesChanged();
+    void OnMidiDevicesChanged() override;
     // Start-up's last step: opens the sound outputs chosen at start, and
     // gives every score already open the channel lock the instrument plug-in
     // device brings, as a score opened after them gets it.
@@ -178,12 +142,12 @@ public:
     // needed) and answers whether it took them; FALSE for every other message.
     BOOL RouteMidiPlaybackMessage(MSG* pMsg);
 
-    CMainFrame* GetMainFrame() const;
+    CMainFrame* GetMainFrame() const override;
 
     // The active document's kind (1 score, 30 MIDI, 32 image, else none) and
     // the main frame's document-kind switch; nothing without a main frame.
-    void SetActiveDocumentKind(int nViewKind, BOOL bFlag);
-    void SetDocumentKind(int nKind, BOOL bForce); // the ribbon mode, see CMainFrame::SetRibbonMode
+    void SetActiveDocumentKind(int nViewKind, BOOL bFlag) override;
+    void SetDocumentKind(int nKind, BOOL bForce) override; // the ribbon mode, see CMainFrame::SetRibbonMode
     void ShowAboutBox(CWnd* pParent);
 
     // ---------------------------------------------------------- commands
@@ -241,7 +205,7 @@ public:
     // those already there alone.
     void InstallSampleFiles();
     // Writes the per-user marker file HOME/.cadorix/.qvpairrun.
-    void WriteUserMarker();
+    void WriteUserMarker() override;
     // Reads the start counter, counts this start and shows what every
     // 1000th start shows.
     void CountStart();
@@ -288,13 +252,6 @@ private:
 
 // The application object; null while there is none.
 CQuavermill4App* GetApp();
-
-// The file the recognition dialog offers first; set by a saved scan.
-CString& RecognitionPresetFile();
-
-// Says in the main window's status bar that the command is not available in
-// this build (its short name from the string table).
-void ReportCommandNotAvailable(UINT nID);
 
 // The program folder, stored by InitInstance.
 const CString& GetProgramFolder();

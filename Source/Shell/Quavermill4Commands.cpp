@@ -131,31 +131,6 @@ const Lexicon* CQuavermill4App::GetLexicon(int nIndex)
     return &s_lexicons[nIndex];
 }
 
-CString& RecognitionPresetFile()
-{
-    static CString s_strFile;
-    return s_strFile;
-}
-
-void ReportCommandNotAvailable(UINT nID)
-{
-    CString strName = GetCommandStrings(nID).second;
-    if (strName.IsEmpty()) {
-        if (QVQtAction* pAction = GetCommandRegistry().FindAction(int(nID)))
-            strName = CString(pAction->text().remove(QLatin1Char('&')).split(QLatin1Char('\t')).first());
-    }
-    CString strMessage;
-    if (strName.IsEmpty())
-        strMessage.LoadString(IDS_COMMAND_NOT_AVAILABLE);
-    else
-        AfxFormatString1(strMessage, IDS_NOT_IMPLEMENTED, strName);
-    LOG(INFO) << "Command " << nID << ": " << static_cast<const char*>(strMessage);
-    if (CQuavermill4App* pApp = GetApp()) {
-        if (CMainFrame* pMainFrame = pApp->GetMainFrame())
-            pMainFrame->ShowStatusMessage(strMessage);
-    }
-}
-
 // ---------------------------------------------------------------- opening documents
 
 CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)

@@ -1,7 +1,7 @@
 #include "UI/AboutDlg.h"
 
 #include "Shell/LanguageManager.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 
 #include "ui_AboutDlg.h"
 

@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/Controls/Buttons.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 
 #include "ui_CheckedMessageBox.h"
 

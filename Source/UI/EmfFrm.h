@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Ids/CommandIds.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 
 namespace qv {

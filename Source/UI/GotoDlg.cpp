@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 
 #include "ui_GotoDlg.h"
 
@@ -48,8 +48,8 @@ void SetGoToSelectedKind(int nKind)
 
 void RequestGoToKind(int nSelector)
 {
-    if (CQuavermill4App* pApp = GetApp())
-        pApp->m_nFlags |= (unsigned(nSelector) << kGoToRequestShift) & kGoToRequestMask;
+    if (IWindowsApp* pApp = GetWindowsApp())
+        pApp->RequestFlags() |= (unsigned(nSelector) << kGoToRequestShift) & kGoToRequestMask;
 }
 
 // ---------------------------------------------------------------- connector
@@ -70,9 +70,9 @@ void CGoToCtrl::OnDraw(CDC* pDC)
 
 CGotoDlg::CGotoDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
 {
-    if (CQuavermill4App* pApp = GetApp(); pApp != nullptr && (pApp->m_nFlags & kGoToRequestMask) != 0) {
-        g_nGoToSelectedKind = int((pApp->m_nFlags >> kGoToRequestShift) & 3) - 1;
-        pApp->m_nFlags &= ~kGoToRequestMask;
+    if (IWindowsApp* pApp = GetWindowsApp(); pApp != nullptr && (pApp->RequestFlags() & kGoToRequestMask) != 0) {
+        g_nGoToSelectedKind = int((pApp->RequestFlags() >> kGoToRequestShift) & 3) - 1;
+        pApp->RequestFlags() &= ~kGoToRequestMask;
     }
     RegisterFormFactory<Ui::CGotoDlg>([this](Ui::CGotoDlg& ui, QVQtDialog*) {
         QRadioButton* kinds[3] = {ui.radioButton1, ui.radioButton2, ui.radioButton3};

@@ -8,9 +8,10 @@
 #include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
 #include "MIDI/Timer/MidiOut16.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 
 #include "ui_MidiDeviceDialog.h"
 
@@ -221,7 +222,7 @@ void CMidiDeviceDialog::Apply()
     const bool bHadMap = HasMidiChannelMap();
     const CNativeSoundsDevice* pVstBefore = GetNativeSoundsDevice(kVstPort);
     bool bWorked = GetMidiChannelMap()->SetPorts(m_ports, dwMask);
-    if (CQuavermill4App* pApp = GetApp())
+    if (IWindowsApp* pApp = GetWindowsApp())
         pApp->OnMidiDevicesChanged();
     // An instrument device that was open plays another plug-in only once it
     // loads anew; one opened just now has loaded the new choice.

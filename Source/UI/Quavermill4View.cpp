@@ -18,7 +18,7 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/MenuTables.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
@@ -393,7 +393,7 @@ void CQuavermill4View::UpdateStatusTexts()
 
 void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
-    if (CQuavermill4App* pApp = GetApp()) {
+    if (IWindowsApp* pApp = GetWindowsApp()) {
         if (bActivate)
             pApp->SetActiveDocumentKind(1, FALSE);
         else
@@ -526,7 +526,7 @@ void CQuavermill4View::ShowRecognitionSummary(CQuavermill4Doc* pDocument)
 
 void CQuavermill4View::OpenRecognisedPageImages(const CQuavermill4Doc* pDocument)
 {
-    auto* pApp = dynamic_cast<CQuavermill4App*>(AfxGetApp());
+    IWindowsApp* pApp = GetWindowsApp();
     CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateImage) : nullptr;
     const CScore* pScore = pDocument->GetScore();
     if (pTemplate == nullptr || pScore == nullptr)

@@ -5,7 +5,7 @@
 #include "Shell/MainFrm.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/IntegerFunctions.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Score/PageImageList.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -70,7 +70,7 @@ bool ScanPointAt(ScoreContext* pContext, CPoint desk, ScanPoint* pScan)
 
 CZoomWnd* CQuavermill4View::GetZoomWnd()
 {
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
     return pMainFrame != nullptr ? pMainFrame->GetZoomWnd() : nullptr;
 }

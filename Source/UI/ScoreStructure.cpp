@@ -1,9 +1,10 @@
 #include "UI/ScoreStructure.h"
 
+#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "MIDI/MidiInstrument.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentNames.h"
@@ -113,7 +114,7 @@ CScrStrucSourceIndex::CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::
 std::vector<CQuavermill4Doc*> CScrStrucSourceIndex::OpenScoreDocuments()
 {
     std::vector<CQuavermill4Doc*> documents;
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetDocTemplateByMask(kScrStrucScoreTemplateMask) : nullptr;
     if (pTemplate == nullptr)
         return documents;
@@ -508,7 +509,7 @@ int ApplyScoreStructure(CScoreStructure4* pStructure, const std::vector<CScrStru
         return 1;
     // The application's new score document; where the program runs without
     // its templates, the template of the first source document.
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     CDocTemplate* pTemplate =
         pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateScore) : nullptr;
     for (const CScrStrucDoc& document : documents) {
@@ -524,11 +525,11 @@ int ApplyScoreStructure(CScoreStructure4* pStructure, const std::vector<CScrStru
     for (const CScrStrucDoc& document : documents) {
         pStructure->SetScoreParts(document.scoreParts);
         if (pApp != nullptr)
-            pApp->m_nFlags |= kAppFlagScoreStructure;
+            pApp->RequestFlags() |= kAppFlagScoreStructure;
         pTemplate->OpenDocumentFile(nullptr, TRUE);
         // A request the new document did not take is not left for the next one.
         if (pApp != nullptr)
-            pApp->m_nFlags &= ~unsigned(kAppFlagScoreStructure);
+            pApp->RequestFlags() &= ~unsigned(kAppFlagScoreStructure);
     }
     return 1;
 }

@@ -9,7 +9,7 @@
 #include "Score/Pagging/StructureTools.h"
 #include "Score/Pagging/TextTools.h"
 #include "Shell/MainFrm.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/AssociateDlg.h"
 #include "UI/CheckedMessageBox.h"
@@ -216,7 +216,7 @@ void UpdatePaletteTool(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdateSymbolSelection(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
     CPaletteSelectorDlg* pSelector = pMainFrame != nullptr ? pMainFrame->GetPaletteSelector() : nullptr;
     const bool bVisible = pSelector != nullptr && pSelector->GetSafeHwnd() != nullptr && pSelector->IsWindowVisible();
     pCmdUI->SetCheck(bVisible ? 1 : 0);
@@ -548,7 +548,7 @@ void OnUndoRedo(CQuavermill4View* pView, UINT nID)
 // The lists of steps drop down from the main window's ribbon.
 void OnUndoRedoList(CQuavermill4View* pView, UINT nID)
 {
-    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
     if (pMainFrame != nullptr)
         pMainFrame->ShowUndoRedoList(nID == ID_UNDO_LIST ? ID_EDIT_UNDO : ID_EDIT_REDO, pView);
 }
@@ -852,7 +852,7 @@ void OnClusterKey(CQuavermill4View* pView, UINT)
 
 void OnSymbolSelection(CQuavermill4View*, UINT)
 {
-    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
     if (pMainFrame == nullptr)
         return;
     CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();

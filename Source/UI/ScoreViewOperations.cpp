@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -44,7 +44,7 @@ constexpr int kScoreOpsControllerLine = 3;
 
 CMainFrame* ScoreOpsMainFrame()
 {
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     return pApp != nullptr ? pApp->GetMainFrame() : nullptr;
 }
 
@@ -56,7 +56,7 @@ IPropertiesOwner* ScoreOpsAppProperties()
 
 void ScoreOpsSetDocumentKind(int nKind, bool bForce)
 {
-    if (CQuavermill4App* pApp = GetApp())
+    if (IWindowsApp* pApp = GetWindowsApp())
         pApp->SetDocumentKind(nKind, bForce ? TRUE : FALSE);
 }
 

@@ -9,7 +9,7 @@
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "MIDI/Playback/MidiPlayer.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/QVToolBtn.h"
 
@@ -30,7 +30,7 @@ constexpr DWORD kTimeNow = DWORD(-1);
 // The document of the application's active view, when it is a score document.
 CQuavermill4Doc* ActiveScoreDocument()
 {
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     CView* pView = pApp != nullptr ? pApp->GetActiveView() : nullptr;
     return pView != nullptr ? dynamic_cast<CQuavermill4Doc*>(pView->GetDocument()) : nullptr;
 }
@@ -205,28 +205,28 @@ void CQVMiniConsole::SetShown(bool bShown)
         pWindow->setVisible(bShown);
     for (CQVMiniConsoleWidget* pWidget : GetWidgets())
         pWidget->setVisible(!bShown);
-    if (CQuavermill4App* pApp = GetApp())
-        pApp->SetBool(PROP_MINI_CONSOLE_SHOWN, bShown ? TRUE : FALSE);
+    if (IPropertiesOwner* pSettings = GetWindowsAppSettings())
+        pSettings->SetBool(PROP_MINI_CONSOLE_SHOWN, bShown ? TRUE : FALSE);
 }
 
 void CQVMiniConsole::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     CDialog::OnShowWindow(bShow, nStatus);
     QWidget* pWindow = GetSafeHwnd();
-    CQuavermill4App* pApp = GetApp();
+    IPropertiesOwner* pSettings = GetWindowsAppSettings();
     if (pWindow == nullptr)
         return;
     if (bShow) {
-        if (pApp != nullptr && !pApp->GetBinary(PROP_MINI_CONSOLE_GEOMETRY).empty()) {
-            const std::vector<BYTE>& geometry = pApp->GetBinary(PROP_MINI_CONSOLE_GEOMETRY);
+        if (pSettings != nullptr && !pSettings->GetBinary(PROP_MINI_CONSOLE_GEOMETRY).empty()) {
+            const std::vector<BYTE>& geometry = pSettings->GetBinary(PROP_MINI_CONSOLE_GEOMETRY);
             pWindow->restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry.data()), int(geometry.size())));
         }
         return;
     }
     // Hidden, also by its close box: the ribbon's panels come back.
-    if (pApp != nullptr) {
+    if (pSettings != nullptr) {
         const QByteArray geometry = pWindow->saveGeometry();
-        pApp->SetBinary(PROP_MINI_CONSOLE_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
+        pSettings->SetBinary(PROP_MINI_CONSOLE_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
     if (m_bShown)
         SetShown(false);

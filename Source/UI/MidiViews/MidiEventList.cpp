@@ -1,7 +1,7 @@
 #include "UI/MidiViews/MidiEventList.h"
 
 #include "Ids/CommandIds.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiModelHints.h"

@@ -7,7 +7,7 @@
 // horizontal scroll) and on one part, track and time mode.
 #pragma once
 
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 
 #include <QtCore/QMetaObject>

@@ -20,7 +20,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
@@ -620,9 +620,9 @@ int CMidiOverView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CMidiViewBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     CTaskDlg::CloseTaskWindow();
-    CQuavermill4App* pApp = GetApp();
-    if (pApp != nullptr && (pApp->m_nFlags & kAppFlagMidiImport) != 0) {
-        pApp->m_nFlags &= ~unsigned(kAppFlagMidiImport);
+    IWindowsApp* pApp = GetWindowsApp();
+    if (pApp != nullptr && (pApp->RequestFlags() & kAppFlagMidiImport) != 0) {
+        pApp->RequestFlags() &= ~unsigned(kAppFlagMidiImport);
         PostTask([this, pAlive = GetLifetime()] {
             if (pAlive.expired())
                 return;

@@ -3,7 +3,7 @@
 #include "Ids/CommandIds.h"
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 #include "Shell/MainFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
@@ -19,7 +19,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/ScoreClipboard.h"
@@ -94,7 +94,7 @@ namespace {
 
 void ShowMidiUndoRedoList(CView* pView, bool bRedo)
 {
-    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
     if (pMainFrame != nullptr && pView != nullptr)
         pMainFrame->ShowUndoRedoList(bRedo ? ID_EDIT_REDO : ID_EDIT_UNDO, pView);
 }

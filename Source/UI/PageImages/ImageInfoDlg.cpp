@@ -4,10 +4,11 @@
 #include "Image/ImageDesc.h"
 #include "Image/ImageFiles.h"
 #include "Image/ImageOps.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Windows/MsgDispatch.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 
 #include "ui_ImageInfoDlg.h"
 
@@ -26,7 +27,7 @@ constexpr UINT kInfoResolutionLabels[] = {24713, 24713, 24716}; // dpi, dpi, dpm
 
 IPropertiesOwner* InfoSettings()
 {
-    return GetApp();
+    return GetWindowsAppSettings();
 }
 
 CString LoadInfoText(UINT nID)

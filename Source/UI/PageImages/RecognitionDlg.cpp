@@ -13,7 +13,7 @@
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Paths.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "Recognition/RecogList.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/PageImages/PartNameDlg.h"

@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Shell/MainFrm.h"
-#include "Shell/Quavermill4.h"
+#include "UI/WindowsApp.h"
 #include "UI/Palettes/ToolSearch.h"
 
 #include "ui_ToolSearchWidget.h"
@@ -32,7 +32,7 @@ CToolSearchWidget::~CToolSearchWidget() = default;
 QWidget* CToolSearchWidget::CreateForStatusBar(QWidget* pBar, QLineEdit** ppLineEdit)
 {
     auto* pWidget = new CToolSearchWidget(pBar);
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     if (CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr)
         pWidget->SetModel(pMainFrame->GetToolSearchModel());
     *ppLineEdit = pWidget->GetLineEdit();

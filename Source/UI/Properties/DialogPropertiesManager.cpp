@@ -3,11 +3,14 @@
 #include "UI/Properties/PropertiesPage.h"
 
 #include "Shell/MainFrm.h"
-#include "Shell/Quavermill4.h"
+#include "Shell/LanguageManager.h"
+#include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
 
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Controls/Buttons.h"
@@ -188,7 +191,7 @@ BOOL CDialogPropertiesManager::OnInitDialog()
 {
     if (QVQtPropertiesPage* pUserInterface = GetPage(kTitleUserInterface)) {
         CString strLanguage;
-        if (CQuavermill4App* pApp = GetApp())
+        if (IWindowsApp* pApp = GetWindowsApp())
             strLanguage = CString(LanguageManager::GetLanguageName(pApp->GetLanguageManager().GetLanguage()));
         pUserInterface->SelectLanguage(strLanguage);
     }
@@ -465,7 +468,7 @@ void CDialogPropertiesManager::UpdateDependent(CPropertyItem& item, const Proper
 
 void CDialogPropertiesManager::CommitChanges()
 {
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     if (QVQtPropertiesPage* pUserInterface = GetPage(kTitleUserInterface); pUserInterface != nullptr && pApp != nullptr) {
         LanguageManager& languages = pApp->GetLanguageManager();
         const QLocale::Language before = languages.GetLanguage();
@@ -485,14 +488,14 @@ void CDialogPropertiesManager::CommitChanges()
     RefreshActiveScore();
     if (pApp != nullptr) {
         pApp->WriteUserMarker();
-        if (CWnd* pMainWnd = pApp->m_pMainWnd)
+        if (CWnd* pMainWnd = AfxGetApp()->m_pMainWnd)
             pMainWnd->Invalidate(TRUE);
     }
 }
 
 void CDialogPropertiesManager::RefreshActiveScore()
 {
-    CQuavermill4App* pApp = GetApp();
+    IWindowsApp* pApp = GetWindowsApp();
     auto* pView = pApp != nullptr ? dynamic_cast<CQuavermill4View*>(pApp->GetActiveView()) : nullptr;
     if (pView == nullptr)
         return;

@@ -1,4 +1,4 @@
-#include "Shell/ChildFrm.h"
+#include "UI/ChildFrm.h"
 
 #include "Mac/MacMFC/Windows/MsgDispatch.h"
 
