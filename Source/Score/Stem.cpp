@@ -1,5 +1,6 @@
 #include "Score/Stem.h"
 
+#include "Base/Logging.h"
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Beam.h"
@@ -33,6 +34,8 @@ const DWORD TAG_BEAM = MakeTag("bea-");
 constexpr int kEntryArticulationsAbove = CHORD_ITEM_ARTICULATIONS_ABOVE;
 constexpr int kEntryArticulationsBelow = CHORD_ITEM_ARTICULATIONS_BELOW;
 constexpr int kEmptyColumnMin = 0x7FFFFFFF;
+// The longest stem either way: across every position a note can stand at.
+constexpr int kLongestStem = int((PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK) * 256);
 
 // A height above a pitch by a stem length, which a damaged file can make as
 // long as an int holds: worked out wide and kept within an int. (Below a
@@ -115,6 +118,13 @@ void CStemChunk::Read(CRozReader* pReader)
     CDurationChunk::Read(pReader);
     m_articulations.Read(pReader);
     pReader->ReadRaw(&m_nStemHeight, 4);
+    // The chord's extents add the stem to its outer note's position (times
+    // 256): a longer stem than any note can reach leaves the range of an int.
+    const int nHeight = std::clamp(m_nStemHeight, -kLongestStem, kLongestStem);
+    if (nHeight != m_nStemHeight) {
+        LOG(WARNING) << "Chord " << m_nId << ": stem height " << m_nStemHeight << " out of range, read as " << nHeight;
+        m_nStemHeight = nHeight;
+    }
     if (pReader->GetVersion() >= kHookRightVersion) {
         // The byte's high half holds the break of the beam lines before
         // the chord (0 in files from before breaks were kept).

@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/Rest.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Stem.h"
 #include "Score/TempoMark.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -72,6 +73,28 @@ TEST_F(ChunkRecordsTest, ARestsBasePitchKeepsOnlyItsPositionAndStaff)
         EXPECT_EQ(pRest->GetBasePitch(), c.nBasePitch) << c.nId;
         // A quarter rest's top stands three steps above its base.
         EXPECT_EQ(pRest->GetTopExtent(false), int(c.nBasePitch + 3) * 256) << c.nId;
+    }
+}
+
+TEST_F(ChunkRecordsTest, AStemLongerThanAnyNoteCanReachIsReadAsTheLongest)
+{
+    // Found by fuzzing: a damaged stem height made the chord's top extent
+    // the largest int, and placing the chord overflowed it.
+    Load("chord-stem-height-beyond-the-staves", ROZ_CURRENT_VERSION, true);
+    constexpr int kLongest = 0x2FFFFF00; // every position a note can stand at, times 256
+    struct Case {
+        DWORD nId;
+        int nHeight;
+    };
+    for (const Case& c : {Case{102, kLongest}, Case{104, -kLongest}, Case{106, kLongest}, Case{108, 1792}}) {
+        const auto* pChord = Find<CStemChunk>(c.nId);
+        ASSERT_NE(pChord, nullptr) << c.nId;
+        EXPECT_EQ(pChord->GetStoredStemHeight(), c.nHeight) << c.nId;
+        // The note stands at 0x88004: the stem's far end is that much away.
+        if (c.nHeight > 0)
+            EXPECT_EQ(pChord->GetTopExtent(false), 0x88004 * 256 + c.nHeight) << c.nId;
+        else
+            EXPECT_EQ(pChord->GetBottomExtent(false), 0x88004 * 256 + c.nHeight) << c.nId;
     }
 }
 

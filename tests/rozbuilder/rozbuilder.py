@@ -967,18 +967,36 @@ def _():
     return s.bytes()
 
 
+def one_event_measure(voices):
+    """Measure 100 holding event 101, whose voice slots hold the given ids."""
+    s = Stream().header()
+    s.record_of("meas", 100, 0, 0, 0, 2000, 2500, 700, 0x087FF800, 0x8000, 5, 0x2,
+                3, (10, 20, 30, 40), 1, 0, [101])
+    s.record_of("vert", 101, 100, 8192, 0, voices, 0)
+    return s
+
+
 @fixture("rest-base-pitch-stray-bits")
 def _():
     # Rests whose base pitch words carry bits beside the staff position and
     # the staff they are written on, as only a damaged file has them, and a
     # rest on the staff above, whose word is whole.
-    s = Stream().header()
-    s.record_of("meas", 100, 0, 0, 0, 2000, 2500, 700, 0x087FF800, 0x8000, 5, 0x2,
-                3, (10, 20, 30, 40), 1, 0, [101])
-    s.record_of("vert", 101, 100, 8192, 0, (102, 103, 104, 0), 0)
+    s = one_event_measure((102, 103, 104, 0))
     s.record_of("rest", 102, 101, 0, 4, 0, 0xFF088006)
     s.record_of("rest", 103, 101, 1, 4, 0, 0xFFFFFFFF)
     s.record_of("rest", 104, 101, 2, 4, 0, 0x20800A)
+    return s.bytes()
+
+
+@fixture("chord-stem-height-beyond-the-staves")
+def _():
+    # Chords whose stem heights reach beyond every position a note can stand
+    # at, as only a damaged file has them (the longest up and down an int
+    # holds), beside a stem of that longest reach and an ordinary one.
+    s = one_event_measure((102, 104, 106, 108))
+    for chord, slot, height in ((102, 0, 0x7FFFFFFF), (104, 1, -0x80000000), (106, 2, 0x2FFFFF00), (108, 3, 1792)):
+        s.record_of("stem", chord, 101, slot, 4, 0, [chord + 1], [], height, 1)
+        s.record_of("note", chord + 1, chord, pitch_word=0x88004)
     return s.bytes()
 
 
