@@ -2,9 +2,10 @@
 // --help and --version on the terminal, sets up the heap, names the settings
 // store and the application-data folder, sets up the log, then runs the
 // application object's start-up and event loop.
+#include "Mac/MacMFC/IO/Paths.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Shell/ConvertRunner.h"
 #include "Shell/LogSetup.h"
-#include "Shell/Paths.h"
 #include "Shell/Quavermill4.h"
 #include "UI/AboutDlg.h"
 #include "UI/ProgressDlg.h"

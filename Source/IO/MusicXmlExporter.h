@@ -34,7 +34,6 @@ class CMeasure;
 class CMeasureChunk;
 class CNoteChunk;
 class IProgress;
-class CQuavermill4Doc;
 class CRestChunk;
 class CScore;
 class CSlurChunkData;

@@ -134,7 +134,7 @@ void CMidi::AttachScore(CScore* pScore)
     if (pScore == nullptr)
         return;
     StopPlayback();
-    m_pDocument = pScore->GetDocument();
+    m_pDocument = dynamic_cast<CQuavermill4Doc*>(pScore->GetDocument());
     RemoveAllParts();
     m_nDivision = kScoreDivision;
     pScore->SetMidi(this, true);

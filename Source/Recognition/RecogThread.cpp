@@ -5,9 +5,9 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Image/ImageDesc.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Quavermill4.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"
@@ -78,7 +78,7 @@ CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexic
     : m_pList(pList)
     , m_results(pTarget, pLexicon)
     , m_question([](const CString& strText, const CString& strCaption, UINT nType) {
-        return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
+        return MessageBoxOnGuiThread(strText, strCaption, nType);
     })
     , m_recognition([](CPageRecognizer& recognizer, const PageJob& page, CScoreBuilder& builder, IProgress* pRow) {
         recognizer.SetRecognizeTuplets(page.recognizeTuplets);

@@ -1,7 +1,7 @@
 #include "Score/DrumData.h"
 
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
-#include "Shell/Paths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

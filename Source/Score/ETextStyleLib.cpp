@@ -1,9 +1,9 @@
 #include "Score/ETextStyleLib.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
-#include "Shell/Paths.h"
 
 #include <cstring>
 #include <string>

@@ -2,10 +2,10 @@
 
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Paths.h"
-#include "Shell/Quavermill4.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +31,7 @@ void AppendLittle32(std::string* pOut, DWORD nValue)
 // messages are shown by the user-interface thread.
 void ShowMessage(UINT nId)
 {
-    CQuavermill4App::RunOnGuiThread([nId] { AfxMessageBox(nId, MB_ICONEXCLAMATION); });
+    RunOnGuiThread([nId] { AfxMessageBox(nId, MB_ICONEXCLAMATION); });
 }
 
 } // namespace

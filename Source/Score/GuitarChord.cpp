@@ -4,8 +4,8 @@
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuchLibrary.h"
@@ -600,7 +600,7 @@ int CGuitarChordChunk::RefreshFromLibrary(CTransaction* pTransaction, int nMode)
     bool bCancelled = false;
     // The library and the dialog belong to the user-interface thread; a
     // transposition on the task thread waits for them.
-    CQuavermill4App::RunOnGuiThread([&] {
+    RunOnGuiThread([&] {
         working.CopyFrom(LastGuitarChord());
         working.SetPropertyOwner(GetDocumentProperties());
         working.m_data = m_data;
@@ -632,7 +632,7 @@ bool CGuitarChordChunk::EditWithDialogUndoable(CTransaction* pTransaction)
         return false;
     CGuitarChordChunk working;
     int result = IDCANCEL;
-    CQuavermill4App::RunOnGuiThread([&] {
+    RunOnGuiThread([&] {
         working.CopyFrom(*this);
         working.SetPropertyOwner(GetDocumentProperties());
         CGuchLibrary library;

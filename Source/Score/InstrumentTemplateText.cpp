@@ -5,7 +5,7 @@
 // letter gets one dot more than the writer would give it.
 #include "Score/InstrumentTemplates.h"
 
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 
 namespace qv {
 

@@ -4,13 +4,13 @@
 
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Strings/StringTable.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/StaffSetup.h"
 #include "Score/System.h"
@@ -139,7 +139,7 @@ CPart* CScore::InsertTemplatePart(int nPosition, CTransaction* pTransaction, con
     return pPart;
 }
 
-bool CScore::CreateFromSystemTemplate(CQuavermill4Doc* pDocument, const CPageTemplate& pageFormat,
+bool CScore::CreateFromSystemTemplate(IScoreDocument* pDocument, const CPageTemplate& pageFormat,
                                       CNewScoreInfo settings, StaffSetup system,
                                       const CPageTemplates& pageTemplates, const SystemTemplateTable& table)
 {
@@ -153,7 +153,7 @@ bool CScore::CreateFromSystemTemplate(CQuavermill4Doc* pDocument, const CPageTem
         return false;
 
     if (!bCustom) {
-        CRozReader reader(CString(":/templates/") + table.templates[size_t(chosen)].file, pDocument);
+        CRozReader reader(CString(":/templates/") + table.templates[size_t(chosen)].file, nullptr);
         if (!reader.Load() || !OpenRoz(pDocument, &reader))
             return false;
         if (settings.systemType == FindSystemTemplate(table, "IDR_ST_SYSTEM_DRUM")) {

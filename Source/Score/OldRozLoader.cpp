@@ -1,8 +1,8 @@
 #include "Score/OldRozLoader.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "MIDI/MidiInstrument.h"
-#include "Shell/Paths.h"
 #include "Score/Accelerando.h"
 #include "Score/Arpeggio.h"
 #include "Score/Barline.h"

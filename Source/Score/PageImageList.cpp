@@ -6,8 +6,8 @@
 #include "Image/ImageFiles.h"
 #include "Image/ImageOps.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/Threads/Progress.h"
-#include "Shell/Paths.h"
 #include "Score/RozStream.h"
 
 #include <QtCore/QDir>

@@ -6,11 +6,11 @@
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/Threads/Progress.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/GuitarChord.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -46,7 +46,7 @@ constexpr int kCutTimeRate = 60;
 
 void CPart::FinishRecognizedPart(const ILyricHyphenation* pWords, IProgress* pProgress)
 {
-    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    IScoreDocument* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     CTransaction transaction(pDocument, nullptr, m_systemManager.GetIdCounter());
     transaction.SetScoreOverride(m_pScore);
     transaction.Begin(0);

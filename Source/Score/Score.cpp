@@ -6,13 +6,13 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
+#include "Score/ScoreDocument.h"
 
 #include <algorithm>
 

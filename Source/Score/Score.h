@@ -32,10 +32,10 @@ class IProgress;
 class CRozReader;
 class CRozWriter;
 class CScorePage;
-class CQuavermill4Doc;
 class CTransaction;
 struct CRecordPools;
 class IPropertiesOwner;
+class IScoreDocument;
 struct StaffSetup;
 struct SystemTemplateTable;
 
@@ -51,8 +51,8 @@ public:
     ~CScore() override;
 
     // The owning document, or none (a score under construction).
-    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
-    void SetDocument(CQuavermill4Doc* pDocument) { m_pDocument = pDocument; }
+    IScoreDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(IScoreDocument* pDocument) { m_pDocument = pDocument; }
     // The document's property set and object-id counter; null without a document.
     IPropertiesOwner* GetDocumentProperties() const;
     DWORD* GetIdCounter() const;
@@ -275,7 +275,7 @@ public:
     // composer and tempo and the page templates apply. False for a type
     // with no row or a template that does not load, before any setting is
     // applied.
-    bool CreateFromSystemTemplate(CQuavermill4Doc* pDocument, const CPageTemplate& pageFormat,
+    bool CreateFromSystemTemplate(IScoreDocument* pDocument, const CPageTemplate& pageFormat,
                                   CNewScoreInfo settings, StaffSetup system, const CPageTemplates& pageTemplates,
                                   const SystemTemplateTable& table);
     // Inserts a part at the position (one step "Insert part" when the
@@ -300,7 +300,7 @@ public:
     // message for a file that is not a score file; "Incorrect file version"
     // for a version this program does not know; "File corrupted" for a file
     // whose records cannot be read or linked.
-    bool OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader);
+    bool OpenRoz(IScoreDocument* pDocument, CRozReader* pReader);
     // Reads the records behind the header and builds the linked score,
     // reporting its steps to the progress dialog when one is given.
     bool LoadFromRoz(CRozReader* pReader, IProgress* pProgress = nullptr);
@@ -309,7 +309,7 @@ public:
     void CollectObjects(CScoreObjectList* pList) override;
 
 private:
-    CQuavermill4Doc* m_pDocument = nullptr;
+    IScoreDocument* m_pDocument = nullptr;
     CETextStyleMgr m_textStyles;
     std::array<DWORD, kOutputSlots> m_firstOutputLevels;
     std::array<DWORD, kOutputSlots> m_secondOutputLevels;

@@ -14,10 +14,10 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/OldRozLoader.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
+#include "Score/ScoreDocument.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SystemManager.h"
 
@@ -153,7 +153,7 @@ bool CScore::ReadBody(CRozReader* pReader, DWORD* pDrumPartId)
     return true;
 }
 
-bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
+bool CScore::OpenRoz(IScoreDocument* pDocument, CRozReader* pReader)
 {
     m_pDocument = pDocument;
     pReader->ReadHeader();

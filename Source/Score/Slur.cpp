@@ -6,7 +6,6 @@
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -16,6 +15,7 @@
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
@@ -39,11 +39,11 @@ constexpr int kMaxInnerLift = 1536;
 // The document of the score this staff belongs to, when the staff's part
 // is in the document's score (not a copy of a part being read, which is not
 // yet in the score and shares its ids); null otherwise.
-CQuavermill4Doc* SlurDocument(const CStaff* pStaff)
+IScoreDocument* SlurDocument(const CStaff* pStaff)
 {
     CPart* pPart = pStaff != nullptr ? pStaff->GetPart() : nullptr;
     CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
-    CQuavermill4Doc* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    IScoreDocument* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || pDocument->GetScore() != pScore || pScore->IndexOfPart(pPart) < 0)
         return nullptr;
     return pDocument;
@@ -51,7 +51,7 @@ CQuavermill4Doc* SlurDocument(const CStaff* pStaff)
 
 // The document's transaction while it records an edit of this staff's
 // score; null otherwise (no document, undo and redo, a part being read).
-CTransaction* RecordingTransaction(CQuavermill4Doc* pDocument)
+CTransaction* RecordingTransaction(IScoreDocument* pDocument)
 {
     CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
     if (pTransaction == nullptr || !pTransaction->IsOpen() || !pTransaction->HasHistory())
@@ -189,7 +189,7 @@ void CSlurChunkData::CollectCovered()
     }
     // While undo or redo replays a step its atoms put the marker where it
     // stood; a snap in between (to a chord not yet back) would lose that.
-    CQuavermill4Doc* pDocument = SlurDocument(m_pStaff);
+    IScoreDocument* pDocument = SlurDocument(m_pStaff);
     if (pDocument != nullptr && pDocument->GetHistory().IsReplaying())
         return;
     // The move loses where the marker stood: an edit being recorded keeps

@@ -1,7 +1,7 @@
 #include "Score/StaffTemplates.h"
 
 #include "Ids/StringIds.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>

@@ -2,8 +2,8 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/PropertyIds.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/DocumentProperties.h"
-#include "Shell/Paths.h"
 #include "Shell/PropertyDeclarations.h"
 #include "Shell/Utilities.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"

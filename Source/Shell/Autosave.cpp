@@ -2,8 +2,9 @@
 
 #include "Base/Logging.h"
 #include "Ids/PropertyIds.h"
+#include "Mac/MacMFC/IO/Paths.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Shell/MainFrm.h"
-#include "Shell/Paths.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/RozStream.h"
@@ -281,14 +282,14 @@ void CAutosave::OfferRecovery()
     if (s_nAnswer == 0) {
         const QString text = QObject::tr("%1 ended abnormally.\nWould you like to retrieve your latest job?")
                                  .arg(QString::fromUtf8(kProductTitle));
-        s_nAnswer = CQuavermill4App::MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO);
+        s_nAnswer = MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO);
     }
     if (s_nAnswer != IDYES) {
         // The copy is the only trace of that work: it goes only when the user
         // says so twice, and otherwise is offered again at the next start.
         const QString text = QObject::tr("The work in the recovery copy will be lost for good.\n\nDelete the "
                                          "recovery copy?\nNo keeps it, to be offered again at the next start.");
-        if (CQuavermill4App::MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO | MB_ICONEXCLAMATION)
+        if (MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO | MB_ICONEXCLAMATION)
             == IDYES) {
             LOG(INFO) << "Recovery copy discarded: " << strCopy.GetString();
             DeleteRecoveryCopy(strCopy);

@@ -1,6 +1,7 @@
 #include "Shell/ConvertRunner.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Shell/LogSetup.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Shell/Quavermill4.h"

@@ -1,6 +1,6 @@
 #include "Shell/LogSetup.h"
 
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/Quavermill4.h"
 #include "UI/AboutDlg.h"
 

@@ -3,6 +3,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Ids/StringIds.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Autosave.h"
 #include "Image/TiffFile.h"
@@ -20,7 +21,6 @@
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/Playback/MidiPlayback.h"
 #include "Shell/MenuTables.h"
-#include "Shell/Paths.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/AboutDlg.h"
 #include "UI/Consoles/MidiConsole.h"
@@ -40,6 +40,7 @@
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/IO/File.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
@@ -83,7 +84,6 @@ QIcon ProgramIcon()
     return icon;
 }
 
-std::atomic<int> g_nMainThreadId{0};
 CString g_strProgramFolder;
 
 constexpr char kFactoryResetSection[] = "ResetToFactoryDefault";
@@ -94,42 +94,10 @@ constexpr UINT kRecentFileCount = 4;
 constexpr int kStartCountMilestone = 1000;
 const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", "Guitar.tif", "Ballader.tif"};
 
-int ThreadIdNumber(std::thread::id id)
-{
-    return int(std::hash<std::thread::id>{}(id));
-}
-
 CMacPreferences ApplicationProfile()
 {
     return CMacPreferences(QCoreApplication::organizationName().toUtf8().constData(),
                            QCoreApplication::applicationName().toUtf8().constData(), 0);
-}
-
-// One request of RunOnGuiThread: the task signals when it has run, and the
-// waiting thread may start waiting before or after.
-struct GuiThreadRequest {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool bDone = false;
-
-    void Finish()
-    {
-        std::lock_guard lock(mutex);
-        bDone = true;
-        done.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(mutex);
-        done.wait(lock, [this] { return bDone; });
-    }
-};
-
-// Held by a worker from before its request is posted until it is answered.
-std::recursive_mutex& GuiThreadRequestMutex()
-{
-    static std::recursive_mutex s_mutex;
-    return s_mutex;
 }
 
 // How often a start-up window that waits for an open or a modal window looks
@@ -156,21 +124,6 @@ void RunWhenQuiet(std::function<bool()> isQuiet, std::function<void()> fn)
 bool IsMidiPlaybackMessage(UINT message)
 {
     return (message >= 1286 && message <= 1289) || message == 1291;
-}
-
-void RecordMainThreadId()
-{
-    g_nMainThreadId = GetCurrentThreadIdValue();
-}
-
-int GetMainThreadId()
-{
-    return g_nMainThreadId;
-}
-
-int GetCurrentThreadIdValue()
-{
-    return ThreadIdNumber(std::this_thread::get_id());
 }
 
 bool IsCapsLockOn()
@@ -565,30 +518,6 @@ int CQuavermill4App::ExitInstance()
 }
 
 // ---------------------------------------------------------------- services
-
-void CQuavermill4App::RunOnGuiThread(const std::function<void()>& fn)
-{
-    // Where no GUI thread was recorded (the developer tools, most tests) no
-    // event loop would ever run a posted task: the caller runs it.
-    if (GetMainThreadId() == 0 || GetCurrentThreadIdValue() == GetMainThreadId()) {
-        fn();
-        return;
-    }
-    std::lock_guard serialise(GuiThreadRequestMutex());
-    auto pRequest = std::make_shared<GuiThreadRequest>();
-    PostTask([fn, pRequest] {
-        fn();
-        pRequest->Finish();
-    });
-    pRequest->Wait();
-}
-
-int CQuavermill4App::MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType)
-{
-    int nResult = 0;
-    RunOnGuiThread([&] { nResult = MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, nType); });
-    return nResult;
-}
 
 CView* CQuavermill4App::GetActiveView() const
 {

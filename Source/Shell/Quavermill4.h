@@ -2,14 +2,13 @@
 // application), the owner of the application's property sets, the document
 // templates and the UI language. It runs start-up (InitInstance) and
 // shut-down (ExitInstance), and serves the process-wide requests every
-// subsystem reaches it for: running a function or a message box on the GUI
-// thread, the active view, the templates by kind.
+// subsystem reaches it for: the active view, the templates by kind.
 #pragma once
 
 #include "Ids/CommandIds.h"
 #include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "UI/WindowsApp.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -47,12 +46,6 @@ inline constexpr DWORD kMainFrameStyle = 0xCF8000;
 
 // Window messages the playback object answers.
 bool IsMidiPlaybackMessage(UINT message);
-
-// The GUI thread's id, recorded once by main; the calling thread's id; both
-// as the standard library's thread id number.
-void RecordMainThreadId();
-int GetMainThreadId();
-int GetCurrentThreadIdValue();
 
 // Whether Caps Lock is toggled on.
 bool IsCapsLockOn();
@@ -100,14 +93,6 @@ public:
     int ExitInstance() override;
 
     // ---------------------------------------------------------- services
-    // Runs fn on the GUI thread and returns once it has run; on the GUI
-    // thread, or where no GUI thread was recorded, it runs at once. fn must
-    // not be empty. Requests of several threads are served one at a time.
-    static void RunOnGuiThread(const std::function<void()>& fn);
-    // Shows a message box on the GUI thread (over the active modal window)
-    // and returns its result; on the GUI thread it shows it at once, where
-    // waiting for a posted box would never end.
-    static int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
     // The word list of text recognition by dictionary: 0 English, 1 German;
     // null for any other index. Loaded on the first request and kept.
     const Lexicon* GetLexicon(int nIndex);

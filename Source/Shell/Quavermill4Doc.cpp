@@ -6,6 +6,7 @@
 
 #include "Base/Logging.h"
 #include "MIDI/Files/MidiToScoreConverter.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/DocumentFormats.h"
 #include "Shell/DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
@@ -17,7 +18,6 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Paths.h"
 #include "Shell/Quavermill4.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/ApplicationProperty.h"

@@ -3,6 +3,7 @@
 // the recording transaction through which every edit of the score passes.
 #pragma once
 
+#include "Score/ScoreDocument.h"
 #include "Shell/Autosave.h"
 #include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -32,7 +33,7 @@ class CQuavermill4View;
 class CScore;
 class CTransaction;
 
-class CQuavermill4Doc : public CDocument, public IPropertiesOwner {
+class CQuavermill4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
     DECLARE_DYNCREATE(CQuavermill4Doc)
 public:
     // How SaveByType writes the document.
@@ -44,15 +45,15 @@ public:
 
     // The score, or null for a document without one; the document owns the
     // score it was given and becomes the score's document.
-    CScore* GetScore() const { return m_pScore; }
+    CScore* GetScore() const override { return m_pScore; }
     void SetScore(CScore* pScore);
     bool OwnsScore() const;
 
-    CUndoHistory& GetHistory() { return m_history; }
-    DWORD* GetIdCounter() { return &m_idCounter; }
+    CUndoHistory& GetHistory() override { return m_history; }
+    DWORD* GetIdCounter() override { return &m_idCounter; }
     // The recording transaction, bound to the document, its history and its
     // id counter; null until CreateTransaction.
-    CTransaction* GetTransaction() const { return m_pTransaction.get(); }
+    CTransaction* GetTransaction() const override { return m_pTransaction.get(); }
     // Makes a new recording transaction (a new or opened document).
     CTransaction* CreateTransaction();
     CAutosave& GetAutosave() { return m_autosave; }
@@ -170,7 +171,7 @@ public:
     // The MIDI model that plays the score, or null while the document has
     // none. A score document's model is built from its score when the score
     // is opened or made and follows each of its changes.
-    CMidi* GetMidi() const { return m_pMidi; }
+    CMidi* GetMidi() const override { return m_pMidi; }
     // A document without a score takes the model (one read from a Standard
     // MIDI file) in place of the one it had.
     void TakeMidi(CMidi* pMidi);
@@ -269,7 +270,12 @@ public:
     // The document's properties: the settings pages in the local set, the
     // measure-number appearance kept while numbers are hidden (8299) in the
     // owner set.
-    IPropertiesOwner* GetDocumentProperties() { return this; }
+    IPropertiesOwner* GetDocumentProperties() override { return this; }
+
+    // What the score model tells its document: a recorded step modifies it,
+    // and every move of the history counts a change for autosave.
+    void OnStepRecorded() override { SetModifiedFlag(TRUE); }
+    void OnHistoryMoved() override { m_autosave.OnDocumentChanged(); }
 
 private:
     BOOL OpenByExtension(const char* lpszPathName);

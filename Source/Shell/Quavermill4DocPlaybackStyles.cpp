@@ -42,7 +42,8 @@ public:
         m_pDocument->ApplyPlaybackStyles();
         return m_bWasOn != m_bOn;
     }
-    void AttachDocument(CQuavermill4Doc* pDocument) override { m_pDocument = pDocument; }
+    // The styles are settings of the program's score document alone.
+    void AttachDocument(IScoreDocument* pDocument) override { m_pDocument = dynamic_cast<CQuavermill4Doc*>(pDocument); }
 
 private:
     CQuavermill4Doc* m_pDocument;

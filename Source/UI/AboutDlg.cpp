@@ -1,6 +1,6 @@
 #include "UI/AboutDlg.h"
 
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "UI/WindowsApp.h"
 
 #include "ui_AboutDlg.h"

@@ -5,7 +5,7 @@
 #include "Image/ImageFiles.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
 #include "Score/Score.h"

@@ -1,6 +1,6 @@
 #include "UI/LanguageSettingsDlg.h"
 
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 
 #include "ui_LanguageSettingsDlg.h"
 

@@ -3,8 +3,8 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Paths.h"
 #include "Score/RozStream.h"
 
 #include <algorithm>

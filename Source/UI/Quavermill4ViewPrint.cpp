@@ -4,13 +4,13 @@
 // PDF through the same path into a file, and the MP3 and MusicXML exports.
 #include "UI/Quavermill4View.h"
 
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/DocumentFormats.h"
 #include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Shell/Paths.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/DrawContext.h"

@@ -1,6 +1,6 @@
 #include "UI/WelcomeDlg.h"
 
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "UI/HelpWindow.h"
 #include "UI/WindowPlacement.h"

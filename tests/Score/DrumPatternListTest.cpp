@@ -1,6 +1,6 @@
 #include "Score/DrumPatternList.h"
 
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "RozFixtures.h"
 #include "Score/RozStream.h"
 

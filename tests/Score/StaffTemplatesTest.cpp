@@ -5,7 +5,7 @@
 #include "Score/StaffTemplates.h"
 
 #include "Ids/StringIds.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 
 #include <gtest/gtest.h>
 

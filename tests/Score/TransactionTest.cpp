@@ -11,6 +11,7 @@
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Stem.h"
 #include "ScoreGrid.h"
 
@@ -216,6 +217,54 @@ TEST_F(TransactionTest, OneStepUndoneAndRedoneUnderTheSameIds)
     }
     EXPECT_EQ(Parts(), std::vector<DWORD>{first});
     EXPECT_EQ(m_pTransaction->NewObjectId(), 3u); // ids are never reused
+}
+
+// The model needs no document of the program's: any document that hands it
+// the score and its history hears of each recorded step and of each move of
+// the history, and of nothing else.
+TEST(TransactionDocumentTest, AnyDocumentHearsOfRecordedStepsAndHistoryMoves)
+{
+    class CountingDocument : public IScoreDocument {
+    public:
+        CountingDocument() : m_history(this), m_transaction(this, &m_history, &m_idCounter) { m_score.SetDocument(this); }
+        CScore* GetScore() const override { return &m_score; }
+        CMidi* GetMidi() const override { return nullptr; }
+        CTransaction* GetTransaction() const override { return &m_transaction; }
+        CUndoHistory& GetHistory() override { return m_history; }
+        DWORD* GetIdCounter() override { return &m_idCounter; }
+        IPropertiesOwner* GetDocumentProperties() override { return nullptr; }
+        void OnStepRecorded() override { ++m_nSteps; }
+        void OnHistoryMoved() override { ++m_nMoves; }
+
+        mutable CScore m_score;
+        CUndoHistory m_history;
+        DWORD m_idCounter = 0;
+        mutable CTransaction m_transaction;
+        int m_nSteps = 0;
+        int m_nMoves = 0;
+    } document;
+
+    CTransaction& transaction = document.m_transaction;
+    transaction.Begin(kInsertPart);
+    EXPECT_TRUE(transaction.Execute(new COpTestPartIns(transaction.NewObjectId(), 0)));
+    transaction.End();
+    transaction.Begin(kInsertPart); // a step without atoms is no step
+    transaction.End();
+    EXPECT_EQ(document.m_score.GetPartCount(), 1);
+    EXPECT_EQ(document.m_nSteps, 1);
+    EXPECT_EQ(document.m_nMoves, 1);
+
+    ASSERT_TRUE(document.m_history.Undo());
+    ASSERT_TRUE(document.m_history.Redo());
+    EXPECT_EQ(document.m_nSteps, 1) << "undo and redo record no step";
+    EXPECT_EQ(document.m_nMoves, 3);
+
+    CTransaction standalone(&document, nullptr, &document.m_idCounter);
+    standalone.Begin(kInsertPart);
+    EXPECT_TRUE(standalone.Execute(new COpTestPartIns(standalone.NewObjectId(), 0)));
+    standalone.End();
+    EXPECT_EQ(document.m_score.GetPartCount(), 2);
+    EXPECT_EQ(document.m_nSteps, 1) << "a transaction without history records nothing";
 }
 
 TEST_F(TransactionTest, NestedLevelsMakeOneStepLabelledByTheOutermost)

@@ -1,8 +1,7 @@
 // Worker threads reach windows only through the GUI thread: a long job's task
 // runs a function there or asks the user, and waits for the answer.
-#include "Shell/Quavermill4.h"
-
 #include "Mac/MacMFC/ModalBoxDriver.h"
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/ProgressDlg.h"
@@ -38,11 +37,11 @@ TEST_F(GuiThreadTest, AProgressTaskRunsCodeAndAsksTheUserOnTheGuiThread)
     QWidget* pModalSeen = nullptr;
     int nAnswer = 0;
     CProgressDlg dialog([&](CProgressDlg*) {
-        CQuavermill4App::RunOnGuiThread([&] {
+        RunOnGuiThread([&] {
             ranOn = std::this_thread::get_id();
             pModalSeen = QApplication::activeModalWidget();
         });
-        nAnswer = CQuavermill4App::MessageBoxOnGuiThread(CString("Page 3 cannot be read. Go on?"), CString("Quavermill"),
+        nAnswer = MessageBoxOnGuiThread(CString("Page 3 cannot be read. Go on?"), CString("Quavermill"),
                                                          MB_YESNO);
         return true;
     });
@@ -62,9 +61,9 @@ TEST_F(GuiThreadTest, OnTheGuiThreadBothRunAtOnce)
     // A window-less task runs on the GUI thread: waiting there for a posted
     // request would never end.
     bool bRan = false;
-    CQuavermill4App::RunOnGuiThread([&] { bRan = true; });
+    RunOnGuiThread([&] { bRan = true; });
     EXPECT_TRUE(bRan);
     ModalBoxDriver box(QMessageBox::Cancel);
-    EXPECT_EQ(CQuavermill4App::MessageBoxOnGuiThread(CString("Stop?"), CString("Quavermill"), MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxOnGuiThread(CString("Stop?"), CString("Quavermill"), MB_OKCANCEL), IDCANCEL);
     EXPECT_TRUE(box.m_bShown);
 }

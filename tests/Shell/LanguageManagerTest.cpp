@@ -1,4 +1,4 @@
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"

@@ -1,4 +1,4 @@
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/Utilities.h"
 
 #include "Mac/MacMFC/App/AppState.h"

@@ -1,5 +1,5 @@
 // The small dialogs of start-up: the language chooser and the About box.
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "UI/AboutDlg.h"
 #include "UI/LanguageSettingsDlg.h"
 

@@ -5,8 +5,8 @@
 #include "BackgroundWait.h"
 #include "ScoreWindowKit.h"
 
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Paths.h"
 #include "Score/StaffTemplates.h"
 #include "UI/CustTabDlg.h"
 

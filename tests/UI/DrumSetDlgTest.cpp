@@ -8,7 +8,7 @@
 #include "Ids/CommandIds.h"
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"

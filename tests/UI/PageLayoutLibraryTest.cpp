@@ -3,7 +3,7 @@
 // file, and a save that cannot be written.
 #include "UI/PageLayoutLibrary.h"
 
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "Ids/CommandIds.h"
 #include "Ids/StringIds.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"

@@ -1589,7 +1589,7 @@ CString MusicXmlFailureCause(const char* pszFileName)
     return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
-bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName, CString* pNotImported)
+bool ImportMusicXml(CScore* pScore, IScoreDocument* pDocument, const char* pszFileName, CString* pNotImported)
 {
     if (pScore == nullptr || pszFileName == nullptr)
         return false;

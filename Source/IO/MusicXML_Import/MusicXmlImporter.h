@@ -35,7 +35,7 @@ class CMeasure;
 class CNoteChunk;
 class CPart;
 class IProgress;
-class CQuavermill4Doc;
+class IScoreDocument;
 class CQVXmlDocument;
 class CQVXmlElement;
 class CRestChunk;
@@ -741,7 +741,7 @@ bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, IProgress* pPro
 // The document's import: the score learns the document, and the import runs
 // as a task behind the progress dialog ("Loading file ... please wait...");
 // on success the score's change counter has moved on.
-bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName,
+bool ImportMusicXml(CScore* pScore, IScoreDocument* pDocument, const char* pszFileName,
                     CString* pNotImported = nullptr);
 // Why a readable file did not import, in the words the program's open
 // reports: the import itself only answers whether it did. Asked after the

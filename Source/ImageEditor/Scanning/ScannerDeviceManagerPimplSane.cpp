@@ -2,7 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Image/QImageConversion.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -14,7 +14,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace qv {
 
 // ---------------------------------------------------- CMidiAtomOperation
 
-void CMidiAtomOperation::AttachDocument(CQuavermill4Doc* pDocument)
+void CMidiAtomOperation::AttachDocument(IScoreDocument* pDocument)
 {
     if (pDocument != nullptr && pDocument->GetMidi() != nullptr)
         m_pMidi = pDocument->GetMidi();

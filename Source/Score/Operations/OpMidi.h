@@ -44,7 +44,7 @@ public:
 
     // Works on the document's model when it has one, else on the model the
     // atom was built for.
-    void AttachDocument(CQuavermill4Doc* pDocument) override;
+    void AttachDocument(IScoreDocument* pDocument) override;
     void ResetTarget() override;
     CMidi* GetMidi() const { return m_pMidi; }
     int GetPathId(int nLevel) const { return m_ids[nLevel]; }

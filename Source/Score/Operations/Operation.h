@@ -10,7 +10,7 @@
 namespace qv {
 
 class CAtomOperation;
-class CQuavermill4Doc;
+class IScoreDocument;
 
 class COperation {
 public:
@@ -51,7 +51,7 @@ class CAtomOperation : public COperation {
 public:
     CAtomOperation() = default;
 
-    virtual void AttachDocument(CQuavermill4Doc* pDocument) = 0;
+    virtual void AttachDocument(IScoreDocument* pDocument) = 0;
     // The same kind of change (equal non-zero merge keys) on the same target.
     virtual bool IsSameTarget(const CAtomOperation* pOther) const;
 };

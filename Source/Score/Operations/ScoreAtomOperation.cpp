@@ -1,10 +1,10 @@
 #include "Score/Operations/ScoreAtomOperation.h"
 
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 
@@ -18,7 +18,7 @@ void CScoreAtomOperation::ResetTarget()
     m_bResolved = false;
 }
 
-void CScoreAtomOperation::AttachDocument(CQuavermill4Doc* pDocument)
+void CScoreAtomOperation::AttachDocument(IScoreDocument* pDocument)
 {
     m_pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
 }

@@ -43,7 +43,7 @@ public:
 
     void ResetTarget() override;
     // Works on the document's score (none without a document).
-    void AttachDocument(CQuavermill4Doc* pDocument) override;
+    void AttachDocument(IScoreDocument* pDocument) override;
     // Same non-zero merge key, another score atom, and the same seven ids.
     bool IsSameTarget(const CAtomOperation* pOther) const override;
 

@@ -5,6 +5,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "Score/ScoreDocument.h"
 #include "Score/ScoreObject.h"
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMeasure.h"
@@ -16,7 +17,6 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/LayoutChangeLog.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -50,7 +50,7 @@
 
 namespace qv {
 
-CTransaction::CTransaction(CQuavermill4Doc* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter)
+CTransaction::CTransaction(IScoreDocument* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter)
     : m_pDocument(pDocument)
     , m_pHistory(pHistory)
     , m_pIdCounter(pIdCounter)
@@ -129,7 +129,7 @@ void CTransaction::End()
     SyncDocumentMidi(pStep);
     if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pHistory != nullptr) {
         if (m_pDocument != nullptr)
-            m_pDocument->SetModifiedFlag(TRUE);
+            m_pDocument->OnStepRecorded();
         m_pHistory->Push(pStep);
     } else {
         delete pStep;

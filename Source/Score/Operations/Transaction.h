@@ -58,7 +58,6 @@ class CMidiTrackEvent;
 class CMultiOperation;
 class COssiaChunkData;
 class CNoteChunk;
-class CQuavermill4Doc;
 class CRestChunk;
 class CScore;
 class CSimpleMeasureChunk;
@@ -71,12 +70,13 @@ struct MidiMetrum;
 class CTempoRubatoChunk;
 class CTempoSymbolChunk;
 class CUndoHistory;
+class IScoreDocument;
 class CVerticalEventChunk;
 
 class CTransaction {
 public:
     // Without a counter the transaction keeps one of its own, starting at 0.
-    CTransaction(CQuavermill4Doc* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter);
+    CTransaction(IScoreDocument* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter);
     CTransaction(const CTransaction&) = delete;
     CTransaction& operator=(const CTransaction&) = delete;
     // A transaction is closed before it goes; one still open drops its step
@@ -258,7 +258,7 @@ public:
     int GetDepth() const { return m_nDepth; }
     bool IsOpen() const { return m_pCurrent != nullptr; }
     CMultiOperation* GetCurrentOperation() const { return m_pCurrent; }
-    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    IScoreDocument* GetDocument() const { return m_pDocument; }
     DWORD* GetIdCounter() const { return m_pIdCounter; }
 
 private:
@@ -267,7 +267,7 @@ private:
     void SyncDocumentMidi(const CMultiOperation* pApplied);
 
     int m_nDepth = 0;
-    CQuavermill4Doc* m_pDocument;
+    IScoreDocument* m_pDocument;
     CScore* m_pScoreOverride = nullptr;
     CMultiOperation* m_pCurrent = nullptr;
     CUndoHistory* m_pHistory;

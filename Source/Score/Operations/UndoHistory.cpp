@@ -1,10 +1,9 @@
 #include "Score/Operations/UndoHistory.h"
 
-#include "Shell/Autosave.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "MIDI/MidiScoreSync.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
+#include "Score/ScoreDocument.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,7 +22,7 @@ StepReplayedNotifier SetStepReplayedNotifier(StepReplayedNotifier pfnNotifier)
     return std::exchange(s_pfnStepReplayed, pfnNotifier);
 }
 
-CUndoHistory::CUndoHistory(CQuavermill4Doc* pDocument)
+CUndoHistory::CUndoHistory(IScoreDocument* pDocument)
     : m_pDocument(pDocument)
 {
 }
@@ -37,7 +36,7 @@ CUndoHistory::~CUndoHistory()
 void CUndoHistory::CountChange()
 {
     if (m_pDocument != nullptr && m_pDocument->GetScore() != nullptr)
-        m_pDocument->GetAutosave().OnDocumentChanged();
+        m_pDocument->OnHistoryMoved();
 }
 
 void CUndoHistory::Push(CMultiOperation* pStep)

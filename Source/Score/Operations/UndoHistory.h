@@ -14,11 +14,11 @@ namespace qv {
 
 class CListBox;
 class CMultiOperation;
-class CQuavermill4Doc;
+class IScoreDocument;
 
 // Told after Undo or Redo applied a step of the document (the playback
 // console shows again what the step put back).
-using StepReplayedNotifier = void (*)(CQuavermill4Doc* pDocument);
+using StepReplayedNotifier = void (*)(IScoreDocument* pDocument);
 // Installs the notifier; returns the one installed before, for chaining.
 StepReplayedNotifier SetStepReplayedNotifier(StepReplayedNotifier pfnNotifier);
 
@@ -27,13 +27,13 @@ public:
     // The most labels an undo or redo list shows.
     static constexpr int kMaxListEntries = 1000;
 
-    explicit CUndoHistory(CQuavermill4Doc* pDocument = nullptr);
+    explicit CUndoHistory(IScoreDocument* pDocument = nullptr);
     CUndoHistory(const CUndoHistory&) = delete;
     CUndoHistory& operator=(const CUndoHistory&) = delete;
     ~CUndoHistory();
 
     // The document whose autosave counts the changes.
-    void SetDocument(CQuavermill4Doc* pDocument) { m_pDocument = pDocument; }
+    void SetDocument(IScoreDocument* pDocument) { m_pDocument = pDocument; }
 
     // Records a new step after the current one; the undone steps are
     // dropped. Takes ownership.
@@ -69,7 +69,7 @@ private:
     std::vector<CMultiOperation*> m_steps;
     int m_nPosition = 0;
     bool m_bReplaying = false;
-    CQuavermill4Doc* m_pDocument;
+    IScoreDocument* m_pDocument;
 };
 
 } // namespace qv

@@ -301,7 +301,7 @@ bool ScoreContext::Undo()
 {
     // The fret entry's note may be taken away or made anew.
     m_pTexts->EndDigitEntry();
-    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Undo())
         return false;
     // The steps' atoms put the objects back; the layout moves the counter.
@@ -315,7 +315,7 @@ bool ScoreContext::Redo()
 {
     // The fret entry's note may be taken away or made anew.
     m_pTexts->EndDigitEntry();
-    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Redo())
         return false;
     m_pHotItem = nullptr;
@@ -334,7 +334,7 @@ bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
         HighlightItem(m_pHotItem, false, true);
         m_pHotItem = nullptr;
     }
-    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
     const bool bWasReady = pDocument == nullptr || pDocument->IsReady();
     if (pDocument != nullptr)
         pDocument->SetReady(false);

@@ -25,6 +25,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/ToolRoutes.h"
 #include "Score/Part.h"
+#include "Score/RhythmGroup.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
@@ -32,7 +33,7 @@
 #include "Score/SystemManager.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
-#include "Shell/RhythmGroup.h"
+#include "Score/RhythmGroup.h"
 #include "UI/CheckedMessageBox.h"
 
 #include <algorithm>

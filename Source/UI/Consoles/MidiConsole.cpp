@@ -156,10 +156,10 @@ void CMidiConsole::AfterStepReplayed(CQuavermill4Doc* pDocument)
 namespace {
 
 [[maybe_unused]] const StepReplayedNotifier s_pfnPreviousStepReplayed =
-    SetStepReplayedNotifier([](CQuavermill4Doc* pDocument) {
+    SetStepReplayedNotifier([](IScoreDocument* pDocument) {
         if (s_pfnPreviousStepReplayed != nullptr)
             s_pfnPreviousStepReplayed(pDocument);
-        CMidiConsole::AfterStepReplayed(pDocument);
+        CMidiConsole::AfterStepReplayed(dynamic_cast<CQuavermill4Doc*>(pDocument));
     });
 
 } // namespace

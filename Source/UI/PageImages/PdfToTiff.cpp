@@ -7,9 +7,10 @@
 #include "Image/ImageOps.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "UI/PageImages/PDFtoTIFFDlg.h"
 #include "UI/PageImages/PdfToTiffFileExistDlg.h"
 

@@ -2,8 +2,8 @@
 
 #include "UI/Properties/PropertiesPage.h"
 
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "Shell/MainFrm.h"
-#include "Shell/LanguageManager.h"
 #include "UI/WindowsApp.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"

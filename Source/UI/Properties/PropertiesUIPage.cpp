@@ -1,6 +1,6 @@
 #include "UI/Properties/PropertiesUIPage.h"
 
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 
 #include <QtGui/QIcon>
 

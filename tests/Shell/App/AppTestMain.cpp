@@ -5,6 +5,7 @@
 // the main window, the templates and the commands a user has.
 #include "AppTestSupport.h"
 
+#include "Mac/MacMFC/Threads/GuiThread.h"
 #include "Shell/Quavermill4.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Score.h"

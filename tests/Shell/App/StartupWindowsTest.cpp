@@ -6,7 +6,7 @@
 #include "CapturedUrls.h"
 
 #include "Ids/PropertyIds.h"
-#include "Shell/LanguageManager.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 #include "Shell/MainFrm.h"
 #include "Shell/Quavermill4.h"
 #include "UI/HelpWindow.h"

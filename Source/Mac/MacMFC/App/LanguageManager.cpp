@@ -1,7 +1,7 @@
-#include "Shell/LanguageManager.h"
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/App/LanguageManager.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/IO/Paths.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
 #include "Mac/MacMFC/Resources/ResourceMaps.h"
 

@@ -1,4 +1,4 @@
-#include "Shell/RhythmGroup.h"
+#include "Score/RhythmGroup.h"
 
 #include "Score/Stem.h"
 #include "Score/Rest.h"

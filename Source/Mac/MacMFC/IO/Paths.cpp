@@ -1,4 +1,4 @@
-#include "Shell/Paths.h"
+#include "Mac/MacMFC/IO/Paths.h"
 
 #include "Mac/MacMFC/IO/FileFind.h"
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
