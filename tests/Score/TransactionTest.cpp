@@ -245,10 +245,10 @@ TEST(TransactionDocumentTest, AnyDocumentHearsOfRecordedStepsAndHistoryMoves)
     } document;
 
     CTransaction& transaction = document.m_transaction;
-    transaction.Begin(kInsertPart);
+    transaction.Begin(IDS_UNDO_INSERT_PART);
     EXPECT_TRUE(transaction.Execute(new COpTestPartIns(transaction.NewObjectId(), 0)));
     transaction.End();
-    transaction.Begin(kInsertPart); // a step without atoms is no step
+    transaction.Begin(IDS_UNDO_INSERT_PART); // a step without atoms is no step
     transaction.End();
     EXPECT_EQ(document.m_score.GetPartCount(), 1);
     EXPECT_EQ(document.m_nSteps, 1);
@@ -260,7 +260,7 @@ TEST(TransactionDocumentTest, AnyDocumentHearsOfRecordedStepsAndHistoryMoves)
     EXPECT_EQ(document.m_nMoves, 3);
 
     CTransaction standalone(&document, nullptr, &document.m_idCounter);
-    standalone.Begin(kInsertPart);
+    standalone.Begin(IDS_UNDO_INSERT_PART);
     EXPECT_TRUE(standalone.Execute(new COpTestPartIns(standalone.NewObjectId(), 0)));
     standalone.End();
     EXPECT_EQ(document.m_score.GetPartCount(), 2);
