@@ -16,7 +16,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "by optical music recognition and turns it into scores that can be corrected,\n"
   "laid out, printed and played. It exchanges MusicXML and Standard MIDI files.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_PACKAGE_CONTACT "Quavermill developers <developers@quavermill.example>")
+# Who builds the package maintains it (Resources/desktop/CMakeLists.txt).
+set(CPACK_PACKAGE_CONTACT "${QV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

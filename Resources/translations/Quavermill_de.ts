@@ -7032,7 +7032,7 @@ Verkleinern</translation>
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
+        <source>This image was scanned and saved as a gray image and needs to be converted to black and white.</source>
         <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
     </message>
     <message>

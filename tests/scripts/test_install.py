@@ -10,6 +10,7 @@ into a throwaway root, its dependencies read back and its program started.
 
     test_install.py BUILD_DIR
 """
+import gzip
 import os
 import re
 import shutil
@@ -128,6 +129,19 @@ def check_file_types(prefix, scratch):
               "%s is %s, expected %s" % (name, found.group(1) if found else result.stderr.strip(), expected))
 
 
+def check_maintainer(maintainer, changelog):
+    """The package names a maintainer a user can write to: "Name <address>"
+    on a real host (not one of the names reserved for examples), the same in
+    the package's fields as in its changelog."""
+    check(re.match(r"^[^<>]+ <[^@<>\s]+@[^@<>\s]+>$", maintainer)
+          and not re.search(r"[.@](?:example|invalid|test)\b", maintainer),
+          "the package's maintainer is %r" % maintainer)
+    with gzip.open(changelog, "rt", encoding="utf-8") as text:
+        trailers = [line for line in text if line.startswith(" -- ")]
+    check(trailers and all(line.startswith(" -- %s  " % maintainer) for line in trailers),
+          "the changelog is signed %r, the package names %r" % (trailers, maintainer))
+
+
 def check_package(build, scratch, environment):
     packages = os.path.join(scratch, "packages")
     # gzip, the quickest of the package formats: the test build's program is
@@ -147,6 +161,8 @@ def check_package(build, scratch, environment):
     root = os.path.join(scratch, "root")
     result = run(["dpkg-deb", "-x", deb, root])
     check(result.returncode == 0, "dpkg-deb -x: " + result.stderr)
+    check_maintainer(run(["dpkg-deb", "-f", deb, "Maintainer"]).stdout.strip(),
+                     os.path.join(root, "usr", "share", "doc", "quavermill", "changelog.gz"))
     for relative in installed_files():
         check(os.path.exists(os.path.join(root, "usr", relative)), "the package lacks /usr/" + relative)
     check_program(os.path.join(root, "usr", "bin", "quavermill"), environment)

@@ -1263,7 +1263,7 @@ PROGRAM_TEXTS = {
         'Please select threshold level:': 'Bitte wählen Sie den Schwellenwert:',
         'Preview': 'Vorschau',
         'Stereo': 'Stereo',
-        'This image was scanned and saved as a gray image and need to be converted to black and white.': 'Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.',
+        'This image was scanned and saved as a gray image and needs to be converted to black and white.': 'Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.',
         'Thresholding': 'Schwellenwert',
     },
 }
