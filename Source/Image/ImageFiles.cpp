@@ -6,6 +6,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 #include <zlib.h>
 
@@ -56,6 +57,18 @@ bool IsWholePng(const QByteArray& bytes)
         nAt += 12 + qsizetype(nLength);
     }
     return false;
+}
+
+// Whether the PNG file is whole and Qt takes its header as a picture's:
+// what loading it checks before it decodes the rows.
+bool IsReadablePng(const char* lpszPath)
+{
+    QFile file(QFile::decodeName(lpszPath));
+    if (!file.open(QIODevice::ReadOnly) || !IsWholePng(file.readAll()))
+        return false;
+    file.seek(0);
+    QImageReader reader(&file, "PNG");
+    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
 }
 
 // The page of a PNG file (a picture of a page, as screen captures and
@@ -162,15 +175,36 @@ int CountImagePages(const char* lpszPath, int* pCount)
 {
     if (pCount != nullptr)
         *pCount = 0;
+    // A bitmap file is one page, read whole (it has no rows to skip).
     std::uint16_t nCompression = 0;
-    ImageShell* pShell = LoadImagePagesBinarized(lpszPath, &nCompression, 0);
-    const bool bRead = pShell != nullptr;
-    if (bRead && pCount != nullptr)
-        *pCount = pShell->count;
-    FreeImageShell(pShell);
+    if (ImageShell* pShell = LoadBmpPages(lpszPath, &nCompression)) {
+        FreeImageShell(pShell);
+        if (pCount != nullptr)
+            *pCount = 1;
+        return kImageOk;
+    }
     if (nCompression == kCompressionCompressedBitmap)
         return kImageCompressedBmp;
-    return bRead ? kImageOk : kImageFailed;
+    // The other kinds are counted from what their headers say, without
+    // decoding a page: a file of a hundred scanned pages is counted each
+    // time it is listed, and its pages are read one at a time when their
+    // turn comes.
+    int nCount = 0;
+    if (lpszPath != nullptr && IsPngFile(lpszPath)) {
+        if (!IsReadablePng(lpszPath))
+            return kImageFailed;
+        nCount = 1;
+    } else if (TiffHandle* pHandle = OpenTiffRead(lpszPath)) {
+        const int nResult = CountTiffPages(pHandle, &nCount);
+        CloseTiff(pHandle);
+        if (nResult != kImageOk)
+            return kImageFailed;
+    } else {
+        return kImageFailed;
+    }
+    if (pCount != nullptr)
+        *pCount = nCount;
+    return nCount > 0 ? kImageOk : kImageFailed;
 }
 
 int SaveImage(const char* lpszPath, const ImageDesc* pImage, int nFormat)

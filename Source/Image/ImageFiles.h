@@ -33,7 +33,9 @@ ImageShell* LoadImagePagesBinarized(const char* lpszPath, std::uint16_t* pCompre
 // pages (0 for a file that is no image).
 ImageDesc* LoadImagePageBinarized(const char* lpszPath, int nPage, int* pnPageCount, int bAsk);
 // 0 and the number of pages; -2040 for a compressed bitmap file; -1
-// otherwise, with the count 0.
+// otherwise, with the count 0. TIFF and PNG pages are counted from their
+// headers without decoding them (a page whose rows are damaged counts, and
+// fails when it is loaded); a bitmap file is read.
 int CountImagePages(const char* lpszPath, int* pCount);
 
 // Every save writes "PELOR" as the Software text and leaves nothing under the

@@ -180,6 +180,44 @@ bool StripsFitFile(TiffHandle* pHandle, std::uint32_t nHeight, std::uint16_t nSa
     }
 }
 
+// The tags of the current directory that say how its page is stored.
+struct TiffPageLayout {
+    std::uint32_t nHeight = 0;
+    std::uint32_t nWidth = 0;
+    std::uint16_t nPhotometric = PHOTOMETRIC_MINISWHITE;
+    std::uint16_t nPlanar = PLANARCONFIG_CONTIG;
+    std::uint16_t nOrientation = ORIENTATION_TOPLEFT;
+    std::uint16_t nSamples = 1;
+    std::uint16_t nBits = 1;
+};
+
+// Reads the current directory's layout and checks that the reader can
+// take it: 0, or -4 for an unsupported or damaged layout or a side above
+// kMaxTiffPageSide. No row is decoded.
+int ReadTiffPageLayout(TiffHandle* pHandle, TiffPageLayout* pLayout)
+{
+    TIFF* pTiff = pHandle->tiff;
+    TiffPageLayout& layout = *pLayout;
+    if (!TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &layout.nHeight) || !TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &layout.nWidth))
+        return kImageBadArgument;
+    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &layout.nPhotometric);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_PLANARCONFIG, &layout.nPlanar);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &layout.nOrientation);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &layout.nSamples);
+    if (!TIFFGetField(pTiff, TIFFTAG_BITSPERSAMPLE, &layout.nBits))
+        layout.nBits = 1;
+    if ((layout.nBits != 1 && layout.nBits != 8) || layout.nSamples < 1 || layout.nSamples > 4)
+        return kImageBadArgument;
+    // Pages are read by scanline: tiled pages are not supported. Nothing is
+    // allocated before the size is a page's and the strips are known to fit
+    // the file.
+    if (layout.nWidth < 1 || layout.nHeight < 1 || layout.nWidth > kMaxTiffPageSide
+        || layout.nHeight > kMaxTiffPageSide || TIFFIsTiled(pTiff)
+        || !StripsFitFile(pHandle, layout.nHeight, layout.nSamples, layout.nPlanar))
+        return kImageBadArgument;
+    return kImageOk;
+}
+
 // Whether libtiff complained while the rows decoded. An error always means
 // a damaged row. The fax decoders (Group 3, Group 4, modified Huffman) go on
 // past a truncated or garbled strip, filling the rows they cannot decode
@@ -426,30 +464,35 @@ int GetTiffCompression(TiffHandle* pHandle, std::uint16_t* pCompression)
     return nCompression;
 }
 
+int CountTiffPages(TiffHandle* pHandle, int* pCount)
+{
+    if (pCount != nullptr)
+        *pCount = 0;
+    if (pHandle == nullptr || pHandle->mode != 0 || !TIFFSetDirectory(pHandle->tiff, 0))
+        return kImageBadArgument;
+    int nPages = 0;
+    do {
+        TiffPageLayout layout;
+        if (const int nResult = ReadTiffPageLayout(pHandle, &layout); nResult != kImageOk)
+            return nResult;
+        ++nPages;
+    } while (NextTIFFImage(pHandle) == 1 && nPages < INT32_MAX);
+    if (pCount != nullptr)
+        *pCount = nPages;
+    return kImageOk;
+}
+
 int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage)
 {
     if (pHandle == nullptr || pHandle->mode != 0 || pImage == nullptr)
         return kImageBadArgument;
     TIFF* pTiff = pHandle->tiff;
-    std::uint32_t nHeight = 0, nWidth = 0;
-    std::uint16_t nPhotometric = PHOTOMETRIC_MINISWHITE, nPlanar = PLANARCONFIG_CONTIG;
-    std::uint16_t nOrientation = ORIENTATION_TOPLEFT, nSamples = 1, nBits = 1;
-    if (!TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight) || !TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth))
-        return kImageBadArgument;
-    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &nOrientation);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
-    if (!TIFFGetField(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits))
-        nBits = 1;
-    if ((nBits != 1 && nBits != 8) || nSamples < 1 || nSamples > 4)
-        return kImageBadArgument;
-    // Pages are read by scanline: tiled pages are not supported. Nothing is
-    // allocated before the size is a page's and the strips are known to fit
-    // the file.
-    if (nWidth < 1 || nHeight < 1 || nWidth > kMaxTiffPageSide || nHeight > kMaxTiffPageSide || TIFFIsTiled(pTiff)
-        || !StripsFitFile(pHandle, nHeight, nSamples, nPlanar))
-        return kImageBadArgument;
+    TiffPageLayout layout;
+    if (const int nLayout = ReadTiffPageLayout(pHandle, &layout); nLayout != kImageOk)
+        return nLayout;
+    const std::uint32_t nHeight = layout.nHeight, nWidth = layout.nWidth;
+    const std::uint16_t nPhotometric = layout.nPhotometric, nPlanar = layout.nPlanar;
+    const std::uint16_t nOrientation = layout.nOrientation, nSamples = layout.nSamples, nBits = layout.nBits;
 
     int nXDpi = 200, nYDpi = 200;
     ReadResolution(pTiff, nWidth, nXDpi, nYDpi);

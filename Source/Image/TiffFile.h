@@ -68,6 +68,11 @@ int GetTiffCompression(TiffHandle* pHandle, std::uint16_t* pCompression);
 // CreateImage code. The rows are touched only as they decode, so a page that
 // fails early costs no memory for the rows it never reached.
 int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage);
+// The pages of the file: every directory from the first, each with a layout
+// ReadTiffPage takes (tags, size, strips inside the file). 0 and the count,
+// or -4 (count 0) at the first page it does not take. No row is decoded: a
+// page whose rows are damaged counts, and fails when it is read.
+int CountTiffPages(TiffHandle* pHandle, int* pCount);
 // Every directory from the current one on; null when any page fails.
 ImageShell* LoadTiffPages(TiffHandle* pHandle);
 // What a binarising load with bAsk set asks the user: it is given a grey

@@ -374,6 +374,23 @@ void CPart::Write(CRozWriter* pWriter, bool bSelectionOnly)
     m_systemManager.WriteSystems(pWriter, bSelectionOnly);
 }
 
+int CPart::LeastRecognizedRecordBytes(const std::vector<CString>& imagePaths)
+{
+    // The page blocks written as Write writes them, into a stream that stays
+    // in memory.
+    CPageTemplates templates;
+    for (size_t i = 0; i < imagePaths.size(); ++i)
+        templates.AddRecognizedPage(CPageTemplate());
+    CRozWriter writer;
+    templates.Write(&writer);
+    for (const CString& strPath : imagePaths) {
+        writer.WriteCString(strPath, STREAM_ENCODING_UTF8);
+        const WORD page = 0;
+        writer.WriteRaw(&page, 2);
+    }
+    return writer.GetLength();
+}
+
 } // namespace qv
 
 namespace qv {

@@ -260,6 +260,12 @@ public:
     // The 'part' record, then the staves, the first left barline and every
     // system with its measures and right barline.
     void Write(CRozWriter* pWriter, bool bSelectionOnly);
+    // The fewest bytes the 'part' record of a part recognised from these
+    // page images takes: each page's template and image entry as Write
+    // stores them, which are known before any page is read. Above
+    // ROZ_MAX_FIELD_LENGTH no score file can hold the part, whatever its
+    // pages turn out to hold.
+    static int LeastRecognizedRecordBytes(const std::vector<CString>& imagePaths);
     // Two rows: the staff ids and the system ids.
     void PrepareLinkIds();
 

@@ -11,6 +11,7 @@
 #include "Score/Measure.h"
 #include "Score/Pagging/PageExport.h"
 #include "Score/Part.h"
+#include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -153,8 +154,10 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
     // The page images of PDF pages, for as long as the score may draw them.
     std::optional<QTemporaryDir> scratch;
     const QByteArray path = QFile::encodeName(entry.strInput);
+    // Outputs known to fail before the input is read, already told.
+    QStringList refused;
     if (IsConvertPages(entry.strInput)) {
-        if (!Recognise(entry, &document, &scratch, &result)) {
+        if (!Recognise(entry, &document, &scratch, &refused, &result)) {
             result.dSeconds = double(timer.nsecsElapsed()) / 1e9;
             return result;
         }
@@ -182,6 +185,8 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
 
     std::optional<CPageExport> pages;
     for (const QString& strOutput : entry.outputs) {
+        if (refused.contains(strOutput))
+            continue;
         const QString strFolder = QFileInfo(strOutput).absolutePath();
         if (!QDir().mkpath(strFolder)) {
             result.errors.append(strOutput + QStringLiteral(": the folder %1 cannot be made").arg(strFolder));
@@ -239,7 +244,8 @@ CScoreConverter::Result CScoreConverter::Convert(const ConvertEntry& entry) cons
 }
 
 bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument,
-                                std::optional<QTemporaryDir>* pScratch, Result* pResult) const
+                                std::optional<QTemporaryDir>* pScratch, QStringList* pRefused,
+                                Result* pResult) const
 {
     // The page files in the order given, a folder's page files by name.
     static const QStringList kPageFiles{"*.tif", "*.tiff", "*.bmp", "*.png", "*.pdf"};
@@ -275,12 +281,13 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
     }
     if (!pResult->errors.isEmpty())
         return false;
-    // The part, then every page of every file. Counting them read every
-    // page: the workers read each again when its turn comes, and a page
-    // that fails then is told as any failed page.
+    // The part, then every page of every file, counted from the files'
+    // headers: the workers read each page when its turn comes, and a page
+    // whose rows fail then is told as any failed page.
     CRecogList list;
     list.AddTail(new CRecogPage(CString(strName.toUtf8().constData()), 0, new CRecogList));
     int nPages = 0;
+    std::vector<CString> imagePaths;
     for (const QString& strFile : files) {
         const QByteArray path = QFile::encodeName(strFile);
         int nCount = 0;
@@ -291,12 +298,35 @@ bool CScoreConverter::Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDoc
                                                   : QStringLiteral(": no such file")));
             continue;
         }
-        for (int nPage = 1; nPage <= nCount; ++nPage)
+        for (int nPage = 1; nPage <= nCount; ++nPage) {
             list.AddTail(new CRecogPage(CString(path.constData()), nPage));
+            imagePaths.emplace_back(path.constData());
+        }
         nPages += nCount;
     }
     if (!pResult->errors.isEmpty())
         return false;
+    // A score file keeps a part's page list in one record: when the pages
+    // alone need more than it holds, no score file can be written from
+    // them, which is told now and not after the whole run.
+    const int nLeastBytes = CPart::LeastRecognizedRecordBytes(imagePaths);
+    if (nLeastBytes > ROZ_MAX_FIELD_LENGTH) {
+        for (const QString& strOutput : entry.outputs) {
+            if (ConvertFormatOf(strOutput) != ConvertFormat::kRoz)
+                continue;
+            pResult->errors.append(
+                strOutput
+                + QStringLiteral(": %1 pages are more than a score file can store (their page list alone takes %2 "
+                                 "bytes of the %3 a score part holds); convert fewer pages at a time, or write "
+                                 "MusicXML, which holds any number")
+                      .arg(nPages)
+                      .arg(nLeastBytes)
+                      .arg(ROZ_MAX_FIELD_LENGTH));
+            pRefused->append(strOutput);
+        }
+        if (pRefused->size() == entry.outputs.size())
+            return false;
+    }
     pDocument->SetScore(new CScore);
     pDocument->CreateTransaction();
     CRecognitionJob job(pDocument->GetScore(), &list, nullptr);

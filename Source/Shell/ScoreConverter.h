@@ -43,10 +43,12 @@ public:
 private:
     // Recognises the entry's pages into the document's new score (the pages
     // of PDF files rasterised into *pScratch, made when needed); false, with
-    // the errors in *pResult, when a file is no page image or no page was
-    // recognised.
+    // the errors in *pResult, when a file is no page image, no page was
+    // recognised or no output could be written from the pages. Outputs that
+    // are told to fail before the run (a score file the pages cannot fit)
+    // are added to *pRefused.
     bool Recognise(const ConvertEntry& entry, CQuavermill4Doc* pDocument, std::optional<QTemporaryDir>* pScratch,
-                   Result* pResult) const;
+                   QStringList* pRefused, Result* pResult) const;
 
     const ConvertOptions& m_options;
 };

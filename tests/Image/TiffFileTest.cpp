@@ -67,6 +67,9 @@ TEST_P(TiffLayout, PagesMapOntoImageTypes)
         EXPECT_FALSE(pImage);
         std::uint16_t nCompression = 0;
         EXPECT_EQ(LoadImagePages(strPath.c_str(), &nCompression), nullptr) << "the list is released";
+        int nCount = -1;
+        EXPECT_EQ(CountImagePages(strPath.c_str(), &nCount), kImageFailed) << "a page no load takes is not counted";
+        EXPECT_EQ(nCount, 0);
         return;
     }
     ASSERT_TRUE(pImage);
@@ -395,6 +398,8 @@ TEST_F(TiffFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
         std::uint16_t nCompression = 0;
         EXPECT_EQ(LoadImagePages(strPath.c_str(), &nCompression), nullptr) << c.lpszName;
         EXPECT_EQ(LoadImagePagesBinarized(strPath.c_str(), &nCompression, 0), nullptr) << c.lpszName;
+        int nCount = -1;
+        EXPECT_EQ(CountImagePages(strPath.c_str(), &nCount), kImageFailed) << c.lpszName;
     }
     // The undamaged file reads.
     WriteFileBytes(Path("good.tif"), BuildRawTiff(RawTiff{8, 2, 8, 1, 1, pixels, -1, -1}));
@@ -420,7 +425,11 @@ TEST_F(TiffFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
         WriteFileBytes(Path("cut.tif"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
         std::uint16_t nCompression = 0;
         ShellPtr pPages(LoadImagePages(Path("cut.tif").c_str(), &nCompression));
-        (void)pPages;
+        int nCount = -1;
+        if (CountImagePages(Path("cut.tif").c_str(), &nCount) == kImageOk)
+            EXPECT_EQ(nCount, 1) << n;
+        else
+            EXPECT_EQ(nCount, 0) << n;
     }
 }
 
@@ -500,6 +509,11 @@ TEST_F(TiffFileTest, DamagedGroup4RowsMakeThePageUnreadable)
         std::uint16_t nCompression = 0;
         ShellPtr pPages(LoadImagePagesBinarized(Path("damaged.tif").c_str(), &nCompression, 0));
         EXPECT_EQ(pPages != nullptr, c.nExpected == kImageOk) << c.lpszName;
+        // Counting reads the page's header only: the damage shows when the
+        // page is loaded in its turn.
+        int nCount = 0;
+        EXPECT_EQ(CountImagePages(Path("damaged.tif").c_str(), &nCount), kImageOk) << c.lpszName;
+        EXPECT_EQ(nCount, 1) << c.lpszName;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Score/KeySignature.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Ossia.h"
+#include "Score/RozStream.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
@@ -487,6 +488,40 @@ TEST_F(RecognizedPartAssemblyTest, AStaffUnderATrebleClefStaysOneOfFiveLinesWhat
     EXPECT_FALSE(pManager->GetStaff(0)->IsTablature());
     EXPECT_FALSE(pManager->GetStaff(0)->IsPercussion());
     EXPECT_TRUE(pManager->GetStaff(1)->IsTablature());
+}
+
+TEST_F(RecognizedPartAssemblyTest, ThePagesAloneTellWhetherAScoreFileCanHoldThePart)
+{
+    // The part record's page blocks as the recognition leaves them: a
+    // template and an image entry per page. What is known before the run
+    // must be no more than the record really takes, and the rest (the
+    // part's own fields and its two systems and staves) must be small.
+    const CString strFolder("/scans/a-long-folder-name-as-archives-have-them/volume-12/");
+    for (const int nPages : {1, 40, 700}) {
+        SCOPED_TRACE(nPages);
+        CPart* pPart = AddPart(2, 2);
+        std::vector<CString> paths;
+        for (int i = 0; i < nPages; ++i) {
+            CString strPath;
+            strPath.Format("%spage-%04d.tif", strFolder.GetString(), i + 1);
+            paths.push_back(strPath);
+            pPart->GetPageTemplates().AddRecognizedPage(CPageTemplate());
+            pPart->GetPageImages().SetEntry(i, strPath, 0);
+        }
+        const int nLeast = CPart::LeastRecognizedRecordBytes(paths);
+        CRozWriter writer;
+        pPart->Write(&writer, false);
+        if (nLeast > ROZ_MAX_FIELD_LENGTH) {
+            // The page list alone is too long: the record is refused.
+            EXPECT_TRUE(writer.HasFailed());
+            continue;
+        }
+        ASSERT_FALSE(writer.HasFailed());
+        // The part's record comes first; its length is in bytes 4 and 5.
+        const int nRecord = (writer.GetBuffer()[4] << 8) | writer.GetBuffer()[5];
+        EXPECT_LE(nLeast, nRecord);
+        EXPECT_GT(nLeast, nRecord - 1024);
+    }
 }
 
 } // namespace qv::test

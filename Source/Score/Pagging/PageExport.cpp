@@ -42,6 +42,9 @@ constexpr int kPngWorkers = 4;
 // libdeflate's fastest level took 1.73 s for the same size and zlib's
 // default level about three times as long for 13 % less.
 constexpr int kPngCompressionLevel = 1;
+// The bytes of rows handed to the compressor at a time: enough that a call
+// does real work, few enough to stay in the processor's cache.
+constexpr std::size_t kPngBatchBytes = 64 * 1024;
 
 // Every page of the score on a desk of its own: page mode, no gaps.
 void RegisterPages(CScore* pScore, CDrawContext* pContext, double dScale)
@@ -72,26 +75,19 @@ double ScaleForDpi(double dDpi)
     return dDpi * 100.0 / LAYOUT_UNITS_PER_INCH;
 }
 
-// The page in one grey channel into *pGrey when it has no colour (red,
-// green and blue the same in every pixel); false when it has.
-bool GreyPage(const QImage& page, QImage* pGrey)
+// Whether the page has no colour: red, green and blue the same in every
+// pixel.
+bool IsGreyPage(const QImage& page)
 {
-    if (pGrey->size() != page.size())
-        *pGrey = QImage(page.size(), QImage::Format_Grayscale8);
     const int nWidth = page.width(); // a call into the library: not once a pixel
     for (int y = 0; y < page.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        uchar* out = pGrey->scanLine(y);
-        // A row is converted and checked in one sweep without a branch per
-        // pixel, which the compiler runs on vectors: the differences of red
-        // and green and of green and blue are gathered, and any colour
-        // leaves some bit set.
+        // A row is checked in one sweep without a branch per pixel, which
+        // the compiler runs on vectors: the differences of red and green and
+        // of green and blue are gathered, and any colour leaves some bit set.
         QRgb difference = 0;
-        for (int x = 0; x < nWidth; ++x) {
-            const QRgb pixel = in[x];
-            difference |= (pixel ^ (pixel >> 8)) & 0xFFFFu;
-            out[x] = uchar(qBlue(pixel));
-        }
+        for (int x = 0; x < nWidth; ++x)
+            difference |= (in[x] ^ (in[x] >> 8)) & 0xFFFFu;
         if (difference != 0)
             return false;
     }
@@ -138,7 +134,7 @@ struct PngWorker {
     }
     CDrawContext context;
     QImage image;
-    QImage grey;
+    CPagePngEncoder encoder;
     QString strError;
     QString strFailedFile;
 };
@@ -181,47 +177,73 @@ QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout
 
 bool EncodePagePng(const QImage& page, QByteArray* pOut)
 {
-    pOut->clear();
+    return CPagePngEncoder().Encode(page, pOut);
+}
+
+CPagePngEncoder::CPagePngEncoder() = default;
+
+CPagePngEncoder::~CPagePngEncoder()
+{
+    if (m_pStream != nullptr)
+        deflateEnd(m_pStream.get());
+}
+
+bool CPagePngEncoder::Encode(const QImage& page, QByteArray* pOut)
+{
+    // Kept, not cleared: the bytes of the last page are the room for this one.
+    pOut->resize(0);
     if (page.isNull())
         return false;
-    QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
-                     ? page
-                     : page.convertToFormat(QImage::Format_RGB32);
-    QImage grey;
-    const bool bGrey = GreyPage(rgb, &grey);
+    const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
+                           ? page
+                           : page.convertToFormat(QImage::Format_RGB32);
+    const bool bGrey = IsGreyPage(rgb);
     const int nWidth = rgb.width();
     const int nHeight = rgb.height();
     const std::size_t nRow = std::size_t(nWidth) * (bGrey ? 1 : 3);
-    // Every row unfiltered (filter byte 0): the lines of a page repeat
-    // exactly, which the compressor finds without a filter's help.
-    std::vector<uchar> raw((nRow + 1) * std::size_t(nHeight));
-    for (int y = 0; y < nHeight; ++y) {
-        uchar* out = raw.data() + (nRow + 1) * std::size_t(y);
-        *out++ = 0;
-        if (bGrey) {
-            std::copy_n(grey.constScanLine(y), nRow, out);
-            continue;
-        }
-        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < nWidth; ++x) {
-            *out++ = uchar(qRed(in[x]));
-            *out++ = uchar(qGreen(in[x]));
-            *out++ = uchar(qBlue(in[x]));
-        }
+    if (m_pStream == nullptr) {
+        auto pStream = std::make_unique<z_stream>();
+        if (deflateInit2(pStream.get(), kPngCompressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
+            return false;
+        m_pStream = std::move(pStream);
+    } else if (deflateReset(m_pStream.get()) != Z_OK) {
+        return false;
     }
-    z_stream stream{};
-    if (deflateInit2(&stream, kPngCompressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
-        return false;
-    std::vector<uchar> packed(deflateBound(&stream, uLong(raw.size())));
-    stream.next_in = raw.data();
-    stream.avail_in = uInt(raw.size());
-    stream.next_out = packed.data();
-    stream.avail_out = uInt(packed.size());
-    const bool bPacked = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    z_stream& stream = *m_pStream;
+    // The rows go to the compressor a batch at a time, each after its filter
+    // byte (0: unfiltered; the lines of a page repeat exactly, which the
+    // compressor finds without a filter's help), so that no copy of the
+    // whole page is made.
+    const int nBatchRows = int(std::max<std::size_t>(1, kPngBatchBytes / (nRow + 1)));
+    m_rows.resize((nRow + 1) * std::size_t(std::min(nBatchRows, nHeight)));
+    m_packed.resize(deflateBound(&stream, uLong((nRow + 1) * std::size_t(nHeight))));
+    stream.next_out = m_packed.data();
+    stream.avail_out = uInt(m_packed.size());
+    for (int y0 = 0; y0 < nHeight; y0 += nBatchRows) {
+        const int nRows = std::min(nBatchRows, nHeight - y0);
+        for (int k = 0; k < nRows; ++k) {
+            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y0 + k));
+            uchar* out = m_rows.data() + (nRow + 1) * std::size_t(k);
+            *out++ = 0;
+            if (bGrey) {
+                for (int x = 0; x < nWidth; ++x)
+                    out[x] = uchar(qBlue(in[x]));
+                continue;
+            }
+            for (int x = 0; x < nWidth; ++x) {
+                *out++ = uchar(qRed(in[x]));
+                *out++ = uchar(qGreen(in[x]));
+                *out++ = uchar(qBlue(in[x]));
+            }
+        }
+        stream.next_in = m_rows.data();
+        stream.avail_in = uInt((nRow + 1) * std::size_t(nRows));
+        const bool bLast = y0 + nRows >= nHeight;
+        const int nResult = deflate(&stream, bLast ? Z_FINISH : Z_NO_FLUSH);
+        if (bLast ? nResult != Z_STREAM_END : (nResult != Z_OK || stream.avail_in != 0))
+            return false;
+    }
     const std::size_t nPacked = stream.total_out;
-    deflateEnd(&stream);
-    if (!bPacked)
-        return false;
 
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     pOut->reserve(qsizetype(nPacked + 64));
@@ -244,7 +266,7 @@ bool EncodePagePng(const QImage& page, QByteArray* pOut)
         physical[8] = 1; // metres
         AppendChunk(pOut, "pHYs", physical, sizeof physical);
     }
-    AppendChunk(pOut, "IDAT", packed.data(), nPacked);
+    AppendChunk(pOut, "IDAT", m_packed.data(), nPacked);
     AppendChunk(pOut, "IEND", nullptr, 0);
     return true;
 }
@@ -386,7 +408,7 @@ bool CPageExport::WritePng(const QString& strPath, const Options& options)
             }
             const QString strFile = PageFileName(strPath, nPage, options.nNumberWidth);
             QString strCause;
-            if (!EncodePagePng(worker.image, &png))
+            if (!worker.encoder.Encode(worker.image, &png))
                 strCause = QStringLiteral("the page cannot be encoded");
             else
                 SaveWhole(strFile, png, &strCause);

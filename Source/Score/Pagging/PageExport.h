@@ -8,7 +8,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+#include <vector>
+
 class QImage;
+struct z_stream_s;
 class QPageLayout;
 
 namespace qv {
@@ -25,6 +29,26 @@ QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout
 // colour, else three; compressed with zlib. False (and nothing in *pOut)
 // when the image is empty.
 bool EncodePagePng(const QImage& page, QByteArray* pOut);
+
+// The same for one page after another: the compressor and its buffers are
+// kept from page to page, so that a page costs no fresh memory (every new
+// block of a page's size is memory the system must map and clear). One
+// thread at a time.
+class CPagePngEncoder {
+public:
+    CPagePngEncoder();
+    ~CPagePngEncoder();
+    CPagePngEncoder(const CPagePngEncoder&) = delete;
+    CPagePngEncoder& operator=(const CPagePngEncoder&) = delete;
+
+    // As EncodePagePng; *pOut keeps its room for the next page.
+    bool Encode(const QImage& page, QByteArray* pOut);
+
+private:
+    std::unique_ptr<z_stream_s> m_pStream;
+    std::vector<unsigned char> m_rows;
+    std::vector<unsigned char> m_packed;
+};
 
 class CPageExport {
 public:

@@ -9,6 +9,7 @@ it. A job with a bad entry among good ones still converts the good ones.
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -20,6 +21,19 @@ OLD = b"the old file\n"
 
 def convert(*arguments):
     return subprocess.run([QUAVERMILL, "convert", *arguments], capture_output=True, text=True, timeout=300)
+
+
+def tiny_tiff():
+    """A bilevel TIFF page of 8 x 1 pixels, uncompressed: the least page
+    there is."""
+    entries = [(256, 3, 8), (257, 3, 1), (258, 3, 1), (259, 3, 1), (262, 3, 0), (273, 4, 0), (278, 3, 1),
+               (279, 4, 1)]
+    pixels_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, value in entries:
+        value = pixels_at if tag == 273 else value
+        ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\xff"
 
 
 class ConvertErrors(unittest.TestCase):
@@ -75,6 +89,25 @@ class ConvertErrors(unittest.TestCase):
                                                              "old.pdf", "old.png", "old.musicxml", "old.mxl",
                                                              "old.wav"})
         self.assertEqual(leftovers, [])
+
+    def test_pages_a_score_file_cannot_hold_are_refused_before_the_run(self):
+        # 800 pages of one row each, under long names: their page list alone
+        # is more than a score file's part holds. The refusal comes before
+        # any page is read (the pages themselves would be reported as
+        # unrecognised).
+        pages = os.path.join(self.folder, "a folder of scans as an archive names them")
+        os.makedirs(pages)
+        for n in range(800):
+            with open(os.path.join(pages, "volume-12-page-%04d.tif" % (n + 1)), "wb") as f:
+                f.write(tiny_tiff())
+        target = self.write("old.roz", OLD)
+        run = convert(pages, "-o", target)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertTrue(run.stderr.startswith("quavermill: " + target + ": 800 pages are more than a score file can "
+                                              "store"), run.stderr)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), OLD)
 
     def test_unwritable_outputs_are_each_named_with_the_cause(self):
         # /proc takes no new files from anyone, root included; a file in the
