@@ -4,6 +4,7 @@
 
 #include "ui_PictureExportDlg.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 
 #include <algorithm>
@@ -19,6 +20,13 @@ CPictureExportDlg::CPictureExportDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd
         SetControlID(ui.spinBoxFirstPage->GetBuddyEdit(), IDC_FIRST_EDIT, 0);
         SetControlID(ui.spinBoxLastPage, IDC_LAST_SPIN, 0);
         SetControlID(ui.spinBoxLastPage->GetBuddyEdit(), IDC_LAST_EDIT, 0);
+        SetControlID(ui.checkBoxSelection, IDC_SELECTION_CHECK, 0);
+        // The page range means nothing for the selection's one picture.
+        QObject::connect(ui.checkBoxSelection, &QCheckBox::toggled, ui.spinBoxFirstPage,
+                         [pFirst = ui.spinBoxFirstPage, pLast = ui.spinBoxLastPage](bool bOnly) {
+                             pFirst->setEnabled(!bOnly);
+                             pLast->setEnabled(!bOnly);
+                         });
     });
 }
 
@@ -38,10 +46,13 @@ void CPictureExportDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_RESOLUTION_SPIN, m_spinResolution);
     DDX_Control(pDX, IDC_FIRST_SPIN, m_spinFirst);
     DDX_Control(pDX, IDC_LAST_SPIN, m_spinLast);
+    DDX_Check(pDX, IDC_SELECTION_CHECK, m_bOnlySelection);
 }
 
 BOOL CPictureExportDlg::OnInitDialog()
 {
+    if (!m_bHasSelection)
+        m_bOnlySelection = FALSE;
     if (!CDialog::OnInitDialog())
         return FALSE;
     const int nPages = std::max(1, m_nPageCount);
@@ -59,6 +70,7 @@ BOOL CPictureExportDlg::OnInitDialog()
         entry.spin.SetBuddy(GetDlgItem(entry.nEdit));
         entry.spin.SetPos(std::clamp(entry.nValue, entry.nMin, entry.nMax));
     }
+    GetDlgItem(IDC_SELECTION_CHECK)->EnableWindow(m_bHasSelection ? TRUE : FALSE);
     return TRUE;
 }
 
@@ -69,6 +81,7 @@ void CPictureExportDlg::OnOK()
     m_nDpi = std::clamp(m_nDpi, kMinDpi, kMaxDpi);
     m_nFirstPage = std::clamp(m_nFirstPage, 1, nPages);
     m_nLastPage = std::clamp(m_nLastPage, m_nFirstPage, nPages);
+    m_bOnlySelection = m_bHasSelection && m_bOnlySelection ? TRUE : FALSE;
 }
 
 } // namespace qv

@@ -153,7 +153,9 @@ public:
     void ExportMp3();
     void ExportMusicXml();
     // The pages as pictures, one PNG or SVG file a page (NAME-1.png ...):
-    // the user names the file, then chooses the resolution and the pages.
+    // the user names the file, then chooses the resolution and the pages,
+    // or, with a selection in the pane, only the selection as one picture
+    // under the name given.
     void ExportPictures(bool bSvg);
 
     // The status texts of the score pane: part, page, paper and zoom.

@@ -228,12 +228,33 @@ void CQuavermill4View::ExportPictures(bool bSvg)
         return;
     if (!strTarget.endsWith(QLatin1String(lpszExtension), Qt::CaseInsensitive))
         strTarget += QLatin1String(lpszExtension);
+    ScoreContext* pContext = GetContext();
     CPictureExportDlg dialog(this);
     dialog.m_nPageCount = pScore->GetPageCount();
     dialog.m_nDpi = kScoreViewPictureDpi;
     dialog.m_nLastPage = pScore->GetPageCount();
+    dialog.m_bHasSelection = pContext != nullptr && !pContext->DrawSelection(pContext->GetScale(), nullptr, false).isEmpty();
     if (dialog.DoModal() != IDOK)
         return;
+
+    if (dialog.m_bOnlySelection) {
+        // The selection as the window lays it out (laying the score out
+        // again for paper would let go of the entries it is made of), drawn
+        // as printed at the chosen resolution.
+        CPageExport picture(pScore);
+        CPageExport::Options options;
+        options.dDpi = dialog.m_nDpi;
+        const double dScale = CPageExport::ScaleForDpi(options.dDpi);
+        const QSize size = pContext->DrawSelection(dScale, nullptr, false);
+        const bool bWritten = picture.WritePicture(strTarget, size, options, [pContext, dScale](QPainter* pPainter, bool bVector) {
+            pContext->DrawSelection(dScale, pPainter, bVector);
+        });
+        Invalidate(TRUE);
+        if (!bWritten)
+            AfxMessageBox(CString(QObject::tr("The selection was not saved: %1").arg(picture.GetError())),
+                          MB_ICONEXCLAMATION);
+        return;
+    }
 
     // The pages as printed (laid out afresh for paper), and then as the
     // window shows them again.

@@ -11,12 +11,20 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "MissingPrerequisite.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/DurationChunk.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +32,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -374,19 +384,23 @@ TEST_F(ScoreViewPrintTest, AnEmptyFileNameCancelsWithoutAFileOrAMessage)
     EXPECT_EQ(pView->GetScore()->GetChangeCounter(), nCounter) << "cancelled before the score was laid out for print";
 }
 
-// Answers the picture dialog once it shows: resolution and pages, then OK,
-// or Cancel when nDpi is 0.
-void AnswerPictureDialog(int nDpi, int nFirst, int nLast)
+// Answers the picture dialog once it shows: resolution and pages (or only
+// the selection), then OK, or Cancel when nDpi is 0. *pbOffered, when given,
+// tells whether the dialog offered the selection.
+void AnswerPictureDialog(int nDpi, int nFirst, int nLast, bool bOnlySelection = false, bool* pbOffered = nullptr)
 {
     QTimer::singleShot(0, [=] {
         QWidget* pDialog = QApplication::activeModalWidget();
         ASSERT_NE(pDialog, nullptr) << "the picture dialog shows";
         auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
-        if (pButtons == nullptr) {
-            ADD_FAILURE() << "the picture dialog has its buttons";
+        auto* pSelection = pDialog->findChild<QCheckBox*>("checkBoxSelection");
+        if (pButtons == nullptr || pSelection == nullptr) {
+            ADD_FAILURE() << "the picture dialog has its buttons and its choice of the selection";
             pDialog->close(); // not left open over the rest of the run
             return;
         }
+        if (pbOffered != nullptr)
+            *pbOffered = pSelection->isEnabled();
         if (nDpi == 0) {
             pButtons->button(QDialogButtonBox::Cancel)->click();
             return;
@@ -394,8 +408,22 @@ void AnswerPictureDialog(int nDpi, int nFirst, int nLast)
         pDialog->findChild<QSpinBox*>("spinBoxResolution")->setValue(nDpi);
         pDialog->findChild<QSpinBox*>("spinBoxFirstPage")->setValue(nFirst);
         pDialog->findChild<QSpinBox*>("spinBoxLastPage")->setValue(nLast);
+        pSelection->setChecked(bOnlySelection);
+        if (bOnlySelection)
+            EXPECT_FALSE(pDialog->findChild<QSpinBox*>("spinBoxFirstPage")->isEnabled()) << "no page range for it";
         pButtons->button(QDialogButtonBox::Ok)->click();
     });
+}
+
+// The dark pixels of a picture file.
+int InkOf(const QString& strPath)
+{
+    const QImage picture = QImage(strPath).convertToFormat(QImage::Format_Grayscale8);
+    int nInk = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        nInk += int(std::count_if(picture.constScanLine(y), picture.constScanLine(y) + picture.width(),
+                                  [](uchar grey) { return grey < 128; }));
+    return nInk;
 }
 
 TEST_F(ScoreViewPrintTest, SaveAsPngAndSvgWriteTheChosenPagesAtTheChosenResolution)
@@ -406,20 +434,17 @@ TEST_F(ScoreViewPrintTest, SaveAsPngAndSvgWriteTheChosenPagesAtTheChosenResoluti
     ASSERT_GE(nPages, 2);
 
     m_strAnswer = m_dir.filePath("pages.png");
-    AnswerPictureDialog(100, 2, 2);
+    bool bOffered = true;
+    AnswerPictureDialog(100, 2, 2, false, &bOffered);
     pView->ExportPictures(false);
+    EXPECT_FALSE(bOffered) << "no selection to offer";
     ASSERT_EQ(m_requests.size(), 1U);
     EXPECT_EQ(m_requests[0].filter, "Portable Network Graphics (*.png)");
     EXPECT_EQ(m_requests[0].startPath, m_dir.filePath("sonatina.png"));
     EXPECT_TRUE(ScoreWindowMessages().empty());
     // Letter paper at 100 dots per inch, page 2 only.
     EXPECT_EQ(QImageReader(m_dir.filePath("pages-2.png")).size(), QSize(850, 1100));
-    const QImage page = QImage(m_dir.filePath("pages-2.png")).convertToFormat(QImage::Format_Grayscale8);
-    int nInk = 0;
-    for (int y = 0; y < page.height(); ++y)
-        nInk += int(std::count_if(page.constScanLine(y), page.constScanLine(y) + page.width(),
-                                  [](uchar grey) { return grey < 128; }));
-    EXPECT_GT(nInk, 20000) << "staves and notes on the page";
+    EXPECT_GT(InkOf(m_dir.filePath("pages-2.png")), 20000) << "staves and notes on the page";
     const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strArtefacts);
     QFile::remove(strArtefacts + "/ScoreViewSavedPage-2.png");
@@ -442,6 +467,74 @@ TEST_F(ScoreViewPrintTest, SaveAsPngAndSvgWriteTheChosenPagesAtTheChosenResoluti
     EXPECT_TRUE(text.contains("viewBox=\"0 0 612 792\"")) << "letter paper at 72 dots per inch";
     EXPECT_FALSE(text.contains("<text")) << "the text is drawn as outlines";
     EXPECT_TRUE(ScoreWindowMessages().empty());
+}
+
+TEST_F(ScoreViewPrintTest, SaveAsPngAndSvgOfTheSelectionWriteOnePictureOfItAtTheChosenResolution)
+{
+    CQuavermill4View* pView = OpenScore(8);
+    ASSERT_NE(pView, nullptr);
+    ScoreContext* pContext = pView->GetContext();
+    // The layout places its entries when the pages are painted; the chords
+    // of the first two measures are selected.
+    pView->Invalidate(FALSE);
+    ProcessPendingEvents();
+    CGraphicEntryPool& pool = pView->GetScore()->GetRecordPools()->entries;
+    const CSystemManager* pManager = pView->GetScore()->GetPart(0)->GetSystemManager();
+    for (int i = 0; i < pool.GetCapacity(); ++i) {
+        ChunkGraphicEntry& entry = pool[i];
+        auto* pStem = entry.pool != nullptr ? dynamic_cast<CDurationChunk*>(entry.chunk) : nullptr;
+        const CMeasure* pMeasure = pStem != nullptr && pStem->GetTag() == MakeTag("stem") && pStem->GetVerticalEvent() != nullptr
+                                       ? pStem->GetVerticalEvent()->GetMeasure()
+                                       : nullptr;
+        if (pMeasure != nullptr && (pMeasure == pManager->GetSystem(0)->GetMeasure(0) || pMeasure == pManager->GetSystem(1)->GetMeasure(0)))
+            pContext->GetSelection()->AddDrawnItem(&entry);
+    }
+    ASSERT_FALSE(pContext->GetSelection()->IsEmpty());
+    const double dViewScale = pContext->GetScale();
+
+    struct PictureCase {
+        const char* pszName;
+        int nDpi;
+    } cases[] = {{"chords.png", 100}, {"chords-fine.png", 200}, {"chords.svg", 72}};
+    QSize sizes[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].pszName);
+        m_strAnswer = m_dir.filePath(cases[i].pszName);
+        bool bOffered = false;
+        AnswerPictureDialog(cases[i].nDpi, 1, 1, true, &bOffered);
+        pView->ExportPictures(QString(cases[i].pszName).endsWith(".svg"));
+        EXPECT_TRUE(bOffered);
+        EXPECT_TRUE(ScoreWindowMessages().empty());
+        EXPECT_EQ(pContext->GetScale(), dViewScale) << "the window keeps its zoom";
+        EXPECT_FALSE(pContext->GetSelection()->IsEmpty()) << "and its selection";
+        sizes[i] = i < 2 ? QImageReader(m_dir.filePath(cases[i].pszName)).size() : QSize();
+    }
+    // Two chords of a staff: far narrower and lower than the page (850 x
+    // 1100 at 100 dots per inch), twice the pixels at twice the resolution.
+    EXPECT_GT(sizes[0].width(), 40);
+    EXPECT_LT(sizes[0].width(), 425);
+    EXPECT_GT(sizes[0].height(), 20);
+    EXPECT_LT(sizes[0].height(), 300);
+    EXPECT_NEAR(sizes[1].width(), 2 * sizes[0].width(), 3);
+    EXPECT_NEAR(sizes[1].height(), 2 * sizes[0].height(), 3);
+    // Noteheads and stems; at twice the resolution every mark is twice as
+    // long (hairlines are not twice as wide, so not four times the ink).
+    EXPECT_GT(InkOf(m_dir.filePath("chords.png")), 500);
+    EXPECT_GT(InkOf(m_dir.filePath("chords-fine.png")), 2 * InkOf(m_dir.filePath("chords.png")));
+    QFile svg(m_dir.filePath("chords.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    const QRegularExpressionMatch box = QRegularExpression("viewBox=\"0 0 (\\d+) (\\d+)\"").match(QString::fromUtf8(text));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toInt(), sizes[0].width() * 72 / 100, 3);
+    QStringList files = FilesOfFolder();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"chords-fine.png", "chords.png", "chords.svg", "sonatina.xml"}))
+        << "one file each, under the name given";
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    QFile::remove(strArtefacts + "/ScoreViewSavedSelection.png");
+    QFile::copy(m_dir.filePath("chords-fine.png"), strArtefacts + "/ScoreViewSavedSelection.png");
 }
 
 TEST_F(ScoreViewPrintTest, ThePrinterPageFollowsThePageTemplate)

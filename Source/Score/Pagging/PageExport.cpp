@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -69,10 +70,10 @@ void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC, bool 
     pContext->End();
 }
 
-// Device pixels per 100 layout units at a resolution.
-double ScaleForDpi(double dDpi)
+// Whether the path names an SVG file (else a picture is PNG).
+bool ConvertsToSvg(const QString& strPath)
 {
-    return dDpi * 100.0 / LAYOUT_UNITS_PER_INCH;
+    return strPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
 // Whether the page has no colour: red, green and blue the same in every
@@ -117,6 +118,35 @@ bool SaveWhole(const QString& strPath, const QByteArray& data, QString* pError)
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         *pError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Writes one SVG picture of the size through a temporary file beside the
+// path: white paper, then what draw paints (a picture of curves and
+// outlines, as printed); *pError the file and the cause when it fails.
+bool SaveSvgPicture(const QString& strPath, const QSize& size, double dDpi, const QString& strTitle,
+                    const std::function<void(QPainter*)>& draw, QString* pError)
+{
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *pError = strPath + ": " + file.errorString();
+        return false;
+    }
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setResolution(int(std::lround(dDpi)));
+        generator.setTitle(strTitle);
+        QPainter painter(&generator);
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        draw(&painter);
+    }
+    if (!file.commit()) {
+        *pError = strPath + ": " + file.errorString();
         return false;
     }
     return true;
@@ -269,6 +299,11 @@ bool CPagePngEncoder::Encode(const QImage& page, QByteArray* pOut)
     AppendChunk(pOut, "IDAT", m_packed.data(), nPacked);
     AppendChunk(pOut, "IEND", nullptr, 0);
     return true;
+}
+
+double CPageExport::ScaleForDpi(double dDpi)
+{
+    return dDpi * 100.0 / LAYOUT_UNITS_PER_INCH;
 }
 
 CPageExport::CPageExport(CScore* pScore)
@@ -446,31 +481,58 @@ bool CPageExport::WriteSvg(const QString& strPath, const Options& options)
         const QString strFile = PageFileName(strPath, nPage, options.nNumberWidth);
         const CRect rect = context.GetPageRect(context.GetPageIndex(m_pScore->GetScorePage(nPage - 1)));
         const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
-        QSaveFile file(strFile);
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_strError = strFile + ": " + file.errorString();
+        const bool bSaved = SaveSvgPicture(strFile, size, options.dDpi, m_pScore->GetTitle().ToQString(),
+                                           [&](QPainter* pPainter) {
+                                               CDC dc(nullptr, pPainter, nullptr);
+                                               dc.m_bPrinting = TRUE;
+                                               DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
+                                               dc.Detach();
+                                           },
+                                           &m_strError);
+        if (!bSaved)
             return false;
-        }
-        {
-            QSvgGenerator generator;
-            generator.setOutputDevice(&file);
-            generator.setSize(size);
-            generator.setViewBox(QRect(QPoint(0, 0), size));
-            generator.setResolution(int(std::lround(options.dDpi)));
-            generator.setTitle(m_pScore->GetTitle().ToQString());
-            auto* pPainter = new QPainter(&generator);
-            pPainter->fillRect(QRect(QPoint(0, 0), size), Qt::white);
-            CDC dc(nullptr, pPainter, nullptr);
-            // A picture of curves and outlines, as printed.
-            dc.m_bPrinting = TRUE;
-            DrawPage(m_pScore, nPage - 1, &context, &dc, options.bColours);
-        }
-        if (!file.commit()) {
-            m_strError = strFile + ": " + file.errorString();
-            return false;
-        }
         m_written.append(strFile);
     }
+    return true;
+}
+
+bool CPageExport::WritePicture(const QString& strPath, const QSize& size, const Options& options,
+                               const std::function<void(QPainter*, bool)>& draw)
+{
+    m_strError.clear();
+    m_written.clear();
+    if (size.isEmpty()) {
+        m_strError = strPath + QStringLiteral(": there is nothing to draw");
+        return false;
+    }
+    if (ConvertsToSvg(strPath)) {
+        if (!SaveSvgPicture(strPath, size, options.dDpi, m_pScore->GetTitle().ToQString(),
+                            [&draw](QPainter* pPainter) { draw(pPainter, true); }, &m_strError))
+            return false;
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        const int nDotsPerMeter = int(std::lround(options.dDpi / 0.0254));
+        image.setDotsPerMeterX(nDotsPerMeter);
+        image.setDotsPerMeterY(nDotsPerMeter);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            draw(&painter, false);
+        }
+        QByteArray png;
+        QString strCause;
+        if (!EncodePagePng(image, &png))
+            strCause = QStringLiteral("the picture cannot be encoded");
+        else
+            SaveWhole(strPath, png, &strCause);
+        if (!strCause.isEmpty()) {
+            m_strError = strPath + ": " + strCause;
+            return false;
+        }
+    }
+    m_written.append(strPath);
     return true;
 }
 

@@ -8,10 +8,13 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QImage;
+class QPainter;
+class QSize;
 struct z_stream_s;
 class QPageLayout;
 
@@ -88,6 +91,16 @@ public:
     bool WritePng(const QString& strPath, const Options& options);
     // Each page in range into an SVG file of its own (PageFileName).
     bool WriteSvg(const QString& strPath, const Options& options);
+    // One picture of the size in pixels (a region of the score, such as
+    // the selection in a window), painted by draw on white paper, into the
+    // path: an SVG file for a name ending ".svg", else PNG, at the options'
+    // resolution. draw is told whether it paints a vector picture (slurs
+    // and ties then as the device's curves).
+    bool WritePicture(const QString& strPath, const QSize& size, const Options& options,
+                      const std::function<void(QPainter*, bool)>& draw);
+
+    // Device pixels per 100 layout units at a resolution.
+    static double ScaleForDpi(double dDpi);
 
     // Why the last write failed: the file and the cause.
     const QString& GetError() const { return m_strError; }

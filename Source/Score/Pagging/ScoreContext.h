@@ -19,11 +19,15 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/LayoutViewState.h"
 
+#include <QtCore/QSize>
+
 #include <functional>
 #include <memory>
 #include <span>
 #include <tuple>
 #include <vector>
+
+class QPainter;
 
 namespace qv {
 
@@ -582,6 +586,14 @@ public:
     void CopyPicture(const CRect* pRect);
     // The pixel rectangle the selection's entries cover (empty without).
     CRect GetSelectionExtent();
+    // The selection as printed at the scale (device pixels per 100 layout
+    // units; the view's own scale is kept): the size in pixels of the
+    // region its entries cover and an eighth of an inch around it, empty
+    // without a selection, and, with a
+    // painter, that region drawn with its top-left corner at the painter's
+    // origin over what the device holds. bCurves draws slurs and ties as
+    // the device's own curves, as for a printer or a vector picture.
+    QSize DrawSelection(double dScale, QPainter* pPainter, bool bCurves);
     // Pastes the score clipboard at a barline (whole columns) or at a
     // vertical event's place (one step "Paste"), then lays the part out
     // and syncs; false when nothing was pasted.
@@ -645,6 +657,9 @@ private:
     void CopySelectionToClipboard();
     // Relays out the current part (every part for bAll) and syncs.
     void RelayoutAndSync(bool bAll);
+    // The desk's pixel rectangle drawn for output through the painter,
+    // its top-left corner at the painter's origin.
+    void DrawRegionForOutput(QPainter* pPainter, const CRect& region, bool bCurves);
     // Which selection marks of the part a selection edit clears after its
     // pass: none, the pending ones, or the pending and the Selected flags.
     enum class SelectionMarks { Keep, ClearPending, ClearSelected };

@@ -209,6 +209,17 @@ void ScoreContext::Erase()
     EnsureSynced();
 }
 
+void ScoreContext::DrawRegionForOutput(QPainter* pPainter, const CRect& region, bool bCurves)
+{
+    CDC dc(nullptr, pPainter, nullptr);
+    dc.m_bPrinting = bCurves ? TRUE : FALSE;
+    dc.SetViewportOrg(-region.left, -region.top);
+    m_renderForOutput = true;
+    Draw(&dc, &region);
+    m_renderForOutput = false;
+    dc.Detach();
+}
+
 void ScoreContext::CopyPicture(const CRect* pRect)
 {
     if (pRect == nullptr || m_pScore == nullptr)
@@ -226,13 +237,7 @@ void ScoreContext::CopyPicture(const CRect* pRect)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        CDC dc(nullptr, &painter, nullptr);
-        dc.SetViewportOrg(-x0, -y0);
-        m_renderForOutput = true;
-        const CRect clip(x0, y0, x1, y1);
-        Draw(&dc, &clip);
-        m_renderForOutput = false;
-        dc.Detach();
+        DrawRegionForOutput(&painter, CRect(x0, y0, x1, y1), false);
     }
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
@@ -240,6 +245,35 @@ void ScoreContext::CopyPicture(const CRect* pRect)
         SetClipboardData(CF_BITMAP, &pixmap);
         CloseClipboard();
     }
+}
+
+QSize ScoreContext::DrawSelection(double dScale, QPainter* pPainter, bool bCurves)
+{
+    if (m_pScore == nullptr || m_pSelection == nullptr || m_pSelection->IsEmpty())
+        return QSize();
+    // The entries keep their places in layout units: at another scale the
+    // same pages are registered again, and the view's scale is put back
+    // after.
+    const double dViewScale = GetScale();
+    const bool bRescaled = dScale != dViewScale;
+    if (bRescaled)
+        SetScale(dScale);
+    // The entries' rectangles hold the objects' anchors, not all of their
+    // ink (a notehead beside its stem, a beam's thickness): the region
+    // takes an eighth of an inch more on every side.
+    CRect extent = GetSelectionExtent();
+    if (!extent.IsRectEmpty()) {
+        const int nMargin = int(std::lround(dScale * LAYOUT_UNITS_PER_INCH / 800.0));
+        extent.InflateRect(nMargin, nMargin);
+    }
+    const QSize size(std::max(0, extent.Width()), std::max(0, extent.Height()));
+    if (pPainter != nullptr && !size.isEmpty())
+        DrawRegionForOutput(pPainter, extent, bCurves);
+    if (bRescaled) {
+        SetScale(dViewScale);
+        EnsureSynced();
+    }
+    return size;
 }
 
 bool ScoreContext::PasteAtObject(CChunk* pChunk, bool bReplace)
