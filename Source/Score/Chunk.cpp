@@ -231,15 +231,23 @@ void CChunk::DrawItems(CDrawContext* pContext, const CStaffLine* pLine, int nFla
     if (m_pDrawnItemPool == nullptr)
         return;
     const CStaffLine* pSaved = pContext->GetCurrentStaffLine();
+    // An entry's x counts from its staff line's start, where the page's
+    // drawing put the origin while it drew the line; drawn on its own (a
+    // highlight over the page) the entry takes that origin again, not the
+    // page margin the page's drawing left behind, which lies left of a
+    // line indented for its staff names.
+    pContext->PushOrigin();
     // Drawing may not change the list, but it is the kinds' code: walk a copy.
     for (int index : SmallIntVector<4>(m_drawnItems)) {
         if (index < 0 || index >= m_pDrawnItemPool->GetCapacity())
             continue;
         ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[index];
         pContext->SetCurrentStaffLine(entry.owner);
+        pContext->SetOriginToStaffLine();
         const bool bActive = pLine == nullptr || entry.owner == pLine;
         entry.Draw(pContext, bActive ? nFlags | DRAW_ACTIVE : nFlags & ~DRAW_ACTIVE, nExtra);
     }
+    pContext->PopOrigin();
     pContext->SetCurrentStaffLine(pSaved);
 }
 

@@ -253,5 +253,80 @@ TEST_F(ScorePanePlaybackTest, RepeatsArePlayedAsOftenAsTheBarlineSays)
     pane.pDocument->RemoveView(&counter);
 }
 
+// How much of what the highlight changes lies on the score's own ink: the
+// pixels where the playing picture differs from the still one, and of those
+// the ones within two pixels of ink in the still picture.
+struct HighlightOverlap {
+    int nChanged = 0;
+    int nOnInk = 0;
+};
+
+HighlightOverlap OverlapOfChanges(const QImage& playing, const QImage& still)
+{
+    const auto isInk = [&still](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < still.width() && py < still.height()
+                    && qGray(still.pixel(px, py)) < 160)
+                    return true;
+            }
+        return false;
+    };
+    HighlightOverlap overlap;
+    for (int y = 0; y < playing.height(); ++y)
+        for (int x = 0; x < playing.width(); ++x) {
+            if (playing.pixel(x, y) == still.pixel(x, y))
+                continue;
+            ++overlap.nChanged;
+            overlap.nOnInk += isInk(x, y) ? 1 : 0;
+        }
+    return overlap;
+}
+
+// The sounding notes are painted over their own heads wherever they stand:
+// in a line's first measure behind its clef, key and time, after a key
+// change in the middle of a line, on later lines, at 100 % and at 200 %.
+// The picture of the pane while it plays differs from the still pane at
+// the same scroll position only on the heads' ink.
+TEST_F(ScorePanePlaybackTest, TheHighlightCoversTheSoundingHeadsBehindClefKeyAndTime)
+{
+    for (const double dZoom : {1.0, 2.0}) {
+        ScoreWindowScene scene(1000, 700);
+        qv::testing::EditedScorePane pane =
+            qv::testing::OpenMaximisedScorePane(scene, qv::testing::SuiteFile("13a-KeySignatures.xml"));
+        ASSERT_NE(pane.pContext, nullptr);
+        pane.pView->SetZoom(dZoom);
+        QWidget* pWidget = pane.pView->GetSafeHwnd();
+        m_nMs = 0;
+        CMidiPlayback* pPlayback = StartDrivenPlay();
+        ASSERT_NE(pPlayback, nullptr);
+        struct Shot {
+            QImage image;
+            CPoint scroll;
+        };
+        std::vector<Shot> shots;
+        for (int nStep = 0; nStep < 400 && pPlayback->IsPlaying() && shots.size() < 6; ++nStep) {
+            DriveTo(m_nMs + 1000);
+            if (pane.pView->GetPlayHighlightItems().empty() || nStep % 5 != 0)
+                continue;
+            qv::testing::ProcessPendingEvents();
+            shots.push_back({pWidget->grab().toImage(), pane.pView->GetScrollPosition()});
+            if (shots.size() == 1 || shots.size() == 5)
+                qv::testing::KeepWindowShot(pWidget, QString("ScorePaneHighlight_%1_%2").arg(int(dZoom * 100)).arg(shots.size()));
+        }
+        GetCommandRegistry().FindAction(ID_STOP)->trigger();
+        ASSERT_GE(shots.size(), 3u) << dZoom << ": played to " << m_nMs << " ms";
+        for (size_t i = 0; i < shots.size(); ++i) {
+            pane.pView->ScrollToPoint(shots[i].scroll, 2, FALSE);
+            qv::testing::ProcessPendingEvents();
+            ASSERT_EQ(pane.pView->GetScrollPosition(), shots[i].scroll);
+            const HighlightOverlap overlap = OverlapOfChanges(shots[i].image, pWidget->grab().toImage());
+            EXPECT_GT(overlap.nChanged, 0) << dZoom << " shot " << i;
+            EXPECT_GE(overlap.nOnInk, overlap.nChanged * 95 / 100) << dZoom << " shot " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace qv
