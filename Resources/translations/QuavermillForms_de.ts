@@ -2715,6 +2715,10 @@ ganze Dauer</translation>
         <translation>Punkte:</translation>
     </message>
     <message>
+        <source>Longa</source>
+        <translation>Longa</translation>
+    </message>
+    <message>
         <source>Double</source>
         <translation>Doppelt</translation>
     </message>

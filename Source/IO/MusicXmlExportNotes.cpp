@@ -51,7 +51,9 @@ void CMusicXmlExporter::WriteNoteType(CXmlWriter* pWriter, const char* pszElemen
 {
     static const char* const kTypeNames[] = {"breve", "whole", "half", "quarter", "eighth",
                                              "16th",  "32nd",  "64th", "128th"};
-    if (nCode >= 1 && nCode <= 9)
+    if (nCode == kLongaCode)
+        pWriter->WriteTextElement(pszElement, "long");
+    else if (nCode >= 1 && nCode <= 9)
         pWriter->WriteTextElement(pszElement, kTypeNames[nCode - 1]);
 }
 
@@ -201,7 +203,7 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
         WriteNoteBody(pWriter, pChord, pNote->GetTie(0) != nullptr, pNote->GetTie(1) != nullptr,
                       pNote->GetAccidental(), std::max(nStaff, 0) + 1 + o, bGrace, strInstrument);
         const int nCode = pChord->GetDurationCode();
-        pWriter->WriteTextElement("stem", nCode <= 2 ? "none" : pChord->IsStemDown() ? "down" : "up");
+        pWriter->WriteTextElement("stem", !HasStem(nCode) ? "none" : pChord->IsStemDown() ? "down" : "up");
         // Shaped heads are drawn from the half note on (longer values keep
         // their whole-note head).
         if (nCode >= 3)

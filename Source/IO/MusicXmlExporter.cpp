@@ -168,7 +168,8 @@ int CMusicXmlExporter::DivisionsNeeded(const CDurationChunk* pChunk)
 int CMusicXmlExporter::DurationOf(const CDurationChunk* pChunk, int nDivisions)
 {
     const int nCode = pChunk->GetDurationCode();
-    long long nBase = nCode < 5 ? (long long)nDivisions << std::max(0, 4 - nCode) : nDivisions >> std::min(nCode - 4, 30);
+    const int nDoublings = QuarterDoublings(nCode);
+    long long nBase = nCode < 5 ? (long long)nDivisions << std::max(0, nDoublings) : nDivisions >> std::min(-nDoublings, 30);
     long long nDuration = nBase;
     for (int k = 1; k <= pChunk->GetDots() && k < 31; ++k)
         nDuration += nBase >> k;

@@ -243,7 +243,7 @@ void TurnStems(CMeasure* pMeasure, CTransaction* pTransaction)
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
             if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot)) {
                 voices.insert(slot);
-                if (auto* pStem = dynamic_cast<CStemChunk*>(pChunk); pStem != nullptr && pStem->GetDurationCode() > 2)
+                if (auto* pStem = dynamic_cast<CStemChunk*>(pChunk); pStem != nullptr && HasStem(pStem->GetDurationCode()))
                     stems.push_back(pStem);
             }
         }

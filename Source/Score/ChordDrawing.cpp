@@ -33,7 +33,7 @@ UINT SelectionFlags(const CChunk* pChunk, int nFlags)
 // The dots of a rest stand this far right of it, in eighths of a staff space.
 int RestDotEighths(int nCode)
 {
-    if (nCode >= 1 && nCode <= 3)
+    if (nCode == kLongaCode || (nCode >= 1 && nCode <= 3))
         return 6;
     if (nCode >= 4 && nCode <= 6)
         return 4;

@@ -24,6 +24,10 @@ namespace qv {
 namespace {
 
 constexpr int kDefaultFermataValue = 50;
+// The code a longa's record stores, and the mark after the kind's fields
+// that makes it a longa.
+constexpr WORD kLongaStoredCode = 1;
+constexpr BYTE kLongaMark = 1;
 
 int ApplicationFermataValue()
 {
@@ -53,7 +57,7 @@ int DurationTicks(int nCode, int nDots)
     // 0x54000 >> (code - 1), with the shift count taken modulo 32 as a
     // 32-bit shift does, so that no code is undefined.
     const unsigned shift = (unsigned(nCode) - 1u) & 31u;
-    const int base = int(0x54000u >> shift);
+    const int base = nCode == kLongaCode ? 0xA8000 : int(0x54000u >> shift);
     int ticks = base;
     for (int addition = base / 2, dot = 0; dot < nDots && addition > 0; ++dot, addition /= 2)
         ticks += addition;
@@ -144,12 +148,27 @@ void CDurationChunk::Link(CScoreObject*)
 {
 }
 
+void CDurationChunk::ReadLongaMark(CRozReader* pReader)
+{
+    BYTE mark = 0;
+    if (m_nDurationCode == kLongaStoredCode && pReader->InRecord())
+        pReader->ReadRaw(&mark, 1);
+    if (mark == kLongaMark)
+        m_nDurationCode = kLongaCode;
+}
+
+void CDurationChunk::WriteLongaMark(CRozWriter* pWriter) const
+{
+    if (m_nDurationCode == kLongaCode)
+        pWriter->WriteRaw(&kLongaMark, 1);
+}
+
 void CDurationChunk::WriteBody(CRozWriter* pWriter, bool)
 {
     const DWORD eventId = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetId() : 0;
     const signed char voice = static_cast<signed char>(m_nVoice);
     const signed char permanentVoice = static_cast<signed char>(m_nPermanentVoice);
-    const WORD code = WORD(m_nDurationCode);
+    const WORD code = m_nDurationCode == kLongaCode ? kLongaStoredCode : WORD(m_nDurationCode);
     const BYTE dots = BYTE(m_nDots);
     const BYTE hidden = m_bHidden ? 1 : 0;
     pWriter->WriteRaw(&eventId, 4);
@@ -432,11 +451,12 @@ int CDurationChunk::GetTicks(bool bNominal) const
 
 int CDurationChunk::GetDurationInUnits(int nUnitsPerQuarter) const
 {
-    // Codes outside 1..9 come only from damaged files; their shifts are kept
-    // in range.
+    // Codes outside kLongaCode and 1..9 come only from damaged files; their
+    // shifts are kept in range.
     const long long units = nUnitsPerQuarter;
-    const int code = std::clamp(m_nDurationCode, 1, 40);
-    long long duration = code < 5 ? units << (4 - code) : units >> std::min(code - 4, 62);
+    const int code = m_nDurationCode == kLongaCode ? kLongaCode : std::clamp(m_nDurationCode, 1, 40);
+    const int doublings = QuarterDoublings(code);
+    long long duration = doublings >= 0 ? units << doublings : units >> std::min(-doublings, 62);
     long long addition = duration;
     for (int dot = 0; dot < m_nDots && addition > 0; ++dot) {
         addition /= 2;

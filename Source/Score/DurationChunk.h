@@ -6,7 +6,8 @@
 // Duration codes 1..9 run from the double whole note to the 128th; a code
 // c lasts 0x54000 >> (c - 1) ticks (a whole note 0x2A000, a quarter 43008),
 // each dot adding half of the previous addition, each tuplet scaling by
-// its normal and actual numbers.
+// its normal and actual numbers. The longa, twice a double whole note,
+// has a code of its own below them (kLongaCode).
 #pragma once
 
 #include "Score/Chunk.h"
@@ -46,9 +47,32 @@ enum DurationHandleKind { HANDLE_STEM_TIP = 5, HANDLE_MOVE_PITCH = 6 };
 // Grace kinds of a vertical event: a normal event, an acciaccatura, an appoggiatura.
 enum GraceKind { GRACE_NONE = 0, GRACE_ACCIACCATURA = 1, GRACE_APPOGGIATURA = 2 };
 
+// The longa: sixteen quarters. Code 0 stands for nothing (damaged files
+// carry it), so the longa takes the code before it. Its record stores the
+// code of a double whole note and a trailing mark (CDurationChunk's
+// ReadLongaMark), which only longas write: files without longas read and
+// save as they always did.
+inline constexpr int kLongaCode = -1;
+
+// Whether a chord of the value has a stem, and so a direction: the half
+// note and shorter, and the longa, whose head glyph draws its stem (its
+// chord keeps the stem's height for the direction, never draws a line).
+constexpr bool HasStem(int nCode)
+{
+    return nCode >= 3 || nCode == kLongaCode;
+}
+
+// How many times a quarter note the code's value doubles (negative for the
+// shorter values): 4 for the longa, 3 for the double whole note, 0 for the
+// quarter, -1 for the eighth.
+constexpr int QuarterDoublings(int nCode)
+{
+    return nCode == kLongaCode ? 4 : 4 - nCode;
+}
+
 // The plain length of a duration code with dots, without tuplets. Codes
-// outside 1..9 come only from damaged files: the shift is taken modulo 32,
-// so code 0 lasts 0 ticks.
+// outside kLongaCode and 1..9 come only from damaged files: the shift is
+// taken modulo 32, so code 0 lasts 0 ticks.
 int DurationTicks(int nCode, int nDots);
 
 class CDurationChunk : public CChunk {
@@ -222,6 +246,10 @@ public:
     void AddLinkId2(DWORD nId);
 
 protected:
+    // The mark a longa's record ends with (after the kind's own fields),
+    // read while the record has bytes left; written for longas only.
+    void ReadLongaMark(CRozReader* pReader);
+    void WriteLongaMark(CRozWriter* pWriter) const;
     // Leaves the beam through an atom, so that undo brings the chunk back
     // into it; a beam left with one chunk dissolves. Nothing unbeamed or
     // without a transaction.

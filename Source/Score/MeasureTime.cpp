@@ -451,7 +451,7 @@ namespace {
 int PrintedVoiceSide(const CDurationChunk* pVoice)
 {
     if (const auto* pChord = dynamic_cast<const CStemChunk*>(pVoice)) {
-        const int height = pChord->GetDurationCode() > 2 ? pChord->GetStoredStemHeight() : 0;
+        const int height = HasStem(pChord->GetDurationCode()) ? pChord->GetStoredStemHeight() : 0;
         return height > 0 ? 0 : height < 0 ? 1 : -1;
     }
     if (const auto* pRest = dynamic_cast<const CRestChunk*>(pVoice)) {

@@ -466,6 +466,10 @@ void CNoteChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         pContext->DrawGraceHead(x, word, IsLeftOfStem());
         if (m_nAccidental != ACCIDENTAL_NONE)
             pContext->DrawGraceAccidental(accidentalX, word, m_nAccidental);
+    } else if (GetStemDurationCode() == kLongaCode) {
+        pContext->DrawLongaHead(x, word, IsLeftOfStem(), m_pStem->IsStemDown());
+        if (m_nAccidental != ACCIDENTAL_NONE)
+            pContext->DrawAccidental(accidentalX, word, m_nAccidental);
     } else {
         pContext->DrawNoteHead(x, GetStemDurationCode(), word, IsLeftOfStem(), m_nHeadKind);
         if (m_nAccidental != ACCIDENTAL_NONE)

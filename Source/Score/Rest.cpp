@@ -50,12 +50,14 @@ void CRestChunk::Read(CRozReader* pReader)
                      << (m_nBasePitch & kBasePitchBits);
         m_nBasePitch &= kBasePitchBits;
     }
+    ReadLongaMark(pReader);
 }
 
 void CRestChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
     CDurationChunk::WriteBody(pWriter, bSelectionOnly);
     pWriter->WriteRaw(&m_nBasePitch, 4);
+    WriteLongaMark(pWriter);
 }
 
 int CRestChunk::GetToolId(CDrawnItem* pItem)
@@ -110,6 +112,7 @@ int CRestChunk::RestWidthOfCode(int nCode)
     case 5:
     case 6:
         return 4;
+    case kLongaCode:
     case 1:
     case 7:
     case 8:
@@ -146,7 +149,9 @@ bool CRestChunk::IsMeasureRest() const
 
 int CRestChunk::GetShownDurationCode() const
 {
-    if (!IsMeasureRest())
+    // A measure's rest is shown as the longest rest its measure holds; a
+    // longa is longer than any of them.
+    if (m_nDurationCode == kLongaCode || !IsMeasureRest())
         return m_nDurationCode;
     return GetMeasure()->GetMeasureLength() >= 2 * TICKS_PER_WHOLE ? 1 : 2;
 }

@@ -70,7 +70,7 @@ void WriteIdRow(CRozWriter* pWriter, const std::vector<DWORD>& ids)
 
 CStemChunk::CStemChunk(DWORD nId, int nDurationCode, int nDots)
     : CDurationChunk(TAG_CHORD, nId, nDurationCode, nDots)
-    , m_nStemHeight(nDurationCode >= 3 ? kDefaultStemHeight : 0)
+    , m_nStemHeight(HasStem(nDurationCode) ? kDefaultStemHeight : 0)
 {
     m_articulations.Init();
     m_noteColumns.fill(0);
@@ -135,6 +135,7 @@ void CStemChunk::Read(CRozReader* pReader)
     }
     pReader->ReadIdVector(m_linkIds[kLinkRowNotes]);
     pReader->ReadIdVector(m_linkIds[kLinkRowSpanners]);
+    ReadLongaMark(pReader);
 }
 
 void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -154,6 +155,7 @@ void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
             ids.push_back(pSpanner->GetId());
     }
     WriteIdRow(pWriter, ids);
+    WriteLongaMark(pWriter);
 }
 
 void CStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
@@ -534,17 +536,17 @@ void CStemChunk::SetParam(int nIndex, int nValue)
 
 bool CStemChunk::IsStemDown() const
 {
-    return m_nDurationCode <= 2 || GetEffectiveStemLength() <= 0;
+    return !HasStem(m_nDurationCode) || GetEffectiveStemLength() <= 0;
 }
 
 int CStemChunk::GetStemHeight() const
 {
-    return m_nDurationCode <= 2 ? 0 : m_nStemHeight;
+    return HasStem(m_nDurationCode) ? m_nStemHeight : 0;
 }
 
 int CStemChunk::GetEffectiveStemLength() const
 {
-    if (m_nDurationCode <= 2)
+    if (!HasStem(m_nDurationCode))
         return 0;
     if (m_pBeam != nullptr && m_nBeamedStemEnd != kNoBeamedStemEnd)
         return m_nBeamedStemEnd;
@@ -574,7 +576,7 @@ int CStemChunk::GetTopExtent(bool bRaw) const
     const int top = m_nTopPitch * 256;
     if (bRaw)
         return GetStemHeight() > 0 ? OffsetHeight(top, GetStemHeight()) : top;
-    return !IsStemDown() && m_nDurationCode >= 3 ? OffsetHeight(top, GetEffectiveStemLength()) : top;
+    return !IsStemDown() && HasStem(m_nDurationCode) ? OffsetHeight(top, GetEffectiveStemLength()) : top;
 }
 
 int CStemChunk::GetBottomExtent(bool bRaw) const
@@ -582,7 +584,7 @@ int CStemChunk::GetBottomExtent(bool bRaw) const
     const int bottom = m_nBottomPitch * 256;
     if (bRaw)
         return GetStemHeight() <= 0 ? bottom + GetStemHeight() : bottom;
-    return IsStemDown() && m_nDurationCode >= 3 ? bottom + GetEffectiveStemLength() : bottom;
+    return IsStemDown() && HasStem(m_nDurationCode) ? bottom + GetEffectiveStemLength() : bottom;
 }
 
 void CStemChunk::RecalcExtents()

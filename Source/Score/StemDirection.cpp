@@ -61,7 +61,7 @@ int CountShownVoices(const CMeasure* pMeasure)
 
 bool IsNaturalStemDown(const CStemChunk* pChord)
 {
-    if (pChord == nullptr || pChord->GetDurationCode() <= 2)
+    if (pChord == nullptr || !HasStem(pChord->GetDurationCode()))
         return true;
     const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
     // A beam between two staves: each stem points across to it.

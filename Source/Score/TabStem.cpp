@@ -89,6 +89,7 @@ void CTabulatureStemChunk::Read(CRozReader* pReader)
     if (pReader->GetVersion() >= kBeamVersion) {
         std::vector<int> beams;
         pReader->ReadIdVector(&beams);
+        ReadLongaMark(pReader);
     }
 }
 
@@ -107,6 +108,7 @@ void CTabulatureStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const DWORD id = m_pBeam->GetId();
         pWriter->WriteRaw(&id, 4);
     }
+    WriteLongaMark(pWriter);
 }
 
 void CTabulatureStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)

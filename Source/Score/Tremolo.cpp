@@ -209,7 +209,7 @@ void CLongTremoloChunkData::AfterChange()
 
 bool CLongTremoloChunkData::HasStem(const CStemChunk* pChord)
 {
-    return pChord->GetDurationCode() > 2;
+    return qv::HasStem(pChord->GetDurationCode());
 }
 
 int CLongTremoloChunkData::BarsCentredOn(const CStemChunk* pChord) const

@@ -21,9 +21,10 @@ CVoiceEntry::CVoiceEntry(const CDurationChunk* pChunk)
     const CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
     start = pEvent != nullptr ? pEvent->GetEventTime() : 0;
     end = start + pChunk->GetTicks(false);
-    // Only the stems of half notes and shorter outside grace events count.
+    // Only the stems of half notes and shorter (and longas) outside grace
+    // events count.
     const auto* pChord = dynamic_cast<const CStemChunk*>(pChunk);
-    if (pChord != nullptr && pChord->GetGraceKind() == GRACE_NONE && pChord->GetDurationCode() >= 3)
+    if (pChord != nullptr && pChord->GetGraceKind() == GRACE_NONE && HasStem(pChord->GetDurationCode()))
         stem = pChord->IsStemDown() ? -1 : 1;
 }
 

@@ -19,6 +19,9 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv {
 
 namespace {
@@ -44,6 +47,7 @@ constexpr StemPropsKind kStemPropsKinds[CStemPropDlg::kKinds] = {
 constexpr UINT kStemPropsTurnTitle = 52038;
 constexpr UINT kStemPropsMordentTitle = 52039;
 constexpr int kStemPropsAccidentalCodes[] = {0, 128, 32, 8};
+constexpr int kStemPropsDurationCodes[] = {kLongaCode, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 // Duration codes: whole notes and longer have no head type to choose;
 // quarters and longer have no half beam.
 constexpr int kStemPropsFirstHeadCode = 3;
@@ -116,6 +120,17 @@ Ui::CStemPropDlg* CStemPropDlg::Form() const
 int CStemPropDlg::AccidentalCodeOfIndex(int nIndex)
 {
     return nIndex > 0 && nIndex < int(std::size(kStemPropsAccidentalCodes)) ? kStemPropsAccidentalCodes[nIndex] : 0;
+}
+
+int CStemPropDlg::DurationCodeOfIndex(int nIndex)
+{
+    return nIndex >= 0 && nIndex < int(std::size(kStemPropsDurationCodes)) ? kStemPropsDurationCodes[nIndex] : 0;
+}
+
+int CStemPropDlg::IndexOfDurationCode(int nCode)
+{
+    const auto* pFound = std::find(std::begin(kStemPropsDurationCodes), std::end(kStemPropsDurationCodes), nCode);
+    return pFound != std::end(kStemPropsDurationCodes) ? int(pFound - std::begin(kStemPropsDurationCodes)) : -1;
 }
 
 int CStemPropDlg::IndexOfAccidentalCode(int nCode)
@@ -265,7 +280,7 @@ BOOL CStemPropDlg::OnInitDialog()
         for (QWidget* pWidget : ornamentRows)
             pWidget->setVisible(false);
     }
-    m_nDurationIndex = m_pDuration->GetDurationCode() - 1;
+    m_nDurationIndex = IndexOfDurationCode(m_pDuration->GetDurationCode());
     m_nDots = m_pDuration->GetDots();
     m_bPresent[KIND_FERMATA] = m_pDuration->GetFermata() != 0;
     AddRecord(KIND_FERMATA, m_pDuration->GetFermataValue());

@@ -44,6 +44,10 @@ public:
     // flat, 8 natural) and back; codes the list lacks show as none.
     static int AccidentalCodeOfIndex(int nIndex);
     static int IndexOfAccidentalCode(int nCode);
+    // The duration code of an item of the duration list (the longa, then
+    // the double whole note to the 128th) and back: 0 and -1 outside it.
+    static int DurationCodeOfIndex(int nIndex);
+    static int IndexOfDurationCode(int nCode);
     // The application property that keeps a kind's default playback byte.
     static int PropertyOfKind(int nKind);
     static int FactoryByteOfKind(int nKind);

@@ -340,6 +340,42 @@ TEST(MusicXmlExport, MeasureRestLastsItsMeasureAndReadsBackAsOne)
     EXPECT_EQ(pRest->GetDurationCode(), 2);
 }
 
+// A longa (type "long") is a value of its own: a note and a dotted rest of
+// the type keep it through the import, the export (with its stem) and the
+// import of what the export wrote, and through a ROZ file.
+TEST(MusicXmlExport, LongasReadBackAsLongas)
+{
+    ImportedScore imported(OnePart({Attributes(1, 40, 4) + Note("C", 5, 16, "long")
+                                        + "<note><rest/><duration>24</duration><type>long</type><dot/></note>",
+                                    Note("D", 5, 1, "quarter")}));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<type>long</type>"), 2) << text;
+    EXPECT_EQ(CountOf(text, "<type>breve</type>"), 0) << text;
+    // The longa and the quarter above the middle line have their stems down.
+    EXPECT_EQ(CountOf(text, "<stem>down</stem>"), 2) << text;
+    EXPECT_EQ(CountOf(text, "<stem>none</stem>"), 0) << text;
+    ImportedScore again(text);
+    ASSERT_TRUE(again.Result());
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&again.Score(), &reopened));
+    const CMeasure* pReopened = reopened.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    for (const CMeasure* pMeasure : std::vector<const CMeasure*>{imported.Measure(0, 0), again.Measure(0, 0), pReopened}) {
+        std::vector<std::pair<int, int>> values;
+        std::vector<int> times;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+            if (pEvent == nullptr || pEvent->GetVoiceChunk(0) == nullptr)
+                continue;
+            values.emplace_back(pEvent->GetVoiceChunk(0)->GetDurationCode(), pEvent->GetVoiceChunk(0)->GetDots());
+            times.push_back(pEvent->GetEventTime());
+        }
+        EXPECT_EQ(values, (std::vector<std::pair<int, int>>{{kLongaCode, 0}, {kLongaCode, 1}}));
+        EXPECT_EQ(times, (std::vector<int>{0, 16 * 43008}));
+        EXPECT_EQ(pMeasure->GetMeasureLength(), 40 * 43008);
+    }
+}
+
 TEST(MusicXmlExport, EveryScorePartGetsItsOwnFile)
 {
     QTemporaryDir dir;

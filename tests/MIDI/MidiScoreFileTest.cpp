@@ -134,6 +134,25 @@ TEST_F(MidiScoreFileTest, ShortValuesKeepTheirLengthsAndTheBarAfterThemStartsOnT
     EXPECT_NE(strRead.find("division 960"), std::string::npos) << strRead;
 }
 
+// A longa lasts sixteen quarters (15,360 ticks), dotted and double-dotted
+// half and three quarters again; the notes after them start on time (they
+// were written as breves, and every later note came early).
+TEST_F(MidiScoreFileTest, LongasLastSixteenQuartersAndTheirDotsAddAsForAnyValue)
+{
+    const auto meter = [](int nBeats) {
+        return "<attributes><time><beats>" + std::to_string(nBeats) + "</beats><beat-type>4</beat-type></time></attributes>";
+    };
+    const std::string strMeasures
+        = std::string("<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                      "<time><beats>16</beats><beat-type>4</beat-type></time>"
+                      "<clef><sign>G</sign><line>2</line></clef></attributes>")
+          + Note("C", 4, 16, "long") + "</measure><measure number=\"2\">" + meter(24) + Note("D", 4, 24, "long", 1)
+          + "</measure><measure number=\"3\">" + meter(28) + Note("E", 4, 28, "long", 2)
+          + "</measure><measure number=\"4\">" + meter(4) + Note("F", 4, 1, "quarter") + "</measure>";
+    const std::string strRead = WriteAndRead(ScoreXml(strMeasures));
+    EXPECT_EQ(strRead.substr(0, strRead.find('\n')), "60@0+15360 62@15360+23040 64@38400+26880 65@65280+960");
+}
+
 TEST_F(MidiScoreFileTest, KeyChangesAndOneTempoOfEachKindAtATick)
 {
     // C major, then two sharps from bar 2; one tempo at the start.

@@ -47,6 +47,10 @@ struct StaffSheet
     std::vector<BoxProbe> centredAccidentals, parenthesised;
     std::vector<std::pair<BoxProbe, double>> flats;     // with their scale
     std::map<int, QRect> rests;
+    // The breve head and the longa heads (stem up, stem down) written at
+    // the same point, and the middle line of their staff.
+    QRect breve, longaUp, longaDown;
+    int longaY = 0;
     QRect numerator, denominator, commonTime, multiRest, measureRepeat;
     std::vector<BoxProbe> dots;
     std::vector<TremoloProbe> tremolos;
@@ -79,6 +83,10 @@ public:
         const int baseline = y + (s_ + 1) / 2 + 1 + (code == 1 ? (s_ + 2) / 4 : 0);
         writer_.Write(code == 1 ? 0x45 : 0x44, x + (pen_ + 1) / 2 - s_ / 4, baseline);
     }
+    void LongaHead(int x, int y, bool down)
+    {
+        writer_.Write(down ? 0xE1 : 0xE0, x + (pen_ + 1) / 2 - s_ / 4, y + (s_ + 1) / 2 + 1 + (s_ + 2) / 4);
+    }
     void GraceHead(int x, int y) { writer_.Write(0x5B, x - pen_ / 2, y + s_ / 4); }
     QRect Stem(int x, int y0, int y1)
     {
@@ -101,6 +109,7 @@ public:
     }
     void Accidental(int xRight, int y, unsigned char byte) { writer_.Write(byte, xRight, y, Align::BaselineRight); }
     void Clef(unsigned char byte, int x, int y) { writer_.Write(byte, byte == 0xB3 || byte == 0xB8 ? x + s_ : x, y); }
+    void LongaRest(int x, int middleY) { writer_.Write(0xE2, x, middleY); }
     void Rest(int x, int middleY, int code)
     {
         static const unsigned char bytes[] = {0x62, 0x61, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
@@ -208,6 +217,17 @@ StaffSheet RenderSheet(int s)
                                x + (pen + 1) / 2 - s / 4, false});
         x += 4 * s;
     }
+    // The breve and the two longas on the middle line, a staff space apart.
+    sheet.longaY = up->Y(4);
+    const QRect longaArea(-s, up->Y(4) - 5 * s, 4 * s, 10 * s);
+    for (QRect* pArea : {&sheet.breve, &sheet.longaUp, &sheet.longaDown}) {
+        if (pArea == &sheet.breve)
+            draw.WholeHead(x, up->Y(4), 1);
+        else
+            draw.LongaHead(x, up->Y(4), pArea == &sheet.longaDown);
+        *pArea = longaArea.translated(x, 0);
+        x += 4 * s;
+    }
     draw.GraceHead(x, up->Y(3));
     sheet.heads.push_back({"grace head", QRect(x - s / 2, up->Y(3) - s, 2 * s, 2 * s), up->Y(3), x - pen / 2, false});
     x += 2 * s;
@@ -303,12 +323,15 @@ StaffSheet RenderSheet(int s)
 
     lo = &sheet.rows[4];
     x = s;
-    // Rests of codes 1 to 9 on the middle line.
+    // Rests of codes 1 to 9 on the middle line, then the longa's (code -1).
     for (int code = 1; code <= 9; ++code) {
         draw.Rest(x, lo->Middle(), code);
         sheet.rests[code] = QRect(x - s / 2, lo->Y(8) - 3 * s, 3 * s, 10 * s);
         x += 3 * s;
     }
+    draw.LongaRest(x, lo->Middle());
+    sheet.rests[-1] = QRect(x - s / 2, lo->Y(8) - 3 * s, 3 * s, 10 * s);
+    x += 3 * s;
 
     // Time signatures 3/4 and common time, and dots in the spaces.
     x += s;
@@ -382,6 +405,33 @@ TEST_P(MusicFontPlacement, HeadsAreCentredOnTheirLineOrSpaceBesideTheStem)
             EXPECT_NEAR(ink.left(), h.edgeX, Tolerance()) << h.what << " should start at the stem's left edge";
         if (h.what.rfind("black head", 0) == 0)
             EXPECT_NEAR(ink.height(), s(), 0.25 * s()) << h.what << " should fill one staff space";
+    }
+}
+
+// A longa is the breve's head with a stem three and a half spaces long, up
+// on its right or down on its left, as other notes have theirs.
+TEST_P(MusicFontPlacement, LongaHeadsAreTheBrevesWithAStemOnTheRight)
+{
+    const StaffSheet& sh = sheet();
+    const QRect breve = InkBox(sh.image, sh.breve);
+    ASSERT_FALSE(breve.isNull());
+    const double t = Tolerance();
+    for (const bool down : {false, true}) {
+        const QRect area = down ? sh.longaDown : sh.longaUp;
+        const QRect ink = InkBox(sh.image, area).translated(sh.breve.left() - area.left(), 0);
+        ASSERT_FALSE(ink.isNull()) << down;
+        EXPECT_NEAR(ink.left(), breve.left(), t) << down;
+        EXPECT_NEAR(ink.right(), breve.right(), t) << down;
+        EXPECT_NEAR(down ? ink.top() : ink.bottom(), down ? breve.top() : breve.bottom(), t) << down;
+        EXPECT_NEAR(down ? ink.bottom() : ink.top(), sh.longaY + (down ? 3.5 : -3.5) * s(), 0.25 * s() + t) << down;
+        // A space beyond the head only the stem's side is inked.
+        const int beyond = down ? breve.bottom() + s() : breve.top() - s();
+        const int left = area.left() + (breve.left() - sh.breve.left());
+        const int right = area.left() + (breve.right() - sh.breve.left());
+        const QRect stemSide = down ? QRect(left, beyond, s() / 4, 1) : QRect(right - s() / 4, beyond, s() / 4, 1);
+        const QRect otherSide = down ? QRect(right - s() / 2, beyond, s() / 2, 1) : QRect(left, beyond, s() / 2, 1);
+        EXPECT_FALSE(InkBox(sh.image, stemSide).isNull()) << down;
+        EXPECT_TRUE(InkBox(sh.image, otherSide).isNull()) << down;
     }
 }
 
@@ -475,6 +525,8 @@ TEST_P(MusicFontPlacement, RestsTakeTheirPlacesAroundTheMiddleLine)
     EXPECT_NEAR(ink(2).height(), 0.6 * s(), t) << "whole rest hangs from the fourth line";
     EXPECT_NEAR(ink(3).bottom(), lo.Y(4), t) << "half rest sits on the middle line";
     EXPECT_NEAR(ink(3).height(), 0.6 * s(), t) << "half rest sits on the middle line";
+    EXPECT_NEAR(ink(-1).top(), lo.Y(6), t) << "longa rest fills the second and third spaces";
+    EXPECT_NEAR(ink(-1).bottom(), lo.Y(2), t) << "longa rest fills the second and third spaces";
     for (int code = 4; code <= 9; ++code) {
         const QRect r = ink(code);
         ASSERT_FALSE(r.isNull()) << "rest code " << code;

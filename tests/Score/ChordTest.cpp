@@ -166,6 +166,31 @@ TEST_F(ChordRecordsTest, ChordWithItsNotesSavesAgainByteForByte)
     EXPECT_EQ(written, Bytes(fixture.begin() + 6, fixture.end()));
 }
 
+// A longa's record stores a breve and the mark after the kind's fields:
+// the chord, rest and tablature chord with the mark are longas (sixteen
+// quarters, dots adding as for any value), the breve without it is still a
+// breve, and all of them save again byte for byte.
+TEST_F(ChordRecordsTest, ALongaKeepsItsMarkAndABreveWritesNone)
+{
+    Load("longa-measure", 0, true);
+    constexpr int kQuarter = 43008;
+    const struct {
+        DWORD id;
+        int code;
+        int quarters4; // quarters times four
+    } cases[] = {{3, kLongaCode, 64}, {6, kLongaCode, 96}, {9, 1, 32}, {13, kLongaCode, 112}};
+    for (const auto& c : cases) {
+        const auto* pChunk = Find<CDurationChunk>(c.id);
+        ASSERT_NE(pChunk, nullptr) << c.id;
+        EXPECT_EQ(pChunk->GetDurationCode(), c.code) << c.id;
+        EXPECT_EQ(pChunk->GetTicks(true), c.quarters4 * kQuarter / 4) << c.id;
+        EXPECT_EQ(pChunk->GetDurationInUnits(4), c.quarters4) << c.id;
+    }
+    const Bytes fixture = FixtureBytes("longa-measure");
+    ASSERT_GT(fixture.size(), 6u);
+    EXPECT_EQ(WriteRoots(), Bytes(fixture.begin() + 6, fixture.end()));
+}
+
 TEST_F(ChordRecordsTest, NotesLinkedInAnyOrderEndUpLowestFirst)
 {
     Load("chord-unsorted", 0, true);

@@ -627,7 +627,7 @@ TEST_F(ScoreObjectPropertiesTest, APressOnARestOpensItsDurationAndOkIsOneStep)
                 qv::testing::KeepWindowShot(pDialog, "StemPropDlg_Rest");
             ObjPropsPress(pDialog, bOk);
         }));
-        EXPECT_EQ(seen.nDuration, nCode - 1);
+        EXPECT_EQ(seen.nDuration, nCode) << "the list starts with the longa";
         EXPECT_EQ(seen.nDots, nDots);
         EXPECT_FALSE(seen.bHeadShown);
         EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0)) << bOk;

@@ -282,11 +282,19 @@ def duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, ferma
     return sub_record(s, rect)
 
 
+def longa_mark(s, longa):
+    """A longa stores the code of a double whole note (1) and, after every
+    field of its kind, the mark 1; other values write nothing there."""
+    if longa:
+        s.u8(1)
+    return s
+
+
 @record_kind("rest")
 def rest_body(s, event, voice=0, code=4, dots=0, base_pitch=0x88004, permanent=-1, layer=1,
-              fermata=0, fermata_value=50, hidden=0, rect=None):
+              fermata=0, fermata_value=50, hidden=0, rect=None, longa=False):
     duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
-    return s.u32(base_pitch)
+    return longa_mark(s.u32(base_pitch), longa)
 
 
 def articulation_set(s, marks=(0,) * 9, sforzato=0, amounts=(50, 30, 15), ornament=(0, 0)):
@@ -305,13 +313,14 @@ def articulation_set(s, marks=(0,) * 9, sforzato=0, amounts=(50, 30, 15), orname
 
 @record_kind("stem")
 def stem_body(s, event, voice=0, code=4, dots=0, notes=(), spanners=(), stem_height=1792, hook_right=1,
-              articulations=None, permanent=-1, layer=1, fermata=0, fermata_value=50, hidden=0, rect=None):
+              articulations=None, permanent=-1, layer=1, fermata=0, fermata_value=50, hidden=0, rect=None,
+              longa=False):
     duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
     articulation_set(s, **(articulations or {}))
     s.i32(stem_height)
     if s.version >= 519:
         s.u8(hook_right)
-    return s.id_vector(list(notes)).id_vector(list(spanners))
+    return longa_mark(s.id_vector(list(notes)).id_vector(list(spanners)), longa)
 
 
 @record_kind("note")
@@ -326,14 +335,14 @@ def note_body(s, chord, pitch_word=0x88004, accidental=0, step=41, alteration=0,
 
 @record_kind("tstm")
 def tab_stem_body(s, event, voice=0, code=4, dots=0, notes=(), spanners=(), permanent=-1, layer=1,
-                  fermata=0, fermata_value=50, hidden=0, rect=None):
+                  fermata=0, fermata_value=50, hidden=0, rect=None, longa=False):
     """A tablature chord: the duration-chunk fields, its note ids and (579
     on) its beam id."""
     duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
     s.id_vector(list(notes))
     if s.version >= 579:
         s.id_vector(list(spanners))
-    return s
+    return longa_mark(s, longa)
 
 
 @record_kind("tnot")
@@ -1867,6 +1876,28 @@ def _():
 @fixture("chord-measure-578")
 def _():
     return chord_measure(578)
+
+
+@fixture("longa-measure")
+def _():
+    # A measure of 32 quarters: a longa chord (C5), a dotted longa rest, and
+    # a breve chord after them that has no mark and stays a breve; a
+    # tablature longa on a staff of its own.
+    s = Stream().header()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[2, 5, 8])
+    s.record_of("vert", 2, 1, 0, 0, (3, 0, 0, 0))
+    s.record_of("stem", 3, 2, 0, 1, 0, [30], [], -1792, longa=True)
+    s.record_of("note", 30, 3, pitch_word=0x88005, step=42, sounding=72)
+    s.record_of("vert", 5, 1, 10000, 0, (6, 0, 0, 0))
+    s.record_of("rest", 6, 5, 0, 1, 1, longa=True)
+    s.record_of("vert", 8, 1, 25000, 0, (9, 0, 0, 0))
+    s.record_of("stem", 9, 8, 0, 1, 0, [31], [], 0)
+    s.record_of("note", 31, 9, pitch_word=0x88005, step=42, sounding=72)
+    s.record_of("meas", 11, 0, 0, 0, lowest_line=32767, lines=6, chunks=[12])
+    s.record_of("vert", 12, 11, 0, 0, (13, 0, 0, 0))
+    s.record_of("tstm", 13, 12, 0, 1, 2, [32], [], longa=True)
+    s.record_of("tnot", 32, 13, 0, 3, 85, 55)
+    return s.bytes()
 
 
 @fixture("chord-unsorted")

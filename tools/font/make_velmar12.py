@@ -335,6 +335,10 @@ def glyph_table():
             lambda o, d=d: o.glyph(DIGITS[d], SMALL_DIGIT), source_advance(DIGITS[d], SMALL_DIGIT))
 
     add(0x45, "headBreve", lambda o: head(o, "noteheads.sM1", centre=0.75))
+    # The longa: the breve's head with its stem, up on the right or down on
+    # the left; written where the breve head is.
+    add(0xE0, "headLongaUp", lambda o: head(o, "noteheads.uM2", centre=0.75))
+    add(0xE1, "headLongaDown", lambda o: head(o, "noteheads.dM2", centre=0.75))
     add(0x44, "headWhole", lambda o: head(o, "noteheads.s0"))
     add(0x4F, "headHalf", lambda o: head(o, "noteheads.s1"))
     add(0x4D, "headBlack", lambda o: head(o, "noteheads.s2"))
@@ -376,7 +380,7 @@ def glyph_table():
              (0x63, "restHalf", "rests.1", 0.0), (0x64, "restQuarter", "rests.2", 1.5),
              (0x65, "rest8th", "rests.3", 1.0), (0x66, "rest16th", "rests.4", 1.5),
              (0x67, "rest32nd", "rests.5", 1.5), (0x68, "rest64th", "rests.6", 1.5),
-             (0x69, "rest128th", "rests.7", 1.0)]
+             (0x69, "rest128th", "rests.7", 1.0), (0xE2, "restLonga", "rests.M2", 0.0)]
     for byte, name, src, lift in rests:
         add(byte, name, lambda o, s=src, l=lift: o.glyph(s, dy=l))
 

@@ -741,7 +741,10 @@ bool CMusicXmlImporter::ReadMetronome(const CQVXmlElement* pElement, int nPart, 
     CTempoMarkChunk* pMark = m_pTransaction->InsertTempoMark(pMeasure, PlaceOf(nPosition), m_pTransaction->NewObjectId());
     if (pMark == nullptr)
         return false;
-    pMark->Set(nUnit == 0 ? 4 : nUnit, std::min(nDots, 3), std::clamp(nTempo, kSlowestTempo, kFastestTempo), true);
+    // A tempo mark counts in the values from the double whole note on: a
+    // beat of longas is read as one of double whole notes.
+    const int nBeatUnit = nUnit == 0 ? 4 : nUnit == kLongaCode ? 1 : nUnit;
+    pMark->Set(nBeatUnit, std::min(nDots, 3), std::clamp(nTempo, kSlowestTempo, kFastestTempo), true);
     return true;
 }
 

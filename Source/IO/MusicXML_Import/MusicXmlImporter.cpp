@@ -167,7 +167,7 @@ int CMusicXmlImporter::NoteTypeCode(const CString& strType)
     static const struct {
         const char* pszName;
         int nCode;
-    } kTypes[] = {{"long", 1},   {"breve", 1}, {"whole", 2}, {"half", 3},  {"quarter", 4}, {"eighth", 5},
+    } kTypes[] = {{"long", kLongaCode}, {"breve", 1}, {"whole", 2}, {"half", 3},  {"quarter", 4}, {"eighth", 5},
                   {"16th", 6},   {"32nd", 7},  {"64th", 8},  {"128th", 9}, {"256th", 9}};
     for (const auto& type : kTypes) {
         if (strType == type.pszName)
@@ -1435,7 +1435,7 @@ void CMusicXmlImporter::ApplyStemDirections()
             for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
                 for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
                     auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot));
-                    if (pStem == nullptr || pStem->GetDurationCode() <= 2)
+                    if (pStem == nullptr || !HasStem(pStem->GetDurationCode()))
                         continue;
                     // The file's own direction, which fitting a beam to its
                     // first chord may have turned on the way.

@@ -329,6 +329,8 @@ public:
     void GlyphGraceHead(int x, int y, bool bLeftOfStem, int nShift);
     void GlyphNoteHead(int x, int y, int nShape, bool bLeftOfStem, bool bOpen, int nShift);
     void GlyphWholeHead(int x, int y, int nDurationCode, bool bLeftOfStem);
+    // The longa's head, placed as the breve's, with the glyph's own stem.
+    void GlyphLongaHead(int x, int y, bool bLeftOfStem, bool bStemDown);
     void GlyphNoteSymbol(int x, int y, int nFlagCount, bool bDown);
     void GlyphMultiRest(int x, int y);
     void GlyphMeasureMark(int x, int y);
@@ -368,6 +370,8 @@ public:
     // x values are layout units relative to the origin; positions are position
     // words (stored ones carry POSITION_CURRENT_STAFF) on the current staff entry.
     void DrawNoteHead(int x, int nDurationCode, int nPitch, bool bLeftOfStem, int nHeadShape);
+    // A longa's head draws its stem: up on the head's right, down on its left.
+    void DrawLongaHead(int x, int nPitch, bool bLeftOfStem, bool bStemDown);
     void DrawGraceHead(int x, int nPitch, bool bLeftOfStem);
     // x is the accidental's right edge.
     void DrawAccidental(int x, int nPitch, int nAccidentalCode);

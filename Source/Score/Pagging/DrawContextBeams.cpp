@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/DurationChunk.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -177,6 +178,8 @@ void CDrawContext::DrawTabStem(int x, int nDurationCode, int nDots, bool bAbove)
         GlyphNoteSymbol(stemX, stemEnd, nDurationCode - 4, !bAbove);
     if (nDurationCode >= 3)
         GlyphNoteHead(stemX, headY, 0, bAbove, nDurationCode == 3, m_nPenWidth);
+    else if (nDurationCode == kLongaCode)
+        GlyphLongaHead(stemX + (m_nPenWidth + 1) / 2, headY, bAbove, !bAbove);
     else if (nDurationCode >= 1)
         GlyphWholeHead(stemX + (m_nPenWidth + 1) / 2, headY, nDurationCode, bAbove);
 

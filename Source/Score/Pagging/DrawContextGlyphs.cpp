@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Strings/TextEncoding.h"
+#include "Score/DurationChunk.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/TempoSymbol.h"
 #include "Score/Trill.h"
@@ -673,6 +674,16 @@ void CDrawContext::GlyphWholeHead(int x, int y, int nDurationCode, bool bLeftOfS
                nDurationCode + 9);
 }
 
+void CDrawContext::GlyphLongaHead(int x, int y, bool bLeftOfStem, bool bStemDown)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(bLeftOfStem ? x + s / 4 : x - s / 4, y + (s + 1) / 2 + 1 + (s + 2) / 4,
+               bLeftOfStem ? kBaselineRight : kBaselineLeft, bStemDown ? GLYPH_LONGA_HEAD_DOWN : GLYPH_LONGA_HEAD_UP);
+}
+
 void CDrawContext::GlyphNoteSymbol(int x, int y, int nFlagCount, bool bDown)
 {
     if (m_pFontDC == nullptr || nFlagCount < 1 || nFlagCount > 5)
@@ -717,7 +728,15 @@ void CDrawContext::GlyphPedal(int x, int y, int nPedalKind)
 
 void CDrawContext::GlyphRest(int x, int y, int nDurationCode)
 {
-    if (m_pFontDC == nullptr || nDurationCode < 1 || nDurationCode > 9)
+    if (m_pFontDC == nullptr)
+        return;
+    if (nDurationCode == kLongaCode) {
+        // From the second line to the fourth, about the middle line.
+        SelectFont(FONT_MUSIC);
+        WriteGlyph(x, y, kBaselineLeft, GLYPH_REST_LONGA);
+        return;
+    }
+    if (nDurationCode < 1 || nDurationCode > 9)
         return;
     const int s = m_nFontStaffSpace;
     switch (nDurationCode) {

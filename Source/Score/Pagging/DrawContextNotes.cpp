@@ -62,6 +62,14 @@ void CDrawContext::DrawNoteHead(int x, int nDurationCode, int nPitch, bool bLeft
         GlyphNoteHead(OriginPx(x) - m_nPenWidth / 2, y, nHeadShape, bLeftOfStem, nDurationCode == 3, m_nPenWidth);
 }
 
+void CDrawContext::DrawLongaHead(int x, int nPitch, bool bLeftOfStem, bool bStemDown)
+{
+    if (m_pDC == nullptr)
+        return;
+    PrepareStaffFonts(CurrentSpace());
+    GlyphLongaHead(OriginPx(x) + (m_nPenWidth + 1) / 2, PositionToY(nPitch), bLeftOfStem, bStemDown);
+}
+
 void CDrawContext::DrawGraceHead(int x, int nPitch, bool bLeftOfStem)
 {
     if (m_pDC == nullptr)

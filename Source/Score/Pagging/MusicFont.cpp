@@ -40,6 +40,7 @@ constexpr std::array<BYTE, MUSIC_GLYPH_COUNT> kGlyphBytes = {
     0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE,                         // 144-149 small flags
     0xCF, 0xD0,                                                 // 150-151 program-change markers
     0xB8,                                                       // 152 small percussion clef
+    0xE0, 0xE1, 0xE2,                                           // 153-155 longa heads (stem up, down), longa rest
 };
 
 } // namespace

@@ -73,7 +73,10 @@ enum MusicGlyph {
     GLYPH_PROGRAM_CHANGE_BELOW = 150,
     GLYPH_PROGRAM_CHANGE_ABOVE = 151,
     GLYPH_CLEF_PERCUSSION_SMALL = 152,
-    MUSIC_GLYPH_COUNT = 153
+    GLYPH_LONGA_HEAD_UP = 153,
+    GLYPH_LONGA_HEAD_DOWN = 154,
+    GLYPH_REST_LONGA = 155,
+    MUSIC_GLYPH_COUNT = 156
 };
 
 // The stemmed notes of metronome marks, outside the table.

@@ -556,7 +556,7 @@ void ScoreContext::ChangeVoiceAt()
                 pRest->SetDotsUndoable(m_pTransaction, pChord->GetDots(), false);
         }
         // The second and fourth voices have their stems down, the others up.
-        if (pChord->GetDurationCode() > 2 && pChord->IsStemDown() != (nVoice % 2 == 1))
+        if (HasStem(pChord->GetDurationCode()) && pChord->IsStemDown() != (nVoice % 2 == 1))
             pChord->FlipStemUndoable(m_pTransaction, false);
     }
     pMeasure->NormalizeOwnVoicesUndoable(m_pTransaction);

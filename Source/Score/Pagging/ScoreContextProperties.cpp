@@ -803,7 +803,9 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
     }
     if (pStem != nullptr)
         pStem->SetParamByIdUndoable(m_pTransaction, PARAM_HOOK_RIGHT, dialog.m_nHalfBeamSide);
-    pDuration->SetDurationCodeUndoable(m_pTransaction, dialog.m_nDurationIndex + 1);
+    // A damaged file's code the list does not hold stays as it is.
+    if (const int nCode = CStemPropDlg::DurationCodeOfIndex(dialog.m_nDurationIndex); nCode != 0)
+        pDuration->SetDurationCodeUndoable(m_pTransaction, nCode);
     pDuration->SetDotsUndoable(m_pTransaction, dialog.m_nDots, false);
     const auto applyPlayback = [&](int nKind, int nParam, bool bRests, CDurationChunk* pOwner) {
         if (!dialog.m_bPresent[nKind])
