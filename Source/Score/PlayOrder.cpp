@@ -173,11 +173,11 @@ private:
                (Present(CJumpChunk::TYPE_DS_AL_CODA) && !m_taken[DS_AL_CODA]);
     }
 
-    // Does the part start with a repeated section that has no begin-repeat
-    // barline (its first end repeat or ending comes before any begin repeat)?
-    bool RepeatsFromStart() const
+    // Does a repeated section without a begin-repeat barline start at
+    // system first (an end repeat or ending comes before any begin repeat)?
+    bool RepeatsFrom(int first) const
     {
-        for (int i = 0; i <= Last(); ++i) {
+        for (int i = first; i <= Last(); ++i) {
             const int nKind = KindOf(Right(i));
             if (EndingBitsOf(Right(i)) != 0 || EndsRepeat(nKind))
                 return true;
@@ -187,11 +187,14 @@ private:
         return false;
     }
 
+    // A section opens at a begin-repeat barline; one without goes back to
+    // the start of the piece, or to the end of the repeated section before
+    // it (A :|| B :|| plays A A B B).
     bool StartsSection(int i) const
     {
-        if (i == 0 && RepeatsFromStart())
+        if (BeginsRepeat(KindOf(Left(i))))
             return true;
-        return BeginsRepeat(KindOf(Left(i)));
+        return (i == 0 || EndsRepeat(KindOf(Left(i)))) && RepeatsFrom(i);
     }
 
     void PlayRange(int from, int to)
