@@ -49,6 +49,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtWidgets/QAbstractButton>
@@ -639,6 +641,55 @@ TEST_F(ScoreObjectPropertiesTest, APressOnARestOpensItsDurationAndOkIsOneStep)
     EXPECT_EQ(pRest->GetDurationCode(), nCode);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+// A longa's dialog opens on "Longa", the first value of the list: OK with
+// its dots changed keeps it a longa (the list began with the double whole
+// note, and OK set the code 0 of nothing, which lasts no time), and the
+// breve after it becomes a longa when the list's first value is chosen.
+TEST_F(ScoreObjectPropertiesTest, ALongaOpensAsALongaAndTheFirstValueOfTheListMakesOne)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("longa.xml");
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list><score-part id=\"P1\">"
+               "<part-name>Music</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\">"
+               "<attributes><divisions>1</divisions><time><beats>24</beats><beat-type>4</beat-type></time>"
+               "<clef><sign>G</sign><line>2</line></clef></attributes>"
+               "<note><pitch><step>G</step><octave>4</octave></pitch><duration>16</duration><type>long</type></note>"
+               "<note><pitch><step>A</step><octave>4</octave></pitch><duration>8</duration><type>breve</type></note>"
+               "</measure></part></score-partwise>");
+    file.close();
+    EditedScoreWindowTest::Open(strPath.toStdString());
+    std::vector<CNoteChunk*> notes;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
+        notes.push_back(static_cast<CNoteChunk*>(pEntry->chunk));
+    ASSERT_EQ(notes.size(), 2u);
+    // The drawn entry of the note now (each edit lays the score out again).
+    const auto entryOf = [this](const CNoteChunk* pNote) -> ChunkGraphicEntry* {
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
+            if (pEntry->chunk == pNote)
+                return pEntry;
+        return nullptr;
+    };
+    ASSERT_EQ(notes[0]->GetStem()->GetDurationCode(), kLongaCode);
+    int nShown = -1;
+    ASSERT_TRUE(PressWithDialog(entryOf(notes[0]), "CStemPropDlg", [&nShown](QWidget* pDialog) {
+        auto* pDurations = pDialog->findChild<QComboBox*>("combo7");
+        nShown = pDurations->currentIndex();
+        EXPECT_EQ(pDurations->currentText(), "Longa");
+        pDialog->findChild<QComboBox*>("combo8")->setCurrentIndex(1);
+        ObjPropsPress(pDialog, true);
+    }));
+    EXPECT_EQ(nShown, 0);
+    EXPECT_EQ(notes[0]->GetStem()->GetDurationCode(), kLongaCode);
+    EXPECT_EQ(notes[0]->GetStem()->GetTicks(true), 24 * 43008);
+    ASSERT_TRUE(PressWithDialog(entryOf(notes[1]), "CStemPropDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QComboBox*>("combo7")->setCurrentIndex(0);
+        ObjPropsPress(pDialog, true);
+    }));
+    EXPECT_EQ(notes[1]->GetStem()->GetDurationCode(), kLongaCode);
 }
 
 // The texts of a shown dialog that are cut: a label, box or button
