@@ -43,8 +43,8 @@ constexpr DWORD kBridgeOwnStaffWord = 0x80000;
 // music keeps clear of both ends, where clefs and barlines stand.
 constexpr int kBridgePlaceSpan = 0x7F00;
 
-// Duration code (1 breve, 2 whole ... 9 128th) and dots of a plain or
-// dotted length in notation units.
+// Duration code (the longa, 1 breve, 2 whole ... 9 128th) and dots of a
+// plain or dotted length in notation units.
 void BridgeValueOfUnits(int nUnits, int* pCode, int* pDots)
 {
     nUnits = std::max(nUnits, NOTATION_SHORTEST);
@@ -52,8 +52,9 @@ void BridgeValueOfUnits(int nUnits, int* pCode, int* pDots)
     int code = 2;
     for (int value = NOTATION_WHOLE; value > base && code < 9; value /= 2)
         ++code;
+    // A bar of 16/4 or longer holds a longa (a breve was half of it).
     if (base > NOTATION_WHOLE)
-        code = 1;
+        code = base >= 4 * NOTATION_WHOLE ? kLongaCode : 1;
     *pCode = code;
     *pDots = std::max(0, std::popcount(unsigned(nUnits)) - 1);
 }

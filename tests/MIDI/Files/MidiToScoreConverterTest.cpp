@@ -352,6 +352,28 @@ TEST_F(MidiToScoreTest, AFormatZeroFileGetsAStaffPerChannel)
     EXPECT_FALSE(PrepareMidiTracksForNotation(m_pMidi.get(), true));
 }
 
+// A note that fills a bar of 16/4 is a longa, not a breve of half its
+// length (the bar came out eight quarters short); twelve quarters are a
+// dotted breve.
+TEST_F(MidiToScoreTest, ANoteOfSixteenQuartersIsALonga)
+{
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 16, 2, 24, 8});
+    tracks[1].Note(0, 16 * 120, 67);
+    tracks[1].Note(16 * 120, 12 * 120, 69);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(0), 1);
+    const std::vector<CStemChunk*> first = Chords(0, 0);
+    const std::vector<CStemChunk*> second = Chords(0, 1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0]->GetDurationCode(), kLongaCode);
+    EXPECT_EQ(first[0]->GetDots(), 0);
+    EXPECT_EQ(second[0]->GetDurationCode(), 1);
+    EXPECT_EQ(second[0]->GetDots(), 1);
+    EXPECT_EQ(Manager()->GetSystem(0)->GetContentDuration(), 16 * 43008);
+}
+
 TEST_F(MidiToScoreTest, NotesOverlappingInOneVoiceAreAllWrittenAtTheirTimes)
 {
     // Three notes of one track overlap without sharing a start or an end,
