@@ -3,6 +3,7 @@
 
 #include "StaffDesk.h"
 
+#include "Score/DurationChunk.h"
 #include "Score/Note.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,11 @@ TEST(DrawRest, RestCodesOutsideTheTableDrawNothing)
         desk.dc.DrawRest(kDrawNotesX, code, DrawNotesPos(0x8004));
         EXPECT_EQ(desk.Glyphs(GLYPH_REST_BREVE - 1 + code).size(), 1u) << code;
     }
-    for (int code : {0, 10, -1}) {
+    // The longa's code lies below the table and has a rest of its own.
+    StaffDesk longa;
+    longa.dc.DrawRest(kDrawNotesX, kLongaCode, DrawNotesPos(0x8004));
+    EXPECT_EQ(longa.Glyphs(GLYPH_REST_LONGA).size(), 1u);
+    for (int code : {0, 10, -2}) {
         StaffDesk desk;
         desk.dc.DrawRest(kDrawNotesX, code, DrawNotesPos(0x8004));
         EXPECT_TRUE(desk.Written().empty()) << code;
