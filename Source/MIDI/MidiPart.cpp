@@ -153,7 +153,7 @@ void CMidiPart::RenumberTracks(int nFrom)
 bool CMidiPart::InsertTrack(int nIndex, CMidiTrack* pTrack)
 {
     StopPlayback();
-    if (pTrack == nullptr || std::find(m_tracks.begin(), m_tracks.end(), pTrack) != m_tracks.end())
+    if (pTrack == nullptr || IndexOfTrack(pTrack) >= 0)
         return false;
     nIndex = std::clamp(nIndex, 0, int(m_tracks.size()));
     m_tracks.insert(m_tracks.begin() + nIndex, pTrack);
@@ -244,8 +244,11 @@ int CMidiPart::IndexOfTrack(const CMidiTrack* pTrack) const
 {
     if (pTrack == nullptr || pTrack->m_pPart != this)
         return -1;
-    const auto found = std::find(m_tracks.begin(), m_tracks.end(), pTrack);
-    return found != m_tracks.end() ? int(found - m_tracks.begin()) : -1;
+    // Every change to the list renumbers the tracks after it, so a listed
+    // track knows its place: events ask for it one by one, and a search of
+    // the list made a file of thousands of tracks take seconds to read.
+    const int nIndex = pTrack->m_nIndex;
+    return nIndex >= 0 && nIndex < int(m_tracks.size()) && m_tracks[size_t(nIndex)] == pTrack ? nIndex : -1;
 }
 
 CMidiTrack* CMidiPart::FindTrackById(int nId) const

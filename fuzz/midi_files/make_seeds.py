@@ -41,6 +41,11 @@ SEEDS = {
     "truncated.mid": smf(0, 96, [NOTES + EOT])[:-6],
     "tied-over-bars.mid": smf(0, 24, [b"\x00\x90\x40\x50\x83\x60\x80\x40\x00" + EOT]),
     "signature-late-in-bar.mid": smf(0, 120, [b"\x81\x71\xff\x58\x04\x03\x02\x18\x08" + NOTES + EOT]),
+    # Thousands of chunks whose notes share one channel and pitch, and notes
+    # one tick apart never ended: the reader once spent time on each event
+    # for every other chunk or open note (seconds for a megabyte of either).
+    "chunks-sharing-a-pitch.mid": smf(1, 96, [b"\x00\x90\x3c\x40\x60\x80\x3c\x00" + EOT] * 3000),
+    "notes-never-ended.mid": smf(0, 96, [b"\x00\x90\x3c\x40" + b"\x01\x3c\x40" * 8000 + EOT]),
 }
 
 

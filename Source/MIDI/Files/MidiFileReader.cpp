@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace qv {
 
@@ -302,20 +303,31 @@ bool CMidiFileReader::ReadTrackChunkHeader(DWORD* pLength)
 
 bool CMidiFileReader::ReadTracks()
 {
-    // The chunks still to read, earliest first (file order among equal times).
-    std::vector<TrackReadState*> active;
+    // The chunks still to read, earliest first; among equal times the chunk
+    // read last goes first, then file order. A heap: a file of thousands of
+    // chunks spent seconds moving the rest of a sorted list for every event.
+    struct Pending {
+        long long nTime;
+        long long nOrder;
+        TrackReadState* pState;
+    };
+    const auto later = [](const Pending& a, const Pending& b) {
+        return a.nTime != b.nTime ? a.nTime > b.nTime : a.nOrder > b.nOrder;
+    };
+    std::vector<Pending> active;
     for (TrackReadState& state : m_states) {
         if (state.nPosition < state.nEnd)
-            active.push_back(&state);
+            active.push_back({state.nTime, static_cast<long long>(active.size()), &state});
     }
-    std::stable_sort(active.begin(), active.end(),
-                     [](const TrackReadState* pA, const TrackReadState* pB) { return pA->nTime < pB->nTime; });
+    std::make_heap(active.begin(), active.end(), later);
+    long long nReadLast = 0;
     while (!active.empty()) {
-        TrackReadState* pState = active.front();
+        TrackReadState* pState = active.front().pState;
+        std::pop_heap(active.begin(), active.end(), later);
+        active.pop_back();
         if (pState->nTime > INT_MAX) {
             // Reading goes on with the other tracks; the text stays.
             SetError(IDS_MIDI_DELTA_TOO_BIG);
-            active.erase(active.begin());
             continue;
         }
         SetCursor(pState->nPosition);
@@ -344,12 +356,10 @@ bool CMidiFileReader::ReadTracks()
             SetReadEnd(m_nDataEnd);
             return false;
         }
-        active.erase(active.begin());
         if (bGoesOn) {
-            // Behind every track of an earlier time, ahead of those of the same.
-            auto it = std::find_if(active.begin(), active.end(),
-                                   [pState](const TrackReadState* p) { return p->nTime >= pState->nTime; });
-            active.insert(it, pState);
+            // Behind every chunk of an earlier time, ahead of those of the same.
+            active.push_back({pState->nTime, --nReadLast, pState});
+            std::push_heap(active.begin(), active.end(), later);
         }
     }
     SetReadEnd(m_nDataEnd);
@@ -427,7 +437,6 @@ bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
         SetError(IDS_MIDI_UNEXPECTED_END);
         return false;
     }
-    ChannelReadState& channel = m_channels[size_t(nChannel)];
     CMidiInstrument* pInstrument = GetChannelInstrument(nChannel);
     if (!pInstrument->HasOwnProgram())
         pInstrument->SetProgram(0);
@@ -439,7 +448,7 @@ bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
         const int nPitch = std::min<int>(bytes[0], 127);
         const int nVelocity = std::min<int>(bytes[1], 127);
         SetCursor(nDataStart + nLength);
-        CMidiNote* pNote = TakeOpenNote(&channel.openNotes[size_t(nPitch)], pState);
+        CMidiNote* pNote = TakeOpenNote(pState, nChannel, nPitch);
         if (pNote == nullptr)
             return true;
         return CloseNote(pNote, int(pState->nTime - pNote->GetTime()), nVelocity, pState);
@@ -459,14 +468,14 @@ bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
             // Velocity 0: the note-off of the latest note of the pitch.
             const int nPitch = pNote->GetPitch();
             delete pNote;
-            CMidiNote* pOpen = TakeOpenNote(&channel.openNotes[size_t(nPitch)], pState);
+            CMidiNote* pOpen = TakeOpenNote(pState, nChannel, nPitch);
             if (pOpen == nullptr)
                 return true;
             return CloseNote(pOpen, int(pState->nTime - pOpen->GetTime()), 64, pState);
         }
         if (!PlaceEvent(pState, pNote))
             return false;
-        channel.openNotes[size_t(pNote->GetPitch())].push_back(pNote);
+        PushOpenNote(pState, nChannel, pNote);
         return true;
     }
     return PlaceChannelEvent(pState, nChannel, pEvent);
@@ -654,19 +663,32 @@ CMidiInstrument* CMidiFileReader::GetChannelInstrument(int nChannel)
     return channel.pInstrument;
 }
 
-CMidiNote* CMidiFileReader::TakeOpenNote(std::vector<CMidiNote*>* pStack, const TrackReadState* pState)
+void CMidiFileReader::PushOpenNote(TrackReadState* pState, int nChannel, CMidiNote* pNote)
 {
-    if (pStack->empty())
+    std::vector<OpenNote>& stack = m_channels[size_t(nChannel)].openNotes[size_t(pNote->GetPitch())];
+    pState->openNotes[nChannel * 128 + pNote->GetPitch()].push_back(stack.size());
+    stack.push_back({pNote, pState});
+}
+
+CMidiNote* CMidiFileReader::TakeOpenNote(TrackReadState* pState, int nChannel, int nPitch)
+{
+    std::vector<OpenNote>& stack = m_channels[size_t(nChannel)].openNotes[size_t(nPitch)];
+    if (stack.empty())
         return nullptr;
     // The latest note of the pitch that this chunk began, so that a file
     // whose tracks share a channel reads back as it was written (each
     // note's note-off in its own chunk); only a note-off with none in its
-    // chunk ends the latest of another.
-    auto it = std::find_if(pStack->rbegin(), pStack->rend(),
-                           [pState](const CMidiNote* pNote) { return pNote->GetTrack() == pState->pTrack; });
-    const auto taken = it != pStack->rend() ? std::prev(it.base()) : std::prev(pStack->end());
-    CMidiNote* pNote = *taken;
-    pStack->erase(taken);
+    // chunk ends the latest of another, which is its own chunk's latest.
+    const int nKey = nChannel * 128 + nPitch;
+    TrackReadState* pOwner = pState->openNotes.contains(nKey) ? pState : stack.back().pState;
+    const auto own = pOwner->openNotes.find(nKey);
+    const size_t nTaken = own->second.back();
+    own->second.pop_back();
+    if (own->second.empty())
+        pOwner->openNotes.erase(own);
+    CMidiNote* pNote = std::exchange(stack[nTaken], OpenNote{}).pNote;
+    while (!stack.empty() && stack.back().pNote == nullptr)
+        stack.pop_back();
     return pNote;
 }
 
@@ -699,19 +721,17 @@ bool CMidiFileReader::CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocit
 
 bool CMidiFileReader::CloseOpenNotes(TrackReadState* pState)
 {
-    for (ChannelReadState& channel : m_channels) {
-        for (std::vector<CMidiNote*>& stack : channel.openNotes) {
-            for (auto it = stack.begin(); it != stack.end();) {
-                CMidiNote* pNote = *it;
-                if (pNote->GetTrack() != pState->pTrack) {
-                    ++it;
-                    continue;
-                }
-                if (!CloseNote(pNote, int(pState->nTime - pNote->GetTime()), pNote->GetVelocity(), pState))
-                    return false;
-                it = stack.erase(it);
-            }
+    // By channel and pitch, each pitch's earliest first.
+    std::map<int, std::vector<size_t>> open = std::exchange(pState->openNotes, {});
+    for (const auto& [nKey, positions] : open) {
+        std::vector<OpenNote>& stack = m_channels[size_t(nKey / 128)].openNotes[size_t(nKey % 128)];
+        for (const size_t nPosition : positions) {
+            CMidiNote* pNote = std::exchange(stack[nPosition], OpenNote{}).pNote;
+            if (!CloseNote(pNote, int(pState->nTime - pNote->GetTime()), pNote->GetVelocity(), pState))
+                return false;
         }
+        while (!stack.empty() && stack.back().pNote == nullptr)
+            stack.pop_back();
     }
     return true;
 }

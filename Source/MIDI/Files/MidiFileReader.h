@@ -68,10 +68,23 @@ private:
         bool bEnded = false;
         // The file ends before the chunk's declared length.
         bool bCut = false;
+        // Where this chunk's open notes stand in their channel's stacks,
+        // earliest first, by channel * 128 + pitch (only pitches with open
+        // notes): a note-off finds the chunk's latest note, and the end of
+        // the chunk its open notes, without looking through other chunks'.
+        std::map<int, std::vector<size_t>> openNotes;
+    };
+    // A note still sounding and the chunk that began it; no note where it
+    // was taken off a stack below the top.
+    struct OpenNote {
+        CMidiNote* pNote = nullptr;
+        TrackReadState* pState = nullptr;
     };
     struct ChannelReadState {
         CMidiInstrument* pInstrument = nullptr;
-        std::array<std::vector<CMidiNote*>, 128> openNotes;
+        // Each pitch's open notes in the order they began; the top is always
+        // a note.
+        std::array<std::vector<OpenNote>, 128> openNotes;
         std::array<CMidiControlEvent*, 32> coarse{};
     };
 
@@ -101,9 +114,10 @@ private:
     // off velocity.
     bool CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState);
     bool CloseOpenNotes(TrackReadState* pState);
-    // Takes the open note that a note-off of the chunk ends off the stack;
-    // null when the stack is empty.
-    static CMidiNote* TakeOpenNote(std::vector<CMidiNote*>* pStack, const TrackReadState* pState);
+    void PushOpenNote(TrackReadState* pState, int nChannel, CMidiNote* pNote);
+    // Takes the open note that a note-off of the chunk ends off its stack;
+    // null when no note of the pitch is open.
+    CMidiNote* TakeOpenNote(TrackReadState* pState, int nChannel, int nPitch);
     void Fail();
 
     CMidi* m_pMidi = nullptr;

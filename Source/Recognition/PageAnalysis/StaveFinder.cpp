@@ -4353,6 +4353,10 @@ int ClefLinesLostAbove(const CRunImage& image, const StaffEntry& grid, int lost)
     int y0 = 0, y3 = 0, g = 0;
     if (!LevelStaffLines(grid, lost, y0, y3, g))
         return -1;
+    // Lines that stand off the page (a staff cut by its top or bottom edge)
+    // have no clef's ink there to follow out from them.
+    if (y0 < 0 || y3 >= image.Height())
+        return -1;
     // The clef is the first sign inside the staff after its start (a part's
     // bracket and the system's barline may stand there, strokes across the
     // whole staff, left out; a bracket's hook and a bar number stand over

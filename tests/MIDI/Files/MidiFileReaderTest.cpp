@@ -341,6 +341,56 @@ TEST(MidiFileReader, NotesAndRunningStatus)
     EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
 }
 
+// Chunks sharing a channel and a pitch: a note-off ends the latest note of
+// its own chunk, also one that others' notes began after; one in a chunk
+// with none open ends the latest note of another chunk, which that chunk's
+// next note-off then no longer finds; the end of a chunk ends only its own.
+TEST(MidiFileReader, ANoteOffEndsItsOwnChunksLatestNoteElseTheLatestOfAnother)
+{
+    const SmfBytes a = {
+        0x00, 0x90, 60, 100, // A1 at 0
+        0x14, 60, 101,       // A2 at 20
+        0x1E, 0x80, 60, 1,   // 50: ends A1 (A2 was ended by C)
+        0x1E, 0x90, 60, 102, // A3 at 80
+        0x81, 0x48, 0xFF, 0x2F, 0x00, // end at 280
+    };
+    const SmfBytes b = {
+        0x0A, 0x90, 60, 110, // B1 at 10
+        0x14, 60, 0,         // 30: ends B1, below A2
+        0x28, 60, 111,       // B3 at 70
+        0x14, 0xFF, 0x2F, 0x00, // end at 90: ends B3 (off velocity its own), not A3
+    };
+    const SmfBytes c = {
+        0x28, 0x80, 60, 11,  // 40: none of C's own: ends the latest, A2
+        0x14, 60, 12,        // 60: none open
+        0x28, 60, 13,        // 100: ends A3
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(SmfFile(1, 96, {a, b, c})));
+    struct Expected {
+        int nTrack, nTime, nVelocity, nDuration, nOffVelocity;
+    };
+    const std::vector<Expected> expected = {
+        {0, 0, 100, 50, 1}, {0, 20, 101, 20, 11}, {0, 80, 102, 20, 13}, {1, 10, 110, 20, 64}, {1, 70, 111, 20, 111}};
+    std::vector<Expected> read;
+    for (int nTrack = 0; nTrack < 3; ++nTrack) {
+        for (CMidiNote* pNote : model.Events<CMidiNote>(model.Track(0, nTrack))) {
+            read.push_back({nTrack, pNote->GetTime(), pNote->GetVelocity(), pNote->GetTotalDuration(0),
+                            pNote->GetLastTied()->GetOffVelocity()});
+        }
+    }
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].nTrack, expected[i].nTrack);
+        EXPECT_EQ(read[i].nTime, expected[i].nTime);
+        EXPECT_EQ(read[i].nVelocity, expected[i].nVelocity);
+        EXPECT_EQ(read[i].nDuration, expected[i].nDuration);
+        EXPECT_EQ(read[i].nOffVelocity, expected[i].nOffVelocity);
+    }
+}
+
 // A file without a tempo event plays at 120 quarters a minute, as the
 // format says (a new model's own tempo is 100); one with a tempo plays it.
 TEST(MidiFileReader, AFileWithoutTempoPlaysAtTheFormatsTempo)

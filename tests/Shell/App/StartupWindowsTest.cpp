@@ -15,6 +15,7 @@
 
 #include "Score/ApplicationProperty.h"
 
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextBrowser>
+
+#include <atomic>
 
 namespace qv {
 namespace {
@@ -115,6 +118,52 @@ private:
     int m_nHeld = 0;
 };
 
+// Holds each task behind a progress window until its window has shown. The
+// window comes up only for a task that outlasts its first tick (about a
+// second), so without this whether an open shows it depends on the file's
+// size and the machine's speed and load; with it a small file's open shows it
+// on any machine.
+class EveryProgressWindowShows : public QObject {
+public:
+    EveryProgressWindowShows()
+    {
+        s_bShown = false;
+        qApp->installEventFilter(this);
+        s_pOuter = SetProgressRunner(&RunOnceShown);
+    }
+    ~EveryProgressWindowShows() override
+    {
+        SetProgressRunner(s_pOuter);
+        qApp->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Show && pWatched->objectName() == "CProgressDlg")
+            s_bShown = true;
+        return false;
+    }
+
+private:
+    static bool RunOnceShown(const ProgressTask& task, ProgressCancel cancel)
+    {
+        s_bShown = false;
+        return s_pOuter(
+            [&task](IProgress* pProgress) {
+                // Bounded, so that a window that never shows fails the test
+                // instead of hanging it.
+                const QDeadlineTimer deadline(60000);
+                while (!s_bShown && !deadline.hasExpired())
+                    QThread::msleep(5);
+                return task(pProgress);
+            },
+            cancel);
+    }
+
+    static inline std::atomic<bool> s_bShown{false};
+    static inline ProgressRunner s_pOuter = nullptr;
+};
+
 TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHasGone)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
@@ -144,7 +193,8 @@ TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHas
 
     // As start-up posts them: the open of the file named, then the windows.
     ProgressWindowEndingSlowly ending;
-    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-16x400.musicxml");
+    EveryProgressWindowShows shows;
+    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/musicxml-suite/01a-Pitches-Pitches.xml");
     PostTask([&] {
         TheApp().OpenDocumentFile(strPath.toUtf8().constData());
         bOpenReturned = true;
