@@ -614,6 +614,7 @@ void CQuavermill4App::RecalcAllScores()
 
 void CQuavermill4App::OnMidiDevicesChanged()
 {
+    RecalcAllScores();
     const bool bVst = GetNativeSoundsDevice(kVstDeviceIndex) != nullptr;
     ForEachScoreDocument([bVst](CQuavermill4Doc* pDocument) {
         CMidi* pMidi = pDocument->GetMidi();

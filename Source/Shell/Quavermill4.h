@@ -110,12 +110,12 @@ public:
     // Open documents of the templates whose bits are in the mask.
     unsigned CountDocuments(unsigned nMask) const;
     void UpdateAllDocuments(LPARAM lHint);
-    // Every open score rebuilds the vertical events of all its measures (the
-    // MIDI channel map asks when the output ports change).
+    // Every open score rebuilds the vertical events of all its measures.
     void RecalcAllScores();
-    // The MIDI output devices changed: every score document's instruments get
-    // their channels assigned anew, its channel lock applies again, and the
-    // MIDI console lists the devices afresh.
+    // The MIDI output devices changed: every open score rebuilds its vertical
+    // events, every score document's instruments get their channels assigned
+    // anew, its channel lock applies again, and the MIDI console lists the
+    // devices afresh.
     void OnMidiDevicesChanged() override;
     // Start-up's last step: opens the sound outputs chosen at start, and
     // gives every score already open the channel lock the instrument plug-in

@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/Hint.h"
 #include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4.h"
@@ -332,6 +333,16 @@ void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
 bool CQuavermill4Doc::OwnsScore() const
 {
     return m_pScore != nullptr && m_pScore->GetDocument() == this;
+}
+
+CQuavermill4Doc* ScoreDocumentOf(const CMidi* pMidi)
+{
+    return pMidi != nullptr ? dynamic_cast<CQuavermill4Doc*>(pMidi->GetDocument()) : nullptr;
+}
+
+void CQuavermill4Doc::NotifyAllViews(int nHint, CHint* pHint)
+{
+    UpdateAllViews(nullptr, nHint, pHint);
 }
 
 BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
@@ -655,6 +666,11 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
     }
     m_bReady = bWasReady;
     return bSaved;
+}
+
+bool CQuavermill4Doc::WriteMidiFile(const char* lpszPathName, int nFormat, bool bRemoveArticulations)
+{
+    return CDocumentFormats::Current().WriteMidiFile(this, lpszPathName, nFormat, bRemoveArticulations);
 }
 
 BOOL CQuavermill4Doc::SaveDocument()

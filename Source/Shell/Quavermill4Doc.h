@@ -6,6 +6,7 @@
 #include "Score/ScoreDocument.h"
 #include "Shell/Autosave.h"
 #include "MIDI/MidiPlaybackStyles.h"
+#include "MIDI/NativeSounds/RecordedDocument.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/OpenFileGuard.h"
@@ -33,7 +34,7 @@ class CQuavermill4View;
 class CScore;
 class CTransaction;
 
-class CQuavermill4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
+class CQuavermill4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument, public IRecordedDocument {
     DECLARE_DYNCREATE(CQuavermill4Doc)
 public:
     // How SaveByType writes the document.
@@ -109,6 +110,9 @@ public:
     // when that succeeds does the document take the path and lose its
     // modified flag.
     BOOL SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations);
+    // Writes the MIDI model (built from the score when missing) through the
+    // document formats in use; they report their own failures.
+    bool WriteMidiFile(const char* lpszPathName, int nFormat, bool bRemoveArticulations) override;
     // Save: in place only when the document's file holds the format the
     // save writes (a score file, a MIDI document's Standard MIDI file, or a
     // MusicXML file the user chose to keep the score in); otherwise, and
@@ -206,8 +210,8 @@ public:
     // ---------------------------------------------------------- commands
     // Playback, MIDI views, conversion, recording and playback styles act
     // on the MIDI model: without one they do nothing and are disabled.
-    virtual void OnPlayPause();
-    virtual void OnStop();
+    void OnPlayPause() override;
+    void OnStop() override;
     virtual void OnRewind();
     virtual void OnSetPlayRange();
     // The MIDI console of the model opens, turns to it or closes.
@@ -276,6 +280,7 @@ public:
     // and every move of the history counts a change for autosave.
     void OnStepRecorded() override { SetModifiedFlag(TRUE); }
     void OnHistoryMoved() override { m_autosave.OnDocumentChanged(); }
+    void NotifyAllViews(int nHint, CHint* pHint) override;
 
 private:
     BOOL OpenByExtension(const char* lpszPathName);
@@ -322,5 +327,9 @@ private:
     int m_nSavedFormat = -1;
     COpenFileGuard m_fileGuard;
 };
+
+// The score document whose MIDI model this is; null for none or a model
+// standing alone.
+CQuavermill4Doc* ScoreDocumentOf(const CMidi* pMidi);
 
 } // namespace qv

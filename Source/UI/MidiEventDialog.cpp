@@ -135,8 +135,8 @@ void CMidiEventDialog::OnOK()
     }
     ReleaseEditors();
     pTransaction->End();
-    if (m_bChanged && pMidi->GetDocument() != nullptr)
-        pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    if (IScoreDocument* pDocument = pMidi->GetDocument(); m_bChanged && pDocument != nullptr)
+        pDocument->NotifyAllViews(0, nullptr);
     EndDialog(IDOK);
 }
 

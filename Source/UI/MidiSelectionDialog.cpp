@@ -367,7 +367,7 @@ void CMidiSelectionDialog::OnOK()
         else
             pTrack->MarkRange(m_nFrom, m_nTo, m_dwVoiceMask);
     }
-    if (CDocument* pDocument = m_pMidi->GetDocument())
+    if (CDocument* pDocument = ScoreDocumentOf(m_pMidi))
         pDocument->UpdateAllViews(nullptr, kMidiHintRangeMarks, nullptr);
     CDialog::OnOK();
 }

@@ -86,7 +86,7 @@ BOOL CMidiTrackDialog::OnInitDialog()
     CMidi* pMidi = m_pTrack->GetMidi();
     if (m_pTransaction == nullptr && pMidi != nullptr)
         m_pTransaction = pMidi->GetTransaction();
-    m_pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    m_pDocument = ScoreDocumentOf(pMidi);
     m_btnPianoRoll.EnableWindow(m_pTrack->IsControlTrack() ? FALSE : TRUE);
     m_btnDelete.EnableWindow(CanRemove() ? TRUE : FALSE);
     m_btnNew.EnableWindow(CanAppend() ? TRUE : FALSE);

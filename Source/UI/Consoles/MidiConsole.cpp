@@ -220,7 +220,7 @@ CMidiConsole::~CMidiConsole()
 
 CQuavermill4Doc* CMidiConsole::GetDocument() const
 {
-    return m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr;
+    return ScoreDocumentOf(m_pMidi);
 }
 
 void CMidiConsole::DoDataExchange(CDataExchange* pDX)

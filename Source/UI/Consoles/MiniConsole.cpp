@@ -341,7 +341,7 @@ void CQVMiniConsole::OnPlay()
 void CQVMiniConsole::OnPlaybackStarted(bool)
 {
     if (m_pMidi != nullptr)
-        OnTransportChanged(m_pMidi->GetDocument(), CMidiPlayer::kPlayStateHint);
+        OnTransportChanged(ScoreDocumentOf(m_pMidi), CMidiPlayer::kPlayStateHint);
 }
 
 void CQVMiniConsole::OnPlaybackStopped()

@@ -408,7 +408,7 @@ void CMidiOverView::OnDeleteTrack()
     CMidi* pMidi = GetMidi();
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
     if (pTrack != nullptr && DeleteMidiTrackStep(pTransaction, pTrack))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiOverView::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
@@ -481,7 +481,7 @@ void CMidiOverView::OnSnapTo(UINT nID)
     for (int t = 0; t < m_pPart->GetTrackCount(); ++t)
         tracks.push_back(m_pPart->GetTrack(t));
     if (SnapMarkedMidiNotes(tracks, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiOverView::OnUpdateCopy(CCmdUI* pCmdUI)

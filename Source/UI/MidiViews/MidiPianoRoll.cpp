@@ -828,7 +828,7 @@ void CMidiPianoRoll::OnDeleteTrack()
     CMidi* pMidi = GetMidi();
     if (pMidi == nullptr || m_pTrack == nullptr || !DeleteMidiTrackStep(pMidi->GetTransaction(), m_pTrack))
         return;
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     // The frame closes as its close button would, once this command has
     // returned (the view goes with it).
     if (CFrameWnd* pFrame = GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr)
@@ -858,7 +858,7 @@ void CMidiPianoRoll::OnProgramChange()
     // A program change just made goes again with the step's rollback: only
     // one that was there already offers its deletion.
     EditMidiEvent(pMidi, pChange, this, pStep, pStep == nullptr);
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
@@ -892,7 +892,7 @@ void CMidiPianoRoll::OnSnapTo(UINT nID)
     if (pMidi == nullptr || m_pTrack == nullptr || m_nTimeMode != kTimeModeNotated || !HasMarkedEvents())
         return;
     if (SnapMarkedMidiNotes({m_pTrack}, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 // ---------------------------------------------------------------- window

@@ -121,8 +121,8 @@ namespace {
 
 // The MIDI model sends its structure hints to the MIDI views only.
 [[maybe_unused]] const MidiViewNotifier s_pfnPreviousMidiViewNotifier =
-    SetMidiViewNotifier([](CDocument* pDocument, int nHint, CHint* pHint) {
-        UpdateMidiViews(pDocument, nullptr, LPARAM(nHint), pHint);
+    SetMidiViewNotifier([](IScoreDocument* pDocument, int nHint, CHint* pHint) {
+        UpdateMidiViews(dynamic_cast<CDocument*>(pDocument), nullptr, LPARAM(nHint), pHint);
     });
 
 } // namespace
@@ -165,7 +165,7 @@ bool CanReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
 
 std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel)
 {
-    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
     if (pDocument == nullptr)
         return nullptr;
     auto pChange = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
@@ -193,7 +193,7 @@ void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep)
         pList->AssignChannels();
     }
     pStep->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityPercent, UINT nDurationPercent)
@@ -233,7 +233,7 @@ bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityP
     else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
         pList->AssignChannels();
     pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     return true;
 }
 
