@@ -47,8 +47,6 @@ inline constexpr DWORD kMainFrameStyle = 0xCF8000;
 // Window messages the playback object answers.
 bool IsMidiPlaybackMessage(UINT message);
 
-// Whether Caps Lock is toggled on.
-bool IsCapsLockOn();
 
 class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp {
     DECLARE_DYNAMIC(CQuavermill4App)
@@ -117,6 +115,8 @@ public:
     // anew, its channel lock applies again, and the MIDI console lists the
     // devices afresh.
     void OnMidiDevicesChanged() override;
+    void OfferNextRecoveryCopy() override;
+    bool IsPlayingJukebox() const override;
     // Start-up's last step: opens the sound outputs chosen at start, and
     // gives every score already open the channel lock the instrument plug-in
     // device brings, as a score opened after them gets it.
@@ -127,7 +127,8 @@ public:
     // needed) and answers whether it took them; FALSE for every other message.
     BOOL RouteMidiPlaybackMessage(MSG* pMsg);
 
-    CMainFrame* GetMainFrame() const override;
+    CMainFrame* GetMainFrame() const;
+    IMainWindow* GetMainWindow() const override;
 
     // The active document's kind (1 score, 30 MIDI, 32 image, else none) and
     // the main frame's document-kind switch; nothing without a main frame.

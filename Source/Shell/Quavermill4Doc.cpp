@@ -267,7 +267,7 @@ void OfferMissingImageSearch(CScore* pScore)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CQuavermill4Doc, CDocument)
+IMPLEMENT_DYNCREATE(CQuavermill4Doc, CScoreWindowDoc)
 
 CQuavermill4Doc::CQuavermill4Doc()
     : m_history(this)
@@ -333,11 +333,6 @@ void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
 bool CQuavermill4Doc::OwnsScore() const
 {
     return m_pScore != nullptr && m_pScore->GetDocument() == this;
-}
-
-CQuavermill4Doc* ScoreDocumentOf(const CMidi* pMidi)
-{
-    return pMidi != nullptr ? dynamic_cast<CQuavermill4Doc*>(pMidi->GetDocument()) : nullptr;
 }
 
 void CQuavermill4Doc::NotifyAllViews(int nHint, CHint* pHint)
@@ -673,6 +668,16 @@ bool CQuavermill4Doc::WriteMidiFile(const char* lpszPathName, int nFormat, bool 
     return CDocumentFormats::Current().WriteMidiFile(this, lpszPathName, nFormat, bRemoveArticulations);
 }
 
+bool CQuavermill4Doc::IsAudioExportAvailable() const
+{
+    return CDocumentFormats::Current().IsAudioExportAvailable();
+}
+
+bool CQuavermill4Doc::ExportAudio(const QString& strTarget)
+{
+    return CDocumentFormats::Current().ExportAudio(this, strTarget);
+}
+
 BOOL CQuavermill4Doc::SaveDocument()
 {
     const CString strPath = GetPathName();
@@ -837,7 +842,7 @@ void CQuavermill4Doc::EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill
     m_history.DropRedo();
 }
 
-BOOL CQuavermill4Doc::InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart)
+BOOL CQuavermill4Doc::InitFromDocument(CScoreWindowDoc* pSource, CPart* pPart)
 {
     CScore* pSourceScore = pSource != nullptr ? pSource->GetScore() : nullptr;
     if (pSourceScore == nullptr)

@@ -4,7 +4,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiParamControls.h"
 

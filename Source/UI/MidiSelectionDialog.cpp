@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/MidiNumberField.h"
 #include "UI/MidiViews/MidiView.h"
 

@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidiTrack.h"
@@ -157,7 +157,7 @@ void CMidiTrackDialog::OnNewTrack()
 
 void CMidiTrackDialog::OpenView(int nKind)
 {
-    if (auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument); pDocument != nullptr && m_pTrack != nullptr)
+    if (auto* pDocument = dynamic_cast<CScoreWindowDoc*>(m_pDocument); pDocument != nullptr && m_pTrack != nullptr)
         pDocument->OpenChosenMidiView(nKind, m_pTrack);
     OnOK();
 }

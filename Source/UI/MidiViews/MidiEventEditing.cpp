@@ -15,7 +15,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiEventDialog.h"

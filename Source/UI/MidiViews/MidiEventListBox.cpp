@@ -11,7 +11,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"

@@ -21,7 +21,7 @@
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
@@ -518,7 +518,7 @@ CMidiTrack* CMidiOverView::GetTrackAtName(CPoint point) const
 void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     CMidiTrack* pTrack = IsZoomMode() ? nullptr : GetTrackAtName(point);
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetDocument());
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(GetDocument());
     if (pTrack != nullptr && pDocument != nullptr) {
         pTrack->ClearMarkedAll(true);
         UpdateDocumentViews(kMidiHintRangeMarks);
@@ -626,7 +626,7 @@ int CMidiOverView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         PostTask([this, pAlive = GetLifetime()] {
             if (pAlive.expired())
                 return;
-            if (CQuavermill4Doc* pDocument = GetMidiDocument())
+            if (CScoreWindowDoc* pDocument = GetMidiDocument())
                 pDocument->OnConvertMidiToRoz();
         });
     }

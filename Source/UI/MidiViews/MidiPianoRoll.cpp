@@ -23,7 +23,7 @@
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "UI/ChildFrm.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/Note.h"
@@ -172,7 +172,7 @@ CMidiPianoRoll::CMidiPianoRoll()
 
 CMidiPianoRoll::~CMidiPianoRoll()
 {
-    if (CQuavermill4Doc* pDocument = GetMidiDocument())
+    if (CScoreWindowDoc* pDocument = GetMidiDocument())
         pDocument->ClearRecordTarget(this);
     m_strip.clear();
     m_layout.clear();
@@ -868,7 +868,7 @@ void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
 
 void CMidiPianoRoll::OnRecordTarget()
 {
-    CQuavermill4Doc* pDocument = GetMidiDocument();
+    CScoreWindowDoc* pDocument = GetMidiDocument();
     if (pDocument == nullptr)
         return;
     if (pDocument->IsRecordTarget(this))
@@ -880,7 +880,7 @@ void CMidiPianoRoll::OnRecordTarget()
 
 void CMidiPianoRoll::OnUpdateRecordTarget(CCmdUI* pCmdUI)
 {
-    const CQuavermill4Doc* pDocument = GetMidiDocument();
+    const CScoreWindowDoc* pDocument = GetMidiDocument();
     pCmdUI->Enable(FALSE);
     pCmdUI->SetCheck(m_pTrack != nullptr && pDocument != nullptr && pDocument->IsRecordTarget(this) ? 1 : 0);
 }
