@@ -636,6 +636,30 @@ bool CQuavermill4App::IsPlayingJukebox() const
     return IsJukeboxPlaying();
 }
 
+bool CQuavermill4App::HasMainWindow() const
+{
+    return GetMainFrame() != nullptr;
+}
+
+CStatusBarMac* CQuavermill4App::GetShownStatusBar() const
+{
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame != nullptr ? pFrame->GetShownStatusBar() : nullptr;
+}
+
+QWidget* CQuavermill4App::GetLineWidthButton() const
+{
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame != nullptr ? pFrame->GetLineWidthButton() : nullptr;
+}
+
+void CQuavermill4App::RecognizeFile(const CString& strPath)
+{
+    RecognitionPresetFile() = strPath;
+    OnRecognition();
+    RecognitionPresetFile().Empty();
+}
+
 void CQuavermill4App::OpenSoundOutputs()
 {
     OpenChosenOutputPorts();

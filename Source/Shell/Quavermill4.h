@@ -9,6 +9,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/App/LanguageManager.h"
+#include "ImageEditor/ImageEditorHost.h"
 #include "UI/WindowsApp.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -48,7 +49,7 @@ inline constexpr DWORD kMainFrameStyle = 0xCF8000;
 bool IsMidiPlaybackMessage(UINT message);
 
 
-class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp {
+class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp, public IImageEditorHost {
     DECLARE_DYNAMIC(CQuavermill4App)
 public:
     CQuavermill4App(int& argc, char** argv);
@@ -106,7 +107,7 @@ public:
     // template is the MIDI event list, whose window cannot show a score.
     CQuavermill4Doc* CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart);
     // Open documents of the templates whose bits are in the mask.
-    unsigned CountDocuments(unsigned nMask) const;
+    unsigned CountDocuments(unsigned nMask) const override;
     void UpdateAllDocuments(LPARAM lHint);
     // Every open score rebuilds the vertical events of all its measures.
     void RecalcAllScores();
@@ -117,6 +118,11 @@ public:
     void OnMidiDevicesChanged() override;
     void OfferNextRecoveryCopy() override;
     bool IsPlayingJukebox() const override;
+    // ---- IImageEditorHost
+    bool HasMainWindow() const override;
+    CStatusBarMac* GetShownStatusBar() const override;
+    QWidget* GetLineWidthButton() const override;
+    void RecognizeFile(const CString& strPath) override;
     // Start-up's last step: opens the sound outputs chosen at start, and
     // gives every score already open the channel lock the instrument plug-in
     // device brings, as a score opened after them gets it.
