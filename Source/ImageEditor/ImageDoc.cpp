@@ -8,19 +8,20 @@
 #include "Image/ImageOps.h"
 #include "Image/ImageRotate.h"
 #include "Image/QImageConversion.h"
+#include "ImageEditor/ImageEditorHost.h"
 #include "ImageEditor/ImageView.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
-#include "Shell/MainFrm.h"
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
 #include "UI/PageImages/ImageInfoDlg.h"
 #include "UI/PageImages/PdfToTiff.h"
 
@@ -79,14 +80,13 @@ bool IsBilevel(const ImageDesc* pImage)
 
 IPropertiesOwner* Settings()
 {
-    return GetApp();
+    return GetImageEditorSettings();
 }
 
 CStatusBarMac* ShownStatusBar()
 {
-    CQuavermill4App* pApp = GetApp();
-    CMainFrame* pFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
-    return pFrame != nullptr ? pFrame->GetShownStatusBar() : nullptr;
+    IImageEditorHost* pHost = GetImageEditorHost();
+    return pHost != nullptr ? pHost->GetShownStatusBar() : nullptr;
 }
 
 void DocumentCommandTable(CommandRegistry& registry)
@@ -543,8 +543,8 @@ BOOL CImageDoc::OnOpenDocument(const char* lpszPathName)
     if (!IsCurrentPageBilevel())
         m_dwRop = kImageRopOpaque;
     SetModifiedFlag(FALSE);
-    if (CQuavermill4App* pApp = GetApp())
-        pApp->SetActiveDocumentKind(32, FALSE);
+    if (IImageEditorHost* pHost = GetImageEditorHost())
+        pHost->SetActiveDocumentKind(32, FALSE);
     return TRUE;
 }
 

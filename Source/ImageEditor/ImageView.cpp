@@ -4,8 +4,7 @@
 #include "Ids/ResourceIds.h"
 #include "Image/ImageOps.h"
 #include "ImageEditor/ImageDoc.h"
-#include "Shell/MainFrm.h"
-#include "Shell/MenuTables.h"
+#include "ImageEditor/ImageEditorHost.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
@@ -19,7 +18,6 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
 #include "UI/TaskDlg.h"
 
 #include <QtGui/QCursor>
@@ -259,8 +257,8 @@ void CImageView::OnUpdate(CView*, LPARAM, CObject*)
 
     // A grey page is offered for conversion once per view.
     if (!m_bConversionOffered && !pDocument->IsCurrentPageBilevel()) {
-        CQuavermill4App* pApp = GetApp();
-        if (pApp != nullptr && pApp->GetMainFrame() != nullptr)
+        IImageEditorHost* pHost = GetImageEditorHost();
+        if (pHost != nullptr && pHost->HasMainWindow())
             PostTask([] { GetCommandRegistry().PostCommand(ID_CONVERT_TO_BW); });
         m_bConversionOffered = TRUE;
     }
@@ -343,8 +341,8 @@ void CImageView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDe
     CImageDoc* pDocument = GetImageDocument();
     if (bActivate && pDocument != nullptr && pDocument->GetCurrentPage() != nullptr) {
         UpdateStatusPanes();
-        if (CQuavermill4App* pApp = GetApp())
-            pApp->SetActiveDocumentKind(kDocumentKindImage, FALSE);
+        if (IImageEditorHost* pHost = GetImageEditorHost())
+            pHost->SetActiveDocumentKind(kDocumentKindImage, FALSE);
     }
     CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
@@ -1016,9 +1014,8 @@ void CImageView::OnCancel()
 void CImageView::OnLineWidth()
 {
     CImageDoc* pDocument = GetImageDocument();
-    CQuavermill4App* pApp = GetApp();
-    CMainFrame* pFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
-    QWidget* pButton = pFrame != nullptr ? pFrame->GetLineWidthButton() : nullptr;
+    IImageEditorHost* pHost = GetImageEditorHost();
+    QWidget* pButton = pHost != nullptr ? pHost->GetLineWidthButton() : nullptr;
     if (pButton == nullptr)
         return;
     GetCommandRegistry().UpdateAllActions();
@@ -1071,18 +1068,16 @@ void CImageView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 void CImageView::OnRecognize()
 {
     CImageDoc* pDocument = GetImageDocument();
-    CQuavermill4App* pApp = GetApp();
-    if (pDocument == nullptr || pApp == nullptr)
+    IImageEditorHost* pHost = GetImageEditorHost();
+    if (pDocument == nullptr || pHost == nullptr)
         return;
     const BOOL bSaved = pDocument->SaveModified();
-    const unsigned nBefore = pApp->CountDocuments(~0u);
+    const unsigned nBefore = pHost->CountDocuments(~0u);
     CFrameWnd* pFrame = GetParentFrame();
     if (pFrame != nullptr)
         pFrame->ShowWindow(SW_HIDE);
-    RecognitionPresetFile() = pDocument->GetPathName();
-    pApp->OnRecognition();
-    RecognitionPresetFile().Empty();
-    if (bSaved && pApp->CountDocuments(~0u) > nBefore)
+    pHost->RecognizeFile(pDocument->GetPathName());
+    if (bSaved && pHost->CountDocuments(~0u) > nBefore)
         pDocument->OnCloseDocument();
     else if (pFrame != nullptr)
         pFrame->ShowWindow(SW_SHOWNORMAL);

@@ -13,7 +13,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 
@@ -89,7 +89,7 @@ void CMidi::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
         pPart->SetPendingSelectedInRange(m_nRangeFrom, m_nRangeTo, dwVoiceMask);
 }
 
-void CMidi::Reset(CQuavermill4Doc* pDocument)
+void CMidi::Reset(IScoreDocument* pDocument)
 {
     StopPlayback();
     m_pDocument = pDocument;
@@ -134,7 +134,7 @@ void CMidi::AttachScore(CScore* pScore)
     if (pScore == nullptr)
         return;
     StopPlayback();
-    m_pDocument = dynamic_cast<CQuavermill4Doc*>(pScore->GetDocument());
+    m_pDocument = pScore->GetDocument();
     RemoveAllParts();
     m_nDivision = kScoreDivision;
     pScore->SetMidi(this, true);

@@ -28,9 +28,9 @@ class CMidiInstrumentList;
 class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
-class CQuavermill4Doc;
 class CScore;
 class CTransaction;
+class IScoreDocument;
 
 class CMidi : public CMidiRangeSelectionObject {
 public:
@@ -50,7 +50,7 @@ public:
 
     // ---- structure
     // A stand-alone start: the document, no parts, division 120.
-    void Reset(CQuavermill4Doc* pDocument);
+    void Reset(IScoreDocument* pDocument);
     // Pairs the model with the score and rebuilds it from the score's parts;
     // null leaves the parts and makes the model stand alone.
     void AttachScore(CScore* pScore);
@@ -71,7 +71,7 @@ public:
     CMidiTrack* GetNextTrack(const CMidiTrack* pTrack) const;
     CMidiTrack* GetPrevTrack(const CMidiTrack* pTrack) const;
     CScore* GetScore() const;
-    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    IScoreDocument* GetDocument() const { return m_pDocument; }
     // A structure hint (MidiModelHints.h) with its object or null to the
     // MIDI views of the model's document; nothing without a document.
     void UpdateViews(int nHint, CHint* pHint) const;
@@ -212,7 +212,7 @@ private:
     void GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const override;
     void RenumberParts(int nFrom);
 
-    CQuavermill4Doc* m_pDocument = nullptr;
+    IScoreDocument* m_pDocument = nullptr;
     CMidiInstrumentList* m_pOwnInstruments = nullptr;
     std::unique_ptr<CMidiInstrumentList> m_pOwnedInstruments;
     std::unique_ptr<CMidiInstrument> m_pOwnPercussion;

@@ -7,7 +7,6 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
-#include "Shell/Quavermill4.h"
 
 #include "Base/Logging.h"
 
@@ -99,8 +98,6 @@ CMidiChannelMap::~CMidiChannelMap()
 
 bool CMidiChannelMap::SetPorts(const std::vector<CMidiPortInfo>& ports, DWORD dwMask)
 {
-    if (CQuavermill4App* pApp = GetApp())
-        pApp->RecalcAllScores();
     ChoosePorts(ports, dwMask);
     EnableSelectedPorts();
     return true;

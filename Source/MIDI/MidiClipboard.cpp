@@ -14,7 +14,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpMidiTrack.h"
@@ -378,7 +378,7 @@ bool CMidiClipboard::BeginEdit(CMidiPart* pPart, int nLabel)
     m_pStandAlone.reset();
     // The notes of a part that plays a score are notated again from the
     // MIDI side afterwards; their own changes keep no history.
-    if (CQuavermill4Doc* pDocument = pMidi->GetDocument(); pDocument != nullptr && pPart->GetScorePart() != nullptr) {
+    if (IScoreDocument* pDocument = pMidi->GetDocument(); pDocument != nullptr && pPart->GetScorePart() != nullptr) {
         m_pStandAlone = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
         m_pStandAlone->Begin(nLabel);
         m_pActiveTransaction = m_pStandAlone.get();

@@ -5,10 +5,10 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
@@ -18,7 +18,7 @@
 
 namespace qv {
 
-CMidiInstrumentList::CMidiInstrumentList(CQuavermill4Doc* pDocument) : m_pDocument(pDocument) {}
+CMidiInstrumentList::CMidiInstrumentList(IScoreDocument* pDocument) : m_pDocument(pDocument) {}
 
 CMidiInstrumentList::~CMidiInstrumentList()
 {
@@ -134,11 +134,13 @@ void CMidiInstrumentList::DeleteUnused(CTransaction* pTransaction)
     pTransaction->End();
 }
 
-int CMidiInstrumentList::BankKindOf(const CQuavermill4Doc* pDocument)
+int CMidiInstrumentList::BankKindOf(const IScoreDocument* pDocument)
 {
-    if (pDocument == nullptr || !pDocument->OwnsScore() || pDocument->GetScore() == nullptr)
+    // Only a score the document owns says which bank its instruments are of.
+    const CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
+    if (pScore == nullptr || pScore->GetDocument() != pDocument)
         return 0;
-    return pDocument->GetScore()->GetInstrumentTemplates().GetMelodicBank();
+    return pScore->GetInstrumentTemplates().GetMelodicBank();
 }
 
 void CMidiInstrumentList::SetSolo(CMidiInstrument* pInstrument)

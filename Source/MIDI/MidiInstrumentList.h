@@ -11,12 +11,12 @@ namespace qv {
 class CMidi;
 class CMidiInstrument;
 class CMidiTrack;
-class CQuavermill4Doc;
 class CTransaction;
+class IScoreDocument;
 
 class CMidiInstrumentList {
 public:
-    explicit CMidiInstrumentList(CQuavermill4Doc* pDocument = nullptr);
+    explicit CMidiInstrumentList(IScoreDocument* pDocument = nullptr);
     // Deletes every instrument.
     ~CMidiInstrumentList();
     CMidiInstrumentList(const CMidiInstrumentList&) = delete;
@@ -56,7 +56,7 @@ public:
     // (its MIDI file settings); General MIDI (0) without a document or when
     // the document owns no score.
     int GetBankKind() const { return BankKindOf(m_pDocument); }
-    static int BankKindOf(const CQuavermill4Doc* pDocument);
+    static int BankKindOf(const IScoreDocument* pDocument);
 
     CMidiInstrument* GetSolo() const { return m_pSolo; }
     // Null, or an instrument of this list.
@@ -88,7 +88,7 @@ private:
     std::list<CMidiInstrument*> m_instruments;
     CMidiInstrument* m_pSolo = nullptr;
     CMidiInstrument* m_pPercussion = nullptr;
-    CQuavermill4Doc* m_pDocument;
+    IScoreDocument* m_pDocument;
     CMidi* m_pOwnerModel = nullptr;
 };
 

@@ -25,7 +25,7 @@ MidiViewNotifier SetMidiViewNotifier(MidiViewNotifier pfnNotifier)
     return pfnPrevious;
 }
 
-void NotifyMidiViews(CDocument* pDocument, int nHint, CHint* pHint)
+void NotifyMidiViews(IScoreDocument* pDocument, int nHint, CHint* pHint)
 {
     if (pDocument != nullptr && s_pfnMidiViewNotifier != nullptr)
         s_pfnMidiViewNotifier(pDocument, nHint, pHint);

@@ -14,9 +14,9 @@
 
 namespace qv {
 
-class CDocument;
 class CMidiPart;
 class CMidiTrack;
+class IScoreDocument;
 
 class CMidiTrackRemoveHint : public CHint {
 public:
@@ -70,10 +70,10 @@ private:
 constexpr int kMidiInstrumentsHint = 19;
 
 // Passes a hint with its object (or null) to every MIDI view of the document.
-using MidiViewNotifier = void (*)(CDocument* pDocument, int nHint, CHint* pHint);
+using MidiViewNotifier = void (*)(IScoreDocument* pDocument, int nHint, CHint* pHint);
 // Installs the notifier (null: none) and answers the one it replaces.
 MidiViewNotifier SetMidiViewNotifier(MidiViewNotifier pfnNotifier);
 // Through the installed notifier; nothing without a document or notifier.
-void NotifyMidiViews(CDocument* pDocument, int nHint, CHint* pHint);
+void NotifyMidiViews(IScoreDocument* pDocument, int nHint, CHint* pHint);
 
 } // namespace qv

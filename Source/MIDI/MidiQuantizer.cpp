@@ -9,8 +9,8 @@
 #include "MIDI/MidiScoreBridge.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Operations/OpMidi.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Operations/Transaction.h"
 
 #include <algorithm>
@@ -567,7 +567,7 @@ bool CMidiQuantizer::QuantizeTracksWith(const std::vector<CMidiTrack*>& tracks, 
     for (CMidiTrack* pTrack : tracks) {
         if (pTrack != nullptr && pTrack->GetStaff() != nullptr && transaction != nullptr && pStaffChange == nullptr) {
             pMidi = pTrack->GetMidi();
-            CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+            IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
             if (pDocument == nullptr)
                 return false;
             pStaffChange = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());

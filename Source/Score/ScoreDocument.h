@@ -5,13 +5,15 @@
 // document implements: where the score and its MIDI model are, the step
 // being recorded, the history, the counter of object ids and the document's
 // properties, and what the model tells the document (a step was recorded:
-// the document is modified; the history moved: a recovery copy is due).
+// the document is modified; the history moved: a recovery copy is due; the
+// model changed in a way its windows show: a hint for every view).
 #pragma once
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 
+class CHint;
 class CMidi;
 class CScore;
 class CTransaction;
@@ -33,6 +35,9 @@ public:
     virtual void OnStepRecorded() = 0;
     // The history moved on or back (a step recorded, undone or redone).
     virtual void OnHistoryMoved() = 0;
+    // A hint with its object (or null) for every view of the document: the
+    // player's position and state, the note sounding now.
+    virtual void NotifyAllViews(int nHint, CHint* pHint) = 0;
 
 protected:
     ~IScoreDocument() = default;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Frames/MDIFrameWnd.h"
+#include "UI/MainWindow.h"
 
 #include <QtCore/QList>
 #include <QtWidgets/QMainWindow>
@@ -56,12 +57,15 @@ RibbonModeState GetRibbonModeState(int nMode);
 // score frame's second-mode flag; -1 for any other kind.
 int RibbonModeOfDocumentKind(int nKind, bool bFlag);
 
-class CMainFrame : public QMainWindow, public CMDIFrameWnd {
+class CMainFrame : public QMainWindow, public CMDIFrameWnd, public IMainWindow {
     Q_OBJECT
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
     ~CMainFrame() override;
+
+    QMainWindow* GetMainWidget() override { return this; }
+    CMDIFrameWnd* GetFrameWnd() override { return this; }
 
     // Binds the frame's window to the main window itself, then loads the
     // frame of the resource id, which installs its menu bar.
@@ -102,46 +106,46 @@ public:
     // The active document's kind: 1 score (bFlag: the second frame mode),
     // 30 MIDI, 32 image; any other kind leaves the ribbon.
     void SetDocumentKind(int nKind, BOOL bFlag);
-    CBlueTabBar* GetRibbon() const { return m_pRibbon; }
+    CBlueTabBar* GetRibbon() const override { return m_pRibbon; }
     // The mini console: its floating window and its panels in the ribbon.
     CQVMiniConsole* GetMiniConsole() const { return m_pMiniConsole.get(); }
     // The Image Editor page's "Line Width" button, where the image view
     // opens its line-width menu.
-    QWidget* GetLineWidthButton() const { return m_pLineWidthButton; }
+    QWidget* GetLineWidthButton() const override { return m_pLineWidthButton; }
 
     // ---------------------------------------------------------- undo list
     // Drops the list of the steps that Undo (57643) or Redo (57644) would
     // take in the view's document down under that button of the ribbon's
     // current page; nothing for another command or without the button.
-    void ShowUndoRedoList(UINT nCommand, CView* pView);
+    void ShowUndoRedoList(UINT nCommand, CView* pView) override;
     CDialogUndoRedo* GetUndoRedoDialog() const { return m_pUndoRedoDlg.get(); }
 
     // ---------------------------------------------------------- voice buttons
     // The Voice Visibility button of every page shows whether voices are
     // coloured, the Voice Color button the current voice (1-4; another
     // voice leaves its picture). The score view tells on every change.
-    void SetVoiceButtonIcons(int nVoice, bool bVoicesVisible);
+    void SetVoiceButtonIcons(int nVoice, bool bVoicesVisible) override;
     // The screen rectangle of the current page's Voice Color button, where
     // the voice menu opens; empty when the page has none.
-    CRect GetVoiceButtonRect() const;
+    CRect GetVoiceButtonRect() const override;
 
     // ---------------------------------------------------------- palettes
-    CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
+    CPaletteSelectorDlg* GetPaletteSelector() const override { return m_pPaletteSelector.get(); }
     // Shows or hides the symbol selection.
-    void ShowPaletteSelector(BOOL bShow);
+    void ShowPaletteSelector(BOOL bShow) override;
 
     // The Scan View Window, made hidden with the frame.
-    CZoomWnd* GetZoomWnd() const { return m_pZoomWnd.get(); }
+    CZoomWnd* GetZoomWnd() const override { return m_pZoomWnd.get(); }
 
     // ---------------------------------------------------------- status bar
     // A child frame's status bar takes the place of the one shown before.
     void ShowStatusBar(CStatusBarMac* pStatusBar) override;
     void SetFrameStatusBar(QWidget* pStatusBar);
     // The status bar of the child frame in front, null when none is shown.
-    CStatusBarMac* GetShownStatusBar() const;
+    CStatusBarMac* GetShownStatusBar() const override;
     // The palette tools every status bar's search field completes over,
     // made on the first request.
-    CToolSearchModel* GetToolSearchModel();
+    CToolSearchModel* GetToolSearchModel() override;
     // A passing message in the main status bar.
     void ShowStatusMessage(const CString& strMessage);
 

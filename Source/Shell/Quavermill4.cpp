@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/ApplicationProperties.h"
 #include "Shell/Autosave.h"
+#include "Shell/Jukebox.h"
 #include "Image/TiffFile.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFrame.h"
@@ -68,8 +69,6 @@
 #include <functional>
 #include <thread>
 
-#include <X11/XKBlib.h>
-
 namespace qv {
 
 namespace {
@@ -126,17 +125,6 @@ bool IsMidiPlaybackMessage(UINT message)
     return (message >= 1286 && message <= 1289) || message == 1291;
 }
 
-bool IsCapsLockOn()
-{
-    Display* pDisplay = XOpenDisplay(nullptr);
-    if (pDisplay == nullptr)
-        return false;
-    unsigned nState = 0;
-    const bool bRead = XkbGetIndicatorState(pDisplay, XkbUseCoreKbd, &nState) == Success;
-    XCloseDisplay(pDisplay);
-    return bRead && (nState & 0x1) != 0;
-}
-
 const CString& GetProgramFolder()
 {
     return g_strProgramFolder;
@@ -172,6 +160,11 @@ CQuavermill4App::~CQuavermill4App()
 CMainFrame* CQuavermill4App::GetMainFrame() const
 {
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+IMainWindow* CQuavermill4App::GetMainWindow() const
+{
+    return GetMainFrame();
 }
 
 void CQuavermill4App::ShowStatusMessage(const CString& strMessage)
@@ -555,7 +548,9 @@ CDocTemplate* CQuavermill4App::GetDocTemplateByMask(unsigned nMask) const
 CQuavermill4Doc* CQuavermill4App::CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart)
 {
     auto* pTemplate = dynamic_cast<CMultiExtDocTemplate*>(m_templates[kTemplateScore]);
-    return pTemplate != nullptr ? pTemplate->CreateDocumentFromPart(pSource, pPart) : nullptr;
+    // The score template's documents are the application's own.
+    return pTemplate != nullptr ? dynamic_cast<CQuavermill4Doc*>(pTemplate->CreateDocumentFromPart(pSource, pPart))
+                                : nullptr;
 }
 
 unsigned CQuavermill4App::CountDocuments(unsigned nMask) const
@@ -614,6 +609,7 @@ void CQuavermill4App::RecalcAllScores()
 
 void CQuavermill4App::OnMidiDevicesChanged()
 {
+    RecalcAllScores();
     const bool bVst = GetNativeSoundsDevice(kVstDeviceIndex) != nullptr;
     ForEachScoreDocument([bVst](CQuavermill4Doc* pDocument) {
         CMidi* pMidi = pDocument->GetMidi();
@@ -628,6 +624,40 @@ void CQuavermill4App::OnMidiDevicesChanged()
             pMidi->SetAllChannelsLocked(bVst);
     });
     UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
+}
+
+void CQuavermill4App::OfferNextRecoveryCopy()
+{
+    CAutosave::PostFrameTask();
+}
+
+bool CQuavermill4App::IsPlayingJukebox() const
+{
+    return IsJukeboxPlaying();
+}
+
+bool CQuavermill4App::HasMainWindow() const
+{
+    return GetMainFrame() != nullptr;
+}
+
+CStatusBarMac* CQuavermill4App::GetShownStatusBar() const
+{
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame != nullptr ? pFrame->GetShownStatusBar() : nullptr;
+}
+
+QWidget* CQuavermill4App::GetLineWidthButton() const
+{
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame != nullptr ? pFrame->GetLineWidthButton() : nullptr;
+}
+
+void CQuavermill4App::RecognizeFile(const CString& strPath)
+{
+    RecognitionPresetFile() = strPath;
+    OnRecognition();
+    RecognitionPresetFile().Empty();
 }
 
 void CQuavermill4App::OpenSoundOutputs()

@@ -9,6 +9,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/ResourceIds.h"
 #include "Mac/MacMFC/App/LanguageManager.h"
+#include "ImageEditor/ImageEditorHost.h"
 #include "UI/WindowsApp.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -47,10 +48,8 @@ inline constexpr DWORD kMainFrameStyle = 0xCF8000;
 // Window messages the playback object answers.
 bool IsMidiPlaybackMessage(UINT message);
 
-// Whether Caps Lock is toggled on.
-bool IsCapsLockOn();
 
-class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp {
+class CQuavermill4App : public CWinApp, public IPropertiesOwner, public IWindowsApp, public IImageEditorHost {
     DECLARE_DYNAMIC(CQuavermill4App)
 public:
     CQuavermill4App(int& argc, char** argv);
@@ -108,15 +107,22 @@ public:
     // template is the MIDI event list, whose window cannot show a score.
     CQuavermill4Doc* CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart);
     // Open documents of the templates whose bits are in the mask.
-    unsigned CountDocuments(unsigned nMask) const;
+    unsigned CountDocuments(unsigned nMask) const override;
     void UpdateAllDocuments(LPARAM lHint);
-    // Every open score rebuilds the vertical events of all its measures (the
-    // MIDI channel map asks when the output ports change).
+    // Every open score rebuilds the vertical events of all its measures.
     void RecalcAllScores();
-    // The MIDI output devices changed: every score document's instruments get
-    // their channels assigned anew, its channel lock applies again, and the
-    // MIDI console lists the devices afresh.
+    // The MIDI output devices changed: every open score rebuilds its vertical
+    // events, every score document's instruments get their channels assigned
+    // anew, its channel lock applies again, and the MIDI console lists the
+    // devices afresh.
     void OnMidiDevicesChanged() override;
+    void OfferNextRecoveryCopy() override;
+    bool IsPlayingJukebox() const override;
+    // ---- IImageEditorHost
+    bool HasMainWindow() const override;
+    CStatusBarMac* GetShownStatusBar() const override;
+    QWidget* GetLineWidthButton() const override;
+    void RecognizeFile(const CString& strPath) override;
     // Start-up's last step: opens the sound outputs chosen at start, and
     // gives every score already open the channel lock the instrument plug-in
     // device brings, as a score opened after them gets it.
@@ -127,7 +133,8 @@ public:
     // needed) and answers whether it took them; FALSE for every other message.
     BOOL RouteMidiPlaybackMessage(MSG* pMsg);
 
-    CMainFrame* GetMainFrame() const override;
+    CMainFrame* GetMainFrame() const;
+    IMainWindow* GetMainWindow() const override;
 
     // The active document's kind (1 score, 30 MIDI, 32 image, else none) and
     // the main frame's document-kind switch; nothing without a main frame.

@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/Hint.h"
 #include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4.h"
@@ -266,7 +267,7 @@ void OfferMissingImageSearch(CScore* pScore)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CQuavermill4Doc, CDocument)
+IMPLEMENT_DYNCREATE(CQuavermill4Doc, CScoreWindowDoc)
 
 CQuavermill4Doc::CQuavermill4Doc()
     : m_history(this)
@@ -332,6 +333,11 @@ void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
 bool CQuavermill4Doc::OwnsScore() const
 {
     return m_pScore != nullptr && m_pScore->GetDocument() == this;
+}
+
+void CQuavermill4Doc::NotifyAllViews(int nHint, CHint* pHint)
+{
+    UpdateAllViews(nullptr, nHint, pHint);
 }
 
 BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
@@ -657,6 +663,21 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
     return bSaved;
 }
 
+bool CQuavermill4Doc::WriteMidiFile(const char* lpszPathName, int nFormat, bool bRemoveArticulations)
+{
+    return CDocumentFormats::Current().WriteMidiFile(this, lpszPathName, nFormat, bRemoveArticulations);
+}
+
+bool CQuavermill4Doc::IsAudioExportAvailable() const
+{
+    return CDocumentFormats::Current().IsAudioExportAvailable();
+}
+
+bool CQuavermill4Doc::ExportAudio(const QString& strTarget)
+{
+    return CDocumentFormats::Current().ExportAudio(this, strTarget);
+}
+
 BOOL CQuavermill4Doc::SaveDocument()
 {
     const CString strPath = GetPathName();
@@ -821,7 +842,7 @@ void CQuavermill4Doc::EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill
     m_history.DropRedo();
 }
 
-BOOL CQuavermill4Doc::InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart)
+BOOL CQuavermill4Doc::InitFromDocument(CScoreWindowDoc* pSource, CPart* pPart)
 {
     CScore* pSourceScore = pSource != nullptr ? pSource->GetScore() : nullptr;
     if (pSourceScore == nullptr)

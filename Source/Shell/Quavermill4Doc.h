@@ -3,14 +3,14 @@
 // the recording transaction through which every edit of the score passes.
 #pragma once
 
-#include "Score/ScoreDocument.h"
 #include "Shell/Autosave.h"
 #include "MIDI/MidiPlaybackStyles.h"
-#include "Mac/MacMFC/Document/Document.h"
+#include "MIDI/NativeSounds/RecordedDocument.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Shell/OpenFileGuard.h"
 #include "Score/DrumData.h"
 #include "Score/Operations/UndoHistory.h"
+#include "UI/ScoreWindowDoc.h"
 
 #include <climits>
 #include <memory>
@@ -33,12 +33,9 @@ class CQuavermill4View;
 class CScore;
 class CTransaction;
 
-class CQuavermill4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
+class CQuavermill4Doc : public CScoreWindowDoc, public IPropertiesOwner, public IRecordedDocument {
     DECLARE_DYNCREATE(CQuavermill4Doc)
 public:
-    // How SaveByType writes the document.
-    enum SaveType { kSaveRoz = 0, kSaveMidiFormat0 = 1, kSaveMidiFormat1 = 2, kSaveMusicXml = 3 };
-
     // An empty score document without views.
     CQuavermill4Doc();
     ~CQuavermill4Doc() override;
@@ -46,8 +43,8 @@ public:
     // The score, or null for a document without one; the document owns the
     // score it was given and becomes the score's document.
     CScore* GetScore() const override { return m_pScore; }
-    void SetScore(CScore* pScore);
-    bool OwnsScore() const;
+    void SetScore(CScore* pScore) override;
+    bool OwnsScore() const override;
 
     CUndoHistory& GetHistory() override { return m_history; }
     DWORD* GetIdCounter() override { return &m_idCounter; }
@@ -55,11 +52,11 @@ public:
     // id counter; null until CreateTransaction.
     CTransaction* GetTransaction() const override { return m_pTransaction.get(); }
     // Makes a new recording transaction (a new or opened document).
-    CTransaction* CreateTransaction();
+    CTransaction* CreateTransaction() override;
     CAutosave& GetAutosave() { return m_autosave; }
     // A tick of a score view's timer: the one-minute tick counts a minute for
     // autosave; the view's other timers are not the document's.
-    void OnViewTimer(UINT_PTR nIDEvent);
+    void OnViewTimer(UINT_PTR nIDEvent) override;
 
     // Opens a score file (".roz") or imports a MusicXML file (".xml" or
     // ".musicxml"), the extension compared lower-cased, into a new score of
@@ -103,12 +100,18 @@ public:
     // reduced to the part (all parts for null), with the source document's
     // property values; the copy goes through a score stream in memory. FALSE
     // when the source has no score or the copy does not read back.
-    BOOL InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart);
+    BOOL InitFromDocument(CScoreWindowDoc* pSource, CPart* pPart) override;
     // Writes the document as a score file, a Standard MIDI file of format 0
     // or 1, or MusicXML. A score file is stored through the safe save; only
     // when that succeeds does the document take the path and lose its
     // modified flag.
-    BOOL SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations);
+    BOOL SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations) override;
+    // Writes the MIDI model (built from the score when missing) through the
+    // document formats in use; they report their own failures.
+    bool WriteMidiFile(const char* lpszPathName, int nFormat, bool bRemoveArticulations) override;
+    // Through the document formats in use.
+    bool IsAudioExportAvailable() const override;
+    bool ExportAudio(const QString& strTarget) override;
     // Save: in place only when the document's file holds the format the
     // save writes (a score file, a MIDI document's Standard MIDI file, or a
     // MusicXML file the user chose to keep the score in); otherwise, and
@@ -136,37 +139,37 @@ public:
     // The name Save As offers, without an extension: the document's path, or
     // the last score folder and the score's title (or "Unnamed") for a
     // document that has none.
-    CString GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const;
+    CString GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const override;
     // Printing with "Center music on page": Begin has the view (or the
     // document's first main score view when none is given) centre the
     // recognised pages on the paper as an undoable step and returns the
     // history's step from before; End undoes that step again when the
     // history moved and forgets it, so the printout leaves no trace.
-    CMultiOperation* BeginCenteredOutput(CQuavermill4View* pView);
-    void EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill4View* pView);
+    CMultiOperation* BeginCenteredOutput(CQuavermill4View* pView) override;
+    void EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill4View* pView) override;
     // Whether File Save has to ask for a name (a recognised score).
-    bool IsSaveAsRequired() const { return m_bSaveAsRequired; }
+    bool IsSaveAsRequired() const override { return m_bSaveAsRequired; }
     void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }
     // The score view showed the summary of the recognition that filled
     // the document: it is not shown again, also in a further window.
-    bool IsSummaryShown() const { return m_bSummaryShown; }
-    void SetSummaryShown(bool bShown) { m_bSummaryShown = bShown; }
+    bool IsSummaryShown() const override { return m_bSummaryShown; }
+    void SetSummaryShown(bool bShown) override { m_bSummaryShown = bShown; }
     // Opened from an autosave recovery copy and not yet asked to be saved
     // under a name of its own (the score view asks once it shows).
-    bool IsRetrieved() const { return m_bRetrieved; }
-    void SetRetrieved(bool bRetrieved) { m_bRetrieved = bRetrieved; }
+    bool IsRetrieved() const override { return m_bRetrieved; }
+    void SetRetrieved(bool bRetrieved) override { m_bRetrieved = bRetrieved; }
     // Retrieved from a recovery copy and not saved since: nothing of its work
     // is anywhere but in that copy.
     bool HoldsRetrievedWork() const { return m_bHoldsRetrievedWork; }
     // FALSE while the document is being filled or written.
-    bool IsReady() const { return m_bReady; }
+    bool IsReady() const override { return m_bReady; }
     // A task that changes the score makes the document busy while it runs.
-    void SetReady(bool bReady) { m_bReady = bReady; }
+    void SetReady(bool bReady) override { m_bReady = bReady; }
     // The page list of a recognition run in progress; null otherwise.
     CRecogList* GetRecogList() const { return m_pRecogList; }
     void SetRecogList(CRecogList* pList) { m_pRecogList = pList; }
     // The statistics of the last recognition into this document.
-    int* GetRecogStats() { return m_recogStats; }
+    int* GetRecogStats() override { return m_recogStats; }
 
     // The MIDI model that plays the score, or null while the document has
     // none. A score document's model is built from its score when the score
@@ -183,20 +186,20 @@ public:
     CDrumData& GetDrumData() { return m_drumData; }
     // The track views that recording goes to (two slots); a view is
     // cleared from them when it is destroyed.
-    CMidiPerTrackView* GetRecordTarget(int nSlot) const
+    CMidiPerTrackView* GetRecordTarget(int nSlot) const override
     {
         return nSlot >= 0 && nSlot < 2 ? m_recordTargets[nSlot] : nullptr;
     }
-    void SetRecordTarget(int nSlot, CMidiPerTrackView* pView)
+    void SetRecordTarget(int nSlot, CMidiPerTrackView* pView) override
     {
         if (nSlot >= 0 && nSlot < 2)
             m_recordTargets[nSlot] = pView;
     }
-    bool IsRecordTarget(const CMidiPerTrackView* pView) const
+    bool IsRecordTarget(const CMidiPerTrackView* pView) const override
     {
         return pView != nullptr && (m_recordTargets[0] == pView || m_recordTargets[1] == pView);
     }
-    void ClearRecordTarget(const CMidiPerTrackView* pView)
+    void ClearRecordTarget(const CMidiPerTrackView* pView) override
     {
         for (CMidiPerTrackView*& pTarget : m_recordTargets)
             if (pTarget == pView)
@@ -206,20 +209,20 @@ public:
     // ---------------------------------------------------------- commands
     // Playback, MIDI views, conversion, recording and playback styles act
     // on the MIDI model: without one they do nothing and are disabled.
-    virtual void OnPlayPause();
-    virtual void OnStop();
-    virtual void OnRewind();
+    void OnPlayPause() override;
+    void OnStop() override;
+    void OnRewind() override;
     virtual void OnSetPlayRange();
     // The MIDI console of the model opens, turns to it or closes.
     virtual void OnPlaybackConsole();
     virtual void OnUpdatePlaybackConsole(CCmdUI* pCmdUI);
     // Shows the console on this model (opening it or turning it here), or
     // closes it a moment later when it shows this model.
-    void ShowMidiConsole(bool bShow);
+    void ShowMidiConsole(bool bShow) override;
     // The console of a MIDI file's model closed: the conversion into a
     // score is offered.
-    virtual void OnMidiConsoleClosed();
-    virtual void OnConvertMidiToRoz();
+    void OnMidiConsoleClosed() override;
+    void OnConvertMidiToRoz() override;
     virtual void OnRozView();
     virtual void OnOverview();
     virtual void OnKaraokeView();
@@ -228,11 +231,11 @@ public:
     CMidiKaraokeView* FindKaraokeView() const;
     // The document's main score view (not the image pane beside it), or null.
     CQuavermill4View* FindScorePaneView() const;
-    virtual void OnPianoRoll();
-    virtual void OnEventList();
+    void OnPianoRoll() override;
+    void OnEventList() override;
     // Opens a MIDI view of the kind (as the "MIDI Views" dialog numbers
     // them) on the track; kinds not there yet say so in the status bar.
-    void OpenChosenMidiView(int nKind, CMidiTrack* pTrack);
+    void OpenChosenMidiView(int nKind, CMidiTrack* pTrack) override;
     // Runs the "MIDI Views" dialog with the kind preset and opens its choice.
     void OpenMidiViewOfKind(int nKind);
     virtual void OnMidiViews();
@@ -244,7 +247,7 @@ public:
     // The styles the document's properties switch on; a model that plays
     // others is filled again from the score (true).
     MidiPlaybackStyles GetPlaybackStyles() const;
-    bool ApplyPlaybackStyles();
+    bool ApplyPlaybackStyles() override;
     virtual void OnUpdateMidiCommand(CCmdUI* pCmdUI);
     virtual void OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI);
     virtual void OnUpdateDrumTrackPattern(CCmdUI* pCmdUI);
@@ -265,7 +268,7 @@ public:
     virtual void OnInstrumentTemplates();
     // The tempo dialog on the score's default tempo; OK sets it as one
     // undo step "Set default tempo".
-    virtual void OnDefaultTempo();
+    void OnDefaultTempo() override;
 
     // The document's properties: the settings pages in the local set, the
     // measure-number appearance kept while numbers are hidden (8299) in the
@@ -276,6 +279,7 @@ public:
     // and every move of the history counts a change for autosave.
     void OnStepRecorded() override { SetModifiedFlag(TRUE); }
     void OnHistoryMoved() override { m_autosave.OnDocumentChanged(); }
+    void NotifyAllViews(int nHint, CHint* pHint) override;
 
 private:
     BOOL OpenByExtension(const char* lpszPathName);

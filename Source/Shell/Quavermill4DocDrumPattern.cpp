@@ -86,7 +86,7 @@ BOOL CQuavermill4Doc::FillWithDrumPattern(const CDrumData& pattern)
     CMidiToScoreConverter converter(pPattern.get());
     SetScore(new CScore);
     CreateTransaction();
-    if (converter.Run(this) != 1) {
+    if (converter.Run(m_pScore) != 1) {
         m_pTransaction.reset();
         SetScore(nullptr);
         return FALSE;

@@ -65,7 +65,7 @@ BOOL CQuavermill4Doc::FillFromMidiConverter()
     SetScore(new CScore);
     CreateTransaction();
     // A cancelled job keeps what it had built: the score opens as it is.
-    pConverter->Run(this);
+    pConverter->Run(m_pScore);
     AttachMidiToScore();
     return TRUE;
 }

@@ -1,11 +1,11 @@
 #include "UI/DialogUndoRedo.h"
 
-#include "Shell/MainFrm.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/MidiViews/MidiView.h"
@@ -184,7 +184,7 @@ void CDialogUndoRedo::OnSelChange()
         return;
     CFrameWnd* pFrame = m_pMainFrame->GetActiveFrame();
     CView* pView = pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
-    auto* pDocument = pView != nullptr ? dynamic_cast<CQuavermill4Doc*>(pView->GetDocument()) : nullptr;
+    auto* pDocument = pView != nullptr ? dynamic_cast<CScoreWindowDoc*>(pView->GetDocument()) : nullptr;
     if (pDocument == nullptr)
         return;
     const int nSteps = m_list.GetHoverRow() + 1;

@@ -18,7 +18,7 @@ class CDialogUndoRedo;
 namespace qv {
 
 class CDialogUndoRedo;
-class CMainFrame;
+class CFrameWnd;
 
 // The list of the pop-up: it follows the pointer itself and reports the row
 // it selected down to to its dialog.
@@ -73,7 +73,8 @@ public:
     Ui::CDialogUndoRedo* Form() const;
     CMenuListBox& GetList() { return m_list; }
 
-    CMainFrame* m_pMainFrame = nullptr;
+    // The frame whose active document the steps are undone or redone in.
+    CFrameWnd* m_pMainFrame = nullptr;
     UINT m_nCommand = 0;
 
 protected:

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/Quavermill4View.h"
@@ -236,7 +236,7 @@ BOOL CEMFFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 void CEMFFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-    auto* pDocument = bActivate ? dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()) : nullptr;
+    auto* pDocument = bActivate ? dynamic_cast<CScoreWindowDoc*>(GetActiveDocument()) : nullptr;
     if (pDocument == nullptr)
         return;
     // The playback tools turn to the score now in front.

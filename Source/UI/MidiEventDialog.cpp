@@ -4,7 +4,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiParamControls.h"
 
@@ -135,8 +135,8 @@ void CMidiEventDialog::OnOK()
     }
     ReleaseEditors();
     pTransaction->End();
-    if (m_bChanged && pMidi->GetDocument() != nullptr)
-        pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    if (IScoreDocument* pDocument = pMidi->GetDocument(); m_bChanged && pDocument != nullptr)
+        pDocument->NotifyAllViews(0, nullptr);
     EndDialog(IDOK);
 }
 

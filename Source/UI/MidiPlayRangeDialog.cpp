@@ -2,7 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 
 #include "ui_MidiPlayRangeDialog.h"
 
@@ -132,7 +132,7 @@ BOOL CMidiPlayRangeDialog::Apply()
     m_pMidi->SetPlayRange(m_nFrom - 1, m_nTo - 1, m_nFrom == m_nFirst && m_nTo == m_nLast);
     m_pMidi->SetLoop(m_nLoop != 0);
     // The player takes the range at its next start from the start of the range.
-    if (CQuavermill4Doc* pDocument = m_pMidi->GetDocument())
+    if (CScoreWindowDoc* pDocument = ScoreDocumentOf(m_pMidi))
         pDocument->OnStop();
     return TRUE;
 }
@@ -144,7 +144,7 @@ void CMidiPlayRangeDialog::OnPlay()
     const bool bWasPlaying = m_pMidi->IsPlaying();
     if (!Apply() || bWasPlaying)
         return;
-    if (CQuavermill4Doc* pDocument = m_pMidi->GetDocument())
+    if (CScoreWindowDoc* pDocument = ScoreDocumentOf(m_pMidi))
         pDocument->OnPlayPause();
 }
 
@@ -164,7 +164,7 @@ void CMidiPlayRangeDialog::OnResetRange()
     if (m_pMidi != nullptr) {
         m_pMidi->SetPlayRange(m_nFirst - 1, m_nLast - 1, true);
         m_pMidi->SetLoop(false);
-        if (CQuavermill4Doc* pDocument = m_pMidi->GetDocument())
+        if (CScoreWindowDoc* pDocument = ScoreDocumentOf(m_pMidi))
             pDocument->OnStop();
     }
     OnClose();

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/MidiNumberField.h"
 #include "UI/MidiViews/MidiView.h"
 
@@ -367,7 +367,7 @@ void CMidiSelectionDialog::OnOK()
         else
             pTrack->MarkRange(m_nFrom, m_nTo, m_dwVoiceMask);
     }
-    if (CDocument* pDocument = m_pMidi->GetDocument())
+    if (CDocument* pDocument = ScoreDocumentOf(m_pMidi))
         pDocument->UpdateAllViews(nullptr, kMidiHintRangeMarks, nullptr);
     CDialog::OnOK();
 }

@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpMidiTrack.h"
@@ -86,7 +86,7 @@ BOOL CMidiTrackDialog::OnInitDialog()
     CMidi* pMidi = m_pTrack->GetMidi();
     if (m_pTransaction == nullptr && pMidi != nullptr)
         m_pTransaction = pMidi->GetTransaction();
-    m_pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    m_pDocument = ScoreDocumentOf(pMidi);
     m_btnPianoRoll.EnableWindow(m_pTrack->IsControlTrack() ? FALSE : TRUE);
     m_btnDelete.EnableWindow(CanRemove() ? TRUE : FALSE);
     m_btnNew.EnableWindow(CanAppend() ? TRUE : FALSE);
@@ -157,7 +157,7 @@ void CMidiTrackDialog::OnNewTrack()
 
 void CMidiTrackDialog::OpenView(int nKind)
 {
-    if (auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument); pDocument != nullptr && m_pTrack != nullptr)
+    if (auto* pDocument = dynamic_cast<CScoreWindowDoc*>(m_pDocument); pDocument != nullptr && m_pTrack != nullptr)
         pDocument->OpenChosenMidiView(nKind, m_pTrack);
     OnOK();
 }

@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -71,10 +71,10 @@ CDocTemplate::Confidence CMultiExtDocTemplate::MatchDocType(const char* lpszPath
     return yesAttemptForeign;
 }
 
-CQuavermill4Doc* CMultiExtDocTemplate::CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart)
+CScoreWindowDoc* CMultiExtDocTemplate::CreateDocumentFromPart(CScoreWindowDoc* pSource, CPart* pPart)
 {
     CDocument* pNew = CreateNewDocument();
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pNew);
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(pNew);
     if (pDocument == nullptr) {
         if (pNew != nullptr) {
             RemoveDocument(pNew);

@@ -8,7 +8,7 @@
 namespace qv {
 
 class CPart;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 
 class CMultiExtDocTemplate : public CMultiDocTemplate {
     DECLARE_DYNAMIC(CMultiExtDocTemplate)
@@ -27,7 +27,7 @@ public:
     // of the source document's score reduced to the part; null after
     // message 61700 when the document or its frame cannot be made, and
     // without a message when the copy fails (nothing stays open then).
-    CQuavermill4Doc* CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart);
+    CScoreWindowDoc* CreateDocumentFromPart(CScoreWindowDoc* pSource, CPart* pPart);
 };
 
 class CQuavermillMultiDocTemplate : public CMultiExtDocTemplate {

@@ -3,7 +3,6 @@
 #include "MIDI/Playback/MidiPlayback.h"
 #include "MIDI/Playback/MidiPlayer.h"
 #include "Score/Pagging/TextTools.h"
-#include "Shell/Autosave.h"
 #include "Base/Logging.h"
 #include "Ids/CommandIds.h"
 #include "Ids/ResourceIds.h"
@@ -19,8 +18,7 @@
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/WindowsApp.h"
-#include "Shell/MenuTables.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/Ruler.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -145,14 +143,14 @@ CQuavermill4View::~CQuavermill4View()
     m_pContext.reset();
 }
 
-CQuavermill4Doc* CQuavermill4View::GetScoreDocument() const
+CScoreWindowDoc* CQuavermill4View::GetScoreDocument() const
 {
-    return dynamic_cast<CQuavermill4Doc*>(GetDocument());
+    return dynamic_cast<CScoreWindowDoc*>(GetDocument());
 }
 
 CScore* CQuavermill4View::GetScore() const
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     return pDocument != nullptr ? pDocument->GetScore() : nullptr;
 }
 
@@ -180,7 +178,7 @@ CQuavermill4View* CQuavermill4View::GetPartnerPane() const
 
 bool CQuavermill4View::IsDocumentBusy() const
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     return pDocument != nullptr && !pDocument->IsReady();
 }
 
@@ -273,7 +271,7 @@ bool CQuavermill4View::EnsureContext()
 {
     if (m_pContext != nullptr)
         return true;
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     CScore* pScore = GetScore();
     if (pScore == nullptr)
         return false;
@@ -402,7 +400,7 @@ void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CVie
     if (bActivate && GetDocument() != nullptr) {
         GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
         // An open play-range window follows the score in front.
-        if (CQuavermill4Doc* pDocument = GetScoreDocument())
+        if (CScoreWindowDoc* pDocument = GetScoreDocument())
             CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
         CScoreViewOperations::ShowVoiceOnRibbon(this);
     }
@@ -422,7 +420,7 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     if (nIDEvent == kMinuteTimer) {
-        if (CQuavermill4Doc* pDocument = GetScoreDocument())
+        if (CScoreWindowDoc* pDocument = GetScoreDocument())
             pDocument->OnViewTimer(nIDEvent);
         return;
     }
@@ -466,7 +464,7 @@ void CQuavermill4View::OnStartupTick()
     }
     // The window shows once its frame does, also while the image alone is
     // shown; the document is ready once it has been read.
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     CFrameWnd* pFrame = GetParentFrame();
     const QWidget* pFrameWidget = pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr;
     if (pDocument == nullptr || pFrameWidget == nullptr || !pFrameWidget->isVisible() || !pDocument->IsReady())
@@ -483,7 +481,8 @@ void CQuavermill4View::OnStartupTick()
         LOG(INFO) << "Retrieved document shown: asking whether to save it";
         if (AfxMessageBox(kScoreViewRetrievedQuestion, MB_YESNO) == IDYES)
             pDocument->OnFileSaveAs();
-        CAutosave::PostFrameTask();
+        if (IWindowsApp* pApp = GetWindowsApp())
+            pApp->OfferNextRecoveryCopy();
     } else {
         ShowRecognitionSummary(pDocument);
     }
@@ -491,7 +490,7 @@ void CQuavermill4View::OnStartupTick()
         ShowPlaybackConsoleAtStart(pDocument);
 }
 
-void CQuavermill4View::ShowRecognitionSummary(CQuavermill4Doc* pDocument)
+void CQuavermill4View::ShowRecognitionSummary(CScoreWindowDoc* pDocument)
 {
     if (!pDocument->IsSaveAsRequired() || pDocument->IsSummaryShown())
         return;
@@ -524,7 +523,7 @@ void CQuavermill4View::ShowRecognitionSummary(CQuavermill4Doc* pDocument)
         GetCommandRegistry().PostCommand(ID_FILE_SAVE_AS);
 }
 
-void CQuavermill4View::OpenRecognisedPageImages(const CQuavermill4Doc* pDocument)
+void CQuavermill4View::OpenRecognisedPageImages(const CScoreWindowDoc* pDocument)
 {
     IWindowsApp* pApp = GetWindowsApp();
     CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateImage) : nullptr;
@@ -545,7 +544,7 @@ void CQuavermill4View::OpenRecognisedPageImages(const CQuavermill4Doc* pDocument
     }
 }
 
-void CQuavermill4View::ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument)
+void CQuavermill4View::ShowPlaybackConsoleAtStart(CScoreWindowDoc* pDocument)
 {
     pDocument->ShowMidiConsole(true);
     CMidiConsole* pConsole = CMidiConsole::GetOpen();

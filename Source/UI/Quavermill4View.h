@@ -31,7 +31,7 @@ class CEMFSplitter;
 class CPageTemplate;
 class CPlayHighlight;
 struct ChunkGraphicEntry;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 class CRuler;
 class CScore;
 class CZoomWnd;
@@ -57,7 +57,7 @@ public:
     CQuavermill4View();
     ~CQuavermill4View() override;
 
-    CQuavermill4Doc* GetScoreDocument() const;
+    CScoreWindowDoc* GetScoreDocument() const;
     CScore* GetScore() const;
     ScoreContext* GetContext() const { return m_pContext.get(); }
     int GetPaneIndex() const { return m_nPaneIndex; }
@@ -197,12 +197,12 @@ private:
     // the user keeps it open.
     void OnStartupTick();
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
-    void ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument);
+    void ShowPlaybackConsoleAtStart(CScoreWindowDoc* pDocument);
     // Once per document that recognition filled: the System Report with the
     // run's figures (unless turned off), then what the recognition settings
     // ask for next: unify the signatures, save the score under a name.
-    void ShowRecognitionSummary(CQuavermill4Doc* pDocument);
-    void OpenRecognisedPageImages(const CQuavermill4Doc* pDocument);
+    void ShowRecognitionSummary(CScoreWindowDoc* pDocument);
+    void OpenRecognisedPageImages(const CScoreWindowDoc* pDocument);
     // Lets keys reach an open text or lyric editor before shortcuts take them.
     void InstallTextShortcutOverride();
     // Creates the editing context once the document has a score; lays the

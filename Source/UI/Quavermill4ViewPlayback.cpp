@@ -9,7 +9,7 @@
 #include "MIDI/Playback/MidiPlayer.h"
 #include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/PlayHints.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
@@ -22,7 +22,7 @@ namespace qv {
 namespace {
 
 // The sequencer of the playback that plays this document's model, or null.
-const CMidiSequencer* ScoreViewPlayingSequencer(const CQuavermill4Doc* pDocument)
+const CMidiSequencer* ScoreViewPlayingSequencer(const CScoreWindowDoc* pDocument)
 {
     const CMidiPlayback* pPlayback = FindMidiPlayback();
     const CMidiPlayer* pPlayer = pPlayback != nullptr ? pPlayback->GetPlayer() : nullptr;

@@ -5,13 +5,12 @@
 #include "UI/Quavermill4View.h"
 
 #include "Mac/MacMFC/IO/Paths.h"
-#include "Shell/DocumentFormats.h"
 #include "MIDI/NativeSounds/SoundFileEncoder.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/PageTemplates.h"
@@ -70,7 +69,7 @@ void CQuavermill4View::OnFilePrint()
         }
         return;
     }
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     if (!ApplicationBoolProperty(kScoreViewPropCenterMusic, true) || pDocument == nullptr || !EnsureContext()) {
         CScrollZoomView::OnFilePrint();
         return;
@@ -92,7 +91,7 @@ BOOL CQuavermill4View::IsPrintingToFile()
 
 CString CQuavermill4View::GetPrintFileName()
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     if (pDocument == nullptr)
         return CString();
     const CString& strPath = pDocument->GetPathName();
@@ -180,11 +179,10 @@ void CQuavermill4View::SavePdf()
 
 void CQuavermill4View::ExportMp3()
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     if (pDocument == nullptr)
         return;
-    CDocumentFormats& formats = CDocumentFormats::Current();
-    if (!formats.IsAudioExportAvailable()) {
+    if (!pDocument->IsAudioExportAvailable()) {
         // Nothing is asked and nothing written while there is no sound output.
         AfxMessageBox(CString(QObject::tr("Saving as MP3 is not available: there is no sound output yet.")),
                       MB_ICONEXCLAMATION);
@@ -208,13 +206,13 @@ void CQuavermill4View::ExportMp3()
                             : kind == AudioExportKind::kFlac ? "Exporting to FLAC failed"
                                                              : kScoreViewMp3Failed);
 
-    if (!formats.ExportAudio(pDocument, strTarget))
+    if (!pDocument->ExportAudio(strTarget))
         AfxMessageBox(strFailed, 0);
 }
 
 void CQuavermill4View::ExportPictures(bool bSvg)
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     CScore* pScore = GetScore();
     if (pDocument == nullptr || pScore == nullptr || pScore->GetPageCount() == 0)
         return;
@@ -274,7 +272,7 @@ void CQuavermill4View::ExportPictures(bool bSvg)
 
 void CQuavermill4View::ExportMusicXml()
 {
-    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScoreWindowDoc* pDocument = GetScoreDocument();
     if (pDocument == nullptr)
         return;
     CString strName = pDocument->GetPathName();
@@ -287,7 +285,7 @@ void CQuavermill4View::ExportMusicXml()
         QVQtFileDialog::GetSaveFileName(FILE_FILTER_MUSICXML, FILE_FILTER_MUSICXML, strName.ToQString(), nullptr);
     if (strTarget.isEmpty())
         return;
-    pDocument->SaveByType(strTarget.toUtf8().constData(), CQuavermill4Doc::kSaveMusicXml, false);
+    pDocument->SaveByType(strTarget.toUtf8().constData(), CScoreWindowDoc::kSaveMusicXml, false);
 }
 
 } // namespace qv

@@ -2,7 +2,7 @@
 // the scanned page of the score page under it, and painting the window.
 #include "UI/Quavermill4View.h"
 
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/IntegerFunctions.h"
 #include "UI/WindowsApp.h"
@@ -71,7 +71,7 @@ bool ScanPointAt(ScoreContext* pContext, CPoint desk, ScanPoint* pScan)
 CZoomWnd* CQuavermill4View::GetZoomWnd()
 {
     IWindowsApp* pApp = GetWindowsApp();
-    CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
+    IMainWindow* pMainFrame = pApp != nullptr ? pApp->GetMainWindow() : nullptr;
     return pMainFrame != nullptr ? pMainFrame->GetZoomWnd() : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "MIDI/MidiInstrument.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Part.h"
@@ -66,11 +66,11 @@ DWORD ScrStrucVoiceColour(int nVoice)
 
 } // namespace
 
-CScrStrucSourceIndex::CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::vector<CQuavermill4Doc*>& documents)
+CScrStrucSourceIndex::CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::vector<CScoreWindowDoc*>& documents)
 {
     *pInitial = CScrStrucTable();
     int d = 0;
-    for (CQuavermill4Doc* pDocument : documents) {
+    for (CScoreWindowDoc* pDocument : documents) {
         CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
         if (pScore == nullptr)
             continue;
@@ -111,16 +111,16 @@ CScrStrucSourceIndex::CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::
     m_snapshot = *pInitial;
 }
 
-std::vector<CQuavermill4Doc*> CScrStrucSourceIndex::OpenScoreDocuments()
+std::vector<CScoreWindowDoc*> CScrStrucSourceIndex::OpenScoreDocuments()
 {
-    std::vector<CQuavermill4Doc*> documents;
+    std::vector<CScoreWindowDoc*> documents;
     IWindowsApp* pApp = GetWindowsApp();
     CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetDocTemplateByMask(kScrStrucScoreTemplateMask) : nullptr;
     if (pTemplate == nullptr)
         return documents;
     POSITION pos = pTemplate->GetFirstDocPosition();
     while (pos != nullptr) {
-        if (auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pTemplate->GetNextDoc(pos)))
+        if (auto* pDocument = dynamic_cast<CScoreWindowDoc*>(pTemplate->GetNextDoc(pos)))
             documents.push_back(pDocument);
     }
     return documents;
@@ -138,7 +138,7 @@ int CScrStrucSourceIndex::SnapshotParent(int nColumn, int nKey) const
     return pItem != nullptr ? pItem->m_nParentKey : -1;
 }
 
-CQuavermill4Doc* CScrStrucSourceIndex::ResolveDocument(int nColumn, int nKey) const
+CScoreWindowDoc* CScrStrucSourceIndex::ResolveDocument(int nColumn, int nKey) const
 {
     for (int c = nColumn; c > CScrStrucTable::COLUMN_DOCUMENTS && nKey >= 0; --c)
         nKey = SnapshotParent(c, nKey);
@@ -213,13 +213,13 @@ namespace {
 CScoreStructure4* s_pCurrentScoreStructure = nullptr;
 
 // The part of a source, null when the document, its score or the part is gone.
-CPart* ScrStrucSourcePart(CQuavermill4Doc* pDocument, int nPartIndex)
+CPart* ScrStrucSourcePart(CScoreWindowDoc* pDocument, int nPartIndex)
 {
     CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
     return pScore != nullptr ? pScore->GetPart(nPartIndex) : nullptr;
 }
 
-CStaff* ScrStrucSourceStaff(CQuavermill4Doc* pDocument, int nPartIndex, int nStaff)
+CStaff* ScrStrucSourceStaff(CScoreWindowDoc* pDocument, int nPartIndex, int nStaff)
 {
     CPart* pPart = ScrStrucSourcePart(pDocument, nPartIndex);
     return pPart != nullptr && nStaff >= 0 ? pPart->GetSystemManager()->FindVisibleStaff(nStaff) : nullptr;
@@ -339,7 +339,7 @@ CScoreStructure4* CScoreStructure4::GetCurrent()
     return s_pCurrentScoreStructure;
 }
 
-int CScoreStructure4::FillDocument(CQuavermill4Doc* pDocument)
+int CScoreStructure4::FillDocument(CScoreWindowDoc* pDocument)
 {
     if (pDocument == nullptr || pDocument->GetScore() == nullptr)
         return 0;
@@ -514,7 +514,7 @@ int ApplyScoreStructure(CScoreStructure4* pStructure, const std::vector<CScrStru
         pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateScore) : nullptr;
     for (const CScrStrucDoc& document : documents) {
         for (const CScrStrucScorePart& scorePart : document.scoreParts) {
-            for (CQuavermill4Doc* pSource : scorePart.sourceDocuments) {
+            for (CScoreWindowDoc* pSource : scorePart.sourceDocuments) {
                 if (pTemplate == nullptr && pSource != nullptr)
                     pTemplate = pSource->GetDocTemplate();
             }

@@ -15,7 +15,7 @@ namespace qv {
 
 class CPart;
 class CProgressDlg;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 class CStaff;
 class CTransaction;
 
@@ -25,7 +25,7 @@ struct CScrStrucVoice {
     int nVoice = 0;
     int nStaff = -1;
     int nPartIndex = -1;
-    CQuavermill4Doc* pDocument = nullptr;
+    CScoreWindowDoc* pDocument = nullptr;
 };
 
 // A main staff (with its ossia staves) of a new part; entry i of the three
@@ -34,7 +34,7 @@ struct CScrStrucPart {
     int nIndex = 0;
     std::vector<int> sourceStaves;
     std::vector<int> sourcePartIndices;
-    std::vector<CQuavermill4Doc*> sourceDocuments;
+    std::vector<CScoreWindowDoc*> sourceDocuments;
     std::vector<CScrStrucVoice> voices;
     CString name;
 };
@@ -43,7 +43,7 @@ struct CScrStrucPart {
 struct CScrStrucScorePart {
     int nIndex = 0;
     std::vector<int> sourcePartIndices;
-    std::vector<CQuavermill4Doc*> sourceDocuments;
+    std::vector<CScoreWindowDoc*> sourceDocuments;
     std::vector<CScrStrucPart> parts;
     CString name;
 };
@@ -58,9 +58,9 @@ class CScrStrucSourceIndex {
 public:
     // Reads the documents, in their order, into the initial table (which
     // is emptied first) and keeps a snapshot of it.
-    CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::vector<CQuavermill4Doc*>& documents);
+    CScrStrucSourceIndex(CScrStrucTable* pInitial, const std::vector<CScoreWindowDoc*>& documents);
     // The open score documents in the order of their template.
-    static std::vector<CQuavermill4Doc*> OpenScoreDocuments();
+    static std::vector<CScoreWindowDoc*> OpenScoreDocuments();
 
     // One record per document item of the edited table (its columns in line
     // order), appended to the list. Always 1.
@@ -71,7 +71,7 @@ public:
 private:
     // The document of a source key of the column, through the snapshot's
     // parent chain; null when it does not resolve.
-    CQuavermill4Doc* ResolveDocument(int nColumn, int nKey) const;
+    CScoreWindowDoc* ResolveDocument(int nColumn, int nKey) const;
     // The key of the parent of a snapshot item; -1 when none.
     int SnapshotParent(int nColumn, int nKey) const;
     static int Lookup(const std::map<int, int>& map, int nKey);
@@ -79,7 +79,7 @@ private:
     std::map<int, int> m_voices;     // voice-item key -> voice 0..3
     std::map<int, int> m_parts;      // part-item key -> main-staff index
     std::map<int, int> m_scoreParts; // score-part-item key -> part index
-    std::map<int, CQuavermill4Doc*> m_documents;
+    std::map<int, CScoreWindowDoc*> m_documents;
     CScrStrucTable m_snapshot;
 };
 
@@ -98,7 +98,7 @@ public:
     void SetScoreParts(const std::vector<CScrStrucScorePart>& scoreParts) { m_scoreParts = scoreParts; }
     // Builds the new document's score (which must exist, empty) from the
     // score parts on a progress task. 0 when there is no document or score.
-    int FillDocument(CQuavermill4Doc* pDocument);
+    int FillDocument(CScoreWindowDoc* pDocument);
     // One part per score part, one staff group per part record. Always 1.
     int BuildScore(CProgressDlg* pProgress);
 
@@ -110,7 +110,7 @@ private:
                          CProgressDlg* pProgress);
 
     std::vector<CScrStrucScorePart> m_scoreParts;
-    CQuavermill4Doc* m_pDocument = nullptr;
+    CScoreWindowDoc* m_pDocument = nullptr;
 };
 
 // One new document per record, created one after the other through the

@@ -8,9 +8,9 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Pagging/StructureTools.h"
 #include "Score/Pagging/TextTools.h"
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/AssociateDlg.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/EmfFrm.h"
@@ -91,7 +91,7 @@ IPropertiesOwner* ScoreCmdAppProperties()
 
 IPropertiesOwner* ScoreCmdDocProperties(CQuavermill4View* pView)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     return pDocument != nullptr ? pDocument->GetDocumentProperties() : nullptr;
 }
 
@@ -189,7 +189,7 @@ void UpdatePdf(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 CUndoHistory* ScoreCmdHistory(CQuavermill4View* pView)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     return pDocument != nullptr ? &pDocument->GetHistory() : nullptr;
 }
 
@@ -216,7 +216,7 @@ void UpdatePaletteTool(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdateSymbolSelection(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
+    IMainWindow* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainWindow() : nullptr;
     CPaletteSelectorDlg* pSelector = pMainFrame != nullptr ? pMainFrame->GetPaletteSelector() : nullptr;
     const bool bVisible = pSelector != nullptr && pSelector->GetSafeHwnd() != nullptr && pSelector->IsWindowVisible();
     pCmdUI->SetCheck(bVisible ? 1 : 0);
@@ -402,7 +402,7 @@ void ShowPageImageInformation(CQuavermill4View* pView, UINT)
 // beside the score once a page has an image.
 void OnAssociateImages(CQuavermill4View* pView, UINT)
 {
-    CQuavermill4Doc* pDoc = pView->GetScoreDocument();
+    CScoreWindowDoc* pDoc = pView->GetScoreDocument();
     CScore* pScore = pDoc != nullptr ? pDoc->GetScore() : nullptr;
     if (pScore == nullptr)
         return;
@@ -477,7 +477,7 @@ void OnAddEmptyPages(CQuavermill4View* pView, UINT)
 // touched.
 void OnChordLibrary(CQuavermill4View* pView, UINT)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     if (pDocument == nullptr)
         return;
     CGuchMainDlg dialog(pView);
@@ -491,7 +491,7 @@ void OnSave(CQuavermill4View* pView, UINT nID)
     // The text being typed belongs in what is saved.
     if (ScoreContext* pContext = pView->GetContext(); pContext != nullptr && pContext->IsEditingText())
         pContext->Texts().EndTextEdit(true);
-    if (CQuavermill4Doc* pDocument = pView->GetScoreDocument()) {
+    if (CScoreWindowDoc* pDocument = pView->GetScoreDocument()) {
         if (nID == ID_FILE_SAVE)
             pDocument->OnFileSave();
         else
@@ -548,7 +548,7 @@ void OnUndoRedo(CQuavermill4View* pView, UINT nID)
 // The lists of steps drop down from the main window's ribbon.
 void OnUndoRedoList(CQuavermill4View* pView, UINT nID)
 {
-    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
+    IMainWindow* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainWindow() : nullptr;
     if (pMainFrame != nullptr)
         pMainFrame->ShowUndoRedoList(nID == ID_UNDO_LIST ? ID_EDIT_UNDO : ID_EDIT_REDO, pView);
 }
@@ -635,7 +635,7 @@ void OnSystemManager(CQuavermill4View* pView, UINT nID)
     if (!Ops::CanChangeScore(pView))
         return;
     ScoreContext* pContext = pView->GetContext();
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     if (pContext == nullptr || pDocument == nullptr || pContext->GetScore() == nullptr)
         return;
     CEMFSystemDlg::SetAddPartMode(nID == ID_INSERT_STAFF);
@@ -647,7 +647,7 @@ void OnSystemManager(CQuavermill4View* pView, UINT nID)
         pContext->EnsureSynced();
         CPart* pPart = pScore->GetPart(std::max(0, pContext->GetPartIndex()));
         auto* pTemplate = dynamic_cast<CMultiExtDocTemplate*>(pDocument->GetDocTemplate());
-        CQuavermill4Doc* pNew = pTemplate != nullptr && pPart != nullptr
+        CScoreWindowDoc* pNew = pTemplate != nullptr && pPart != nullptr
                                     ? pTemplate->CreateDocumentFromPart(pDocument, pPart)
                                     : nullptr;
         CScore* pNewScore = pNew != nullptr ? pNew->GetScore() : nullptr;
@@ -852,7 +852,7 @@ void OnClusterKey(CQuavermill4View* pView, UINT)
 
 void OnSymbolSelection(CQuavermill4View*, UINT)
 {
-    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
+    IMainWindow* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainWindow() : nullptr;
     if (pMainFrame == nullptr)
         return;
     CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();
@@ -933,7 +933,7 @@ void OnAutoSpacingOrBeaming(CQuavermill4View* pView, UINT nID)
 
 void OnAlignSymbols(CQuavermill4View* pView, UINT)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     if (!Ops::CanChangeScore(pView) || pDocument->GetTransaction() == nullptr)
         return;
     CTransaction* pTransaction = pDocument->GetTransaction();
@@ -990,9 +990,10 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
 // playback styles they set, and every view shows it.
 void OnDocumentPreferences(CQuavermill4View* pView, UINT)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
-    if (pDocument != nullptr && pDocument->GetLocalSet() != nullptr) {
-        RunPropertiesDialog(*pDocument->GetLocalSet(), pView, TRUE, -1);
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
+    IPropertiesOwner* pProperties = pDocument != nullptr ? pDocument->GetDocumentProperties() : nullptr;
+    if (pProperties != nullptr && pProperties->GetLocalSet() != nullptr) {
+        RunPropertiesDialog(*pProperties->GetLocalSet(), pView, TRUE, -1);
         // Swing and the randomiser switched on the playback page play at once.
         if (pDocument->ApplyPlaybackStyles())
             RebuildMidiDocumentViews(pDocument);
@@ -1024,7 +1025,7 @@ void OnOssia(CQuavermill4View* pView, UINT nID)
 // step; every part is laid out again in the new styles.
 void OnTextStyles(CQuavermill4View* pView, UINT)
 {
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     if (!Ops::CanChangeScore(pView) || pDocument->GetTransaction() == nullptr)
         return;
     CTextStylesEdit edit(pView->GetScore(), pDocument->GetTransaction());

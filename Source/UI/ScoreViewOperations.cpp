@@ -1,13 +1,13 @@
 #include "UI/ScoreViewOperations.h"
 
 #include "Ids/CommandIds.h"
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
@@ -42,10 +42,10 @@ constexpr int kScoreOpsControllerVelocity = 0x10;
 constexpr int kScoreOpsControllerTempo = 0x20;
 constexpr int kScoreOpsControllerLine = 3;
 
-CMainFrame* ScoreOpsMainFrame()
+IMainWindow* ScoreOpsMainFrame()
 {
     IWindowsApp* pApp = GetWindowsApp();
-    return pApp != nullptr ? pApp->GetMainFrame() : nullptr;
+    return pApp != nullptr ? pApp->GetMainWindow() : nullptr;
 }
 
 IPropertiesOwner* ScoreOpsAppProperties()
@@ -117,7 +117,7 @@ void CScoreViewOperations::ReportNotAvailable(UINT nID)
 
 void CScoreViewOperations::ShowNoteEditorTab()
 {
-    if (CMainFrame* pMainFrame = ScoreOpsMainFrame()) {
+    if (IMainWindow* pMainFrame = ScoreOpsMainFrame()) {
         if (CBlueTabBar* pRibbon = pMainFrame->GetRibbon())
             pRibbon->SetCurrentPage(RIBBON_NOTE_EDITOR);
     }
@@ -126,7 +126,7 @@ void CScoreViewOperations::ShowNoteEditorTab()
 void CScoreViewOperations::ShowHiddenSymbolsState(bool bOn)
 {
     constexpr int kHiddenSymbolsOnPicture = 33162;
-    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    IMainWindow* pMainFrame = ScoreOpsMainFrame();
     CBlueTabBar* pRibbon = pMainFrame != nullptr ? pMainFrame->GetRibbon() : nullptr;
     if (pRibbon == nullptr)
         return;
@@ -138,7 +138,7 @@ void CScoreViewOperations::ShowHiddenSymbolsState(bool bOn)
 
 void CScoreViewOperations::ShowVoiceOnRibbon(CQuavermill4View* pView)
 {
-    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    IMainWindow* pMainFrame = ScoreOpsMainFrame();
     const ScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
     if (pMainFrame == nullptr || pContext == nullptr)
         return;
@@ -285,7 +285,7 @@ void CScoreViewOperations::SelectPaletteTool(CQuavermill4View* pView, int nTool)
     manager.RememberCurrentSymbol();
     manager.RefreshLastUsedBar(FALSE);
     ShowNoteEditorTab();
-    if (CMainFrame* pMainFrame = ScoreOpsMainFrame()) {
+    if (IMainWindow* pMainFrame = ScoreOpsMainFrame()) {
         if (CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();
             pSelector != nullptr && pSelector->GetSafeHwnd() != nullptr)
             pSelector->ShowPageOfTool(nTool);
@@ -295,7 +295,7 @@ void CScoreViewOperations::SelectPaletteTool(CQuavermill4View* pView, int nTool)
 
 void CScoreViewOperations::ShowPalettePage(CQuavermill4View*, int nPage)
 {
-    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    IMainWindow* pMainFrame = ScoreOpsMainFrame();
     if (pMainFrame == nullptr)
         return;
     CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();
@@ -356,7 +356,7 @@ void CScoreViewOperations::ShowVoiceMenu(CQuavermill4View* pView)
         pMenu->addAction(pAction);
     }
     // Under the ribbon's Voice Color button; at the pointer when the page has none.
-    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    IMainWindow* pMainFrame = ScoreOpsMainFrame();
     const CRect rectButton = pMainFrame != nullptr ? pMainFrame->GetVoiceButtonRect() : CRect();
     pMenu->popup(rectButton.IsRectEmpty() ? QCursor::pos() : QPoint(rectButton.left, rectButton.bottom));
 }

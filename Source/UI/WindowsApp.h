@@ -10,8 +10,8 @@
 namespace qv {
 
 class CDocTemplate;
-class CMainFrame;
 class CView;
+class IMainWindow;
 class IPropertiesOwner;
 class LanguageManager;
 
@@ -56,7 +56,8 @@ inline constexpr unsigned kViewKindImage = 0x20;
 
 class IWindowsApp {
 public:
-    virtual CMainFrame* GetMainFrame() const = 0;
+    // The main window; null while there is none.
+    virtual IMainWindow* GetMainWindow() const = 0;
     // The active view of the main window's active frame; null without one.
     virtual CView* GetActiveView() const = 0;
     // The first template, in registration order, whose bit is in the mask.
@@ -67,6 +68,11 @@ public:
     virtual void SetDocumentKind(int nKind, BOOL bForce) = 0;
     // The MIDI output devices changed.
     virtual void OnMidiDevicesChanged() = 0;
+    // The main window offers the next autosave recovery copy, later on the
+    // GUI thread.
+    virtual void OfferNextRecoveryCopy() = 0;
+    // The jukebox has a file that plays.
+    virtual bool IsPlayingJukebox() const = 0;
     virtual LanguageManager& GetLanguageManager() = 0;
     // Writes the per-user marker file (the language chosen is in it).
     virtual void WriteUserMarker() = 0;

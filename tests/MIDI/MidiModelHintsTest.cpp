@@ -31,7 +31,7 @@ struct SentHint {
 std::vector<SentHint>* s_pSent = nullptr;
 CMidi* s_pWatched = nullptr;
 
-void RecordHint(CDocument*, int nHint, CHint* pHint)
+void RecordHint(IScoreDocument*, int nHint, CHint* pHint)
 {
     if (s_pSent == nullptr)
         return;

@@ -235,6 +235,7 @@ TEST(TransactionDocumentTest, AnyDocumentHearsOfRecordedStepsAndHistoryMoves)
         IPropertiesOwner* GetDocumentProperties() override { return nullptr; }
         void OnStepRecorded() override { ++m_nSteps; }
         void OnHistoryMoved() override { ++m_nMoves; }
+        void NotifyAllViews(int, CHint*) override {}
 
         mutable CScore m_score;
         CUndoHistory m_history;

@@ -104,7 +104,7 @@ TEST(EmfFrmImagesTest, AScoreWithItsPageImagesOpensWithBothPanesHalfAndHalf)
     for (int i = 0; i < pPart->GetPageCount(); ++i)
         ASSERT_TRUE(pPart->GetPageImages().SetEntry(i, CString(scan.c_str()), 0));
 
-    CQuavermill4Doc* pScanned = scene.m_pTemplate->CreateDocumentFromPart(pSource, pPart);
+    CScoreWindowDoc* pScanned = scene.m_pTemplate->CreateDocumentFromPart(pSource, pPart);
     ProcessPendingEvents();
     ASSERT_NE(pScanned, nullptr);
     CQuavermill4View* pScore = ScoreWindowScene::PaneView(pScanned, 1);

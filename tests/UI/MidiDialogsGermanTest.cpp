@@ -3,8 +3,8 @@
 // artefacts.
 #include "MIDI/Midi.h"
 #include "ScoreWindowKit.h"
-#include "UI/JukeboxDialog.h"
-#include "UI/JukeboxFloating.h"
+#include "Shell/JukeboxDialog.h"
+#include "Shell/JukeboxFloating.h"
 #include "UI/Midi2ScoreDialog.h"
 #include "UI/MidiMetronomeDialog.h"
 

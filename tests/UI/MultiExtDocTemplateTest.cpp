@@ -72,7 +72,7 @@ TEST(MultiExtDocTemplateTest, APartTakenIntoANewDocumentOpensInAScoreWindow)
     pScore->GetPart(1)->SetName("Second");
     ASSERT_EQ(pScore->GetPartCount(), 2);
 
-    CQuavermill4Doc* pNew = scene.m_pTemplate->CreateDocumentFromPart(pSource, pScore->GetPart(1));
+    CScoreWindowDoc* pNew = scene.m_pTemplate->CreateDocumentFromPart(pSource, pScore->GetPart(1));
     qv::testing::ProcessPendingEvents();
     ASSERT_NE(pNew, nullptr);
     ASSERT_NE(pNew->GetScore(), nullptr);

@@ -311,7 +311,7 @@ TEST_F(ScoreViewPrintTest, CenterMusicOnPagePrintsTheRecognisedPageInTheMiddleOf
     ASSERT_TRUE(ApplicationBoolProperty(PROP_CENTER_MUSIC_ON_PAGE, true));
     CQuavermill4View* pView = OpenScore(8);
     ASSERT_NE(pView, nullptr);
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     CPart* pPart = pView->GetScore()->GetPart(0);
     const int nUndo = pDocument->GetHistory().GetUndoCount();
     const BOOL bModified = pDocument->IsModified();
@@ -581,7 +581,7 @@ TEST_F(ScoreViewPrintTest, ExportNamesFollowTheDocument)
 {
     CQuavermill4View* pView = OpenScore(4, "my.score.v2.xml");
     ASSERT_NE(pView, nullptr);
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
 
     pView->SavePdf();
     pView->ExportMusicXml();

@@ -66,7 +66,7 @@ double DarkShare(const QImage& image, int y, int x1, int x2, int nSpread)
 }
 
 // The score pane of the document, shown maximised in its frame.
-CQuavermill4View* ShowScorePane(CQuavermill4Doc* pDocument)
+CQuavermill4View* ShowScorePane(CScoreWindowDoc* pDocument)
 {
     CQuavermill4View* pView = ScoreWindowScene::PaneView(pDocument, 1);
     if (pView == nullptr)
@@ -337,7 +337,7 @@ TEST(Quavermill4ViewTest, AScoreWithoutPagesShowsTheDeskAndNoStatusTexts)
     CQuavermill4Doc source;
     source.SetScore(new CScore);
     source.CreateTransaction();
-    CQuavermill4Doc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
+    CScoreWindowDoc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
     ASSERT_NE(pDocument, nullptr);
     ASSERT_EQ(pDocument->GetScore()->GetPageCount(), 0);
     CQuavermill4View* pView = ShowScorePane(pDocument);

@@ -56,18 +56,18 @@ std::vector<int> StructureMeters(const CPart* pPart)
     return meters;
 }
 
-CStaff* StructureFirstStaff(CQuavermill4Doc* pDocument)
+CStaff* StructureFirstStaff(CScoreWindowDoc* pDocument)
 {
     return pDocument->GetScore()->GetPart(0)->GetSystemManager()->FindVisibleStaff(0);
 }
 
 // The score documents of the scene that are not among the sources.
-std::vector<CQuavermill4Doc*> StructureNewDocuments(ScoreWindowScene& scene,
-                                                   const std::vector<CQuavermill4Doc*>& sources)
+std::vector<CScoreWindowDoc*> StructureNewDocuments(ScoreWindowScene& scene,
+                                                   const std::vector<CScoreWindowDoc*>& sources)
 {
-    std::vector<CQuavermill4Doc*> found;
+    std::vector<CScoreWindowDoc*> found;
     for (POSITION pos = scene.m_pTemplate->GetFirstDocPosition(); pos != nullptr;) {
-        auto* pDocument = static_cast<CQuavermill4Doc*>(scene.m_pTemplate->GetNextDoc(pos));
+        auto* pDocument = static_cast<CScoreWindowDoc*>(scene.m_pTemplate->GetNextDoc(pos));
         if (std::find(sources.begin(), sources.end(), pDocument) == sources.end())
             found.push_back(pDocument);
     }
@@ -76,8 +76,8 @@ std::vector<CQuavermill4Doc*> StructureNewDocuments(ScoreWindowScene& scene,
 
 // The first staff of the first score with its sources replaced (and their
 // voices); the other documents dropped. Applies the result; the new documents.
-std::vector<CQuavermill4Doc*> ApplyStructureOfFirstStaff(ScoreWindowScene& scene,
-                                                         const std::vector<CQuavermill4Doc*>& sources,
+std::vector<CScoreWindowDoc*> ApplyStructureOfFirstStaff(ScoreWindowScene& scene,
+                                                         const std::vector<CScoreWindowDoc*>& sources,
                                                          const std::vector<short>& sourceKeys)
 {
     CScrStrucTable initial;
@@ -107,8 +107,8 @@ std::vector<CQuavermill4Doc*> ApplyStructureOfFirstStaff(ScoreWindowScene& scene
 TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBarsThenTheSeconds)
 {
     ScoreWindowScene scene(1400, 1000);
-    CQuavermill4Doc* pA = scene.Open(RozFixture("score-586"));
-    CQuavermill4Doc* pB = scene.Open(RozFixture("score-notation"));
+    CScoreWindowDoc* pA = scene.Open(RozFixture("score-586"));
+    CScoreWindowDoc* pB = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
     // B counts in 5/4, then 2/4 from its second bar: meters A does not end in.
@@ -141,9 +141,9 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
     short nKeyB = 0;
     for (int p = 0; p < pA->GetScore()->GetPartCount(); ++p)
         nKeyB = short(nKeyB + pA->GetScore()->GetPart(p)->GetSystemManager()->CountVisibleStaves());
-    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA, pB}, {0, nKeyB});
+    const std::vector<CScoreWindowDoc*> created = ApplyStructureOfFirstStaff(scene, {pA, pB}, {0, nKeyB});
     ASSERT_EQ(created.size(), 1u);
-    CQuavermill4Doc* pNew = created[0];
+    CScoreWindowDoc* pNew = created[0];
     ASSERT_NE(pNew->GetScore(), nullptr);
     ASSERT_EQ(pNew->GetScore()->GetPartCount(), pA->GetScore()->GetPartCount());
     const CPart* pPart = pNew->GetScore()->GetPart(0);
@@ -180,11 +180,11 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
 TEST(ScoreStructureApply, APlaceholderFirstGivesOneHiddenBarBeforeTheSource)
 {
     ScoreWindowScene scene(1400, 1000);
-    CQuavermill4Doc* pA = scene.Open(RozFixture("score-586"));
+    CScoreWindowDoc* pA = scene.Open(RozFixture("score-586"));
     ASSERT_NE(pA, nullptr);
     std::vector<int> expected = StructureBarEvents(StructureFirstStaff(pA));
     expected.insert(expected.begin(), -1);
-    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {-1, 0});
+    const std::vector<CScoreWindowDoc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {-1, 0});
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(StructureBarEvents(StructureFirstStaff(created[0])), expected);
 }
@@ -192,7 +192,7 @@ TEST(ScoreStructureApply, APlaceholderFirstGivesOneHiddenBarBeforeTheSource)
 TEST(ScoreStructureApply, AStaffWithOssiaStavesBringsThemAlong)
 {
     ScoreWindowScene scene(1400, 1000);
-    CQuavermill4Doc* pA = scene.Open(RozFixture("score-notation"));
+    CScoreWindowDoc* pA = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pA, nullptr);
     CStaff* pSource = StructureFirstStaff(pA);
     pA->GetTransaction()->Begin(0);
@@ -200,7 +200,7 @@ TEST(ScoreStructureApply, AStaffWithOssiaStavesBringsThemAlong)
     ASSERT_NE(pSource->GetOrCreateOssiaBelowUndoable(pA->GetTransaction(), 0, pSource), nullptr);
     pA->GetTransaction()->End();
     ASSERT_GT(pSource->CountOssiaAbove() + pSource->CountOssiaBelow(), 0);
-    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {0});
+    const std::vector<CScoreWindowDoc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {0});
     ASSERT_EQ(created.size(), 1u);
     const CStaff* pMain = StructureFirstStaff(created[0]);
     EXPECT_EQ(pMain->CountOssiaAbove(), pSource->CountOssiaAbove());

@@ -659,7 +659,7 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     CQuavermill4Doc source;
     source.SetScore(new CScore);
     source.CreateTransaction();
-    CQuavermill4Doc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
+    CScoreWindowDoc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
     ASSERT_NE(pDocument, nullptr);
     CQuavermill4View* pView = ScoreWindowScene::PaneView(pDocument, 1);
     ASSERT_NE(pView, nullptr);

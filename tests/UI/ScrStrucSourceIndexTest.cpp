@@ -71,13 +71,13 @@ TEST(ScrStrucSourceIndex, OpenScoresAreReadIntoTheTableAndEditedTablesIntoRecord
     ASSERT_EQ(records[0].scoreParts.size(), 1u);
     const CScrStrucScorePart& scorePart = records[0].scoreParts[0];
     EXPECT_EQ(std::string(scorePart.name.GetString()), "Piano");
-    EXPECT_EQ(scorePart.sourceDocuments, std::vector<CQuavermill4Doc*>{&a.Document()});
+    EXPECT_EQ(scorePart.sourceDocuments, std::vector<CScoreWindowDoc*>{&a.Document()});
     ASSERT_EQ(scorePart.parts.size(), 2u);
     const CScrStrucPart& joined = scorePart.parts[0];
     EXPECT_EQ(std::string(joined.name.GetString()), "Right / Flute / ---");
     EXPECT_EQ(joined.sourceStaves, (std::vector<int>{0, 0, -1}));
     EXPECT_EQ(joined.sourcePartIndices, (std::vector<int>{0, 0, -1}));
-    EXPECT_EQ(joined.sourceDocuments, (std::vector<CQuavermill4Doc*>{&a.Document(), &b.Document(), nullptr}));
+    EXPECT_EQ(joined.sourceDocuments, (std::vector<CScoreWindowDoc*>{&a.Document(), &b.Document(), nullptr}));
     ASSERT_EQ(scorePart.parts[1].voices.size(), 1u);
     const CScrStrucVoice& voice = scorePart.parts[1].voices[0];
     EXPECT_EQ(voice.nVoice, 1);

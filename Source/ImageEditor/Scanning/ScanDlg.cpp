@@ -13,7 +13,8 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
+#include "ImageEditor/ImageEditorHost.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "UI/CheckedMessageBox.h"
 
 #include "ui_ScanDlg.h"
@@ -80,7 +81,7 @@ QString StringText(UINT nID)
 
 IPropertiesOwner* ScanSettingsStore()
 {
-    return GetApp();
+    return GetImageEditorSettings();
 }
 
 Qt::CursorShape CursorShapeOf(int nCursor)

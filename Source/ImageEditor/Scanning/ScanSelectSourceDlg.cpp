@@ -2,7 +2,8 @@
 
 #include "Ids/PropertyIds.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
-#include "Shell/Quavermill4.h"
+#include "ImageEditor/ImageEditorHost.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 
 #include "ui_ScanSelectSourceDlg.h"
 
@@ -149,7 +150,7 @@ void CScanSelectSourceDlg::OnDestroy()
 
 bool SelectScannerSource(CWnd* pParent)
 {
-    if (IPropertiesOwner* pSettings = GetApp())
+    if (IPropertiesOwner* pSettings = GetImageEditorSettings())
         pSettings->SetInt(PROP_SCAN_DEPTH, 8);
     CScanSelectSourceDlg dialog(pParent);
     return dialog.DoModal() == IDOK;

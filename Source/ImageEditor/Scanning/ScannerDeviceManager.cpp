@@ -6,7 +6,8 @@
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4.h"
+#include "ImageEditor/ImageEditorHost.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 
 #include <algorithm>
 #include <chrono>
@@ -200,7 +201,7 @@ bool CScannerDeviceManager::NeedsRefresh() const
 ScannerDeviceInfo CScannerDeviceManager::LoadSavedDevice()
 {
     ScannerDeviceInfo device;
-    if (IPropertiesOwner* pSettings = GetApp()) {
+    if (IPropertiesOwner* pSettings = GetImageEditorSettings()) {
         device.id = pSettings->GetString(PROP_SCANNER_ID);
         device.name = pSettings->GetString(PROP_SCANNER_NAME);
         device.description = pSettings->GetString(PROP_SCANNER_DESCRIPTION);
@@ -210,7 +211,7 @@ ScannerDeviceInfo CScannerDeviceManager::LoadSavedDevice()
 
 void CScannerDeviceManager::SaveDevice(const ScannerDeviceInfo& device)
 {
-    if (IPropertiesOwner* pSettings = GetApp()) {
+    if (IPropertiesOwner* pSettings = GetImageEditorSettings()) {
         pSettings->SetString(PROP_SCANNER_ID, device.id);
         pSettings->SetString(PROP_SCANNER_NAME, device.name);
         pSettings->SetString(PROP_SCANNER_DESCRIPTION, device.description);

@@ -15,7 +15,6 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiVoiceSeparation.h"
 #include "MIDI/PitchSpelling.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DrumSetMap.h"
@@ -252,15 +251,10 @@ CMidiToScoreConverter* CMidiToScoreConverter::GetCurrent()
     return s_pCurrentMidiConverter;
 }
 
-int CMidiToScoreConverter::Run(CQuavermill4Doc* pDocument)
+int CMidiToScoreConverter::Run(CScore* pScore)
 {
-    if (pDocument == nullptr || m_pMidi == nullptr)
+    if (pScore == nullptr || m_pMidi == nullptr)
         return 0;
-    if (pDocument->GetScore() == nullptr) {
-        pDocument->SetScore(new CScore);
-        pDocument->CreateTransaction();
-    }
-    CScore* pScore = pDocument->GetScore();
     pScore->SetTitle(CString());
     const bool bDone = RunWithProgress([this, pScore](IProgress* pProgress) {
         pProgress->SetStatusText(IDS_MIDI_TO_SCORE_CONVERTING);

@@ -19,7 +19,6 @@ class CMidiPart;
 class CMidiTrack;
 class CPart;
 class IProgress;
-class CQuavermill4Doc;
 class CScore;
 class CStaff;
 class CTransaction;
@@ -110,10 +109,10 @@ public:
     CMidi* GetMidi() const { return m_pMidi; }
     void SetMidi(CMidi* pMidi) { m_pMidi = pMidi; }
 
-    // Fills the document's new, empty score (made when missing) behind the
-    // progress dialog: 1 on success, 0 when there is nothing to convert or
+    // Fills a document's new, empty score behind the progress dialog: 1 on
+    // success, 0 without a score, when there is nothing to convert or when
     // the user cancelled (the score keeps what was built so far).
-    int Run(CQuavermill4Doc* pDocument);
+    int Run(CScore* pScore);
     // The job itself, on whatever thread runs it.
     int ConvertMidiToScoreJob(IProgress* pProgress, CMidi* pMidi, CScore* pScore);
     // Null after a cancel.

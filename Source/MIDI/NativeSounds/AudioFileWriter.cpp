@@ -3,13 +3,12 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Threads/Progress.h"
 #include "MIDI/Playback/MidiPlayer.h"
-#include "Shell/DocumentFormats.h"
 #include "MIDI/Midi.h"
 #include "MIDI/NativeSounds/FluidSynthRenderPlayer.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
-#include "Shell/Quavermill4Doc.h"
+#include "MIDI/NativeSounds/RecordedDocument.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,7 +21,7 @@ namespace qv {
 
 CAudioFileWriter::~CAudioFileWriter() = default;
 
-bool CAudioFileWriter::Prepare(CQuavermill4Doc* pDocument)
+bool CAudioFileWriter::Prepare(IRecordedDocument* pDocument)
 {
     CMidiPlayer* pPlayer = pDocument != nullptr ? CMidiPlayer::ForModel(pDocument->GetMidi()) : nullptr;
     if (pPlayer != nullptr && !pPlayer->IsPlaying())
@@ -30,7 +29,7 @@ bool CAudioFileWriter::Prepare(CQuavermill4Doc* pDocument)
     return true;
 }
 
-bool CAudioFileWriter::Cancel(CQuavermill4Doc* pDocument)
+bool CAudioFileWriter::Cancel(IRecordedDocument* pDocument)
 {
     if (pDocument != nullptr)
         pDocument->OnStop();
@@ -48,7 +47,7 @@ CFluidSynthFileWriter::CFluidSynthFileWriter(PropertyId nSettingsProperty, Prope
 
 CFluidSynthFileWriter::~CFluidSynthFileWriter() = default;
 
-bool CFluidSynthFileWriter::Prepare(CQuavermill4Doc* pDocument)
+bool CFluidSynthFileWriter::Prepare(IRecordedDocument* pDocument)
 {
     m_strMidiPath.Empty();
     m_pMidiFile.reset();
@@ -63,14 +62,14 @@ bool CFluidSynthFileWriter::Prepare(CQuavermill4Doc* pDocument)
     }
     pFile->close();
     const QByteArray path = QFile::encodeName(pFile->fileName());
-    if (!CDocumentFormats::Current().WriteMidiFile(pDocument, path.constData(), 1, false))
+    if (!pDocument->WriteMidiFile(path.constData(), 1, false))
         return false;
     m_pMidiFile = std::move(pFile);
     m_strMidiPath = CString(path.constData());
     return true;
 }
 
-bool CFluidSynthFileWriter::Cancel(CQuavermill4Doc*)
+bool CFluidSynthFileWriter::Cancel(IRecordedDocument*)
 {
     return true;
 }
@@ -139,7 +138,7 @@ bool CFluidSynthFileWriter::Write(IProgress* pProgress)
     return true;
 }
 
-bool RenderDocumentAudio(CQuavermill4Doc* pDocument, const CString& strPath, int* pnSampleRate, bool* pbTwoChannels)
+bool RenderDocumentAudio(IRecordedDocument* pDocument, const CString& strPath, int* pnSampleRate, bool* pbTwoChannels)
 {
     CNativeSoundsDevice* pDevice = nullptr;
     for (int i = 0; i < kNativeSoundsDeviceCount && pDevice == nullptr; ++i)

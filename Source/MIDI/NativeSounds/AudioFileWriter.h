@@ -21,7 +21,7 @@ class QTemporaryFile;
 namespace qv {
 
 class IProgress;
-class CQuavermill4Doc;
+class IRecordedDocument;
 
 class CAudioFileWriter {
 public:
@@ -31,9 +31,9 @@ public:
     virtual ~CAudioFileWriter();
 
     // Starts the document's playback; TRUE.
-    virtual bool Prepare(CQuavermill4Doc* pDocument);
+    virtual bool Prepare(IRecordedDocument* pDocument);
     // Stops the document's playback; TRUE.
-    virtual bool Cancel(CQuavermill4Doc* pDocument);
+    virtual bool Cancel(IRecordedDocument* pDocument);
     // Produces the file; TRUE only when it holds the whole rendering. A run
     // that fails or is cancelled leaves no file under the path.
     virtual bool Write(IProgress* pProgress) = 0;
@@ -53,9 +53,9 @@ public:
     // articulations kept, in a new temporary file (created exclusively,
     // removed with the writer); FALSE without a document or when the file
     // cannot be made or written.
-    bool Prepare(CQuavermill4Doc* pDocument) override;
+    bool Prepare(IRecordedDocument* pDocument) override;
     // Nothing to stop: the rendering is the writer's own.
-    bool Cancel(CQuavermill4Doc* pDocument) override;
+    bool Cancel(IRecordedDocument* pDocument) override;
     // Renders the MIDI file with the first soundfont of the list (the
     // default one when the list is empty) and the stored settings. FALSE,
     // and no file, when nothing was prepared, the rendering cannot start, or
@@ -80,6 +80,6 @@ private:
 // FluidSynth writer of the first device's settings. FALSE, and no file, when
 // the rendering fails or is cancelled. A WAV or AIFF result gives its sample
 // rate and whether it has two channels (else they stay as they were).
-bool RenderDocumentAudio(CQuavermill4Doc* pDocument, const CString& strPath, int* pnSampleRate, bool* pbTwoChannels);
+bool RenderDocumentAudio(IRecordedDocument* pDocument, const CString& strPath, int* pnSampleRate, bool* pbTwoChannels);
 
 } // namespace qv

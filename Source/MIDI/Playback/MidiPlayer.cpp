@@ -13,7 +13,7 @@
 #include "MIDI/Playback/MidiSequencer.h"
 #include "MIDI/PlayHints.h"
 #include "MIDI/Timer/MidiOut16.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 
@@ -187,7 +187,7 @@ void CMidiPlayer::PrepareStart()
     CreateSequencer()->Start();
     // The views take the model afresh as it starts to play.
     if (m_pMidi != nullptr && m_pMidi->GetDocument() != nullptr)
-        m_pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        m_pMidi->GetDocument()->NotifyAllViews(0, nullptr);
 }
 
 void CMidiPlayer::OnStopped()
@@ -215,7 +215,7 @@ void CMidiPlayer::SendTimeHint(bool bPlaying)
         return;
     CPlayTimeHint hint(m_pMidi, m_partPositions, m_nCurrentTick, bPlaying, m_bScrub,
                        !m_pSequencer || m_pSequencer->IsForward());
-    m_pMidi->GetDocument()->UpdateAllViews(nullptr, CPlayTimeHint::kKind, &hint);
+    m_pMidi->GetDocument()->NotifyAllViews(CPlayTimeHint::kKind, &hint);
 }
 
 void CMidiPlayer::Rewind()
@@ -241,7 +241,7 @@ void CMidiPlayer::Rewind()
         m_pSequencer->Reset();
     m_bAtStart = true;
     if (m_pMidi->GetDocument() != nullptr)
-        m_pMidi->GetDocument()->UpdateAllViews(nullptr, kPlayStateHint, nullptr);
+        m_pMidi->GetDocument()->NotifyAllViews(kPlayStateHint, nullptr);
 }
 
 void CMidiPlayer::SetPositions(int nTick, bool bEndTicks)

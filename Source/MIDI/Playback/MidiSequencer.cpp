@@ -12,7 +12,7 @@
 #include "MIDI/Playback/MidiPlayback.h"
 #include "MIDI/Playback/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 
 #include <algorithm>
 #include <limits>
@@ -344,7 +344,7 @@ void CMidiSequencer::SendHighlight(CMidiTrackEvent* pEvent, int nMessage, bool b
     if (pMidi == nullptr || pMidi->GetDocument() == nullptr)
         return;
     CPlayHighlight hint(pEvent, nMessage, bOn);
-    pMidi->GetDocument()->UpdateAllViews(nullptr, CPlayHighlight::kKind, &hint);
+    pMidi->GetDocument()->NotifyAllViews(CPlayHighlight::kKind, &hint);
 }
 
 void CMidiSequencer::ClearHighlights()

@@ -12,7 +12,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/Consoles/MiniConsole.h"
@@ -102,7 +102,7 @@ int GetSelectedMidiPort(bool bSingleOnly)
     return -1;
 }
 
-void CMidiConsole::Toggle(CQuavermill4Doc* pDocument)
+void CMidiConsole::Toggle(CScoreWindowDoc* pDocument)
 {
     CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
     if (pMidi == nullptr)
@@ -139,7 +139,7 @@ void CMidiConsole::ForgetModel(const CMidi* pMidi)
     s_pOpen->Close();
 }
 
-void CMidiConsole::AfterStepReplayed(CQuavermill4Doc* pDocument)
+void CMidiConsole::AfterStepReplayed(CScoreWindowDoc* pDocument)
 {
     // While it plays the player keeps them; it reads them again at the next start.
     CMidi* pMidi = s_pOpen != nullptr ? s_pOpen->m_pMidi : nullptr;
@@ -159,12 +159,12 @@ namespace {
     SetStepReplayedNotifier([](IScoreDocument* pDocument) {
         if (s_pfnPreviousStepReplayed != nullptr)
             s_pfnPreviousStepReplayed(pDocument);
-        CMidiConsole::AfterStepReplayed(dynamic_cast<CQuavermill4Doc*>(pDocument));
+        CMidiConsole::AfterStepReplayed(dynamic_cast<CScoreWindowDoc*>(pDocument));
     });
 
 } // namespace
 
-void CMidiConsole::FollowDocument(CQuavermill4Doc* pDocument)
+void CMidiConsole::FollowDocument(CScoreWindowDoc* pDocument)
 {
     CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
     if (pMidi == nullptr)
@@ -218,9 +218,9 @@ CMidiConsole::~CMidiConsole()
     DestroyWindow();
 }
 
-CQuavermill4Doc* CMidiConsole::GetDocument() const
+CScoreWindowDoc* CMidiConsole::GetDocument() const
 {
-    return m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr;
+    return ScoreDocumentOf(m_pMidi);
 }
 
 void CMidiConsole::DoDataExchange(CDataExchange* pDX)
@@ -679,25 +679,25 @@ void CMidiConsole::OnRestoreDefaults()
 
 void CMidiConsole::OnPlay()
 {
-    if (CQuavermill4Doc* pDocument = GetDocument())
+    if (CScoreWindowDoc* pDocument = GetDocument())
         pDocument->OnPlayPause();
 }
 
 void CMidiConsole::OnRewind()
 {
-    if (CQuavermill4Doc* pDocument = GetDocument())
+    if (CScoreWindowDoc* pDocument = GetDocument())
         pDocument->OnRewind();
 }
 
 void CMidiConsole::OnStop()
 {
-    if (CQuavermill4Doc* pDocument = GetDocument())
+    if (CScoreWindowDoc* pDocument = GetDocument())
         pDocument->OnStop();
 }
 
 void CMidiConsole::OnSetDefaultTempo()
 {
-    if (CQuavermill4Doc* pDocument = GetDocument())
+    if (CScoreWindowDoc* pDocument = GetDocument())
         pDocument->OnDefaultTempo();
 }
 
@@ -775,7 +775,7 @@ void CMidiConsole::OnClose()
     if (m_bClosing)
         return;
     m_bClosing = true;
-    CQuavermill4Doc* pDocument = m_bNotifyDocumentOnClose ? GetDocument() : nullptr;
+    CScoreWindowDoc* pDocument = m_bNotifyDocumentOnClose ? GetDocument() : nullptr;
     if (s_pOpen == this)
         s_pOpen = nullptr;
     // Tasks posted for the console find it gone; the object itself goes once

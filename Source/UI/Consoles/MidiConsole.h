@@ -30,7 +30,7 @@ namespace qv {
 
 class CDocument;
 class CMidi;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 
 class CMidiConsole : public CDialog, public CMidiPlaybackListener, public CMidiConsoleIds {
     Q_OBJECT
@@ -48,15 +48,15 @@ public:
     static CMidiConsole* GetOpen() { return s_pOpen; }
     // The console command of a document: closes the console that shows its
     // model, points an open one at it, or opens one for it.
-    static void Toggle(CQuavermill4Doc* pDocument);
+    static void Toggle(CScoreWindowDoc* pDocument);
     // The model is about to go: a console that shows it closes quietly.
     static void ForgetModel(const CMidi* pMidi);
     // A window of the document came to the front: the mini console, and
     // the console while it follows the front window, turn to its model.
-    static void FollowDocument(CQuavermill4Doc* pDocument);
+    static void FollowDocument(CScoreWindowDoc* pDocument);
     // Undo or Redo changed the document: the strips show again the volume
     // and pan its tracks start with (a strip's move is such a start).
-    static void AfterStepReplayed(CQuavermill4Doc* pDocument);
+    static void AfterStepReplayed(CScoreWindowDoc* pDocument);
 
     explicit CMidiConsole(CMidi* pMidi, CWnd* pParentWnd = nullptr);
     ~CMidiConsole() override;
@@ -106,7 +106,7 @@ public:
     void OnPlaybackPosition(CMidiPlayer* pPlayer) override;
 
 private:
-    CQuavermill4Doc* GetDocument() const;
+    CScoreWindowDoc* GetDocument() const;
     void SavePosition();
     // At the saved place, or moved back onto the screen's work area.
     void PlaceInsideWorkArea();

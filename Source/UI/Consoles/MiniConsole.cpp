@@ -10,7 +10,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "MIDI/Playback/MidiPlayer.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/QVToolBtn.h"
 
 #include "ui_MiniConsole.h"
@@ -28,11 +28,11 @@ namespace {
 constexpr DWORD kTimeNow = DWORD(-1);
 
 // The document of the application's active view, when it is a score document.
-CQuavermill4Doc* ActiveScoreDocument()
+CScoreWindowDoc* ActiveScoreDocument()
 {
     IWindowsApp* pApp = GetWindowsApp();
     CView* pView = pApp != nullptr ? pApp->GetActiveView() : nullptr;
-    return pView != nullptr ? dynamic_cast<CQuavermill4Doc*>(pView->GetDocument()) : nullptr;
+    return pView != nullptr ? dynamic_cast<CScoreWindowDoc*>(pView->GetDocument()) : nullptr;
 }
 
 int MeasureOf(const CMidi* pMidi, int nTick)
@@ -304,7 +304,7 @@ void CQVMiniConsole::OnPlayPosition(CMidi* pMidi)
 
 void CQVMiniConsole::OnTransportChanged(CDocument* pDocument, int nHint)
 {
-    auto* pScore = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    auto* pScore = dynamic_cast<CScoreWindowDoc*>(pDocument);
     if (nHint != CMidiPlayer::kPlayStateHint || pScore == nullptr || pScore->GetMidi() == nullptr ||
         pScore->GetMidi() != m_pMidi)
         return;
@@ -322,26 +322,26 @@ void CQVMiniConsole::OnUpdateTransport(CCmdUI* pCmdUI)
 
 void CQVMiniConsole::OnRewind()
 {
-    if (CQuavermill4Doc* pDocument = ActiveScoreDocument())
+    if (CScoreWindowDoc* pDocument = ActiveScoreDocument())
         pDocument->OnRewind();
 }
 
 void CQVMiniConsole::OnStop()
 {
-    if (CQuavermill4Doc* pDocument = ActiveScoreDocument())
+    if (CScoreWindowDoc* pDocument = ActiveScoreDocument())
         pDocument->OnStop();
 }
 
 void CQVMiniConsole::OnPlay()
 {
-    if (CQuavermill4Doc* pDocument = ActiveScoreDocument())
+    if (CScoreWindowDoc* pDocument = ActiveScoreDocument())
         pDocument->OnPlayPause();
 }
 
 void CQVMiniConsole::OnPlaybackStarted(bool)
 {
     if (m_pMidi != nullptr)
-        OnTransportChanged(m_pMidi->GetDocument(), CMidiPlayer::kPlayStateHint);
+        OnTransportChanged(ScoreDocumentOf(m_pMidi), CMidiPlayer::kPlayStateHint);
 }
 
 void CQVMiniConsole::OnPlaybackStopped()

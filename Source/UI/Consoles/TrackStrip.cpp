@@ -11,7 +11,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "MIDI/Playback/MidiPlayback.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/ApplicationProperty.h"
@@ -206,7 +206,7 @@ CMidiControlEvent* FindStartController(const CMidiMeasure* pMeasure, const CMidi
 // model has no document or transaction to record it.
 bool WriteStartController(CMidi* pMidi, CMidiInstrument* pInstrument, int nController, int nValue)
 {
-    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
     CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
     if (pInstrument == nullptr || pTransaction == nullptr)
         return false;
@@ -675,8 +675,8 @@ int CTrPlayCtrls::StripValueStep(int nValue, int nCode, int nPosition)
 void CTrPlayCtrls::UpdateDocumentViews() const
 {
     CMidi* pMidi = GetMidi();
-    if (pMidi != nullptr && pMidi->GetDocument() != nullptr)
-        pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    if (IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr)
+        pDocument->NotifyAllViews(0, nullptr);
 }
 
 void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser)
@@ -686,7 +686,7 @@ void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser
         return;
     Ui::CTrPlayCtrls& ui = *m_pUi;
     CMidi* pMidi = GetMidi();
-    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
     CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
     const bool bPlaying = pMidi != nullptr && pMidi->IsPlaying();
     CMidiInstrument* pInstrument = m_pInstrument;

@@ -15,7 +15,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiEventDialog.h"
@@ -43,8 +43,8 @@ int EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CWnd* pParentView, CTra
     if (nResult == IDOK) {
         if (pTransaction != nullptr)
             pTransaction->End();
-        if (pMidi->GetDocument() != nullptr)
-            pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        if (IScoreDocument* pDocument = pMidi->GetDocument())
+            pDocument->NotifyAllViews(0, nullptr);
     } else if (nResult == IDCANCEL) {
         if (pTransaction != nullptr)
             pTransaction->Rollback();
@@ -65,8 +65,8 @@ void DeleteMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTrans
     if (pEvent != nullptr && pEvent->GetMeasure() != nullptr)
         pEvent->Delete(pOwn);
     pOwn->End();
-    if (pMidi->GetDocument() != nullptr)
-        pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    if (IScoreDocument* pDocument = pMidi->GetDocument())
+        pDocument->NotifyAllViews(0, nullptr);
 }
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/MidiSelectionDialog.h"
 
 #include "ui_MidiEventList.h"
@@ -73,7 +73,7 @@ CMidiEventList::~CMidiEventList()
 
 CMidi* CMidiEventList::GetMidi() const
 {
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(m_pDocument);
     return pDocument != nullptr ? pDocument->GetMidi() : nullptr;
 }
 

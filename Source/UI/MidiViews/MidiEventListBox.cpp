@@ -11,7 +11,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"
@@ -211,7 +211,7 @@ bool CMidiEventListBox::OnNewEvent()
     const int nTick = pNear != nullptr ? pNear->GetNominalTime() : 0;
     if (!InsertNewMidiEvent(m_pTrack, nTick, dialog.m_nStatus, dialog.m_nSubtype, pNear))
         return false;
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     return true;
 }
 
@@ -341,7 +341,7 @@ bool CMidiEventListBox::EndEdit(bool bApply)
     // is not looked at any more.
     DiscardEdit();
     if (bChanged)
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     return true;
 }
 
@@ -387,7 +387,7 @@ void CMidiEventListBox::OnParamChanged(UINT nEditorId)
     pStep->End();
     if (bChanged) {
         DiscardEdit();
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
         if (nRow >= 0 && nRow < GetCount() && GetSel(nRow) > 0 && GetSelCount() == 1)
             BeginEdit(nRow);
     }

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/Consoles/MidiConsole.h"
@@ -110,7 +110,7 @@ CMidiBaseFrame::~CMidiBaseFrame() = default;
 void CMidiBaseFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
     CChildFrame::InitialUpdateFrame(pDoc, bMakeVisible);
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pDoc);
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(pDoc);
     if (pDocument == nullptr || pDocument->GetMidi() == nullptr || pDocument->OwnsScore()
         || !ApplicationBoolProperty(PROP_MIDI_FILE_NOTICE, false))
         return;
@@ -130,7 +130,7 @@ void CMidiBaseFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDe
 {
     CChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (bActivate)
-        CMidiConsole::FollowDocument(dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()));
+        CMidiConsole::FollowDocument(dynamic_cast<CScoreWindowDoc*>(GetActiveDocument()));
 }
 
 // ================================================================ CMidiKaraokeFrame
@@ -301,38 +301,38 @@ void CMidiFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 CDocTemplate* GetPianoRollTemplate()
 {
     static CDocTemplate* const s_pPianoRollTemplate = new CMultiDocTemplate(
-        kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
+        kMidiFrameResource, RUNTIME_CLASS(CScoreWindowDoc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
     return s_pPianoRollTemplate;
 }
 
 CDocTemplate* GetEventListTemplate()
 {
     static CDocTemplate* const s_pEventListTemplate = new CMultiDocTemplate(
-        kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
+        kMidiFrameResource, RUNTIME_CLASS(CScoreWindowDoc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
     return s_pEventListTemplate;
 }
 
 CDocTemplate* GetOverviewTemplate()
 {
     static CDocTemplate* const s_pOverviewTemplate = new CMultiDocTemplate(
-        kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiOverView));
+        kMidiFrameResource, RUNTIME_CLASS(CScoreWindowDoc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiOverView));
     return s_pOverviewTemplate;
 }
 
 CDocTemplate* GetKaraokeTemplate()
 {
     static CDocTemplate* const s_pKaraokeTemplate =
-        new CMultiDocTemplate(kKaraokeFrameResource, RUNTIME_CLASS(CQuavermill4Doc),
+        new CMultiDocTemplate(kKaraokeFrameResource, RUNTIME_CLASS(CScoreWindowDoc),
                               RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
     return s_pKaraokeTemplate;
 }
 
-CFrameWnd* OpenPianoRoll(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate)
+CFrameWnd* OpenPianoRoll(CScoreWindowDoc* pDocument, CDocTemplate* pTemplate)
 {
     return OpenMidiViewFrame(pDocument, pTemplate);
 }
 
-CFrameWnd* OpenMidiViewFrame(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate)
+CFrameWnd* OpenMidiViewFrame(CScoreWindowDoc* pDocument, CDocTemplate* pTemplate)
 {
     if (pDocument == nullptr || pDocument->GetMidi() == nullptr || pTemplate == nullptr)
         return nullptr;

@@ -18,7 +18,7 @@ namespace qv {
 
 class CDocTemplate;
 class CMidiViewBase;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 
 class CMidiSplitter : public CSplitterWnd {
     DECLARE_DYNCREATE(CMidiSplitter)
@@ -109,8 +109,8 @@ CDocTemplate* GetOverviewTemplate();
 CDocTemplate* GetKaraokeTemplate();
 // Opens a MIDI view on the document's MIDI model through the template;
 // null when the document, its model or the template is missing.
-CFrameWnd* OpenMidiViewFrame(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate);
+CFrameWnd* OpenMidiViewFrame(CScoreWindowDoc* pDocument, CDocTemplate* pTemplate);
 // The piano roll's template through OpenMidiViewFrame.
-CFrameWnd* OpenPianoRoll(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate);
+CFrameWnd* OpenPianoRoll(CScoreWindowDoc* pDocument, CDocTemplate* pTemplate);
 
 } // namespace qv

@@ -3,7 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "UI/MidiViews/MidiView.h"
 
 #include "ui_MidiNewView.h"
@@ -26,7 +26,7 @@ CMidiTrack* RowTrack(const QListWidgetItem* pItem)
 
 } // namespace
 
-CMidiNewView::CMidiNewView(CQuavermill4Doc* pDocument, CWnd* pParentWnd)
+CMidiNewView::CMidiNewView(CScoreWindowDoc* pDocument, CWnd* pParentWnd)
     : CDialog(IDD, pParentWnd)
     , m_pDocument(pDocument)
 {

@@ -16,7 +16,7 @@ namespace qv {
 
 class CMidiPart;
 class CMidiTrack;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 class CView;
 
 class CMidiNewView : public CDialog, public CMidiNewViewIds {
@@ -24,7 +24,7 @@ class CMidiNewView : public CDialog, public CMidiNewViewIds {
 public:
     enum Kind : int { kPianoRoll = 0, kEventList = 1, kOverview = 2, kKaraoke = 3, kKindCount = 4 };
 
-    explicit CMidiNewView(CQuavermill4Doc* pDocument, CWnd* pParentWnd = nullptr);
+    explicit CMidiNewView(CScoreWindowDoc* pDocument, CWnd* pParentWnd = nullptr);
     ~CMidiNewView() override;
 
     BOOL OnInitDialog() override;
@@ -42,7 +42,7 @@ private:
     void FillList();
 
     CMidiTrack* m_pSelectedTrack = nullptr;
-    CQuavermill4Doc* m_pDocument;
+    CScoreWindowDoc* m_pDocument;
     int m_nSelectedRow = -1;
     Ui::CMidiNewView* m_pUi = nullptr;
 };

@@ -21,7 +21,7 @@
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Operations/OpMidiTrack.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
@@ -408,7 +408,7 @@ void CMidiOverView::OnDeleteTrack()
     CMidi* pMidi = GetMidi();
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
     if (pTrack != nullptr && DeleteMidiTrackStep(pTransaction, pTrack))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiOverView::OnUpdateDeleteTrack(CCmdUI* pCmdUI)
@@ -481,7 +481,7 @@ void CMidiOverView::OnSnapTo(UINT nID)
     for (int t = 0; t < m_pPart->GetTrackCount(); ++t)
         tracks.push_back(m_pPart->GetTrack(t));
     if (SnapMarkedMidiNotes(tracks, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiOverView::OnUpdateCopy(CCmdUI* pCmdUI)
@@ -518,7 +518,7 @@ CMidiTrack* CMidiOverView::GetTrackAtName(CPoint point) const
 void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     CMidiTrack* pTrack = IsZoomMode() ? nullptr : GetTrackAtName(point);
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetDocument());
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(GetDocument());
     if (pTrack != nullptr && pDocument != nullptr) {
         pTrack->ClearMarkedAll(true);
         UpdateDocumentViews(kMidiHintRangeMarks);
@@ -626,7 +626,7 @@ int CMidiOverView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         PostTask([this, pAlive = GetLifetime()] {
             if (pAlive.expired())
                 return;
-            if (CQuavermill4Doc* pDocument = GetMidiDocument())
+            if (CScoreWindowDoc* pDocument = GetMidiDocument())
                 pDocument->OnConvertMidiToRoz();
         });
     }

@@ -23,7 +23,7 @@
 #include "Mac/MacMFC/Resources/Cursors.h"
 #include "UI/ChildFrm.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/Note.h"
@@ -172,7 +172,7 @@ CMidiPianoRoll::CMidiPianoRoll()
 
 CMidiPianoRoll::~CMidiPianoRoll()
 {
-    if (CQuavermill4Doc* pDocument = GetMidiDocument())
+    if (CScoreWindowDoc* pDocument = GetMidiDocument())
         pDocument->ClearRecordTarget(this);
     m_strip.clear();
     m_layout.clear();
@@ -828,7 +828,7 @@ void CMidiPianoRoll::OnDeleteTrack()
     CMidi* pMidi = GetMidi();
     if (pMidi == nullptr || m_pTrack == nullptr || !DeleteMidiTrackStep(pMidi->GetTransaction(), m_pTrack))
         return;
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     // The frame closes as its close button would, once this command has
     // returned (the view goes with it).
     if (CFrameWnd* pFrame = GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr)
@@ -858,7 +858,7 @@ void CMidiPianoRoll::OnProgramChange()
     // A program change just made goes again with the step's rollback: only
     // one that was there already offers its deletion.
     EditMidiEvent(pMidi, pChange, this, pStep, pStep == nullptr);
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
@@ -868,7 +868,7 @@ void CMidiPianoRoll::OnUpdateProgramChange(CCmdUI* pCmdUI)
 
 void CMidiPianoRoll::OnRecordTarget()
 {
-    CQuavermill4Doc* pDocument = GetMidiDocument();
+    CScoreWindowDoc* pDocument = GetMidiDocument();
     if (pDocument == nullptr)
         return;
     if (pDocument->IsRecordTarget(this))
@@ -880,7 +880,7 @@ void CMidiPianoRoll::OnRecordTarget()
 
 void CMidiPianoRoll::OnUpdateRecordTarget(CCmdUI* pCmdUI)
 {
-    const CQuavermill4Doc* pDocument = GetMidiDocument();
+    const CScoreWindowDoc* pDocument = GetMidiDocument();
     pCmdUI->Enable(FALSE);
     pCmdUI->SetCheck(m_pTrack != nullptr && pDocument != nullptr && pDocument->IsRecordTarget(this) ? 1 : 0);
 }
@@ -892,7 +892,7 @@ void CMidiPianoRoll::OnSnapTo(UINT nID)
     if (pMidi == nullptr || m_pTrack == nullptr || m_nTimeMode != kTimeModeNotated || !HasMarkedEvents())
         return;
     if (SnapMarkedMidiNotes({m_pTrack}, std::max(1, pMidi->GetSnapGrid()), CMidiQuantizer::Lengthen))
-        RebuildMidiDocumentViews(pMidi->GetDocument());
+        RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 // ---------------------------------------------------------------- window

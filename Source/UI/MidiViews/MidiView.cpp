@@ -4,7 +4,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "UI/ChildFrm.h"
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -20,7 +20,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
@@ -94,7 +94,7 @@ namespace {
 
 void ShowMidiUndoRedoList(CView* pView, bool bRedo)
 {
-    CMainFrame* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainFrame() : nullptr;
+    IMainWindow* pMainFrame = GetWindowsApp() != nullptr ? GetWindowsApp()->GetMainWindow() : nullptr;
     if (pMainFrame != nullptr && pView != nullptr)
         pMainFrame->ShowUndoRedoList(bRedo ? ID_EDIT_REDO : ID_EDIT_UNDO, pView);
 }
@@ -121,8 +121,8 @@ namespace {
 
 // The MIDI model sends its structure hints to the MIDI views only.
 [[maybe_unused]] const MidiViewNotifier s_pfnPreviousMidiViewNotifier =
-    SetMidiViewNotifier([](CDocument* pDocument, int nHint, CHint* pHint) {
-        UpdateMidiViews(pDocument, nullptr, LPARAM(nHint), pHint);
+    SetMidiViewNotifier([](IScoreDocument* pDocument, int nHint, CHint* pHint) {
+        UpdateMidiViews(dynamic_cast<CDocument*>(pDocument), nullptr, LPARAM(nHint), pHint);
     });
 
 } // namespace
@@ -146,7 +146,7 @@ void RebuildMidiDocumentViews(CDocument* pDocument)
 
 bool ReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
 {
-    auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    auto* pScoreDocument = dynamic_cast<CScoreWindowDoc*>(pDocument);
     if (pScoreDocument == nullptr
         || !(bRedo ? pScoreDocument->GetHistory().Redo() : pScoreDocument->GetHistory().Undo()))
         return false;
@@ -158,14 +158,14 @@ bool ReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
 
 bool CanReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
 {
-    auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    auto* pScoreDocument = dynamic_cast<CScoreWindowDoc*>(pDocument);
     return pScoreDocument != nullptr
            && (bRedo ? pScoreDocument->GetHistory().CanRedo() : pScoreDocument->GetHistory().CanUndo());
 }
 
 std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel)
 {
-    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    IScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
     if (pDocument == nullptr)
         return nullptr;
     auto pChange = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
@@ -193,7 +193,7 @@ void EndMidiClipboardEdit(CMidi* pMidi, bool bStaves, CTransaction* pStep)
         pList->AssignChannels();
     }
     pStep->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
 }
 
 bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityPercent, UINT nDurationPercent)
@@ -233,7 +233,7 @@ bool ScaleMidiTrackMarks(const std::vector<CMidiTrack*>& tracks, UINT nVelocityP
     else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
         pList->AssignChannels();
     pTransaction->End();
-    RebuildMidiDocumentViews(pMidi->GetDocument());
+    RebuildMidiDocumentViews(ScoreDocumentOf(pMidi));
     return true;
 }
 
@@ -419,7 +419,7 @@ CMidiScrView::~CMidiScrView() = default;
 
 CMidi* CMidiScrView::GetMidi() const
 {
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(m_pDocument);
     return pDocument != nullptr ? pDocument->GetMidi() : nullptr;
 }
 
@@ -438,7 +438,7 @@ void CMidiScrView::OnUpdateShowActualPlayback(CCmdUI* pCmdUI)
 {
     // Performed times differ from the notated ones only in a model that
     // plays a score of this document.
-    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    auto* pDocument = dynamic_cast<CScoreWindowDoc*>(m_pDocument);
     const CMidi* pMidi = GetMidi();
     const bool bOwnScore = pDocument != nullptr && pMidi != nullptr && pMidi->GetScore() != nullptr
                            && pMidi->GetScore() == pDocument->GetScore();

@@ -19,8 +19,8 @@
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
-#include "Shell/Jukebox.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/WindowsApp.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
@@ -108,9 +108,9 @@ void CMidiViewBase::SetShuttleMode(bool bOn)
     s_bMidiShuttleMode = bOn;
 }
 
-CQuavermill4Doc* CMidiViewBase::GetMidiDocument() const
+CScoreWindowDoc* CMidiViewBase::GetMidiDocument() const
 {
-    return dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    return dynamic_cast<CScoreWindowDoc*>(m_pDocument);
 }
 
 void CMidiViewBase::UpdateDocumentViews(LPARAM lHint)
@@ -1617,7 +1617,8 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
         // The press plays what lies under the mouse, and the drag plays
         // what it passes, forwards or back.
         CMidi* pMidi = GetMidi();
-        if (point.x > content.left && pMidi != nullptr && !IsJukeboxPlaying()) {
+        if (IWindowsApp* pApp = GetWindowsApp();
+            point.x > content.left && pMidi != nullptr && (pApp == nullptr || !pApp->IsPlayingJukebox())) {
             if (!pMidi->IsScrubbing()) {
                 if (CMidiPlayback* pPlayback = FindMidiPlayback(); pPlayback != nullptr && pPlayback->IsPlaying())
                     pPlayback->Stop();

@@ -23,7 +23,7 @@ namespace qv {
 
 class CMidiNote;
 class CMidiSystem;
-class CQuavermill4Doc;
+class CScoreWindowDoc;
 
 // Edge bits of the hot zone of an item under the mouse.
 enum MidiHotZone : unsigned {
@@ -249,7 +249,7 @@ protected:
     // in the header keeps the vertical one and a click in the left column
     // the horizontal one.
     void ZoomClick(CPoint point, double dFactor);
-    CQuavermill4Doc* GetMidiDocument() const;
+    CScoreWindowDoc* GetMidiDocument() const;
     // Lets the document's views know (hint with no object).
     void UpdateDocumentViews(LPARAM lHint);
     void DrawPlayCursor(CDC* pDC);

@@ -8,7 +8,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/KeySignature.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -62,7 +62,7 @@ CTransaction* RunAndBegin(CMidi* pMidi, CDialog& dialog, int nLabel)
 
 void FinishSettings(CMidi* pMidi, CPart* pScorePart)
 {
-    CQuavermill4Doc* pDocument = pMidi->GetDocument();
+    CScoreWindowDoc* pDocument = ScoreDocumentOf(pMidi);
     if (pScorePart != nullptr && pDocument != nullptr && pDocument->GetScore() != nullptr)
         pDocument->GetScore()->RelayoutParts(pScorePart);
     RebuildMidiDocumentViews(pDocument);
@@ -87,7 +87,7 @@ void CMidiView::EditFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pPa
     pMidi->ChangeDivision(pTransaction, dialog.GetTimeBase());
     pTransaction->End();
     // The identification system is a setting of the score, not of a step.
-    CQuavermill4Doc* pDocument = pMidi->GetDocument();
+    CScoreWindowDoc* pDocument = ScoreDocumentOf(pMidi);
     if (pDocument != nullptr && pDocument->OwnsScore() && pDocument->GetScore() != nullptr
         && dialog.GetIdSystem() >= 0)
         pDocument->GetScore()->GetInstrumentTemplates().SetMelodicBank(dialog.GetIdSystem());

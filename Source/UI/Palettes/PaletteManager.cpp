@@ -2,14 +2,15 @@
 
 #include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
-#include "Shell/MainFrm.h"
-#include "Shell/Quavermill4.h"
+#include "UI/MainWindow.h"
+#include "UI/KeyboardState.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/Palettes/PaletteBar.h"
 #include "UI/QVToolBtn.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 
@@ -513,14 +514,16 @@ void CPaletteManager::DeclareLastUsedProperty(IPropertiesOwner& owner)
 
 // ---------------------------------------------------------------- bars
 
-BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
+BOOL CPaletteManager::CreatePaletteBars(IMainWindow* pMainFrame)
 {
+    QMainWindow* pWindow = pMainFrame->GetMainWidget();
+    CWnd* pParent = pMainFrame->GetFrameWnd();
     for (CPaletteBar*& pBar : m_bars)
-        pBar = new CPaletteBar(pMainFrame);
-    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[0]);
-    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[2]);
-    pMainFrame->addToolBarBreak(Qt::LeftToolBarArea);
-    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[1]);
+        pBar = new CPaletteBar(pWindow);
+    pWindow->addToolBar(Qt::LeftToolBarArea, m_bars[0]);
+    pWindow->addToolBar(Qt::LeftToolBarArea, m_bars[2]);
+    pWindow->addToolBarBreak(Qt::LeftToolBarArea);
+    pWindow->addToolBar(Qt::LeftToolBarArea, m_bars[1]);
 
     std::vector<int> rests;
     for (int nID = ID_TOOL_REST_BREVE; nID <= ID_TOOL_MULTI_MEASURE_REST; ++nID)
@@ -568,18 +571,18 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
         }
     }
 
-    m_pRestDlg = new CPalCustomRestDlg(pMainFrame);
-    m_pTimeSignatureDlg = new CPalCustomTimeSignatureDlg(pMainFrame);
-    m_pRhythmicGroupDlg = new CPalCustomRhytmicGroupDlg(pMainFrame);
+    m_pRestDlg = new CPalCustomRestDlg(pParent);
+    m_pTimeSignatureDlg = new CPalCustomTimeSignatureDlg(pParent);
+    m_pRhythmicGroupDlg = new CPalCustomRhytmicGroupDlg(pParent);
     if ((m_nMode & PM_QUIET) == 0) {
         m_pRhythmicGroupDlg->m_nDivisions = g_nCustomGroupDivisions;
         m_pRhythmicGroupDlg->m_nValue = g_nCustomGroupValue;
         m_pTimeSignatureDlg->m_nNumerator = g_nCustomTimeNumerator;
         m_pTimeSignatureDlg->m_nDenominator = g_nCustomTimeDenominator;
     }
-    m_pRestDlg->Create(CPalCustomRestDlg::IDD, pMainFrame);
-    m_pTimeSignatureDlg->Create(CPalCustomTimeSignatureDlg::IDD, pMainFrame);
-    m_pRhythmicGroupDlg->Create(CPalCustomRhytmicGroupDlg::IDD, pMainFrame);
+    m_pRestDlg->Create(CPalCustomRestDlg::IDD, pParent);
+    m_pTimeSignatureDlg->Create(CPalCustomTimeSignatureDlg::IDD, pParent);
+    m_pRhythmicGroupDlg->Create(CPalCustomRhytmicGroupDlg::IDD, pParent);
     return TRUE;
 }
 

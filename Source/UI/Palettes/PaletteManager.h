@@ -22,7 +22,7 @@ class QMainWindow;
 namespace qv {
 
 class CCursor;
-class CMainFrame;
+class IMainWindow;
 class CPaletteBar;
 class CPalCustomRestDlg;
 class CPalCustomRhytmicGroupDlg;
@@ -178,7 +178,7 @@ public:
 
     // The bars: built on the main window in its left tool-bar area; the
     // last-used bar's slots follow the list.
-    BOOL CreatePaletteBars(CMainFrame* pMainFrame);
+    BOOL CreatePaletteBars(IMainWindow* pMainFrame);
     void RefreshLastUsedBar(BOOL bForce);
     CPaletteBar* GetBar(int nIndex) const { return nIndex >= 0 && nIndex < 3 ? m_bars[size_t(nIndex)] : nullptr; }
     CPalCustomRestDlg* GetRestDialog() const { return m_pRestDlg; }

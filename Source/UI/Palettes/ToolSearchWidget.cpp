@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "UI/WindowsApp.h"
 #include "UI/Palettes/ToolSearch.h"
 
@@ -33,7 +33,7 @@ QWidget* CToolSearchWidget::CreateForStatusBar(QWidget* pBar, QLineEdit** ppLine
 {
     auto* pWidget = new CToolSearchWidget(pBar);
     IWindowsApp* pApp = GetWindowsApp();
-    if (CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr)
+    if (IMainWindow* pMainFrame = pApp != nullptr ? pApp->GetMainWindow() : nullptr)
         pWidget->SetModel(pMainFrame->GetToolSearchModel());
     *ppLineEdit = pWidget->GetLineEdit();
     return pWidget;

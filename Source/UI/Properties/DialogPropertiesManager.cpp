@@ -3,9 +3,9 @@
 #include "UI/Properties/PropertiesPage.h"
 
 #include "Mac/MacMFC/App/LanguageManager.h"
-#include "Shell/MainFrm.h"
+#include "UI/MainWindow.h"
 #include "UI/WindowsApp.h"
-#include "Shell/Quavermill4Doc.h"
+#include "UI/ScoreWindowDoc.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
 

@@ -13,8 +13,8 @@
 #include "Shell/Jukebox.h"
 #include "Shell/Quavermill4Doc.h"
 #include "UI/DrivenPlaybackFixture.h"
-#include "UI/JukeboxDialog.h"
-#include "UI/JukeboxFloating.h"
+#include "Shell/JukeboxDialog.h"
+#include "Shell/JukeboxFloating.h"
 
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"

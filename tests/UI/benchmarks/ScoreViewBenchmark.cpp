@@ -339,7 +339,7 @@ void BM_InsertNoteByClick(benchmark::State& state)
                        staff.top + 2 * staff.space - scroll.y + pView->GetRulerTop());
     pView->OnMouseMove(0, click);
     PaintNow(pView);
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     int nRun = 0;
     for (auto _ : state) {
         const int nSteps = pDocument->GetHistory().GetUndoCount();

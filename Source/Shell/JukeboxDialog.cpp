@@ -1,4 +1,4 @@
-#include "UI/JukeboxDialog.h"
+#include "Shell/JukeboxDialog.h"
 
 #include "Shell/Jukebox.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"

@@ -1,4 +1,4 @@
-#include "UI/JukeboxFloating.h"
+#include "Shell/JukeboxFloating.h"
 
 #include "Ids/CommandIds.h"
 #include "Mac/MacMFC/App/AppState.h"
