@@ -39,6 +39,19 @@ constexpr double kWidenFactor = 1.25;
 // run going for ever: the measure settles after this many passes at most.
 constexpr int kMaxSettlePasses = 64;
 
+// The room after the barline before a measure's first notes, and after its
+// last notes' symbols before the next barline, in eighths of the unit
+// (beside the free room their times earn).
+constexpr long long kBarlineRoomEighths = 10;
+constexpr long long kLastRoomEighths = 5;
+
+// The length of the bars of a two-chord tremolo, in eighths of the unit.
+constexpr long long kTremoloBarsEighths = 20;
+
+// How the free room of a measure's shortest time grows with its length:
+// doubling it gives 2^0.25 (about 1.19) times the room.
+constexpr double kShortestTimeGrowth = 0.25;
+
 // The objects that keep their place: spanner markers, clefs (placed on their
 // own), texts and the time points themselves.
 bool KeepsItsPlace(DWORD nTag)
@@ -81,6 +94,20 @@ long long DotRoom(const CVerticalEventChunk* pEvent, long long unit)
         room = std::max(room, pVoice->GetRightExtent() * unit / 4 + unit * (6LL * pVoice->GetDots() + 4) / 9);
     }
     return room;
+}
+
+// The room the bars of a two-chord tremolo that starts at the time point
+// need right of it: past its heads, as long as a stroke engravers draw
+// between two whole notes. Spaced by the time between the chords alone,
+// whole notes of a tremolo stood so close that its bars had no room.
+long long TremoloRoom(const CVerticalEventChunk* pEvent, long long unit)
+{
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice != nullptr && pVoice->IsTremoloLeader() && (!pVoice->IsHidden() || AreHiddenSymbolsShown()))
+            return pEvent->GetMaxRightExtent() * unit / 4 + unit * kTremoloBarsEighths / 8;
+    }
+    return 0;
 }
 
 // Whether the time point's notes stand on ledger lines above (1) or below
@@ -356,18 +383,19 @@ void CColumnSpacer::CollectEntries()
                     fixed += 3 * unit;
                 }
             }
-            long long right = std::max(pEvent->GetMaxRightExtent() * unit / 4, DotRoom(pEvent, unit));
+            long long right = std::max({pEvent->GetMaxRightExtent() * unit / 4, DotRoom(pEvent, unit),
+                                        TremoloRoom(pEvent, unit)});
             const int key = KeyOf(pEvent);
             if (key == 0) {
                 // The accidentals of a measure's first notes stand in the
                 // room kept after the barline, half a unit clear of it; only
                 // what that room cannot hold pushes the notes on (a sharp
                 // before every first note took its whole width again).
-                fixed += 2 * unit;
-                accidentals = std::max(0LL, accidentals - (2 * unit - unit / 2));
+                fixed += unit * kBarlineRoomEighths / 8;
+                accidentals = std::max(0LL, accidentals - (unit * kBarlineRoomEighths / 8 - unit / 2));
             }
             if (i + 1 == chunks.size())
-                right += unit;
+                right += unit * kLastRoomEighths / 8;
             // Grace notes after the measure's last time point need their
             // room before the barline.
             if (i + 1 < chunks.size() && OnlyGraceEventsFollow(chunks, i)) {
@@ -703,6 +731,32 @@ long long CColumnSpacer::ColumnDuration() const
     return duration;
 }
 
+double CColumnSpacer::ShortestTimeScale(long long nDuration) const
+{
+    // Engravers space a measure from its shortest time between notes: that
+    // time gets the least comfortable room, longer times more by their
+    // weight. A measure of quarters then stands as tight as one of
+    // sixteenths, not four times as wide, and a measure where triplets meet
+    // sixteenths on other staves gets room for its finest subdivision. The
+    // shortest time's own length still counts a little (a measure of whole
+    // notes is somewhat wider than one of eighths).
+    long long shortest = 0;
+    long long previous = 0;
+    const auto take = [&shortest](long long nTicks) {
+        if (nTicks > 0 && (shortest == 0 || nTicks < shortest))
+            shortest = nTicks;
+    };
+    for (const CColumnSpacingEntry& entry : m_entries) {
+        take(entry.key - previous);
+        previous = entry.key;
+    }
+    take(nDuration - previous);
+    if (shortest <= 0)
+        return 1.0;
+    const double quarters = double(shortest) / double(TICKS_PER_WHOLE / 4);
+    return std::pow(quarters, kShortestTimeGrowth) / ColumnSpacerTimeWeight(shortest);
+}
+
 double CColumnSpacer::TimeWeights(long long nDuration) const
 {
     double weights = 0.0;
@@ -714,7 +768,7 @@ double CColumnSpacer::TimeWeights(long long nDuration) const
     return weights + ColumnSpacerTimeWeight(nDuration - previous);
 }
 
-int CColumnSpacer::NaturalWidth(double dUnitsPerQuarter)
+int CColumnSpacer::NaturalWidth(double dUnitsForShortest)
 {
     MeasureSpacedLyrics(m_pSystem);
     CollectEntries();
@@ -730,7 +784,7 @@ int CColumnSpacer::NaturalWidth(double dUnitsPerQuarter)
     m_bLeastGap = true;
     // The room and the unit are fractions of the present width; the
     // symbols' and the unit's size on the page do not depend on it.
-    const double fraction = GapWidths(dUnitsPerQuarter * double(unit), duration, nullptr);
+    const double fraction = GapWidths(dUnitsForShortest * double(unit) * ShortestTimeScale(duration), duration, nullptr);
     const double width = std::ceil(fraction / double(MEASURE_X_END) * double(m_pSystem->GetWidth()));
     return width >= double(INT_MAX) ? INT_MAX : std::max(int(width), 1);
 }

@@ -88,11 +88,12 @@ public:
     static int UnitOf(const CMeasure* pMeasure);
 
     // The width, in layout units, at which the symbols have their room and
-    // the free width gives a quarter's time (the times between the time
-    // points weighed as the spacing weighs them) the given units: what the
-    // column's music needs, however wide it is now. The column's present
-    // width when it has no time to share out. Moves nothing.
-    int NaturalWidth(double dUnitsPerQuarter);
+    // the free width gives the column's shortest time between time points
+    // about the given units (a little more the longer that time is; longer
+    // times get more as the spacing weighs them): what the column's music
+    // needs, however wide it is now. The column's present width when it has
+    // no time to share out. Moves nothing.
+    int NaturalWidth(double dUnitsForShortest);
 
 private:
     // The time the column lasts (its time signature's when it holds to one
@@ -101,6 +102,9 @@ private:
     // The sum of the weights of the times between the entries' keys and
     // from the last to the column's end.
     double TimeWeights(long long nDuration) const;
+    // The factor of the free room per weight that gives the shortest time
+    // between the entries (and to the column's end nDuration) its room.
+    double ShortestTimeScale(long long nDuration) const;
     void CollectEntries();
     void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nLedgers, int nStaff, int x);
     // The rods of the marks of one measure, whose entries are collected.

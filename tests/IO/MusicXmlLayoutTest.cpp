@@ -331,6 +331,43 @@ TEST(MusicXmlLayout, TheFilesOwnLineBreaksAreKept)
 // full, the last lines share their measures out, as many lines as before,
 // the lines before it still filling the page (one measure alone on the
 // last line under lines of six read as music that ran short).
+// A measure is spaced from its shortest time between notes, as engravers
+// space: a measure of quarters stands about as tight as its notes allow
+// (spaced by absolute durations, its quarters stood so far apart that a line
+// held 8 short measures where MuseScore sets 14), and one where triplets
+// meet sixteenths on the other staff gets room for its finest subdivision.
+TEST(MusicXmlLayout, AMeasureIsSpacedFromItsShortestTime)
+{
+    const auto notes = [](int nStaff, int nCount, const std::string& strType, const std::string& strExtra) {
+        std::string text;
+        for (int i = 0; i < nCount; ++i)
+            text += LayoutNote(i % 2 == 0 ? "C" : "E", nStaff == 1 ? 5 : 3, 48 / nCount, strType,
+                               "<staff>" + std::to_string(nStaff) + "</staff>" + strExtra);
+        return text;
+    };
+    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                "</time-modification>";
+    const auto measure = [&](const std::string& strFirst, const std::string& strSecond) {
+        return strFirst + "<backup><duration>48</duration></backup>" + strSecond;
+    };
+    const std::string sixteenths = measure(notes(1, 16, "16th", ""), notes(2, 16, "16th", ""));
+    const std::string start = "<attributes><divisions>12</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                              "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                              "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore score(OnePart({start + sixteenths, sixteenths, measure(notes(1, 16, "16th", ""),
+                                 notes(2, 12, "eighth", triplet)), measure(notes(1, 4, "quarter", ""),
+                                 notes(2, 4, "quarter", ""))}));
+    ASSERT_TRUE(score.Result());
+    const double plain = score.Manager()->GetSystem(1)->GetWidth();
+    const double mixed = score.Manager()->GetSystem(2)->GetWidth();
+    const double quarters = score.Manager()->GetSystem(3)->GetWidth();
+    const double space = score.Measure(0, 3)->GetStaffSpace();
+    // Spaced by absolute durations: the mixed measure 0.8 times as wide as
+    // the plain one, the quarters' 15.6 spaces.
+    EXPECT_GT(mixed, plain * 1.1);
+    EXPECT_LT(quarters, 14 * space);
+}
+
 TEST(MusicXmlLayout, TheLastLineIsNotLeftNearlyEmpty)
 {
     const std::string bar = LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5) + LayoutQuarter("F", 5);

@@ -192,8 +192,9 @@ public:
     CScore& Score() { return *m_pScore; }
     CDC* DC() const { return m_pDC.get(); }
 
-    // The boxes of the syllables the line's lyric anchors lay out, as they
-    // are drawn: centred on their x, standing on their verse's line.
+    // The boxes of the syllables and hyphens the line's lyric anchors lay
+    // out, as they are drawn: centred on their x, standing on their verse's
+    // line.
     std::vector<Box> LyricBoxes(const SystemView& view, const CStaffLine* pLine, long long lineTop)
     {
         std::vector<Box> boxes;
@@ -212,18 +213,26 @@ public:
             const ChunkGraphicEntry* pNext = i + 1 < anchors.size() ? pLine->GetEntry(anchors[i + 1]) : nullptr;
             const int count = pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetLyricLineCount() : 0;
             for (const auto& mark : pEvent->LayoutLyrics(*pEntry, pPrevious, pNext)) {
-                if (mark.kind != CVerticalEventChunk::LyricMark::SYLLABLE)
+                // A hyphen stands between the syllables it joins: where
+                // they leave it no room it overprints one of them.
+                if (mark.kind == CVerticalEventChunk::LyricMark::EXTENDER)
                     continue;
+                const bool bHyphen = mark.kind == CVerticalEventChunk::LyricMark::HYPHEN;
+                const CTextLines text(mark.text, TEXT_STYLE_LYRIC);
+                CTextDataDrawer drawer(m_pDC.get(), &text, &m_pScore->GetTextStyles(), 100.0, 1);
+                const int height = drawer.GetHeight();
+                // A syllable's width as the spacing measured it (a syllable
+                // that is only a hyphen or an underscore takes none).
                 LyricSyllable syllable(mark.text, ' ', mark.line);
                 syllable.Measure(m_pDC.get(), &m_pScore->GetTextStyles());
-                const CTextLines text(mark.text, TEXT_STYLE_LYRIC);
-                const int height = CTextDataDrawer(m_pDC.get(), &text, &m_pScore->GetTextStyles(), 100.0, 1).GetHeight();
+                const int width = bHyphen ? drawer.GetMaxLineWidth() : syllable.Width;
                 Box box;
-                box.left = mark.x - syllable.Width / 2;
-                box.right = box.left + syllable.Width;
+                box.left = mark.x - width / 2;
+                box.right = box.left + width;
                 box.bottom = view.Y(pLine, lineTop, baseFine) - (count * lineHeight) / 8 + mark.line * lineHeight;
                 box.top = box.bottom - height;
-                box.what = std::string("lyric \"") + mark.text.GetString() + "\"";
+                box.what = std::string(bHyphen ? "hyphen" : "lyric")
+                           + " \"" + mark.text.GetString() + "\"";
                 boxes.push_back(box);
             }
         }
@@ -305,6 +314,33 @@ std::vector<Box> NoteBoxes(const SystemView& view, size_t k, std::vector<Box>* p
         (bRest ? *pRests : notes).push_back(box);
     }
     return notes;
+}
+
+// The clefs, keys and times line k prints, as far as their ink reaches.
+std::vector<Box> SignBoxes(const SystemView& view, size_t k)
+{
+    const auto& [pLine, lineTop] = view.lines[k];
+    const auto y = [&, pLine = pLine, lineTop = lineTop](int position) {
+        return view.Y(pLine, lineTop, (long long)(PITCH_WORD_OWN_STAFF | DWORD(position & 0xFFFF)) * 256);
+    };
+    std::vector<Box> signs;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+        if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(entry.chunk)) {
+            Box box = view.FromEntry(pLine, lineTop, entry);
+            if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
+                box.top = std::min(box.top, y(inkTop));
+            signs.push_back(box);
+        } else if (const auto* pClef = dynamic_cast<const CClefChunk*>(entry.chunk)) {
+            // The clef's ink, its octave figure too, rises above its entry.
+            Box box = view.FromEntry(pLine, lineTop, entry);
+            box.top = std::min(box.top, y(pClef->GetInkTopPosition(entry)));
+            signs.push_back(box);
+        } else if (dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+            signs.push_back(view.FromEntry(pLine, lineTop, entry));
+        }
+    }
+    return signs;
 }
 
 // Files whose pages still show a fault these checks find, with the fault:
@@ -636,26 +672,64 @@ TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysTimesAndNotes)
             box.what = "measure number " + std::to_string(pBarline->GetMeasureNumber());
             numbers.push_back(box);
         }
-        std::vector<Box> signs;
-        for (int index : pLine->GetChunkEntries()) {
-            const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
-            if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(entry.chunk)) {
-                Box box = view.FromEntry(pLine, lineTop, entry);
-                if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
-                    box.top = std::min(box.top, y(inkTop));
-                signs.push_back(box);
-            } else if (const auto* pClef = dynamic_cast<const CClefChunk*>(entry.chunk)) {
-                // The clef's ink, its octave figure too, rises above its entry.
-                Box box = view.FromEntry(pLine, lineTop, entry);
-                box.top = std::min(box.top, y(pClef->GetInkTopPosition(entry)));
-                signs.push_back(box);
-            } else if (dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
-                signs.push_back(view.FromEntry(pLine, lineTop, entry));
-            }
-        }
+        std::vector<Box> signs = SignBoxes(view, 0);
         for (Box& note : NoteBoxes(view, 0))
             signs.push_back(std::move(note));
         AddOverlaps(view, numbers, &signs, "overprints", &faults);
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+// Staves stand far enough apart that nothing one prints (heads, rests,
+// clefs, keys, times) overprints what the next one prints, also on a
+// page too short for the system's natural height (41c's 27 staves printed
+// their clefs over one another).
+TEST_P(MusicXmlSuiteGeometry, NeighbouringStavesDoNotOverprint)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        std::vector<Box> above;
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            // Heads, not chords: the stems of a beam across the staves
+            // reach between them by right.
+            std::vector<Box> items;
+            std::vector<Box> rests;
+            for (Box& box : NoteBoxes(view, k, &rests)) {
+                if (box.what.rfind("head", 0) == 0)
+                    items.push_back(std::move(box));
+            }
+            for (Box& box : rests)
+                items.push_back(std::move(box));
+            for (Box& box : SignBoxes(view, k))
+                items.push_back(std::move(box));
+            for (Box& box : items)
+                box.what = "staff " + std::to_string(k + 1) + " " + box.what;
+            if (k > 0)
+                AddOverlaps(view, above, &items, "overprints", &faults);
+            above = std::move(items);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+// A system stands above its page's bottom margin: one too tall for the page
+// at the file's staff size is set smaller (41c's 27 staves ran a third of
+// a page past the foot).
+TEST_P(MusicXmlSuiteGeometry, EverySystemEndsAboveItsPagesBottomMargin)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        const CScorePage* pPage = view.pLayout->GetPage();
+        ASSERT_NE(pPage, nullptr);
+        const long long bottom = (long long)pPage->GetLayoutTop(view.pLayout) + view.height;
+        const long long foot = (long long)pPage->GetTemplate().height - pPage->GetTemplate().bottomMargin;
+        if (bottom > foot)
+            faults.push_back(view.Name() + " ends at " + std::to_string(bottom) + ", the margin at "
+                             + std::to_string(foot));
     }
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }

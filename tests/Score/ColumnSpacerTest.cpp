@@ -31,6 +31,9 @@ constexpr int kSixteenthRest = 6;
 // A column this wide makes the spacing unit (9/8 of the default line
 // spacing as a fraction of the width) exactly 1024.
 constexpr int kUnit1024Width = 21920;
+constexpr int kUnit = 1024;
+// The room kept after the barline before a measure's first time point.
+constexpr int kBarlineRoom = kUnit * 10 / 8;
 
 class ColumnSpacerTest : public ::testing::Test {
 protected:
@@ -81,19 +84,19 @@ protected:
 
 } // namespace
 
-// Quarters on one staff, halves on the other, u = 1024: key 0 needs 2u
-// before it, the halves 2u after them, the last object of each measure one u
+// Quarters on one staff, halves on the other, u = 1024: key 0 needs 1.25u
+// before it, the halves 2u after them, the last object of each measure 5/8 u
 // more. The halves' room is kept from the next half only, two quarters on
 // (the symbols of different staves do not meet), so the free width is
-// shared out by time alone and the quarters stand evenly, 7424 apart.
+// shared out by time alone and the quarters stand evenly, 7712 apart.
 TEST_F(ColumnSpacerTest, TimePointsOfOneTimeShareOnePlaceAndTheFreeWidthFollowsTheTime)
 {
     const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
     const auto halves = Rests(1, kHalfRest, {3000, 20000});
 
     ASSERT_TRUE(Respace());
-    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 9472, 16896, 24320}));
-    EXPECT_EQ(Places(halves), (std::vector<int>{2048, 16896}));
+    EXPECT_EQ(Places(quarters), (std::vector<int>{1280, 8992, 16704, 24416}));
+    EXPECT_EQ(Places(halves), (std::vector<int>{1280, 16704}));
 
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(Places(quarters), (std::vector<int>{1000, 9000, 17000, 25000}));
@@ -172,9 +175,9 @@ TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
     ASSERT_TRUE(Respace());
     // The marks over the first two quarters widen the room after them.
     const std::vector<int> places = Places(quarters);
-    ASSERT_EQ(places.front(), 2048);
+    ASSERT_EQ(places.front(), kBarlineRoom);
     EXPECT_EQ(pBetween->GetPosition(), places[1] + (places[2] - places[1]) * 2000 / 8000);
-    EXPECT_EQ(pAtStart->GetPosition(), 2048);
+    EXPECT_EQ(pAtStart->GetPosition(), kBarlineRoom);
     EXPECT_EQ(pSlurStart->GetPosition(), 12000);
 }
 
@@ -192,6 +195,7 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
     };
     for (const Case& c : {Case{"wide", kUnit1024Width}, Case{"narrow", kUnit1024Width * 2 / 5}}) {
         std::vector<std::vector<int>> placesOf;
+        int sharpWidth = 0;
         for (const int accidental : {ACCIDENTAL_NONE, ACCIDENTAL_SHARP}) {
             ScoreGrid grid{1, 1};
             CTimeSignatureChunk meter(grid.NewId());
@@ -214,11 +218,12 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
             grid.System(0)->SetTimeSignature(nullptr);
             ASSERT_TRUE(bSpaced) << c.name;
             placesOf.push_back(Places(chords));
-            if (accidental == 0)
+            if (accidental == ACCIDENTAL_NONE)
                 continue;
             const auto& entries = spacer.GetEntries();
             const long long unit = CColumnSpacer::UnitOf(grid.Measure(0, 0));
             ASSERT_GT(chords[0]->GetMaxAccidentalWidth(), 0);
+            sharpWidth = int(chords[0]->GetMaxAccidentalWidth() * unit / 4);
             EXPECT_GE(entries[0].x - chords[0]->GetMaxAccidentalWidth() * unit / 4, unit / 2) << c.name;
             for (size_t i = 1; i < entries.size(); ++i) {
                 ASSERT_GT(entries[i].absorbable, 0) << c.name;
@@ -227,10 +232,17 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
                     << c.name << ", chord " << i;
             }
         }
-        if (c.width == kUnit1024Width)
-            EXPECT_EQ(placesOf[1], placesOf[0]) << c.name;
-        else
-            EXPECT_NE(placesOf[1], placesOf[0]) << c.name;
+        const std::vector<int>& plain = placesOf[0];
+        const std::vector<int>& sharps = placesOf[1];
+        if (c.width == kUnit1024Width) {
+            // The first sharp pushes its note on by what the room after the
+            // barline cannot hold (the grid of places aside); the other
+            // sharps take no room from their notes' spans, which the wider
+            // first gap shortens only a little.
+            EXPECT_LE(sharps[0] - plain[0], sharpWidth - (kBarlineRoom - kUnit / 2) + 256) << c.name;
+            EXPECT_LT(std::abs((sharps[3] - sharps[1]) - (plain[3] - plain[1])), sharpWidth / 2) << c.name;
+        } else
+            EXPECT_NE(sharps, plain) << c.name;
     }
 }
 
@@ -340,7 +352,7 @@ TEST_F(ColumnSpacerTest, AMeasureOfOneWholeRestIsCentred)
 
     ASSERT_TRUE(Respace());
     EXPECT_EQ(whole[0]->GetPosition(), 0x4000);
-    EXPECT_EQ(quarters[0]->GetPosition(), 2048);
+    EXPECT_EQ(quarters[0]->GetPosition(), kBarlineRoom);
 }
 
 // A grace event goes just before the time point it ornaments; a clef inside
@@ -357,12 +369,12 @@ TEST_F(ColumnSpacerTest, GraceEventsAndClefsStandJustBeforeTheNextTimePoint)
 
     ASSERT_TRUE(Respace());
     // The clef's 3u and the grace chord's own 2u and a quarter unit come
-    // before the third time point: 12.25u of room in all, 5056 units a
+    // before the third time point: 11.125u of room in all, 5344 units a
     // quarter.
-    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 8128, 19584, 25664}));
+    EXPECT_EQ(Places(quarters), (std::vector<int>{1280, 7648, 19392, 25760}));
     // The grace event stands its own 2u and a quarter unit before its time
     // point, the clef its 3u before the grace.
-    EXPECT_EQ(pGrace->GetPosition(), 19584 - 2 * 1024 - 256);
+    EXPECT_EQ(pGrace->GetPosition(), 19392 - 2 * 1024 - 256);
     EXPECT_EQ(pClef->GetPosition(), pGrace->GetPosition() - 3 * 1024);
 }
 
@@ -426,7 +438,7 @@ TEST_F(ColumnSpacerTest, ACrowdedColumnIsWidenedOnlyWhenTheDocumentAllowsIt)
     const Case cases[] = {
         {14613, TRUE, true, 14613},  // fits on the second try
         {10960, TRUE, false, 10960}, // does not fit: left unchanged
-        {10960, FALSE, true, 16269}, // ceil(38912 / 32768 x 1.25 x 10960)
+        {10960, FALSE, true, 15306}, // ceil(36608 / 32768 x 1.25 x 10960)
     };
     std::vector<int> places;
     for (int i = 0; i < 16; ++i)

@@ -298,12 +298,17 @@ TEST_F(PageLayoutTest, LinesJustifyShrinkAndShowAtLeastOneStaff)
     hidden.BuildStaffLines();
     ASSERT_EQ(hidden.GetLineCount(), 1);
     EXPECT_EQ(hidden.GetHeight(), kLineHeight);
-    // More than the distances hold cannot be taken; less is taken from them.
-    hidden.Shrink(2 * 2286 + 1);
-    EXPECT_EQ(hidden.GetHeight(), kLineHeight);
+    // Less than the free room is taken from both sides alike; more takes
+    // all of it: an empty staff keeps half a space either side, so that
+    // the staves of a system too tall for its page never overprint.
     hidden.Shrink(2286);
     EXPECT_EQ(hidden.GetLine(0)->m_nDistAbove, 1143);
     EXPECT_EQ(hidden.GetHeight(), kLineHeight - 2286);
+    hidden.Shrink(100000);
+    const int half = hidden.GetLine(0)->m_nSpace / 2;
+    EXPECT_EQ(hidden.GetLine(0)->m_nDistAbove, half);
+    EXPECT_EQ(hidden.GetLine(0)->m_nDistBelow, half);
+    EXPECT_EQ(hidden.GetHeight(), kLineHeight - 2 * (2286 - half));
 }
 
 class SpacingSnapshotTest : public PageLayoutTest {

@@ -309,7 +309,10 @@ TEST_F(ScoreViewPrintTest, CenterMusicOnPagePrintsTheRecognisedPageInTheMiddleOf
     if (!HavePrintCheckTools())
         QV_MISSING_PREREQUISITE("pdftoppm (poppler-utils) is not installed");
     ASSERT_TRUE(ApplicationBoolProperty(PROP_CENTER_MUSIC_ON_PAGE, true));
-    CQuavermill4View* pView = OpenScore(8);
+    // Enough measures for a full line after the first, which is indented
+    // for the part's name: the longest staff line then runs from margin to
+    // margin (eight measures set 5 + 3, the first line the longest).
+    CQuavermill4View* pView = OpenScore(14);
     ASSERT_NE(pView, nullptr);
     CScoreWindowDoc* pDocument = pView->GetScoreDocument();
     CPart* pPart = pView->GetScore()->GetPart(0);

@@ -50,6 +50,9 @@ constexpr double kLargestPageMm = 2000.0;
 // Each side of the staff distance and the systems' margin, in quarter spaces.
 constexpr long long kImportStaffDistanceQuarters = 13;
 constexpr long long kImportSystemMarginQuarters = 6;
+// The height a staff takes at the closest an engraver sets a large score's
+// staves (the staff and four spaces to the next), in quarter spaces.
+constexpr long long kImportClosestStaffQuarters = 32;
 
 // The page-number setting "every page but the first".
 constexpr int kPageNumbersAfterTheFirst = 1;
@@ -109,36 +112,17 @@ void CMusicXmlImporter::ReadDefaults(const CQVXmlElement* pDefaults)
 
 void CMusicXmlImporter::ApplyDefaults()
 {
-    // The staves stand an engraver's staff distance apart (6.5 spaces from
-    // the bottom line of one to the top line of the next, half of it each
-    // side), more where what they hold reaches further; the systems keep
-    // 1.5 spaces more on either side. The program's defaults for drawn
-    // scores (3.75 spaces a side, no system margin) had an orchestral
-    // system fill a page by the gaps alone.
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    const long long space = m_nFileStaffSpace > 0 ? m_nFileStaffSpace : CMeasure::kDefaultStaffSpace;
-    const int distance = int(space * kImportStaffDistanceQuarters / 4);
-    const int systemMargin = int(space * kImportSystemMarginQuarters / 4);
-    for (int k = 0; k < pManager->GetStaffCount(); ++k) {
-        CStaff* pStaff = pManager->GetStaff(k);
-        for (int i = 0; pStaff != nullptr && i < pStaff->GetMeasureCount(); ++i) {
-            CMeasure* pMeasure = pStaff->GetMeasure(i);
-            if (pMeasure == nullptr)
-                continue;
-            pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, int(space));
-            pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, distance);
-            pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, distance);
-        }
-    }
-    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
-        if (CSystem* pSystem = pManager->GetSystem(i))
-            pSystem->SetLayoutParam(CSystem::PARAM_LINE_SPACING, systemMargin);
-    }
     // MusicXML has no setting for page numbers; an engraved score numbers
     // every page but the first (the program's default for its own scores
     // is none).
     if (IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties())
         pProperties->SetLocalInt(PropertyId(PROP_PAGE_NUMBERS), kPageNumbersAfterTheFirst);
+    ApplyFilePage();
+    ApplyStaffSize();
+}
+
+void CMusicXmlImporter::ApplyFilePage()
+{
     if (m_filePage.width <= 0)
         return;
     const FilePage& page = m_filePage;
@@ -187,6 +171,47 @@ void CMusicXmlImporter::ApplyDefaults()
         templates.SetVariant(slot, fit(templates.GetTemplate(slot)));
     templates.SetPaperKind(paper);
     templates.SetOrientation(bLandscape ? ORIENTATION_LANDSCAPE : ORIENTATION_PORTRAIT);
+}
+
+void CMusicXmlImporter::ApplyStaffSize()
+{
+    // The staves stand an engraver's staff distance apart (6.5 spaces from
+    // the bottom line of one to the top line of the next, half of it each
+    // side), more where what they hold reaches further; the systems keep
+    // 1.5 spaces more on either side. The program's defaults for drawn
+    // scores (3.75 spaces a side, no system margin) had an orchestral
+    // system fill a page by the gaps alone.
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    long long space = m_nFileStaffSpace > 0 ? m_nFileStaffSpace : CMeasure::kDefaultStaffSpace;
+    // A system whose staves cannot stand on the first page at that size even
+    // as close as engravers set them (four spaces from staff to staff) is set
+    // smaller, as engravers choose a smaller staff for a large score: at the
+    // file's size the 27 staves of an orchestra overran a Letter page.
+    const CPageTemplate first = m_pPart->GetPageTemplates().GetPageTemplate(0);
+    const long long printable = (long long)first.height - first.topMargin - first.bottomMargin
+                                - (m_pPart->GetParam(CPart::PARAM_SHOW_TITLE) != 0 ? PART_TITLE_AREA : 0)
+                                - (m_pPart->GetParam(CPart::PARAM_SHOW_COMPOSER) != 0 ? PART_COMPOSER_AREA : 0);
+    const long long staves = pManager->GetStaffCount();
+    const long long closest = space * (staves * kImportClosestStaffQuarters + 2 * kImportSystemMarginQuarters) / 4;
+    if (staves > 1 && printable > 0 && closest > printable)
+        space = std::max(1LL, space * printable / closest);
+    const int distance = int(space * kImportStaffDistanceQuarters / 4);
+    const int systemMargin = int(space * kImportSystemMarginQuarters / 4);
+    for (int k = 0; k < pManager->GetStaffCount(); ++k) {
+        CStaff* pStaff = pManager->GetStaff(k);
+        for (int i = 0; pStaff != nullptr && i < pStaff->GetMeasureCount(); ++i) {
+            CMeasure* pMeasure = pStaff->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, int(space));
+            pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, distance);
+            pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, distance);
+        }
+    }
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        if (CSystem* pSystem = pManager->GetSystem(i))
+            pSystem->SetLayoutParam(CSystem::PARAM_LINE_SPACING, systemMargin);
+    }
 }
 
 } // namespace qv

@@ -62,11 +62,13 @@ using namespace musicxml;
 
 namespace {
 
-// The free width an imported column gives a quarter's time beside its
-// symbols' room, in spacing units (9/8 of a staff space); longer and shorter
-// times get more and less, as the spacing weighs them. Set so that the
-// suite's lines hold about as many measures as the reference engraver sets.
-constexpr double kImportFreeUnitsPerQuarter = 1.6;
+// The free width an imported column gives its shortest time between notes
+// (a quarter; a little less for shorter, more for longer ones) beside its
+// symbols' room, in spacing units (9/8 of a staff space); longer times get
+// more, as the spacing weighs them. Set on the suite files 01-39 and three
+// generated orchestral scores of other seeds than the yardsticks, so that
+// their lines hold about as many measures as MuseScore 3 sets.
+constexpr double kImportFreeUnitsForShortest = 1.15;
 // How far a tuplet's bracket stands above the bracket of a tuplet nested in
 // it (a fine position: five staff steps, its number's height and a little).
 // Both stood at the default height and their numbers overprinted.
@@ -79,12 +81,19 @@ constexpr int kImportFurniturePasses = 4;
 // The most lines at the end of a part that share their columns out again
 // when its last line is nearly empty.
 constexpr size_t kImportBalancedLines = 8;
+// What the last of those lines lacks of a third of the width weighs this
+// many times the free width of a line before it.
+constexpr double kShortLastLine = 4.0;
 
 // Shares the columns of the given content widths out to exactly `lines`
 // lines, each of which holds them with `extra` more (its indents and the
 // header its first column carries) within `available`, so that the squares
-// of the lines' free widths sum to the least. The index each line after the
-// first begins with; empty when no such sharing exists.
+// of the free widths of the lines before the last sum to the least, and the
+// last line holds a third of the width or as near to it as it can (the
+// last line stays short: evened out with the others, a tail of five
+// measures became lines of two and three where engravers set four and one
+// or three and two). The index each line after the first begins with;
+// empty when no such sharing exists.
 std::vector<size_t> BalancedLineStarts(const std::vector<long long>& content, size_t lines, long long extra,
                                        long long available)
 {
@@ -107,7 +116,8 @@ std::vector<size_t> BalancedLineStarts(const std::vector<long long>& content, si
                     break;
                 if (cost[j - 1][a] == kNone)
                     continue;
-                const double free = double(available - width);
+                const double free = j < lines ? double(available - width)
+                                              : std::max(0.0, double(available) / 3.0 - double(width)) * kShortLastLine;
                 if (cost[j - 1][a] + free * free < cost[j][i]) {
                     cost[j][i] = cost[j - 1][a] + free * free;
                     from[j][i] = a;
@@ -1043,7 +1053,7 @@ void CMusicXmlImporter::Finish()
                 // and bar rests far apart: four measures a line where
                 // engravers set eight to twelve.
                 pSystem->SetWidth(CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false)
-                                      .NaturalWidth(kImportFreeUnitsPerQuarter));
+                                      .NaturalWidth(kImportFreeUnitsForShortest));
                 // The rounding of the fractions may still leave a symbol
                 // without its room: widened until all fit.
                 for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)

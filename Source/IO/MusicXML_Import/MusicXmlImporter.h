@@ -149,9 +149,12 @@ public:
     void ReadHeader(const CQVXmlElement* pRoot);
     // The file's scaling and page layout, kept for ApplyDefaults.
     void ReadDefaults(const CQVXmlElement* pDefaults);
-    // Every staff takes the file's staff size (its distances kept in
-    // spaces) and the part's page templates the file's paper.
+    // The part's page templates take the file's paper and every staff the
+    // file's staff size (its distances kept in spaces), smaller where the
+    // first page cannot hold a system of the part's staves.
     void ApplyDefaults();
+    void ApplyFilePage();
+    void ApplyStaffSize();
     bool ReadScorePart(const CQVXmlElement* pElement);
     // A part-group of the part list opens before the next score-part or
     // closes after the last one.

@@ -452,6 +452,9 @@ public:
     // The top of staff line n of the current layout to y, the room above it
     // shared with the line before; inside the caller's step.
     void SetLineDistance(int nLineIndex, int y);
+    // The current system's line nLine takes the staff space that puts its
+    // bottom line at y (the room above it growing with the space).
+    void SetLineBottom(int nLine, int y);
 
     // ---------------------------------------------------------- text editing
     // The in-place editor opened by the text tools (TextTools) and what it

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace qv {
 
@@ -183,6 +184,42 @@ void ScoreContext::SetLineDistance(int nLineIndex, int y)
     }
 }
 
+void ScoreContext::SetLineBottom(int nLine, int nValue)
+{
+    const auto bottomOf = [this, nLine]() -> long long {
+        const CStaffLine* pLine = m_pSystem != nullptr ? m_pSystem->GetLine(nLine) : nullptr;
+        return pLine != nullptr ? (long long)m_pSystem->GetLineTop(pLine) + pLine->GetStaffHeight() : LLONG_MIN;
+    };
+    CStaffLine* pLine = m_pSystem->GetLine(nLine);
+    const long long nOldSpace = pLine->m_nSpace;
+    const long long nOldBottom = bottomOf();
+    const long long nSpan = (long long)nValue - m_pSystem->GetLineTop(pLine);
+    const long long nAsked = nSpan * 2 / ((long long)pLine->m_nTopLinePos - pLine->m_nBottomLinePos);
+    const long long nSpace = std::clamp(nAsked, 2LL, (long long)INT_MAX);
+    pLine->SetStaffSpace(m_pTransaction, int(nSpace));
+    // Dropped at the smallest staff's height or above it: the smallest
+    // staff, wherever its top goes then.
+    if (nAsked <= 2)
+        return;
+    // The room kept above the staff for the notes over it grows with the
+    // space too, so the staff's top moves down as it grows and its bottom
+    // lands below the drop. The bottom follows the space in a straight
+    // line (both heights scale with it): one step along that line from the
+    // two places measured puts it where it was dropped.
+    RecalcCurrentPart();
+    const long long nNewBottom = bottomOf();
+    if (nNewBottom == LLONG_MIN || nOldBottom == LLONG_MIN || nNewBottom == nOldBottom || nSpace == nOldSpace ||
+        nNewBottom == nValue)
+        return;
+    const double slope = double(nNewBottom - nOldBottom) / double(nSpace - nOldSpace);
+    const long long nBetter = std::clamp((long long)std::llround(double(nSpace) + double(nValue - nNewBottom) / slope),
+                                         2LL, (long long)INT_MAX);
+    if (nBetter == nSpace)
+        return;
+    if (CStaffLine* pNow = m_pSystem->GetLine(nLine))
+        pNow->SetStaffSpace(m_pTransaction, int(nBetter));
+}
+
 void ScoreContext::ApplyRulerDrag(int nId, int nValue)
 {
     EnsureSynced();
@@ -210,11 +247,8 @@ void ScoreContext::ApplyRulerDrag(int nId, int nValue)
         break;
     case kRulerLineBottom:
         // A staff of one line has no height to scale its space by.
-        if (pLine != nullptr && pLine->m_nTopLinePos > pLine->m_nBottomLinePos) {
-            const long long nSpan = (long long)nValue - m_pSystem->GetLineTop(pLine);
-            const long long nSpace = nSpan * 2 / ((long long)pLine->m_nTopLinePos - pLine->m_nBottomLinePos);
-            pLine->SetStaffSpace(m_pTransaction, int(std::clamp(nSpace, 2LL, (long long)INT_MAX)));
-        }
+        if (pLine != nullptr && pLine->m_nTopLinePos > pLine->m_nBottomLinePos)
+            SetLineBottom(k, nValue);
         break;
     case kRulerBelowLast:
         if (pLine != nullptr) {

@@ -155,6 +155,8 @@ void CStaffLine::AddMeasure(CMeasure* pMeasure)
         m_nSpace = std::max(1, pMeasure->GetStaffSpace());
         m_nDistAbove = pMeasure->GetSpaceAbove();
         m_nDistBelow = pMeasure->GetSpaceBelow();
+        m_nContentAbove = 0;
+        m_nContentBelow = 0;
         m_nTopLinePos = highest;
         m_nBottomLinePos = lowest;
     }
@@ -560,6 +562,8 @@ void CStaffLine::FitDistancesToEntries()
 {
     if (m_pPools == nullptr || !m_bPlaced)
         return;
+    m_nContentAbove = 0;
+    m_nContentBelow = 0;
     const auto onThisStaff = [](long long fine) {
         return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
     };
@@ -589,10 +593,12 @@ void CStaffLine::FitDistancesToEntries()
     const long long bottomFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nBottomLinePos & 0xFFFF)) * 256;
     if (highest != LLONG_MIN && highest > topFine) {
         const long long above = (highest - topFine) * space / 512 + space / 2;
+        m_nContentAbove = int(std::clamp<long long>(above, 0, INT_MAX / 4));
         m_nDistAbove = int(std::clamp<long long>(above, m_nDistAbove, INT_MAX / 4));
     }
     if (lowest != LLONG_MAX && lowest < bottomFine) {
         const long long below = (bottomFine - lowest) * space / 512 + space / 2;
+        m_nContentBelow = int(std::clamp<long long>(below, 0, INT_MAX / 4));
         m_nDistBelow = int(std::clamp<long long>(below, m_nDistBelow, INT_MAX / 4));
     }
 }

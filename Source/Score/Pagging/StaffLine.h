@@ -223,6 +223,11 @@ public:
     std::vector<CMeasure*> m_measures;
     int m_nDistAbove = 0;     // distance above the staff
     int m_nDistBelow = 0;     // distance below the staff
+    // The room above and below the staff that what it holds reaches into,
+    // with its clearance (0 where nothing reaches out): how far a page too
+    // short for the line may close its distances up.
+    int m_nContentAbove = 0;
+    int m_nContentBelow = 0;
     int m_nSpace = 1;         // staff space, at least 1
     int m_nTopLinePos = 0x8004;
     int m_nBottomLinePos = 0x8004;

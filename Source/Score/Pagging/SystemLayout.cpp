@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace qv {
 
@@ -253,15 +254,31 @@ int CSystemLayout::GetHeight()
 
 void CSystemLayout::Shrink(int nAmount)
 {
-    long long distances = 0;
-    for (const auto& pLine : m_lines)
-        distances += (long long)pLine->m_nDistAbove + pLine->m_nDistBelow;
-    if (distances <= 0 || distances < nAmount)
-        return;
-    const double keep = 1.0 - double(nAmount) / double(distances);
+    // Only the room the staves' contents leave free closes up: each side of
+    // a staff keeps what its notes, clefs and marks reach into (and half a
+    // space where nothing does), so that a system too tall for its page
+    // runs past the page's foot rather than printing its staves over one
+    // another. Squeezed evenly, 27 staves on a page had their clefs overlap.
+    struct Slack {
+        long long above, below;
+    };
+    std::vector<Slack> slack;
+    slack.reserve(m_lines.size());
+    long long total = 0;
     for (const auto& pLine : m_lines) {
-        pLine->m_nDistAbove = int(pLine->m_nDistAbove * keep);
-        pLine->m_nDistBelow = int(pLine->m_nDistBelow * keep);
+        const long long half = std::max(pLine->m_nSpace, 1) / 2;
+        const long long above = std::max(0LL, pLine->m_nDistAbove - std::max<long long>(pLine->m_nContentAbove, half));
+        const long long below = std::max(0LL, pLine->m_nDistBelow - std::max<long long>(pLine->m_nContentBelow, half));
+        slack.push_back({above, below});
+        total += above + below;
+    }
+    if (total <= 0 || nAmount <= 0)
+        return;
+    const double share = std::min(1.0, double(nAmount) / double(total));
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        CStaffLine* pLine = m_lines[i].get();
+        pLine->m_nDistAbove -= int(std::ceil(double(slack[i].above) * share));
+        pLine->m_nDistBelow -= int(std::ceil(double(slack[i].below) * share));
     }
     m_nHeight = 0;
     m_nFittedWidth = -1;

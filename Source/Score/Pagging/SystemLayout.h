@@ -64,8 +64,9 @@ public:
     // plus the extra space and twice the vertical margin; cached.
     int GetHeight();
     int ComputeHeight() const;
-    // Takes the amount out of the lines' distances, proportionally; nothing
-    // changes when the distances sum to less than the amount.
+    // Takes the amount out of the room the lines' distances hold beyond what
+    // their contents reach into (half a space a side at least), in
+    // proportion; where that room is less than the amount, all of it.
     void Shrink(int nAmount);
     // Shrinks a line taller than the height to it (as far as its distances
     // allow); a fitted line keeps its fit for pages of that height.
