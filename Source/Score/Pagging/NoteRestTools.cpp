@@ -6,6 +6,7 @@
 // one undo step under its own label.
 #include "Score/Pagging/NoteRestTools.h"
 
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
