@@ -220,7 +220,14 @@ void CDynaSymbolChunk::AddEvent(CVerticalEventChunk* pEvent)
 
 void CDynaSymbolChunk::RemoveEvent(CVerticalEventChunk* pEvent)
 {
-    std::erase(m_events, pEvent);
+    // An event stands in the list once: it joins only as its mark becomes
+    // this one. Closing a score takes its events out in the order they
+    // joined, from the front, so the search stops at once; erasing every
+    // match went over the whole list for each, the square of the events a
+    // mark governs.
+    const auto found = std::find(m_events.begin(), m_events.end(), pEvent);
+    if (found != m_events.end())
+        m_events.erase(found);
 }
 
 // ======================================================== CExpressionChunk
