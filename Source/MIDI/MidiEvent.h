@@ -18,6 +18,7 @@ public:
     using CMidiTrackEvent::CMidiTrackEvent;
     // Gives up its use of the instrument.
     ~CMidiEvent() override;
+    CMidiEvent* AsChannelEvent() override { return this; }
 
     // The stored status with the instrument's channel, and its port in bits
     // 24-31 (port -1, the default mapper, gives 0xFF).

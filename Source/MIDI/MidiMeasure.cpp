@@ -138,7 +138,8 @@ bool CMidiMeasure::IsListed(const CMidiTrackEvent* pEvent) const
 
 void CMidiMeasure::CountEvent(CMidiTrackEvent* pEvent, bool bCount)
 {
-    auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pEvent);
+    // Each event of a model built from a score passes here.
+    CMidiEvent* pChannelEvent = pEvent != nullptr ? pEvent->AsChannelEvent() : nullptr;
     if (m_pTrack == nullptr || pChannelEvent == nullptr || pChannelEvent->GetInstrument() == nullptr)
         return;
     if (bCount)

@@ -14,6 +14,7 @@
 namespace qv {
 
 class CMidi;
+class CMidiEvent;
 class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiParam;
@@ -46,6 +47,9 @@ public:
     // A copy with the same id, times and values, detached and unlinked;
     // null for kinds that cannot be copied.
     virtual CMidiTrackEvent* Clone() const { return nullptr; }
+    // The event as a channel event (one an instrument plays), else null:
+    // cheaper than a cast where every event of a model is asked.
+    virtual CMidiEvent* AsChannelEvent() { return nullptr; }
     // The controller number or meta type; 0 for other events.
     virtual int GetType() const { return 0; }
     virtual bool HasDuration() const { return false; }

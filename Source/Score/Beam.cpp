@@ -37,7 +37,7 @@ constexpr double kFarthestStemEnd = double(1 << 30);
 // stem of an upward beam, which then read as an unbeamed quarter.
 int DrawnStemX(const CDurationChunk* pStem)
 {
-    const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+    const auto* pChord = AsChord(pStem);
     return pChord != nullptr ? pChord->GetStemX(-1) : pStem->GetX(-1);
 }
 
@@ -87,7 +87,7 @@ DWORD NoteStaff(DWORD nWord)
 // or it is no such chord.
 DWORD ChordStaff(const CDurationChunk* pStem)
 {
-    const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+    const auto* pChord = AsChord(pStem);
     if (pChord == nullptr || pChord->GetNotes().empty() || pChord->GetDurationCode() <= 2)
         return 0;
     const DWORD staff = NoteStaff(pChord->GetTopPitch());
@@ -407,8 +407,8 @@ void CBeamChunkData::SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord
 void CBeamChunkData::FitPitchesUndoable(CTransaction* pTransaction)
 {
     // A tablature chord has no stem length to fit: its beam is drawn level.
-    CStemChunk* pFirst = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.front());
-    CStemChunk* pLast = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.back());
+    CStemChunk* pFirst = m_stems.empty() ? nullptr : AsChord(m_stems.front());
+    CStemChunk* pLast = m_stems.empty() ? nullptr : AsChord(m_stems.back());
     if (pFirst == nullptr || pLast == nullptr || FitBetweenStavesUndoable(pTransaction))
         return;
     const int a = OwnStemEnd(pFirst);
@@ -444,7 +444,7 @@ bool CBeamChunkData::FitKneeUndoable(CTransaction* pTransaction)
     int down = 0;
     DWORD bits = 0;
     for (const CDurationChunk* pStem : m_stems) {
-        const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+        const auto* pChord = AsChord(pStem);
         if (pChord == nullptr || pChord->GetDurationCode() <= 2)
             return false;
         const DWORD top = DWORD(int(pChord->GetTopPitch()) * 256);
@@ -473,7 +473,7 @@ CMeasure* CBeamChunkData::GetOtherStaffMeasure(DWORD* pStaffBits) const
     DWORD other = 0;
     bool bOwn = false;
     for (const CDurationChunk* pStem : m_stems) {
-        const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+        const auto* pChord = AsChord(pStem);
         if (pChord == nullptr || pChord->GetNotes().empty() || pChord->GetDurationCode() <= 2)
             return nullptr;
         // A chord may stand on both staves, never on three.
@@ -596,7 +596,7 @@ void CBeamChunkData::FlipUndoable(CTransaction* pTransaction)
     if (pFirst->IsStemDown() == pLast->IsStemDown() && !pFirst->IsStemDown()) {
         const std::vector<CDurationChunk*> stems = m_stems;
         for (CDurationChunk* pStem : stems) {
-            auto* pChord = dynamic_cast<CStemChunk*>(pStem);
+            auto* pChord = AsChord(pStem);
             if (pChord != nullptr && pChord->GetStemHeight() > 0)
                 pChord->SetHeightUndoable(pTransaction, -pChord->GetStemHeight());
         }
@@ -720,8 +720,8 @@ CLongChunkData* CBeamChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction*
         const CNoteChunk* pNote = pStem->GetNotes().empty() ? nullptr : pStem->GetNotes().front();
         return pNote != nullptr ? static_cast<long long>(pNote->GetPitchWord() & 0xFFD0FFFF) : 0LL;
     };
-    const auto* pFirst = m_stems.empty() ? nullptr : dynamic_cast<const CStemChunk*>(m_stems.front());
-    const auto* pCopyFirst = pCopy->m_stems.empty() ? nullptr : dynamic_cast<const CStemChunk*>(pCopy->m_stems.front());
+    const auto* pFirst = m_stems.empty() ? nullptr : AsChord(m_stems.front());
+    const auto* pCopyFirst = pCopy->m_stems.empty() ? nullptr : AsChord(pCopy->m_stems.front());
     if (pFirst != nullptr && pCopyFirst != nullptr) {
         const long long shift = (firstWord(pCopyFirst) - firstWord(pFirst)) * 256;
         pCopy->SetStartPitchUndoable(pTransaction, DWORD(m_nStartPitch + shift));
@@ -801,7 +801,7 @@ void CBeamChunk::UpdateStemEnds()
     const double width = double(std::max(1, pData->GetTotalWidth()));
     for (CDurationChunk* pStem : m_stems) {
         // A tablature chord's stem keeps its length beyond the lines.
-        auto* pChord = dynamic_cast<CStemChunk*>(pStem);
+        auto* pChord = AsChord(pStem);
         if (pChord == nullptr)
             continue;
         const double along = double(m_nLengthBefore) + DrawnStemX(pStem) - d;

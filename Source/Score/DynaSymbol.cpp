@@ -162,14 +162,17 @@ void CDynaSymbolChunk::SetVelocity(int nVelocity)
 void CDynaSymbolChunk::PlayLoudnessOf(const CVerticalEventChunk* pEvent)
 {
     // Each note hands its own velocity, scaled anew by the mark in force,
-    // to its MIDI note.
+    // to its MIDI note. A chord is told by its tag, which one class alone
+    // is made with: a load asks this of every voice of every event.
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot))) {
-            for (CNoteChunk* pNote : pChord->GetNotes())
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice == nullptr)
+            continue;
+        if (pVoice->GetTag() == TAG_CHORD) {
+            for (CNoteChunk* pNote : static_cast<const CStemChunk*>(pVoice)->GetNotes())
                 pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, pNote->GetVelocity());
-        }
-        if (const auto* pChord = dynamic_cast<const CTabulatureStemChunk*>(pEvent->GetVoiceChunk(slot))) {
-            for (CTabulatureNoteChunk* pNote : pChord->GetNotes())
+        } else if (pVoice->GetTag() == TAG_TAB_CHORD) {
+            for (CTabulatureNoteChunk* pNote : static_cast<const CTabulatureStemChunk*>(pVoice)->GetNotes())
                 pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, pNote->GetVelocity());
         }
     }
@@ -217,7 +220,14 @@ void CDynaSymbolChunk::AddEvent(CVerticalEventChunk* pEvent)
 
 void CDynaSymbolChunk::RemoveEvent(CVerticalEventChunk* pEvent)
 {
-    std::erase(m_events, pEvent);
+    // An event stands in the list once: it joins only as its mark becomes
+    // this one. Closing a score takes its events out in the order they
+    // joined, from the front, so the search stops at once; erasing every
+    // match went over the whole list for each, the square of the events a
+    // mark governs.
+    const auto found = std::find(m_events.begin(), m_events.end(), pEvent);
+    if (found != m_events.end())
+        m_events.erase(found);
 }
 
 // ======================================================== CExpressionChunk

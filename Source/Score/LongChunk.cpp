@@ -277,7 +277,7 @@ std::vector<CVerticalEventChunk*> CLongChunkData::CollectCoveredEvents() const
     for (int index = first; index <= last && pMeasure != nullptr; ++index) {
         const size_t begin = events.size();
         for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
             if (pEvent == nullptr)
                 continue;
             // From the start marker's place on, up to the end marker's.

@@ -64,17 +64,6 @@ bool TagMatches(const CChunk* pChunk, DWORD nTag)
     return nTag == 0 || pChunk->GetTag() == nTag;
 }
 
-CVerticalEventChunk* AsMeasureEvent(CMeasureChunk* pChunk)
-{
-    return pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk)
-                                                                         : nullptr;
-}
-
-const CVerticalEventChunk* AsMeasureEvent(const CMeasureChunk* pChunk)
-{
-    return AsMeasureEvent(const_cast<CMeasureChunk*>(pChunk));
-}
-
 // A vertical event, or the visiting event of one on a neighbouring staff.
 CVeBaseChunk* AsEventOrVisitor(CMeasureChunk* pChunk)
 {
@@ -157,6 +146,7 @@ void CMeasure::SetLinkIds(DWORD nKeySignatureId, DWORD nSystemId)
 
 void CMeasure::Read(CRozReader* pReader)
 {
+    m_bAwaitingAfterLoad = true;
     PrepareLinkIds();
     pReader->ReadRaw(&m_linkIds[MEASURE_ROW_SYSTEM][0], 4);
     pReader->ReadRaw(&m_linkIds[MEASURE_ROW_STAFF][0], 4);
@@ -256,6 +246,7 @@ void CMeasure::AfterLoad()
         m_pSystem = nullptr;
     if (m_pStaff != nullptr && m_pStaff->GetMeasureIndex(this) < 0)
         m_pStaff = nullptr;
+    m_bAwaitingAfterLoad = false;
     SortChunks();
     RebuildVerticalEvents(0);
 }
@@ -416,9 +407,14 @@ bool CMeasure::AddChunk(CMeasureChunk* pChunk)
 {
     if (!pChunk->SetMeasure(this)) {
         if (std::find(m_chunks.begin(), m_chunks.end(), pChunk) == m_chunks.end())
-            m_chunks.push_back(pChunk);
-        SortChunks();
-        RebuildColumn();
+            InsertChunkInOrder(pChunk);
+        else
+            SortChunks();
+        // A load adds every spanner's pieces before the measures' own
+        // after-load steps rebuild them: a rebuild for each piece was a
+        // fifth of opening a large score.
+        if (!(m_bAwaitingAfterLoad && pChunk->IsLongChunk() && IsColumnLocked()))
+            RebuildColumn();
         // A new mark changes what follows along the staff; a new event
         // plays under the mark in force at it.
         if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
@@ -444,6 +440,18 @@ bool CMeasure::RemoveChunk(CMeasureChunk* pChunk, bool bDestroy, CScoreObjectLis
             delete pChunk;
     }
     return true;
+}
+
+void CMeasure::InsertChunkInOrder(CMeasureChunk* pChunk)
+{
+    const auto byX = [](const CMeasureChunk* a, const CMeasureChunk* b) { return a->GetPosition() < b->GetPosition(); };
+    if (!std::is_sorted(m_chunks.begin(), m_chunks.end(), byX)) {
+        m_chunks.push_back(pChunk);
+        SortChunks();
+        return;
+    }
+    // After every chunk at its x, as the stable sort puts the last one.
+    m_chunks.insert(std::upper_bound(m_chunks.begin(), m_chunks.end(), pChunk, byX), pChunk);
 }
 
 void CMeasure::SortChunks()
@@ -532,15 +540,18 @@ void CMeasure::CollectChunksAndSelf(CScoreObjectList* pList)
     pList->push_back(this);
 }
 
+bool CMeasure::IsColumnLocked() const
+{
+    return m_pSystem != nullptr && m_pSystem->IsLockedToTimeSignature() && m_pSystem->GetTimeSignature() != nullptr;
+}
+
 void CMeasure::RebuildColumn()
 {
     // The other measures of the column read this one only through the
     // column's content duration and rhythm marks, which count only when the
     // column is not held to its time signature: a column of a thousand
     // staves would otherwise be rebuilt whole for every chunk added to it.
-    const bool bLocked = m_pSystem != nullptr && m_pSystem->IsLockedToTimeSignature()
-                         && m_pSystem->GetTimeSignature() != nullptr;
-    if (m_pSystem != nullptr && !bLocked && m_pSystem->IndexOfMeasure(this) >= 0)
+    if (m_pSystem != nullptr && !IsColumnLocked() && m_pSystem->IndexOfMeasure(this) >= 0)
         m_pSystem->RebuildVerticalEvents();
     else
         RebuildVerticalEvents(0);

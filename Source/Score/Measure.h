@@ -122,7 +122,11 @@ public:
 
     // ---- the chunk list
     // Puts the chunk into the list (once), sorts it and lets the column
-    // rebuild its vertical events. Always true.
+    // rebuild its vertical events. A spanner's piece added to a measure read
+    // from a file whose after-load step is still to come leaves the rebuild
+    // to that step when the column is held to its time signature: then the
+    // rebuild reads and changes this measure alone, and the step works it
+    // out again from the same chunks. Always true.
     bool AddChunk(CMeasureChunk* pChunk);
     // Takes every occurrence of the chunk out of the list, lets the column
     // rebuild; the chunk goes to the removed list when one is given and is
@@ -636,6 +640,12 @@ public:
     void RebuildColumn();
 
 private:
+    // The column is held to its time signature: each measure's times and
+    // rhythm check depend on its own chunks alone.
+    bool IsColumnLocked() const;
+    // Puts a chunk that is not listed where the stable sort by x puts it
+    // when it is appended.
+    void InsertChunkInOrder(CMeasureChunk* pChunk);
     // Whether the stored chunk row names the id, looked for from where the
     // last chunk id was found.
     bool FindChunkLinkId(DWORD nId);
@@ -676,6 +686,8 @@ private:
     std::vector<CMeasureChunk*> m_chunks;
     // Where linking looks for the next chunk id in the stored row.
     size_t m_nChunkLinkCursor = 0;
+    // Read from a record, its after-load step not yet run.
+    bool m_bAwaitingAfterLoad = false;
     int m_nDrawnX = 0;
     int m_nContentLength = 0;
     bool m_bRhythmError = false;

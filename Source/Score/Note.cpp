@@ -482,14 +482,16 @@ int CNoteChunk::GetSoundingPitch(bool bIgnoreTie) const
 {
     if (!bIgnoreTie) {
         // The chain's first note; a damaged chain that closes on itself
-        // stops where it would come round again.
-        const CNoteChunk* pFirst = this;
-        std::set<const CNoteChunk*> seen{this};
-        for (const CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr && seen.insert(pPrev).second;
-             pPrev = pPrev->GetTiedPrevNote())
-            pFirst = pPrev;
-        if (pFirst != this)
-            return pFirst->GetSoundingPitch(true);
+        // stops where it would come round again. Most notes are tied from
+        // none: they make no set (the MIDI model asks every note).
+        if (const CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr) {
+            const CNoteChunk* pFirst = this;
+            std::set<const CNoteChunk*> seen{this};
+            for (; pPrev != nullptr && seen.insert(pPrev).second; pPrev = pPrev->GetTiedPrevNote())
+                pFirst = pPrev;
+            if (pFirst != this)
+                return pFirst->GetSoundingPitch(true);
+        }
     }
     const int kind = (m_nAccidental & ACCIDENTAL_PARENTHESIS) != 0 ? 0 : (m_nAccidental & kAccidentalPitchBits);
     return ComputeMidiPitch(m_nPitchWord, kind);
@@ -518,7 +520,7 @@ int CNoteChunk::ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const
     } else {
         alteration = AccidentalAlteration(nAccidentalKind);
     }
-    const auto* pStem = dynamic_cast<const CStemChunk*>(m_pStem);
+    const CStemChunk* pStem = AsChord(m_pStem);
     const int ottava = pStem != nullptr ? pStem->GetOttavaShift() : 0;
     return alteration + kStepSemitones[step % 7] + 12 * (step / 7) + 12 * ottava;
 }
@@ -802,7 +804,7 @@ void CNoteChunk::SetPitchFromMidiUndoable(int nPitch, CTransaction* pTransaction
     const CClefChunk* pClef = GetClefForStaff(staff);
     if (pClef == nullptr)
         return;
-    const auto* pStem = dynamic_cast<const CStemChunk*>(m_pStem);
+    const CStemChunk* pStem = AsChord(m_pStem);
     const int ottava = pStem != nullptr ? pStem->GetOttavaShift() : 0;
     const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
     const SpelledPitch spelled = SpellPitch(nPitch - 12 * ottava, pKey != nullptr ? pKey->GetAccidentalKind() : 0,

@@ -49,11 +49,6 @@ bool IsAccidentalTool(int nTool)
     return nTool >= ID_TOOL_SHARP && nTool <= ID_TOOL_NATURAL;
 }
 
-CStemChunk* NoteEditingAsChord(CDurationChunk* pChunk)
-{
-    return pChunk != nullptr && pChunk->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pChunk) : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- preview
@@ -133,7 +128,7 @@ CNoteChunk* CNoteChunk::FindTieCandidate() const
     std::uint64_t bestKey = 0;
     const int voices[] = {pStem->GetVoice(), 0, 1, 2, 3};
     for (int voice : voices) {
-        CStemChunk* pChord = NoteEditingAsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(pStem, voice));
+        CStemChunk* pChord = AsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(pStem, voice));
         CNoteChunk* pCandidate = pChord != nullptr ? pChord->FindNoteByPitch(m_nPitchWord) : nullptr;
         if (pCandidate == nullptr || pChord->GetVerticalEvent() == nullptr)
             continue;
@@ -158,7 +153,7 @@ CNoteChunk* CNoteChunk::GetTieSource() const
     if (pPrevious == nullptr)
         return nullptr;
     for (int voice = 0; voice < CVerticalEventChunk::kVoiceSlots; ++voice) {
-        CStemChunk* pChord = NoteEditingAsChord(CVerticalEventChunk::FindPrevInVoiceAlongStaff(m_pStem, voice));
+        CStemChunk* pChord = AsChord(CVerticalEventChunk::FindPrevInVoiceAlongStaff(m_pStem, voice));
         if (pChord == nullptr || pChord->GetVerticalEvent() != pPrevious)
             continue;
         if (CNoteChunk* pNote = pChord->FindNoteByPitch(m_nPitchWord))
@@ -197,7 +192,7 @@ CNoteChunk* CNoteChunk::GetGlissTarget() const
     const auto* pChord = dynamic_cast<const CStemChunk*>(m_pStem);
     if (pChord == nullptr)
         return nullptr;
-    CStemChunk* pNext = NoteEditingAsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(m_pStem, m_pStem->GetVoice()));
+    CStemChunk* pNext = AsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(m_pStem, m_pStem->GetVoice()));
     return pNext != nullptr ? pNext->GetNoteAt(pChord->IndexOfNote(this)) : nullptr;
 }
 

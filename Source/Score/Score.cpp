@@ -348,6 +348,11 @@ void CScore::ChangeTextStylesUndoable(const CScore& donor, CTransaction* pTransa
 {
     CETextStyleMgr merged(m_textStyles);
     merged.MergeStyles(donor.m_textStyles, pMap);
+    // Merging only appends what is missing. A step that changes the table
+    // lays every part out again: a paste of what the score's own styles
+    // already hold changes nothing and records nothing.
+    if (merged.GetSize() == m_textStyles.GetSize())
+        return;
     if (pTransaction != nullptr)
         pTransaction->Execute(new COpScoreTextStylesChange(this, merged));
     else
@@ -360,6 +365,9 @@ void CScore::ChangeInstrumentTemplatesUndoable(const CScore& donor, CTransaction
     CInstrumentTemplateSet merged(m_instrumentTemplates);
     pMap->assign(size_t(donor.m_instrumentTemplates.GetCount()), -1);
     merged.MergeTemplates(donor.m_instrumentTemplates, pMap->data());
+    // Only appends, as the styles' merge (and lays every part out again).
+    if (merged.GetCount() == m_instrumentTemplates.GetCount())
+        return;
     if (pTransaction != nullptr)
         pTransaction->Execute(new COpScoreVoicesChange(this, merged));
     else

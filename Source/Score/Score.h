@@ -233,8 +233,9 @@ public:
     // the percentage, truncated toward zero.
     void ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent);
     // Merges the donor's styles into a copy of this table (an equal style is
-    // reused, any other appended) and makes the copy the table in one atom;
-    // pMap receives donor index -> index here (pasting from another score).
+    // reused, any other appended) and makes the copy the table in one atom,
+    // none when nothing was appended; pMap receives donor index -> index
+    // here (pasting from another score).
     void ChangeTextStylesUndoable(const CScore& donor, CTransaction* pTransaction, std::map<int, int>* pMap);
 
     // Replaces the voice and instrument templates by a copy.

@@ -108,9 +108,15 @@ void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssoci
         if (m_voices[voice] == nullptr)
             continue;
         const MidiInstrumentSettings settings = MidiInstrumentSettings::Of(*m_voices[voice]);
+        CMidiInstrument* pInstrument = pTarget->GetVoiceInstrument(voice);
+        // A voice that plays so already records no step: a staff's change
+        // has the whole MIDI model built again and its part laid out again,
+        // which was most of pasting a measure within a score.
+        if (pInstrument != nullptr && MidiInstrumentSettings::Of(*pInstrument) == settings)
+            continue;
         if (pTransaction != nullptr && pTransaction->HasHistory())
             pTransaction->Execute(new COpMidiVoiceSettingsChg(pTarget, voice, settings));
-        else if (CMidiInstrument* pInstrument = pTarget->GetVoiceInstrument(voice))
+        else if (pInstrument != nullptr)
             settings.ApplyTo(pInstrument);
     }
     if (!bSpannersOnly) {

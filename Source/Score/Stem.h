@@ -306,4 +306,17 @@ private:
     std::vector<CTrillChunkData*> m_trills;
 };
 
+// The duration chunk as a chord, else null, told by its tag (which one class
+// alone is made with): cheaper than a cast where every chord of a score is
+// asked.
+inline CStemChunk* AsChord(CDurationChunk* pChunk)
+{
+    return pChunk != nullptr && pChunk->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pChunk) : nullptr;
+}
+
+inline const CStemChunk* AsChord(const CDurationChunk* pChunk)
+{
+    return AsChord(const_cast<CDurationChunk*>(pChunk));
+}
+
 } // namespace qv

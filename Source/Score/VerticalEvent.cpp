@@ -63,13 +63,6 @@ bool IsVoiceTag(DWORD nTag)
     return nTag == TAG_CHORD || nTag == TAG_REST || nTag == TAG_TAB_CHORD;
 }
 
-// The voice as a chord, told by its tag: the accidentals of every event are
-// worked out on each load, where a cast per voice was a good part of it.
-CStemChunk* AsChord(CDurationChunk* pVoice)
-{
-    return pVoice != nullptr && pVoice->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pVoice) : nullptr;
-}
-
 } // namespace
 
 // ----------------------------------------------------------- CVeBaseChunk

@@ -398,4 +398,18 @@ private:
     std::vector<CTempoChunkData*> m_tempoSpanners;
 };
 
+// The chunk as a vertical event of its measure (its tag is made by that
+// class alone), else null: cheaper than a cast where every chunk of many
+// measures is asked.
+inline CVerticalEventChunk* AsMeasureEvent(CMeasureChunk* pChunk)
+{
+    return pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk)
+                                                                         : nullptr;
+}
+
+inline const CVerticalEventChunk* AsMeasureEvent(const CMeasureChunk* pChunk)
+{
+    return AsMeasureEvent(const_cast<CMeasureChunk*>(pChunk));
+}
+
 } // namespace qv

@@ -27,11 +27,6 @@ bool OnNormalSide(const CStemChunk* pChord, const CNoteChunk* pNote)
     return pNote->IsLeftOfStem() != pChord->IsStemDown();
 }
 
-CStemChunk* VoicePlacementAsChord(CDurationChunk* pChunk)
-{
-    return pChunk != nullptr && pChunk->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pChunk) : nullptr;
-}
-
 const CNoteChunk* NoteAt(const CStemChunk* pChord, int nPosition)
 {
     for (const CNoteChunk* pNote : pChord->GetNotes()) {
@@ -74,11 +69,11 @@ std::vector<CDurationChunk*> VoicePlacement::OrderEntries(const CVerticalEventCh
     // Two voices that share their heads: the stem-down chord is placed
     // first, so that the stem-up one finds its heads in the cells.
     for (size_t i = 0; i < entries.size(); ++i) {
-        const CStemChunk* pUp = VoicePlacementAsChord(entries[i]);
+        const CStemChunk* pUp = AsChord(entries[i]);
         if (pUp == nullptr || pUp->IsStemDown())
             continue;
         for (size_t j = i; j < entries.size(); ++j) {
-            const CStemChunk* pDown = VoicePlacementAsChord(entries[j]);
+            const CStemChunk* pDown = AsChord(entries[j]);
             if (pDown != nullptr && pDown != pUp && pDown->IsStemDown() && pUp->SharesNotesWith(pDown)) {
                 std::swap(entries[i], entries[j]);
                 break;
@@ -96,7 +91,7 @@ VoiceRecord VoicePlacement::DescribeEvent(CVerticalEventChunk* pEvent)
         VoiceRecord::Entry entry;
         entry.pChunk = pChunk;
         entry.displacement = pChunk->GetXOffset();
-        if (const CStemChunk* pChord = VoicePlacementAsChord(pChunk))
+        if (const CStemChunk* pChord = AsChord(pChunk))
             entry.notes = pChord->GetNotes();
         record.entries.push_back(std::move(entry));
     }
@@ -118,7 +113,7 @@ void VoicePlacement::Run()
     if (m_entries.empty() || !ComputeRange())
         return;
     for (CDurationChunk* pEntry : m_entries) {
-        if (CStemChunk* pChord = VoicePlacementAsChord(pEntry))
+        if (CStemChunk* pChord = AsChord(pEntry))
             PlaceChord(pChord);
         else
             PlaceOther(pEntry);
@@ -141,7 +136,7 @@ void VoicePlacement::Arrange(CVerticalEventChunk* pEvent)
     }
     const auto showsAccidental = [](const CNoteChunk* pNote) { return pNote->GetAccidental() != ACCIDENTAL_NONE; };
     if (voices == 1) {
-        const CStemChunk* pChord = VoicePlacementAsChord(pAlone);
+        const CStemChunk* pChord = AsChord(pAlone);
         if (pChord == nullptr || std::none_of(pChord->GetNotes().begin(), pChord->GetNotes().end(), showsAccidental)) {
             pAlone->SetXOffset(0);
             return;
@@ -156,7 +151,7 @@ bool VoicePlacement::ComputeRange()
     int low = INT_MAX;
     int high = 0;
     for (CDurationChunk* pEntry : m_entries) {
-        if (const CStemChunk* pChord = VoicePlacementAsChord(pEntry); pChord != nullptr && pChord->GetNotes().empty())
+        if (const CStemChunk* pChord = AsChord(pEntry); pChord != nullptr && pChord->GetNotes().empty())
             return false;
         high = std::max(high, pEntry->GetTopExtent(false) >> 8);
         low = std::min(low, pEntry->GetBottomExtent(false) >> 8);
@@ -267,7 +262,7 @@ void VoicePlacement::PlaceChord(CStemChunk* pChord)
 bool VoicePlacement::CollectAccidentals()
 {
     for (CDurationChunk* pEntry : m_entries) {
-        const CStemChunk* pChord = VoicePlacementAsChord(pEntry);
+        const CStemChunk* pChord = AsChord(pEntry);
         if (pChord == nullptr)
             continue;
         for (const CNoteChunk* pNote : pChord->GetNotes()) {
@@ -343,7 +338,7 @@ void VoicePlacement::PlaceAccidentals()
         group.placed = true;
     }
     for (CDurationChunk* pEntry : m_entries) {
-        CStemChunk* pChord = VoicePlacementAsChord(pEntry);
+        CStemChunk* pChord = AsChord(pEntry);
         if (pChord == nullptr)
             continue;
         for (CNoteChunk* pNote : pChord->GetNotes()) {
@@ -365,7 +360,7 @@ int VoicePlacement::AccidentalClearance(const AccidentalGroup& group) const
         for (CDurationChunk* pEntry : m_entries) {
             if ((pEntry->GetBottomExtent(false) >> 8) > i || i > (pEntry->GetTopExtent(false) >> 8))
                 continue;
-            const CStemChunk* pChord = VoicePlacementAsChord(pEntry);
+            const CStemChunk* pChord = AsChord(pEntry);
             int value = pEntry->GetXOffset();
             if (pChord != nullptr && pChord->HasShiftedNotes()) {
                 value += 4;

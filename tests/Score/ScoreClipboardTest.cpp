@@ -10,6 +10,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <typeinfo>
 
 namespace qv::test {
 namespace {
@@ -209,6 +211,27 @@ TEST_F(ScoreClipboardTest, PasteAtPositionPutsTheFirstNoteAtThePlace)
         EXPECT_EQ(pSecond->CountEvents() > 0, x == 30000);
         ASSERT_TRUE(m_target.History().Undo());
         EXPECT_EQ(CountNotes(Target()), 0);
+    }
+}
+
+// The two scores have the same text styles and voice settings: the paste
+// changes measures alone, which the layout and the MIDI model take up one
+// by one. A step that names no measure (the styles' table, a staff's voice)
+// has them lay out and build every part again.
+TEST_F(ScoreClipboardTest, APasteBringingNoNewStyleOrVoiceSettingChangesOnlyMeasures)
+{
+    Copy();
+    m_target.T()->Begin(IDS_UNDO_PASTE);
+    ASSERT_TRUE(m_clipboard.PasteAtPosition(Target()->GetSystem(0)->GetMeasure(0), 5000, m_target.T(), 0));
+    m_target.T()->End();
+    ASSERT_EQ(CountNotes(Target()), 3);
+    const CMultiOperation* pStep = m_target.History().GetCurrentOperation();
+    ASSERT_NE(pStep, nullptr);
+    ASSERT_GT(pStep->GetAtomCount(), 0);
+    for (int i = 0; i < pStep->GetAtomCount(); ++i) {
+        const auto* pAtom = dynamic_cast<const CScoreAtomOperation*>(pStep->GetAtom(i));
+        ASSERT_NE(pAtom, nullptr);
+        EXPECT_NE(pAtom->GetTarget().ids[TARGET_MEASURE], 0u) << typeid(*pAtom).name();
     }
 }
 

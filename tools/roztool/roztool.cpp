@@ -12,6 +12,12 @@
 //                                 does (new ids, the linked score), prints
 //                                 its settings and parts, and saves it as
 //                                 the program saves a score when OUT is given
+//   score --tree FILE [OUT]       the same, then the opened score's parts as
+//                                 trees (the dump's, with each spanner
+//                                 piece's extent), every measure's times
+//                                 and rhythm check, and its pages' lines:
+//                                 what an open made of the file, to compare
+//                                 two builds' opens of it
 //
 // The object kinds come from the score library's factory, so the tool knows
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
@@ -36,6 +42,8 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
 #include "Score/Ottava.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -73,10 +81,13 @@ namespace {
 int Usage()
 {
     std::fputs("usage: roztool dump [--times] FILE\n       roztool roundtrip FILE OUT\n"
-               "       roztool score FILE [OUT]\n",
+               "       roztool score [--tree] FILE [OUT]\n",
                stderr);
     return 2;
 }
+
+// The score's trees print what the layout made of the spanners' pieces too.
+bool g_bPieceExtents = false;
 
 // Reads the header when the stream has one (score files and templates);
 // streams of the clipboard start with their first record and are version 586.
@@ -164,6 +175,12 @@ void PrintSpanner(CLongChunkData* pData)
         std::printf(", points");
         for (int i = 0; i < CArcChunkData::kPoints; ++i)
             std::printf(" (%d, 0x%X)", pArc->GetPoint(i).x, unsigned(pArc->GetPoint(i).y));
+    }
+    if (g_bPieceExtents) {
+        std::printf(", extents");
+        for (const CLongChunk* pPiece : pData->GetPieces())
+            std::printf(" [%d %d %d %d]", pPiece->GetPieceLeft(), pPiece->GetPieceRight(), pPiece->GetLengthBeforeRaw(),
+                        pPiece->GetLengthAfterRaw());
     }
     std::printf("%s\n", pData->IsHidden() ? ", hidden" : "");
 }
@@ -484,7 +501,34 @@ int Roundtrip(const char* pszPath, const char* pszOut)
     return 0;
 }
 
-int Score(const char* pszPath, const char* pszOut)
+// What the open made of a score: the trees of its parts, the times and
+// rhythm check of every measure, and where its pages' lines stand.
+void PrintOpenedScore(CScore* pScore)
+{
+    g_bPieceExtents = true;
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        CPart* pPart = pScore->GetPart(i);
+        PrintTree(pPart, 0);
+        for (CSystem* pSystem : pPart->GetSystemManager()->GetSystems()) {
+            for (int m = 0; m < pSystem->GetMeasureCount(); ++m) {
+                if (const CMeasure* pMeasure = pSystem->GetMeasure(m))
+                    PrintMeasureTimes(pMeasure);
+            }
+        }
+    }
+    for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        const CScorePage* pPage = pScore->GetScorePage(i);
+        std::printf("page %d:", i);
+        for (int l = 0; l < pPage->GetLayoutCount(); ++l) {
+            const CSystemLayout* pLine = pPage->GetLayout(l);
+            std::printf(" line of %d columns, top %d, width %d;", pLine->GetColumnCount(), pPage->GetLayoutTop(pLine),
+                        pLine->GetTotalWidth());
+        }
+        std::printf("\n");
+    }
+}
+
+int Score(const char* pszPath, const char* pszOut, bool bTree)
 {
     // The messages a user would see go to the error output.
     AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
@@ -520,6 +564,8 @@ int Score(const char* pszPath, const char* pszOut)
                     pManager->GetStaffCount(), pManager->GetSystemCount(), pPart->GetPageTemplates().GetPageTemplateCount(),
                     pPart->GetPageImages().GetCount());
     }
+    if (bTree)
+        PrintOpenedScore(pScore);
     if (pszOut == nullptr)
         return 0;
     CRozWriter writer{CString(pszOut)};
@@ -544,6 +590,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "roundtrip") == 0)
         return Roundtrip(argv[2], argv[3]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "score") == 0)
-        return Score(argv[2], argc == 4 ? argv[3] : nullptr);
+        return Score(argv[2], argc == 4 ? argv[3] : nullptr, false);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "score") == 0 && std::strcmp(argv[2], "--tree") == 0)
+        return Score(argv[3], argc == 5 ? argv[4] : nullptr, true);
     return Usage();
 }

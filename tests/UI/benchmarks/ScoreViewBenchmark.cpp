@@ -9,7 +9,8 @@
 // event with the relayout, the sync and the paint that follow (target 20 ms
 // each; each run printed, the first the cold one). A quarter note clicked
 // into the first staff with the palette's note tool: the insertion, the
-// relayout of its part, the sync and the paint (target 30 ms).
+// relayout of its part, the sync and the paint (target 30 ms). Closing the
+// window of a score of 50, 100 and 200 parts (target 50 ms for 100).
 #include "YardstickWindowBench.h"
 
 #include "Ids/ToolIds.h"
@@ -363,6 +364,41 @@ void BM_InsertNoteByClick(benchmark::State& state)
     palettes.ResetForTesting();
 }
 BENCHMARK(BM_InsertNoteByClick)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Closing the window of a score of many parts (the argument; 20 measures
+// each), as the user closes it: the frame, its views and the document go.
+// Target 50 ms for 100 parts; twice the parts should take about twice the
+// time. Each run is printed.
+void BM_CloseWindowManyParts(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const std::string path = (folder.path() + "/parts.roz").toStdString();
+    {
+        CQuavermill4Doc document;
+        BuildYardstickScore(&document, 20261214, YardstickSize{int(state.range(0)), 20});
+        if (!document.OnSaveDocument(path.c_str())) {
+            state.SkipWithError("the score cannot be saved");
+            return;
+        }
+    }
+    Bench().CloseAll();
+    int nRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (Bench().OpenFile(path) == nullptr) {
+            state.SkipWithError("the score does not open");
+            return;
+        }
+        ProcessPendingEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        Bench().CloseAll();
+        std::fprintf(stderr, "close of %d parts, run %d: %.1f ms\n", int(state.range(0)), ++nRun,
+                     timer.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_CloseWindowManyParts)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace qv

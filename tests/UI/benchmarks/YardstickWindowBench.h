@@ -41,9 +41,12 @@ public:
     }
     // The saved yardstick opened through the score template; null when it
     // does not open.
-    CQuavermill4Doc* OpenYardstick()
+    CQuavermill4Doc* OpenYardstick() { return OpenFile(m_path); }
+    // A score file opened through the score template; null when it does not
+    // open.
+    CQuavermill4Doc* OpenFile(const std::string& path)
     {
-        return static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(m_path.c_str()));
+        return static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(path.c_str()));
     }
     void CloseAll()
     {
