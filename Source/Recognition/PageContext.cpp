@@ -1022,10 +1022,6 @@ int ClefTypeOfCode(glyphon::SymbolCode code, const StaffEntry& entry, const IntR
     }
 }
 
-constexpr glyphon::SymbolCode kSharpCode = 120;
-constexpr glyphon::SymbolCode kFlatCode = 121;
-constexpr glyphon::SymbolCode kCommonTimeCode = 125;
-constexpr glyphon::SymbolCode kCutTimeCode = 126;
 constexpr int kKeySharps = CKeySignatureChunk::KIND_SHARPS;
 constexpr int kKeyFlats = CKeySignatureChunk::KIND_FLATS;
 // The least confidence of the musical-symbols network for a clef inside a
@@ -1235,10 +1231,10 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         }
         // An accidental just before a head of the next note group, level
         // with it, is that note's.
-        if ((code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural) &&
+        if ((code == glyphon::code::Sharp || code == glyphon::code::Flat || code == glyphon::code::Natural) &&
             AccidentalOfNextNote(pStave, r, s))
             break;
-        const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
+        const int kind = code == glyphon::code::Sharp ? kKeySharps : code == glyphon::code::Flat ? kKeyFlats : 0;
         // A key's sign is at most four spaces tall and two and a half wide
         // (as a note's sign is): ink the network names a sharp or a flat
         // that is larger, which no blank column parts into signs, is the
@@ -1281,11 +1277,11 @@ int PageContext::ReadSignatures(int i, int from, int limit, CLocStave* pStave, b
         }
         if (byNumerals || IsTimeSignature(i, r, code)) {
             const std::pair<int, int> fraction = byNumerals               ? numerals
-                                                 : code == kCommonTimeCode ? std::pair{4, 4}
-                                                 : code == kCutTimeCode    ? std::pair{2, 2}
+                                                 : code == glyphon::code::CommonTime ? std::pair{4, 4}
+                                                 : code == glyphon::code::CutTime    ? std::pair{2, 2}
                                                                            : glyphon::TimeSignatureFraction(code);
             timeSignatures.push_back(
-                {i, r, fraction.first, fraction.second, bChange, code == kCommonTimeCode || code == kCutTimeCode});
+                {i, r, fraction.first, fraction.second, bChange, code == glyphon::code::CommonTime || code == glyphon::code::CutTime});
             taken = r.right;
         } else if (!inside && !WithinStaff(i, r)) {
             // Past the key, the time signature's numbers stand within the
@@ -1327,7 +1323,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
     KeyProfileSearch profiles(runImage, pageUnit, [this](const IntRect& r, const StaffEntry& entry) {
         auto accidental = [this](const IntRect& box) {
             const glyphon::SymbolCode code = Classify(box);
-            return code == kSharpCode || code == kFlatCode || code == glyphon::code::Natural;
+            return code == glyphon::code::Sharp || code == glyphon::code::Flat || code == glyphon::code::Natural;
         };
         // A flat's box is its bowl, half the staff's height (a sharp's is
         // four fifths of it): the network names it with its stem, which
@@ -1575,7 +1571,7 @@ bool PageContext::IsTimeSignature(int i, const IntRect& r, glyphon::SymbolCode c
     // The two numbers stand over both halves of the staff, within its
     // lines; the common and cut time signs are about two spaces tall.
     const int s = staffTable->entries[i].lineSpacing;
-    if (code == kCommonTimeCode || code == kCutTimeCode)
+    if (code == glyphon::code::CommonTime || code == glyphon::code::CutTime)
         return r.Height() >= 3 * s / 2 && WithinStaff(i, r);
     if (glyphon::TimeSignatureFraction(code).first <= 0 || r.Height() < 2 * s || !WithinStaff(i, r))
         return false;

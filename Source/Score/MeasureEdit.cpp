@@ -9,6 +9,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -25,8 +26,6 @@
 namespace qv {
 
 namespace {
-
-constexpr DWORD TAG_PEDAL_STEP = MakeTag("ped^");
 
 bool HasHistory(const CTransaction* pTransaction)
 {

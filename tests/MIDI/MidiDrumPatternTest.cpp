@@ -137,7 +137,6 @@ TEST(MidiDrumPatternTest, AFirstMeasureKeepsItsChannelSetUpAndNoPatternEmptiesIt
 // signature changes.
 TEST(MidiDrumPatternTest, AScoresDrumTrackFollowsTheRangesOfItsPatterns)
 {
-    constexpr int kQuarter = CMidi::kScoreDivision; // the ticks of a quarter
     CQuavermill4Doc document;
     ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
     CScore* pScore = document.GetScore();

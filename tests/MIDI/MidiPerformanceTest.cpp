@@ -237,9 +237,6 @@ TEST(MidiPerformancePlanTest, AChordsLoudnessBecomesTheModulationWheel)
 
 // ------------------------------------------------------------ in the model
 
-// The ticks of a quarter in a score's model; its files count them too.
-constexpr int kQuarter = CMidi::kScoreDivision;
-
 // The notation fixture: E and G as half notes and a half rest in the first
 // bar, a whole note in the second.
 class MidiPerformanceScoreTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include "../BuildTreePath.h"
 #include "Ids/StringIds.h"
+#include "MIDI/Midi.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
@@ -17,6 +18,9 @@
 #include <string>
 
 namespace qv {
+
+// The ticks of a quarter in a score's MIDI model; its files count them too.
+inline constexpr int kQuarter = CMidi::kScoreDivision;
 
 // A new score read from the reader into the document, with its MIDI model.
 inline bool OpenRozIntoMidiScoreDocument(CQuavermill4Doc* pDocument, CRozReader& reader)

@@ -57,8 +57,6 @@ using namespace qv;
 
 namespace {
 
-// The ticks of a quarter in a score's model.
-constexpr int kQuarter = CMidi::kScoreDivision;
 constexpr int kScoreLinkHalfNote = 1 << 8;
 
 // A score file opened into a document the way the program opens one.

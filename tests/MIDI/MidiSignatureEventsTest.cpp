@@ -47,8 +47,6 @@ namespace qv {
 namespace {
 
 using SignatureBytes = std::vector<BYTE>;
-// The ticks of a quarter in a score's model.
-constexpr int kQuarter = CMidi::kScoreDivision;
 
 SignatureBytes WrittenSignature(const CMidiTrackEvent& event)
 {

@@ -23,9 +23,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kCommonTimeCode = 125;
-constexpr int kCutTimeCode = 126;
-
 const StaffEntry& EntryOf(const CLocStave& stave)
 {
     if (stave.Params().staff != nullptr)
@@ -494,9 +491,9 @@ void CLocMgrTimeSign::ScanStave(CLocStave& stave, TimeSignatureList& list, std::
         if (t.width <= 0 || t.height <= 0)
             continue;
         const int code = ClassifySemicircle({t.x, t.y, t.width, t.height});
-        if (code == kCommonTimeCode)
+        if (code == glyphon::code::CommonTime)
             AddCandidate(0, 4, c, stave, list);
-        else if (code == kCutTimeCode)
+        else if (code == glyphon::code::CutTime)
             AddCandidate(0, 2, c, stave, list);
     }
 }

@@ -3,6 +3,7 @@
 // rows apart): what becomes a candidate, how the staves' readings and the
 // scan's agree on one item a place, and the list caps. The networks are
 // stood in for by functions of the window.
+#include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Locators/LocMgrTimeSign.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/LocStem.h"
@@ -20,9 +21,9 @@
 namespace qv::test {
 namespace {
 
-constexpr int kSpace = 20;
-constexpr int kCommonTime = 125;
-constexpr int kCutTime = 126;
+constexpr int kStaffSpace = 20;
+constexpr int kCommonTime = glyphon::code::CommonTime;
+constexpr int kCutTime = glyphon::code::CutTime;
 
 // Time-number codes: 172 is the numeral 1.
 constexpr int NumeralCode(int value)
@@ -36,10 +37,10 @@ struct TimePage {
         table->staffCount = staves;
         for (int i = 0; i < staves; ++i) {
             const int top = 99 + 200 * i;
-            table->entries[i] = LevelStaffEntry(0, width - 20, top, kSpace);
+            table->entries[i] = LevelStaffEntry(0, width - 20, top, kStaffSpace);
             table->entries[i].systemFlags = (i > 0 ? kSystemJoinsAbove : 0) | (i + 1 < staves ? kSystemJoinsBelow : 0);
             for (int j = 0; j < 5; ++j)
-                bits.Fill(0, top + j * kSpace, width - 20, top + j * kSpace + 3);
+                bits.Fill(0, top + j * kStaffSpace, width - 20, top + j * kStaffSpace + 3);
         }
     }
     // The locator over the page as drawn so far.

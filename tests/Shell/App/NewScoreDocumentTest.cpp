@@ -34,7 +34,8 @@ namespace {
 
 using qv::testing::TheApp;
 
-std::set<CDocument*> OpenScoreDocuments()
+// The open documents of every template, not only the score template's.
+std::set<CDocument*> OpenDocumentsOfEveryKind()
 {
     std::set<CDocument*> documents;
     POSITION templates = TheApp().GetFirstDocTemplatePosition();
@@ -51,7 +52,7 @@ std::set<CDocument*> OpenScoreDocuments()
 // returns the new document or null.
 CQuavermill4Doc* FileNewAnswered(const std::function<void(QDialog*)>& answer)
 {
-    const std::set<CDocument*> before = OpenScoreDocuments();
+    const std::set<CDocument*> before = OpenDocumentsOfEveryKind();
     QTimer::singleShot(0, [answer] {
         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(pDialog, nullptr);
@@ -59,7 +60,7 @@ CQuavermill4Doc* FileNewAnswered(const std::function<void(QDialog*)>& answer)
     });
     TheApp().OnFileNew();
     testing::RunPostedTasks();
-    for (CDocument* pDocument : OpenScoreDocuments()) {
+    for (CDocument* pDocument : OpenDocumentsOfEveryKind()) {
         if (before.count(pDocument) == 0)
             return dynamic_cast<CQuavermill4Doc*>(pDocument);
     }
@@ -104,11 +105,11 @@ TEST(NewScoreDocument, FileNewOpensOnSoloPartAndOkMakesTheScore)
 
 TEST(NewScoreDocument, CancelMakesNoDocument)
 {
-    const size_t nBefore = OpenScoreDocuments().size();
+    const size_t nBefore = OpenDocumentsOfEveryKind().size();
     CQuavermill4Doc* pDocument =
         FileNewAnswered([](QDialog* pDialog) { PressNewScoreButton(pDialog, QDialogButtonBox::Cancel); });
     EXPECT_EQ(pDocument, nullptr);
-    EXPECT_EQ(OpenScoreDocuments().size(), nBefore);
+    EXPECT_EQ(OpenDocumentsOfEveryKind().size(), nBefore);
 }
 
 TEST(NewScoreDocument, CustomAndItsSettingsAreRememberedForTheNextNewScore)
@@ -175,7 +176,7 @@ TEST(NewScoreDocument, AnotherKindOfNewDocumentIsServedOnceWithoutTheDialog)
     // new score dialog, and the request is used up: the next File > New asks
     // for a new score again.
     TheApp().m_nFlags |= kAppFlagRecognition;
-    const std::set<CDocument*> before = OpenScoreDocuments();
+    const std::set<CDocument*> before = OpenDocumentsOfEveryKind();
     QString strAsked;
     QTimer::singleShot(0, [&strAsked] {
         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -187,7 +188,7 @@ TEST(NewScoreDocument, AnotherKindOfNewDocumentIsServedOnceWithoutTheDialog)
     testing::RunPostedTasks();
     EXPECT_EQ(strAsked, QString("Begin Recognition"));
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
-    for (CDocument* pDocument : OpenScoreDocuments()) {
+    for (CDocument* pDocument : OpenDocumentsOfEveryKind()) {
         if (before.count(pDocument) == 0)
             CloseNewScore(static_cast<CQuavermill4Doc*>(pDocument));
     }
