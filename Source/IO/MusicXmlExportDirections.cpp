@@ -286,6 +286,25 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
         return true;
     StartDirection(pWriter, PlacementOfPosition(DWORD(pData->GetValue())));
     pWriter->StartElement("direction-type", false, false);
+    // The word line ("cresc. - - -") is its words and the dashes after them.
+    if (pWedge != nullptr && !pWedge->IsHairpin()) {
+        if (bStart) {
+            CString strWords = pWedge->GetUncommonName();
+            if (strWords.IsEmpty())
+                strWords = pWedge->GetSubtype() == DYNAMICS_LOUDER ? "crescendo" : "decrescendo";
+            pWriter->StartElement("words", false, true);
+            pWriter->WriteAttribute("font-style", "italic");
+            pWriter->CloseStartTag();
+            pWriter->WriteText(strWords);
+            pWriter->EndElement();
+            pWriter->EndElement();
+            pWriter->StartElement("direction-type", false, false);
+        }
+        WriteNumberedEmpty(pWriter, "dashes", bStart ? "start" : "stop", nNumber);
+        finish();
+        pWriter->EndElement();
+        return true;
+    }
     pWriter->StartElement(pOttava != nullptr ? "octave-shift" : "wedge", true, true);
     if (!bStart)
         pWriter->WriteAttribute("type", "stop");
@@ -297,7 +316,7 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     // MusicXML's default size is 8, but MuseScore 3 reads a line without one
     // as of size 0 and refuses it.
     if (pOttava != nullptr)
-        pWriter->WriteAttributeInt("size", pOttava->GetOctaves() == 2 ? 15 : 8);
+        pWriter->WriteAttributeInt("size", 7 * pOttava->GetOctaves() + 1);
     pWriter->CloseStartTag();
     finish();
     pWriter->EndElement();
@@ -404,21 +423,21 @@ void CMusicXmlExporter::WriteHarmony(CXmlWriter* pWriter, CGuitarChordChunk* pSy
             pWriter->WriteIntElement("bass-alter", harmony.BassAlter);
         pWriter->EndElement();
     }
-    if (!harmony.DegreeType.IsEmpty()) {
-        pWriter->StartElement("degree", false, !harmony.DegreePrintObject);
-        if (!harmony.DegreePrintObject) {
+    for (const HarmonyDegree& degree : harmony.Degrees) {
+        pWriter->StartElement("degree", false, !degree.PrintObject);
+        if (!degree.PrintObject) {
             pWriter->WriteAttribute("print-object", "no");
             pWriter->CloseStartTag();
         }
-        pWriter->WriteIntElement("degree-value", harmony.DegreeValue);
-        pWriter->StartElement("degree-alter", false, harmony.PlusMinus);
-        if (harmony.PlusMinus) {
+        pWriter->WriteIntElement("degree-value", degree.Value);
+        pWriter->StartElement("degree-alter", false, degree.PlusMinus);
+        if (degree.PlusMinus) {
             pWriter->WriteAttribute("plus-minus", "yes");
             pWriter->CloseStartTag();
         }
-        pWriter->WriteIntText(harmony.DegreeAlter);
+        pWriter->WriteIntText(degree.Alter);
         pWriter->EndElement();
-        pWriter->WriteTextElement("degree-type", harmony.DegreeType);
+        pWriter->WriteTextElement("degree-type", degree.Type);
         pWriter->EndElement();
     }
     // A muted or unmarked string is not played: a frame names only the

@@ -5,9 +5,11 @@
 // its end.
 #include "MusicXmlExporter.h"
 
+#include "IO/MusicXmlMarkNames.h"
 #include "IO/XmlWriter.h"
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
+#include "Score/Breath.h"
 #include "Score/Glissando.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -21,6 +23,8 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 namespace qv {
 
@@ -46,15 +50,6 @@ bool NoteInArpeggio(const CNoteChunk* pNote, const CArpeggioChunk** ppArpeggio)
     return true;
 }
 
-// An empty spanner element: <name type=".." number="n"/>.
-void WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber)
-{
-    pWriter->StartElement(pszName, true, true);
-    pWriter->WriteAttribute("type", pszType);
-    pWriter->WriteAttributeInt("number", nNumber);
-    pWriter->CloseStartTag();
-}
-
 void WritePlacedEmpty(CXmlWriter* pWriter, const char* pszName, int nByte)
 {
     pWriter->StartElement(pszName, true, true);
@@ -62,7 +57,48 @@ void WritePlacedEmpty(CXmlWriter* pWriter, const char* pszName, int nByte)
     pWriter->CloseStartTag();
 }
 
+// Whether the chord holds a further mark of the technical kind (or of the
+// articulations' kind).
+bool HasFurtherMarks(const ArticulationSet& marks, bool bTechnical)
+{
+    for (int i = 0; i < ArticulationSet::kFurtherSize; ++i) {
+        if (marks.further[size_t(i)] != 0 && musicxml::IsTechnicalMark(i) == bTechnical)
+            return true;
+    }
+    return false;
+}
+
+// The chord's further marks of the one kind or the other.
+void WriteFurtherMarks(CXmlWriter* pWriter, const ArticulationSet& marks, bool bTechnical)
+{
+    for (int i = 0; i < ArticulationSet::kFurtherSize; ++i) {
+        const int nValue = marks.further[size_t(i)];
+        if (nValue == 0 || musicxml::IsTechnicalMark(i) != bTechnical)
+            continue;
+        const char* pszName = musicxml::kFurtherMarkNames[i];
+        if (i >= ArticulationSet::kFirstLine) {
+            pWriter->StartElement(pszName, true, false);
+        } else if (i == ArticulationSet::HARMONIC) {
+            pWriter->StartElement(pszName, false, true);
+            pWriter->WriteAttribute("placement", nValue < 0 ? "above" : "below");
+            pWriter->CloseStartTag();
+            pWriter->StartElement(std::abs(nValue) == 2 ? "artificial" : "natural", true, false);
+            pWriter->EndElement();
+        } else {
+            WritePlacedEmpty(pWriter, pszName, nValue);
+        }
+    }
+}
+
 } // namespace
+
+void CMusicXmlExporter::WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber)
+{
+    pWriter->StartElement(pszName, true, true);
+    pWriter->WriteAttribute("type", pszType);
+    pWriter->WriteAttributeInt("number", nNumber);
+    pWriter->CloseStartTag();
+}
 
 void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChunk, CNoteChunk* pNote,
                                        CTabulatureNoteChunk* pTabNote, bool bFirstNote)
@@ -75,22 +111,25 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
             || (*pMarks)[ArticulationSet::INVERTED_MORDENT] != 0 || (*pMarks)[ArticulationSet::MORDENT] != 0
             || (*pMarks)[ArticulationSet::TREMOLO_STROKES] != 0 || pChord->GetTremolo() != nullptr);
     const bool bBowing = pMarks != nullptr && (*pMarks)[ArticulationSet::BOWING] != 0;
+    const bool bStringMarks = pMarks != nullptr && HasFurtherMarks(*pMarks, true);
     const auto fingering = pNote != nullptr ? m_noteFingerings.find(pNote) : m_noteFingerings.end();
     const CString strFingering = fingering != m_noteFingerings.end() ? fingering->second : CString();
     // A breath mark after the chord goes with its first note.
-    const bool bBreath = pChord != nullptr && bFirstNote && pChord->GetVerticalEvent() != nullptr
-                         && m_breathAfter.count(pChord->GetVerticalEvent()) != 0;
+    const auto breath = pChord != nullptr && bFirstNote ? m_breathAfter.find(pChord->GetVerticalEvent())
+                                                        : m_breathAfter.end();
+    const bool bBreath = breath != m_breathAfter.end();
     const bool bArticulations =
         pMarks != nullptr
         && ((*pMarks)[ArticulationSet::ACCENT] != 0 || (*pMarks)[ArticulationSet::SOFT_ACCENT] != 0
-            || (*pMarks)[ArticulationSet::STACCATO] != 0 || (*pMarks)[ArticulationSet::TENUTO] != 0 || bBreath);
+            || (*pMarks)[ArticulationSet::STACCATO] != 0 || (*pMarks)[ArticulationSet::TENUTO] != 0 || bBreath
+            || HasFurtherMarks(*pMarks, false));
     const CArpeggioChunk* pArpeggio = nullptr;
     const bool bArpeggio = pNote != nullptr && NoteInArpeggio(pNote, &pArpeggio);
     bool bWrite = pTabNote != nullptr || !pChunk->GetTuplets().empty() || pChunk->GetFermata() != 0;
     if (pNote != nullptr) {
         bWrite = bWrite || (pChord != nullptr && !pChord->GetSlurs().empty()) || pNote->GetTie(0) != nullptr
                  || pNote->GetTie(1) != nullptr || pNote->GetGlissando(0) != nullptr
-                 || pNote->GetGlissando(1) != nullptr || bOrnaments || bBowing || bArticulations || bArpeggio
+                 || pNote->GetGlissando(1) != nullptr || bOrnaments || bBowing || bStringMarks || bArticulations || bArpeggio
                  || !strFingering.IsEmpty();
     }
     if (!bWrite)
@@ -122,10 +161,10 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
     }
     if (bOrnaments)
         WriteOrnaments(pWriter, pChord);
-    if (bBowing || pTabNote != nullptr || !strFingering.IsEmpty())
-        WriteTechnical(pWriter, bBowing ? pChord : nullptr, strFingering, pTabNote);
+    if (bBowing || bStringMarks || pTabNote != nullptr || !strFingering.IsEmpty())
+        WriteTechnical(pWriter, bBowing || bStringMarks ? pChord : nullptr, strFingering, pTabNote);
     if (bArticulations)
-        WriteArticulations(pWriter, pChord, bBreath);
+        WriteArticulations(pWriter, pChord, bBreath ? breath->second : -1);
     if (pChunk->GetFermata() != 0) {
         pWriter->StartElement("fermata", true, true);
         pWriter->WriteAttribute("type", pChunk->GetFermata() < 0 ? "upright" : "inverted");
@@ -307,12 +346,14 @@ void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, 
                                        CTabulatureNoteChunk* pTabNote)
 {
     pWriter->StartElement("technical", false, false);
-    if (pChord != nullptr) {
+    if (pChord != nullptr && pChord->GetArticulations()[ArticulationSet::BOWING] != 0) {
         const BYTE nBowing = BYTE(pChord->GetArticulations()[ArticulationSet::BOWING]);
         pWriter->StartElement(nBowing == 254 ? "up-bow" : "down-bow", true, true);
         pWriter->WriteAttribute("placement", "above");
         pWriter->CloseStartTag();
     }
+    if (pChord != nullptr)
+        WriteFurtherMarks(pWriter, pChord->GetArticulations(), true);
     // A change of finger on the note ("1-2") is two fingerings, the second
     // a substitution; another choice in brackets ("3(4)") an alternate.
     const auto writeFingering = [pWriter](const CString& strFinger, const char* pszAttribute) {
@@ -349,7 +390,7 @@ void CMusicXmlExporter::WriteTechnical(CXmlWriter* pWriter, CStemChunk* pChord, 
     pWriter->EndElement();
 }
 
-void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, bool bBreath)
+void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, int nBreathShape)
 {
     const ArticulationSet& marks = pChord->GetArticulations();
     pWriter->StartElement("articulations", false, false);
@@ -369,8 +410,20 @@ void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pCho
         const bool bAbove = mark.bExactAbove ? nValue == -1 : nValue < 0;
         WritePlacedEmpty(pWriter, mark.pszName, bAbove ? -1 : 1);
     }
-    if (bBreath)
-        pWriter->StartElement("breath-mark", true, false);
+    WriteFurtherMarks(pWriter, marks, false);
+    // A breath mark by its shape; a caesura is an element of its own.
+    static constexpr const char* kBreathValues[] = {nullptr, "tick", "upbow", "normal", "curved"};
+    if (nBreathShape >= 0) {
+        const bool bCaesura = nBreathShape == BREATH_CAESURA || nBreathShape == BREATH_CAESURA_CURVED;
+        const char* pszValue = nBreathShape < int(std::size(kBreathValues)) ? kBreathValues[nBreathShape] : nullptr;
+        if (pszValue == nullptr) {
+            pWriter->StartElement("breath-mark", true, false);
+        } else {
+            pWriter->StartElement(bCaesura ? "caesura" : "breath-mark", false, false);
+            pWriter->WriteText(pszValue);
+            pWriter->EndElement();
+        }
+    }
     pWriter->EndElement();
 }
 

@@ -7,6 +7,7 @@
 #include "Score/Barline.h"
 #include "Score/Breath.h"
 #include "Score/Clef.h"
+#include "Score/DynamicsSpanner.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
 #include "Score/InstrumentNames.h"
@@ -276,9 +277,35 @@ void CMusicXmlExporter::WriteDocument(CXmlWriter* pWriter, int nPart)
     pWriter->CloseStartTag();
     pWriter->WriteText(m_pScore->GetComposer());
     pWriter->EndElement();
+    if (!m_pScore->GetLyricist().IsEmpty()) {
+        pWriter->StartElement("creator", false, true);
+        pWriter->WriteAttribute("type", "lyricist");
+        pWriter->CloseStartTag();
+        pWriter->WriteText(m_pScore->GetLyricist());
+        pWriter->EndElement();
+    }
+    // One rights element a line.
+    const CString& strRights = m_pScore->GetRights();
+    for (int nStart = 0; nStart < strRights.GetLength();) {
+        int nEnd = strRights.Find('\n', nStart);
+        if (nEnd < 0)
+            nEnd = strRights.GetLength();
+        if (nEnd > nStart)
+            pWriter->WriteTextElement("rights", strRights.Mid(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
     WriteEncoding(pWriter);
     pWriter->EndElement();
     WriteDefaults(pWriter, nPart);
+    // The subtitle has no element of the header: it is the page's credit.
+    if (!m_pScore->GetSubtitle().IsEmpty()) {
+        pWriter->StartElement("credit", false, true);
+        pWriter->WriteAttributeInt("page", 1);
+        pWriter->CloseStartTag();
+        pWriter->WriteTextElement("credit-type", "subtitle");
+        pWriter->WriteTextElement("credit-words", m_pScore->GetSubtitle());
+        pWriter->EndElement();
+    }
 
     m_nDivisions = 10 * PartDivisionsNeed(nPart);
     m_exportParts.clear();
@@ -683,7 +710,7 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
                 pBefore = pEvent;
         }
         if (pBefore != nullptr)
-            m_breathAfter.insert(pBefore);
+            m_breathAfter.emplace(pBefore, static_cast<const CBreathChunk*>(pChunk)->GetSubtype());
     }
     // The event nearest to a place, searched forward from the one found
     // for the chunk of the same kind before.
@@ -722,7 +749,17 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
     const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
     // Directions listed after a vertical event at its very place belong to
     // that event's time: they are written before its notes, where readers
-    // place them, instead of after the notes have moved the time on.
+    // place them, instead of after the notes have moved the time on. So
+    // does the end of a hairpin or word line just after the event (where
+    // the import ends one that stops at the event's time): written after
+    // the notes it would stop a note later each time the file is read.
+    const auto endsAtEvent = [](const CMeasureChunk* pChunk, const CVerticalEventChunk* pEvent) {
+        if (pChunk->GetPosition() == pEvent->GetPosition())
+            return true;
+        const auto* pMarker = dynamic_cast<const CLongChunkEnd*>(pChunk);
+        return pChunk->GetPosition() == pEvent->GetPosition() + 1 && pMarker != nullptr && !pMarker->IsStartMarker()
+               && dynamic_cast<const CDynamicCommonChunkData*>(pMarker->GetData()) != nullptr;
+    };
     std::vector<bool> written(chunks.size(), false);
     for (size_t k = 0; k < chunks.size(); ++k) {
         CMeasureChunk* pChunk = chunks[k];
@@ -742,7 +779,7 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
             WriteDirectionChunk(pWriter, pChunk, nStaff, m_nPosition, nLength);
             continue;
         }
-        for (size_t n = k + 1; n < chunks.size() && chunks[n]->GetPosition() == pEvent->GetPosition(); ++n) {
+        for (size_t n = k + 1; n < chunks.size() && endsAtEvent(chunks[n], pEvent); ++n) {
             if (AsExportedEvent(chunks[n]) != nullptr || AsExportedClef(chunks[n]) != nullptr)
                 break;
             WriteDirectionChunk(pWriter, chunks[n], nStaff, m_nPosition, nLength);

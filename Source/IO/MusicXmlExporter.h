@@ -174,10 +174,12 @@ private:
     // a line a note from the highest down when the counts agree, else all
     // lines on the highest note.
     void AssignFingerings(const CStemChunk* pChord);
-    // The chord's accents, staccato and tenuto marks, and a breath mark
-    // after it when one follows.
-    void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, bool bBreath);
+    // The chord's accents, staccato and tenuto marks and further marks, and
+    // a breath mark after it of the shape nBreathShape (none for -1).
+    void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, int nBreathShape);
     static void WriteAccidentalMark(CXmlWriter* pWriter, int nCode, int nPlacement);
+    // An empty spanner element: <name type=".." number="n"/>.
+    static void WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber);
 
     // ---- directions and chord symbols (MusicXmlExportDirections.cpp)
     // Writes the object as a direction when it is one; false otherwise.
@@ -214,8 +216,9 @@ private:
     // The chord symbols of the measure being walked, by vertical event.
     std::map<const CVerticalEventChunk*, std::vector<CGuitarChordChunk*>> m_chordSymbols;
     // The events of the measure being walked that a breath mark follows
-    // (it stands after them, before the next event): their chords carry it.
-    std::set<const CVerticalEventChunk*> m_breathAfter;
+    // (it stands after them, before the next event), with its shape: their
+    // chords carry it.
+    std::map<const CVerticalEventChunk*, int> m_breathAfter;
     // The texts of the measure being walked in the fingering and the
     // figured-bass styles, by the vertical event nearest to them; they are
     // written with that event's notes instead of as words.

@@ -17,15 +17,29 @@ constexpr int kLastMark = ArticulationSet::INVERTED_MORDENT;
 void ArticulationSet::Init()
 {
     bytes.fill(0);
+    further.fill(0);
     bytes[AMOUNT_10] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_10, 50));
     bytes[AMOUNT_11] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_11, 30));
     bytes[AMOUNT_12] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_12, 15));
+}
+
+bool ArticulationSet::HasFurther() const
+{
+    for (signed char mark : further) {
+        if (mark != 0)
+            return true;
+    }
+    return false;
 }
 
 bool ArticulationSet::HasAbove() const
 {
     for (int i = 0; i <= kLastMark; ++i) {
         if (bytes[size_t(i)] < 0)
+            return true;
+    }
+    for (int i = 0; i < kFirstLine; ++i) {
+        if (further[size_t(i)] < 0)
             return true;
     }
     return bytes[BOWING] < 0 || bytes[SFORZATO] != 0;
@@ -37,6 +51,10 @@ bool ArticulationSet::HasBelow() const
         if (bytes[size_t(i)] > 0)
             return true;
     }
+    for (int i = 0; i < kFirstLine; ++i) {
+        if (further[size_t(i)] > 0)
+            return true;
+    }
     return false;
 }
 
@@ -46,6 +64,10 @@ void ArticulationSet::ClearAbove()
         if (bytes[size_t(i)] < 0)
             bytes[size_t(i)] = 0;
     }
+    for (int i = 0; i < kFirstLine; ++i) {
+        if (further[size_t(i)] < 0)
+            further[size_t(i)] = 0;
+    }
     bytes[BOWING] = 0;
 }
 
@@ -54,6 +76,10 @@ void ArticulationSet::ClearBelow()
     for (int i = 0; i <= kLastMark; ++i) {
         if (bytes[size_t(i)] > 0)
             bytes[size_t(i)] = 0;
+    }
+    for (int i = 0; i < kFirstLine; ++i) {
+        if (further[size_t(i)] > 0)
+            further[size_t(i)] = 0;
     }
 }
 
@@ -79,6 +105,31 @@ void ArticulationSet::Write(CRozWriter* pWriter) const
         pWriter->WriteRaw(&bytes[size_t(i)], 1);
     for (int i : {AMOUNT_12, AMOUNT_10, AMOUNT_11, ORNAMENT_ACCIDENTAL_ABOVE, ORNAMENT_ACCIDENTAL_BELOW})
         pWriter->WriteRaw(&bytes[size_t(i)], 1);
+}
+
+void ArticulationSet::ReadFurther(CRozReader* pReader)
+{
+    further.fill(0);
+    if (!pReader->InRecord())
+        return;
+    BYTE count = 0;
+    pReader->ReadRaw(&count, 1);
+    for (int i = 0; i < int(count) && pReader->InRecord(); ++i) {
+        signed char mark = 0;
+        pReader->ReadRaw(&mark, 1);
+        if (i < kFurtherSize)
+            further[size_t(i)] = mark;
+    }
+}
+
+void ArticulationSet::WriteFurther(CRozWriter* pWriter) const
+{
+    if (!HasFurther())
+        return;
+    const BYTE count = kFurtherSize;
+    pWriter->WriteRaw(&count, 1);
+    for (const signed char& mark : further)
+        pWriter->WriteRaw(&mark, 1);
 }
 
 } // namespace qv

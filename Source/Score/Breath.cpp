@@ -5,10 +5,11 @@
 
 namespace qv {
 
-CBreathChunk::CBreathChunk(DWORD nId)
+CBreathChunk::CBreathChunk(DWORD nId, int nShape)
     : CSimpleMeasureChunk(nId, TAG_BREATH, kDefaultPitchPos)
 {
     m_nWidthFactor = 1;
+    m_nSubtype = WORD(nShape);
 }
 
 void CBreathChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
@@ -17,7 +18,7 @@ void CBreathChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int n
         return;
     const UINT flags = UINT(nFlags) | (IsPendingSelected() || IsSelected() ? DRAW_SELECTED : 0);
     pContext->PushStateColor(flags, GetVoice(), 0);
-    pContext->DrawBreathMark(pEntry->anchor, int(m_nPitchPos));
+    pContext->DrawBreathMark(pEntry->anchor, int(m_nPitchPos), m_nSubtype);
     pContext->PopColor(1);
 }
 

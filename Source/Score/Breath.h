@@ -1,5 +1,7 @@
 // CBreathChunk: a breath mark, one glyph at a place in a measure and a free
-// height, with no variants and no sound.
+// height, and no sound. Its subtype gives the shape: the comma the palette
+// inserts (0, what every older file holds), a tick, an up-bow, or a
+// caesura's two strokes, straight or curved.
 #pragma once
 
 #include "Ids/ToolIds.h"
@@ -9,13 +11,18 @@ namespace qv {
 
 inline constexpr DWORD TAG_BREATH = MakeTag("brth");
 
+enum BreathShape { BREATH_COMMA = 0, BREATH_TICK = 1, BREATH_UP_BOW = 2, BREATH_CAESURA = 3, BREATH_CAESURA_CURVED = 4 };
+
 class CBreathChunk : public CSimpleMeasureChunk {
 public:
     // Two steps above the top line of the own staff.
     static constexpr DWORD kDefaultPitchPos = 0x08800C00;
+    // A caesura crosses the top line.
+    static constexpr DWORD kCaesuraPitchPos = 0x08800A00;
     static constexpr int kToolId = ID_TOOL_BREATH;
 
-    explicit CBreathChunk(DWORD nId);
+    // nShape: a BreathShape.
+    explicit CBreathChunk(DWORD nId, int nShape = BREATH_COMMA);
 
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;

@@ -127,7 +127,10 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     const int below = m_nBottomPitch - 3 - (bUp ? 0 : -length / 256);
     const int markX = bUp ? x - s * 9 / 16 : x + s * 9 / 16;
     pContext->DrawArticulations(markX, above, below, reinterpret_cast<const BYTE*>(m_articulations.bytes.data()),
-                                m_nFermata);
+                                m_nFermata, m_articulations.further.data());
+    // Lines into the heads and away from them, clear of the dots.
+    const int dotRoom = m_nDots > 0 ? s * (3 + 2 * m_nDots) / 4 : 0;
+    pContext->DrawHeadLines(pEntry->left, pEntry->right + dotRoom, m_nTopPitch, m_articulations.further.data());
     pContext->PopColor(1);
     DrawCrossStaffLink(pContext, *pEntry, SelectionFlags(this, nFlags));
 }

@@ -104,37 +104,33 @@ bool IsOdd(int n)
     return n % 2 != 0;
 }
 
-// Fills the degree of the description from the augmentation text; false
-// when the text gives no degree.
-bool ReadDegree(const CGuitarChunkData& chord, const IPropertiesOwner* pProperties,
-                const std::array<int, 6>& intervals, HarmonyDescription* pResult)
+// One degree of the augmentation text: its sign or word and its number;
+// false when they name none for the kind.
+bool ReadOneDegree(const CGuitarChunkData& chord, const IPropertiesOwner* pProperties,
+                   const std::array<int, 6>& intervals, const std::string& op, const std::string& number,
+                   HarmonyDescription* pResult)
 {
-    static const std::regex kPattern(R"((\(?)(add|#|b|\+|-|maj|sus)(2?|4?|5|7|9|11|13)(\)?))",
-                                     std::regex::ECMAScript);
-    const std::string text = chord.Augmentation();
-    std::smatch match;
-    if (!std::regex_match(text, match, kPattern))
-        return false;
-    const bool bOpen = match[1].length() != 0;
-    const bool bClose = match[4].length() != 0;
-    if (bOpen != bClose)
-        return false;
-    pResult->ParenthesesDegrees = bOpen;
-    const std::string op = match[2];
-    const std::string number = match[3];
     const int n = number.empty() ? 0 : std::stoi(number);
+    HarmonyDegree degree;
     if (op == "#" || op == "+")
-        pResult->DegreeAlter = 1;
+        degree.Alter = 1;
     else if (op == "b" || op == "-")
-        pResult->DegreeAlter = -1;
-    pResult->PlusMinus = op == "+" || op == "-";
-
-    if (op == "add") {
-        if (!IsOdd(n) || n < 5 || n > 13 || DegreeInterval(intervals, n) != 0)
-            return false;
-        pResult->DegreeType = "add";
-        pResult->DegreeValue = n;
+        degree.Alter = -1;
+    degree.PlusMinus = op == "+" || op == "-";
+    const auto take = [pResult, &degree](const char* pszType, int nValue) {
+        degree.Type = pszType;
+        degree.Value = nValue;
+        pResult->Degrees.push_back(degree);
         return true;
+    };
+    if (op == "no" || op == "omit")
+        return n >= 1 && n <= 13 && take("subtract", n);
+    if (op == "add") {
+        // An odd degree above the fifth the kind lacks, or any second,
+        // fourth or sixth.
+        if (n < 2 || n > 13 || (IsOdd(n) && (n < 5 || DegreeInterval(intervals, n) != 0)))
+            return false;
+        return take("add", n);
     }
     if (op == "sus") {
         const int target = (n == 0 || n == 4) ? 5 : (n == 2 ? 2 : 0);
@@ -144,33 +140,47 @@ bool ReadDegree(const CGuitarChunkData& chord, const IPropertiesOwner* pProperti
         const bool bLong = pSet == nullptr || pSet->GetBool(PropertyId(kLongTonalityProperty)) != FALSE;
         pResult->KindText =
             CString(NormalizeTonality(chord.Tonality(), bLong) + chord.Extension() + "sus" + number);
-        pResult->DegreeType = "alter";
-        pResult->DegreeValue = 3;
-        pResult->DegreeAlter = target - intervals[0];
-        pResult->DegreePrintObject = false;
-        return true;
+        degree.Alter = target - intervals[0];
+        degree.PrintObject = false;
+        return take("alter", 3);
     }
     if (op == "maj") {
         if (n != 7 || intervals[2] == 0)
             return false;
-        pResult->DegreeType = "alter";
-        pResult->DegreeValue = 7;
-        pResult->DegreeAlter = 11 - intervals[2];
-        return true;
+        degree.Alter = 11 - intervals[2];
+        return take("alter", 7);
     }
-    if (!IsOdd(n) || n < 3 || n > 13)
+    // A sharpened or flattened degree: one the kind holds is altered, one
+    // it lacks is added so (a sixth, second or fourth always is).
+    if (n < 2 || n > 13)
         return false;
-    if (DegreeInterval(intervals, n) == 0 && DegreeInterval(intervals, n - 2) > 0) {
-        pResult->DegreeType = "add";
-        pResult->DegreeValue = n;
-        return true;
+    if (!IsOdd(n) || (n > 5 && DegreeInterval(intervals, n) == 0))
+        return take("add", n);
+    return take("alter", n);
+}
+
+// Fills the degrees of the description from the augmentation text; false
+// when the text, or any part of it, gives no degree.
+bool ReadDegrees(const CGuitarChunkData& chord, const IPropertiesOwner* pProperties,
+                 const std::array<int, 6>& intervals, HarmonyDescription* pResult)
+{
+    static const std::regex kWhole(R"((\(?)((?:add|no|omit|#|b|\+|-|maj|sus)\d*)+(\)?))", std::regex::ECMAScript);
+    static const std::regex kOne(R"((add|no|omit|#|b|\+|-|maj|sus)(\d*))", std::regex::ECMAScript);
+    const std::string text = chord.Augmentation();
+    std::smatch match;
+    if (!std::regex_match(text, match, kWhole))
+        return false;
+    const bool bOpen = match[1].length() != 0;
+    const bool bClose = match[3].length() != 0;
+    if (bOpen != bClose)
+        return false;
+    pResult->ParenthesesDegrees = bOpen;
+    const std::string inner = text.substr(bOpen ? 1 : 0, text.size() - (bOpen ? 2 : 0));
+    for (auto it = std::sregex_iterator(inner.begin(), inner.end(), kOne); it != std::sregex_iterator(); ++it) {
+        if (!ReadOneDegree(chord, pProperties, intervals, (*it)[1], (*it)[2], pResult))
+            return false;
     }
-    if (DegreeInterval(intervals, n) > 0 && n + 2 < 13 && DegreeInterval(intervals, n + 2) > 0) {
-        pResult->DegreeType = "alter";
-        pResult->DegreeValue = n;
-        return true;
-    }
-    return false;
+    return !pResult->Degrees.empty();
 }
 
 } // namespace
@@ -197,11 +207,30 @@ HarmonyDescription AnalyzeChordName(const CGuitarChunkData& chord, const IProper
     result.RootAlter = AlterOf(chord.Root());
     result.BassStep = StepOf(chord.Bass());
     result.BassAlter = AlterOf(chord.Bass());
-    const char* pszKind = KindName(TonalityClass(chord.Tonality()), ExtensionClass(chord.Extension()));
+    const int nTonality = TonalityClass(chord.Tonality());
+    const char* pszKind = KindName(nTonality, ExtensionClass(chord.Extension()));
+    // Kinds the symbol names by its suffix alone (as the import writes
+    // them): read back as those kinds, not as degrees of a triad.
+    static const struct {
+        const char* pszSuffix;
+        int nTonality;
+        const char* pszKind;
+    } kSuffixKinds[] = {{"(maj7)", 2, "major-minor"}, {"sus2", 0, "suspended-second"}, {"sus4", 0, "suspended-fourth"},
+                        {"N", 0, "Neapolitan"},       {"It", 0, "Italian"},          {"Fr", 0, "French"},
+                        {"Ge", 0, "German"},          {"ped", 0, "pedal"},           {"5", 0, "power"},
+                        {"Tristan", 0, "Tristan"}};
+    if (chord.Extension().empty()) {
+        for (const auto& kind : kSuffixKinds) {
+            if (chord.Augmentation() == kind.pszSuffix && nTonality == kind.nTonality) {
+                result.Kind = kind.pszKind;
+                return result;
+            }
+        }
+    }
     result.Kind = pszKind;
     HarmonyDescription degree = result;
     // A text that gives no degree leaves none of its parts behind.
-    if (ReadDegree(chord, pProperties, GetHarmonyKindIntervals(pszKind), &degree))
+    if (ReadDegrees(chord, pProperties, GetHarmonyKindIntervals(pszKind), &degree))
         result = degree;
     return result;
 }

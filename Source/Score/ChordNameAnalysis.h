@@ -1,17 +1,27 @@
 // What a chord symbol means musically, for the MusicXML harmony element:
 // root and bass with their alterations, one of MusicXML's kind names chosen
-// by the tonality and the extension, and at most one added or altered degree
-// read from the augmentation text.
+// by the tonality and the extension, and the degrees added, altered or left
+// out that the augmentation text names ("#11", "b5#9", "(add9)", "no3").
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/GuitarChunkData.h"
 
 #include <array>
+#include <vector>
 
 namespace qv {
 
 class IPropertiesOwner;
+
+struct HarmonyDegree {
+    int Value = 0;
+    int Alter = 0;
+    bool PlusMinus = false;
+    bool PrintObject = true;
+    // "add", "alter" or "subtract".
+    CString Type;
+};
 
 struct HarmonyDescription {
     CString RootStep;
@@ -22,12 +32,9 @@ struct HarmonyDescription {
     // The kind's own text, set for suspended chords ("sus4", "m7sus2").
     CString KindText;
     bool ParenthesesDegrees = false;
-    int DegreeValue = 0;
-    int DegreeAlter = 0;
-    bool PlusMinus = false;
-    bool DegreePrintObject = true;
-    // "add" or "alter"; empty: the chord has no degree.
-    CString DegreeType;
+    // In the order the text names them; none when any part of the text
+    // names no degree.
+    std::vector<HarmonyDegree> Degrees;
 };
 
 // The semitones above the root of a kind's third, fifth, seventh, ninth,

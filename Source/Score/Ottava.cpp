@@ -9,16 +9,14 @@ namespace qv {
 
 namespace {
 
-// The trailing field of a line of two octaves.
-constexpr BYTE kTwoOctaves = 2;
+constexpr int kOctaveFlags = OTTAVA_TWO_OCTAVES | OTTAVA_THREE_OCTAVES;
 
 } // namespace
 
 CAll8ChunkData::CAll8ChunkData(DWORD nId, int nKind)
-    : CCoveringLineData(TAG_OTTAVA, nId, -1,
-                        (nKind & ~OTTAVA_TWO_OCTAVES) == OTTAVA_BASSA ? kBelowPosition : kAbovePosition)
-    , m_nKind(WORD(nKind & ~OTTAVA_TWO_OCTAVES))
-    , m_nOctaves((nKind & OTTAVA_TWO_OCTAVES) != 0 ? 2 : 1)
+    : CCoveringLineData(TAG_OTTAVA, nId, -1, (nKind & ~kOctaveFlags) == OTTAVA_BASSA ? kBelowPosition : kAbovePosition)
+    , m_nKind(WORD(nKind & ~kOctaveFlags))
+    , m_nOctaves((nKind & OTTAVA_THREE_OCTAVES) != 0 ? 3 : (nKind & OTTAVA_TWO_OCTAVES) != 0 ? 2 : 1)
 {
 }
 
@@ -33,7 +31,10 @@ void CAll8ChunkData::Read(CRozReader* pReader)
     m_nKind = ReadScalar<WORD>(pReader);
     m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
     m_nPosition = ReadScalar<DWORD>(pReader);
-    m_nOctaves = pReader->InRecord() && ReadScalar<BYTE>(pReader) == kTwoOctaves ? 2 : 1;
+    // The trailing field of a line of two or three octaves; any other value
+    // (a damaged file) is a line of one.
+    const BYTE octaves = pReader->InRecord() ? ReadScalar<BYTE>(pReader) : 1;
+    m_nOctaves = octaves == 2 || octaves == 3 ? octaves : 1;
 }
 
 void CAll8ChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -42,8 +43,8 @@ void CAll8ChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     WriteScalar<WORD>(pWriter, WORD(m_nKind));
     WriteScalar<BYTE>(pWriter, BYTE(m_nVoice));
     WriteScalar<DWORD>(pWriter, m_nPosition);
-    if (m_nOctaves == 2)
-        WriteScalar<BYTE>(pWriter, kTwoOctaves);
+    if (m_nOctaves > 1)
+        WriteScalar<BYTE>(pWriter, BYTE(m_nOctaves));
 }
 
 CLongChunk* CAll8ChunkData::NewPiece(DWORD nId)

@@ -1,8 +1,9 @@
 // Ottava lines ('al8-'): the "8va" or "8vb" sign (or "15ma", "15mb" for
-// two octaves) and a dashed line with an end hook over a stretch of one
-// voice (or all four) between the markers 'al8[' and 'al8]'. The covered
-// chords sound an octave (or two) higher (kind 5) or lower (any other
-// kind); each lists the ottava and shifts by it. Pieces are 'al8~'.
+// two octaves, "22ma", "22mb" for three) and a dashed line with an end hook
+// over a stretch of one voice (or all four) between the markers 'al8[' and
+// 'al8]'. The covered chords sound one, two or three octaves higher (kind 5)
+// or lower (any other kind); each lists the ottava and shifts by it. Pieces
+// are 'al8~'.
 #pragma once
 
 #include "Score/CoveringLine.h"
@@ -16,6 +17,8 @@ inline constexpr int OTTAVA_BASSA = 6;
 // stored kind stays 5 or 6; the record's own trailing field says two
 // octaves, so files without such a line read and write exactly as before.
 inline constexpr int OTTAVA_TWO_OCTAVES = 0x10000;
+// The same for a line of three octaves; the trailing field then says 3.
+inline constexpr int OTTAVA_THREE_OCTAVES = 0x20000;
 
 class CAll8ChunkData : public CCoveringLineData {
 public:
@@ -24,15 +27,19 @@ public:
     static constexpr DWORD kBelowPosition = 0x087FFA00;
     static constexpr DWORD kAbovePosition = 0x08801000;
 
-    // nKind: 5 or 6, with OTTAVA_TWO_OCTAVES for a line of two octaves.
+    // nKind: 5 or 6, with OTTAVA_TWO_OCTAVES or OTTAVA_THREE_OCTAVES for a
+    // line of two or three octaves.
     CAll8ChunkData(DWORD nId, int nKind);
     ~CAll8ChunkData() override;
 
-    // The spanner body, then kind, voice and position; a line of two
-    // octaves then writes its octaves (2).
+    // The spanner body, then kind, voice and position; a line of two or
+    // three octaves then writes its octaves (2 or 3).
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    int GetCreationParameter() const override { return m_nKind | (m_nOctaves == 2 ? OTTAVA_TWO_OCTAVES : 0); }
+    int GetCreationParameter() const override
+    {
+        return m_nKind | (m_nOctaves == 2 ? OTTAVA_TWO_OCTAVES : m_nOctaves == 3 ? OTTAVA_THREE_OCTAVES : 0);
+    }
     CLongChunk* NewPiece(DWORD nId) override;
     void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
 
@@ -40,7 +47,7 @@ public:
     // Recognition corrects a recognised sign with it (no undo).
     void SetKind(int nKind) { m_nKind = nKind; }
     bool IsAlta() const { return m_nKind == OTTAVA_ALTA; }
-    // 1, or 2 for a 15ma or 15mb line.
+    // 1, or 2 for a 15ma or 15mb line, 3 for a 22ma or 22mb line.
     int GetOctaves() const { return m_nOctaves; }
     // The octaves its chords sound above (positive) or below their notes.
     int GetShift() const { return IsAlta() ? m_nOctaves : -m_nOctaves; }

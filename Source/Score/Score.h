@@ -263,6 +263,14 @@ public:
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetComposer() const { return m_strComposer; }
     void SetComposer(const CString& strComposer) { m_strComposer = strComposer; }
+    // The first page's further texts: a subtitle under the title, the
+    // lyricist opposite the composer, the rights at the foot of the page.
+    const CString& GetSubtitle() const { return m_strSubtitle; }
+    void SetSubtitle(const CString& strSubtitle) { m_strSubtitle = strSubtitle; }
+    const CString& GetLyricist() const { return m_strLyricist; }
+    void SetLyricist(const CString& strLyricist) { m_strLyricist = strLyricist; }
+    const CString& GetRights() const { return m_strRights; }
+    void SetRights(const CString& strRights) { m_strRights = strRights; }
 
     // Output levels of the 32 device slots, 0 to 0xFFFF each.
     std::array<DWORD, kOutputSlots>& GetFirstOutputLevels() { return m_firstOutputLevels; }
@@ -325,6 +333,9 @@ private:
     int m_nTempoRate = 100;
     CString m_strTitle;
     CString m_strComposer;
+    CString m_strSubtitle;
+    CString m_strLyricist;
+    CString m_strRights;
     bool m_bRecognisedLayout = false;
     // The drum track's pan and volume as the file gave them, for the
     // model's percussion instrument (ApplyOutputLevels).

@@ -32,6 +32,8 @@ namespace {
 constexpr int kFirstCurrentVersion = 512;
 constexpr int kFirstDrumPartVersion = 513;
 constexpr int kFirstRecognisedLayoutVersion = 516;
+// Subtitle, lyricist and rights.
+constexpr int kFurnitureTexts = 3;
 constexpr int kFirstDrumMixVersion = 525;
 constexpr int kFirstOutputLevelVersion = 528;
 constexpr int kFirstOptionalBlockVersion = 581;
@@ -113,6 +115,13 @@ void CScore::WriteBody(CRozWriter* pWriter) const
     WriteScalar(pWriter, DrumTrackController(pMidi, m_pDrumPart, kPanController, 64));
     WriteScalar(pWriter, DrumTrackController(pMidi, m_pDrumPart, kVolumeController, 100));
     WriteScalar(pWriter, BYTE(m_bRecognisedLayout ? 1 : 0));
+    // The first page's further texts end the body only when the score has
+    // one, so that every other score writes the bytes it always did.
+    if (!m_strSubtitle.IsEmpty() || !m_strLyricist.IsEmpty() || !m_strRights.IsEmpty()) {
+        WriteScalar(pWriter, BYTE(kFurnitureTexts));
+        for (const CString* pText : {&m_strSubtitle, &m_strLyricist, &m_strRights})
+            pWriter->WriteCString(*pText, STREAM_ENCODING_UTF8);
+    }
 }
 
 bool CScore::ReadBody(CRozReader* pReader, DWORD* pDrumPartId)
@@ -150,6 +159,18 @@ bool CScore::ReadBody(CRozReader* pReader, DWORD* pDrumPartId)
     }
     if (version >= kFirstRecognisedLayoutVersion)
         m_bRecognisedLayout = ReadScalar<BYTE>(pReader) != 0;
+    // The further texts, their count first (a later version's texts beyond
+    // the three are skipped).
+    if (version >= kFirstRecognisedLayoutVersion && pReader->InRecord()) {
+        const int nTexts = ReadScalar<BYTE>(pReader);
+        CString* const texts[] = {&m_strSubtitle, &m_strLyricist, &m_strRights};
+        for (int i = 0; i < nTexts && pReader->InRecord(); ++i) {
+            CString text;
+            pReader->ReadCString(&text, STREAM_ENCODING_UTF8);
+            if (i < kFurnitureTexts)
+                *texts[i] = text;
+        }
+    }
     return true;
 }
 

@@ -98,7 +98,7 @@ bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
 {
     CSimpleMeasureChunk* pChunk = nullptr;
     if (nTag == TAG_BREATH)
-        pChunk = new CBreathChunk(nId);
+        pChunk = new CBreathChunk(nId, nSubtype);
     else if (nTag == TAG_DYNAMICS_SYMBOL)
         pChunk = new CDynaSymbolChunk(nId, nSubtype);
     else if (nTag == TAG_EXPRESSION)

@@ -136,6 +136,7 @@ void CStemChunk::Read(CRozReader* pReader)
     pReader->ReadIdVector(m_linkIds[kLinkRowNotes]);
     pReader->ReadIdVector(m_linkIds[kLinkRowSpanners]);
     ReadLongaMark(pReader);
+    m_articulations.ReadFurther(pReader);
 }
 
 void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -156,6 +157,13 @@ void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     }
     WriteIdRow(pWriter, ids);
     WriteLongaMark(pWriter);
+    // A double whole note's reader takes the byte after the id rows for the
+    // longa's mark: a breve with further marks writes that it is none first.
+    if (m_nDurationCode == 1 && m_articulations.HasFurther()) {
+        const BYTE notLonga = 0;
+        pWriter->WriteRaw(&notLonga, 1);
+    }
+    m_articulations.WriteFurther(pWriter);
 }
 
 void CStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)

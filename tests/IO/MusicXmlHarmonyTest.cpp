@@ -69,8 +69,11 @@ TEST(MusicXmlHarmony, RootKindBassAndDegreesNameTheChord)
          "#9add13"},
         {"plus and minus signs", Root("D") + "<kind>major</kind>" + Degree(5, -1, "alter", " plus-minus=\"yes\""), true,
          2, 0, "", "", "-5"},
-        {"a subtracted degree is skipped", Root("E") + "<kind>major</kind>" + Degree(5, 0, "subtract"), true, 3, 0, "",
-         "", ""},
+        {"a subtracted degree is named as left out", Root("E") + "<kind>major</kind>" + Degree(5, 0, "subtract"), true, 3,
+         0, "", "", "no5"},
+        {"two alterations and an added degree", Root("C") + "<kind>dominant</kind>" + Degree(5, -1, "alter")
+                                                    + Degree(9, 1, "add") + Degree(11, 1, "add"),
+         true, 1, 0, "", "7", "b5#9#11"},
         {"sharp root, kind with a suffix", Root("F", "1") + "<kind>major-minor</kind>", true, 4 | 0x40, 0, "min", "",
          "(maj7)"},
         {"an alteration other than 1 or -1 changes nothing", Root("A", "2") + "<kind>suspended-fourth</kind>", true, 6,
@@ -95,6 +98,14 @@ TEST(MusicXmlHarmony, RootKindBassAndDegreesNameTheChord)
         EXPECT_EQ(chord.Tonality(), c.pszQuality);
         EXPECT_EQ(chord.Extension(), c.pszExtension);
         EXPECT_EQ(chord.Augmentation(), c.pszSuffix);
+        // Written out and read again, the symbol names the same chord.
+        ImportedScore again(ExportedText(&imported.Score()));
+        ASSERT_TRUE(again.Result());
+        const auto back = Symbols(again.Measure(0, 0));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0]->GetChordData().Root(), c.nRoot);
+        EXPECT_EQ(back[0]->GetChordData().Bass(), c.nBass);
+        EXPECT_EQ(back[0]->GetChordData().Augmentation(), c.pszSuffix);
     }
 }
 

@@ -10,11 +10,13 @@
 #include "Score/ArticulationSet.h"
 #include "Score/Barline.h"
 #include "Score/Breath.h"
+#include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Jump.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Text.h"
 #include "Score/TextLines.h"
 #include "Score/Trill.h"
@@ -24,7 +26,9 @@
 #include <QTranslator>
 #include <QTemporaryDir>
 
+#include <array>
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -230,15 +234,6 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
     EXPECT_EQ(std::string(one.Importer().NotImportedSummary().GetString()),
               "1 dynamics mark of another kind was not imported.");
 
-    // A three-octave line comes in as the score's two-octave line, its
-    // notes sounding as written.
-    ImportedScore lines(OnePart({"<attributes><divisions>1</divisions></attributes>"
-                                 + Direction("<direction-type><octave-shift type=\"down\" size=\"22\"/></direction-type>")
-                                 + Note("C", 8, 4, "whole")
-                                 + Direction("<direction-type><octave-shift type=\"stop\" size=\"22\"/></direction-type>")}));
-    EXPECT_EQ(std::string(lines.Importer().NotImportedSummary().GetString()),
-              "1 three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb) was not imported.");
-
     // Keys the score cannot show: the notes keep their pitches, the user
     // is told.
     const struct {
@@ -269,6 +264,302 @@ TEST(MusicXmlNotations, WhatTheScoreCannotHoldIsNamedWithItsCount)
     const std::string german = imported.Importer().NotImportedSummary().GetString();
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(german, "1 Notenkopf anderer Form und 1 Klammerlinie wurden nicht importiert.");
+}
+
+TEST(MusicXmlNotations, FurtherArticulationsStringMarksAndJazzLinesComeInGoOutAndSurviveASave)
+{
+    // Each mark on a chord of its own: the side it comes in on (the stems
+    // point up, so the unplaced articulations stand below, at the heads;
+    // string marks stand above).
+    const struct {
+        const char* pszNotations;
+        int nFurther;
+        int nValue;
+    } kMarks[] = {
+        {"<articulations><staccatissimo/></articulations>", ArticulationSet::STACCATISSIMO, 1},
+        {"<articulations><spiccato placement=\"above\"/></articulations>", ArticulationSet::SPICCATO, -1},
+        {"<articulations><stress placement=\"below\"/></articulations>", ArticulationSet::STRESS, 1},
+        {"<articulations><unstress placement=\"above\"/></articulations>", ArticulationSet::UNSTRESS, -1},
+        {"<articulations><soft-accent placement=\"above\"/></articulations>", ArticulationSet::SWELL_ACCENT, -1},
+        {"<technical><harmonic/></technical>", ArticulationSet::HARMONIC, -1},
+        {"<technical><harmonic placement=\"below\"><artificial/><sounding-pitch/></harmonic></technical>",
+         ArticulationSet::HARMONIC, 2},
+        {"<technical><open-string/></technical>", ArticulationSet::OPEN_STRING, -1},
+        {"<technical><stopped placement=\"below\"/></technical>", ArticulationSet::STOPPED, 1},
+        {"<technical><snap-pizzicato/></technical>", ArticulationSet::SNAP_PIZZICATO, -1},
+        {"<articulations><scoop/></articulations>", ArticulationSet::SCOOP, 1},
+        {"<articulations><plop line-shape=\"curved\"/></articulations>", ArticulationSet::PLOP, 1},
+        {"<articulations><doit/></articulations>", ArticulationSet::DOIT, 1},
+        {"<articulations><falloff/></articulations>", ArticulationSet::FALLOFF, 1},
+    };
+    // Quarters, four to the measure; the last measure filled with plain ones.
+    std::vector<std::string> measures;
+    for (size_t i = 0; i < 16; ++i) {
+        if (i % 4 == 0)
+            measures.push_back(i == 0 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4"
+                                        "</beat-type></time></attributes>"
+                                      : "");
+        measures.back() += Note("E", 4, 1, "quarter",
+                                "<stem>up</stem>" + (i < std::size(kMarks) ? Notations(kMarks[i].pszNotations) : ""));
+    }
+    // The marks of each chord, by measure.
+    const auto marksOf = [](const CScore& score) {
+        std::vector<std::array<signed char, ArticulationSet::kFurtherSize>> found;
+        const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+        for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+            for (const CMeasureChunk* pChunk : pManager->GetSystem(j)->GetMeasure(0)->GetChunks()) {
+                const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+                if (const auto* pChord = pEvent != nullptr ? dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0))
+                                                           : nullptr)
+                    found.push_back(pChord->GetArticulations().further);
+            }
+        }
+        return found;
+    };
+    ImportedScore first(OnePart(measures));
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(std::string(first.Importer().NotImportedSummary().GetString()), "");
+    const auto marks = marksOf(first.Score());
+    ASSERT_EQ(marks.size(), 16u);
+    for (size_t i = 0; i < std::size(kMarks); ++i) {
+        std::array<signed char, ArticulationSet::kFurtherSize> expected{};
+        expected[size_t(kMarks[i].nFurther)] = static_cast<signed char>(kMarks[i].nValue);
+        EXPECT_EQ(marks[i], expected) << kMarks[i].pszNotations;
+    }
+
+    const std::string exported = ExportedText(&first.Score());
+    EXPECT_EQ(CountOf(exported, "<artificial/>"), 1);
+    EXPECT_EQ(CountOf(exported, "<natural/>"), 1);
+    ImportedScore second(exported);
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(marksOf(second.Score()), marks);
+
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&first.Score(), &reopened));
+    EXPECT_EQ(marksOf(reopened), marks);
+}
+
+TEST(MusicXmlNotations, WordsWithDashesAreTheScoresWordLineBothWays)
+{
+    // "cresc." and "dim." with dashes in one direction, the dashes' stop in
+    // a later one; plain "crescendo" is the line's own word; dashes without
+    // words have no home.
+    const auto line = [](const char* pszWords, const char* pszNumber, const char* pszPlacement) {
+        return Direction(std::string("<direction-type><words>") + pszWords + "</words></direction-type>"
+                             + "<direction-type><dashes type=\"start\" number=\"" + pszNumber + "\"/></direction-type>",
+                         pszPlacement);
+    };
+    const auto stop = [](const char* pszNumber) {
+        return Direction(std::string("<direction-type><dashes type=\"stop\" number=\"") + pszNumber
+                         + "\"/></direction-type>");
+    };
+    ImportedScore first(OnePart({
+        "<attributes><divisions>1</divisions></attributes>" + line("cresc.", "1", "below") + Note("C", 5, 2, "half")
+            + line("dim.", "2", "above") + Note("C", 5, 2, "half"),
+        stop("1") + Note("D", 5, 2, "half") + stop("2") + line("crescendo", "1", "below") + Note("D", 5, 2, "half"),
+        stop("1") + Direction("<direction-type><dashes type=\"start\"/></direction-type>") + Note("E", 5, 4, "whole")
+            + Direction("<direction-type><dashes type=\"stop\"/></direction-type>"),
+    }));
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(std::string(first.Importer().NotImportedSummary().GetString()), "1 dashed line was not imported.");
+    // Kind, words, side and the columns each line spans.
+    const auto lines = [](const CScore& score) {
+        std::multiset<std::string> found;
+        const CStaff* pStaff = score.GetPart(score.GetPartCount() - 1)->GetSystemManager()->GetStaff(0);
+        for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
+            const auto* pLine = dynamic_cast<const CCrescendoChunkData*>(pData);
+            if (pLine == nullptr)
+                continue;
+            std::vector<CVerticalEventChunk*> events;
+            pLine->ForEachCoveredEvent(
+                [&events](CVerticalEventChunk* pEvent) { events.push_back(pEvent); });
+            found.insert(std::to_string(pLine->GetSubtype()) + " \"" + pLine->GetUncommonName().GetString() + "\" "
+                         + (DWORD(pLine->GetValue()) > 0x08800600 ? "above" : "below") + " over "
+                         + std::to_string(events.size()));
+        }
+        return found;
+    };
+    const std::multiset<std::string> expected = {"1 \"cresc.\" below over 3", "2 \"dim.\" above over 3",
+                                                  "1 \"\" below over 2"};
+    EXPECT_EQ(lines(first.Score()), expected);
+
+    const std::string exported = ExportedText(&first.Score());
+    EXPECT_EQ(CountOf(exported, "<dashes type=\"start\""), 3);
+    EXPECT_EQ(CountOf(exported, "<wedge "), 0) << "the word line is no wedge";
+    EXPECT_EQ(CountOf(exported, ">crescendo</words>"), 1);
+    ImportedScore second(exported);
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(lines(second.Score()), expected);
+    EXPECT_EQ(std::string(second.Importer().NotImportedSummary().GetString()), "");
+}
+
+TEST(MusicXmlNotations, BreathMarksKeepTheirShapesAndACaesuraIsOne)
+{
+    const struct {
+        const char* pszMark;
+        int nShape;
+    } kMarks[] = {{"<breath-mark/>", BREATH_COMMA},         {"<breath-mark>comma</breath-mark>", BREATH_COMMA},
+                  {"<breath-mark>tick</breath-mark>", BREATH_TICK}, {"<breath-mark>upbow</breath-mark>", BREATH_UP_BOW},
+                  {"<breath-mark>salzedo</breath-mark>", BREATH_COMMA}, {"<caesura/>", BREATH_CAESURA},
+                  {"<caesura>curved</caesura>", BREATH_CAESURA_CURVED}, {"<caesura>thick</caesura>", BREATH_CAESURA}};
+    std::vector<std::string> measures;
+    std::vector<int> expected;
+    for (const auto& mark : kMarks) {
+        measures.push_back(std::string(measures.empty() ? "<attributes><divisions>1</divisions></attributes>" : "")
+                           + Note("C", 5, 4, "whole", Notations(std::string("<articulations>") + mark.pszMark
+                                                                + "</articulations>")));
+        expected.push_back(mark.nShape);
+    }
+    // The shapes, and whether a caesura crosses the top line.
+    const auto shapes = [](const CScore& score) {
+        std::vector<int> found;
+        const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+        for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+            for (const CMeasureChunk* pChunk : pManager->GetSystem(j)->GetMeasure(0)->GetChunks()) {
+                if (pChunk->GetTag() != TAG_BREATH)
+                    continue;
+                const int nShape = static_cast<const CBreathChunk*>(pChunk)->GetSubtype();
+                const bool bCaesura = nShape == BREATH_CAESURA || nShape == BREATH_CAESURA_CURVED;
+                EXPECT_EQ(DWORD(pChunk->GetPitchPos()),
+                          bCaesura ? CBreathChunk::kCaesuraPitchPos : CBreathChunk::kDefaultPitchPos);
+                found.push_back(nShape);
+            }
+        }
+        return found;
+    };
+    ImportedScore first(OnePart(measures));
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(shapes(first.Score()), expected);
+    EXPECT_EQ(std::string(first.Importer().NotImportedSummary().GetString()), "");
+    ImportedScore second(ExportedText(&first.Score()));
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(shapes(second.Score()), expected);
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&first.Score(), &reopened));
+    EXPECT_EQ(shapes(reopened), expected);
+}
+
+TEST(MusicXmlNotations, ThreeOctaveLinesWriteTheirNotesThreeOctavesFromWhatTheyPlay)
+{
+    // C5 plain, then C8 under a 22ma and C1 under a 22mb: written C5 and C4.
+    const auto shift = [](const char* pszType) {
+        return Direction(std::string("<direction-type><octave-shift type=\"") + pszType + "\" size=\"22\"/></direction-type>");
+    };
+    ImportedScore first(OnePart({"<attributes><divisions>1</divisions><time><beats>3</beats><beat-type>4</beat-type>"
+                                 "</time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                                 + Note("C", 5, 1, "quarter") + shift("down") + Note("C", 8, 1, "quarter") + shift("stop")
+                                 + shift("up") + Note("C", 1, 1, "quarter") + shift("stop")}));
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(std::string(first.Importer().NotImportedSummary().GetString()), "");
+    // Steps from the first note, the pitches played, the lines' kinds.
+    const auto read = [](ImportedScore& imported) {
+        std::vector<int> found;
+        int first = -1;
+        for (const CVerticalEventChunk* pEvent : imported.Events(0, 0)) {
+            const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0));
+            if (pChord == nullptr || pChord->GetNotes().empty())
+                continue;
+            const CNoteChunk* pNote = pChord->GetNotes()[0];
+            const int position = int(pNote->GetPitchWord() & PITCH_WORD_POSITION_MASK);
+            first = first < 0 ? position : first;
+            found.push_back(position - first);
+            found.push_back(pNote->GetSoundingPitch(false));
+        }
+        for (const CLongChunkData* pData : imported.Manager()->GetStaff(0)->GetLongChunks()) {
+            if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pData))
+                found.push_back(pLine->GetCreationParameter());
+        }
+        return found;
+    };
+    const std::vector<int> expected = {0, 72, 0, 108, -7, 24, OTTAVA_ALTA | OTTAVA_THREE_OCTAVES,
+                                       OTTAVA_BASSA | OTTAVA_THREE_OCTAVES};
+    EXPECT_EQ(read(first), expected);
+    const std::string exported = ExportedText(&first.Score());
+    EXPECT_EQ(CountOf(exported, "size=\"22\""), 4);
+    ImportedScore second(exported);
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(read(second), expected);
+    // A ROZ file keeps the lines' three octaves.
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&first.Score(), &reopened));
+    std::vector<int> kinds;
+    for (const CLongChunkData* pData : reopened.GetPart(0)->GetSystemManager()->GetStaff(0)->GetLongChunks()) {
+        if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pData))
+            kinds.push_back(pLine->GetCreationParameter());
+    }
+    EXPECT_EQ(kinds, std::vector<int>(expected.end() - 2, expected.end()));
+}
+
+TEST(MusicXmlNotations, TheFirstPagesTextsBeyondTitleAndComposerComeInGoOutAndSurviveASave)
+{
+    const std::string header = "<work><work-title>Songs</work-title></work>"
+                               "<identification><creator type=\"composer\">W. Byrd</creator>"
+                               "<creator type=\"lyricist\">Anon.</creator><rights>(c) Y. Z.</rights>"
+                               "<rights>Public domain.</rights></identification>"
+                               "<credit page=\"1\"><credit-type>subtitle</credit-type>"
+                               "<credit-words>for four voices</credit-words></credit>";
+    std::string text = OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole")});
+    text.insert(text.find("<part-list>"), header);
+    const auto texts = [](const CScore& score) {
+        return std::vector<std::string>{score.GetTitle().GetString(), score.GetComposer().GetString(),
+                                        score.GetSubtitle().GetString(), score.GetLyricist().GetString(),
+                                        score.GetRights().GetString()};
+    };
+    const std::vector<std::string> expected = {"Songs", "W. Byrd", "for four voices", "Anon.",
+                                               "(c) Y. Z.\nPublic domain."};
+    ImportedScore first(text);
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(texts(first.Score()), expected);
+    ImportedScore second(ExportedText(&first.Score()));
+    ASSERT_TRUE(second.Result());
+    EXPECT_EQ(texts(second.Score()), expected);
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&first.Score(), &reopened));
+    EXPECT_EQ(texts(reopened), expected);
+
+    // Credits alone name them too.
+    std::string credited = OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole")});
+    credited.insert(credited.find("<part-list>"),
+                    "<credit page=\"1\"><credit-type>lyricist</credit-type><credit-words>Anon.</credit-words></credit>"
+                    "<credit page=\"1\"><credit-type>rights</credit-type><credit-words>(c) Y. Z.</credit-words>"
+                    "</credit>");
+    ImportedScore fromCredits(credited);
+    ASSERT_TRUE(fromCredits.Result());
+    EXPECT_EQ(texts(fromCredits.Score()), (std::vector<std::string>{"", "", "", "Anon.", "(c) Y. Z."}));
+}
+
+TEST(MusicXmlNotations, ABreveAndALongaKeepTheirValuesAndFurtherMarksThroughASave)
+{
+    // The longa's mark and the further marks both end a chord's record.
+    ImportedScore imported(OnePart({
+        "<attributes><divisions>1</divisions><time><beats>8</beats><beat-type>4</beat-type></time></attributes>"
+            + Note("C", 5, 8, "breve", Notations("<articulations><staccatissimo placement=\"above\"/></articulations>")),
+        "<attributes><time><beats>16</beats><beat-type>4</beat-type></time></attributes>"
+            + Note("D", 5, 16, "long", Notations("<technical><stopped placement=\"above\"/></technical>")),
+    }));
+    ASSERT_TRUE(imported.Result());
+    const auto chords = [](const CScore& score) {
+        std::vector<std::string> found;
+        const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+        for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+            for (const CMeasureChunk* pChunk : pManager->GetSystem(j)->GetMeasure(0)->GetChunks()) {
+                const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+                const auto* pChord = pEvent != nullptr ? dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
+                if (pChord == nullptr)
+                    continue;
+                const auto& further = pChord->GetArticulations().further;
+                found.push_back(std::to_string(pChord->GetDurationCode()) + " "
+                                + std::to_string(further[ArticulationSet::STACCATISSIMO]) + " "
+                                + std::to_string(further[ArticulationSet::STOPPED]));
+            }
+        }
+        return found;
+    };
+    const std::vector<std::string> expected = {"1 -1 0", "-1 0 -1"};
+    EXPECT_EQ(chords(imported.Score()), expected);
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
+    EXPECT_EQ(chords(reopened), expected);
 }
 
 TEST(MusicXmlNotations, AFingerChangedOnTheNoteAndAnotherChoiceOfFingerGoBackAsTheyCame)

@@ -49,11 +49,11 @@ KNOWN = {
     "43b-MultiStaff-DifferentKeys": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "43d-MultiStaff-StaffChange": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "43e-Multistaff-ClefDynamics": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "71a-Chordnames": "the chord symbol's analysis keeps no alteration degree (#11, #5#9)",
-    "71c-ChordsFrets": "the chord symbol's analysis keeps no alteration degree",
+    "71a-Chordnames": "a chord symbol at its chord's place comes back listed before the chord (same place, same names)",
+    "71c-ChordsFrets": "chord symbols with diagrams come back at other places (their names alike)",
+    "71f-AllChordTypes": "a chord symbol at its chord's place comes back listed before the chord (same place, same names)",
     "71g-MultipleChordnames": "a chord symbol's offset is written in whole divisions",
     "71d-ChordsFrets-Multistaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "71f-AllChordTypes": "the chord symbol's analysis keeps no added degree or suffix",
     "99c-Wavy-Lines-No-Numbers": "events are spaced again by the import and move with the written wavy lines",
 }
 

@@ -33,8 +33,8 @@ TEST(MusicFontResource, HasAGlyphForEveryCode)
     std::set<unsigned char> bytes;
     for (const auto& g : glyphs)
         bytes.insert(g.byte);
-    ASSERT_EQ(glyphs.size(), 155u);
-    ASSERT_EQ(bytes.size(), 155u) << "a code is listed twice";
+    ASSERT_EQ(glyphs.size(), 177u);
+    ASSERT_EQ(bytes.size(), 177u) << "a code is listed twice";
 
     QFont font("Velmar12");
     font.setPixelSize(117);

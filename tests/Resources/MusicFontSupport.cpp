@@ -55,7 +55,13 @@ const std::vector<MusicGlyph>& MusicGlyphs()
             {0xCA, "small flag down"}, {0xCB, "small 2 flags up"}, {0xCC, "small 2 flags down"},
             {0xCD, "small 3 flags up"}, {0xCE, "small 3 flags down"},
             {0xCF, "program change below"}, {0xD0, "program change above"},
-            {0x3E, "tempo quarter"}, {0x40, "tempo half"}};
+            {0x3E, "tempo quarter"}, {0x40, "tempo half"},
+            {0xE3, "staccatissimo above"}, {0xE4, "staccatissimo below"}, {0xE5, "spiccato"},
+            {0xE6, "stress"}, {0xE7, "unstress above"}, {0xE8, "unstress below"}, {0xE9, "soft accent"},
+            {0xEA, "scoop"}, {0xEB, "plop"}, {0xEC, "doit"}, {0xED, "falloff"}, {0xEE, "harmonic"},
+            {0xEF, "artificial harmonic"}, {0xF0, "open string"}, {0xF1, "stopped"},
+            {0xF2, "snap pizzicato"}, {0xF3, "caesura"}, {0xF4, "curved caesura"}, {0xF5, "breath tick"},
+            {0xE0, "longa head up"}, {0xE1, "longa head down"}, {0xE2, "longa rest"}};
         list.insert(list.end(), named.begin(), named.end());
         static const char* circled[] = {"circled 1", "circled 2", "circled 3", "circled 4",
                                         "circled 5", "circled 6", "circled 7", "circled 8",

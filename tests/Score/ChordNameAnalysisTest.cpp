@@ -1,5 +1,5 @@
-// The musical meaning of chord records: kind, root, bass and the one degree
-// an augmentation text may add or alter.
+// The musical meaning of chord records: kind, root, bass and the degrees an
+// augmentation text adds, alters or leaves out.
 #include "Score/ChordNameAnalysis.h"
 
 #include "ChordRecords.h"
@@ -7,6 +7,9 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -49,10 +52,15 @@ TEST(ChordNameAnalysisTest, KindsAndDegrees)
         {"m", "7", "b5", "minor-seventh", "alter", 5, -1, false, false, true, ""},
         // No ninth in a seventh chord: b9 adds one.
         {"", "7", "b9", "dominant", "add", 9, -1, false, false, true, ""},
-        // The ninth exists and no eleventh does: #9 gives no degree.
-        {"", "9", "#9", "dominant-ninth", "", 0, 0, false, false, true, ""},
-        // Suspensions alter the third, unprinted, and name the kind.
-        {"", "", "sus4", "major", "alter", 3, 1, false, false, false, "sus4"},
+        // The ninth exists: #9 alters it.
+        {"", "9", "#9", "dominant-ninth", "alter", 9, 1, false, false, true, ""},
+        // No eleventh in a seventh chord: #11 adds one.
+        {"", "7", "#11", "dominant", "add", 11, 1, false, false, true, ""},
+        // A suspension alone is its kind; others alter the third, unprinted,
+        // and name the kind.
+        {"", "", "sus4", "suspended-fourth", "", 0, 0, false, false, true, ""},
+        {"", "", "sus2", "suspended-second", "", 0, 0, false, false, true, ""},
+        {"m", "", "(maj7)", "major-minor", "", 0, 0, false, false, true, ""},
         {"", "", "sus", "major", "alter", 3, 1, false, false, false, "sus"},
         {"m", "7", "sus2", "minor-seventh", "alter", 3, -1, false, false, false, "min7sus2"},
         {"", "", "sus7", "major", "", 0, 0, false, false, true, ""},
@@ -60,8 +68,9 @@ TEST(ChordNameAnalysisTest, KindsAndDegrees)
         {"", "", "(add9", "major", "", 0, 0, false, false, true, ""},
         {"", "", "(add9)", "major", "add", 9, 0, true, false, true, ""},
         {"", "9", "add9", "dominant-ninth", "", 0, 0, false, false, true, ""},
-        // Two modifications do not match the whole pattern.
-        {"", "7", "b5#9", "dominant", "", 0, 0, false, false, true, ""},
+        // A degree left out; a part that names no degree leaves none.
+        {"", "", "no3", "major", "subtract", 3, 0, false, false, true, ""},
+        {"", "7", "b5x9", "dominant", "", 0, 0, false, false, true, ""},
         {"", "7", "+5", "dominant", "alter", 5, 1, false, true, true, ""},
         {"maj", "7", "-5", "major-seventh", "alter", 5, -1, false, true, true, ""},
         {"m", "7", "maj7", "minor-seventh", "alter", 7, 1, false, false, true, ""},
@@ -81,13 +90,41 @@ TEST(ChordNameAnalysisTest, KindsAndDegrees)
         const HarmonyDescription harmony = AnalyzeChordName(ChordRecord(1, c.pszTonality, c.pszExtension,
                                                                   c.pszAugmentation), nullptr);
         EXPECT_EQ(harmony.Kind, c.pszKind);
-        EXPECT_EQ(harmony.DegreeType, c.pszDegreeType);
-        EXPECT_EQ(harmony.DegreeValue, c.nValue);
-        EXPECT_EQ(harmony.DegreeAlter, c.nAlter);
+        ASSERT_EQ(harmony.Degrees.size(), *c.pszDegreeType != 0 ? 1u : 0u);
+        const HarmonyDegree none;
+        const HarmonyDegree& degree = harmony.Degrees.empty() ? none : harmony.Degrees.front();
+        EXPECT_EQ(degree.Type, c.pszDegreeType);
+        EXPECT_EQ(degree.Value, c.nValue);
+        EXPECT_EQ(degree.Alter, c.nAlter);
         EXPECT_EQ(harmony.ParenthesesDegrees, c.bParentheses);
-        EXPECT_EQ(harmony.PlusMinus, c.bPlusMinus);
-        EXPECT_EQ(harmony.DegreePrintObject, c.bPrinted);
+        EXPECT_EQ(degree.PlusMinus, c.bPlusMinus);
+        EXPECT_EQ(degree.PrintObject, c.bPrinted);
         EXPECT_EQ(harmony.KindText, c.pszKindText);
+    }
+}
+
+TEST(ChordNameAnalysisTest, SeveralDegreesInTheirOrder)
+{
+    const struct {
+        const char* pszExtension;
+        const char* pszAugmentation;
+        std::vector<std::string> degrees; // type value alter
+        bool bParentheses;
+    } cases[] = {
+        {"7", "b5#9", {"alter 5 -1", "add 9 1"}, false},
+        {"7", "(b9#11)", {"add 9 -1", "add 11 1"}, true},
+        {"", "add2no3", {"add 2 0", "subtract 3 0"}, false},
+        {"9", "#5#11", {"alter 5 1", "add 11 1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszAugmentation);
+        const HarmonyDescription harmony = AnalyzeChordName(ChordRecord(1, "", c.pszExtension, c.pszAugmentation), nullptr);
+        std::vector<std::string> found;
+        for (const HarmonyDegree& degree : harmony.Degrees)
+            found.push_back(std::string(degree.Type.GetString()) + " " + std::to_string(degree.Value) + " "
+                            + std::to_string(degree.Alter));
+        EXPECT_EQ(found, c.degrees);
+        EXPECT_EQ(harmony.ParenthesesDegrees, c.bParentheses);
     }
 }
 

@@ -330,17 +330,17 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
 
 TEST_F(ScoreDocumentTest, WhatTheScoreCannotHoldOfAMusicXmlFileIsNamedOnceItIsOpen)
 {
-    // Two harmonics, which the score has no mark for: the music opens, and
-    // a box beside the main window, which waits for nobody, names them.
+    // Two thumb positions, which the score has no mark for: the music opens,
+    // and a box beside the main window, which waits for nobody, names them.
     const QByteArray fingered = R"(<?xml version="1.0" encoding="UTF-8"?>
 <score-partwise version="3.1">
   <part-list><score-part id="P1"><part-name>Violin</part-name></score-part></part-list>
   <part id="P1"><measure number="1">
     <attributes><divisions>1</divisions><clef><sign>G</sign><line>2</line></clef></attributes>
     <note><pitch><step>A</step><octave>4</octave></pitch><duration>2</duration><type>half</type>
-      <notations><technical><harmonic/></technical></notations></note>
+      <notations><technical><thumb-position/></technical></notations></note>
     <note><pitch><step>B</step><octave>4</octave></pitch><duration>2</duration><type>half</type>
-      <notations><technical><harmonic/></technical></notations></note>
+      <notations><technical><thumb-position/></technical></notations></note>
   </measure></part>
 </score-partwise>
 )";
@@ -355,7 +355,7 @@ TEST_F(ScoreDocumentTest, WhatTheScoreCannotHoldOfAMusicXmlFileIsNamedOnceItIsOp
     EXPECT_TRUE(boxes.front()->isVisible());
     EXPECT_FALSE(boxes.front()->isModal());
     EXPECT_EQ(boxes.front()->text(),
-              QString::fromStdString(Path("fingered.musicxml")) + "\n2 harmonics were not imported.");
+              QString::fromStdString(Path("fingered.musicxml")) + "\n2 thumb positions were not imported.");
     const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strArtefacts);
     boxes.front()->grab().save(strArtefacts + "/musicxml-not-imported.png");

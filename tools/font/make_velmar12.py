@@ -321,6 +321,55 @@ def pair_of_dots(o):
     return o
 
 
+def stroke(o, points, width, taper=None):
+    # A line of the given width (staff spaces) along a polyline; with taper
+    # the width runs from `width` at the first point to `taper` at the last.
+    import math
+    left, right = [], []
+    n = len(points)
+    for i, (x, y) in enumerate(points):
+        a = points[max(i - 1, 0)]
+        b = points[min(i + 1, n - 1)]
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dy) or 1.0
+        w = width if taper is None else width + (taper - width) * i / (n - 1)
+        nx, ny = -dy / length * w / 2, dx / length * w / 2
+        left.append((x + nx, y + ny))
+        right.append((x - nx, y - ny))
+    return o.polygon(left + right[::-1])
+
+
+def curve(f, steps=12):
+    return [f(i / steps) for i in range(steps + 1)]
+
+
+def soft_accent(o):
+    # "<>": a crescendo and a diminuendo wedge meeting at their open ends.
+    w, h, t = 0.75, 0.3, 0.1
+    stroke(o, [(-w, h), (0, 2 * h)], t)
+    stroke(o, [(-w, h), (0, 0)], t)
+    stroke(o, [(0, 2 * h), (w, h)], t)
+    stroke(o, [(0, 0), (w, h)], t)
+    return o
+
+
+def unstress(o, cup):
+    # A small "u" above the note, its mirror image below.
+    r, t = 0.4, 0.12
+    import math
+    if cup:
+        pts = curve(lambda u: (-r * math.cos(math.pi * u), r - r * math.sin(math.pi * u)))
+    else:
+        pts = curve(lambda u: (-r * math.cos(math.pi * u), r * math.sin(math.pi * u)))
+    return stroke(o, pts, t)
+
+
+def jazz_line(o, f):
+    # Scoops and plops lead into the head from the left (the origin is
+    # where they meet it), doits and falloffs lead away to the right.
+    return stroke(o, curve(f), 0.16, 0.08)
+
+
 # Each entry: byte, glyph name, builder (taking an Outline), metrics.
 def glyph_table():
     table = []
@@ -454,6 +503,34 @@ def glyph_table():
               (0xC8, "headCross", "noteheads.s2cross")]
     for byte, name, src in shapes:
         add(byte, name, lambda o, s=src: head(o, s))
+
+    # Further articulations and string techniques, standing on the baseline
+    # like the marks above.
+    further = [(0xE3, "staccatissimoAbove", lambda o: o.sit("scripts.ustaccatissimo")),
+               (0xE4, "staccatissimoBelow", lambda o: o.sit("scripts.dstaccatissimo")),
+               (0xE5, "spiccato", lambda o: o.rect(-0.07, 0, 0.07, 0.8)),
+               (0xE6, "stress", lambda o: stroke(o, [(0.05, 0.75), (-0.05, 0)], 0.2, 0.06)),
+               (0xE7, "unstressAbove", lambda o: unstress(o, True)),
+               (0xE8, "unstressBelow", lambda o: unstress(o, False)),
+               (0xE9, "softAccent", soft_accent),
+               (0xEE, "harmonic", lambda o: o.sit("scripts.flageolet")),
+               (0xEF, "harmonicArtificial", lambda o: o.sit("noteheads.s0harmonic", 0.7)),
+               (0xF0, "openString", lambda o: o.sit("scripts.open")),
+               (0xF1, "stopped", lambda o: o.sit("scripts.stopped")),
+               (0xF2, "snapPizzicato", lambda o: o.sit("scripts.snappizzicato")),
+               (0xF5, "breathTick", lambda o: o.sit("scripts.tickmark", 0.7))]
+    for byte, name, build in further:
+        add(byte, name, build, centred())
+    # Caesuras cross the top line, their origin on it, drawn from their
+    # left edge.
+    add(0xF3, "caesura", lambda o: o.glyph("scripts.caesura.straight"))
+    add(0xF4, "caesuraCurved", lambda o: o.glyph("scripts.caesura.curved"))
+    # The lines of brass and jazz before and after a head, from its centre
+    # height: origin at the head's edge.
+    add(0xEA, "scoop", lambda o: jazz_line(o, lambda u: (-1.5 + 1.5 * u, -(1 - u) ** 2)), keep_x(0.0))
+    add(0xEB, "plop", lambda o: jazz_line(o, lambda u: (-1.5 + 1.5 * u, (1 - u) ** 2)), keep_x(0.0))
+    add(0xEC, "doit", lambda o: jazz_line(o, lambda u: (1.5 * u, u * u)), keep_x(1.5))
+    add(0xED, "falloff", lambda o: jazz_line(o, lambda u: (1.5 * u, -u * u)), keep_x(1.5))
 
     add(0xCF, "programChangeBelow", lambda o: program_change(o, False), centred())
     add(0xD0, "programChangeAbove", lambda o: program_change(o, True), centred())

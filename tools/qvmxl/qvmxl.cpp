@@ -25,6 +25,7 @@
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
 #include "Score/Barline.h"
+#include "Score/Breath.h"
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
@@ -60,8 +61,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -94,10 +97,19 @@ void CountChordMarks(const CStemChunk* pChord, Totals* pTotals)
                   {ArticulationSet::TURN, "turns"}, {ArticulationSet::MORDENT, "mordents"},
                   {ArticulationSet::INVERTED_MORDENT, "inverted mordents"},
                   {ArticulationSet::TREMOLO_STROKES, "stroke tremolos"}, {ArticulationSet::BOWING, "bowings"}};
+    static const char* const kFurther[ArticulationSet::kFurtherSize] = {
+        "staccatissimos", "spiccatos", "stress marks", "unstress marks", "soft accents", "harmonics",
+        "open-string marks", "stopped marks", "snap pizzicatos", "scoops", "plops", "doits", "falloffs"};
     const ArticulationSet& set = pChord->GetArticulations();
     for (const auto& mark : kBytes) {
         if (set[mark.nByte] != 0)
             ++pTotals->marks[mark.pszName];
+    }
+    for (int i = 0; i < ArticulationSet::kFurtherSize; ++i) {
+        const int nValue = set.further[size_t(i)];
+        if (nValue != 0)
+            ++pTotals->marks[std::string(i == ArticulationSet::HARMONIC && std::abs(nValue) == 2 ? "artificial " : "")
+                             + kFurther[i]];
     }
     if (pChord->GetFermata() != 0)
         ++pTotals->marks["fermatas"];
@@ -130,6 +142,7 @@ void CountMeasureMark(const CMeasureChunk* pChunk, Totals* pTotals)
         break;
     }
     case TAG_REHEARSAL_MARK: ++pTotals->marks["rehearsal marks"]; break;
+    case TAG_BREATH: ++pTotals->marks["breath marks of shape " + std::to_string(static_cast<const CBreathChunk*>(pChunk)->GetSubtype())]; break;
     case TAG_DYNAMICS_SYMBOL: {
         // A mark that prints its own letters (sfp, fz ...) counts by them.
         const auto* pDynamics = static_cast<const CDynaSymbolChunk*>(pChunk);
@@ -146,11 +159,18 @@ void CountMeasureMark(const CMeasureChunk* pChunk, Totals* pTotals)
     if (pMarker == nullptr || !pMarker->IsStartMarker() || pMarker->GetData() == nullptr)
         return;
     if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pMarker->GetData()))
-        ++pTotals->marks[pLine->GetOctaves() == 2 ? (pLine->IsAlta() ? "15ma lines" : "15mb lines")
-                                                   : pLine->IsAlta()            ? "8va lines"
-                                                                                : "8vb lines"];
+        ++pTotals->marks[std::string(pLine->GetOctaves() == 3   ? (pLine->IsAlta() ? "22ma" : "22mb")
+                                     : pLine->GetOctaves() == 2 ? (pLine->IsAlta() ? "15ma" : "15mb")
+                                     : pLine->IsAlta()          ? "8va"
+                                                                : "8vb")
+                         + " lines"];
     else if (dynamic_cast<const CHairpinChunkData*>(pMarker->GetData()) != nullptr)
         ++pTotals->marks["hairpins"];
+    else if (const auto* pWordLine = dynamic_cast<const CCrescendoChunkData*>(pMarker->GetData()))
+        ++pTotals->marks[pWordLine->GetUncommonName().IsEmpty()
+                             ? std::string(pWordLine->GetSubtype() == DYNAMICS_LOUDER ? "crescendo" : "decrescendo")
+                                   + " lines"
+                             : "word lines \"" + std::string(pWordLine->GetUncommonName().GetString()) + "\""];
 }
 
 void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* pTotals)
@@ -234,6 +254,19 @@ void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* p
 // What --dump prints of an imported score.
 void DumpScore(std::FILE* out, const CScore& score)
 {
+    // The page's texts, each line break shown as "|".
+    const auto heading = [out](const char* pszName, const CString& text) {
+        if (text.IsEmpty())
+            return;
+        std::string line = text.GetString();
+        std::replace(line.begin(), line.end(), '\n', '|');
+        std::fprintf(out, "%s \"%s\"\n", pszName, line.c_str());
+    };
+    heading("title", score.GetTitle());
+    heading("composer", score.GetComposer());
+    heading("subtitle", score.GetSubtitle());
+    heading("lyricist", score.GetLyricist());
+    heading("rights", score.GetRights());
     const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
     for (int i = 0; i < pManager->GetStaffCount(); ++i) {
         const CStaff* pStaff = pManager->GetStaff(i);

@@ -84,7 +84,6 @@ constexpr DWORD kTextBelow = 0x087FF800;
 // user's message gives them.
 constexpr UnheldKind kUnheldDirections[] = {
     {"bracket", "bracket line", "bracket lines"},
-    {"dashes", "dashed line", "dashed lines"},
     {"image", "image", "images"},
     {"accordion-registration", "accordion registration", "accordion registrations"},
     {"percussion", "percussion pictogram", "percussion pictograms"},
@@ -156,17 +155,27 @@ bool ParseTempo(const char* pszText, int* pValue)
     return true;
 }
 
+// Words that ask for less: "dim.", "decresc.", "diminuendo" (any case).
+bool SofterWords(const CString& strWords)
+{
+    const QString words = QString::fromUtf8(strWords.GetString()).trimmed().toLower();
+    return words.startsWith(QLatin1String("dim")) || words.startsWith(QLatin1String("decresc"))
+           || words.startsWith(QLatin1String("descresc"));
+}
+
 } // namespace
 
 bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
-                                      int nStaff, int nVoice)
+                                      int nStaff, int nVoice, const CQVXmlElement* pLineWords)
 {
     if (nStaff >= kMaxStavesPerPart)
         return false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
-        if (pChild->IsNamed("wedge"))
-            ReadWedge(pChild, nPart, nMeasure, nPosition, nStaff, nVoice);
+        if (pChild->IsNamed("wedge") || pChild->IsNamed("dashes"))
+            ReadWedge(pChild, nPart, nMeasure, nPosition, nStaff, nVoice, pLineWords);
+        else if (pChild == pLineWords)
+            continue;
         else if (pChild->IsNamed("dynamics"))
             ReadDynamics(pChild, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition) - 1);
         else if (pChild->IsNamed("pedal"))
@@ -630,41 +639,71 @@ void CMusicXmlImporter::PlaceOctaveLinesClearOfTheirChords()
 }
 
 bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff,
-                                  int nVoice)
+                                  int nVoice, const CQVXmlElement* pWords)
 {
+    // Dashes after words are the score's word line ("cresc. - - -"): its
+    // kind by the words, which it prints. Dashes alone have no home.
+    const bool bDashes = pElement->IsNamed("dashes");
     CString value;
     int nType = 0;
-    if (pElement->GetAttribute("type", &value))
-        nType = value == "crescendo" ? 1 : value == "diminuendo" ? 2 : value == "stop" ? 3 : 0;
+    if (pElement->GetAttribute("type", &value)) {
+        if (value == "stop")
+            nType = 3;
+        else if (bDashes && value == "start" && pWords != nullptr)
+            nType = SofterWords(pWords->GetText()) ? DYNAMICS_SOFTER : DYNAMICS_LOUDER;
+        else if (!bDashes)
+            nType = value == "crescendo" ? 1 : value == "diminuendo" ? 2 : 0;
+    }
+    if (bDashes && value == "start" && nType == 0)
+        NoteNotImported("dashed line", "dashed lines");
     int nSlot = 0;
     if (pElement->GetAttribute("number", &value))
         nSlot = ReadSmallNumber(value) - 1;
     if (nType == 0 || nSlot < 0 || nSlot >= kWedgeNumbers)
         return false;
-    OpenSpanner& slot = m_wedgeSlots[nSlot];
+    OpenSpanner& slot = (bDashes ? m_wordLineSlots : m_wedgeSlots)[nSlot];
     CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
     if (pMeasure == nullptr)
         return false;
     const int x = PlaceOf(nPosition);
     if (nType != 3) {
         // The start's placement travels with its kind to the stop.
-        slot = {nType | (PlacedAbove(pElement) ? kWedgeAbove : 0), pMeasure, nMeasure, x};
+        slot = {nType | (PlacedAbove(bDashes ? pWords : pElement) ? kWedgeAbove : 0), pMeasure, nMeasure, x};
+        if (bDashes) {
+            CString words = pWords->GetText();
+            words.TrimLeft();
+            words.TrimRight();
+            // The line's own words print "crescendo" and "decrescendo" too.
+            const char* pszOwn = nType == DYNAMICS_LOUDER ? "crescendo" : "decrescendo";
+            m_wordLineTexts[nSlot] = words == pszOwn ? CString() : words;
+        }
         return true;
     }
     if (slot.pStartMeasure == nullptr)
         return true;
-    // The hairpin stands on the staff where it started, and a stop before
-    // its start (a damaged file) makes none.
+    // The line stands on the staff where it started, and a stop before its
+    // start (a damaged file) makes none.
     CMeasure* pEnd = slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure);
     const int nEndX = x + 1;
     if (pEnd != nullptr && (nMeasure > slot.nStartColumn || (nMeasure == slot.nStartColumn && nEndX > slot.nStartPlace))) {
-        if (CHairpinChunkData* pHairpin = m_pTransaction->CreateHairpinUndoable(
-                slot.pStartMeasure, std::max(slot.nStartPlace - 1, 0), pEnd, nEndX, slot.nKind & ~kWedgeAbove)) {
+        const int nKind = slot.nKind & ~kWedgeAbove;
+        const int nStartX = std::max(slot.nStartPlace - 1, 0);
+        CLongChunkData* pLine = nullptr;
+        if (bDashes) {
+            if (CCrescendoChunkData* pWordLine =
+                    m_pTransaction->CreateCrescendoUndoable(slot.pStartMeasure, nStartX, pEnd, nEndX, nKind)) {
+                pWordLine->SetUncommonName(m_wordLineTexts[nSlot]);
+                pLine = pWordLine;
+            }
+        } else {
+            pLine = m_pTransaction->CreateHairpinUndoable(slot.pStartMeasure, nStartX, pEnd, nEndX, nKind);
+        }
+        if (pLine != nullptr) {
             // At the height of the dynamics it leads to or from.
-            pHairpin->SetValue(int((slot.nKind & kWedgeAbove) != 0 ? kHairpinAbove : kDynamicsBelow));
-            pHairpin->SetVoice(nVoice >= 0 && nVoice < CStaff::kVoices ? nVoice : -1);
-            pHairpin->AfterVoiceChange();
-            m_hairpins.push_back({pHairpin->GetStaff(), pHairpin->GetId(), nullptr, nullptr, nullptr, nullptr});
+            pLine->SetValue(int((slot.nKind & kWedgeAbove) != 0 ? kHairpinAbove : kDynamicsBelow));
+            pLine->SetVoice(nVoice >= 0 && nVoice < CStaff::kVoices ? nVoice : -1);
+            pLine->AfterVoiceChange();
+            m_hairpins.push_back({pLine->GetStaff(), pLine->GetId(), nullptr, nullptr, nullptr, nullptr});
         }
     }
     slot = OpenSpanner();
@@ -697,14 +736,9 @@ bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart
             slot = OpenSpanner();
             return true;
         }
-        // A 15 shifts by two octaves. The score's lines shift by two at most:
-        // a 22 is a 15 whose notes sound as the file says, and the user
-        // learns that the page shows them an octave off the file's.
+        // A 15 shifts by two octaves, a 22 by three; other sizes by one.
         const int nSize = pElement->GetAttribute("size", &value) ? ReadSmallNumber(value) : 8;
-        if (nSize == 22)
-            NoteNotImported("three-octave line (22ma, 22mb) as such (it came in as 15ma or 15mb)",
-                            "three-octave lines (22ma, 22mb) as such (they came in as 15ma or 15mb)");
-        slot = {nType | (nSize == 15 || nSize == 22 ? OTTAVA_TWO_OCTAVES : 0), pMeasure, nMeasure, x};
+        slot = {nType | (nSize == 22 ? OTTAVA_THREE_OCTAVES : nSize == 15 ? OTTAVA_TWO_OCTAVES : 0), pMeasure, nMeasure, x};
         return true;
     }
     CMeasure* pEnd = slot.pStartMeasure != nullptr ? slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure) : nullptr;

@@ -168,6 +168,8 @@ bool CMusicXmlImporter::ReadHarmonyDegree(const CQVXmlElement* pElement, CGuitar
         pszPrefix = bPlusMinus ? "-" : "b";
     else if (pType->GetText() == "add")
         pszPrefix = "add";
+    else if (pType->GetText() == "subtract")
+        pszPrefix = "no";
     else
         return false;
     char szDegree[32];

@@ -79,10 +79,6 @@ constexpr Unheld kUnheldOrnaments[] = {
     {"other-ornament", "other ornament", "other ornaments"},
 };
 constexpr Unheld kUnheldTechnical[] = {
-    {"harmonic", "harmonic", "harmonics"},
-    {"open-string", "open-string mark", "open-string marks"},
-    {"stopped", "stopped mark", "stopped marks"},
-    {"snap-pizzicato", "snap pizzicato", "snap pizzicatos"},
     {"thumb-position", "thumb position", "thumb positions"},
     {"pluck", "plucking mark", "plucking marks"},
     {"double-tongue", "double-tongue mark", "double-tongue marks"},
@@ -107,16 +103,6 @@ constexpr Unheld kUnheldTechnical[] = {
     {"other-technical", "other technical mark", "other technical marks"},
 };
 constexpr Unheld kUnheldArticulations[] = {
-    {"staccatissimo", "staccatissimo", "staccatissimos"},
-    {"spiccato", "spiccato", "spiccatos"},
-    {"stress", "stress mark", "stress marks"},
-    {"unstress", "unstress mark", "unstress marks"},
-    {"soft-accent", "soft accent", "soft accents"},
-    {"scoop", "scoop", "scoops"},
-    {"plop", "plop", "plops"},
-    {"doit", "doit", "doits"},
-    {"falloff", "falloff", "falloffs"},
-    {"caesura", "caesura", "caesuras"},
     {"other-articulation", "other articulation", "other articulations"},
 };
 
@@ -196,8 +182,16 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
             }
         } else if (p->IsNamed("articulations")) {
             for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
-                if (q->IsNamed("breath-mark"))
+                if (q->IsNamed("breath-mark") || q->IsNamed("caesura")) {
+                    // The shapes by the element's value; a salzedo comes
+                    // in as the comma.
+                    const CString& value = q->GetText();
                     pMarks->bBreath = true;
+                    pMarks->nBreathShape = q->IsNamed("caesura") ? (value == "curved" ? BREATH_CAESURA_CURVED : BREATH_CAESURA)
+                                           : value == "tick"      ? BREATH_TICK
+                                           : value == "upbow"     ? BREATH_UP_BOW
+                                                                  : BREATH_COMMA;
+                }
                 else if (const Unheld* pKind = FindUnheldKind(q, kUnheldArticulations))
                     NoteNotImported(pKind->pszSingular, pKind->pszPlural);
             }
@@ -261,9 +255,12 @@ void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem
     // One mark for the chord, however many of its notes give it.
     if (marks.bBreath && pStem->GetMeasure() != nullptr && pStem != m_pBreathChord) {
         m_pBreathChord = pStem;
+        const bool bCaesura = marks.nBreathShape == BREATH_CAESURA || marks.nBreathShape == BREATH_CAESURA_CURVED;
         if (CSimpleMeasureChunk* pBreath = m_pTransaction->InsertSimpleMeasureChunk(
-                pStem->GetMeasure(), TAG_BREATH, 0, std::max(marks.nBreathPlace, pStem->GetEventPosition() + 1)))
-            pBreath->SetPitchPosUndoable(m_pTransaction, int(CBreathChunk::kDefaultPitchPos));
+                pStem->GetMeasure(), TAG_BREATH, marks.nBreathShape,
+                std::max(marks.nBreathPlace, pStem->GetEventPosition() + 1)))
+            pBreath->SetPitchPosUndoable(m_pTransaction, int(bCaesura ? CBreathChunk::kCaesuraPitchPos
+                                                                      : CBreathChunk::kDefaultPitchPos));
     }
     if (pNote != nullptr && marks.nHeadKind > 0)
         pNote->SetParam(CNoteChunk::PARAM_HEAD_KIND, marks.nHeadKind);

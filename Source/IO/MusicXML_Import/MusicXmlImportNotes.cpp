@@ -3,6 +3,7 @@
 // note head at the staff position its clef gives the written pitch.
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlMarkNames.h"
 #include "Score/ArticulationSet.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -21,6 +22,7 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -48,14 +50,43 @@ struct Articulations {
     int accent = 0;
     int strongAccent = 0;
     int tenuto = 0;
-    bool Any() const { return staccato != 0 || accent != 0 || strongAccent != 0 || tenuto != 0; }
+    // The further marks by ArticulationSet::Further, the same way; a
+    // harmonic may be an artificial one.
+    std::array<int, ArticulationSet::kFurtherSize> further{};
+    bool bArtificialHarmonic = false;
+    bool Any() const
+    {
+        return staccato != 0 || accent != 0 || strongAccent != 0 || tenuto != 0
+               || std::any_of(further.begin(), further.end(), [](int nMark) { return nMark != 0; });
+    }
 };
+
+int MarkPlacement(const CQVXmlElement* pElement)
+{
+    CString placement;
+    return !pElement->GetAttribute("placement", &placement) ? 1 : placement == "below" ? 2 : 3;
+}
+
+// A further mark of the element's name, with its placement.
+bool ReadFurtherMark(const CQVXmlElement* pElement, Articulations* pMarks)
+{
+    for (int i = 0; i < ArticulationSet::kFurtherSize; ++i) {
+        if (!pElement->IsNamed(kFurtherMarkNames[i]))
+            continue;
+        pMarks->further[size_t(i)] = MarkPlacement(pElement);
+        if (i == ArticulationSet::HARMONIC)
+            pMarks->bArtificialHarmonic = FindFirstChild(pElement, "artificial") != nullptr;
+        return true;
+    }
+    return false;
+}
 
 void ReadArticulations(const CQVXmlElement* pElement, Articulations* pMarks)
 {
     for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
-        CString placement;
-        const int nPlace = !p->GetAttribute("placement", &placement) ? 1 : placement == "below" ? 2 : 3;
+        const int nPlace = MarkPlacement(p);
+        if (ReadFurtherMark(p, pMarks))
+            continue;
         // A detached legato is a tenuto line over a staccato dot.
         if (p->IsNamed("detached-legato")) {
             pMarks->staccato = nPlace;
@@ -251,6 +282,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                             ReadTremolo(q, &tremolo);
                     }
                 } else if (p->IsNamed("technical")) {
+                    for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling())
+                        ReadFurtherMark(q, &marks);
                     if (const CQVXmlElement* pString = FindLastChild(p, "string"))
                         nTabString = ReadSmallNumber(pString->GetText());
                     if (const CQVXmlElement* pFret = FindLastChild(p, "fret"))
@@ -457,6 +490,22 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     put(ArticulationSet::ACCENT, marks.accent, true);
                     put(ArticulationSet::SOFT_ACCENT, marks.strongAccent, false);
                     put(ArticulationSet::TENUTO, marks.tenuto, true);
+                    // The dots' and accents' kin stand at the heads like
+                    // them, the string players' marks above; the lines
+                    // before and after the heads have no side.
+                    for (int i = 0; i < ArticulationSet::kFurtherSize; ++i) {
+                        const int nMark = marks.further[size_t(i)];
+                        if (nMark == 0)
+                            continue;
+                        if (i >= ArticulationSet::kFirstLine) {
+                            set.further[size_t(i)] = 1;
+                            continue;
+                        }
+                        const int nTimes = i == ArticulationSet::HARMONIC && marks.bArtificialHarmonic ? 2 : 1;
+                        set.further[size_t(i)] = static_cast<signed char>(side(nMark) * nTimes);
+                        if (nMark == 1 && i < ArticulationSet::HARMONIC)
+                            unplaced |= 1u << (kUnplacedFurther + i);
+                    }
                     pStem->SetArticulationRecord(set);
                     if (unplaced != 0)
                         m_unplacedMarks[pStem] = unplaced;

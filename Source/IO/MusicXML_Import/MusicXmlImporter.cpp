@@ -392,6 +392,13 @@ void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
     CString strComposer;
     CString strCreditTitle;
     CString strCreditComposer;
+    // The first page's further texts: from the identification, else from
+    // the credits of those types.
+    CString strSubtitle;
+    CString strLyricist;
+    CString strRights;
+    CString strCreditLyricist;
+    CString strCreditRights;
     const auto words = [](const CQVXmlElement* pCredit) {
         CString text;
         for (const CQVXmlElement* p = pCredit->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
@@ -414,6 +421,10 @@ void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
                 if (p->IsNamed("creator") && p->GetAttribute("type", &type) && type == "composer"
                     && strComposer.IsEmpty())
                     strComposer = p->GetText();
+                else if (p->IsNamed("creator") && (type == "lyricist" || type == "poet") && strLyricist.IsEmpty())
+                    strLyricist = p->GetText();
+                else if (p->IsNamed("rights") && !p->GetText().IsEmpty())
+                    strRights += (strRights.IsEmpty() ? "" : "\n") + p->GetText();
             }
         } else if (pChild->IsNamed("credit")) {
             const CQVXmlElement* pType = FindFirstChild(pChild, "credit-type");
@@ -422,6 +433,12 @@ void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
                 strCreditTitle = words(pChild);
             else if (type == "composer" && strCreditComposer.IsEmpty())
                 strCreditComposer = words(pChild);
+            else if (type == "subtitle" && strSubtitle.IsEmpty())
+                strSubtitle = words(pChild);
+            else if (type == "lyricist" && strCreditLyricist.IsEmpty())
+                strCreditLyricist = words(pChild);
+            else if (type == "rights" && strCreditRights.IsEmpty())
+                strCreditRights = words(pChild);
         }
     }
     const auto firstOf = [](std::initializer_list<CString> texts) {
@@ -439,7 +456,13 @@ void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
         m_pScore->SetTitle(strTitle);
         m_pPart->SetParam(CPart::PARAM_SHOW_TITLE, 1);
     }
-    if (!strBy.IsEmpty()) {
+    const CString strSub = firstOf({strSubtitle});
+    const CString strWords = firstOf({strLyricist, strCreditLyricist});
+    m_pScore->SetSubtitle(strSub);
+    m_pScore->SetLyricist(strWords);
+    m_pScore->SetRights(firstOf({strRights, strCreditRights}));
+    // The subtitle and the lyricist stand on the composer's line.
+    if (!strBy.IsEmpty() || !strSub.IsEmpty() || !strWords.IsEmpty()) {
         m_pScore->SetComposer(strBy);
         m_pPart->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
     }
@@ -691,18 +714,29 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
             ReadForward(pChild, nPart, nMeasure, &p);
         } else if (pChild->IsNamed("direction")) {
             // The staff and voice come first, whatever their place.
+            // Words with dashes that start after them are one word line.
             int nStaff = 0;
             int nVoice = -1;
+            const CQVXmlElement* pWords = nullptr;
+            bool bDashesStart = false;
             for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
                 if (p2->IsNamed("staff"))
                     nStaff = ReadSmallNumber(p2->GetText()) - 1;
                 else if (p2->IsNamed("voice"))
                     nVoice = (ReadSmallNumber(p2->GetText()) - 1) % 4;
+                else if (p2->IsNamed("direction-type")) {
+                    if (pWords == nullptr)
+                        pWords = FindFirstChild(p2, "words");
+                    CString type;
+                    const CQVXmlElement* pDashes = FindFirstChild(p2, "dashes");
+                    bDashesStart = bDashesStart || (pDashes != nullptr && pDashes->GetAttribute("type", &type) && type == "start");
+                }
             }
+            const CQVXmlElement* pLineWords = bDashesStart ? pWords : nullptr;
             const size_t nJumpsBefore = m_pendingJumps.size();
             for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
                 if (p2->IsNamed("direction-type"))
-                    ReadDirection(p2, nPart, nMeasure, p, std::max(nStaff, 0), nVoice);
+                    ReadDirection(p2, nPart, nMeasure, p, std::max(nStaff, 0), nVoice, pLineWords);
                 else if (p2->IsNamed("sound"))
                     ReadDirectionSound(p2, p, nJumpsBefore);
             }
@@ -1505,6 +1539,10 @@ void CMusicXmlImporter::PlaceUnplacedMarks(CStemChunk* pStem, bool bDown)
     for (int mark = 0; mark < ArticulationSet::kSize; ++mark) {
         if ((found->second >> mark & 1u) != 0)
             set[mark] = side;
+    }
+    for (int mark = 0; mark < ArticulationSet::kFurtherSize; ++mark) {
+        if ((found->second >> (kUnplacedFurther + mark) & 1u) != 0)
+            set.further[size_t(mark)] = side;
     }
     pStem->SetArticulationRecord(set);
 }

@@ -276,6 +276,8 @@ public:
         // time point (its end's place, less two).
         bool bBreath = false;
         int nBreathPlace = 0;
+        // Its shape (BreathShape): a caesura is one too.
+        int nBreathShape = 0;
         // The note's fingering ("3", or "1-2" for a change on the note),
         // below the chord where the file places it so.
         CString strFingering;
@@ -321,8 +323,11 @@ public:
     // left to ring, ties to nothing).
     void AdvanceTies(int nVoiceKey);
     static int TieVoiceKey(int nStaffNumber, int nVoice) { return nStaffNumber * 2048 + nVoice; }
-    // A direction-type with the direction's staff index and voice slot.
-    bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    // A direction-type with the direction's staff index and voice slot;
+    // pLineWords: the direction's words that its dashes' word line prints
+    // (read with the dashes, not as a text of their own), or null.
+    bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice,
+                       const CQVXmlElement* pLineWords = nullptr);
     // Dynamics marks of the element's children (kinds by name; names
     // outside the table skipped) at the place of the measure; false
     // without children.
@@ -333,7 +338,10 @@ public:
     static int OtherDynamicsKind(const CQVXmlElement* pElement, CString* pText);
     // A wedge numbered 1 to 6 starts a hairpin or ends the one its number
     // started; false for another number or type.
-    bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    // Dashes start the score's word line when pWords, the words of their
+    // direction, name it ("cresc.", "dim." ...); their stop ends it.
+    bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice,
+                   const CQVXmlElement* pWords = nullptr);
     // An octave shift numbered 1 to 16: "down" starts an 8va line, "up" an
     // 8vb line on the staff, "stop" ends the one its number started (a
     // line over no note makes none). The score's lines shift by one octave,
@@ -581,6 +589,9 @@ private:
     };
     static constexpr int kWedgeNumbers = 6;
     OpenSpanner m_wedgeSlots[kWedgeNumbers];
+    // Word lines by their dashes' number, with their words.
+    OpenSpanner m_wordLineSlots[kWedgeNumbers];
+    CString m_wordLineTexts[kWedgeNumbers];
     static constexpr int kOctaveShiftNumbers = 16;
     OpenSpanner m_octaveShiftSlots[kOctaveShiftNumbers];
     // Chords whose stem direction the file gave, with that direction (true
@@ -598,7 +609,9 @@ private:
     };
     std::vector<UnshownAlteration> m_unshownAlterations;
     // Chords with marks the file gave no placement, as bits by their byte
-    // in the articulation record; the finishing pass places them.
+    // in the articulation record (the further marks from bit
+    // kUnplacedFurther); the finishing pass places them.
+    static constexpr int kUnplacedFurther = 16;
     std::unordered_map<const CStemChunk*, unsigned> m_unplacedMarks;
     // Dynamics marks placed below the staff, with their measures.
     std::vector<std::pair<CMeasure*, CDynaSymbolChunk*>> m_dynamicsBelow;

@@ -317,8 +317,13 @@ public:
     void GlyphAccidental(int x, int y, int nCode, bool bRightAligned);
     void GlyphGraceAccidental(int x, int y, int nCode, bool bRightAligned);
     void GlyphArticulation(int x, int y, int nKind, bool bAbove);
+    // A glyph of the table by index, its origin at (x, y), centred on x or
+    // starting there.
+    void GlyphMark(int x, int y, int nGlyph, bool bCentred = true);
     void GlyphBracketEnd(bool bUpper, int x, int y);
-    void GlyphBreath(int x, int y);
+    // The breath mark's shapes: 0 comma, 1 tick, 2 up-bow, 3 caesura, 4
+    // curved caesura (whose origin lies on the top line, at y).
+    void GlyphBreath(int x, int y, int nShape = 0);
     void GlyphClef(int nClefKind, bool bSmall, int x, int y);
     void GlyphCoda(int x, int y);
     void GlyphSegno(int x, int y);
@@ -385,8 +390,14 @@ public:
     // position below everything (its lines are then all shortened).
     void DrawLedgerLines(int x, int nLowLeft, int nHighLeft, int nLowRight, int nHighRight, int nHeadSize,
                          int nBottomLine, int nTopLine);
-    // pRecord: the chord's 15-byte articulation record, or null.
-    void DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata);
+    // pRecord: the chord's 15-byte articulation record, or null; pFurther:
+    // its further marks (ArticulationSet::Further), or null.
+    void DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata,
+                           const signed char* pFurther = nullptr);
+    // The lines of brass and jazz at a chord's heads (ArticulationSet's
+    // further marks): scoop and plop end at nLeft, doit and falloff start at
+    // nRight, at the height of the head at nPosition.
+    void DrawHeadLines(int nLeft, int nRight, int nPosition, const signed char* pFurther);
     void DrawRest(int x, int nRestCode, int nPitch);
     void DrawCrossStaffLine(int x1, int nFine1, int x2, int nFine2, bool bDotted, int nVoice, UINT nFlags);
     void DrawDottedLine(int x1, int y1, int x2, int y2, int nDash);
@@ -456,6 +467,11 @@ public:
     // top margin; composer (style 3) right-aligned at the right margin.
     void DrawTitleText(const CScorePage* pPage, int nOffset, const CString& text);
     void DrawComposerText(const CScorePage* pPage, int nOffset, const CString& text);
+    // The first page's further texts in the composer's style: on the
+    // composer's line, left (the lyricist) or centred (the subtitle); and
+    // the rights, smaller, centred in the bottom margin.
+    void DrawCreditText(const CScorePage* pPage, int nOffset, const CString& text, bool bCentred);
+    void DrawRightsText(const CScorePage* pPage, const CString& text);
     // The scanned page unscaled at the page's top-left pixel.
     void DrawPageImage(const CScorePage* pPage, const CBitmap* pBitmap);
     // Lines of a message in 20-pixel rows from 20 pixels below the page's
@@ -551,7 +567,8 @@ public:
     // ---------------------------------------------------------- symbols and texts
     // Single-point objects at x (layout units relative to the origin) and
     // their fine position, in the caller's colours.
-    void DrawBreathMark(int x, int nFine);
+    // nShape: the breath mark's subtype (BreathShape).
+    void DrawBreathMark(int x, int nFine, int nShape = 0);
     // Kinds 3 to 15, "ppp" to "fp"; others draw nothing.
     void DrawDynamic(int x, int nFine, int nKind);
     void DrawDynamicText(int x, int nFine, const CString& text);
@@ -601,7 +618,8 @@ private:
     bool IsSkippedAtOrigin(const DrawStaffEntry& entry) const;
     // A block of text in a style ending offset units below the page's top
     // margin: centred over the page, or right-aligned at its right margin.
-    void DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle, bool bRightAligned);
+    // nAlign: -1 left, 0 centred, 1 right between the margins.
+    void DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle, int nAlign);
     // Clips to a rectangle of device pixels (right and bottom exclusive).
     void ClipPixels(int left, int top, int right, int bottom);
     // The colour and width of the device context's current pen (black, 0 without one).

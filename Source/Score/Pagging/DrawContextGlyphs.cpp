@@ -571,10 +571,20 @@ void CDrawContext::GlyphBracketEnd(bool bUpper, int x, int y)
     WriteGlyph(x, y, kBaselineLeft, bUpper ? GLYPH_BRACKET_TOP : GLYPH_BRACKET_BOTTOM);
 }
 
-void CDrawContext::GlyphBreath(int x, int y)
+void CDrawContext::GlyphMark(int x, int y, int nGlyph, bool bCentred)
 {
+    if (m_pFontDC == nullptr)
+        return;
     SelectFont(FONT_MUSIC);
-    WriteGlyph(x, y, kBaselineLeft, GLYPH_BREATH);
+    WriteGlyph(x, y, bCentred ? kBaselineCentre : kBaselineLeft, nGlyph);
+}
+
+void CDrawContext::GlyphBreath(int x, int y, int nShape)
+{
+    static constexpr int kShapes[] = {GLYPH_BREATH, GLYPH_BREATH_TICK, GLYPH_UP_BOW, GLYPH_CAESURA,
+                                      GLYPH_CAESURA_CURVED};
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineLeft, kShapes[nShape >= 0 && nShape <= 4 ? nShape : 0]);
 }
 
 void CDrawContext::GlyphClef(int nClefKind, bool bSmall, int x, int y)
@@ -966,7 +976,10 @@ void CDrawContext::TextTempo(int x, int y, const CString& text)
 void CDrawContext::TextOttava(int x, int y, bool bAbove, int nOctaves)
 {
     SelectFont(FONT_OCTAVE);
-    const char* const pszSign = nOctaves == 2 ? (bAbove ? "15ma" : "15mb") : bAbove ? "8va" : "8vb";
+    const char* const pszSign = nOctaves == 3   ? (bAbove ? "22ma" : "22mb")
+                                : nOctaves == 2 ? (bAbove ? "15ma" : "15mb")
+                                : bAbove        ? "8va"
+                                                : "8vb";
     Write(x, y + m_nFontStaffSpace / 2, kUnchanged, pszSign);
 }
 

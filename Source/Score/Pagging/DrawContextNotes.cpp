@@ -6,6 +6,7 @@
 // Every routine draws on the current staff entry in the caller's colours and
 // does nothing without a device context.
 #include "Score/Pagging/DrawContext.h"
+#include "Score/ArticulationSet.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
@@ -166,7 +167,8 @@ void CDrawContext::DrawLedgerLines(int x, int nLowLeft, int nHighLeft, int nLowR
 
 // ------------------------------------------------------------------ articulations
 
-void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata)
+void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata,
+                                     const signed char* pFurther)
 {
     if (m_pDC == nullptr)
         return;
@@ -186,6 +188,18 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
     constexpr int kOrnamentAbove = POSITION_CURRENT_STAFF | 0x800B;
     constexpr int kOrnamentBelow = POSITION_CURRENT_STAFF | 0x7FFD;
 
+    // A further mark of `steps` half spaces' ink, stacked outward on its side.
+    const auto further = [&](int index, int glyphAbove, int glyphBelow, int steps) {
+        const int value = pFurther != nullptr ? pFurther[index] : 0;
+        if (value < 0) {
+            GlyphMark(xc, PositionToY(above), glyphAbove);
+            above += steps;
+        } else if (value > 0) {
+            GlyphMark(xc, PositionToY(below - steps + 1), glyphBelow);
+            below -= steps + 1;
+        }
+    };
+    using Further = ArticulationSet::Further;
     if (pRecord != nullptr) {
         const auto side = [&](int index) { return int(static_cast<signed char>(pRecord[index])); };
         const int upper = pRecord[13];
@@ -200,6 +214,11 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
                 below -= 2;
             }
         }
+        // The strokes and dots' kin beside them, nearest the heads too.
+        further(Further::STACCATISSIMO, GLYPH_STACCATISSIMO_ABOVE, GLYPH_STACCATISSIMO_BELOW, 3);
+        further(Further::SPICCATO, GLYPH_SPICCATO, GLYPH_SPICCATO, 2);
+        further(Further::STRESS, GLYPH_STRESS, GLYPH_STRESS, 2);
+        further(Further::UNSTRESS, GLYPH_UNSTRESS_ABOVE, GLYPH_UNSTRESS_BELOW, 2);
         // Accent, then strong accent: a step further below.
         for (const auto& [index, kind] : {std::pair{1, 2}, std::pair{2, 3}}) {
             if (side(index) < 0) {
@@ -210,6 +229,7 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
                 below -= 3;
             }
         }
+        further(Further::SWELL_ACCENT, GLYPH_SOFT_ACCENT, GLYPH_SOFT_ACCENT, 2);
         if (side(5) < 0) { // inverted mordent
             above = std::max(above, kOrnamentAbove);
             mark(5, true, above);
@@ -269,6 +289,13 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
         default:
             break;
         }
+        // The string players' marks with the bowing.
+        const bool artificial = pFurther != nullptr && std::abs(pFurther[Further::HARMONIC]) == 2;
+        further(Further::HARMONIC, artificial ? GLYPH_HARMONIC_ARTIFICIAL : GLYPH_HARMONIC,
+                artificial ? GLYPH_HARMONIC_ARTIFICIAL : GLYPH_HARMONIC, 2);
+        further(Further::OPEN_STRING, GLYPH_OPEN_STRING, GLYPH_OPEN_STRING, 3);
+        further(Further::STOPPED, GLYPH_STOPPED, GLYPH_STOPPED, 3);
+        further(Further::SNAP_PIZZICATO, GLYPH_SNAP_PIZZICATO, GLYPH_SNAP_PIZZICATO, 3);
     }
     // A fermata never stands among the staff lines: over a low note it keeps
     // as clear of the staff as the ornaments (the layout's box of it,
@@ -282,6 +309,26 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
     }
     if (pRecord != nullptr && (pRecord[9] == 1 || pRecord[9] == 2))
         TextDynamicMark(xc, PositionToY(below - 2), pRecord[9] == 1 ? 11 : 12);
+}
+
+void CDrawContext::DrawHeadLines(int nLeft, int nRight, int nPosition, const signed char* pFurther)
+{
+    if (m_pDC == nullptr || pFurther == nullptr)
+        return;
+    PrepareStaffFonts(CurrentSpace());
+    // A quarter space clear of the heads.
+    const int gap = CurrentSpace() / 4;
+    const int y = PositionToY(nPosition);
+    using Further = ArticulationSet::Further;
+    for (const auto& [index, glyph] : {std::pair{Further::SCOOP, GLYPH_SCOOP}, std::pair{Further::PLOP, GLYPH_PLOP}}) {
+        if (pFurther[index] != 0)
+            GlyphMark(OriginPx(nLeft) - gap, y, glyph, false);
+    }
+    for (const auto& [index, glyph] :
+         {std::pair{Further::DOIT, GLYPH_DOIT}, std::pair{Further::FALLOFF, GLYPH_FALLOFF}}) {
+        if (pFurther[index] != 0)
+            GlyphMark(OriginPx(nRight) + gap, y, glyph, false);
+    }
 }
 
 // ------------------------------------------------------------------ rests, voicing lines, ghosts

@@ -117,7 +117,7 @@ void CDrawContext::DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart,
     // The ottava's line shows in every mode, in the ottava's own colour.
     const int hook = nFine <= kMiddleLineFine ? nFine + kFineStep : nFine - kFineStep;
     // The line starts after the sign: "15ma" is a figure wider than "8va".
-    const int gap = nOctaves == 2 ? s * 9 / 2 : s * 7 / 2;
+    const int gap = nOctaves > 1 ? s * 9 / 2 : s * 7 / 2;
     // An ottava over fewer notes than its sign is wide still shows where
     // it ends: its hook stands right after the sign.
     if (bStart && nLineEnd <= nSegmentEnd && OriginPx(nLineEnd) <= OriginPx(nSpannerStart) + gap) {

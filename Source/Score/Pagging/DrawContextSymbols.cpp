@@ -33,12 +33,12 @@ constexpr int kLyricStyle = 1;
 
 // ------------------------------------------------------------------ glyphs and words
 
-void CDrawContext::DrawBreathMark(int x, int nFine)
+void CDrawContext::DrawBreathMark(int x, int nFine, int nShape)
 {
     if (m_pDC == nullptr)
         return;
     PrepareStaffFonts(CurrentSpace());
-    GlyphBreath(OriginPx(x), FinePositionToY(nFine));
+    GlyphBreath(OriginPx(x), FinePositionToY(nFine), nShape);
 }
 
 void CDrawContext::DrawDynamic(int x, int nFine, int nKind)

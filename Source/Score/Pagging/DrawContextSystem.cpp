@@ -227,16 +227,38 @@ CRect CDrawContext::DrawSystemHandle(int x, int nHeight)
 
 void CDrawContext::DrawTitleText(const CScorePage* pPage, int nOffset, const CString& text)
 {
-    DrawPageHeading(pPage, nOffset, text, kTitleStyle, false);
+    DrawPageHeading(pPage, nOffset, text, kTitleStyle, 0);
 }
 
 void CDrawContext::DrawComposerText(const CScorePage* pPage, int nOffset, const CString& text)
 {
-    DrawPageHeading(pPage, nOffset, text, kComposerStyle, true);
+    DrawPageHeading(pPage, nOffset, text, kComposerStyle, 1);
 }
 
-void CDrawContext::DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle,
-                                   bool bRightAligned)
+void CDrawContext::DrawCreditText(const CScorePage* pPage, int nOffset, const CString& text, bool bCentred)
+{
+    DrawPageHeading(pPage, nOffset, text, kComposerStyle, bCentred ? 0 : -1);
+}
+
+void CDrawContext::DrawRightsText(const CScorePage* pPage, const CString& text)
+{
+    const DrawPageEntry* pEntry = GetPageEntry(GetPageIndex(pPage));
+    if (m_pDC == nullptr || pEntry == nullptr || text.IsEmpty())
+        return;
+    const CTextLines lines = CTextLines::FromLines(text, kComposerStyle);
+    CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, m_dScale * 0.6, 1);
+    const CRect& r = pEntry->rect;
+    PushTextColor(GetTextStyleColor(kComposerStyle));
+    // Centred in the bottom margin, clear of the last system, and on the
+    // page however narrow the margin.
+    const int top = std::min(ToPixels(r.bottom - pEntry->bottomMargin / 2) - drawer.GetHeight() / 2,
+                             ToPixels(r.bottom) - drawer.GetHeight());
+    // The drawer centres each line on x.
+    drawer.Draw(ToPixels((r.left + r.right) / 2), top);
+    PopTextColors(1);
+}
+
+void CDrawContext::DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle, int nAlign)
 {
     const DrawPageEntry* pEntry = GetPageEntry(GetPageIndex(pPage));
     if (m_pDC == nullptr || pEntry == nullptr || text.IsEmpty())
@@ -246,8 +268,9 @@ void CDrawContext::DrawPageHeading(const CScorePage* pPage, int nOffset, const C
     const int w = drawer.GetLineWidth(0);
     const int h = drawer.GetHeight();
     const CRect& r = pEntry->rect;
-    const int x =
-        bRightAligned ? ToPixels(r.right - pEntry->rightMargin) - w : ToPixels((r.left + r.right) / 2) - w / 2;
+    const int x = nAlign > 0   ? ToPixels(r.right - pEntry->rightMargin) - w
+                  : nAlign < 0 ? ToPixels(r.left + pEntry->leftMargin)
+                               : ToPixels((r.left + r.right) / 2) - w / 2;
     PushTextColor(GetTextStyleColor(nStyle));
     // The block ends at the offset below the top margin.
     drawer.Draw(x, ToPixels(pEntry->topMargin + r.top + nOffset) - h);

@@ -41,6 +41,10 @@ constexpr std::array<BYTE, MUSIC_GLYPH_COUNT> kGlyphBytes = {
     0xCF, 0xD0,                                                 // 150-151 program-change markers
     0xB8,                                                       // 152 small percussion clef
     0xE0, 0xE1, 0xE2,                                           // 153-155 longa heads (stem up, down), longa rest
+    0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9,                   // 156-162 staccatissimo .. soft accent
+    0xEA, 0xEB, 0xEC, 0xED,                                     // 163-166 scoop, plop, doit, falloff
+    0xEE, 0xEF, 0xF0, 0xF1, 0xF2,                               // 167-171 harmonics .. snap pizzicato
+    0xF3, 0xF4, 0xF5,                                           // 172-174 caesuras, breath tick
 };
 
 } // namespace

@@ -327,10 +327,15 @@ void CScorePage::Draw(CDrawContext* pContext, const ILayoutViewState* pState, co
     const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
     if (m_nTitleBand != 0 && pScore != nullptr)
         pContext->DrawTitleText(this, m_pPart->GetParam(CPart::PARAM_TITLE_OFFSET) + m_nTitleBand, GetTitleLine());
-    if (m_nComposerBand != 0 && pScore != nullptr)
-        pContext->DrawComposerText(this,
-                                   m_pPart->GetParam(CPart::PARAM_COMPOSER_OFFSET) + m_nComposerBand + m_nTitleBand,
-                                   pScore->GetComposer());
+    if (m_nComposerBand != 0 && pScore != nullptr) {
+        const int nOffset = m_pPart->GetParam(CPart::PARAM_COMPOSER_OFFSET) + m_nComposerBand + m_nTitleBand;
+        pContext->DrawComposerText(this, nOffset, pScore->GetComposer());
+        // The subtitle and the lyricist share the composer's line.
+        pContext->DrawCreditText(this, nOffset, pScore->GetSubtitle(), true);
+        pContext->DrawCreditText(this, nOffset, pScore->GetLyricist(), false);
+    }
+    if (m_nPageIndex == 0 && pScore != nullptr)
+        pContext->DrawRightsText(this, pScore->GetRights());
     pContext->SetOriginX(pContext->GetPageOrigin(page).x + m_template.leftMargin);
     if (pState != nullptr) {
         pState->SyncWithScore();

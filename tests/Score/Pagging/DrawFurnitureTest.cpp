@@ -50,6 +50,33 @@ TEST(DrawComposerText, RightAlignedAtTheRightMargin)
     EXPECT_GT(composer.left(), (page.left + page.right) / 2);
 }
 
+TEST(DrawCreditText, TheLyricistAtTheLeftMarginTheSubtitleCentredTheRightsAtTheFoot)
+{
+    StaffDesk lyricist;
+    const CRect page = lyricist.dc.GetPageRect(0);
+    lyricist.dc.DrawCreditText(&lyricist.page, 5000, "W. Blake", false);
+    const QRect words = MarkedBox(lyricist.Finish(), QRect(0, 0, 1000, page.top + 220));
+    ASSERT_FALSE(words.isNull());
+    EXPECT_NEAR(words.left(), page.left, 4);
+    EXPECT_LT(words.right(), (page.left + page.right) / 2);
+
+    StaffDesk subtitle;
+    subtitle.dc.DrawCreditText(&subtitle.page, 5000, "Op. 1", true);
+    const QRect sub = MarkedBox(subtitle.Finish(), QRect(0, 0, 1000, page.top + 220));
+    ASSERT_FALSE(sub.isNull());
+    EXPECT_NEAR((sub.left() + sub.right()) / 2, (page.left + page.right) / 2, 6);
+
+    // Two lines of rights, below everything else of the page.
+    StaffDesk rights;
+    rights.dc.DrawRightsText(&rights.page, "(c) 2026 Y. Z.\nAll rights reserved.");
+    const QRect foot = MarkedBox(rights.Finish(), QRect(0, 0, 1000, 1100));
+    ASSERT_FALSE(foot.isNull());
+    EXPECT_GT(foot.top(), (page.top + page.bottom) / 2);
+    EXPECT_LE(foot.bottom(), page.bottom);
+    EXPECT_GT(foot.height(), 2 * 6) << "two lines";
+    EXPECT_NEAR((foot.left() + foot.right()) / 2, (page.left + page.right) / 2, 6);
+}
+
 TEST(DrawPartName, RightAlignedAtXAndCentredOnItsStaves)
 {
     StaffDesk desk;

@@ -3,6 +3,7 @@
 
 #include "StaffDesk.h"
 
+#include "Score/ArticulationSet.h"
 #include "Score/DurationChunk.h"
 #include "Score/Note.h"
 
@@ -215,6 +216,49 @@ TEST(DrawCrossStaffLine, ADottedLineLeavesGapsASolidOneDoesNot)
         else
             EXPECT_EQ(runs.size(), 1u);
     }
+}
+
+TEST(DrawArticulations, FurtherMarksStackWithTheirKinAndLinesStandBesideTheHeads)
+{
+    StaffDesk desk;
+    const int above = DrawNotesPos(0x800B);
+    const int below = DrawNotesPos(0x7FFD);
+    BYTE record[15] = {};
+    record[0] = 1;               // staccato below, nearest the heads
+    record[8] = BYTE(0xFE);      // up-bow above
+    ArticulationSet set;
+    set.further[ArticulationSet::STACCATISSIMO] = 1;
+    set.further[ArticulationSet::SWELL_ACCENT] = 1;
+    set.further[ArticulationSet::HARMONIC] = -2; // artificial: the diamond
+    desk.dc.DrawArticulations(kDrawNotesX, above, below, record, 0, set.further.data());
+    const auto wedge = desk.Glyphs(GLYPH_STACCATISSIMO_BELOW);
+    const auto swell = desk.Glyphs(GLYPH_SOFT_ACCENT);
+    const auto diamond = desk.Glyphs(GLYPH_HARMONIC_ARTIFICIAL);
+    ASSERT_EQ(wedge.size(), 1u);
+    ASSERT_EQ(swell.size(), 1u);
+    ASSERT_EQ(diamond.size(), 1u);
+    EXPECT_TRUE(desk.Glyphs(GLYPH_HARMONIC).empty());
+    // Below: the dot, then the wedge's three positions, then the swell.
+    EXPECT_EQ(wedge[0].y, desk.dc.PositionToY(below - 2 - 2));
+    EXPECT_EQ(swell[0].y, desk.dc.PositionToY(below - 2 - 4 - 1));
+    // Above: the bow, then the harmonic over it.
+    EXPECT_EQ(desk.Glyphs(GLYPH_UP_BOW)[0].y, desk.dc.PositionToY(above));
+    EXPECT_EQ(diamond[0].y, desk.dc.PositionToY(above + 2));
+
+    // Lines into the heads end left of them, lines away start right of them.
+    StaffDesk lines;
+    ArticulationSet jazz;
+    jazz.further[ArticulationSet::SCOOP] = 1;
+    jazz.further[ArticulationSet::FALLOFF] = 1;
+    const int left = kDrawNotesX - 300;
+    const int right = kDrawNotesX + 300;
+    lines.dc.DrawHeadLines(left, right, DrawNotesPos(0x8004), jazz.further.data());
+    ASSERT_EQ(lines.Glyphs(GLYPH_SCOOP).size(), 1u);
+    ASSERT_EQ(lines.Glyphs(GLYPH_FALLOFF).size(), 1u);
+    EXPECT_LT(lines.Glyphs(GLYPH_SCOOP)[0].x, lines.X(left));
+    EXPECT_GT(lines.Glyphs(GLYPH_FALLOFF)[0].x, lines.X(right));
+    EXPECT_EQ(lines.Glyphs(GLYPH_SCOOP)[0].y, lines.dc.PositionToY(DrawNotesPos(0x8004)));
+    EXPECT_TRUE(lines.Glyphs(GLYPH_PLOP).empty());
 }
 
 } // namespace

@@ -186,6 +186,18 @@ TEST(DrawLyricExtender, RepeatsItsTextOverTheSpanAndOnceWhenShort)
     EXPECT_LE(snapped.Written()[0].bytes.size(), unsnapped.Written()[0].bytes.size());
 }
 
+TEST(DrawBreathMark, EachShapeDrawsItsGlyphAndUnknownShapesTheComma)
+{
+    const std::pair<int, int> cases[] = {{0, GLYPH_BREATH},  {1, GLYPH_BREATH_TICK},     {2, GLYPH_UP_BOW},
+                                         {3, GLYPH_CAESURA}, {4, GLYPH_CAESURA_CURVED}, {9, GLYPH_BREATH}};
+    for (const auto& [shape, glyph] : cases) {
+        StaffDesk desk;
+        desk.dc.DrawBreathMark(3000, FinePos(0x800A), shape);
+        ASSERT_EQ(desk.Written().size(), 1u) << shape;
+        EXPECT_EQ(desk.Glyphs(glyph).size(), 1u) << shape;
+    }
+}
+
 TEST(DrawSymbols, NothingWithoutADeviceContext)
 {
     CETextStyleMgr styles;

@@ -55,7 +55,7 @@ TEST(MusicFont, EveryCodeDrawsInkThroughTheContext)
         codes.push_back(MusicGlyphByte(i));
     codes.push_back(MUSIC_BYTE_TEMPO_QUARTER);
     codes.push_back(MUSIC_BYTE_TEMPO_HALF);
-    ASSERT_EQ(codes.size(), 158u);
+    ASSERT_EQ(codes.size(), 177u);
     ASSERT_EQ(std::set<int>(codes.begin(), codes.end()).size(), codes.size()) << "a code is listed twice";
 
     for (int code : codes) {
