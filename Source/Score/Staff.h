@@ -108,6 +108,18 @@ public:
     const CString& GetOwnAbbreviation() const { return m_strAbbreviation; }
     void SetName(const CString& strName) { m_strName = strName; }
     void SetNames(const CString& strName, const CString& strAbbreviation);
+    // The name of the group of staves this staff opens (a MusicXML part
+    // group's name and abbreviation), printed beside the group's bracket or
+    // brace: the group reaches down to the staff of id lastStaffId (0: no
+    // group is named here). Kept while the program runs; the score file has
+    // no field for it.
+    struct GroupLabel {
+        CString name;
+        CString abbreviation;
+        DWORD lastStaffId = 0;
+    };
+    const GroupLabel& GetGroupLabel() const { return m_groupLabel; }
+    void SetGroupLabel(const GroupLabel& label) { m_groupLabel = label; }
     // Ossia staves have fixed names; otherwise the own name, else the template's.
     CString GetName() const;
     CString GetAbbreviation() const;
@@ -528,6 +540,7 @@ private:
     int m_nTemplate = 0;
     CString m_strName;
     CString m_strAbbreviation;
+    GroupLabel m_groupLabel;
     int m_nFlags = kDefaultFlags;
     CMidiInstrument* m_voices[kVoices] = {};
     CDrumSetMap m_drumSetMap;

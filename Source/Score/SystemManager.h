@@ -164,6 +164,8 @@ public:
     // are built.
     void ComputeLabelRooms();
     int GetLabelRoom(bool bFirstLine) const { return m_labelRooms[bFirstLine ? 0 : 1]; }
+    // The widest group name of those lines, which the labels' room holds.
+    int GetGroupLabelWidth(bool bFirstLine) const { return m_groupLabelWidths[bFirstLine ? 0 : 1]; }
 
     // ---- structure
     // A new empty staff (id 0 draws one) at min(index, count); no measures.
@@ -434,6 +436,7 @@ private:
     CPart* m_pOwner = nullptr;
     std::vector<CSystem*> m_systems;
     std::array<int, 2> m_labelRooms{};
+    std::array<int, 2> m_groupLabelWidths{};
     CLayoutChangeLog m_layoutChanges;
     std::vector<CStaff*> m_staves;
     DWORD* m_pIdCounter = nullptr;

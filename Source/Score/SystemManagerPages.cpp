@@ -52,7 +52,8 @@ void CSystemManager::ComputeLabelRooms()
     const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
     const int show = pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(PROP_SHOW_PART_NAMES))
                                             : kPartNamesHidden;
-    m_labelRooms = {CSystemLayout::MeasureLabelRoom(this, show, true), CSystemLayout::MeasureLabelRoom(this, show, false)};
+    m_labelRooms = {CSystemLayout::MeasureLabelRoom(this, show, true, &m_groupLabelWidths[0]),
+                    CSystemLayout::MeasureLabelRoom(this, show, false, &m_groupLabelWidths[1])};
 }
 
 std::vector<bool> ChooseLineStarts(const std::vector<CSystem*>& systems, long long nAvailable, bool bSingleLine)

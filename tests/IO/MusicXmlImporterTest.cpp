@@ -256,6 +256,60 @@ TEST(MusicXmlImport, TheStavesOfAPartShareTheirBarlinesAndBrace)
     EXPECT_NE(layout.GetLine(2)->m_nFlags & LINE_BARLINE_LAST, 0);
 }
 
+// A part group's name and abbreviation belong to the group's first staff,
+// up to the last staff of its bracket; the name a display element gives
+// stands for it, print-object="no" hides it. The labels' room holds the
+// widest group name in a column of its own beside the staves' names.
+TEST(MusicXmlImport, APartGroupsNameStandsInAColumnBesideThePartNames)
+{
+    const auto file = [](const std::string& strGroupName) {
+        const std::string part = "<measure number=\"1\"><attributes><divisions>1</divisions></attributes></measure>";
+        return "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+               "<part-group type=\"start\" number=\"1\">" + strGroupName
+               + "<group-abbreviation>Ww.</group-abbreviation><group-symbol>bracket</group-symbol></part-group>"
+               "<score-part id=\"P1\"><part-name>Flute</part-name></score-part>"
+               "<score-part id=\"P2\"><part-name>Oboe</part-name></score-part>"
+               "<part-group type=\"stop\" number=\"1\"/>"
+               "<score-part id=\"P3\"><part-name>Horn</part-name></score-part></part-list>"
+               "<part id=\"P1\">" + part + "</part><part id=\"P2\">" + part + "</part><part id=\"P3\">" + part
+               + "</part></score-partwise>";
+    };
+    struct Case {
+        const char* pszGroupName;
+        const char* pszShown;
+    };
+    int nUnnamedRoom = -1;
+    for (const Case& c : {Case{"", ""}, Case{"<group-name>Woodwinds</group-name>", "Woodwinds"},
+                          Case{"<group-name>Winds</group-name><group-name-display><display-text>Woodwinds"
+                               "</display-text></group-name-display>", "Woodwinds"},
+                          Case{"<group-name print-object=\"no\">Woodwinds</group-name>", ""}}) {
+        SCOPED_TRACE(c.pszGroupName);
+        ImportedScore imported(file(c.pszGroupName));
+        ASSERT_TRUE(imported.Result());
+        ASSERT_EQ(imported.Manager()->GetStaffCount(), 3);
+        bool bSmall = false;
+        EXPECT_STREQ(CSystemLayout::GroupLabelText(imported.Staff(0), 0, true, &bSmall), c.pszShown);
+        EXPECT_STREQ(CSystemLayout::GroupLabelText(imported.Staff(0), 0, false, &bSmall), "Ww.");
+        EXPECT_STREQ(CSystemLayout::GroupLabelText(imported.Staff(1), 0, true, &bSmall), "");
+        CSystemLayout layout;
+        layout.AddColumn(imported.Manager()->GetSystem(0));
+        layout.SetWidth(20000);
+        layout.BuildStaffLines();
+        EXPECT_EQ(layout.GroupEnd(0, imported.Staff(0)->GetGroupLabel().lastStaffId), 1u) << "Flute and Oboe";
+        // The first line's room (the abbreviation stands on the others).
+        int nGroupWidth = 0;
+        const int nRoom = CSystemLayout::MeasureLabelRoom(imported.Manager(), 0, true, &nGroupWidth);
+        if (nUnnamedRoom < 0) {
+            nUnnamedRoom = nRoom;
+            EXPECT_EQ(nGroupWidth, 0);
+        } else if (*c.pszShown != 0) {
+            EXPECT_GT(nGroupWidth, 0);
+            EXPECT_EQ(nRoom, nUnnamedRoom + nGroupWidth + kLabelGap);
+        }
+    }
+    EXPECT_GT(nUnnamedRoom, 0) << "the part names are measured";
+}
+
 TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
 {
     // Divisions 2 in 3/4: the step is 0x8000 / 6 = 5461.

@@ -33,6 +33,8 @@
 #include "Score/Rest.h"
 #include "Score/Slur.h"
 #include "Score/StemDirection.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/Text.h"
@@ -753,8 +755,24 @@ TEST_P(MusicXmlSuiteGeometry, PartNamesStandClearOfOneAnotherAndOfTheBracketsIns
         brackets.top = view.lines.empty() ? 0 : view.lines.front().second;
         brackets.bottom = view.lines.empty() ? 0 : view.lines.back().second + view.lines.back().first->GetStaffHeight();
         brackets.what = "brackets";
-        // Each label as the system draws it: right-aligned a gap before the
-        // brackets, centred on its staves (a grand staff's once).
+        // A label as the system draws it: right-aligned at x, centred on
+        // lines k to last.
+        const auto labelBox = [&](const CString& text, bool bSmall, size_t k, size_t last, long long right,
+                                  const char* pszWhat) {
+            const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
+            CTextDataDrawer drawer(file.DC(), &lines, &file.Score().GetTextStyles(), bSmall ? 75.0 : 100.0, 1);
+            const long long top = view.lines[k].second;
+            const long long bottom = view.lines[last].second + view.lines[last].first->GetStaffHeight();
+            Box box;
+            box.right = right;
+            box.left = box.right - drawer.GetMaxLineWidth();
+            box.top = (top + bottom) / 2 - drawer.GetHeight() / 2;
+            box.bottom = box.top + drawer.GetHeight();
+            box.what = std::string(pszWhat) + " \"" + text.GetString() + "\"";
+            return box;
+        };
+        // Each staff's label right-aligned a gap before the brackets,
+        // centred on its staves (a grand staff's once).
         std::vector<Box> labels;
         for (size_t k = 0; k < view.lines.size(); ++k) {
             const CStaffLine* pLine = view.lines[k].first;
@@ -771,18 +789,22 @@ TEST_P(MusicXmlSuiteGeometry, PartNamesStandClearOfOneAnotherAndOfTheBracketsIns
                     break;
                 ++last;
             }
-            const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
-            CTextDataDrawer drawer(file.DC(), &lines, &file.Score().GetTextStyles(), bSmall ? 75.0 : 100.0, 1);
-            const long long top = view.lines[k].second;
-            const long long bottom = view.lines[last].second + view.lines[last].first->GetStaffHeight();
-            Box box;
-            box.right = -(furniture + kLabelGap);
-            box.left = box.right - drawer.GetMaxLineWidth();
-            box.top = (top + bottom) / 2 - drawer.GetHeight() / 2;
-            box.bottom = box.top + drawer.GetHeight();
-            box.what = std::string("label \"") + text.GetString() + "\"";
-            labels.push_back(box);
+            labels.push_back(labelBox(text, bSmall, k, last, -(furniture + kLabelGap), "label"));
             k = last;
+        }
+        // Group names in their column left of the labels, right-aligned in
+        // it, centred on their group's staves.
+        const CSystemManager* pManager = pLayout->GetSystem()->GetSystemManager();
+        const long long groupRight = -(long long)pManager->GetLabelRoom(bFirst) + kLabelGap
+                                     + pManager->GetGroupLabelWidth(bFirst);
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const CStaffLine* pLine = view.lines[k].first;
+            bool bSmall = true;
+            const CString text = CSystemLayout::GroupLabelText(pLine->m_pStaff, show, bFirst, &bSmall);
+            if (text.IsEmpty() || pLine->IsSpecial())
+                continue;
+            const size_t last = pLayout->GroupEnd(k, pLine->m_pStaff->GetGroupLabel().lastStaffId);
+            labels.push_back(labelBox(text, bSmall, k, last, groupRight, "group name"));
         }
         for (size_t i = 0; i < labels.size(); ++i) {
             if (labels[i].left < -(long long)pLayout->GetLeftIndent())

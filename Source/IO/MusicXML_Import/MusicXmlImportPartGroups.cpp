@@ -45,6 +45,29 @@ void CMusicXmlImporter::ReadPartGroup(const CQVXmlElement* pElement)
             group.strSymbol = pSymbol->GetText();
         if (const CQVXmlElement* pBarline = FindLastChild(pElement, "group-barline"))
             group.bBarline = pBarline->GetText() == "yes";
+        // A display element's text stands for the name where it gives one;
+        // print-object="no" hides the name.
+        const auto text = [pElement](const char* pszName, const char* pszDisplay) {
+            CString strPrint;
+            const CQVXmlElement* pName = FindLastChild(pElement, pszName);
+            if (pName != nullptr && pName->GetAttribute("print-object", &strPrint) && strPrint == "no")
+                return CString();
+            CString strText = pName != nullptr ? pName->GetText() : CString();
+            if (const CQVXmlElement* pDisplay = FindLastChild(pElement, pszDisplay)) {
+                CString strShown;
+                for (const CQVXmlElement* p = pDisplay->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+                    if (p->IsNamed("display-text"))
+                        strShown += p->GetText();
+                }
+                if (!strShown.IsEmpty())
+                    strText = strShown;
+            }
+            strText.TrimLeft();
+            strText.TrimRight();
+            return strText;
+        };
+        group.strName = text("group-name", "group-name-display");
+        group.strAbbreviation = text("group-abbreviation", "group-abbreviation-display");
         m_partGroups.push_back(group);
     } else if (strType == "stop") {
         // The latest open group of the number ends after the last part listed.
@@ -112,6 +135,14 @@ void CMusicXmlImporter::ApplyPartGroups()
             staves[size_t(i)]->SetFlags(flags);
         }
     };
+    // A group's name stands beside the sign that marks the group; a group
+    // drawn with no sign has nothing to stand beside.
+    const auto nameGroup = [&](const Span& span) {
+        if (span.pGroup->strName.IsEmpty() && span.pGroup->strAbbreviation.IsEmpty())
+            return;
+        staves[size_t(span.first)]->SetGroupLabel(
+            {span.pGroup->strName, span.pGroup->strAbbreviation, staves[size_t(span.last)]->GetId()});
+    };
     for (size_t k = 0; k < spans.size(); ++k) {
         const Span& span = spans[k];
         if (span.pGroup->strSymbol == "brace") {
@@ -121,6 +152,7 @@ void CMusicXmlImporter::ApplyPartGroups()
                 for (int i = span.first; i <= span.last; ++i)
                     staves[size_t(i)]->SetFlags(staves[size_t(i)]->GetFlags() & ~AllBits(kBraceBits));
                 setGroup(span.first, span.last, kBraceBits);
+                nameGroup(span);
             }
             continue;
         }
@@ -137,6 +169,7 @@ void CMusicXmlImporter::ApplyPartGroups()
                       && (!bSame || j < k);
         }
         setGroup(span.first, span.last, bInside ? kSubBracketBits : kBracketBits);
+        nameGroup(span);
     }
     // Barlines join two neighbouring staves of one part, and two of
     // different parts when the innermost group that holds both asks for it.

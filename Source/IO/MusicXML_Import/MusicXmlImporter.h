@@ -524,6 +524,9 @@ private:
         size_t nLast = 0;
         CString strNumber;
         CString strSymbol;
+        // The name and abbreviation the group prints (empty when hidden).
+        CString strName;
+        CString strAbbreviation;
         bool bBarline = false;
         bool bOpen = true;
     };

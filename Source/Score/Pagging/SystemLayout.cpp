@@ -718,6 +718,28 @@ CString CSystemLayout::LabelText(const CStaff* pStaff, int nShow, bool bFirstLin
     return text;
 }
 
+CString CSystemLayout::GroupLabelText(const CStaff* pStaff, int nShow, bool bFirstLine, bool* pSmall)
+{
+    *pSmall = true;
+    if (pStaff == nullptr || pStaff->IsOssiaStaff() || pStaff->GetGroupLabel().lastStaffId == 0)
+        return CString();
+    const CStaff::GroupLabel& label = pStaff->GetGroupLabel();
+    switch (nShow) {
+    case 0: // names, then abbreviations
+        *pSmall = !bFirstLine;
+        return bFirstLine ? label.name : label.abbreviation;
+    case 1: // names on the first line only
+        *pSmall = false;
+        return bFirstLine ? label.name : CString();
+    case 2: // abbreviations everywhere
+        return label.abbreviation;
+    case 3: // abbreviations on the first line only
+        return bFirstLine ? label.abbreviation : CString();
+    default: // staff numbers name no groups
+        return CString();
+    }
+}
+
 int CSystemLayout::FurnitureWidth(int nFlags)
 {
     // As the brackets and braces are drawn left of the staves' start (in
@@ -734,8 +756,10 @@ int CSystemLayout::FurnitureWidth(int nFlags)
     return width;
 }
 
-int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine)
+int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine, int* pGroupWidth)
 {
+    if (pGroupWidth != nullptr)
+        *pGroupWidth = 0;
     if (pManager == nullptr || nShow < 0 || nShow > 4
         || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return 0;
@@ -746,7 +770,15 @@ int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, b
     // Text is measured as the page draws it, in layout units.
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     CDC dc(nullptr, new QPainter(&image), nullptr);
+    const auto width = [&](const CString& text, bool bSmall) {
+        if (text.IsEmpty())
+            return 0;
+        const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
+        CTextDataDrawer drawer(&dc, &lines, &pScore->GetTextStyles(), bSmall ? 75.0 : 100.0, 0);
+        return drawer.GetMaxLineWidth();
+    };
     int widest = 0;
+    int groups = 0;
     int furniture = 0;
     for (const CStaff* pStaff : pManager->GetStaves()) {
         if (pStaff == nullptr || pStaff->IsOssiaStaff())
@@ -754,13 +786,15 @@ int CSystemLayout::MeasureLabelRoom(const CSystemManager* pManager, int nShow, b
         furniture = std::max(furniture, FurnitureWidth(pStaff->GetFlags()));
         bool bSmall = false;
         const CString text = LabelText(pStaff, nShow, bFirstLine, &bSmall);
-        if (text.IsEmpty())
-            continue;
-        const CTextLines lines = CTextLines::FromLines(text, kPartNameTextStyle);
-        CTextDataDrawer drawer(&dc, &lines, &pScore->GetTextStyles(), bSmall ? 75.0 : 100.0, 0);
-        widest = std::max(widest, drawer.GetMaxLineWidth());
+        widest = std::max(widest, width(text, bSmall));
+        const CString group = GroupLabelText(pStaff, nShow, bFirstLine, &bSmall);
+        groups = std::max(groups, width(group, bSmall));
     }
-    return widest > 0 ? widest + furniture + 2 * kLabelGap : 0;
+    if (pGroupWidth != nullptr)
+        *pGroupWidth = groups;
+    if (widest == 0 && groups == 0)
+        return 0;
+    return widest + furniture + 2 * kLabelGap + (groups > 0 ? groups + kLabelGap : 0);
 }
 
 int CSystemLayout::GetShowPartNames() const
@@ -800,6 +834,42 @@ void CSystemLayout::DrawLabels(CDrawContext* pContext) const
         pContext->DrawPartName(pLine, m_lines[last].get(), text, right, bSmall);
         i = last;
     }
+    // Group names stand in a column of their own left of the staves'
+    // labels, right-aligned in it and centred on the staves of their group.
+    const CSystemManager* pManager = GetSystemManager();
+    const int groupWidth = pManager != nullptr ? pManager->GetGroupLabelWidth(bFirst) : 0;
+    if (groupWidth <= 0)
+        return;
+    const int groupRight = m_nLeftIndent - pManager->GetLabelRoom(bFirst) + kLabelGap + groupWidth
+                           + (m_pPage != nullptr ? m_pPage->GetTemplate().leftMargin : 0);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const CStaffLine* pLine = m_lines[i].get();
+        if (pLine->IsSpecial())
+            continue;
+        bool bSmall = true;
+        const CString text = GroupLabelText(pLine->m_pStaff, show, bFirst, &bSmall);
+        if (text.IsEmpty())
+            continue;
+        const size_t last = GroupEnd(i, pLine->m_pStaff->GetGroupLabel().lastStaffId);
+        pContext->DrawPartName(pLine, m_lines[last].get(), text, groupRight, bSmall);
+    }
+}
+
+size_t CSystemLayout::GroupEnd(size_t nFirst, DWORD nLastStaffId) const
+{
+    // By the staves' order: the group's last staff may be hidden here.
+    int lastIndex = -1;
+    if (const CSystemManager* pManager = GetSystemManager()) {
+        for (const CStaff* pStaff : pManager->GetStaves()) {
+            if (pStaff != nullptr && pStaff->GetId() == nLastStaffId)
+                lastIndex = pStaff->GetIndex();
+        }
+    }
+    size_t last = nFirst;
+    while (last + 1 < m_lines.size() && m_lines[last + 1]->m_pStaff != nullptr
+           && m_lines[last + 1]->m_pStaff->GetIndex() <= lastIndex)
+        ++last;
+    return last;
 }
 
 void CSystemLayout::DrawSystemMarks(CDrawContext* pContext) const

@@ -121,9 +121,15 @@ public:
     // take left of the staves, in layout units.
     static int FurnitureWidth(int nFlags);
     // The indent a line needs for the labels of the manager's staves: the
-    // widest label with the brackets and a gap either side; 0 when no label
-    // is shown (or text cannot be measured, without a GUI application).
-    static int MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine);
+    // widest label with the brackets and a gap either side, and the widest
+    // group name with a gap more; 0 when no label is shown (or text cannot
+    // be measured, without a GUI application). With pGroupWidth, the widest
+    // group name alone.
+    static int MeasureLabelRoom(const CSystemManager* pManager, int nShow, bool bFirstLine,
+                                int* pGroupWidth = nullptr);
+    // The name a group label shows under the document's setting on the
+    // part's first line or another one (none with staff numbers).
+    static CString GroupLabelText(const CStaff* pStaff, int nShow, bool bFirstLine, bool* pSmall);
     // Property 8240 of the page's document (none without one).
     int GetShowPartNames() const;
     void DrawSystemMarks(CDrawContext* pContext) const;
@@ -252,6 +258,10 @@ public:
     // are stale afterwards: the caller lays the part out again.
     bool MergeWithNext(CTransaction* pTransaction);
     bool MergeWithPrevious(CTransaction* pTransaction);
+
+    // The last line of the group that line nFirst opens, down to the staff
+    // of the id: the last line shown of the staves down to that one.
+    size_t GroupEnd(size_t nFirst, DWORD nLastStaffId) const;
 
 private:
     CSystemManager* GetSystemManager() const;
