@@ -117,8 +117,8 @@ endfunction()
 # build each library's batches are also checked by clang, as the header-alone
 # units are (cmake/qv-check-with-clang: no code generated, the compiler cache
 # keeps the calls); the fuzz targets' own sources are checked beside them
-# (qv_clang_check_sources). A batch of thirty-two files takes clang about
-# four seconds; a build whose cache has them costs nothing more.
+# (qv_clang_check_sources). A batch of sixteen files takes clang about two
+# seconds; a build whose cache has them costs nothing more.
 function(qv_clang_check_sources name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIKE;LIBS" ${ARGN})
   if(NOT QV_UNITY_BUILD OR NOT QV_CHECK_WITH_CLANG OR NOT ARG_SOURCES)
