@@ -165,8 +165,15 @@ public:
     struct NumberPlace {
         int halfWidth = 0;
         int baseline = 0;
+        // The middle's distance right of the barline.
+        int shift = 0;
     };
     NumberPlace GetMeasureNumberPlace(const ChunkGraphicEntry& entry) const;
+    // Whether the placed entry draws its measure number, as the document's
+    // numbering asks (every bar, at line starts, every N bars).
+    bool DrawsMeasureNumber(const ChunkGraphicEntry& entry) const;
+    // Whether the placed entry draws the closing hook of an ending.
+    bool DrawsClosingHook(const ChunkGraphicEntry& entry) const;
 
 private:
     // The line-end drag: the printed line's right edge moves by d, its

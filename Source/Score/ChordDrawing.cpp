@@ -122,12 +122,10 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     }
 
     // Articulations over the heads, beyond the stem on its side.
-    const bool bUp = length > 0;
-    const int above = m_nTopPitch + 3 + (bUp ? length / 256 : 0);
-    const int below = m_nBottomPitch - 3 - (bUp ? 0 : -length / 256);
-    const int markX = bUp ? x - s * 9 / 16 : x + s * 9 / 16;
-    pContext->DrawArticulations(markX, above, below, reinterpret_cast<const BYTE*>(m_articulations.bytes.data()),
-                                m_nFermata, m_articulations.further.data());
+    const MarkStack stack = GetMarkStack();
+    pContext->DrawArticulations(GetMarkX(x, s), stack.firstAbove, stack.firstBelow,
+                                reinterpret_cast<const BYTE*>(m_articulations.bytes.data()), m_nFermata,
+                                m_articulations.further.data());
     // Lines into the heads and away from them, clear of the dots.
     const int dotRoom = m_nDots > 0 ? s * (3 + 2 * m_nDots) / 4 : 0;
     pContext->DrawHeadLines(pEntry->left, pEntry->right + dotRoom, m_nTopPitch, m_articulations.further.data());
@@ -181,9 +179,11 @@ void CRestChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         const int position = base + 1 + (code >= 7 ? 3 : 0);
         pContext->DrawDots(pEntry->right + s * RestDotEighths(code) / 8, dots, {position});
     }
-    if (m_nFermata != 0)
-        pContext->DrawArticulations((pEntry->left + pEntry->right) / 2, (GetTopExtent(false) >> 8) + 2,
-                                    (GetBottomExtent(false) >> 8) - 4, nullptr, m_nFermata);
+    if (m_nFermata != 0) {
+        const MarkStack stack = GetMarkStack();
+        pContext->DrawArticulations((pEntry->left + pEntry->right) / 2, stack.firstAbove, stack.firstBelow, nullptr,
+                                    m_nFermata);
+    }
     pContext->PopColor(1);
 }
 

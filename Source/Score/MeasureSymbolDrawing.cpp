@@ -102,6 +102,31 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
     const bool bCopy = (pEntry->entryFlags & ENTRY_REPEAT_START_COPY) != 0;
     const bool bOpening = !bCopy && (pEntry->entryFlags & ENTRY_FIRST_COLUMN) != 0;
     const bool bSystemEnd = !bCopy && (pEntry->entryFlags & ENTRY_LAST_COLUMN) != 0;
+    pContext->PushStateColor(UINT(nFlags) | DRAW_ACTIVE | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
+    pContext->PushOrigin();
+    pContext->SetOriginX(pContext->GetOriginX() + pEntry->anchor);
+    pContext->DrawBarline(bCopy ? int(TYPE_REPEAT_START) : m_nType, bOpening, bSystemEnd);
+    if (!bCopy) {
+        pContext->DrawBarlineExtras(bOpening, bSystemEnd, UINT(m_nEndingNumbers),
+                                    m_bEndingStops != 0 && !IsEndingLeftOpen());
+        pContext->DrawEndingLine(GetEndingLineLength(*pEntry, bOpening, bSystemEnd));
+        if (DrawsMeasureNumber(*pEntry)) {
+            const NumberPlace place = GetMeasureNumberPlace(*pEntry);
+            pContext->SetOriginX(pContext->GetOriginX() + place.shift);
+            pContext->DrawMeasureNumber(m_nMeasureNumber, place.baseline);
+        }
+    }
+    pContext->PopOrigin();
+    pContext->PopColor(1);
+}
+
+bool CBarlineChunk::DrawsMeasureNumber(const ChunkGraphicEntry& entry) const
+{
+    const bool bCopy = (entry.entryFlags & ENTRY_REPEAT_START_COPY) != 0;
+    const bool bOpening = !bCopy && (entry.entryFlags & ENTRY_FIRST_COLUMN) != 0;
+    const bool bSystemEnd = !bCopy && (entry.entryFlags & ENTRY_LAST_COLUMN) != 0;
+    if (bCopy || bSystemEnd || m_nMeasureNumber <= 0 || m_nEndingNumbers != 0)
+        return false;
     const IPropertiesOwner* pDocument =
         m_pPart != nullptr && m_pPart->GetScore() != nullptr ? m_pPart->GetScore()->GetDocumentProperties() : nullptr;
     // The document's own settings (as the page's labels and the first
@@ -113,25 +138,17 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
     // The interval of numbers every N bars; a document that sets none numbers every fifth bar.
     const int given = pDocument != nullptr ? pDocument->GetLocalInt(PropertyId(PROP_MEASURE_NUMBER_INTERVAL)) : 0;
     const int interval = given > 0 ? given : kDefaultMeasureNumberInterval;
+    // The part's first barline follows no measure: numbered only on request.
+    const bool bInMeasure = m_pLeftSystem != nullptr;
+    const bool bAsked = numbering == kMeasureNumbersEveryBar || (numbering == kMeasureNumbersAtLineStarts && bOpening)
+                        || (numbering == kMeasureNumbersEveryInterval && m_nMeasureNumber % interval == 0);
+    return bAsked && (bInMeasure || bNumberOutside);
+}
 
-    pContext->PushStateColor(UINT(nFlags) | DRAW_ACTIVE | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
-    pContext->PushOrigin();
-    pContext->SetOriginX(pContext->GetOriginX() + pEntry->anchor);
-    pContext->DrawBarline(bCopy ? int(TYPE_REPEAT_START) : m_nType, bOpening, bSystemEnd);
-    if (!bCopy) {
-        pContext->DrawBarlineExtras(bOpening, bSystemEnd, UINT(m_nEndingNumbers),
-                                    m_bEndingStops != 0 && !IsEndingLeftOpen());
-        pContext->DrawEndingLine(GetEndingLineLength(*pEntry, bOpening, bSystemEnd));
-        // The part's first barline follows no measure: numbered only on request.
-        const bool bInMeasure = m_pLeftSystem != nullptr;
-        const bool bAsked = numbering == kMeasureNumbersEveryBar
-                            || (numbering == kMeasureNumbersAtLineStarts && bOpening)
-                            || (numbering == kMeasureNumbersEveryInterval && m_nMeasureNumber % interval == 0);
-        if (bAsked && m_nMeasureNumber > 0 && !bSystemEnd && m_nEndingNumbers == 0 && (bInMeasure || bNumberOutside))
-            pContext->DrawMeasureNumber(m_nMeasureNumber, GetMeasureNumberPlace(*pEntry).baseline);
-    }
-    pContext->PopOrigin();
-    pContext->PopColor(1);
+bool CBarlineChunk::DrawsClosingHook(const ChunkGraphicEntry& entry) const
+{
+    const bool bCopy = (entry.entryFlags & ENTRY_REPEAT_START_COPY) != 0;
+    return !bCopy && (entry.entryFlags & ENTRY_FIRST_COLUMN) == 0 && m_bEndingStops != 0 && !IsEndingLeftOpen();
 }
 
 CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraphicEntry& entry) const
@@ -145,6 +162,10 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
     NumberPlace place;
     place.halfWidth = digits * space * 3 / 10 + space / 4;
     place.baseline = topLine + 1;
+    // The closing hook of an ending comes down just left of the barline:
+    // the number stands right of it, a quarter space clear.
+    if (DrawsClosingHook(entry))
+        place.shift = place.halfWidth + space / 4;
     if (pLine == nullptr)
         return place;
     // The sharps and flats of a key change right of the barline, and the
@@ -154,8 +175,8 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
     // test of the place comes before the test of the kind.
     for (int index : pLine->GetChunkEntries()) {
         const ChunkGraphicEntry* pOther = pLine->GetEntry(index);
-        if (pOther == nullptr || pOther->right <= entry.anchor - place.halfWidth
-            || pOther->left >= entry.anchor + place.halfWidth)
+        if (pOther == nullptr || pOther->right <= entry.anchor + place.shift - place.halfWidth
+            || pOther->left >= entry.anchor + place.shift + place.halfWidth)
             continue;
         if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pOther->chunk))
             place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
@@ -239,7 +260,9 @@ void CJumpChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     if (pContext == nullptr || pEntry == nullptr)
         return;
     pContext->PushStateColor(UINT(nFlags) | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
-    pContext->DrawJump(pEntry->anchor, m_nYPosition, m_nType);
+    // The line may have moved the sign clear of another mark (a segno and
+    // a coda at one barline): it stands where its entry does.
+    pContext->DrawJump(pEntry->anchor, pEntry->bottom + 256, m_nType);
     pContext->PopColor(1);
 }
 

@@ -281,20 +281,27 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
             return;
         (*pPool)[index].Set(this, left, bottom, right, top, left);
         pIndices->push_back(index);
-        if (m_nFermata != 0) {
+        int low = 0;
+        int high = 0;
+        const MarkStack stack = GetMarkStack();
+        if (m_nFermata != 0 && stack.InkRange(m_nFermata < 0, &low, &high)) {
             const int fermata = TakeGraphicEntry(pPool);
             if (fermata >= 0) {
-                if (m_nFermata < 0)
-                    (*pPool)[fermata].Set(this, left, top + 512, right, std::max(top + 1536, kFermataClearAbove), left);
-                else
-                    (*pPool)[fermata].Set(this, left, std::min(bottom - 1536, kFermataClearBelow), right, bottom - 512,
-                                          left);
+                // The sign's ink, centred on the rest.
+                const int half = std::max((right - left) / 2, stack.HalfWidth(m_nFermata < 0) * nStaffSpace / 512);
+                const int middle = (left + right) / 2;
+                (*pPool)[fermata].Set(this, middle - half, low, middle + half, high, left);
                 (*pPool)[fermata].entryFlags |= m_nFermata < 0 ? kEntryFermataAbove : kEntryFermataBelow;
                 pIndices->push_back(fermata);
             }
         }
     }
     GrowEventEntry(pPool, nEventEntry, *pIndices, first);
+}
+
+MarkStack CRestChunk::GetMarkStack() const
+{
+    return MarkStack::Build((GetTopExtent(false) >> 8) + 2, (GetBottomExtent(false) >> 8) - 4, nullptr, m_nFermata);
 }
 
 void CRestChunk::SetBasePitchUndoable(CTransaction* pTransaction, DWORD nPitch)

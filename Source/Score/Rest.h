@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Score/DurationChunk.h"
+#include "Score/MarkStack.h"
 
 namespace qv {
 
@@ -51,6 +52,8 @@ public:
     // others, up in the first and third voice and down in the second and
     // fourth, the way their stems point.
     DWORD GetShownBasePitch() const;
+    // The rest's fermata, stacked from its extent as drawn.
+    MarkStack GetMarkStack() const;
     // The position alone; the event arranges its voices again.
     void SetBasePitch(DWORD nPitch);
     // Always through the atom: without an open step nothing changes.

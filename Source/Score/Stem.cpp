@@ -309,6 +309,16 @@ void CStemChunk::ClearMarkedDeep()
         pNote->ClearMarked();
 }
 
+namespace {
+
+// The palette tool of the chord's sforzato byte (1 "sf", 2 "sfz"), 0 for none.
+int SforzatoTool(int nByte)
+{
+    return nByte == 1 ? ID_TOOL_SFORZATO : nByte == 2 ? ID_TOOL_SFORZANDO : 0;
+}
+
+} // namespace
+
 int CStemChunk::GetToolId(CDrawnItem* pItem)
 {
     // Marks in the order the palette reports them: staccato, tenuto,
@@ -331,21 +341,17 @@ int CStemChunk::GetToolId(CDrawnItem* pItem)
             return ID_TOOL_UP_BOW;
         if (m_nFermata < 0)
             return ID_TOOL_FERMATA;
-        switch (m_articulations[ArticulationSet::SFORZATO]) {
-        case 1:
-            return ID_TOOL_SFORZATO;
-        case 2:
-            return ID_TOOL_SFORZANDO;
-        default:
-            return 0;
-        }
+        return SforzatoTool(m_articulations[ArticulationSet::SFORZATO]);
     }
     if ((flags & kEntryArticulationsBelow) != 0) {
         for (const auto& [mark, tool] : kMarkTools) {
             if (m_articulations[mark] > 0)
                 return tool;
         }
-        return m_nFermata > 0 ? ID_TOOL_FERMATA : 0;
+        if (m_nFermata > 0)
+            return ID_TOOL_FERMATA;
+        // The sforzato stands under the chord, the last of its marks there.
+        return SforzatoTool(m_articulations[ArticulationSet::SFORZATO]);
     }
     // "Note 2/1" ... "Note 1/128"; the quarter note is the default tool.
     if (m_nDurationCode < 1 || m_nDurationCode > 9)
@@ -810,6 +816,21 @@ int CStemChunk::GetStaffSelector() const
     return int(bottom) + (bottom == PITCH_WORD_OWN_STAFF ? 1 : 0);
 }
 
+MarkStack CStemChunk::GetMarkStack() const
+{
+    const int length = GetEffectiveStemLength();
+    const bool bUp = length > 0;
+    const int above = m_nTopPitch + 3 + (bUp ? length / 256 : 0);
+    const int below = m_nBottomPitch - 3 - (bUp ? 0 : -length / 256);
+    return MarkStack::Build(above, below, reinterpret_cast<const BYTE*>(m_articulations.bytes.data()), m_nFermata,
+                            m_articulations.further.data());
+}
+
+int CStemChunk::GetMarkX(int nStemX, int nStaffSpace) const
+{
+    return GetEffectiveStemLength() > 0 ? nStemX - nStaffSpace * 9 / 16 : nStemX + nStaffSpace * 9 / 16;
+}
+
 void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX,
                        std::vector<int>* pIndices, int)
 {
@@ -832,23 +853,23 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
     // The heads and their accidentals beside the stem.
     for (CNoteChunk* pNote : m_notes)
         pNote->PlaceHead(pPool, nStaffSpace, stem, pIndices);
-    if (m_nFermata < 0 || m_articulations.HasAbove()) {
-        const int above = TakeGraphicEntry(pPool);
-        if (above >= 0) {
-            const int high = m_nFermata < 0 ? std::max(top + 1536, kFermataClearAbove) : top + 1536;
-            (*pPool)[above].Set(this, left, top + 512, right, high, stem);
-            (*pPool)[above].entryFlags |= kEntryArticulationsAbove;
-            pIndices->push_back(above);
-        }
-    }
-    if (m_nFermata > 0 || m_articulations.HasBelow()) {
-        const int below = TakeGraphicEntry(pPool);
-        if (below >= 0) {
-            const int low = m_nFermata > 0 ? std::min(bottom - 1280, kFermataClearBelow) : bottom - 1280;
-            (*pPool)[below].Set(this, left, low, right, bottom - 256, stem);
-            (*pPool)[below].entryFlags |= kEntryArticulationsBelow;
-            pIndices->push_back(below);
-        }
+    // The marks' entries hold the ink the drawing prints, so that the line
+    // can keep other marks clear of it; a mark's tool is asked of the side
+    // it stands on.
+    const MarkStack stack = GetMarkStack();
+    const int markX = GetMarkX(stem, nStaffSpace);
+    for (const bool bAbove : {true, false}) {
+        int low = 0;
+        int high = 0;
+        if (!stack.InkRange(bAbove, &low, &high))
+            continue;
+        const int index = TakeGraphicEntry(pPool);
+        if (index < 0)
+            break;
+        const int half = std::max(head / 2, stack.HalfWidth(bAbove) * nStaffSpace / 512);
+        (*pPool)[index].Set(this, markX - half, low, markX + half, high, stem);
+        (*pPool)[index].entryFlags |= bAbove ? kEntryArticulationsAbove : kEntryArticulationsBelow;
+        pIndices->push_back(index);
     }
     GrowEventEntry(pPool, nEventEntry, *pIndices, first);
 }

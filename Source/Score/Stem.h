@@ -6,6 +6,7 @@
 
 #include "Score/ArticulationSet.h"
 #include "Score/DurationChunk.h"
+#include "Score/MarkStack.h"
 
 #include <array>
 #include <vector>
@@ -122,6 +123,11 @@ public:
     // The vertical span of the flags of an unbeamed chord (0 below an eighth).
     int GetFlagLow() const;
     int GetFlagHigh() const;
+    // The articulations, ornaments, fermata and sforzato stacked outward
+    // from the heads (beyond the stem's tip on its side), as drawn.
+    MarkStack GetMarkStack() const;
+    // The marks' middle x: over the heads, beside the stem at nStemX.
+    int GetMarkX(int nStemX, int nStaffSpace) const;
     // The stem's x on the staff line: the event's, a head further right
     // when heads stand left of the stem, plus the chord's offset; -1 takes
     // the staff space of the measure's line. (GetX still answers the

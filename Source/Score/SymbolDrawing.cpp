@@ -20,10 +20,13 @@ void CDynaSymbolChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, i
     if (pContext == nullptr || pEntry == nullptr)
         return;
     pContext->PushStateColor(SymbolFlags(this, nFlags), GetVoice(), 0);
+    // The line may have moved the mark clear of another: it stands where
+    // its entry does.
+    const int y = pEntry->bottom + GetStepsBelow() * 256;
     if (m_strText.IsEmpty())
-        pContext->DrawDynamic(pEntry->anchor, int(m_nPitchPos), GetLevel());
+        pContext->DrawDynamic(pEntry->anchor, y, GetLevel());
     else
-        pContext->DrawDynamicText(pEntry->anchor, int(m_nPitchPos), m_strText);
+        pContext->DrawDynamicText(pEntry->anchor, y, m_strText);
     pContext->PopColor(1);
 }
 
@@ -32,7 +35,7 @@ void CExpressionChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, i
     if (pContext == nullptr || pEntry == nullptr)
         return;
     pContext->PushStateColor(SymbolFlags(this, nFlags), GetVoice(), 0);
-    pContext->DrawExpression(pEntry->anchor, int(m_nPitchPos), m_strText);
+    pContext->DrawExpression(pEntry->anchor, pEntry->bottom + GetStepsBelow() * 256, m_strText);
     pContext->PopColor(1);
 }
 

@@ -9,10 +9,13 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace qv {
@@ -73,7 +76,12 @@ void CTextChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         return;
     const UINT flags = UINT(nFlags) | (IsPendingSelected() || IsSelected() ? DRAW_SELECTED : 0);
     pContext->PushStateColor(flags, -1, 0);
-    pContext->DrawText(pEntry->anchor, int(m_nPitchPos), m_text);
+    // The line may have moved the text clear of another mark: it stands
+    // where its entry does.
+    const long long rise = pEntry->owner != nullptr && pEntry->owner->m_nSpace != 0
+                               ? (long long)m_nFrameMargin * 512 / pEntry->owner->m_nSpace
+                               : 0;
+    pContext->DrawText(pEntry->anchor, int(pEntry->top - rise), m_text);
     pContext->PopColor(1);
 }
 
@@ -106,8 +114,14 @@ void CTextChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, 
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
-    const long long rise = nStaffSpace != 0 ? static_cast<long long>(m_nHeight) * 512 / nStaffSpace : 0;
-    (*pPool)[index].Set(this, x, int(m_nPitchPos), x + m_nWidth, int(m_nPitchPos - rise), x);
+    // The lines hang from the text's position downward, the frame (a ring
+    // a half margin wider) around them.
+    const auto toFine = [nStaffSpace](long long units) { return nStaffSpace != 0 ? units * 512 / nStaffSpace : 0; };
+    const long long drop = toFine(std::abs(m_nHeight) + m_nFrameMargin);
+    const long long rise = toFine(m_nFrameMargin);
+    const int side = m_nFrameMargin * 3 / 2;
+    (*pPool)[index].Set(this, x - side, int(std::clamp<long long>(m_nPitchPos - drop, INT_MIN, INT_MAX)),
+                        x + m_nWidth + side, int(std::clamp<long long>(m_nPitchPos + rise, INT_MIN, INT_MAX)), x);
     pIndices->push_back(index);
 }
 
@@ -150,6 +164,8 @@ void CTextChunk::Measure(CDC* pDC)
     CTextDataDrawer drawer(pDC, &m_text, &pScore->GetTextStyles(), 100.0, 0);
     m_nHeight = -std::abs(drawer.GetHeight());
     m_nWidth = drawer.GetMaxLineWidth();
+    // The drawer's frame margin at zoom 100.
+    m_nFrameMargin = (drawer.GetFrameFlags() & TEXT_STYLE_FRAME) != 0 ? 600 : 0;
 }
 
 void CTextChunk::SetTextUndoable(CTransaction* pTransaction, const CTextLines& text)

@@ -71,6 +71,8 @@ protected:
     CTextLines m_text;
     int m_nWidth = -1;
     int m_nHeight = 0;
+    // The room a framed style's box or ring takes beside the lines.
+    int m_nFrameMargin = 0;
     bool m_bEditing = false;
 };
 

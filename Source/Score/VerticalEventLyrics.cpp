@@ -10,6 +10,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Score.h"
+#include "Score/Text.h"
 
 #include <algorithm>
 
@@ -244,6 +245,12 @@ void CMeasure::MeasureTexts(CDC* pDC)
     UpdateLyricLineCount();
     for (CVerticalEventChunk* pEvent = FindNextEvent(nullptr); pEvent != nullptr; pEvent = FindNextEvent(pEvent))
         pEvent->MeasureLyrics(pDC);
+    // A text's placement spans the lines it prints, so that the line keeps
+    // other marks clear of it and a click finds it.
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (auto* pText = dynamic_cast<CTextChunk*>(pChunk))
+            pText->Measure(pDC);
+    }
 }
 
 void CMeasure::CollectLyricTexts(std::vector<LyricLineText>* pLines) const

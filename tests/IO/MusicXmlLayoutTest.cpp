@@ -1170,3 +1170,32 @@ TEST(MusicXmlLayout, EndingLinesRunOverTheirMeasuresAndAnOpenEndingHasNoHook)
     EXPECT_TRUE(hook(xs[2]));
     EXPECT_FALSE(hook(xs[4]));
 }
+
+// Numbered every bar (a score without a document), the number at an ending's closing barline stands
+// right of the hook the ending comes down with just left of that barline
+// (it was centred on the barline, over the hook), and clear of the line.
+TEST(MusicXmlLayout, AMeasureNumberStandsClearOfAnEndingsClosingHook)
+{
+    const std::string whole = LayoutNote("C", 5, 4, "whole");
+    ImportedScore score(OnePart(
+        {kStart + whole,
+         "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" + whole
+             + "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/></barline>",
+         whole, whole}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const CBarlineChunk* pClosing = score.Manager()->GetSystem(1)->GetRightBarline();
+    const ChunkGraphicEntry* pEntry = pClosing->FindDrawnItemOnLine(pLine);
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(pClosing->DrawsClosingHook(*pEntry));
+    ASSERT_TRUE(pClosing->DrawsMeasureNumber(*pEntry));
+    const CBarlineChunk::NumberPlace place = pClosing->GetMeasureNumberPlace(*pEntry);
+    EXPECT_GT(pEntry->anchor + place.shift - place.halfWidth, pEntry->anchor);
+    // On the printed page no ink of the number meets the hook's column.
+    PrintedPage page(score.Score(), "MusicXmlLayout-NumberBesideClosingHook");
+    const int s = page.FirstStaff().space;
+    const int x = page.X(pEntry->anchor);
+    EXPECT_GT(InkIn(page.image, x + 1, page.Top() - 3 * s / 2, x + 2 * s, page.Top() - s / 4), 0) << "the number";
+}

@@ -21,6 +21,8 @@
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
+#include "Score/DynamicsSpanner.h"
+#include "Score/Jump.h"
 #include "Score/GuitarChord.h"
 #include "Score/LyricSyllable.h"
 #include "Score/KeySignature.h"
@@ -268,15 +270,32 @@ LaidOutFile& LaidOut(const std::string& strName)
     return *pFile;
 }
 
-// Texts, tempo marks and words, dynamics, pedal marks, chord symbols and
-// rests: what a reader must be able to read apart.
-bool IsReadableMark(const CChunk* pChunk)
+// Texts, tempo marks and words, dynamics, hairpins, pedal marks, chord
+// symbols, jump signs, rests, and the marks over and under chords and rests
+// (their own entries): what a reader must be able to read apart.
+bool IsMark(const ChunkGraphicEntry& entry)
 {
+    const CChunk* pChunk = entry.chunk;
+    if (pChunk == nullptr || pChunk->IsHidden())
+        return false;
+    if (dynamic_cast<const CStemChunk*>(pChunk) != nullptr)
+        return (entry.entryFlags & (CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW)) != 0;
     return dynamic_cast<const CTextChunk*>(pChunk) != nullptr || dynamic_cast<const CTempoMarkChunk*>(pChunk) != nullptr
            || dynamic_cast<const CTempoSymbolChunk*>(pChunk) != nullptr
            || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr
            || dynamic_cast<const CPedalBaseChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CDynamicCommonChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CJumpChunk*>(pChunk) != nullptr
            || dynamic_cast<const CGuitarChordChunk*>(pChunk) != nullptr;
+}
+
+// The box named by its kind and, for a chord's marks, its side and place.
+Box WithKindNamed(Box box, const ChunkGraphicEntry& entry)
+{
+    if ((entry.entryFlags & (CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW)) != 0)
+        box.what += std::string((entry.entryFlags & CHORD_ITEM_ARTICULATIONS_ABOVE) != 0 ? " marks above" : " marks below")
+                    + " at x " + std::to_string(entry.anchor);
+    return box;
 }
 
 // Every pair of boxes that overlap, one from each list (or, without a
@@ -345,6 +364,65 @@ std::vector<Box> SignBoxes(const SystemView& view, size_t k)
     return signs;
 }
 
+// The measure numbers over the system's top staff and, with bEndings, the
+// endings' numbers, hooks and lines, as the barlines draw them.
+std::vector<Box> BarlineMarkBoxes(const SystemView& view, bool bEndings)
+{
+    std::vector<Box> boxes;
+    if (view.lines.empty())
+        return boxes;
+    const auto& [pLine, lineTop] = view.lines.front();
+    const long long s = pLine->m_nSpace;
+    const auto y = [&, pLine = pLine, lineTop = lineTop](int position) {
+        return view.Y(pLine, lineTop, (long long)(PITCH_WORD_OWN_STAFF | DWORD(position & 0xFFFF)) * 256);
+    };
+    for (int index : pLine->GetBarlineEntries()) {
+        const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+        const auto* pBarline = dynamic_cast<const CBarlineChunk*>(entry.chunk);
+        if (pBarline == nullptr || (entry.entryFlags & ENTRY_REPEAT_START_COPY) != 0)
+            continue;
+        const bool bOpening = (entry.entryFlags & ENTRY_FIRST_COLUMN) != 0;
+        const bool bSystemEnd = (entry.entryFlags & ENTRY_LAST_COLUMN) != 0;
+        if (pBarline->DrawsMeasureNumber(entry)) {
+            const CBarlineChunk::NumberPlace place = pBarline->GetMeasureNumberPlace(entry);
+            Box box;
+            box.left = entry.anchor + place.shift - place.halfWidth;
+            box.right = entry.anchor + place.shift + place.halfWidth;
+            box.bottom = y(place.baseline);
+            box.top = box.bottom - s;
+            box.what = "measure number " + std::to_string(pBarline->GetMeasureNumber());
+            boxes.push_back(box);
+        }
+        if (!bEndings)
+            continue;
+        // The hooks down from the line and the line itself, a quarter
+        // millimetre thick (a tenth of a space will do), and the numbers
+        // under the line beside the hook. A closing hook comes down just
+        // left of its barline, from the line of its ending.
+        const long long upper = lineTop - 17 * s / 4;
+        if (pBarline->DrawsClosingHook(entry)) {
+            const std::string closing = "closing hook at x " + std::to_string(entry.anchor);
+            // Drawn a thick line's width (182 units) left of the barline,
+            // a thin one (91) wide.
+            const long long hook = entry.anchor - 182;
+            boxes.push_back({hook - 91, upper + s / 10, hook, lineTop - s / 4, closing});
+        }
+        if (bSystemEnd)
+            continue;
+        const long long length = pBarline->GetEndingLineLength(entry, bOpening, bSystemEnd);
+        const std::string what = "ending at x " + std::to_string(entry.anchor);
+        if (pBarline->GetEndingNumbers() != 0) {
+            boxes.push_back({entry.anchor, upper + s / 10, entry.anchor + s / 10, lineTop - s / 4, what + " hook"});
+            boxes.push_back({entry.anchor + s / 4, lineTop - 3 * s, entry.anchor + 2 * s, lineTop - 2 * s,
+                             what + " number"});
+        }
+        const long long reach = std::max(length, pBarline->GetEndingNumbers() != 0 ? 4 * s : 0);
+        if (reach > 0)
+            boxes.push_back({entry.anchor, upper, entry.anchor + reach, upper + s / 10, what + " line"});
+    }
+    return boxes;
+}
+
 // Files whose pages still show a fault these checks find, with the fault:
 // the check is skipped for them (and says why) until it is mended. Set
 // QV_SUITE_GEOMETRY_ALL=1 to run them too.
@@ -377,18 +455,25 @@ protected:
 
 } // namespace
 
-TEST_P(MusicXmlSuiteGeometry, TextsLyricsDynamicsChordSymbolsAndRestsDoNotOverlap)
+TEST_P(MusicXmlSuiteGeometry, MarksLyricsAndRestsDoNotOverlap)
 {
+    // Everything a reader reads apart over and under the staves: texts,
+    // tempo marks, dynamics, hairpins, pedal marks, chord symbols, jump
+    // signs, the marks over and under chords and rests (articulations,
+    // ornaments, fermatas), lyrics, measure numbers and endings.
     LaidOutFile& file = LaidOut(GetParam());
     ASSERT_TRUE(file.Imported());
     std::vector<std::string> faults;
     for (const SystemView& view : file.Systems()) {
-        std::vector<Box> boxes;
-        for (const auto& [pLine, lineTop] : view.lines) {
+        std::vector<Box> boxes = BarlineMarkBoxes(view, true);
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
             for (int index : pLine->GetChunkEntries()) {
                 const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
-                if (IsReadableMark(pEntry->chunk) && pEntry->right > pEntry->left && pEntry->top > pEntry->bottom)
-                    boxes.push_back(view.FromEntry(pLine, lineTop, *pEntry));
+                Box box;
+                if (IsMark(*pEntry) && pEntry->right > pEntry->left && pEntry->top > pEntry->bottom
+                    && view.BoxOnLine(k, *pEntry, &box))
+                    boxes.push_back(WithKindNamed(box, *pEntry));
             }
             for (Box& box : file.LyricBoxes(view, pLine, lineTop))
                 boxes.push_back(std::move(box));
@@ -619,6 +704,7 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
         for (size_t k = 0; k < view.lines.size(); ++k) {
             const auto& [pLine, lineTop] = view.lines[k];
             const long long width = pLine->GetTotalWidth();
+            const long long pageWidth = std::max<long long>(width, view.pLayout->GetAvailableWidth());
             std::vector<Box> boxes;
             for (int index : pLine->GetChunkEntries()) {
                 const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
@@ -631,6 +717,10 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
                 Box box;
                 if (!view.BoxOnLine(k, entry, &box))
                     box.top = box.bottom = 0;
+                // Words run on right of their note, past the end of a
+                // short last line's staff too, while they stay on the page.
+                if (dynamic_cast<const CTextChunk*>(entry.chunk) != nullptr && box.right <= pageWidth)
+                    box.right = std::min(box.right, width);
                 boxes.push_back(box);
             }
             for (Box& box : file.LyricBoxes(view, pLine, lineTop))
@@ -654,26 +744,7 @@ TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysTimesAndNotes)
         if (view.lines.empty())
             continue;
         // Barlines and their numbers are drawn once, on the system's top staff.
-        const auto& [pLine, lineTop] = view.lines.front();
-        const auto y = [&, pLine = pLine, lineTop = lineTop](int position) {
-            return view.Y(pLine, lineTop, (long long)(PITCH_WORD_OWN_STAFF | DWORD(position & 0xFFFF)) * 256);
-        };
-        std::vector<Box> numbers;
-        for (int index : pLine->GetBarlineEntries()) {
-            const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
-            const auto* pBarline = dynamic_cast<const CBarlineChunk*>(entry.chunk);
-            if (pBarline == nullptr || (entry.entryFlags & (ENTRY_REPEAT_START_COPY | ENTRY_LAST_COLUMN)) != 0
-                || pBarline->GetMeasureNumber() <= 0 || pBarline->GetEndingNumbers() != 0)
-                continue;
-            const CBarlineChunk::NumberPlace place = pBarline->GetMeasureNumberPlace(entry);
-            Box box;
-            box.left = entry.anchor - place.halfWidth;
-            box.right = entry.anchor + place.halfWidth;
-            box.bottom = y(place.baseline);
-            box.top = box.bottom - pLine->m_nSpace;
-            box.what = "measure number " + std::to_string(pBarline->GetMeasureNumber());
-            numbers.push_back(box);
-        }
+        const std::vector<Box> numbers = BarlineMarkBoxes(view, false);
         std::vector<Box> signs = SignBoxes(view, 0);
         for (Box& note : NoteBoxes(view, 0))
             signs.push_back(std::move(note));

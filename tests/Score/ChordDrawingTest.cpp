@@ -346,3 +346,67 @@ TEST(BeamDraw, ABeamNotMeasuredYetIsDrawnLevelWhateverItsHeights)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+using test::InkBox;
+
+// The layout keeps other marks clear of the ink a chord's marks cover, as
+// the stack reckons it: the stack must hold what the music font prints,
+// within a pixel, and not much more (a box far taller than the signs would
+// push dynamics and texts away for nothing).
+TEST(ChordDraw, TheMarkStackHoldsTheInkItsMarksPrint)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> bytes; // record byte, value
+        int fermata;
+        bool bAbove;
+    };
+    const Case cases[] = {
+        {"accent above", {{ArticulationSet::ACCENT, -1}}, 0, true},
+        {"tenuto and staccato below", {{ArticulationSet::TENUTO, 1}, {ArticulationSet::STACCATO, 1}}, 0, false},
+        {"strong accent below", {{ArticulationSet::SOFT_ACCENT, 1}}, 0, false},
+        {"mordent with a sharp above", {{ArticulationSet::MORDENT, -1}, {ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW, 32}},
+         0, true},
+        {"turn with a flat above", {{ArticulationSet::TURN, -1}, {ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE, 128}}, 0,
+         true},
+        {"up-bow above", {{ArticulationSet::BOWING, -2}}, 0, true},
+        {"fermata above", {}, -1, true},
+        {"fermata and sforzato below", {{ArticulationSet::SFORZATO, 2}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        ArticulationSet set{};
+        for (const auto& [index, value] : c.bytes)
+            set[index] = static_cast<signed char>(value);
+        const BYTE* pRecord = reinterpret_cast<const BYTE*>(set.bytes.data());
+        const int above = POSITION_CURRENT_STAFF | 0x800B;
+        const int below = POSITION_CURRENT_STAFF | 0x7FFC;
+        StaffDesk desk;
+        desk.dc.ComputeTextStaffSpace(); // the sforzato's letters follow the staves, as on a page
+        desk.dc.DrawArticulations(2000, above, below, pRecord, c.fermata);
+        const MarkStack stack = MarkStack::Build(above, below, pRecord, c.fermata);
+        int low = 0;
+        int high = 0;
+        ASSERT_TRUE(stack.InkRange(c.bAbove, &low, &high)) << c.what;
+        const int topLine = desk.dc.PositionToY(POSITION_CURRENT_STAFF | 0x8008);
+        const int bottomLine = desk.dc.PositionToY(POSITION_CURRENT_STAFF | 0x8000);
+        const QImage& image = desk.Finish();
+        const QRect area = c.bAbove ? QRect(0, 0, image.width(), topLine - 2)
+                                    : QRect(0, bottomLine + 2, image.width(), image.height() - bottomLine - 2);
+        const QRect ink = InkBox(image, area);
+        ASSERT_FALSE(ink.isNull()) << c.what;
+        const int yTop = desk.dc.FinePositionToY(high);
+        const int yBottom = desk.dc.FinePositionToY(low);
+        EXPECT_GE(ink.top(), yTop - 1) << c.what;
+        EXPECT_LE(ink.bottom(), yBottom + 1) << c.what;
+        EXPECT_LE(yBottom - yTop, (ink.height() + 2) * 5 / 4) << c.what << ": the stack is much taller than its ink";
+        const int half = stack.HalfWidth(c.bAbove) * kDeskSpace / 512;
+        EXPECT_GE(ink.left(), desk.X(2000) - half - 1) << c.what;
+        EXPECT_LE(ink.right(), desk.X(2000) + half + 1) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -10,6 +10,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
+#include "Score/MarkStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,141 +175,25 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
         return;
     PrepareStaffFonts(CurrentSpace());
     const int xc = OriginPx(x);
-    int above = nAbove;
-    int below = nBelow;
-    const auto mark = [&](int kind, bool bAbove, int position) {
-        GlyphArticulation(xc, PositionToY(position), kind, bAbove);
-    };
-    const auto accidental = [&](int code, int position) {
-        if (code != 0)
-            GlyphGraceAccidental(xc, PositionToY(position), code, false);
-    };
-    // Three positions over the top line (under the bottom line) of a
-    // five-line staff: ornaments keep clear of the staff.
-    constexpr int kOrnamentAbove = POSITION_CURRENT_STAFF | 0x800B;
-    constexpr int kOrnamentBelow = POSITION_CURRENT_STAFF | 0x7FFD;
-
-    // A further mark of `steps` half spaces' ink, stacked outward on its side.
-    const auto further = [&](int index, int glyphAbove, int glyphBelow, int steps) {
-        const int value = pFurther != nullptr ? pFurther[index] : 0;
-        if (value < 0) {
-            GlyphMark(xc, PositionToY(above), glyphAbove);
-            above += steps;
-        } else if (value > 0) {
-            GlyphMark(xc, PositionToY(below - steps + 1), glyphBelow);
-            below -= steps + 1;
-        }
-    };
-    using Further = ArticulationSet::Further;
-    if (pRecord != nullptr) {
-        const auto side = [&](int index) { return int(static_cast<signed char>(pRecord[index])); };
-        const int upper = pRecord[13];
-        const int lower = pRecord[14];
-        // Tenuto, then staccato: two positions each.
-        for (const auto& [index, kind] : {std::pair{4, 1}, std::pair{0, 0}}) {
-            if (side(index) < 0) {
-                mark(kind, true, above);
-                above += 2;
-            } else if (side(index) > 0) {
-                mark(kind, false, below);
-                below -= 2;
-            }
-        }
-        // The strokes and dots' kin beside them, nearest the heads too.
-        further(Further::STACCATISSIMO, GLYPH_STACCATISSIMO_ABOVE, GLYPH_STACCATISSIMO_BELOW, 3);
-        further(Further::SPICCATO, GLYPH_SPICCATO, GLYPH_SPICCATO, 2);
-        further(Further::STRESS, GLYPH_STRESS, GLYPH_STRESS, 2);
-        further(Further::UNSTRESS, GLYPH_UNSTRESS_ABOVE, GLYPH_UNSTRESS_BELOW, 2);
-        // Accent, then strong accent: a step further below.
-        for (const auto& [index, kind] : {std::pair{1, 2}, std::pair{2, 3}}) {
-            if (side(index) < 0) {
-                mark(kind, true, above);
-                above += 2;
-            } else if (side(index) > 0) {
-                mark(kind, false, below - 1);
-                below -= 3;
-            }
-        }
-        further(Further::SWELL_ACCENT, GLYPH_SOFT_ACCENT, GLYPH_SOFT_ACCENT, 2);
-        if (side(5) < 0) { // inverted mordent
-            above = std::max(above, kOrnamentAbove);
-            mark(5, true, above);
-            above += 2;
-            accidental(upper, above + 1);
-            above += 3;
-        } else if (side(5) > 0) {
-            below = std::min(below, kOrnamentBelow);
-            accidental(upper, below);
-            below -= 2;
-            mark(5, false, below - 1);
-            below -= 3;
-        }
-        if (side(6) < 0) { // mordent
-            above = std::max(above, kOrnamentAbove);
-            accidental(lower, above);
-            above += 2;
-            mark(4, true, above);
-            above += 2;
-        } else if (side(6) > 0) {
-            below = std::min(below, kOrnamentBelow);
-            mark(4, false, below - 1);
-            below -= 3;
-            accidental(lower, below);
-            below -= 2;
-        }
-        if (side(3) < 0) { // turn
-            accidental(lower, above);
-            above += 2;
-            mark(8, true, above);
-            accidental(upper, above + 3);
-            above += upper != 0 ? 5 : 3;
-        } else if (side(3) > 0) {
-            accidental(upper, below);
-            below -= 2;
-            mark(8, false, below - 1);
-            accidental(lower, below - 3);
-            below -= lower != 0 ? 5 : 3;
-        }
-        switch (pRecord[8]) { // bowing
-        case 255:
-            mark(6, true, above);
-            above += 2;
+    // The layout measured the same stack (CStemChunk::Place), so that what
+    // it keeps other marks clear of is what is drawn here.
+    for (const StackedMark& mark : MarkStack::Build(nAbove, nBelow, pRecord, nFermata, pFurther).marks) {
+        const int y = PositionToY(mark.position);
+        switch (mark.kind) {
+        case StackedMark::SIGN:
+            GlyphArticulation(xc, y, mark.code, mark.bAbove);
             break;
-        case 1:
-            mark(6, false, below);
-            below -= 2;
+        case StackedMark::GLYPH:
+            GlyphMark(xc, y, mark.code);
             break;
-        case 254:
-            mark(7, true, above);
-            above += 2;
+        case StackedMark::ACCIDENTAL:
+            GlyphGraceAccidental(xc, y, mark.code, false);
             break;
-        case 2:
-            mark(7, false, below);
-            below -= 2;
-            break;
-        default:
+        case StackedMark::SFORZATO:
+            TextDynamicMark(xc, y, mark.code == 1 ? 11 : 12);
             break;
         }
-        // The string players' marks with the bowing.
-        const bool artificial = pFurther != nullptr && std::abs(pFurther[Further::HARMONIC]) == 2;
-        further(Further::HARMONIC, artificial ? GLYPH_HARMONIC_ARTIFICIAL : GLYPH_HARMONIC,
-                artificial ? GLYPH_HARMONIC_ARTIFICIAL : GLYPH_HARMONIC, 2);
-        further(Further::OPEN_STRING, GLYPH_OPEN_STRING, GLYPH_OPEN_STRING, 3);
-        further(Further::STOPPED, GLYPH_STOPPED, GLYPH_STOPPED, 3);
-        further(Further::SNAP_PIZZICATO, GLYPH_SNAP_PIZZICATO, GLYPH_SNAP_PIZZICATO, 3);
     }
-    // A fermata never stands among the staff lines: over a low note it keeps
-    // as clear of the staff as the ornaments (the layout's box of it,
-    // kFermataClearAbove and kFermataClearBelow, reaches as far).
-    if (nFermata < 0) {
-        mark(9, true, std::max(above, kOrnamentAbove));
-    } else if (nFermata > 0) {
-        below = std::min(below, kOrnamentBelow + 2);
-        mark(9, false, below - 2);
-        below -= 4;
-    }
-    if (pRecord != nullptr && (pRecord[9] == 1 || pRecord[9] == 2))
-        TextDynamicMark(xc, PositionToY(below - 2), pRecord[9] == 1 ? 11 : 12);
 }
 
 void CDrawContext::DrawHeadLines(int nLeft, int nRight, int nPosition, const signed char* pFurther)

@@ -4,10 +4,12 @@
 #include "Ids/StringIds.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
+#include "Score/Jump.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -22,11 +24,13 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoRubato.h"
 #include "Score/TempoSymbol.h"
+#include "Score/Text.h"
 #include "Score/TextLines.h"
 #include "Score/VerticalEvent.h"
 
@@ -425,7 +429,7 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
         (*pPool)[index].SetListedOwner(this);
 
     if (!bQuick) {
-        SetTempoMarksApart();
+        SetMarksApart();
         PlaceLyricLine();
     }
 
@@ -450,16 +454,33 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
         m_bPlaced = true;
 }
 
-void CStaffLine::SetTempoMarksApart()
+void CStaffLine::SetMarksApart()
 {
-    // Left to right, a word before a metronome mark of its place.
+    // The marks that stand where the line sets them (each draws at its
+    // entry), left to right, a word before a metronome mark of its place.
+    const auto movable = [](const CChunk* pChunk) {
+        if (pChunk == nullptr)
+            return false;
+        const DWORD tag = pChunk->GetTag();
+        return tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT || tag == TAG_REHEARSAL_MARK
+               || tag == TAG_DYNAMICS_SYMBOL || tag == TAG_EXPRESSION || tag == TAG_JUMP;
+    };
+    const auto onThisStaff = [](long long fine) {
+        return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
+    };
     std::vector<int> marks;
     for (int index : m_chunkEntries) {
-        const CChunk* pChunk = GetEntry(index)->chunk;
-        if (pChunk != nullptr && (pChunk->GetTag() == TAG_TEMPO_MARK || pChunk->GetTag() == TAG_TEMPO_SYMBOL))
+        const ChunkGraphicEntry* pEntry = GetEntry(index);
+        if (movable(pEntry->chunk) && pEntry->right > pEntry->left && pEntry->top > pEntry->bottom
+            && onThisStaff(pEntry->top) && onThisStaff(pEntry->bottom))
             marks.push_back(index);
     }
+    if (marks.empty())
+        return;
     const auto isWord = [this](int index) { return GetEntry(index)->chunk->GetTag() == TAG_TEMPO_SYMBOL; };
+    const auto isTempo = [this, &isWord](int index) {
+        return isWord(index) || GetEntry(index)->chunk->GetTag() == TAG_TEMPO_MARK;
+    };
     // Marks of one place keep the hit order between them (smallest first)
     // also when the line's entries were not put in that order.
     std::stable_sort(marks.begin(), marks.end(),
@@ -474,50 +495,71 @@ void CStaffLine::SetTempoMarksApart()
     const auto overlap = [](const ChunkGraphicEntry& a, const ChunkGraphicEntry& b) {
         return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
     };
-    // The marks already placed, with how far each was lifted; a fermata over
-    // a chord or rest stands below them from the start.
+    // Over the middle line a mark gives way upward, under it downward.
+    const long long middle =
+        (long long)(PITCH_WORD_OWN_STAFF | DWORD(((m_nTopLinePos + m_nBottomLinePos) / 2) & 0xFFFF)) * 256;
+    // The marks already placed, with how far each was moved; the marks over
+    // and under the chords and rests (fermatas, accents, ornaments) stand
+    // nearer the notes from the start.
     std::vector<std::pair<const ChunkGraphicEntry*, int>> placed;
-    if (!marks.empty()) {
-        for (int index : m_chunkEntries) {
+    for (int index : m_chunkEntries) {
+        const ChunkGraphicEntry* pEntry = GetEntry(index);
+        if (dynamic_cast<const CDurationChunk*>(pEntry->chunk) != nullptr
+            && (pEntry->entryFlags & (CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW)) != 0)
+            placed.emplace_back(pEntry, 0);
+    }
+    // So do the measure numbers the system's top staff prints, a space tall.
+    std::vector<ChunkGraphicEntry> numbers;
+    if (m_pLayout == nullptr || m_pLayout->GetFirstLine() == this) {
+        numbers.reserve(m_barlineEntries.size());
+        for (int index : m_barlineEntries) {
             const ChunkGraphicEntry* pEntry = GetEntry(index);
-            const auto* pHeld = dynamic_cast<const CDurationChunk*>(pEntry->chunk);
-            if (pHeld != nullptr && pHeld->GetFermata() < 0 && pEntry->top >= kFermataClearAbove)
-                placed.emplace_back(pEntry, 0);
+            const auto* pBarline = dynamic_cast<const CBarlineChunk*>(pEntry->chunk);
+            if (pBarline == nullptr || !pBarline->DrawsMeasureNumber(*pEntry))
+                continue;
+            const CBarlineChunk::NumberPlace place = pBarline->GetMeasureNumberPlace(*pEntry);
+            const int baseline = int(PITCH_WORD_OWN_STAFF | DWORD(place.baseline & 0xFFFF)) * 256;
+            const int x = pEntry->anchor + place.shift;
+            ChunkGraphicEntry& number = numbers.emplace_back();
+            number.Set(pEntry->chunk, x - place.halfWidth, baseline, x + place.halfWidth, baseline + 512, x);
         }
+        for (const ChunkGraphicEntry& number : numbers)
+            placed.emplace_back(&number, 0);
     }
     for (int index : marks) {
         ChunkGraphicEntry& entry = *GetEntry(index);
-        int lifted = 0;
-        const auto lift = [&](int nBy) {
+        const bool bAbove = (long long)entry.bottom + entry.top >= 2 * middle;
+        int moved = 0;
+        const auto move = [&](int nBy) {
             entry.bottom += nBy;
             entry.top += nBy;
-            lifted += nBy;
+            moved += nBy;
         };
         // A metronome mark at a tempo word's place follows the word on its
-        // line a space after it ("Adagio" then its beat and tempo), lifted
+        // line a space after it ("Adagio" then its beat and tempo), moved
         // with it.
-        if (!isWord(index)) {
-            for (const auto& [pWord, wordLift] : placed) {
+        if (isTempo(index) && !isWord(index)) {
+            for (const auto& [pWord, wordMove] : placed) {
                 if (pWord->chunk->GetTag() == TAG_TEMPO_SYMBOL && pWord->anchor == entry.anchor) {
                     const int shift = pWord->right + m_nSpace - entry.left;
                     entry.left += shift;
                     entry.right += shift;
                     entry.anchor += shift;
-                    lift(wordLift);
+                    move(wordMove);
                     break;
                 }
             }
         }
-        // One that still meets a mark before it stands above that mark,
+        // One that still meets a mark before it stands beyond that mark,
         // half a space clear.
         for (size_t tries = 0; tries <= placed.size(); ++tries) {
             const auto hit = std::find_if(placed.begin(), placed.end(),
                                           [&](const auto& other) { return overlap(*other.first, entry); });
             if (hit == placed.end())
                 break;
-            lift(hit->first->top + 256 - entry.bottom);
+            move(bAbove ? hit->first->top + 256 - entry.bottom : hit->first->bottom - 256 - entry.top);
         }
-        placed.emplace_back(&entry, lifted);
+        placed.emplace_back(&entry, moved);
     }
 }
 
@@ -531,7 +573,8 @@ void CStaffLine::PlaceLyricLine()
         return;
     // The lowest reach of the notes and rests on this staff (those written
     // on a neighbouring staff are measured there), and of the dynamics,
-    // hairpins and pedal marks that stand under it: the verses go below them.
+    // hairpins, pedal marks, texts and signs that stand under it: the
+    // verses go below them.
     // The heads count on their own: an up-stemmed chord's entry ends at its
     // lowest head's middle.
     long long lowest = LLONG_MAX;
@@ -542,7 +585,9 @@ void CStaffLine::PlaceLyricLine()
                             || dynamic_cast<const CBeamChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CDynaSymbolChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CDynamicCommonChunk*>(entry.chunk) != nullptr
-                            || dynamic_cast<const CPedalBaseChunk*>(entry.chunk) != nullptr;
+                            || dynamic_cast<const CPedalBaseChunk*>(entry.chunk) != nullptr
+                            || dynamic_cast<const CTextChunk*>(entry.chunk) != nullptr
+                            || dynamic_cast<const CJumpChunk*>(entry.chunk) != nullptr;
         if (bMusic && ((entry.bottom >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF)
             lowest = std::min<long long>(lowest, entry.bottom);
     }

@@ -245,8 +245,10 @@ private:
     void PlaceLyricAnchors(CMeasure* pMeasure, int x);
     // Sets the drawn lyric position from the placed entries.
     void PlaceLyricLine();
-    // Moves the placed tempo marks and words clear of one another.
-    void SetTempoMarksApart();
+    // Moves the placed marks over and under the staff (texts, tempo marks
+    // and words, dynamics, jump signs) clear of one another and of the
+    // marks over and under the chords and rests, outward from the staff.
+    void SetMarksApart();
     bool InOssiaPassage(const ChunkGraphicEntry& entry) const;
     // The selection band relative to the line: x from start x, y fine.
     bool SelectionBand(CScoreSelection* pSelection, CDrawContext* pContext, ChunkGraphicEntry* pBand) const;
