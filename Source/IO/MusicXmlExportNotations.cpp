@@ -92,11 +92,14 @@ void WriteFurtherMarks(CXmlWriter* pWriter, const ArticulationSet& marks, bool b
 
 } // namespace
 
-void CMusicXmlExporter::WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber)
+void CMusicXmlExporter::WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber,
+                                           const char* pszLineType)
 {
     pWriter->StartElement(pszName, true, true);
     pWriter->WriteAttribute("type", pszType);
     pWriter->WriteAttributeInt("number", nNumber);
+    if (pszLineType != nullptr)
+        pWriter->WriteAttribute("line-type", pszLineType);
     pWriter->CloseStartTag();
 }
 
@@ -198,7 +201,12 @@ void CMusicXmlExporter::WriteSlur(CXmlWriter* pWriter, CSlurChunkData* pSlur, CS
     const std::vector<CStemChunk*>& stems = pSlur->GetStems();
     if (stems.front() == pChord) {
         if (const int nNumber = AllocateNumber(POOL_SLUR, pSlur->GetId())) {
-            WriteNumberedEmpty(pWriter, "slur", "start", nNumber);
+            // An editorial slur says how it is drawn; a solid one says nothing.
+            const CSlurChunkData::LineType nLine = pSlur->GetLineType();
+            WriteNumberedEmpty(pWriter, "slur", "start", nNumber,
+                               nLine == CSlurChunkData::LINE_DASHED   ? "dashed"
+                               : nLine == CSlurChunkData::LINE_DOTTED ? "dotted"
+                                                                      : nullptr);
         }
     }
     if (stems.back() == pChord) {

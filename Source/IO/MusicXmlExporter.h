@@ -179,7 +179,9 @@ private:
     void WriteArticulations(CXmlWriter* pWriter, CStemChunk* pChord, int nBreathShape);
     static void WriteAccidentalMark(CXmlWriter* pWriter, int nCode, int nPlacement);
     // An empty spanner element: <name type=".." number="n"/>.
-    static void WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber);
+    // With a line type, the spanner says how it is drawn (a dashed slur).
+    static void WriteNumberedEmpty(CXmlWriter* pWriter, const char* pszName, const char* pszType, int nNumber,
+                                   const char* pszLineType = nullptr);
 
     // ---- directions and chord symbols (MusicXmlExportDirections.cpp)
     // Writes the object as a direction when it is one; false otherwise.

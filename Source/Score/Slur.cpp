@@ -107,6 +107,9 @@ void CSlurChunkData::Read(CRozReader* pReader)
     m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
     m_nLegatoExtension = ReadScalar<BYTE>(pReader);
     m_bSlurFlag = ReadScalar<BYTE>(pReader) != 0;
+    // Older files end the record here: their slurs are solid.
+    const BYTE lineType = pReader->InRecord() ? ReadScalar<BYTE>(pReader) : BYTE(LINE_SOLID);
+    m_nLineType = lineType == LINE_DASHED || lineType == LINE_DOTTED ? LineType(lineType) : LINE_SOLID;
 }
 
 void CSlurChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -115,6 +118,8 @@ void CSlurChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     WriteScalar<BYTE>(pWriter, BYTE(m_nVoice));
     WriteScalar<BYTE>(pWriter, m_nLegatoExtension);
     WriteScalar<BYTE>(pWriter, m_bSlurFlag ? 1 : 0);
+    if (m_nLineType != LINE_SOLID)
+        WriteScalar<BYTE>(pWriter, BYTE(m_nLineType));
 }
 
 CLongChunk* CSlurChunkData::NewPiece(DWORD nId)
@@ -354,6 +359,8 @@ void CSlurChunkData::CopyPropertiesUndoable(CTransaction* pTransaction, CLongChu
         SetPointUndoable(pTransaction, i, pSlur->GetPoint(i));
     pTransaction->Execute(
         new COpSlurExtendDurationValue(this, pSlur->GetLegatoExtension(), !pSlur->IsLegatoExtensionOff()));
+    // The copy is new in this step: undo takes it away with its line.
+    m_nLineType = pSlur->m_nLineType;
 }
 
 namespace {

@@ -92,6 +92,11 @@ public:
     void SetLegatoExtension(int nPercent, bool bOn);
     bool GetSlurFlag() const { return m_bSlurFlag; }
     void SetSlurFlag(bool bFlag) { m_bSlurFlag = bFlag; }
+    // How the curve is drawn: a solid engraved curve, dashes or dots (an
+    // editorial slur). Stored after the record's fields only when not solid.
+    enum LineType : BYTE { LINE_SOLID = 0, LINE_DASHED = 1, LINE_DOTTED = 2 };
+    LineType GetLineType() const { return m_nLineType; }
+    void SetLineType(LineType nType) { m_nLineType = nType; }
     // One step "Slur properties".
     bool SetLegatoExtensionUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
 
@@ -120,6 +125,7 @@ private:
     int m_nVoice = -1;
     BYTE m_nLegatoExtension;
     bool m_bSlurFlag = false;
+    LineType m_nLineType = LINE_SOLID;
 };
 
 class CSlurChunk : public CArcChunk {

@@ -22,13 +22,13 @@ namespace qv {
 
 namespace {
 
-void DrawArc(CDrawContext* pContext, const ArcPoint points[4], const ChunkGraphicEntry& entry)
+void DrawArc(CDrawContext* pContext, const ArcPoint points[4], const ChunkGraphicEntry& entry, int nLineType = 0)
 {
     const POINT curve[4] = {{points[0].x, points[0].y},
                             {points[1].x, points[1].y},
                             {points[2].x, points[2].y},
                             {points[3].x, points[3].y}};
-    pContext->DrawCurve(curve, entry.left, entry.right);
+    pContext->DrawCurve(curve, entry.left, entry.right, nLineType);
 }
 
 UINT LineFlags(const CLongChunk* pPiece, const CLongChunkData* pData, int nFlags)
@@ -80,7 +80,7 @@ void CSlurChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     ArcPoint points[4];
     pData->ComputeCurve(this, pEntry->left, pEntry->right, pContext->GetStaffSpaceUnits(), true, points);
     pContext->PushStateColor(flags, GetVoice(), 0);
-    DrawArc(pContext, points, *pEntry);
+    DrawArc(pContext, points, *pEntry, pData->GetLineType());
     pContext->PopColor(1);
 }
 

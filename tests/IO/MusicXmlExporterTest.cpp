@@ -12,6 +12,8 @@
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Slur.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -798,4 +801,36 @@ TEST(MusicXmlExport, TremolosReadBackAsTheyWereWritten)
         // The pair fills the second half of the bar.
         EXPECT_EQ(events[3]->GetEventTime(), 3 * pScore->Measure(0, 0)->GetMeasureLength() / 4);
     }
+}
+
+// A dashed and a dotted slur (editorial slurs) are read with their line and
+// written with it again; a solid slur writes no line type.
+TEST(MusicXmlExport, ASlursLineTypeIsReadAndWrittenAgain)
+{
+    const auto slur = [](const char* pszType, int nNumber, const char* pszLine) {
+        return std::string("<slur type=\"") + pszType + "\" number=\"" + std::to_string(nNumber) + "\""
+               + (pszLine != nullptr ? std::string(" line-type=\"") + pszLine + "\"" : std::string()) + "/>";
+    };
+    const auto notes = [](const std::string& strMarks) { return "<notations>" + strMarks + "</notations>"; };
+    ImportedScore imported(OnePart({Attributes(1)
+                                    + Note("C", 5, 1, "quarter", notes(slur("start", 1, "dashed")))
+                                    + Note("D", 5, 1, "quarter", notes(slur("stop", 1, nullptr)))
+                                    + Note("E", 5, 1, "quarter", notes(slur("start", 1, "dotted")))
+                                    + Note("F", 5, 1, "quarter", notes(slur("stop", 1, nullptr))),
+                                    Note("C", 5, 2, "half", notes(slur("start", 1, nullptr)))
+                                        + Note("D", 5, 2, "half", notes(slur("stop", 1, nullptr)))}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<CSlurChunkData::LineType> lines;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pSlur = dynamic_cast<const CSlurChunkData*>(pData))
+            lines.push_back(pSlur->GetLineType());
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<CSlurChunkData::LineType>{CSlurChunkData::LINE_SOLID, CSlurChunkData::LINE_DASHED,
+                                                            CSlurChunkData::LINE_DOTTED}));
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<slur type=\"start\" number=\"1\" line-type=\"dashed\"/>"), 1) << text;
+    EXPECT_EQ(CountOf(text, "<slur type=\"start\" number=\"1\" line-type=\"dotted\"/>"), 1);
+    EXPECT_EQ(CountOf(text, "<slur type=\"start\" number=\"1\"/>"), 1);
+    EXPECT_EQ(CountOf(text, "line-type"), 2);
 }

@@ -464,3 +464,33 @@ TEST_F(SlurRecordsTest, BareHeightsReferToTheOwnStaffAndVoice255IsEveryVoice)
     expected.back() = 1;
     EXPECT_EQ(bytes, expected);
 }
+
+// A dashed or dotted slur keeps its line in one byte after the record's
+// fields, which a solid slur leaves out (so that older files, whose slurs
+// are all solid, save as they were read: the test above).
+TEST_F(SlurRecordsTest, ADashedOrDottedSlurKeepsItsLineInOneTrailingByte)
+{
+    Load("slur-bare-heights");
+    auto* pSlur = Find<CSlurChunkData>(1);
+    ASSERT_NE(pSlur, nullptr);
+    EXPECT_EQ(pSlur->GetLineType(), CSlurChunkData::LINE_SOLID);
+    CRozWriter solid;
+    pSlur->Write(&solid);
+    for (const auto type : {CSlurChunkData::LINE_DASHED, CSlurChunkData::LINE_DOTTED}) {
+        pSlur->SetLineType(type);
+        CRozWriter writer;
+        pSlur->Write(&writer);
+        const Bytes bytes = WrittenBytes(writer);
+        ASSERT_EQ(bytes.size(), WrittenBytes(solid).size() + 1);
+        EXPECT_EQ(bytes.back(), BYTE(type));
+        CRozReader reader(writer, nullptr);
+        CScoreObjectList objects;
+        ASSERT_TRUE(CreateScoreObjects(&objects, &reader));
+        const auto found = std::find_if(objects.begin(), objects.end(), [](CScoreObject* pObject) {
+            return dynamic_cast<CSlurChunkData*>(pObject) != nullptr;
+        });
+        ASSERT_NE(found, objects.end());
+        EXPECT_EQ(static_cast<CSlurChunkData*>(*found)->GetLineType(), type);
+        DeleteRecordTrees(&objects);
+    }
+}

@@ -154,3 +154,86 @@ TEST(SymbolDraw, DynamicsLettersOrWordsAndExpressions)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// The boxes of the pieces of ink (8-connected) in an area of the image.
+std::vector<QRect> InkPieces(const QImage& image, const QRect& area)
+{
+    std::vector<QRect> pieces;
+    std::vector<bool> seen(size_t(image.width()) * size_t(image.height()), false);
+    const auto ink = [&](int x, int y) { return area.contains(x, y) && qGray(image.pixel(x, y)) < 128; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!ink(x, y) || seen[size_t(y) * size_t(image.width()) + size_t(x)])
+                continue;
+            QRect box;
+            std::vector<QPoint> stack{{x, y}};
+            seen[size_t(y) * size_t(image.width()) + size_t(x)] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx;
+                        const int ny = p.y() + dy;
+                        if (!ink(nx, ny) || seen[size_t(ny) * size_t(image.width()) + size_t(nx)])
+                            continue;
+                        seen[size_t(ny) * size_t(image.width()) + size_t(nx)] = true;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            pieces.push_back(box);
+        }
+    }
+    return pieces;
+}
+
+// A dashed slur is drawn in dashes and a dotted one in dots, both along
+// the solid slur's curve: the solid curve is one piece of ink, the dashed
+// several pieces longer than a dot, the dotted more pieces, each a dot.
+TEST(SlurDraw, ADashedOrDottedSlurIsDrawnInDashesOrDots)
+{
+    std::vector<std::vector<QRect>> pieces;
+    std::vector<QRect> boxes;
+    for (const auto type : {CSlurChunkData::LINE_SOLID, CSlurChunkData::LINE_DASHED, CSlurChunkData::LINE_DOTTED}) {
+        PlacedPiece<CSlurChunkData, CSlurChunk> slur(0, 0);
+        slur.data.SetPoint(0, {0, test::FinePos(0x800A)});
+        slur.data.SetPoint(1, {800, 1024});
+        slur.data.SetPoint(2, {800, 1024});
+        slur.data.SetPoint(3, {0, test::FinePos(0x800A)});
+        slur.data.SetLineType(type);
+        StaffDesk desk;
+        slur.Draw(desk);
+        const QImage& image = desk.Finish();
+        // Above the staff's top line, where only the curve is drawn.
+        const QRect above(0, 0, image.width(), desk.dc.PositionToY(POSITION_CURRENT_STAFF | 0x8008) - 2);
+        const QRect ink = test::InkBox(image, above);
+        ASSERT_FALSE(ink.isNull()) << type;
+        boxes.push_back(ink);
+        pieces.push_back(InkPieces(image, above));
+    }
+    // The same curve: the same reach, within a dot's size.
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_NEAR(boxes[i].left(), boxes[0].left(), test::kDeskSpace / 4) << i;
+        EXPECT_NEAR(boxes[i].right(), boxes[0].right(), test::kDeskSpace / 4) << i;
+        EXPECT_NEAR(boxes[i].top(), boxes[0].top(), test::kDeskSpace / 4) << i;
+    }
+    EXPECT_EQ(pieces[0].size(), 1u) << "solid";
+    EXPECT_GE(pieces[1].size(), 4u) << "dashed";
+    EXPECT_GT(pieces[2].size(), pieces[1].size()) << "dotted";
+    const auto widest = [](const std::vector<QRect>& boxes) {
+        int most = 0;
+        for (const QRect& box : boxes)
+            most = std::max({most, box.width(), box.height()});
+        return most;
+    };
+    EXPECT_GT(widest(pieces[1]), test::kDeskSpace * 2 / 5) << "dashes, not dots";
+    EXPECT_LE(widest(pieces[2]), test::kDeskSpace * 2 / 5) << "dots";
+}
+
+} // namespace
+} // namespace qv

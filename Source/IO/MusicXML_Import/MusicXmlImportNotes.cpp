@@ -775,6 +775,14 @@ bool CMusicXmlImporter::ReadSlur(const CQVXmlElement* pElement, SlurMark* pMarks
         else if (value == "below")
             mark.nPlacement = 2;
     }
+    // An editorial slur is printed dashed or dotted ("wavy" has no curve of
+    // its own and is drawn solid).
+    if (bStart && pElement->GetAttribute("line-type", &value)) {
+        if (value == "dashed")
+            mark.nLineType = CSlurChunkData::LINE_DASHED;
+        else if (value == "dotted")
+            mark.nLineType = CSlurChunkData::LINE_DOTTED;
+    }
     return true;
 }
 
@@ -806,6 +814,7 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
                 if (CSlurChunkData* pSlur = CreateSlurUndoable(m_pTransaction, slot.pStartMeasure, slot.nStartPlace,
                                                                pEnd, nPlace + 1)) {
                     pSlur->SetVoice(slot.nVoice);
+                    pSlur->SetLineType(CSlurChunkData::LineType(slot.nLineType));
                     pSlur->AfterVoiceChange();
                     // The finishing pass fits the curve once the columns
                     // are spaced; here it only takes its side.
@@ -816,7 +825,7 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
             slot = OpenSlur();
         }
         if (mark.bStart)
-            slot = {pStem->GetVoice(), pMeasure, pStem, std::max(nPlace - 1, 0), mark.nPlacement};
+            slot = {pStem->GetVoice(), pMeasure, pStem, std::max(nPlace - 1, 0), mark.nPlacement, mark.nLineType};
         else if (mark.bContinue && slot.pStartMeasure != nullptr && slot.nVoice != pStem->GetVoice())
             slot.nVoice = -1;
     }

@@ -218,12 +218,14 @@ public:
                              int nDuration, int nCode);
     // Slur numbers 1 to 6 of one note: what the note does with each (a note
     // may end one slur of a number and start the next), with the placement
-    // its start asks for (0 none, 1 above, 2 below).
+    // its start asks for (0 none, 1 above, 2 below) and its line (solid,
+    // dashed, dotted; the slur's line types).
     struct SlurMark {
         bool bStart = false;
         bool bStop = false;
         bool bContinue = false;
         int nPlacement = 0;
+        int nLineType = 0;
     };
     static constexpr int kSlurNumbers = 6;
     // A slur element into the note's marks; false for a number outside 1..6.
@@ -579,6 +581,7 @@ private:
         CStemChunk* pStartStem = nullptr;
         int nStartPlace = 0;
         int nPlacement = 0;
+        int nLineType = 0;
     };
     OpenSlur m_slurSlots[kSlurNumbers];
     // Wedges and octave shifts started and not yet stopped, by number: the

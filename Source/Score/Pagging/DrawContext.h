@@ -548,7 +548,9 @@ public:
     void DrawExtensionLine(int nTextX, int nSegmentStart, int nSegmentEnd, int nLineEnd, int nFine, int nHookFine,
                            int nGapPx);
     // Four control points: x relative to the origin, y fine positions.
-    void DrawCurve(const POINT points[4], int nSegmentStart, int nSegmentEnd);
+    // The engraved curve of a slur or tie; line type 1 draws it in dashes,
+    // 2 in dots (an editorial slur), both of an even thin width.
+    void DrawCurve(const POINT points[4], int nSegmentStart, int nSegmentEnd, int nLineType = 0);
     void DrawHairpin(int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nEnd, bool bCrescendo, int nUpperFine,
                      int nLowerFine);
     void DrawGlissando(int x1, int nFine1, int x2, int nFine2, int nSegmentStart, int nSegmentEnd);

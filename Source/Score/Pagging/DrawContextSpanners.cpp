@@ -133,7 +133,7 @@ void CDrawContext::DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart,
 
 // ------------------------------------------------------------------ curves and lines
 
-void CDrawContext::DrawCurve(const POINT points[4], int nSegmentStart, int nSegmentEnd)
+void CDrawContext::DrawCurve(const POINT points[4], int nSegmentStart, int nSegmentEnd, int nLineType)
 {
     if (m_pDC == nullptr)
         return;
@@ -150,7 +150,14 @@ void CDrawContext::DrawCurve(const POINT points[4], int nSegmentStart, int nSegm
     const double s = CurrentSpace();
     const int margin = std::max(5, int(s / 4));
     ClipPixels(OriginPx(nSegmentStart), yMin - margin, OriginPx(nSegmentEnd), yMax + margin);
-    DrawTaperedBezier(m_pDC, device, s * 0.05, s * 0.2);
+    // Dashes half a space long with a third of a space between, or dots a
+    // fifth of a space round, a third of a space apart.
+    if (nLineType == 1)
+        DrawDashedBezier(m_pDC, device, std::max(1.0, s * 0.1), s * 0.5, s / 3);
+    else if (nLineType == 2)
+        DrawDashedBezier(m_pDC, device, std::max(2.0, s * 0.2), 0, s / 3);
+    else
+        DrawTaperedBezier(m_pDC, device, s * 0.05, s * 0.2);
     ResetClip();
 }
 

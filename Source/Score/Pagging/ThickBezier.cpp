@@ -208,4 +208,75 @@ void DrawTaperedBezier(CDC* pDC, const POINT points[4], double dEndWidth, double
     pDC->Polygon(outline.data(), int(outline.size()));
 }
 
+void DrawDashedBezier(CDC* pDC, const POINT points[4], double dWidth, double dDash, double dGap)
+{
+    if (pDC == nullptr || (points[3].x == points[0].x && points[3].y == points[0].y))
+        return;
+    const Vec p[4] = {{double(points[0].x), double(points[0].y)},
+                      {double(points[1].x), double(points[1].y)},
+                      {double(points[2].x), double(points[2].y)},
+                      {double(points[3].x), double(points[3].y)}};
+    // About a sample a pixel along the curve, and the length run so far at each.
+    const double reach = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y) + std::hypot(p[2].x - p[1].x, p[2].y - p[1].y)
+                         + std::hypot(p[3].x - p[2].x, p[3].y - p[2].y);
+    const int n = std::clamp(int(reach), 16, 2000);
+    std::vector<Vec> samples(size_t(n) + 1);
+    std::vector<double> run(size_t(n) + 1, 0.0);
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n;
+        const double u = 1.0 - t;
+        samples[size_t(i)] = p[0] * (u * u * u) + p[1] * (3 * u * u * t) + p[2] * (3 * u * t * t) + p[3] * (t * t * t);
+        if (i > 0) {
+            const Vec& a = samples[size_t(i) - 1];
+            const Vec& b = samples[size_t(i)];
+            run[size_t(i)] = run[size_t(i) - 1] + std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    const double total = run.back();
+    // The point at a length along the curve, and the unit normal there.
+    const auto at = [&](double length, Vec* pNormal) {
+        const auto it = std::lower_bound(run.begin(), run.end(), length);
+        const size_t i = std::clamp<size_t>(size_t(it - run.begin()), 1, size_t(n));
+        const double span = run[i] - run[i - 1];
+        const double f = span > 1e-9 ? std::clamp((length - run[i - 1]) / span, 0.0, 1.0) : 0.0;
+        const Vec& a = samples[i - 1];
+        const Vec& b = samples[i];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double d = std::max(1e-9, std::hypot(dx, dy));
+        if (pNormal != nullptr)
+            *pNormal = {-dy / d, dx / d};
+        return a + Vec{dx * f, dy * f};
+    };
+    const double half = dWidth / 2.0;
+    if (dDash <= 0) {
+        // Dots on both ends and evenly between.
+        const int count = std::max(1, int(std::lround(total / (dWidth + dGap))));
+        for (int k = 0; k <= count; ++k) {
+            const Vec c = at(total * k / count, nullptr);
+            pDC->Ellipse(Round(c.x - half), Round(c.y - half), Round(c.x + half) + 1, Round(c.y + half) + 1);
+        }
+        return;
+    }
+    // Dashes from end to end; a curve shorter than two dashes is one.
+    const int count = std::max(1, int(std::lround((total + dGap) / (dDash + dGap))));
+    const double stretch = count > 1 ? (total - count * dDash) / (count - 1) : 0.0;
+    const double dash = count > 1 ? dDash : total;
+    for (int k = 0; k < count; ++k) {
+        const double from = k * (dash + stretch);
+        const double to = std::min(total, from + dash);
+        std::vector<POINT> band;
+        std::vector<POINT> back;
+        const int steps = std::max(2, int(to - from));
+        for (int j = 0; j <= steps; ++j) {
+            Vec normal;
+            const Vec c = at(from + (to - from) * j / steps, &normal);
+            band.push_back({Round(c.x + normal.x * half), Round(c.y + normal.y * half)});
+            back.push_back({Round(c.x - normal.x * half), Round(c.y - normal.y * half)});
+        }
+        band.insert(band.end(), back.rbegin(), back.rend());
+        pDC->Polygon(band.data(), int(band.size()));
+    }
+}
+
 } // namespace qv

@@ -41,4 +41,10 @@ void DrawThickBezier(CDC* pDC, const POINT points[4], int nThickness, bool bFill
 // the same shape). Nothing when the end is the start or without a device.
 void DrawTaperedBezier(CDC* pDC, const POINT points[4], double dEndWidth, double dMiddleWidth);
 
+// The same curve in dashes dDash long with dGap between them, each a filled
+// band dWidth wide, the first and last dash on the curve's ends (the gaps
+// stretched a little to fit); with no dash length, round dots dWidth across
+// with dGap between, one on each end. Current pen and brush.
+void DrawDashedBezier(CDC* pDC, const POINT points[4], double dWidth, double dDash, double dGap);
+
 } // namespace qv
