@@ -190,11 +190,11 @@ void CLongTremoloChunkData::AfterChange()
         return;
     const bool bFirstStemmed = HasStem(m_pFirstEnd);
     const bool bSecondStemmed = HasStem(m_pSecondEnd);
-    // Bars meet the stems as a beam does; a chord without a stem (a whole
-    // note or breve) keeps half a space clear of its heads.
+    // Bars meet the stems as a beam does; between heads without a stem (a
+    // whole note or breve) they keep a quarter space clear of the heads.
     const int space = m_pFirstEnd->GetMeasure() != nullptr ? m_pFirstEnd->GetMeasure()->GetLineStaffSpace() : 0;
-    const int left = bFirstStemmed ? m_pFirstEnd->GetStemX(-1) : m_pFirstEnd->GetHeadsEdgeX(true) + space / 2;
-    const int right = bSecondStemmed ? m_pSecondEnd->GetStemX(-1) : m_pSecondEnd->GetHeadsEdgeX(false) - space / 2;
+    const int left = bFirstStemmed ? m_pFirstEnd->GetStemX(-1) : m_pFirstEnd->GetHeadsEdgeX(true) + space / 4;
+    const int right = bSecondStemmed ? m_pSecondEnd->GetStemX(-1) : m_pSecondEnd->GetHeadsEdgeX(false) - space / 4;
     m_nTotalWidth = LayOutPieces(left, std::max(left, right));
     m_nFirstY = bFirstStemmed ? m_pFirstEnd->GetStemTip() : BarsCentredOn(m_pFirstEnd);
     m_nSecondY = bSecondStemmed ? m_pSecondEnd->GetStemTip() : BarsCentredOn(m_pSecondEnd);
@@ -210,6 +210,18 @@ void CLongTremoloChunkData::AfterChange()
 bool CLongTremoloChunkData::HasStem(const CStemChunk* pChord)
 {
     return qv::HasStem(pChord->GetDurationCode());
+}
+
+int CLongTremoloChunkData::GetJoinedBars() const
+{
+    if (!IsComplete())
+        return 0;
+    // Between stemless heads every bar spans the room between them; between
+    // eighths and shorter the first bar is the beam the chords' value asks
+    // for and joins the stems; between quarters and halves none does.
+    if (!HasStem(m_pFirstEnd) && !HasStem(m_pSecondEnd))
+        return m_nStrokes;
+    return std::min(m_pFirstEnd->GetDurationCode(), m_pSecondEnd->GetDurationCode()) >= 5 ? 1 : 0;
 }
 
 int CLongTremoloChunkData::BarsCentredOn(const CStemChunk* pChord) const
@@ -307,8 +319,9 @@ void CLongTremoloChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, 
     const CStemChunk* pLead = pData->GetFirstStem() != nullptr ? pData->GetFirstStem() : pData->GetSecondStem();
     const bool bDown = pLead != nullptr && pLead->IsStemDown();
     pContext->PushStateColor(UINT(nFlags), pData->GetVoice(), 0);
-    pContext->DrawLongTremolo(pData->GetStrokes(), pData->GetTotalWidth(), pData->GetSecondY() - pData->GetFirstY(),
-                              pEntry->left - m_nLengthBefore, pEntry->left, pEntry->right, pData->GetFirstY(), bDown);
+    pContext->DrawLongTremolo(pData->GetStrokes(), pData->GetJoinedBars(), pData->GetTotalWidth(),
+                              pData->GetSecondY() - pData->GetFirstY(), pEntry->left - m_nLengthBefore, pEntry->left,
+                              pEntry->right, pData->GetFirstY(), bDown);
     pContext->PopColor(1);
 }
 

@@ -76,6 +76,9 @@ public:
     CStemChunk* GetFirstStem() const { return m_pFirstEnd; }
     CStemChunk* GetSecondStem() const { return m_pSecondEnd; }
     int GetStrokes() const { return m_nStrokes; }
+    // How many of the bars join the stems (or span the room between two
+    // stemless heads); the others float between the stems.
+    int GetJoinedBars() const;
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetFirstY() const { return m_nFirstY; }
     int GetSecondY() const { return m_nSecondY; }

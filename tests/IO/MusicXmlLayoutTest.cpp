@@ -2,6 +2,7 @@
 // changes, key signatures, dynamics, rests, lyrics and the last line, read from the graphic
 // entries each staff line places.
 #include "MusicXmlImportSupport.h"
+#include "Score/Pagging/StaffDesk.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Barline.h"
@@ -20,6 +21,7 @@
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/TextLines.h"
+#include "Score/Tremolo.h"
 #include "Score/VerticalEvent.h"
 #include "Score/System.h"
 #include "Score/Stem.h"
@@ -1198,4 +1200,102 @@ TEST(MusicXmlLayout, AMeasureNumberStandsClearOfAnEndingsClosingHook)
     const int s = page.FirstStaff().space;
     const int x = page.X(pEntry->anchor);
     EXPECT_GT(InkIn(page.image, x + 1, page.Top() - 3 * s / 2, x + 2 * s, page.Top() - s / 4), 0) << "the number";
+}
+
+// The bars of a two-chord tremolo as printed, each as thick as a beam:
+// between two half notes they float between the stems, half a space clear
+// of each; between two whole notes they span the room between the heads,
+// longer than a space (the inner bars were hairlines half a space short of
+// each end, which between whole notes left a sliver near the first head).
+TEST(MusicXmlLayout, TwoChordTremoloBarsAreBeamsThickAndFloatBetweenStemsOrSpanTheHeads)
+{
+    const auto tremolo = [](const char* pszType, int nBars) {
+        return std::string("<time-modification><actual-notes>2</actual-notes><normal-notes>1</normal-notes>"
+                           "</time-modification><notations><ornaments><tremolo type=\"")
+               + pszType + "\">" + std::to_string(nBars) + "</tremolo></ornaments></notations>";
+    };
+    ImportedScore score(OnePart({kStart + LayoutNote("C", 5, 2, "half", tremolo("start", 3))
+                                     + LayoutNote("E", 5, 2, "half", tremolo("stop", 3)),
+                                 LayoutNote("E", 4, 4, "whole", tremolo("start", 2))
+                                     + LayoutNote("C", 5, 4, "whole", tremolo("stop", 2))}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    PrintedPage page(score.Score(), "MusicXmlLayout-TwoChordTremolos");
+    const int s = page.FirstStaff().space;
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    // The run of ink along a row that holds x.
+    const auto runAlong = [&page](int x, int y) {
+        int from = x;
+        int to = x;
+        while (from > 0 && qGray(page.image.pixel(from - 1, y)) < 128)
+            --from;
+        while (to + 1 < page.image.width() && qGray(page.image.pixel(to + 1, y)) < 128)
+            ++to;
+        return std::pair{from, to};
+    };
+    const auto staffLine = [&](int y) {
+        for (int k = 0; k < 5; ++k) {
+            if (std::abs(y - (page.Top() + k * s)) <= 1)
+                return true;
+        }
+        return false;
+    };
+    struct Pair {
+        int measure;
+        int bars;
+        bool bStems;
+    };
+    for (const Pair& pair : {Pair{0, 3, true}, Pair{1, 2, false}}) {
+        const CStemChunk* pFirst = score.Chord(0, pair.measure, 0, 0);
+        const CStemChunk* pSecond = score.Chord(0, pair.measure, 1, 0);
+        ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr && pFirst->IsInTremolo());
+        const ChunkGraphicEntry* pA = pFirst->FindDrawnItemOnLine(pLine);
+        const ChunkGraphicEntry* pB = pSecond->FindDrawnItemOnLine(pLine);
+        ASSERT_TRUE(pA != nullptr && pB != nullptr);
+        // Between stemless heads, the room the bars have: a quarter space
+        // clear of either head (the piece of the bars spans it).
+        const ChunkGraphicEntry* pBars = nullptr;
+        for (int index : pLine->GetChunkEntries()) {
+            const auto* pPiece = dynamic_cast<const CLongTremoloChunk*>(pLine->GetEntry(index)->chunk);
+            if (pPiece != nullptr && pPiece->GetKindData()->GetFirstStem() == pFirst)
+                pBars = pLine->GetEntry(index);
+        }
+        ASSERT_NE(pBars, nullptr);
+        const int left = page.X(pair.bStems ? pA->anchor : pBars->left - pLine->m_nSpace / 4);
+        const int right = page.X(pair.bStems ? pB->anchor : pBars->right + pLine->m_nSpace / 4);
+        const int middle = (left + right) / 2;
+        std::vector<std::pair<int, int>> bars;
+        for (const auto& run : test::InkRunsDownColumn(page.image, middle)) {
+            if (!(run.second <= 2 && staffLine(run.first)))
+                bars.push_back(run);
+        }
+        ASSERT_EQ(bars.size(), size_t(pair.bars)) << "measure " << pair.measure + 1;
+        for (const auto& [y, height] : bars) {
+            EXPECT_GE(height, s * 3 / 10) << "measure " << pair.measure + 1 << ": a bar as thick as a beam at " << y;
+            if (pair.bStems) {
+                const auto [from, to] = runAlong(middle, y + height / 2);
+                EXPECT_GE(from, left + s / 3) << "a bar floats clear of the first stem";
+                EXPECT_LE(to, right - s / 3) << "and of the second";
+            }
+        }
+        if (!pair.bStems) {
+            // Slanting from head to head, the bars reach across the room
+            // between them, a quarter space clear of each.
+            int from = right;
+            int to = left;
+            for (int x = left + 1; x < right; ++x) {
+                for (const auto& [y, height] : test::InkRunsDownColumn(page.image, x)) {
+                    if (!(height <= 2 && staffLine(y))) {
+                        from = std::min(from, x);
+                        to = std::max(to, x);
+                    }
+                }
+            }
+            EXPECT_GE(to - from, s) << "between the heads the bars are longer than a space";
+            EXPECT_GE(from, left + s / 8);
+            EXPECT_LE(to, right - s / 8);
+            EXPECT_NEAR((from + to) / 2, middle, s / 4) << "centred between the heads";
+        }
+    }
 }

@@ -499,10 +499,15 @@ public:
     // draws nothing.
     void DrawBeam(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd, int nFine,
                   bool bStackUp, bool bSmall);
+    // A floating bar (a tremolo's bar that does not meet the stems) stops
+    // half a staff space short of both segment ends.
     void DrawBeamBar(int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd, int nFine, bool bSmall,
-                     bool bInnerBar);
-    void DrawLongTremolo(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd,
-                         int nFine, bool bStackUp);
+                     bool bFloating);
+    // The bars between the two chords of a tremolo, each as thick as a
+    // beam: the first nJoined run the whole segment (from stem to stem, as
+    // a beam does, or between two stemless heads), the others float.
+    void DrawLongTremolo(int nCount, int nJoined, int nLength, int nRise, int xOffset, int nSegmentStart,
+                         int nSegmentEnd, int nFine, bool bStackUp);
     // The current staff entry's staff space in layout units (0 without one).
     int GetStaffSpaceUnits() const;
     // Beam bars' distance in fine-position units, full size or small.

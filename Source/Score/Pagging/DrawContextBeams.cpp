@@ -25,8 +25,6 @@ constexpr int kBeamSpacing = 375;
 constexpr int kSmallBeamSpacing = 187;
 constexpr int kBeamThickness = 187;
 constexpr int kSmallBeamThickness = 93;
-constexpr int kInnerBarThickness = 93;
-constexpr int kSmallInnerBarThickness = 46;
 // Application property: the rhythm is shown on tablature staves.
 constexpr int kShowTabRhythmProperty = 72;
 
@@ -97,12 +95,11 @@ int CDrawContext::CurrentPenWidth() const
 // ------------------------------------------------------------------ beams and tremolo bars
 
 void CDrawContext::DrawBeamBar(int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd, int nFine,
-                               bool bSmall, bool bInnerBar)
+                               bool bSmall, bool bFloating)
 {
     if (m_pDC == nullptr || nSegmentStart >= nSegmentEnd || nLength <= 0)
         return;
-    const int thickness = bInnerBar ? (bSmall ? kSmallInnerBarThickness : kInnerBarThickness)
-                                    : (bSmall ? kSmallBeamThickness : kBeamThickness);
+    const int thickness = bSmall ? kSmallBeamThickness : kBeamThickness;
     const int x0 = OriginPx(xOffset);
     const int x1 = OriginPx(xOffset + nLength);
     const int top0 = FinePositionToY(nFine);
@@ -118,8 +115,8 @@ void CDrawContext::DrawBeamBar(int nLength, int nRise, int xOffset, int nSegment
 
     int clipLeft = OriginPx(nSegmentStart);
     int clipRight = OriginPx(nSegmentEnd);
-    if (bInnerBar) {
-        // Inner tremolo bars stop half a staff space short of the segment ends.
+    if (bFloating) {
+        // Floating tremolo bars stop half a staff space short of the segment ends.
         const int half = CurrentSpace() / 2;
         clipLeft += half;
         clipRight -= half;
@@ -149,14 +146,14 @@ void CDrawContext::DrawBeam(int nCount, int nLength, int nRise, int xOffset, int
     }
 }
 
-void CDrawContext::DrawLongTremolo(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart,
+void CDrawContext::DrawLongTremolo(int nCount, int nJoined, int nLength, int nRise, int xOffset, int nSegmentStart,
                                    int nSegmentEnd, int nFine, bool bStackUp)
 {
     if (m_pDC == nullptr)
         return;
     for (int i = 0; i < nCount; ++i) {
         const int top = bStackUp ? nFine + kBeamThickness + i * kBeamSpacing : nFine - i * kBeamSpacing;
-        DrawBeamBar(nLength, nRise, xOffset, nSegmentStart, nSegmentEnd, top, false, i > 0);
+        DrawBeamBar(nLength, nRise, xOffset, nSegmentStart, nSegmentEnd, top, false, i >= nJoined);
     }
 }
 

@@ -70,7 +70,7 @@ TEST(DrawBeam, StaysInsideItsSegmentAndEmptySegmentsOrLengthsDrawNothing)
     for (const Case& c : {Case{4000, 3000, 3000}, Case{4000, 3000, 2000}, Case{0, 0, 8000}, Case{-50, 0, 8000}}) {
         StaffDesk empty;
         empty.dc.DrawBeam(2, c.length, 0, 1000, c.segStart, c.segEnd, f, false, false);
-        empty.dc.DrawLongTremolo(2, c.length, 0, 1000, c.segStart, c.segEnd, f, false);
+        empty.dc.DrawLongTremolo(2, 1, c.length, 0, 1000, c.segStart, c.segEnd, f, false);
         const QImage& image = empty.Finish();
         EXPECT_TRUE(test::InkBox(image, image.rect()).isNull()) << c.length << " " << c.segStart << ".." << c.segEnd;
     }
@@ -91,24 +91,27 @@ TEST(DrawBeamBar, ARisingBarFollowsItsSlopeWithEqualEnds)
     EXPECT_NEAR(left[0].second, right[0].second, 1);
 }
 
-TEST(DrawLongTremolo, InnerBarsAreThinnerAndStopHalfASpaceShort)
+TEST(DrawLongTremolo, EveryBarIsABeamsThicknessAndTheFloatingOnesStopHalfASpaceShort)
 {
-    StaffDesk desk;
-    const int f = DrawBeamsFine(0x8010);
-    desk.dc.DrawLongTremolo(3, 4000, 0, 1000, 1000, 5000, f, false);
-    const QImage& image = desk.Finish();
-    const auto runs = test::InkRunsDownColumn(image, desk.X(3000));
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_GT(runs[0].second, runs[1].second) << "first bar 187, the others 93";
-    EXPECT_NEAR(runs[1].second, runs[2].second, 1);
-    const int half = kDeskSpace / 2;
-    const auto firstRow = InkRunsInRow(image, runs[0].first + runs[0].second / 2);
-    const auto innerRow = InkRunsInRow(image, runs[1].first + runs[1].second / 2);
-    ASSERT_EQ(firstRow.size(), 1u);
-    ASSERT_EQ(innerRow.size(), 1u);
-    EXPECT_EQ(firstRow[0].first, desk.X(1000));
-    EXPECT_EQ(innerRow[0].first, desk.X(1000) + half);
-    EXPECT_EQ(innerRow[0].first + innerRow[0].second, desk.X(5000) - half);
+    // Three bars, the first joining the stems (eighths), or none (halves),
+    // or all of them (between two whole notes).
+    for (const int joined : {1, 0, 3}) {
+        StaffDesk desk;
+        const int f = DrawBeamsFine(0x8010);
+        desk.dc.DrawLongTremolo(3, joined, 4000, 0, 1000, 1000, 5000, f, false);
+        const QImage& image = desk.Finish();
+        const auto runs = test::InkRunsDownColumn(image, desk.X(3000));
+        ASSERT_EQ(runs.size(), 3u) << joined;
+        const int half = kDeskSpace / 2;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(runs[size_t(i)].second, runs[0].second, 1) << joined << ": bar " << i << " as thick as a beam";
+            const auto row = InkRunsInRow(image, runs[size_t(i)].first + runs[size_t(i)].second / 2);
+            ASSERT_EQ(row.size(), 1u) << joined << ": bar " << i;
+            const int inset = i < joined ? 0 : half;
+            EXPECT_EQ(row[0].first, desk.X(1000) + inset) << joined << ": bar " << i;
+            EXPECT_EQ(row[0].first + row[0].second, desk.X(5000) - inset) << joined << ": bar " << i;
+        }
+    }
 }
 
 TEST(DrawTabFret, TheNumberKnocksItsStringLineOut)
@@ -204,7 +207,7 @@ TEST(DrawBeamsAndTablature, NothingWithoutADeviceContext)
     CETextStyleMgr styles;
     CDrawContext dc(&styles);
     dc.DrawBeam(3, 4000, 0, 0, 0, 4000, DrawBeamsFine(0x8010), false, false);
-    dc.DrawLongTremolo(3, 4000, 0, 0, 0, 4000, DrawBeamsFine(0x8010), true);
+    dc.DrawLongTremolo(3, 1, 4000, 0, 0, 0, 4000, DrawBeamsFine(0x8010), true);
     dc.DrawTabStem(0, 6, 2, true);
     dc.DrawTabRest(0, 4, 1, false);
     dc.DrawTabFret(0, 0x88000, 3);
