@@ -51,6 +51,11 @@ public:
     // The text's length in bytes, else the level's width; levels without
     // letters of their own keep the width they have.
     void UpdateWidthFactor() override;
+    // The letters stand on a baseline half a space under the mark's
+    // position: the tall f rises a space and a half over it, the tails
+    // reach a space under it.
+    int GetStepsAbove() const override { return 3; }
+    int GetStepsBelow() const override { return 2; }
 
     int GetLevel() const { return m_nSubtype; }
     int GetVelocity() const { return m_nVelocity; }

@@ -483,6 +483,50 @@ TEST_P(MusicXmlSuiteGeometry, MarksLyricsAndRestsDoNotOverlap)
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }
 
+TEST_P(MusicXmlSuiteGeometry, DynamicsAndMarksUnderTheStaffStayNearWhatTheyFollow)
+{
+    // A dynamic, or a chord's marks, under a staff stand at most three
+    // spaces below what lies above them in their columns: the staff's bottom
+    // line, the notes and chords, the marks placed before them. Farther, the
+    // reader no longer sees which note they belong to.
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
+            const long long bottomLine = lineTop + pLine->GetStaffHeight();
+            std::vector<Box> above = NoteBoxes(view, k);
+            std::vector<Box> under;
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                Box box;
+                if (!IsMark(*pEntry) || pEntry->right <= pEntry->left || pEntry->top <= pEntry->bottom
+                    || !view.BoxOnLine(k, *pEntry, &box))
+                    continue;
+                box = WithKindNamed(box, *pEntry);
+                above.push_back(box);
+                const bool bChordMarks = (pEntry->entryFlags & CHORD_ITEM_ARTICULATIONS_BELOW) != 0;
+                if ((bChordMarks || dynamic_cast<const CDynaSymbolChunk*>(pEntry->chunk) != nullptr)
+                    && box.top > bottomLine)
+                    under.push_back(box);
+            }
+            for (const Box& mark : under) {
+                long long reach = bottomLine;
+                for (const Box& other : above) {
+                    if (other.left < mark.right && mark.left < other.right && other.bottom <= mark.top)
+                        reach = std::max(reach, other.bottom);
+                }
+                if (mark.top - reach > 3 * pLine->m_nSpace)
+                    faults.push_back(view.Name() + ": " + Describe(mark) + " stands "
+                                     + std::to_string((mark.top - reach) * 10 / pLine->m_nSpace) + " tenths of a space "
+                                     + "below what it follows");
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
 TEST_P(MusicXmlSuiteGeometry, EveryBeamedChordStandsUnderItsBeam)
 {
     LaidOutFile& file = LaidOut(GetParam());

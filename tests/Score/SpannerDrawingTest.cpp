@@ -237,3 +237,39 @@ TEST(SlurDraw, ADashedOrDottedSlurIsDrawnInDashesOrDots)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// A dynamics mark's placement holds the ink of its letters, so that the
+// line keeps other marks (an accent under a chord, another dynamic at the
+// same place) clear of what is printed: the placement was a space tall,
+// while the letters with the f's tail reach nearly two.
+TEST(SymbolDraw, ADynamicsMarksPlacementHoldsItsLetters)
+{
+    for (const int level : {3, 5, 7, 8, 10, 12, 15}) { // ppp, p, mf, f, fff, sfz, fp
+        CGraphicEntryPool pool; // outlives the mark, which gives its entries back
+        CDynaSymbolChunk mark(1, level);
+        mark.SetPitchPos(test::FinePos(0x7FFA));
+        const int index = TakeGraphicEntry(&pool);
+        const int pitch = int(mark.GetPitchPos());
+        pool[index].Set(&mark, 2000, pitch - mark.GetStepsBelow() * 256, 3000, pitch + mark.GetStepsAbove() * 256,
+                        2000);
+        StaffDesk desk;
+        desk.dc.ComputeTextStaffSpace();
+        mark.Draw(&desk.dc, &pool[index], DRAW_ACTIVE, 0);
+        const QImage& image = desk.Finish();
+        const int bottomLine = desk.dc.PositionToY(POSITION_CURRENT_STAFF | 0x8000);
+        const QRect ink = test::InkBox(image, QRect(0, bottomLine + 2, image.width(), image.height() - bottomLine - 2));
+        ASSERT_FALSE(ink.isNull()) << level;
+        EXPECT_GE(ink.top(), desk.dc.FinePositionToY(pool[index].top) - 1) << level;
+        EXPECT_LE(ink.bottom(), desk.dc.FinePositionToY(pool[index].bottom) + 1) << level;
+        // And not much more: a box far taller would push marks away for nothing.
+        EXPECT_LE(desk.dc.FinePositionToY(pool[index].bottom) - desk.dc.FinePositionToY(pool[index].top),
+                  ink.height() * 3 / 2)
+            << level;
+    }
+}
+
+} // namespace
+} // namespace qv

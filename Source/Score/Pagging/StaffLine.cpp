@@ -492,8 +492,10 @@ void CStaffLine::SetMarksApart()
             return first.anchor < second.anchor;
         return isWord(a) && !isWord(b);
     });
+    // Marks that touch, or come within a quarter space of each other one
+    // over the other, read as one: they count as meeting.
     const auto overlap = [](const ChunkGraphicEntry& a, const ChunkGraphicEntry& b) {
-        return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+        return a.left < b.right && b.left < a.right && a.bottom < b.top + 128 && b.bottom < a.top + 128;
     };
     // Over the middle line a mark gives way upward, under it downward.
     const long long middle =
