@@ -281,7 +281,8 @@ void Beams(CDrawContext& dc)
         dc.DrawNoteHead(x, 3, Pos(0x8003), false, 0);
         dc.DrawStem(x, 3, Pos(0x8003), Pos(0x8003), 7 * 256, 0, 0);
     }
-    dc.DrawLongTremolo(3, 5000, 0, 24000, 24000, 29000, (POSITION_CURRENT_STAFF | 0x8009) << 8, false);
+    // Between half notes no bar joins the stems.
+    dc.DrawLongTremolo(3, 0, 5000, 0, 24000, 24000, 29000, (POSITION_CURRENT_STAFF | 0x8009) << 8, false);
 }
 
 // A six-line tablature staff: frets on their strings with the halo, the
