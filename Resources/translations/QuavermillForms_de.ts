@@ -2767,6 +2767,106 @@ ganze Dauer</translation>
         <translation>Leere Raute</translation>
     </message>
     <message>
+        <source>Full slash</source>
+        <translation>Voller Schrägstrich</translation>
+    </message>
+    <message>
+        <source>Empty slash</source>
+        <translation>Leerer Schrägstrich</translation>
+    </message>
+    <message>
+        <source>Full square</source>
+        <translation>Volles Quadrat</translation>
+    </message>
+    <message>
+        <source>Empty square</source>
+        <translation>Leeres Quadrat</translation>
+    </message>
+    <message>
+        <source>Circled X</source>
+        <translation>X im Kreis</translation>
+    </message>
+    <message>
+        <source>Full inverted triangle</source>
+        <translation>Volles umgekehrtes Dreieck</translation>
+    </message>
+    <message>
+        <source>Empty inverted triangle</source>
+        <translation>Leeres umgekehrtes Dreieck</translation>
+    </message>
+    <message>
+        <source>Full arrow up</source>
+        <translation>Voller Pfeil nach oben</translation>
+    </message>
+    <message>
+        <source>Empty arrow up</source>
+        <translation>Leerer Pfeil nach oben</translation>
+    </message>
+    <message>
+        <source>Full arrow down</source>
+        <translation>Voller Pfeil nach unten</translation>
+    </message>
+    <message>
+        <source>Empty arrow down</source>
+        <translation>Leerer Pfeil nach unten</translation>
+    </message>
+    <message>
+        <source>Full slashed</source>
+        <translation>Voll, durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Empty slashed</source>
+        <translation>Leer, durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Full back slashed</source>
+        <translation>Voll, rückwärts durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Empty back slashed</source>
+        <translation>Leer, rückwärts durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Full cluster</source>
+        <translation>Voller Cluster</translation>
+    </message>
+    <message>
+        <source>Empty cluster</source>
+        <translation>Leerer Cluster</translation>
+    </message>
+    <message>
+        <source>Full re</source>
+        <translation>Volles Re</translation>
+    </message>
+    <message>
+        <source>Empty re</source>
+        <translation>Leeres Re</translation>
+    </message>
+    <message>
+        <source>Full fa</source>
+        <translation>Volles Fa</translation>
+    </message>
+    <message>
+        <source>Empty fa</source>
+        <translation>Leeres Fa</translation>
+    </message>
+    <message>
+        <source>Full ti</source>
+        <translation>Volles Ti</translation>
+    </message>
+    <message>
+        <source>Empty ti</source>
+        <translation>Leeres Ti</translation>
+    </message>
+    <message>
+        <source>Empty normal</source>
+        <translation>Normal, leer</translation>
+    </message>
+    <message>
+        <source>No head</source>
+        <translation>Ohne Kopf</translation>
+    </message>
+    <message>
         <source>Apply to all similar note values</source>
         <translation>Auf alle gleichen Notenwerte anwenden</translation>
     </message>

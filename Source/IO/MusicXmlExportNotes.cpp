@@ -4,6 +4,7 @@
 // the event.
 #include "MusicXmlExporter.h"
 
+#include "IO/MusicXmlMarkNames.h"
 #include "IO/XmlWriter.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -205,8 +206,8 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
         const int nCode = pChord->GetDurationCode();
         pWriter->WriteTextElement("stem", !HasStem(nCode) ? "none" : pChord->IsStemDown() ? "down" : "up");
         // Shaped heads are drawn from the half note on (longer values keep
-        // their whole-note head).
-        if (nCode >= 3)
+        // their whole-note head); no value draws a head that has none.
+        if (nCode >= 3 || pNote->GetHeadKind() == CNoteChunk::HEAD_NONE)
             WriteNotehead(pWriter, pNote->GetHeadKind());
         if (nStaff >= 0)
             pWriter->WriteIntElement("staff", nStaff + o + 1);
@@ -220,20 +221,21 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
 
 void CMusicXmlExporter::WriteNotehead(CXmlWriter* pWriter, int nHeadKind)
 {
-    // Kinds 1 to 5: a triangle and a diamond, filled and open, and a cross.
-    static const struct {
-        const char* pszShape;
-        const char* pszFilled;
-    } kHeads[] = {{"triangle", "yes"}, {"triangle", "no"}, {"diamond", "yes"}, {"diamond", "no"}, {"x", nullptr}};
-    if (nHeadKind < 1 || nHeadKind > 5)
+    if (nHeadKind == CNoteChunk::HEAD_NORMAL)
         return;
-    const auto& head = kHeads[nHeadKind - 1];
-    pWriter->StartElement("notehead", false, head.pszFilled != nullptr);
-    if (head.pszFilled != nullptr) {
-        pWriter->WriteAttribute("filled", head.pszFilled);
+    const auto* pName =
+        std::find_if(std::begin(musicxml::kNoteheadNames), std::end(musicxml::kNoteheadNames),
+                     [nHeadKind](const musicxml::NoteheadName& n) { return n.nFilled == nHeadKind || n.nOpen == nHeadKind; });
+    if (pName == std::end(musicxml::kNoteheadNames))
+        return;
+    // Shapes with an inside say whether it is filled.
+    const bool bFill = pName->nFilled != pName->nOpen;
+    pWriter->StartElement("notehead", false, bFill);
+    if (bFill) {
+        pWriter->WriteAttribute("filled", nHeadKind == pName->nOpen ? "no" : "yes");
         pWriter->CloseStartTag();
     }
-    pWriter->WriteText(head.pszShape);
+    pWriter->WriteText(pName->pszValue);
     pWriter->EndElement();
 }
 

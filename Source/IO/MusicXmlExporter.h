@@ -142,7 +142,8 @@ private:
     // ---- notes, rests and lyrics (MusicXmlExportNotes.cpp)
     void WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord, int nStaff, int nStaffCount, bool bFirstChunk,
                          ExportPart* pPart);
-    // The notehead element of a note's head kind; nothing for the normal head.
+    // The notehead element of a note's head kind; nothing for the normal head
+    // or a kind without a MusicXML value.
     void WriteNotehead(CXmlWriter* pWriter, int nHeadKind);
     void WriteTabChordNotes(CXmlWriter* pWriter, CTabulatureStemChunk* pChord, int nStaff, bool bFirstChunk);
     void WriteRest(CXmlWriter* pWriter, CRestChunk* pRest, int nStaff, bool bFirstChunk);

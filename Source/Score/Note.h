@@ -152,8 +152,46 @@ protected:
 
 class CNoteChunk : public CNoteBaseChunk {
 public:
-    // Head kinds 0 (normal) to 5.
-    static constexpr int kHeadKinds = 6;
+    // Head kinds. The shapes come filled and open where both exist; the
+    // normal head is open on a half note and black on shorter ones. Whole
+    // notes and longer keep their heads whatever the kind, except that the
+    // last kind draws no head at all.
+    enum HeadKind : int {
+        HEAD_NORMAL = 0,
+        HEAD_TRIANGLE = 1,
+        HEAD_TRIANGLE_OPEN = 2,
+        HEAD_DIAMOND = 3,
+        HEAD_DIAMOND_OPEN = 4,
+        HEAD_CROSS = 5,
+        HEAD_SLASH = 6,
+        HEAD_SLASH_OPEN = 7,
+        HEAD_SQUARE = 8,
+        HEAD_SQUARE_OPEN = 9,
+        HEAD_CIRCLE_X = 10,
+        HEAD_TRIANGLE_INVERTED = 11,
+        HEAD_TRIANGLE_INVERTED_OPEN = 12,
+        HEAD_ARROW_UP = 13,
+        HEAD_ARROW_UP_OPEN = 14,
+        HEAD_ARROW_DOWN = 15,
+        HEAD_ARROW_DOWN_OPEN = 16,
+        HEAD_SLASHED = 17,
+        HEAD_SLASHED_OPEN = 18,
+        HEAD_BACK_SLASHED = 19,
+        HEAD_BACK_SLASHED_OPEN = 20,
+        HEAD_CLUSTER = 21,
+        HEAD_CLUSTER_OPEN = 22,
+        HEAD_RE = 23,
+        HEAD_RE_OPEN = 24,
+        HEAD_FA = 25,
+        HEAD_FA_OPEN = 26,
+        HEAD_TI = 27,
+        HEAD_TI_OPEN = 28,
+        HEAD_NORMAL_OPEN = 29,
+        HEAD_NONE = 30,
+    };
+    static constexpr int kHeadKinds = 31;
+    // The kinds the palette has a tool for (normal to cross).
+    static constexpr int kPaletteHeadKinds = 6;
 
     CNoteChunk(DWORD nId, DWORD nPitchWord, BYTE nAccidental);
     // Lets its ties and glissandi forget it.

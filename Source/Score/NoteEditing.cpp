@@ -389,7 +389,7 @@ int CNoteChunk::GetSecondaryToolId3(CDrawnItem* pItem)
 
 int CNoteChunk::GetSecondaryToolId4(CDrawnItem* pItem)
 {
-    if (IsAccidentalItem(pItem) || m_nHeadKind < 0 || m_nHeadKind >= kHeadKinds)
+    if (IsAccidentalItem(pItem) || m_nHeadKind < 0 || m_nHeadKind >= kPaletteHeadKinds)
         return 0;
     return ID_TOOL_HEAD_NORMAL + m_nHeadKind;
 }

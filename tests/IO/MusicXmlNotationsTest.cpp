@@ -77,7 +77,7 @@ std::string Fixture()
                                              + Notations("<glissando type=\"stop\"/><slide type=\"start\"/>"))
             + Note("C", 5, 1, "quarter", "<notehead>x</notehead>" + Notations("<slide type=\"stop\"/>"))
             + Direction("<direction-type><dynamics><sfp/></dynamics></direction-type>", "below")
-            + Note("E", 4, 1, "quarter", "<notehead>slash</notehead>"
+            + Note("E", 4, 1, "quarter", "<notehead>circle dot</notehead>"
                                              + Notations("<arpeggiate direction=\"down\"/>"
                                                          "<technical><fingering>2</fingering></technical>"))
             + Note("G", 4, 1, "quarter", "<chord/>" + Notations("<arpeggiate direction=\"down\"/><technical>"
@@ -560,6 +560,69 @@ TEST(MusicXmlNotations, ABreveAndALongaKeepTheirValuesAndFurtherMarksThroughASav
     CScore reopened;
     ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
     EXPECT_EQ(chords(reopened), expected);
+}
+
+// Every head shape the score draws comes in, with its fill, goes out under
+// one name and survives a save; the shape notes are the shapes they name.
+TEST(MusicXmlNotations, HeadShapesComeInWithTheirFillGoOutAndSurviveASave)
+{
+    const struct {
+        const char* pszHead; // the notehead element's attributes and value
+        const char* pszType;
+        int nKind;
+        const char* pszWritten; // what the export writes back; "" nothing
+    } kCases[] = {
+        {">slash", "quarter", CNoteChunk::HEAD_SLASH, " filled=\"yes\">slash"},
+        {" filled=\"no\">slash", "quarter", CNoteChunk::HEAD_SLASH_OPEN, " filled=\"no\">slash"},
+        {">slash", "half", CNoteChunk::HEAD_SLASH_OPEN, " filled=\"no\">slash"},
+        {">square", "quarter", CNoteChunk::HEAD_SQUARE, " filled=\"yes\">square"},
+        {" filled=\"no\">la", "quarter", CNoteChunk::HEAD_SQUARE_OPEN, " filled=\"no\">square"},
+        {" filled=\"no\">circle-x", "quarter", CNoteChunk::HEAD_CIRCLE_X, ">circle-x"},
+        {">inverted triangle", "half", CNoteChunk::HEAD_TRIANGLE_INVERTED_OPEN, " filled=\"no\">inverted triangle"},
+        {">arrow up", "quarter", CNoteChunk::HEAD_ARROW_UP, " filled=\"yes\">arrow up"},
+        {" filled=\"yes\">arrow down", "half", CNoteChunk::HEAD_ARROW_DOWN, " filled=\"yes\">arrow down"},
+        {">back slashed", "quarter", CNoteChunk::HEAD_BACK_SLASHED, " filled=\"yes\">back slashed"},
+        {" filled=\"no\">slashed", "quarter", CNoteChunk::HEAD_SLASHED_OPEN, " filled=\"no\">slashed"},
+        {">cluster", "quarter", CNoteChunk::HEAD_CLUSTER, " filled=\"yes\">cluster"},
+        {">re", "half", CNoteChunk::HEAD_RE_OPEN, " filled=\"no\">re"},
+        {">fa", "quarter", CNoteChunk::HEAD_FA, " filled=\"yes\">fa"},
+        {" filled=\"no\">ti", "quarter", CNoteChunk::HEAD_TI_OPEN, " filled=\"no\">ti"},
+        {">do", "quarter", CNoteChunk::HEAD_TRIANGLE, " filled=\"yes\">triangle"},
+        {">cross", "quarter", CNoteChunk::HEAD_CROSS, ">x"},
+        {" filled=\"no\">so", "quarter", CNoteChunk::HEAD_NORMAL_OPEN, " filled=\"no\">normal"},
+        {" filled=\"no\">normal", "half", CNoteChunk::HEAD_NORMAL, ""},
+        {">none", "quarter", CNoteChunk::HEAD_NONE, ">none"},
+        {">none", "whole", CNoteChunk::HEAD_NONE, ">none"},
+    };
+    for (const auto& c : kCases) {
+        const int nDuration = std::string(c.pszType) == "whole" ? 4 : std::string(c.pszType) == "half" ? 2 : 1;
+        ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                        + Note("E", 5, nDuration, c.pszType,
+                                               std::string("<notehead") + c.pszHead + "</notehead>")}));
+        ASSERT_TRUE(imported.Result()) << c.pszHead;
+        const auto kind = [](const CScore& score) {
+            const CMeasure* pMeasure = score.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            for (const CMeasureChunk* pChunk : pMeasure->GetChunks())
+                if (const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk))
+                    if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                        return pChord->GetNotes().front()->GetHeadKind();
+            return -1;
+        };
+        EXPECT_EQ(kind(imported.Score()), c.nKind) << c.pszHead << " on a " << c.pszType;
+        EXPECT_EQ(std::string(imported.Importer().NotImportedSummary().GetString()), "") << c.pszHead;
+
+        const std::string exported = ExportedText(&imported.Score());
+        const size_t at = exported.find("<notehead");
+        const std::string written =
+            at == std::string::npos ? "" : exported.substr(at + 9, exported.find("</notehead>", at) - at - 9);
+        EXPECT_EQ(written, c.pszWritten) << c.pszHead << " on a " << c.pszType;
+        ImportedScore again(exported);
+        ASSERT_TRUE(again.Result());
+        EXPECT_EQ(kind(again.Score()), c.nKind) << c.pszHead << " exported and read again";
+        CScore reopened;
+        ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
+        EXPECT_EQ(kind(reopened), c.nKind) << c.pszHead << " saved and opened again";
+    }
 }
 
 TEST(MusicXmlNotations, AFingerChangedOnTheNoteAndAnotherChoiceOfFingerGoBackAsTheyCame)

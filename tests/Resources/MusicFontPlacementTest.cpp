@@ -175,7 +175,7 @@ StaffSheet RenderSheet(int s)
 {
     StaffSheet sheet;
     sheet.space = s;
-    const int width = 84 * s, rowCount = 5;
+    const int width = 104 * s, rowCount = 5;
     sheet.image = NewCanvas(width, rowCount * 16 * s);
     for (int row = 0; row < rowCount; ++row)
         sheet.rows.push_back(Staff{s, 10 * s + row * 16 * s});
@@ -200,7 +200,9 @@ StaffSheet RenderSheet(int s)
     // Other heads, alternately left of the stem.
     const struct { unsigned char byte; const char* what; } others[] = {
         {0x4F, "half head"}, {0xC4, "triangle head"}, {0xC5, "open triangle head"},
-        {0xC6, "diamond head"}, {0xC7, "open diamond head"}, {0xC8, "cross head"}};
+        {0xC6, "diamond head"}, {0xC7, "open diamond head"}, {0xC8, "cross head"},
+        {0xD3, "square head"}, {0xD5, "circle-x head"}, {0xD7, "open inverted triangle head"},
+        {0xD9, "open arrow up head"}, {0xF6, "cluster head"}, {0xFB, "open fa head"}};
     bool left = true;
     for (const auto& o : others) {
         const int pos = left ? 3 : 6;
@@ -208,7 +210,7 @@ StaffSheet RenderSheet(int s)
         sheet.heads.push_back({o.what, QRect(x - 2 * s, up->Y(pos) - s, 4 * s, 2 * s), up->Y(pos),
                                left ? x - pen / 2 + pen - 1 : x - pen / 2, left});
         left = !left;
-        x += 3 * s;
+        x += 4 * s; // clear of the area the next head is looked for in
     }
     for (int code : {2, 1}) {
         draw.WholeHead(x, up->Y(5), code);

@@ -61,7 +61,14 @@ const std::vector<MusicGlyph>& MusicGlyphs()
             {0xEA, "scoop"}, {0xEB, "plop"}, {0xEC, "doit"}, {0xED, "falloff"}, {0xEE, "harmonic"},
             {0xEF, "artificial harmonic"}, {0xF0, "open string"}, {0xF1, "stopped"},
             {0xF2, "snap pizzicato"}, {0xF3, "caesura"}, {0xF4, "curved caesura"}, {0xF5, "breath tick"},
-            {0xE0, "longa head up"}, {0xE1, "longa head down"}, {0xE2, "longa rest"}};
+            {0xE0, "longa head up"}, {0xE1, "longa head down"}, {0xE2, "longa rest"},
+            {0xD1, "slash head"}, {0xD2, "open slash head"}, {0xD3, "square head"},
+            {0xD4, "open square head"}, {0xD5, "circle-x head"}, {0xD6, "inverted triangle head"},
+            {0xD7, "open inverted triangle head"}, {0xD8, "arrow up head"}, {0xD9, "open arrow up head"},
+            {0xDA, "arrow down head"}, {0xDB, "open arrow down head"}, {0xDC, "slashed head"},
+            {0xDD, "open slashed head"}, {0xDE, "back slashed head"}, {0xDF, "open back slashed head"},
+            {0xF6, "cluster head"}, {0xF7, "open cluster head"}, {0xF8, "re head"}, {0xF9, "open re head"},
+            {0xFA, "fa head"}, {0xFB, "open fa head"}, {0xFC, "ti head"}, {0xFD, "open ti head"}};
         list.insert(list.end(), named.begin(), named.end());
         static const char* circled[] = {"circled 1", "circled 2", "circled 3", "circled 4",
                                         "circled 5", "circled 6", "circled 7", "circled 8",

@@ -304,6 +304,61 @@ def program_change(o, above):
     return o
 
 
+HEAD_WIDTH = 1.304          # the black head's advance in staff spaces
+
+
+def hollow(o, points, inset):
+    # A filled polygon with its outline moved `inset` spaces inward cut out
+    # of it: each edge shifted along its inner normal, corners where the
+    # shifted edges meet.
+    import math
+    o.polygon(points)
+    n = len(points)
+    area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+    side = 1.0 if area > 0 else -1.0        # inner normal of a counter-clockwise edge: left
+    lines = []
+    for i in range(n):
+        (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+        length = math.hypot(x1 - x0, y1 - y0)
+        nx, ny = -(y1 - y0) / length * side * inset, (x1 - x0) / length * side * inset
+        lines.append(((x0 + nx, y0 + ny), (x1 - x0, y1 - y0)))
+    inner = []
+    for i in range(n):
+        (p, d), (q, e) = lines[i - 1], lines[i]
+        det = d[0] * e[1] - d[1] * e[0]
+        t = ((q[0] - p[0]) * e[1] - (q[1] - p[1]) * e[0]) / det
+        inner.append((p[0] + d[0] * t, p[1] + d[1] * t))
+    return o.polygon(inner, hole=True)
+
+
+def arrow_head(o, up, open_):
+    # An arrowhead a head wide, its point a half space beyond the line or
+    # space of the note, its back notched towards the note's centre.
+    w = HEAD_WIDTH
+    tip, back, notch = (1.05, 0.0, 0.3) if up else (-0.05, 1.0, 0.7)
+    points = [(w / 2, tip), (w, back), (w / 2, notch), (0, back)]
+    if open_:
+        return hollow(o, points, 0.12)
+    return o.polygon(points)
+
+
+def slashed_head(o, name, rising):
+    # A normal head crossed by a stroke corner to corner, a little beyond it.
+    head(o, name)
+    low, high = (0.5 - 0.7, 0.5 + 0.7)
+    ends = [(0.05, low), (HEAD_WIDTH - 0.05, high)] if rising else [(0.05, high), (HEAD_WIDTH - 0.05, low)]
+    return stroke(o, ends, 0.13)
+
+
+def cluster_head(o, open_):
+    # A block one staff space tall centred on the note, a head wide.
+    w, t = HEAD_WIDTH, 0.16
+    o.rect(0, 0, w, 1.0)
+    if open_:
+        o.polygon([(t, t), (w - t, t), (w - t, 1.0 - t), (t, 1.0 - t)], hole=True)
+    return o
+
+
 def tempo_note(o, head_name):
     # Stem-up note of tempo marks: the renderer writes its flags at the
     # note's advance, one staff space higher than on a stem, so the stem
@@ -536,7 +591,40 @@ def glyph_table():
     add(0xD0, "programChangeAbove", lambda o: program_change(o, True), centred())
     add(0x3E, "tempoQuarter", lambda o: tempo_note(o, "noteheads.s2"))
     add(0x40, "tempoHalf", lambda o: tempo_note(o, "noteheads.s1"))
-    return sorted(table)
+    return sorted(table) + further_heads()
+
+
+def further_heads():
+    """Head shapes added after the first 177 glyphs, in the order of the
+    renderer's head kinds (filled, then open). They come after the sorted
+    glyphs, so that every earlier glyph keeps its index in the font."""
+    heads = []
+    keep_head = keep_x(HEAD_WIDTH)
+
+    def pair(byte, name, filled, hollow, metrics=tight):
+        heads.append((byte, "head" + name, filled, metrics))
+        heads.append((byte + 1, "head%sOpen" % name, hollow, metrics))
+
+    # The slash heads are narrowed to about a head and a tenth so that the
+    # stem meets their end as it meets a normal head.
+    pair(0xD1, "Slash", lambda o: o.glyph("noteheads.s2slash", 0.85, dy=0.5, sy=1.0),
+         lambda o: o.glyph("noteheads.s1slash", 0.62, dy=0.5, sy=1.0))
+    pair(0xD3, "Square", lambda o: head(o, "noteheads.s2la"), lambda o: head(o, "noteheads.s1la"))
+    heads.append((0xD5, "headCircleX", lambda o: head(o, "noteheads.s2xcircle", 0.85), tight))
+    # The triangle of the "do" shape turned over.
+    pair(0xD6, "TriangleInverted", lambda o: o.glyph("noteheads.s2do", dy=0.5, sy=-1.0),
+         lambda o: o.glyph("noteheads.s1do", dy=0.5, sy=-1.0))
+    pair(0xD8, "ArrowUp", lambda o: arrow_head(o, True, False), lambda o: arrow_head(o, True, True))
+    pair(0xDA, "ArrowDown", lambda o: arrow_head(o, False, False), lambda o: arrow_head(o, False, True))
+    pair(0xDC, "Slashed", lambda o: slashed_head(o, "noteheads.s2", True),
+         lambda o: slashed_head(o, "noteheads.s1", True), keep_head)
+    pair(0xDE, "BackSlashed", lambda o: slashed_head(o, "noteheads.s2", False),
+         lambda o: slashed_head(o, "noteheads.s1", False), keep_head)
+    pair(0xF6, "Cluster", lambda o: cluster_head(o, False), lambda o: cluster_head(o, True))
+    pair(0xF8, "Re", lambda o: head(o, "noteheads.s2re"), lambda o: head(o, "noteheads.s1re"))
+    pair(0xFA, "Fa", lambda o: head(o, "noteheads.u2fa"), lambda o: head(o, "noteheads.u1fa"))
+    pair(0xFC, "Ti", lambda o: head(o, "noteheads.s2ti"), lambda o: head(o, "noteheads.s1ti"))
+    return heads
 
 
 # --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // kind for, which the user is told about once the file is open.
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlMarkNames.h"
 #include "Score/Arpeggio.h"
 #include "Score/Breath.h"
 #include "Score/ArticulationSet.h"
@@ -32,14 +33,6 @@ namespace {
 // The bowing bytes of the score's chords.
 constexpr signed char kDownBow = -1;
 constexpr signed char kUpBow = -2;
-
-// Head kinds of the score's notes: a triangle and a diamond, filled and
-// open, and a cross.
-constexpr int kHeadTriangle = 1;
-constexpr int kHeadTriangleOpen = 2;
-constexpr int kHeadDiamond = 3;
-constexpr int kHeadDiamondOpen = 4;
-constexpr int kHeadCross = 5;
 
 signed char SideOf(const CQVXmlElement* pElement)
 {
@@ -219,17 +212,21 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
 void CMusicXmlImporter::ReadNotehead(const CQVXmlElement* pElement, bool bOpen, NoteMarks* pMarks)
 {
     const CString& shape = pElement->GetText();
+    // Half notes and longer are open unless the file fills them.
+    const bool bOpenByType = bOpen;
     CString filled;
     if (pElement->GetAttribute("filled", &filled))
         bOpen = filled == "no";
-    if (shape == "triangle")
-        pMarks->nHeadKind = bOpen ? kHeadTriangleOpen : kHeadTriangle;
-    else if (shape == "diamond")
-        pMarks->nHeadKind = bOpen ? kHeadDiamondOpen : kHeadDiamond;
-    else if (shape == "x" || shape == "cross")
-        pMarks->nHeadKind = kHeadCross;
-    else if (shape != "normal")
+    const auto* pName = std::find_if(std::begin(musicxml::kNoteheadNames), std::end(musicxml::kNoteheadNames),
+                                     [&shape](const musicxml::NoteheadName& n) { return shape == n.pszValue; });
+    if (pName == std::end(musicxml::kNoteheadNames)) {
         NoteNotImported("note head of another shape", "note heads of other shapes");
+        return;
+    }
+    pMarks->nHeadKind = bOpen ? pName->nOpen : pName->nFilled;
+    // An open normal head is the half note's own.
+    if (pMarks->nHeadKind == CNoteChunk::HEAD_NORMAL_OPEN && bOpenByType)
+        pMarks->nHeadKind = CNoteChunk::HEAD_NORMAL;
 }
 
 void CMusicXmlImporter::ApplyNoteMarks(const NoteMarks& marks, CStemChunk* pStem, CNoteChunk* pNote)

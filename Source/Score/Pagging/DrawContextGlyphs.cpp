@@ -664,9 +664,9 @@ void CDrawContext::GlyphGraceHead(int x, int y, bool bLeftOfStem, int nShift)
 void CDrawContext::GlyphNoteHead(int x, int y, int nShape, bool bLeftOfStem, bool bOpen, int nShift)
 {
     const int s = m_nFontStaffSpace;
-    const int glyph = nShape >= 1 && nShape <= 5 ? GLYPH_SHAPE_HEAD_1 + nShape - 1
-                      : bOpen                    ? GLYPH_HALF_HEAD
-                                                 : GLYPH_BLACK_HEAD;
+    const int glyph = HeadKindGlyph(nShape, bOpen);
+    if (glyph < 0)
+        return;
     SelectFont(FONT_MUSIC);
     WriteGlyph(bLeftOfStem ? x + nShift : x, y + (s + 1) / 2 + 1, bLeftOfStem ? kBaselineRight : kBaselineLeft,
                glyph);

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Score/MarkStack.h"
+#include "Score/Note.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,8 @@ void CDrawContext::DrawNoteHead(int x, int nDurationCode, int nPitch, bool bLeft
         return;
     PrepareStaffFonts(CurrentSpace());
     const int y = PositionToY(nPitch);
+    if (nHeadShape == CNoteChunk::HEAD_NONE)
+        return;
     if (nDurationCode == 1 || nDurationCode == 2)
         GlyphWholeHead(OriginPx(x) + (m_nPenWidth + 1) / 2, y, nDurationCode, bLeftOfStem);
     else

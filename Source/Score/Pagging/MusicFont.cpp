@@ -45,6 +45,10 @@ constexpr std::array<BYTE, MUSIC_GLYPH_COUNT> kGlyphBytes = {
     0xEA, 0xEB, 0xEC, 0xED,                                     // 163-166 scoop, plop, doit, falloff
     0xEE, 0xEF, 0xF0, 0xF1, 0xF2,                               // 167-171 harmonics .. snap pizzicato
     0xF3, 0xF4, 0xF5,                                           // 172-174 caesuras, breath tick
+    0xD1, 0xD2, 0xD3, 0xD4, 0xD5,                               // 175-179 slash, square, circle-x heads
+    0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB,                         // 180-185 inverted triangle, arrow heads
+    0xDC, 0xDD, 0xDE, 0xDF,                                     // 186-189 slashed, back slashed heads
+    0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD,             // 190-197 cluster, re, fa, ti heads
 };
 
 } // namespace
@@ -70,6 +74,19 @@ int MusicGlyphByte(int nGlyphIndex)
     if (nGlyphIndex < 0 || nGlyphIndex >= MUSIC_GLYPH_COUNT)
         return -1;
     return kGlyphBytes[size_t(nGlyphIndex)];
+}
+
+int HeadKindGlyph(int nHeadKind, bool bOpen)
+{
+    if (nHeadKind >= CNoteChunk::HEAD_TRIANGLE && nHeadKind <= CNoteChunk::HEAD_CROSS)
+        return GLYPH_SHAPE_HEAD_1 + nHeadKind - CNoteChunk::HEAD_TRIANGLE;
+    if (nHeadKind >= CNoteChunk::HEAD_SLASH && nHeadKind <= CNoteChunk::HEAD_TI_OPEN)
+        return GLYPH_HEAD_SLASH + nHeadKind - CNoteChunk::HEAD_SLASH;
+    if (nHeadKind == CNoteChunk::HEAD_NONE)
+        return -1;
+    if (nHeadKind == CNoteChunk::HEAD_NORMAL_OPEN)
+        return GLYPH_HALF_HEAD;
+    return bOpen ? GLYPH_HALF_HEAD : GLYPH_BLACK_HEAD;
 }
 
 int AccidentalGlyph(int nCode, bool bSmall)

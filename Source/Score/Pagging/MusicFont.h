@@ -95,7 +95,11 @@ enum MusicGlyph {
     GLYPH_CAESURA = 172,
     GLYPH_CAESURA_CURVED = 173,
     GLYPH_BREATH_TICK = 174,
-    MUSIC_GLYPH_COUNT = 175
+    // Further head shapes, filled then open, in the order of the note's head
+    // kinds from HEAD_SLASH on (one circle-x).
+    GLYPH_HEAD_SLASH = 175,
+    GLYPH_HEAD_TI_OPEN = 197,
+    MUSIC_GLYPH_COUNT = 198
 };
 
 // The stemmed notes of metronome marks, outside the table.
@@ -104,6 +108,11 @@ inline constexpr BYTE MUSIC_BYTE_TEMPO_HALF = 0x40;
 
 // The font byte of a glyph index; -1 outside the table.
 int MusicGlyphByte(int nGlyphIndex);
+
+// The glyph of a note's head kind (CNoteChunk::HeadKind) on a half note
+// (bOpen) or a shorter one: the black or half head for the normal kind, -1
+// for the kind that draws no head.
+int HeadKindGlyph(int nHeadKind, bool bOpen);
 
 // The glyph index of an accidental code (a note's accidental byte; value 4
 // asks for parentheses), normal or small; -1 for a code without a glyph.

@@ -187,6 +187,41 @@ TEST(DrawNotes, HeadsDotsAndAccidentalsLandOnTheirPositions)
     EXPECT_LT(dots[2].y, dots[0].y) << "the second position's dots stand higher";
 }
 
+TEST(DrawNotes, EachHeadKindDrawsItsShapeAndTheHeadlessKindNothing)
+{
+    struct Case {
+        int nKind;
+        int nCode; // duration code
+        int nGlyph; // -1: nothing written
+    };
+    const Case cases[] = {
+        {CNoteChunk::HEAD_NORMAL, 3, GLYPH_HALF_HEAD},
+        {CNoteChunk::HEAD_NORMAL_OPEN, 4, GLYPH_HALF_HEAD},
+        {CNoteChunk::HEAD_CROSS, 4, GLYPH_SHAPE_HEAD_1 + 4},
+        {CNoteChunk::HEAD_SLASH, 4, GLYPH_HEAD_SLASH},
+        {CNoteChunk::HEAD_SQUARE_OPEN, 3, GLYPH_HEAD_SLASH + 3},
+        {CNoteChunk::HEAD_CIRCLE_X, 5, GLYPH_HEAD_SLASH + 4},
+        {CNoteChunk::HEAD_TI_OPEN, 3, GLYPH_HEAD_TI_OPEN},
+        // Whole notes keep their head whatever the shape.
+        {CNoteChunk::HEAD_SLASH, 2, GLYPH_WHOLE_HEAD},
+        {CNoteChunk::HEAD_NONE, 4, -1},
+        {CNoteChunk::HEAD_NONE, 2, -1},
+    };
+    for (const Case& c : cases) {
+        StaffDesk desk;
+        desk.dc.DrawNoteHead(kDrawNotesX, c.nCode, DrawNotesPos(0x8003), false, c.nKind);
+        if (c.nGlyph < 0) {
+            EXPECT_TRUE(desk.Written().empty()) << "kind " << c.nKind;
+            continue;
+        }
+        ASSERT_EQ(desk.Written().size(), 1u) << "kind " << c.nKind;
+        EXPECT_EQ(desk.Glyphs(c.nGlyph).size(), 1u) << "kind " << c.nKind << " code " << c.nCode;
+    }
+    // The last of the further shapes is the last glyph the font was given.
+    EXPECT_EQ(MusicGlyphByte(GLYPH_HEAD_TI_OPEN), 0xFD);
+    EXPECT_EQ(HeadKindGlyph(CNoteChunk::HEAD_TI_OPEN, false), GLYPH_HEAD_TI_OPEN);
+}
+
 TEST(DrawNotes, NothingIsDrawnWithoutADeviceContext)
 {
     StaffDesk desk;
