@@ -318,33 +318,62 @@ bool CClefChunk::SetMeasure(CMeasure* pMeasure)
     return CMeasureChunk::SetMeasure(pMeasure);
 }
 
-int CClefChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
+CClefChunk::InkRange CClefChunk::GetInk(bool bSmall) const
 {
-    constexpr int kSystemStartCopy = 0x1;
-    int top = 0x8009;
+    // Measured on the printed glyphs, five-line staff, rounded outward to
+    // the next position: the G clef's loop reaches 1.8 spaces over the top
+    // line and its tail 1.5 under the bottom line; the F clef stays inside
+    // the staff; a C clef reaches two spaces either side of its line; the
+    // octave figures stand over or under the glyph.
+    InkRange ink{0x7FFF, 0x8009};
     switch (m_nType) {
     case TYPE_TREBLE:
     case TYPE_TREBLE_8_BELOW:
+        ink = {0x7FFD, 0x800C};
+        break;
     case TYPE_TREBLE_15_BELOW:
-    case TYPE_BASS_8_ABOVE:
-    case TYPE_BASS_15_ABOVE:
-        top = 0x800B; // the G clef's loop, the bass clef's 8, a space and a half above the staff
+        ink = {0x7FFA, 0x800C};
         break;
     case TYPE_TREBLE_8_ABOVE:
-        top = 0x800E; // the G clef with the 8 over it
+        ink = {0x7FFD, 0x800E};
         break;
     case TYPE_TREBLE_15_ABOVE:
-        top = 0x8010; // its 15 stands a space higher than the 8
+        ink = {0x7FFD, 0x8010};
+        break;
+    case TYPE_BASS:
+        ink = {0x8001, 0x8009};
+        break;
+    case TYPE_BASS_8_ABOVE:
+    case TYPE_BASS_15_ABOVE:
+        ink = {0x8001, 0x800B};
+        break;
+    case TYPE_BASS_8_BELOW:
+    case TYPE_BASS_15_BELOW:
+        ink = {0x7FFF, 0x8009};
         break;
     case TYPE_PERCUSSION:
-        top = 0x8007;
+        ink = {0x8001, 0x8007};
+        break;
+    case TYPE_TABLATURE:
         break;
     default:
+        // The C clefs, centred on their line.
+        ink = {GetGlyphPosition() - 4, std::max(GetGlyphPosition() + 4, 0x8009)};
+        ink.bottom = std::min(ink.bottom, 0x7FFF);
         break;
     }
     // A clef inside the line is drawn small, at three quarters.
-    const bool bSmall = (entry.entryFlags & kSystemStartCopy) == 0 && m_nX != 0;
-    return bSmall ? 0x8004 + (top - 0x8004) * 3 / 4 : top;
+    if (bSmall) {
+        ink.bottom = 0x8004 - (0x8004 - ink.bottom) * 3 / 4;
+        ink.top = 0x8004 + (ink.top - 0x8004) * 3 / 4;
+    }
+    return ink;
+}
+
+int CClefChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
+{
+    constexpr int kSystemStartCopy = 0x1;
+    return GetInk((entry.entryFlags & kSystemStartCopy) == 0).top;
 }
 
 void CClefChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices, int nFlags)
@@ -361,9 +390,15 @@ void CClefChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, 
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
-    const int width = (nFlags & kSystemStartCopy) != 0 ? nStaffSpace * 7 / 2 : nStaffSpace * 7 / 4;
+    // Drawn small inside the line (see Draw).
+    const bool bSmall = (nFlags & kSystemStartCopy) == 0;
+    const int width = bSmall ? nStaffSpace * 7 / 4 : nStaffSpace * 7 / 2;
+    // The entry holds the ink, so that the staves' distances and the marks
+    // over and under the staff keep clear of it.
+    const InkRange ink = GetInk(bSmall);
     ChunkGraphicEntry& entry = (*pPool)[index];
-    entry.Set(this, x, 0x87fff00, x + width, 0x8800900, x);
+    entry.Set(this, x, int(PITCH_WORD_OWN_STAFF | DWORD(ink.bottom)) * 256, x + width,
+              int(PITCH_WORD_OWN_STAFF | DWORD(ink.top)) * 256, x);
     entry.entryFlags |= nFlags;
     pIndices->push_back(index);
 }

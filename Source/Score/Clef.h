@@ -116,6 +116,13 @@ public:
     // inside it), its octave figure included: what a measure number above
     // it keeps clear of.
     int GetInkTopPosition(const ChunkGraphicEntry& entry) const;
+    // The staff positions of the lowest and highest ink of the clef, full
+    // size or small; the clef's entry spans them.
+    struct InkRange {
+        int bottom;
+        int top;
+    };
+    InkRange GetInk(bool bSmall) const;
     // The staff position (32768 the bottom line) at which middle C is
     // written; 0 for percussion and tablature clefs.
     int GetMiddleCPosition() const;

@@ -338,7 +338,9 @@ void CGuitarChordChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, 
                  IntSetting(pProperties, PROP_CHORD_APPEARANCE, 0));
     CGuitarChordChunkDrawer drawer(&m_data, GetChordNameForScore(), font, ColourSetting(pProperties));
     pContext->PushStateColor(flags, GetVoice(), 0);
-    pContext->DrawGuitarChord(pFirst->anchor, int(m_nPitchPos) + StackRaise(pContext->GetStaffSpaceUnits()),
+    // Drawn where the entry stands: the line lifts a chord clear of the
+    // notes and marks under it.
+    pContext->DrawGuitarChord(pFirst->anchor, pFirst->bottom + GetStepsBelow() * 256,
                               GetDiagramScale(), &drawer, flags, appearance);
     pContext->PopColor(1);
     (void)pEntry;

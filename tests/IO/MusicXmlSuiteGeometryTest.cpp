@@ -352,12 +352,9 @@ std::vector<Box> SignBoxes(const SystemView& view, size_t k)
             if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
                 box.top = std::min(box.top, y(inkTop));
             signs.push_back(box);
-        } else if (const auto* pClef = dynamic_cast<const CClefChunk*>(entry.chunk)) {
-            // The clef's ink, its octave figure too, rises above its entry.
-            Box box = view.FromEntry(pLine, lineTop, entry);
-            box.top = std::min(box.top, y(pClef->GetInkTopPosition(entry)));
-            signs.push_back(box);
-        } else if (dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+        } else if (dynamic_cast<const CClefChunk*>(entry.chunk) != nullptr
+                   || dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+            // A clef's entry holds its ink, its octave figure too.
             signs.push_back(view.FromEntry(pLine, lineTop, entry));
         }
     }
@@ -953,6 +950,37 @@ TEST_P(MusicXmlSuiteGeometry, SignaturesKeepClearOfTheNotes)
             }
             const std::vector<Box> notes = NoteBoxes(view, k);
             AddOverlaps(view, signs, &notes, "overprints", &faults);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+// Texts, tempo marks, dynamics, pedal marks, chord symbols and jump signs
+// stand clear of the heads, stems, rests and signatures of their staff
+// ("Allegro" over a line's first notes sat on the first stem).
+TEST_P(MusicXmlSuiteGeometry, TextsAndDynamicsKeepClearOfTheNotesAndSignatures)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
+            std::vector<Box> marks;
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+                Box box;
+                if (IsMark(entry) && dynamic_cast<const CDurationChunk*>(entry.chunk) == nullptr
+                    && entry.right > entry.left && entry.top > entry.bottom && view.BoxOnLine(k, entry, &box))
+                    marks.push_back(WithKindNamed(box, entry));
+            }
+            std::vector<Box> rests;
+            std::vector<Box> music = NoteBoxes(view, k, &rests);
+            for (Box& box : rests)
+                music.push_back(std::move(box));
+            for (Box& box : SignBoxes(view, k))
+                music.push_back(std::move(box));
+            AddOverlaps(view, marks, &music, "overprints", &faults);
         }
     }
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);

@@ -6,10 +6,13 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
+#include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
+#include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -32,6 +35,7 @@
 #include "Score/TempoSymbol.h"
 #include "Score/Text.h"
 #include "Score/TextLines.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -463,7 +467,7 @@ void CStaffLine::SetMarksApart()
             return false;
         const DWORD tag = pChunk->GetTag();
         return tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT || tag == TAG_REHEARSAL_MARK
-               || tag == TAG_DYNAMICS_SYMBOL || tag == TAG_EXPRESSION || tag == TAG_JUMP;
+               || tag == TAG_DYNAMICS_SYMBOL || tag == TAG_EXPRESSION || tag == TAG_JUMP || tag == TAG_GUITAR_CHORD;
     };
     const auto onThisStaff = [](long long fine) {
         return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
@@ -504,12 +508,38 @@ void CStaffLine::SetMarksApart()
     // and under the chords and rests (fermatas, accents, ornaments) stand
     // nearer the notes from the start.
     std::vector<std::pair<const ChunkGraphicEntry*, int>> placed;
+    // What the music prints on this staff stands there first too: heads
+    // with their accidentals and stems, rests, beams, and the clefs, keys
+    // and times as far as their ink reaches ("Allegro" at a line's start
+    // sat on the first stem and the clef's loop).
+    std::vector<ChunkGraphicEntry> music;
+    music.reserve(m_chunkEntries.size());
     for (int index : m_chunkEntries) {
         const ChunkGraphicEntry* pEntry = GetEntry(index);
-        if (dynamic_cast<const CDurationChunk*>(pEntry->chunk) != nullptr
-            && (pEntry->entryFlags & (CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW)) != 0)
+        const CChunk* pChunk = pEntry->chunk;
+        if (pChunk == nullptr || pEntry->right <= pEntry->left || !onThisStaff(pEntry->top)
+            || !onThisStaff(pEntry->bottom))
+            continue;
+        const bool bDuration = dynamic_cast<const CDurationChunk*>(pChunk) != nullptr;
+        if (bDuration && (pEntry->entryFlags & (CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW)) != 0) {
             placed.emplace_back(pEntry, 0);
+            continue;
+        }
+        if (pChunk->IsHidden())
+            continue;
+        const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pChunk);
+        if (bDuration || pKey != nullptr || dynamic_cast<const CNoteChunk*>(pChunk) != nullptr
+            || dynamic_cast<const CBeamChunk*>(pChunk) != nullptr || dynamic_cast<const CClefChunk*>(pChunk) != nullptr
+            || dynamic_cast<const CTimeSignatureChunk*>(pChunk) != nullptr) {
+            ChunkGraphicEntry& ink = music.emplace_back(*pEntry);
+            if (pKey != nullptr) {
+                if (const int top = pKey->GetInkTopPosition(*pEntry); top != 0)
+                    ink.top = std::max(ink.top, int(PITCH_WORD_OWN_STAFF | DWORD(top & 0xFFFF)) * 256);
+            }
+        }
     }
+    for (const ChunkGraphicEntry& ink : music)
+        placed.emplace_back(&ink, 0);
     // So do the measure numbers the system's top staff prints, a space tall.
     std::vector<ChunkGraphicEntry> numbers;
     if (m_pLayout == nullptr || m_pLayout->GetFirstLine() == this) {
