@@ -429,11 +429,13 @@ bool CMeasure::RemoveChunk(CMeasureChunk* pChunk, bool bDestroy, CScoreObjectLis
 {
     if (!pChunk->RemoveFromMeasure(this, bDestroy, pRemoved)) {
         std::erase(m_chunks, pChunk);
-        if (pChunk->GetTag() == TAG_CLEF && m_pStaff != nullptr)
-            m_pStaff->RefreshClefChain();
-        if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
-            m_pStaff->UpdateDynamicsContexts();
-        RebuildColumn();
+        if (!m_bClosing) {
+            if (pChunk->GetTag() == TAG_CLEF && m_pStaff != nullptr)
+                m_pStaff->RefreshClefChain();
+            if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
+                m_pStaff->UpdateDynamicsContexts();
+            RebuildColumn();
+        }
         if (pRemoved != nullptr)
             pRemoved->push_back(pChunk);
         if (bDestroy)

@@ -83,6 +83,10 @@ public:
     // the times of the vertical events.
     void AfterLoad() override;
     bool MayDropIfIncomplete() const override { return false; }
+    // The measure's part is being destroyed: a chunk leaving it from now on
+    // neither rebuilds the column's events nor refreshes the staff's clef
+    // and dynamics chains, which go with it.
+    void HoldForClose() { m_bClosing = true; }
     // The chunks' objects, then the own key signature; not the measure itself.
     void CollectObjects(CScoreObjectList* pList) override;
     // The record, then the chunks' records, then the own key signature's.
@@ -688,6 +692,7 @@ private:
     size_t m_nChunkLinkCursor = 0;
     // Read from a record, its after-load step not yet run.
     bool m_bAwaitingAfterLoad = false;
+    bool m_bClosing = false;
     int m_nDrawnX = 0;
     int m_nContentLength = 0;
     bool m_bRhythmError = false;

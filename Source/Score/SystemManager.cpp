@@ -28,7 +28,15 @@ namespace qv {
 CSystemManager::~CSystemManager()
 {
     // Staves first: each lets go of the measures it sees, which the
-    // systems then delete.
+    // systems then delete. The spanners the staves destroy take their
+    // pieces out of measures that are about to go: rebuilding a column's
+    // events for each piece was a third of closing a large score.
+    for (CSystem* pSystem : m_systems) {
+        for (int i = 0; pSystem != nullptr && i < pSystem->GetMeasureCount(); ++i) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(i))
+                pMeasure->HoldForClose();
+        }
+    }
     for (CStaff*& pStaff : m_staves) {
         delete pStaff;
         pStaff = nullptr;

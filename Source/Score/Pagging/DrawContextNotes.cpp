@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Score/MarkStack.h"
 #include "Score/Note.h"
+#include "Score/Pagging/MusicFont.h"
 
 #include <algorithm>
 #include <cmath>

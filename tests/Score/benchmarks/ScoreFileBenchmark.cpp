@@ -237,5 +237,22 @@ void BM_SaveRealRozDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveRealRozDocument)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
+// Closing the real yardstick's document: the score, its MIDI model and its
+// pages deleted, as closing its window does.
+void BM_CloseRealRozDocument(benchmark::State& state)
+{
+    const std::string path = RealYardstickRoz(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CQuavermill4Doc> pDocument(OpenRealYardstick(path));
+        state.ResumeTiming();
+        if (pDocument == nullptr)
+            state.SkipWithError("the real yardstick does not open");
+        pDocument.reset();
+    }
+    ReportRealFile(state, path);
+}
+BENCHMARK(BM_CloseRealRozDocument)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
+
 } // namespace
 } // namespace qv
