@@ -12,11 +12,11 @@ namespace {
 // (normal, actual) counts in the order they are tried.
 constexpr int kTupletRatios[][2] = {{2, 3}, {3, 4}, {4, 5}, {4, 6}, {4, 7}};
 
-// The highest set bit among bits 10 (a breve) down to 2 (a 128th), -1 when
+// The highest set bit among bits 11 (a longa) down to 2 (a 128th), -1 when
 // none.
 int HighestValueBit(int nUnits)
 {
-    for (int bit = 10; bit >= 2; --bit)
+    for (int bit = 11; bit >= 2; --bit)
         if (nUnits & (1 << bit))
             return bit;
     return -1;
@@ -27,6 +27,19 @@ bool IsPlainValueBits(int nUnits)
 {
     const int bit = HighestValueBit(nUnits);
     return bit >= 0 && !(nUnits & (1 << (bit - 1)));
+}
+
+// The point inside (a, b) on the coarsest grid of halvings that crosses it:
+// where a stretch that is no one value parts into values that keep to the
+// bar's beats (five quarters from a bar's start: a whole, then a quarter).
+int CoarsestPointInside(int a, int b)
+{
+    for (int grid = int(std::bit_floor(unsigned(b))); grid > 1; grid /= 2) {
+        const int point = CeilToGrid(a + 1, grid);
+        if (point < b)
+            return point;
+    }
+    return a + 1;
 }
 
 struct PendingTupletNote {
@@ -56,9 +69,19 @@ public:
         auto piece = [&](int a, int b) {
             if (a >= b)
                 return MidiNotePieces{};
-            return IsSimpleNoteValue(b - a) ? InsertNotePieces(pitch, a, b - a, g, pts)
-                                            : SplitNoteAtGrid(pitch, a, b - a, g / 2, nullptr);
+            return IsWritableValue(b - a) ? InsertNotePieces(pitch, a, b - a, g, pts)
+                                          : SplitNoteAtGrid(pitch, a, b - a, g / 2, nullptr);
         };
+        // On the grid at both ends, a finer grid would cut nothing: the note
+        // was lost (five quarters from a bar's start), or longer than a longa
+        // it was written as one.
+        if (l == s && m == e && !IsWritableValue(L)) {
+            const int point = CoarsestPointInside(s, e);
+            const MidiNotePieces head = piece(s, point);
+            const MidiNotePieces tail = piece(point, e);
+            TiePieces(head, tail);
+            return Join({head, tail});
+        }
         MidiNotePieces head, middle, tail;
         if (m == l + g) {
             head = piece(s, m);
@@ -80,7 +103,7 @@ public:
     {
         if (g <= 0 || L <= 0)
             return {};
-        if (!IsSimpleNoteValue(L))
+        if (!IsWritableValue(L))
             return SplitNoteAtGrid(pitch, s, L, g / 2, nullptr);
         return InsertNotePieces(pitch, s, L, g, pts);
     }
@@ -90,7 +113,7 @@ public:
         MidiNotePieces result;
         for (const auto& [a, b] : CutAtPoints(s, s + L, pts)) {
             MidiNotePieces piece;
-            if (!IsSimpleNoteValue(b - a))
+            if (!IsWritableValue(b - a))
                 piece = SplitNoteAtGrid(pitch, a, b - a, g, nullptr);
             else {
                 const int note = InsertNote(pitch, a, b - a);
@@ -111,6 +134,11 @@ public:
         const int m = e & ~(g - 1);
         if (l == m) {
             NotateRestInCell(s, L, g, pts);
+        } else if (l == s && m == e && !IsWritableValue(L)) {
+            // As for a note: a finer grid would cut nothing.
+            const int point = CoarsestPointInside(s, e);
+            NotateRestInCell(s, point - s, g, pts);
+            NotateRestInCell(point, e - point, g, pts);
         } else if (m == l + g) {
             NotateRestInCell(s, m - s, g, pts);
             NotateRestInCell(m, e - m, g, pts);
@@ -126,7 +154,7 @@ public:
     {
         if (g <= 0 || L <= 0)
             return;
-        if (!IsSimpleNoteValue(L))
+        if (!IsWritableValue(L))
             SplitRestAtGrid(s, L, g / 2, pts);
         else
             InsertRestPieces(s, L, g, pts);
@@ -135,7 +163,7 @@ public:
     void InsertRestPieces(int s, int L, int g, const std::vector<int>* pts)
     {
         for (const auto& [a, b] : CutAtPoints(s, s + L, pts)) {
-            if (IsSimpleNoteValue(b - a))
+            if (IsWritableValue(b - a))
                 m_sink.InsertRest(a, b - a, m_voice);
             else
                 SplitRestAtGrid(a, b - a, g, nullptr);
@@ -212,6 +240,11 @@ bool IsSimpleNoteValue(int nUnits)
     return (bits & (bits + 1)) == 0;
 }
 
+bool IsWritableValue(int nUnits)
+{
+    return IsSimpleNoteValue(nUnits) && int(std::bit_floor(unsigned(nUnits))) <= NOTATION_LONGEST;
+}
+
 int CeilToGrid(int nValue, int nGrid)
 {
     if (nGrid <= 0)
@@ -229,7 +262,8 @@ int SnapToWritable(int nUnits)
 bool DetectTuplet(int* pNormal, int* pActual, int* pUnit, float x, int nTicks)
 {
     const int b = static_cast<int>(static_cast<float>(nTicks) * x);
-    if (IsSimpleNoteValue(b) && IsPlainValueBits(b))
+    // A note longer than a longa is tied values, never a tuplet's member.
+    if ((IsSimpleNoteValue(b) && IsPlainValueBits(b)) || b > NOTATION_LONGEST)
         return false;
     auto untupled = [&](const int* ratio) {
         return static_cast<int>(static_cast<float>(nTicks * ratio[1] / ratio[0]) * x);
@@ -287,8 +321,8 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
         if (length <= 0 && note.duration > 0)
             length = NOTATION_SHORTEST;
         const int pitch = note.pitch - nTransposition;
-        pieces[index] = IsSimpleNoteValue(length) ? notator.InsertNotePieces(pitch, start, length, beat, &notator.points)
-                                                  : notator.SplitNoteAtGrid(pitch, start, length, beat, &notator.points);
+        pieces[index] = IsWritableValue(length) ? notator.InsertNotePieces(pitch, start, length, beat, &notator.points)
+                                                : notator.SplitNoteAtGrid(pitch, start, length, beat, &notator.points);
     };
 
     std::vector<PendingTupletNote> group;

@@ -12,8 +12,10 @@ namespace qv {
 // A whole note in notation units.
 inline constexpr int NOTATION_WHOLE = 512;
 // The shortest value the score writes (a 128th); a length with no bit from
-// this one up to the breve's is not a note value.
+// this one up to the longa's is not a note value.
 inline constexpr int NOTATION_SHORTEST = 4;
+// The longest value the score writes: a longa, four whole notes.
+inline constexpr int NOTATION_LONGEST = 4 * NOTATION_WHOLE;
 
 // One event of a voice, in nominal ticks from the system start.
 struct MidiNotationEvent {
@@ -64,6 +66,8 @@ struct MidiNotePieces {
 
 // One unbroken run of set bits: a plain or dotted value.
 bool IsSimpleNoteValue(int nUnits);
+// A simple value the score holds: a longa, dotted or not, at the longest.
+bool IsWritableValue(int nUnits);
 // nValue when it is a multiple of nGrid, else the next multiple above it.
 int CeilToGrid(int nValue, int nGrid);
 // A value in units on the grid of the shortest written value, halves going

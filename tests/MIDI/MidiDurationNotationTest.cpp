@@ -58,11 +58,12 @@ public:
                 values.emplace_back(w.start, w.length);
         return values;
     }
-    // Every value written has a note value the score can show.
+    // Every value written has a note value the score can show: a 128th to
+    // a longa (four whole notes), dotted or not.
     bool AllWritable() const
     {
         for (const Written& w : written)
-            if (!IsSimpleNoteValue(w.length) || w.length < NOTATION_SHORTEST || w.length > 2 * NOTATION_WHOLE)
+            if (!IsSimpleNoteValue(w.length) || w.length < NOTATION_SHORTEST || w.length >= 8 * NOTATION_WHOLE)
                 return false;
         return true;
     }
@@ -162,6 +163,43 @@ TEST(MidiDurationNotationTest, SingleNotesSplitByGridAndEventPoints)
         for (const auto& w : sink.written)
             total += w.length;
         EXPECT_EQ(total, 512) << c.what;
+    }
+}
+
+// A note on the beat grid at both ends that is no one value was lost (five
+// quarters filling a 5/4 bar), and one longer than a longa was written as a
+// longa; both are tied values now, parted where the coarsest grid crosses
+// them.
+TEST(MidiDurationNotationTest, NotesOfNoOneValueOrLongerThanALongaAreTiedValues)
+{
+    using Values = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        int numerator, time, duration;
+        Values notes;
+    };
+    const Case cases[] = {
+        {"five quarters fill 5/4: whole and quarter", 5, 0, 600, {{0, 512}, {512, 128}}},
+        {"five quarters from beat 2 of 8/4", 8, 120, 600, {{128, 384}, {512, 256}}},
+        {"six quarters fill 6/4: dotted whole", 6, 0, 720, {{0, 768}}},
+        {"eight whole notes fill 32/4: two longas", 32, 0, 3840, {{0, 2048}, {2048, 2048}}},
+        {"twenty quarters in 32/4: longa and whole", 32, 0, 2400, {{0, 2048}, {2048, 512}}},
+        {"twenty-four quarters in 32/4: dotted longa", 32, 0, 2880, {{0, 3072}}},
+    };
+    for (const Case& c : cases) {
+        RecordingNotationSink sink;
+        const MidiNotationMeasure measure{120, 4, 120 * c.numerator};
+        const auto pieces = NotateVoice({{MidiNotationEvent::NoteOn, c.time, c.duration, 60, {}}}, measure, sink, 0, 0);
+        EXPECT_EQ(sink.Values(false), c.notes) << c.what;
+        EXPECT_EQ(sink.ties.size(), c.notes.size() - 1) << c.what;
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(pieces[0].last - pieces[0].first + 1, int(c.notes.size())) << c.what;
+        EXPECT_TRUE(sink.AllWritable()) << c.what;
+        EXPECT_TRUE(sink.tuplets.empty()) << c.what;
+        int total = 0;
+        for (const auto& w : sink.written)
+            total += w.length;
+        EXPECT_EQ(total, 128 * c.numerator) << c.what;
     }
 }
 

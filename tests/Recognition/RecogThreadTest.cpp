@@ -29,7 +29,11 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 #include <new>
 #include <memory>
@@ -375,6 +379,24 @@ TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
         EXPECT_EQ(dialog.IsCancelled(), nAnswer == IDCANCEL);
         EXPECT_EQ(m_document.GetScore()->GetPartCount(), nAnswer == IDOK ? 1 : 0);
     }
+}
+
+TEST_F(RecogThreadTest, AFailedPageWithNoWindowToAskStopsTheRunUnanswered)
+{
+    // The job's own question, asked by the worker in a program that shows
+    // no window (this one records no GUI thread): it built a message box on
+    // the worker, which waited for an answer for ever, and so did the run.
+    List({{BlankPage("blank.tif").toStdString(), 1}, {kQuickPage, 1}});
+    CRecognitionJob job(m_document.GetScore(), m_pList.get(), nullptr);
+    CMultithreadProgressDlg dialog(1, 2, nullptr, nullptr);
+    auto run = std::async(std::launch::async, [&] { return job.StartRecognitionThreads(&dialog); });
+    if (run.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fputs("The recognition run still waits for an answer after two minutes.\n", stderr);
+        std::abort(); // its worker holds this test's objects: nothing can go on
+    }
+    EXPECT_FALSE(run.get());
+    EXPECT_TRUE(dialog.IsCancelled());
+    EXPECT_EQ(m_document.GetScore()->GetPartCount(), 0);
 }
 
 TEST_F(RecogThreadTest, APageWhoseRecognitionThrowsFailsAloneAndTheOtherPagesGoOn)

@@ -374,6 +374,36 @@ TEST_F(MidiToScoreTest, ANoteOfSixteenQuartersIsALonga)
     EXPECT_EQ(Manager()->GetSystem(0)->GetContentDuration(), 16 * 43008);
 }
 
+// Eight whole notes filling a bar of 32/4 were one longa, half of the bar;
+// five quarters filling a bar of 5/4 were no note at all. Each is tied
+// values now, and the bars are whole.
+TEST_F(MidiToScoreTest, ANoteLongerThanALongaOrOfNoOneValueIsTiedValues)
+{
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 32, 2, 24, 8});
+    tracks[0].At(32 * 120, {0xFF, 0x58, 4, 5, 2, 24, 8});
+    tracks[1].Note(0, 32 * 120, 67);
+    tracks[1].Note(32 * 120, 5 * 120, 69);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(0), 1);
+    struct Bar {
+        int index, contentQuarters;
+        std::vector<std::pair<int, int>> values; // duration code, dots
+    };
+    for (const Bar& bar : {Bar{0, 32, {{kLongaCode, 0}, {kLongaCode, 0}}}, Bar{1, 5, {{2, 0}, {4, 0}}}}) {
+        SCOPED_TRACE(bar.index);
+        const std::vector<CStemChunk*> chords = Chords(0, bar.index);
+        std::vector<std::pair<int, int>> values;
+        for (const CStemChunk* pChord : chords)
+            values.emplace_back(pChord->GetDurationCode(), pChord->GetDots());
+        EXPECT_EQ(values, bar.values);
+        ASSERT_EQ(chords.size(), 2u);
+        ASSERT_NE(chords[0]->GetNotes().front()->GetTie(1), nullptr);
+        EXPECT_EQ(chords[1]->GetNotes().front()->GetTie(0), chords[0]->GetNotes().front()->GetTie(1));
+        EXPECT_EQ(Manager()->GetSystem(bar.index)->GetContentDuration(), bar.contentQuarters * 43008);
+    }
+}
+
 TEST_F(MidiToScoreTest, NotesOverlappingInOneVoiceAreAllWrittenAtTheirTimes)
 {
     // Three notes of one track overlap without sharing a start or an end,

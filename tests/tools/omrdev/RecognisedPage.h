@@ -2,6 +2,7 @@
 // program runs it, with the options the test sets on the page recogniser.
 #pragma once
 
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Shell/Quavermill4Doc.h"
 #include "Shell/Quavermill4DocRecognition.h"
 #include "Recognition/PageRecognizer.h"
@@ -32,6 +33,12 @@ inline void RecognisePage(CQuavermill4Doc& document, const std::string& path,
         options(recognizer);
         return recognizer.RecognizePage(page.item->GetBilevel(), page.path, page.pageNumber, page.recognizeText,
                                         builder, pRow);
+    });
+    // A page that fails is this test's failure; the job's own question would
+    // wait for a user.
+    job.SetQuestion([](const CString& strText, const CString&, UINT) {
+        ADD_FAILURE() << strText.GetString();
+        return IDCANCEL;
     });
     CMultithreadProgressDlg progress(1, 1, nullptr, nullptr);
     ASSERT_TRUE(job.StartRecognitionThreads(&progress)) << path;

@@ -1,8 +1,10 @@
 #include "Mac/MacMFC/Threads/GuiThread.h"
 
+#include "Base/Logging.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 
 #include <atomic>
@@ -85,6 +87,17 @@ void RunOnGuiThread(const std::function<void()>& fn)
 
 int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType)
 {
+    // A box is a window of the application's thread. Off that thread with no
+    // GUI thread recorded (a test program, a tool) nothing would show it
+    // there, and one made here would wait for an answer no one can give: a
+    // recognition worker's question stopped its run, and the thread waiting
+    // for the run, for ever. The text goes to the log instead, and the box
+    // counts as closed unanswered.
+    const auto* pApplication = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pApplication == nullptr || (GetMainThreadId() == 0 && QThread::currentThread() != pApplication->thread())) {
+        LOG(ERROR) << "Unanswered (no window can ask): " << strCaption.GetString() << ": " << strText.GetString();
+        return 0;
+    }
     int nResult = 0;
     RunOnGuiThread([&] { nResult = MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, nType); });
     return nResult;

@@ -20,7 +20,9 @@ int GetCurrentThreadIdValue();
 void RunOnGuiThread(const std::function<void()>& fn);
 // Shows a message box on the GUI thread (over the active modal window) and
 // returns its result; on the GUI thread it shows it at once, where waiting
-// for a posted box would never end.
+// for a posted box would never end. Without an application, or off its
+// thread where no GUI thread was recorded, no box can be shown: the text is
+// logged and the result is 0, as for a box closed without an answer.
 int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
 
 } // namespace qv
