@@ -30,6 +30,10 @@ public:
     // The counter new objects take their ids from.
     virtual DWORD* GetIdCounter() = 0;
     virtual IPropertiesOwner* GetDocumentProperties() = 0;
+    // FALSE while the document is being filled or written, or while a long
+    // edit of its score runs.
+    virtual bool IsReady() const = 0;
+    virtual void SetReady(bool bReady) = 0;
 
     // A step of the document's transaction went into its history.
     virtual void OnStepRecorded() = 0;

@@ -1,22 +1,14 @@
 #include "Shell/Utilities.h"
 
-#include "Mac/MacMFC/App/AppState.h"
-#include "Mac/MacMFC/WinApi/Clipboard.h"
-#include "Mac/MacMFC/WinApi/Memory.h"
-#include "Mac/MacMFC/Windows/Wnd.h"
-
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace qv {
 
 namespace {
-
-constexpr UINT kPlainText = 1; // the clipboard format of plain text
 
 // Letter, A4 and Legal.
 constexpr double kPageWidths[kScannerPageSizeCount] = {8.5, 8.284, 8.5};
@@ -30,38 +22,6 @@ constexpr int kOtherDynamicsVelocity = 85;
 constexpr double kMetresPerInch = 0.0254;
 
 } // namespace
-
-CString GetClipboardText()
-{
-    if (!OpenClipboard(nullptr))
-        return CString();
-    CString strText;
-    if (HGLOBAL hText = static_cast<HGLOBAL>(GetClipboardData(kPlainText))) {
-        const auto* pBytes = static_cast<const char*>(GlobalLock(hText));
-        strText = CString(pBytes, int(strnlen(pBytes, GlobalSize(hText))));
-        GlobalFree(hText);
-    }
-    CloseClipboard();
-    return strText;
-}
-
-BOOL SetClipboardText(const CString& strText)
-{
-    CWnd* pMainWnd = AfxGetMainWnd();
-    if (pMainWnd == nullptr || !OpenClipboard(pMainWnd->GetSafeHwnd()))
-        return FALSE;
-    EmptyClipboard();
-    const size_t nBytes = size_t(strText.GetLength()) + 1;
-    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
-    BOOL bTaken = FALSE;
-    if (hText != nullptr) {
-        std::memcpy(GlobalLock(hText), static_cast<const char*>(strText), nBytes);
-        bTaken = SetClipboardData(kPlainText, hText) != nullptr;
-        GlobalFree(hText); // the clipboard keeps its own copy
-    }
-    CloseClipboard();
-    return bTaken;
-}
 
 void GetFontFamilies(std::vector<CString>& families)
 {

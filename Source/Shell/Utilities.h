@@ -1,8 +1,8 @@
-// Small shared helpers of the program: plain-text clipboard access, the sorted
-// font families, string splitting and joining, the least common multiple,
-// resolution-unit conversion, the scanner's page sizes, the default MIDI
-// velocity of each dynamics kind, and the conversions between the program's
-// rectangle forms. They hold no state.
+// Small shared helpers of the program: the sorted font families, string
+// splitting and joining, the least common multiple, resolution-unit
+// conversion, the scanner's page sizes, the default MIDI velocity of each
+// dynamics kind, and the conversions between the program's rectangle forms.
+// They hold no state.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace qv {
-
-// The clipboard's plain text; empty when it cannot be opened or holds none.
-CString GetClipboardText();
-// Puts a copy of the text on the clipboard for the main window. FALSE when
-// there is no main window, the clipboard cannot be opened or refuses the text.
-BOOL SetClipboardText(const CString& strText);
 
 // Empties the list, then fills it with the font families of the Latin
 // writing system, sorted by byte value (upper case before lower case); empty

@@ -32,7 +32,9 @@
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
 #include "UI/ZoomWnd.h"
+#include "UI/MainWindow.h"
 #include "UI/MidiPlayRangeDialog.h"
+#include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
@@ -132,6 +134,8 @@ CQuavermill4View::CQuavermill4View()
     m_dZoom = 0.0;
     m_pHorzRuler->SetView(this);
     m_pVertRuler->SetView(this);
+    // The editing context reads and changes the one palette of the program.
+    SetToolPaletteSource([]() -> IToolPalette& { return GetPaletteManager(); });
     // Owns nothing: the weak side tells posted tasks whether the view lives.
     m_pSelf = std::shared_ptr<CQuavermill4View>(this, [](CQuavermill4View*) {});
 }
@@ -738,6 +742,37 @@ void CQuavermill4View::OnDraw(CDC* pDC)
 bool CQuavermill4View::TakesMouseInput() const
 {
     return IsScorePane() || (GetPaletteManager().GetMode() & (PM_HAND | PM_ZOOM)) != 0;
+}
+
+CRect CQuavermill4View::GetClientArea() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return client;
+}
+
+void CQuavermill4View::ShowStatusMessage(const CString& strMessage)
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (CStatusBarMac* pBar = pFrame != nullptr ? pFrame->GetExistingStatusBar() : nullptr)
+        pBar->SetPaneText(0, strMessage);
+}
+
+void CQuavermill4View::ChooseTool(int nTool)
+{
+    CScoreViewOperations::SelectPaletteTool(this, nTool);
+}
+
+void CQuavermill4View::ShowPaletteSelector()
+{
+    IWindowsApp* pApp = GetWindowsApp();
+    if (IMainWindow* pMainWindow = pApp != nullptr ? pApp->GetMainWindow() : nullptr)
+        pMainWindow->ShowPaletteSelector(TRUE);
+}
+
+int CQuavermill4View::EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTransaction)
+{
+    return qv::EditMidiEvent(pMidi, pEvent, this, pTransaction, false);
 }
 
 void CQuavermill4View::OnRulerDragEnded(int nId, int nPosition)

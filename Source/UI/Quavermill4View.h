@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Score/Pagging/PageExport.h" // PrintPageLayout, which printing shares
+#include "Score/Pagging/ScoreEditView.h"
 #include "UI/ScrView.h"
 
 #include <QtCore/qnamespace.h>
@@ -38,7 +39,7 @@ class CZoomWnd;
 class ScoreContext;
 struct ScorePreviewState;
 
-class CQuavermill4View : public CScrollZoomView {
+class CQuavermill4View : public CScrollZoomView, public IScoreEditView {
     DECLARE_DYNCREATE(CQuavermill4View)
 public:
     // Timers of the view.
@@ -58,7 +59,7 @@ public:
     ~CQuavermill4View() override;
 
     CScoreWindowDoc* GetScoreDocument() const;
-    CScore* GetScore() const;
+    CScore* GetScore() const override;
     ScoreContext* GetContext() const { return m_pContext.get(); }
     int GetPaneIndex() const { return m_nPaneIndex; }
     int GetPaneCount() const { return m_nPaneCount; }
@@ -68,15 +69,15 @@ public:
         m_nPaneCount = nCount;
     }
     // Not the image pane: a pane other than 0, or a view alone in its frame.
-    bool IsScorePane() const { return m_nPaneIndex != 0 || m_nPaneCount <= 1; }
+    bool IsScorePane() const override { return m_nPaneIndex != 0 || m_nPaneCount <= 1; }
     // The other pane of the splitter, or the view itself.
-    CQuavermill4View* GetPartnerPane() const;
+    CQuavermill4View* GetPartnerPane() const override;
     CEMFSplitter* GetSplitter() const;
 
     // The device context the editing context paints its feedback on: the
     // view's overlay, set up like the paint's; null outside a paint.
-    CDC* GetViewDC();
-    void ReleaseViewDC(CDC* pDC);
+    CDC* GetViewDC() override;
+    void ReleaseViewDC(CDC* pDC) override;
     // Whether the document is busy (recognising or not ready).
     bool IsDocumentBusy() const;
 
@@ -169,7 +170,7 @@ public:
     // changes the score through the editing context.
     CRuler* GetHorzRuler() const { return m_pHorzRuler.get(); }
     CRuler* GetVertRuler() const { return m_pVertRuler.get(); }
-    void OnRulerDragEnded(int nId, int nPosition);
+    void OnRulerDragEnded(int nId, int nPosition) override;
 
     // ---------------------------------------------------------- playback
     // (Quavermill4ViewPlayback.cpp) The drawn entries of the notes that
@@ -180,7 +181,28 @@ public:
     // entry is not laid out in this view's part.
     bool GetEntryDeskPoint(ChunkGraphicEntry* pItem, CPoint& point) const;
     // The document's MIDI model is the one that plays now.
-    bool IsDocumentPlaying() const;
+    bool IsDocumentPlaying() const override;
+
+    // ---------------------------------------------------------- what the editing context asks
+    void Repaint(BOOL bErase) override { Invalidate(bErase); }
+    void StartTimer(UINT_PTR nId, UINT nMs) override { SetTimer(nId, nMs, nullptr); }
+    void StopTimer(UINT_PTR nId) override { KillTimer(nId); }
+    bool HasWindow() const override { return GetSafeHwnd() != nullptr; }
+    CRect GetClientArea() const override;
+    CDocument* GetEditDocument() const override { return GetDocument(); }
+    void ShowStatusMessage(const CString& strMessage) override;
+    CWnd* GetEditWindow() override { return this; }
+    bool IsPrintPreviewShown() const override { return m_pPreview != nullptr; }
+    CPoint GetScrollPosition() const override { return CScrollZoomView::GetScrollPosition(); }
+    void ScrollToPosition(CPoint point) override { CScrollZoomView::ScrollToPosition(point); }
+    int GetScrollLimit(int nBar) const override { return CScrollZoomView::GetScrollLimit(nBar); }
+    int GetRulerLeft() const override { return CScrollZoomView::GetRulerLeft(); }
+    int GetRulerTop() const override { return CScrollZoomView::GetRulerTop(); }
+    double GetZoom() const override { return CScrollZoomView::GetZoom(); }
+    void ZoomToRect(CSelectionRect* pRect, int nMode) override { CScrollZoomView::ZoomToRect(pRect, nMode); }
+    void ChooseTool(int nTool) override;
+    void ShowPaletteSelector() override;
+    int EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTransaction) override;
 
 private:
     // The score's part that the Scan View Window shows in score view.

@@ -56,9 +56,6 @@ public:
     virtual void SetSummaryShown(bool bShown) = 0;
     virtual bool IsRetrieved() const = 0;
     virtual void SetRetrieved(bool bRetrieved) = 0;
-    // FALSE while the document is being filled or written.
-    virtual bool IsReady() const = 0;
-    virtual void SetReady(bool bReady) = 0;
     // The statistics of the last recognition into this document.
     virtual int* GetRecogStats() = 0;
     // A tick of a score view's timer.

@@ -233,6 +233,8 @@ TEST(TransactionDocumentTest, AnyDocumentHearsOfRecordedStepsAndHistoryMoves)
         CUndoHistory& GetHistory() override { return m_history; }
         DWORD* GetIdCounter() override { return &m_idCounter; }
         IPropertiesOwner* GetDocumentProperties() override { return nullptr; }
+        bool IsReady() const override { return true; }
+        void SetReady(bool) override {}
         void OnStepRecorded() override { ++m_nSteps; }
         void OnHistoryMoved() override { ++m_nMoves; }
         void NotifyAllViews(int, CHint*) override {}

@@ -1,18 +1,12 @@
 #include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/Utilities.h"
 
-#include "Mac/MacMFC/App/AppState.h"
-#include "Mac/MacMFC/WinApi/ClipboardAccess.h"
-#include "Mac/MacMFC/WinApi/Clipboard.h"
-#include "Mac/MacMFC/Windows/Wnd.h"
-
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -205,19 +199,3 @@ TEST(UtilitiesTest, FontFamiliesAreSortedByByteValue)
     EXPECT_EQ(std::find(families.begin(), families.end(), CString("stale")), families.end());
 }
 
-TEST(UtilitiesTest, ClipboardTextNeedsTheMainWindow)
-{
-    SetClipboardAccess(&QtClipboardAccess());
-    ASSERT_EQ(AfxGetMainWnd(), nullptr);
-    EXPECT_FALSE(SetClipboardText("no owner"));
-
-    QWidget widget;
-    CWnd mainWindow;
-    mainWindow.Attach(&widget);
-    AfxGetModuleState()->m_pMainWnd = &mainWindow;
-    EXPECT_TRUE(SetClipboardText("Allegro ma non troppo"));
-    EXPECT_STREQ(GetClipboardText(), "Allegro ma non troppo");
-    AfxGetModuleState()->m_pMainWnd = nullptr;
-    mainWindow.Detach();
-    SetClipboardAccess(nullptr);
-}

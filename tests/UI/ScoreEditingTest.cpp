@@ -450,7 +450,7 @@ TEST_F(ScoreEditingTest, ATaskRunsOffTheGuiThreadWithTheDocumentBusyAndNothingPa
     bool bUpdates = true;
     bool bCanPaint = true;
     const std::thread::id gui = std::this_thread::get_id();
-    const bool bRan = m_pContext->RunLayoutTask([&](CProgressDlg* pProgress) {
+    const bool bRan = m_pContext->RunLayoutTask([&](IProgress* pProgress) {
         bOffGui = std::this_thread::get_id() != gui;
         bBusy = m_pView->IsDocumentBusy();
         bUpdates = GetCommandRegistry().AreUpdatesEnabled();

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
 #include "Score/ApplicationProperty.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +65,7 @@ CRuler::Geometry CRuler::ReadGeometry() const
     const CPoint scroll = m_pView->GetScrollPosition();
     const CPoint origin = m_pView->GetDocOrigin(TRUE);
     const CSize size = m_pView->GetDocSize();
-    CRect client;
-    m_pView->GetClientRect(&client);
+    const CRect client = m_pView->GetClientArea();
     geometry.nScroll = m_bVertical ? scroll.y : scroll.x;
     geometry.nOrigin = m_bVertical ? origin.y : origin.x;
     geometry.nDocLength = m_bVertical ? size.cy : size.cx;
@@ -280,7 +279,7 @@ void CRuler::OnMouseMove(int nCoordinate)
             marker.position = nPosition;
     }
     if (m_pView != nullptr)
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
 }
 
 void CRuler::OnLButtonUp()

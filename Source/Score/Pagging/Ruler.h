@@ -15,7 +15,7 @@
 namespace qv {
 
 class CDC;
-class CQuavermill4View;
+class IScoreEditView;
 
 struct RulerMarker {
     // 1: in the half along the ruler's outer edge (top half of the
@@ -41,7 +41,7 @@ public:
     CRuler(const CRuler&) = delete;
     CRuler& operator=(const CRuler&) = delete;
 
-    void SetView(CQuavermill4View* pView) { m_pView = pView; }
+    void SetView(IScoreEditView* pView) { m_pView = pView; }
     bool IsVertical() const { return m_bVertical; }
     std::vector<RulerMarker>& GetMarkers() { return m_markers; }
     const std::vector<RulerMarker>& GetMarkers() const { return m_markers; }
@@ -85,7 +85,7 @@ private:
     void PaintMarker(CDC* pDC, const RulerMarker& marker, int p);
     void PaintScale(CDC* pDC, int nStart, double dOrigin, int nLength, double dStep);
 
-    CQuavermill4View* m_pView = nullptr;
+    IScoreEditView* m_pView = nullptr;
     std::vector<RulerMarker> m_markers;
     bool m_bVertical;
     int m_nDragId = 0;

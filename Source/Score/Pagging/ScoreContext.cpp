@@ -21,7 +21,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -44,7 +44,7 @@ constexpr int kScoreContextClusterTool = 16409;
 
 } // namespace
 
-ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermill4View* pView)
+ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, IScoreEditView* pView)
     : m_pScore(pScore)
     , m_pTransaction(pTransaction)
     , m_pView(pView)
@@ -277,7 +277,7 @@ void ScoreContext::HighlightItem(ChunkGraphicEntry* pItem, bool bOn, bool)
         // The overlay is drawn afresh by every paint: a repaint without the
         // item takes the highlight away.
         if (m_pView != nullptr && CanPaint())
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
         return;
     }
     PaintItem(pItem, DRAW_SELECTED | DRAW_ACTIVE);
@@ -400,7 +400,7 @@ bool ScoreContext::PickAt(const ScorePointerRecord& record, bool bNearest, bool 
             HighlightItem(m_pHotItem, false, true);
         m_pHotItem = pHit;
         if (m_pView != nullptr)
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
     }
     return m_pLine != pPrevLine;
 }
@@ -412,14 +412,14 @@ void ScoreContext::ResetSelection(bool bDrop)
         // The band's release then takes nothing; its scrolling stops.
         m_pSelectionRect.reset();
         if (m_pView != nullptr) {
-            m_pView->KillTimer(kAutoScrollTimer);
-            m_pView->Invalidate(FALSE);
+            m_pView->StopTimer(kAutoScrollTimer);
+            m_pView->Repaint(FALSE);
         }
     }
     if (bDrop && m_pSelection != nullptr && !m_pSelection->IsEmpty()) {
         m_pSelection = std::make_unique<CScoreSelection>();
         if (m_pView != nullptr)
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
     }
 }
 

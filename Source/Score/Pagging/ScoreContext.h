@@ -56,9 +56,9 @@ class CDC;
 class CDragFeedback;
 class CMeasure;
 class CPart;
-class CProgressDlg;
+class IProgress;
 class CRuler;
-class CQuavermill4View;
+class IScoreEditView;
 class CScore;
 class CScorePage;
 class CScoreSelection;
@@ -132,7 +132,7 @@ public:
     // page setup first (the layout dialogs' Format Score dialog answers it).
     using FormatScorePrompt = std::function<int(FormatScoreChoices&)>;
 
-    ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermill4View* pView);
+    ScoreContext(CScore* pScore, CTransaction* pTransaction, IScoreEditView* pView);
     ~ScoreContext() override;
     ScoreContext(const ScoreContext&) = delete;
     ScoreContext& operator=(const ScoreContext&) = delete;
@@ -560,14 +560,14 @@ public:
         const CDrumSetMap* pDrumSet = nullptr;
     };
     // One step "Staff properties".
-    void ApplyStaffProperties(const StaffPropertiesChoice& choice, CProgressDlg* pProgress);
+    void ApplyStaffProperties(const StaffPropertiesChoice& choice, IProgress* pProgress);
     // Percussion Map (22446): the percussion map dialog on the first
     // percussion staff of the current part, told the line count of its
     // first measure with a clef; OK gives every percussion staff of the part
     // the edited map (and that staff's lines where theirs differ) in one
     // step "Staff properties", Cancel changes nothing.
     void EditDrumSet();
-    void ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, CProgressDlg* pProgress);
+    void ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, IProgress* pProgress);
     // The first percussion staff of the current part; null when none.
     CStaff* GetFirstPercussionStaff() const;
     // The current part's vertical events built again, then its layout.
@@ -622,12 +622,12 @@ public:
     // out again and syncs on the GUI thread.
     void RunFormatScore(const FormatScoreChoices& choices);
     // The task body: one step "Format score" of five progress steps.
-    bool ApplyFormatScore(CProgressDlg* pProgress, const FormatScoreChoices& choices);
+    bool ApplyFormatScore(IProgress* pProgress, const FormatScoreChoices& choices);
     // Runs a body that changes the score as a task behind the progress
     // dialog: the hot item is put out first, the document is busy (its
     // views paint "Please Wait..." and read nothing of the score) and the
     // command registry refreshes no action until the body returns.
-    bool RunLayoutTask(const std::function<bool(CProgressDlg*)>& body);
+    bool RunLayoutTask(const std::function<bool(IProgress*)>& body);
     // Only the GUI thread paints (a task body may sync, never paint).
     static bool CanPaint();
     // The layout units of the unit lengths are shown in: 3600 (cm) or 9144 (in).
@@ -730,7 +730,7 @@ private:
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;
-    CQuavermill4View* m_pView;
+    IScoreEditView* m_pView;
     CPart* m_pPart = nullptr;
     CScorePage* m_pPage = nullptr;
     CSystemLayout* m_pSystem = nullptr;

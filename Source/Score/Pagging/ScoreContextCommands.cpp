@@ -28,7 +28,7 @@
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/SelectAutoDrumPtrn.h"
-#include "UI/ProgressDlg.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "UI/UnifyScoreDlg.h"
 
 #include <algorithm>
@@ -419,7 +419,7 @@ bool ScoreContext::EditPageSetup(bool bSilent)
     const CPageTemplates pageSetup = dialog.m_pageSetup;
     const bool bAllParts = dialog.m_bAllParts != FALSE;
     CPart* pPart = m_pPart;
-    RunLayoutTask([this, pPart, &pageSetup, bAllParts](CProgressDlg* pProgress) {
+    RunLayoutTask([this, pPart, &pageSetup, bAllParts](IProgress* pProgress) {
         m_pTransaction->Begin(kContextCommandPageSettingsLabel);
         if (bAllParts)
             m_pScore->ApplyPageTemplates(m_pTransaction, pageSetup, true, pProgress);
@@ -512,7 +512,7 @@ void ScoreContext::UnifyScore()
                 pModel = m_pSystem->GetSystem();
         }
         CPart* pPart = m_pPart;
-        RunLayoutTask([this, pPart, pModel, &options](CProgressDlg* pProgress) {
+        RunLayoutTask([this, pPart, pModel, &options](IProgress* pProgress) {
             pPart->UnifyScore(m_pTransaction, pProgress, pModel, options);
             return true;
         });

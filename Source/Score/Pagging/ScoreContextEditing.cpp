@@ -8,8 +8,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
-#include "Shell/Quavermill4.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Score/ScoreDocument.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
 #include "Score/Chunk.h"
@@ -31,8 +30,8 @@
 #include "Score/SystemManager.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ProgressDlg.h"
-#include "UI/Quavermill4View.h"
+#include "Mac/MacMFC/Threads/Progress.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -175,9 +174,9 @@ void ScoreContext::Copy()
         DropSelection();
     }
     if (m_pView != nullptr && CanPaint()) {
-        m_pView->Invalidate(FALSE);
-        if (CQuavermill4View* pPartner = m_pView->GetPartnerPane(); pPartner != m_pView)
-            pPartner->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
+        if (IScoreEditView* pPartner = m_pView->GetPartnerPane(); pPartner != m_pView)
+            pPartner->Repaint(FALSE);
     }
 }
 
@@ -335,7 +334,7 @@ bool ScoreContext::Undo()
 {
     // The fret entry's note may be taken away or made anew.
     m_pTexts->EndDigitEntry();
-    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
+    IScoreDocument* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Undo())
         return false;
     // The steps' atoms put the objects back; the layout moves the counter.
@@ -349,7 +348,7 @@ bool ScoreContext::Redo()
 {
     // The fret entry's note may be taken away or made anew.
     m_pTexts->EndDigitEntry();
-    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
+    IScoreDocument* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Redo())
         return false;
     m_pHotItem = nullptr;
@@ -360,7 +359,7 @@ bool ScoreContext::Redo()
 
 // ---------------------------------------------------------------- layout tasks
 
-bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
+bool ScoreContext::RunLayoutTask(const std::function<bool(IProgress*)>& body)
 {
     // The highlighted object is put out while the GUI thread still paints:
     // the body may sync, and a sync drops the hot item without painting.
@@ -368,7 +367,7 @@ bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
         HighlightItem(m_pHotItem, false, true);
         m_pHotItem = nullptr;
     }
-    auto* pDocument = m_pScore != nullptr ? dynamic_cast<CQuavermill4Doc*>(m_pScore->GetDocument()) : nullptr;
+    IScoreDocument* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     const bool bWasReady = pDocument == nullptr || pDocument->IsReady();
     if (pDocument != nullptr)
         pDocument->SetReady(false);
@@ -377,10 +376,8 @@ bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
     registry.SetUpdatesEnabled(false);
     bool bResult = false;
     try {
-        CProgressDlg dialog([&body](CProgressDlg* pDialog) { return body(pDialog); });
         // Each task records one step that undo reverts whole: it cannot stop half-way.
-        dialog.SetCancellable(false);
-        bResult = dialog.Run();
+        bResult = RunWithProgress(body, ProgressCancel::kNotAllowed);
     } catch (...) {
         registry.SetUpdatesEnabled(bUpdates);
         if (pDocument != nullptr)
@@ -441,12 +438,12 @@ void ScoreContext::FormatScore(bool bAgain)
 
 void ScoreContext::RunFormatScore(const FormatScoreChoices& choices)
 {
-    RunLayoutTask([this, &choices](CProgressDlg* pProgress) { return ApplyFormatScore(pProgress, choices); });
+    RunLayoutTask([this, &choices](IProgress* pProgress) { return ApplyFormatScore(pProgress, choices); });
     // Laid out and synced on the GUI thread, after the document is ready again.
     RelayoutAndSync(true);
 }
 
-bool ScoreContext::ApplyFormatScore(CProgressDlg* pProgress, const FormatScoreChoices& choices)
+bool ScoreContext::ApplyFormatScore(IProgress* pProgress, const FormatScoreChoices& choices)
 {
     if (m_pScore == nullptr || m_pTransaction == nullptr)
         return false;

@@ -5,8 +5,6 @@
 // shows and hides what is clicked.
 #include "Score/Pagging/ScoreContext.h"
 
-#include "Mac/MacMFC/Frames/FrameWnd.h"
-#include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
@@ -35,8 +33,8 @@
 #include "Score/TabStem.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
-#include "UI/Palettes/PaletteManager.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ToolPalette.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <array>
@@ -81,9 +79,8 @@ CChunk* ScoreContext::PickedChunkForTool() const
 void ScoreContext::ShowStatusMessage(const CString& strMessage)
 {
     m_strStatusMessage = strMessage;
-    CFrameWnd* pFrame = m_pView != nullptr ? m_pView->GetParentFrame() : nullptr;
-    if (CStatusBarMac* pBar = pFrame != nullptr ? pFrame->GetExistingStatusBar() : nullptr)
-        pBar->SetPaneText(0, strMessage);
+    if (m_pView != nullptr)
+        m_pView->ShowStatusMessage(strMessage);
 }
 
 void ScoreContext::ToggleHiddenAt()
@@ -248,7 +245,7 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     if (m_pSelectionRect == nullptr)
         RelayoutAndSync(false);
     if (m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
 }
 
 } // namespace qv

@@ -8,10 +8,9 @@
 
 #include "Score/Pagging/SpannerTools.h"
 #include "Score/Pagging/TextTools.h"
-#include "Shell/MainFrm.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
-#include "Shell/Quavermill4.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
@@ -35,9 +34,8 @@
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
-#include "UI/Palettes/PaletteManager.h"
-#include "UI/Quavermill4View.h"
-#include "UI/ScoreViewOperations.h"
+#include "Score/Pagging/ToolPalette.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <climits>
@@ -139,23 +137,23 @@ constexpr int kScoreMouseRepeatLastTool = 16473;
 
 // The tool's own command: the tool in Insert mode, as a click on the
 // palette chooses it.
-void ScoreMouseChooseTool(CQuavermill4View* pView, int nTool)
+void ScoreMouseChooseTool(IScoreEditView* pView, int nTool)
 {
     if (pView != nullptr) {
-        CScoreViewOperations::SelectPaletteTool(pView, nTool);
+        pView->ChooseTool(nTool);
         return;
     }
-    GetPaletteManager().SelectTool(nTool);
-    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+    GetToolPalette().SelectTool(nTool);
+    GetToolPalette().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
 }
 
 // A press with Ctrl: the palette takes the tool that makes the object under
 // the point, its custom values, and the tools of the object's options (dots,
 // beams, grace notes ...) after it; on an empty measure the repeat or the
 // multi-measure rest tool of the measure's sign, with the rest's count.
-void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const ScorePointerRecord& click)
+void ScoreMousePickTool(ScoreContext& context, IScoreEditView* pView, const ScorePointerRecord& click)
 {
-    CPaletteManager& palette = GetPaletteManager();
+    IToolPalette& palette = GetToolPalette();
     // The custom values come from the object, not from the palette's dialogs.
     palette.SetModeFlags(PM_QUIET, PM_QUIET);
     context.EnsureSynced();
@@ -212,27 +210,26 @@ void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const Sc
     palette.SetModeFlags(PM_QUIET, 0);
     // The palette opens on the picked tool, as after a click on a tool
     // button, unless the user turned that off (a User Interface choice).
-    CQuavermill4App* pApp = bPicked ? GetApp() : nullptr;
-    CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
     const IPropertiesOwner* pProperties = GetAppPointerSlot();
-    if (pMainFrame != nullptr && (pProperties == nullptr || !pProperties->GetLocalBool(kPropNoSelectorOnToolClick)))
-        pMainFrame->ShowPaletteSelector(TRUE);
+    if (bPicked && pView != nullptr &&
+        (pProperties == nullptr || !pProperties->GetLocalBool(kPropNoSelectorOnToolClick)))
+        pView->ShowPaletteSelector();
 }
 } // namespace
 
 int ScoreContext::GetPaletteMode() const
 {
-    return int(GetPaletteManager().GetMode());
+    return int(GetToolPalette().GetMode());
 }
 
 int ScoreContext::GetPaletteTool() const
 {
-    return GetPaletteManager().GetSelectedTool();
+    return GetToolPalette().GetSelectedTool();
 }
 
 bool ScoreContext::IsPrintPreviewShown() const
 {
-    return m_pView != nullptr && m_pView->GetPreviewState() != nullptr;
+    return m_pView != nullptr && m_pView->IsPrintPreviewShown();
 }
 
 bool ScoreContext::IsPlaying() const
@@ -271,7 +268,7 @@ bool ScoreContext::SelectHotItem()
         m_pSelection->CollectMeasuresFromChunks();
     }
     if (m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
     return bHadSelection || !m_pSelection->IsEmpty();
 }
 
@@ -461,7 +458,7 @@ bool ScoreContext::BeginControllerDrag(const ScorePointerRecord& click)
     ClearPagePlacement();
     RecalcCurrentPart();
     if (m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
     return true;
 }
 
@@ -585,7 +582,7 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
     case DRAG_NONE: {
         const bool bPage = MakePageCurrentAt(pixel);
         const bool bLine = PickAt(click, false, false);
-        CPaletteManager& palettes = GetPaletteManager();
+        IToolPalette& palettes = GetToolPalette();
         const DWORD nMode = palettes.GetMode();
         if ((nMode & kScoreMouseHandOrZoom) == 0 && m_pLine != nullptr) {
             // The cursor shows the stem direction a note would get here.
@@ -602,7 +599,7 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
         if ((nMode & PM_INSERT) != 0 && m_pView != nullptr && CanPaint()) {
             const int nTool = GetPaletteTool();
             if (nTool >= 16400 && nTool <= 16409)
-                m_pView->Invalidate(FALSE);
+                m_pView->Repaint(FALSE);
         }
         return bPage || bLine;
     }
@@ -610,14 +607,14 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
     case DRAG_HANDLE_ALL_LINES: {
         const bool bChanged = DragHandle(click, m_dragMode == DRAG_HANDLE_ALL_LINES);
         if (bChanged && m_pView != nullptr && CanPaint())
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
         return false;
     }
     case DRAG_VELOCITY:
     case DRAG_TEMPO: {
         const bool bChanged = DragController(click);
         if (bChanged && m_pView != nullptr && CanPaint())
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
         return bChanged;
     }
     case DRAG_SELECT:
@@ -630,12 +627,12 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
             m_pSelectionRect->MoveTo(click.pixel, click.point);
         // A band dragged beyond the pane scrolls it while the pointer stays out.
         if (m_dragMode != DRAG_ZOOM && m_pView != nullptr) {
-            m_pView->KillTimer(kAutoScrollTimer);
+            m_pView->StopTimer(kAutoScrollTimer);
             if (AutoScrollStep() != CPoint(0, 0))
-                m_pView->SetTimer(kAutoScrollTimer, 0, nullptr);
+                m_pView->StartTimer(kAutoScrollTimer, 0);
         }
         if (m_pView != nullptr && CanPaint())
-            m_pView->Invalidate(FALSE);
+            m_pView->Repaint(FALSE);
         return false;
     default:
         m_pressDevPoint = pixel;
@@ -707,10 +704,10 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
     }
     m_pSelectionRect.reset();
     if (m_pView != nullptr)
-        m_pView->KillTimer(kAutoScrollTimer);
+        m_pView->StopTimer(kAutoScrollTimer);
     EndOpenTransactions();
     if (bChanged && m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
     return bChanged;
 }
 
@@ -718,8 +715,7 @@ CPoint ScoreContext::AutoScrollStep() const
 {
     if (m_pView == nullptr)
         return CPoint(0, 0);
-    CRect client;
-    m_pView->GetClientRect(&client);
+    const CRect client = m_pView->GetClientArea();
     const CPoint scroll = m_pView->GetScrollPosition();
     const int nLeft = m_pView->GetRulerLeft();
     const int nTop = m_pView->GetRulerTop();
@@ -743,9 +739,9 @@ void ScoreContext::OnTimer(UINT_PTR nId)
     if (m_pView == nullptr)
         return;
     if (nId == kSelectionRepaintTimer) {
-        m_pView->KillTimer(kSelectionRepaintTimer);
-        if (m_pView->GetDocument() != nullptr)
-            m_pView->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        m_pView->StopTimer(kSelectionRepaintTimer);
+        if (m_pView->GetEditDocument() != nullptr)
+            m_pView->GetEditDocument()->UpdateAllViews(nullptr, 0, nullptr);
         return;
     }
     if (nId != kAutoScrollTimer)
@@ -753,13 +749,13 @@ void ScoreContext::OnTimer(UINT_PTR nId)
     const CPoint delta = AutoScrollStep();
     if (delta == CPoint(0, 0) || (m_dragMode != DRAG_SELECT && m_dragMode != DRAG_SELECT_ALL &&
                                   m_dragMode != DRAG_SPANNER)) {
-        m_pView->KillTimer(kAutoScrollTimer);
+        m_pView->StopTimer(kAutoScrollTimer);
         return;
     }
     const CPoint scroll = m_pView->GetScrollPosition();
     const CPoint target(scroll.x + delta.x, scroll.y + delta.y);
     m_pView->ScrollToPosition(target);
-    CQuavermill4View* pPartner = m_pView->GetPartnerPane();
+    IScoreEditView* pPartner = m_pView->GetPartnerPane();
     if (pPartner != nullptr && pPartner != m_pView)
         pPartner->ScrollToPosition(target);
     // The pointer stays where it is over the pane: the band's corner moves on.
@@ -770,9 +766,9 @@ void ScoreContext::OnTimer(UINT_PTR nId)
     if (m_pSelectionRect != nullptr)
         m_pSelectionRect->MoveTo(m_pressDevPoint, m_pressPoint);
     if (moved == scroll)
-        m_pView->KillTimer(kAutoScrollTimer);
+        m_pView->StopTimer(kAutoScrollTimer);
     if (CanPaint())
-        m_pView->Invalidate(FALSE);
+        m_pView->Repaint(FALSE);
 }
 
 bool ScoreContext::InsertSpannerOfBand()
@@ -844,7 +840,7 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT nFlags)
         m_pSelectionRect = std::make_unique<CSelectionRect>();
         m_pSelectionRect->Start(click.pixel, click.point);
         if (m_pView != nullptr)
-            m_pView->SetTimer(kSelectionRepaintTimer, kSelectionRepaintMs, nullptr);
+            m_pView->StartTimer(kSelectionRepaintTimer, kSelectionRepaintMs);
         bChanged = true;
     }
     return bChanged;
@@ -867,8 +863,8 @@ bool ScoreContext::OnRButtonUp(CPoint pixel, UINT)
     m_dragMode = DRAG_NONE;
     m_pSelectionRect.reset();
     if (m_pView != nullptr) {
-        m_pView->KillTimer(kAutoScrollTimer);
-        m_pView->KillTimer(kSelectionRepaintTimer);
+        m_pView->StopTimer(kAutoScrollTimer);
+        m_pView->StopTimer(kSelectionRepaintTimer);
     }
     EndOpenTransactions();
     return bChanged;

@@ -20,7 +20,7 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "UI/GotoDlg.h"
 #include "UI/NewEmfDlg.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <climits>
@@ -161,10 +161,10 @@ void ScoreContext::RefreshViews()
 {
     if (m_pView == nullptr)
         return;
-    if (CDocument* pDocument = m_pView->GetDocument())
+    if (CDocument* pDocument = m_pView->GetEditDocument())
         pDocument->UpdateAllViews(nullptr);
     else
-        m_pView->Invalidate(TRUE);
+        m_pView->Repaint(TRUE);
 }
 
 void ScoreContext::FinishMove()
@@ -303,7 +303,7 @@ void ScoreContext::GoTo()
     const CSystem* pFirst = m_pSystem->GetSystem();
     if (pManager->GetSystemCount() == 0 || pFirst == nullptr)
         return;
-    CGotoDlg dialog(m_pView);
+    CGotoDlg dialog(m_pView != nullptr ? m_pView->GetEditWindow() : nullptr);
     dialog.m_nValue[kGoToScorePart] = int(m_partIndex) + 1;
     dialog.m_nValue[kGoToPage] = m_pageIndex + 1;
     dialog.m_nValue[kGoToMeasure] = pFirst->GetMeasureNumber();
@@ -389,8 +389,7 @@ void ScoreContext::ScrollToItem(ChunkGraphicEntry* pItem, bool bSamePartOnly, bo
     // The item's x brought into the view, a tenth of the width from its left.
     m_drawContext.SetCurrentStaffLine(pItem->owner);
     m_drawContext.SetOriginToStaffLine();
-    CRect clientArea;
-    m_pView->GetClientRect(&clientArea);
+    const CRect clientArea = m_pView->GetClientArea();
     const CPoint scroll = m_pView->GetScrollPosition();
     const CRect client(scroll.x, scroll.y, scroll.x + clientArea.Width(), scroll.y + clientArea.Height());
     const int x = m_drawContext.ToPixels(m_drawContext.GetOriginX() + pItem->left);

@@ -7,7 +7,7 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
-#include "Shell/Quavermill4Doc.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/ApplicationProperty.h"
@@ -37,8 +37,8 @@
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
-#include "UI/Palettes/PaletteManager.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ToolPalette.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <climits>
@@ -146,12 +146,12 @@ void PickedDeleteDuration(CTransaction* pTransaction, CDurationChunk* pChunk, in
 
 DWORD ScoreContext::PaletteModeWord()
 {
-    return GetPaletteManager().GetMode();
+    return GetToolPalette().GetMode();
 }
 
 int ScoreContext::PaletteCurrentTool()
 {
-    return GetPaletteManager().GetSelectedTool();
+    return GetToolPalette().GetSelectedTool();
 }
 
 bool ScoreContext::IsPaletteToolPressed(int nTool)
@@ -162,7 +162,7 @@ bool ScoreContext::IsPaletteToolPressed(int nTool)
 
 int ScoreContext::FindSelectedPaletteTool(int nFirst, int nLast)
 {
-    return GetPaletteManager().FindSelectedTool(nFirst, nLast);
+    return GetToolPalette().FindSelectedTool(nFirst, nLast);
 }
 
 bool ScoreContext::DynamicsOnActiveStaffOnly() const
@@ -382,8 +382,8 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             pChunk->DeleteUndoable(m_pTransaction);
             m_pTransaction->End();
             m_pHotItem = nullptr;
-            if (m_pView != nullptr && m_pView->GetDocument() != nullptr)
-                m_pView->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+            if (m_pView != nullptr && m_pView->GetEditDocument() != nullptr)
+                m_pView->GetEditDocument()->UpdateAllViews(nullptr, 0, nullptr);
         } else if (nTag == TAG_BARLINE &&
                    (bNoTool || FindSelectedPaletteTool(kPickedToolFirstBarline, kPickedToolLastBarline) != 0)) {
             DeleteBarline(pItem);

@@ -16,9 +16,8 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
-#include "UI/MidiViews/MidiEventEditing.h"
-#include "UI/Palettes/PaletteManager.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ToolPalette.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 
@@ -99,7 +98,7 @@ void ScoreContext::InsertProgramChange(const ScorePointerRecord& click)
     }
     // The dialog edits the mark's event, which the model needs at once.
     CMidiProgramChange* pEvent = SyncMidiProgramChange(pMark, pMidiMeasure);
-    EditMidiEvent(pMidi, pEvent, m_pView, pStep, false);
+    m_pView->EditMidiEvent(pMidi, pEvent, pStep);
     RecalcCurrentPart();
 }
 
@@ -113,7 +112,7 @@ void ScoreContext::EditProgramChangeProperties(CProgramChangeChunk* pMark)
     if (pEvent == nullptr)
         pEvent = SyncMidiProgramChange(pMark, pMidiMeasure);
     m_pTransaction->Begin(kProgramChangeUndoProperties);
-    EditMidiEvent(pMidi, pEvent, m_pView, m_pTransaction, false);
+    m_pView->EditMidiEvent(pMidi, pEvent, m_pTransaction);
     RecalcCurrentPart();
 }
 

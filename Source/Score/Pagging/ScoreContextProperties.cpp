@@ -43,7 +43,7 @@
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
-#include "UI/Palettes/PaletteManager.h"
+#include "Score/Pagging/ToolPalette.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/StemPropDlg.h"
 #include "UI/TempoDlg.h"

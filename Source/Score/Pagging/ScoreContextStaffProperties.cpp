@@ -19,7 +19,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "UI/DrumSetDlg.h"
-#include "UI/ProgressDlg.h"
+#include "Mac/MacMFC/Threads/Progress.h"
 #include "UI/StaffPropDlg.h"
 
 #include <algorithm>
@@ -107,14 +107,14 @@ void ScoreContext::EditStaffProperties(CStaff* pStaff, CStaffLine* pLine, CMeasu
     choice.nCustomStrings = dialog.m_nCustomStrings;
     if (dialog.m_bDrumSetChanged)
         choice.pDrumSet = &dialog.m_drumSet;
-    RunLayoutTask([this, &choice](CProgressDlg* pProgress) {
+    RunLayoutTask([this, &choice](IProgress* pProgress) {
         ApplyStaffProperties(choice, pProgress);
         return true;
     });
     RelayoutAndSync(true);
 }
 
-void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, CProgressDlg* pProgress)
+void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, IProgress* pProgress)
 {
     CPart* pPart = m_pPart;
     CSystemManager* pManager = pPart != nullptr ? pPart->GetSystemManager() : nullptr;
@@ -271,14 +271,14 @@ void ScoreContext::EditDrumSet()
     if (dialog.DoModal() != IDOK)
         return;
     const CDrumSetMap map = dialog.m_resultMap;
-    RunLayoutTask([this, pStaff, &map](CProgressDlg* pProgress) {
+    RunLayoutTask([this, pStaff, &map](IProgress* pProgress) {
         ApplyDrumSet(pStaff, map, pProgress);
         return true;
     });
     RelayoutAndSync(true);
 }
 
-void ScoreContext::ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, CProgressDlg* pProgress)
+void ScoreContext::ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, IProgress* pProgress)
 {
     CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr;
     if (pManager == nullptr || pEdited == nullptr || m_pTransaction == nullptr)

@@ -17,7 +17,7 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,7 +111,7 @@ bool ScoreContext::IsPropertiesMode() const
 
 bool ScoreContext::IsPrintPreview() const
 {
-    return m_pView != nullptr && m_pView->GetPreviewState() != nullptr;
+    return m_pView != nullptr && m_pView->IsPrintPreviewShown();
 }
 
 void ScoreContext::UpdateRulers(CRuler* pVertical, CRuler* pHorizontal)

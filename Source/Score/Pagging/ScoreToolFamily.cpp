@@ -1,6 +1,6 @@
 #include "Score/Pagging/ScoreToolFamily.h"
 
-#include "UI/Palettes/PaletteManager.h"
+#include "Score/Pagging/ToolPalette.h"
 
 namespace qv {
 
@@ -21,7 +21,7 @@ bool ScoreToolFamily::IsAutoBeaming()
 
 void ScoreToolFamily::SelectPaletteTool(int nTool)
 {
-    GetPaletteManager().SelectTool(nTool);
+    GetToolPalette().SelectTool(nTool);
 }
 
 int ScoreToolFamily::CustomRestMeasures()

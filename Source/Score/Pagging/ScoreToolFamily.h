@@ -22,7 +22,7 @@ protected:
     ScoreContext& Context() const { return m_context; }
     CScore* Score() const { return m_context.m_pScore; }
     CTransaction* Transaction() const { return m_context.m_pTransaction; }
-    CQuavermill4View* View() const { return m_context.m_pView; }
+    IScoreEditView* View() const { return m_context.m_pView; }
     CPart* Part() const { return m_context.m_pPart; }
     CSystemLayout* Layout() const { return m_context.m_pSystem; }
     CStaffLine* Line() const { return m_context.m_pLine; }

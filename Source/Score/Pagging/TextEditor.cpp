@@ -5,8 +5,8 @@
 #include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Score.h"
-#include "UI/Quavermill4View.h"
-#include "Shell/Utilities.h"
+#include "Score/Pagging/ScoreEditView.h"
+#include "Mac/MacMFC/App/TextClipboard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +30,7 @@ bool TextEditorIsControl(char32_t nCharacter)
 
 } // namespace
 
-CTextEditor::CTextEditor(int x, int y, double dZoom, CQuavermill4View* pView)
+CTextEditor::CTextEditor(int x, int y, double dZoom, IScoreEditView* pView)
     : m_origin(x, y)
     , m_box(x, y, x + kTextEditorInitialBoxSize, y + kTextEditorInitialBoxSize)
     , m_dZoom(dZoom)
@@ -43,8 +43,8 @@ CTextEditor::CTextEditor(int x, int y, double dZoom, CQuavermill4View* pView)
 
 CTextEditor::~CTextEditor()
 {
-    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
-        m_pView->KillTimer(kCaretTimer);
+    if (m_pView != nullptr && m_pView->HasWindow())
+        m_pView->StopTimer(kCaretTimer);
 }
 
 int64_t CTextEditor::Now()
@@ -56,8 +56,8 @@ int64_t CTextEditor::Now()
 void CTextEditor::RestartBlink()
 {
     m_nBlinkStart = Now();
-    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
-        m_pView->SetTimer(kCaretTimer, kBlinkMs, nullptr);
+    if (m_pView != nullptr && m_pView->HasWindow())
+        m_pView->StartTimer(kCaretTimer, kBlinkMs);
 }
 
 bool CTextEditor::IsCaretVisibleAt(int64_t nNow) const

@@ -22,7 +22,7 @@ namespace qv {
 
 class CDC;
 class CETextStyleMgr;
-class CQuavermill4View;
+class IScoreEditView;
 class CTextDataDrawer;
 
 class CTextEditor {
@@ -51,7 +51,7 @@ public:
     // Opened at (x, y) of the view (device pixels) at the zoom; one empty
     // line in style 0, caret and selection at the start. The text styles
     // are the view's score's (none without a view or score).
-    CTextEditor(int x, int y, double dZoom, CQuavermill4View* pView);
+    CTextEditor(int x, int y, double dZoom, IScoreEditView* pView);
     virtual ~CTextEditor();
     CTextEditor(const CTextEditor&) = delete;
     CTextEditor& operator=(const CTextEditor&) = delete;
@@ -175,7 +175,7 @@ private:
     int m_nAnchorLine = 0;
     int m_nEndLine = 0;
     double m_dZoom;
-    CQuavermill4View* m_pView;
+    IScoreEditView* m_pView;
     BYTE m_nSeparator = 0;
 };
 

@@ -21,7 +21,7 @@
 #include "Score/TabNote.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
-#include "UI/Quavermill4View.h"
+#include "Score/Pagging/ScoreEditView.h"
 #include "UI/TextStylesDlg.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ void TextTools::BeginNewText(const ScorePointerRecord& click, int nKind)
     if (nKind == ScoreContext::TEXT_EDIT_NEW_REHEARSAL)
         Editor()->SetTextStyle(kTextEntryRehearsalStyle);
     if (View() != nullptr && Context().CanPaint())
-        View()->Invalidate(FALSE);
+        View()->Repaint(FALSE);
 }
 
 bool TextTools::EditTextItem(const ScorePointerRecord& click, ChunkGraphicEntry* pItem, int nKind)
@@ -123,7 +123,7 @@ bool TextTools::EditTextItem(const ScorePointerRecord& click, ChunkGraphicEntry*
     Editor()->SetText(pText->GetText());
     Editor()->ClampCaret();
     if (View() != nullptr && Context().CanPaint())
-        View()->Invalidate(FALSE);
+        View()->Repaint(FALSE);
     return Editor()->SetCaretFromPoint(click.pixel, true);
 }
 
@@ -151,7 +151,7 @@ void TextTools::EditLyric(ChunkGraphicEntry* pItem, int nKind)
     Editor()->ClampCaret();
     Editor()->SetSeparator(BYTE(syllable.IsEmpty ? ' ' : syllable.Separator));
     if (View() != nullptr && Context().CanPaint())
-        View()->Invalidate(FALSE);
+        View()->Repaint(FALSE);
 }
 
 // ---------------------------------------------------------------- commit
@@ -226,7 +226,7 @@ void TextTools::EndTextEdit(bool bRelayout)
     if (bRelayout)
         RelayoutAndSync(false);
     if (View() != nullptr && Context().CanPaint())
-        View()->Invalidate(FALSE);
+        View()->Repaint(FALSE);
 }
 
 void TextTools::PasteIntoTextEditor()
@@ -366,17 +366,17 @@ void TextTools::SetDigitTarget(CTabulatureNoteChunk* pNote, bool bNew)
         m_pDigitTarget->SetEditState(CTabulatureNoteChunk::EDIT_NONE);
         m_pDigitTarget = nullptr;
         if (View() != nullptr && Context().CanPaint())
-            View()->KillTimer(ScoreContext::kDigitEntryTimer);
+            View()->StopTimer(ScoreContext::kDigitEntryTimer);
     }
     m_pDigitTarget = pNote;
     if (pNote != nullptr) {
         pNote->SetEditState(bNew ? CTabulatureNoteChunk::EDIT_NEW_NUMBER : CTabulatureNoteChunk::EDIT_APPEND);
         const int nSeconds = ApplicationIntProperty(kTextEntryPropDigitTimeout, 0);
         if (nSeconds != 0 && View() != nullptr && Context().CanPaint())
-            View()->SetTimer(ScoreContext::kDigitEntryTimer, UINT(nSeconds * 1000), nullptr);
+            View()->StartTimer(ScoreContext::kDigitEntryTimer, UINT(nSeconds * 1000));
     }
     if (View() != nullptr && Context().CanPaint())
-        View()->Invalidate(FALSE);
+        View()->Repaint(FALSE);
 }
 
 void TextTools::EndDigitEntry()
@@ -385,8 +385,8 @@ void TextTools::EndDigitEntry()
         m_pDigitTarget->SetEditState(CTabulatureNoteChunk::EDIT_NONE);
     m_pDigitTarget = nullptr;
     if (View() != nullptr && Context().CanPaint()) {
-        View()->KillTimer(ScoreContext::kDigitEntryTimer);
-        View()->Invalidate(FALSE);
+        View()->StopTimer(ScoreContext::kDigitEntryTimer);
+        View()->Repaint(FALSE);
     }
 }
 

@@ -22,13 +22,6 @@
 
 namespace qv {
 
-BYTE g_toolFlags[kPaletteToolCount];
-std::uint16_t g_nCustomRestMeasures = 2;
-std::uint16_t g_nCustomTimeNumerator = 4;
-std::uint16_t g_nCustomTimeDenominator = 4;
-std::uint16_t g_nCustomGroupDivisions = 3;
-std::uint16_t g_nCustomGroupValue = 1;
-
 namespace {
 
 constexpr DWORD kModeKeptByModeCommands = 0xFFCF40A7; // ~PM_PALETTE_MASK
@@ -134,11 +127,6 @@ IPropertiesOwner* PaletteProperties()
 }
 
 } // namespace
-
-BYTE GetToolFlags(int nID)
-{
-    return IsPaletteTool(nID) ? Flags(nID) : 0;
-}
 
 // ---------------------------------------------------------------- LastUsedSymbols
 

@@ -12,6 +12,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/ToolIds.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Pagging/ToolPalette.h"
 
 #include <array>
 #include <cstdint>
@@ -28,61 +29,6 @@ class CPalCustomRestDlg;
 class CPalCustomRhytmicGroupDlg;
 class CPalCustomTimeSignatureDlg;
 class IPropertiesOwner;
-
-// Palette tools are the command ids kFirstPaletteTool to kLastPaletteTool;
-// the id minus kFirstPaletteTool indexes the tool flag table.
-inline constexpr int kFirstPaletteTool = ID_TOOL_NOTE_BREVE;
-inline constexpr int kLastPaletteTool = ID_TOOL_SOPRANO_CLEF;
-inline constexpr int kPaletteToolCount = kLastPaletteTool - kFirstPaletteTool + 1; // 179
-inline constexpr bool IsPaletteTool(int nID)
-{
-    return nID >= kFirstPaletteTool && nID <= kLastPaletteTool;
-}
-
-// Tool flags.
-inline constexpr BYTE TOOL_MAIN = 0x80;     // selecting it deselects the other main tools
-inline constexpr BYTE TOOL_ENABLED = 0x40;
-inline constexpr BYTE TOOL_SELECTED = 0x20;
-inline constexpr BYTE TOOL_CATEGORY = 0x07; // 0 notes ... 6 texts, never changes
-
-// The tool flag table, shared with the editing code.
-extern BYTE g_toolFlags[kPaletteToolCount];
-// The flags of a command id: those of the tool, 0 for an id that is no tool
-// (so the palette command range's update never reads past the table).
-BYTE GetToolFlags(int nID);
-
-// The custom tools' values, shared with the editing code that inserts them.
-extern std::uint16_t g_nCustomRestMeasures;
-extern std::uint16_t g_nCustomTimeNumerator;
-extern std::uint16_t g_nCustomTimeDenominator;
-extern std::uint16_t g_nCustomGroupDivisions;
-extern std::uint16_t g_nCustomGroupValue;
-
-// Bits of the mode word.
-inline constexpr DWORD PM_ALT_NOTE_CURSOR = 0x2;
-inline constexpr DWORD PM_DEFAULT_CURSOR = 0x4;
-inline constexpr DWORD PM_SHIFT_NUDGE = 0x8;
-inline constexpr DWORD PM_INSERT = 0x10;
-inline constexpr DWORD PM_DELETE = 0x40;
-inline constexpr DWORD PM_SELECT = 0x100;
-inline constexpr DWORD PM_SELECT_VARIANT = 0x200;
-inline constexpr DWORD PM_VOICE = 0x400;
-inline constexpr DWORD PM_ZOOM = 0x800;
-inline constexpr DWORD PM_PASTE = 0x1000;
-inline constexpr DWORD PM_PASTE_REPLACE = 0x2000;
-inline constexpr DWORD PM_QUIET = 0x4000;
-inline constexpr DWORD PM_NUDGE = 0x8000;
-inline constexpr DWORD PM_HIDDEN_SYMBOLS = 0x10000;
-inline constexpr DWORD PM_PROPERTIES = 0x100000;
-inline constexpr DWORD PM_HAND = 0x200000;
-inline constexpr DWORD PM_AUTO_SPACING = 0x400000;
-inline constexpr DWORD PM_AUTO_BEAMING = 0x800000;
-// The part of the mode word that the mode commands replace.
-inline constexpr DWORD PM_PALETTE_MASK = 0x30BF58;
-
-// Application properties of the palettes.
-// The editing context still spells the property so.
-inline constexpr UINT kPropNoSelectorOnToolClick = PROP_NO_SELECTOR_ON_TOOL_CLICK;
 
 // One symbol as the user chose it.
 struct PaletteSymbol {
@@ -116,7 +62,7 @@ private:
     std::size_t m_nCapacity;
 };
 
-class CPaletteManager {
+class CPaletteManager : public IToolPalette {
 public:
     CPaletteManager();
     CPaletteManager(const CPaletteManager&) = delete;
@@ -124,25 +70,25 @@ public:
     ~CPaletteManager();
 
     // mode = bits | (mode & ~mask); nothing else.
-    void SetModeFlags(DWORD dwMask, DWORD dwBits);
-    DWORD GetMode() const { return m_nMode; }
+    void SetModeFlags(DWORD dwMask, DWORD dwBits) override;
+    DWORD GetMode() const override { return m_nMode; }
 
     // The lowest selected main tool, 0 for none.
-    int GetSelectedTool() const;
+    int GetSelectedTool() const override;
     // The lowest selected tool of the range (main or not), 0 for none.
-    int FindSelectedTool(int nFirst, int nLast) const;
+    int FindSelectedTool(int nFirst, int nLast) const override;
     PaletteSymbol GetCurrentSymbol() const;
 
     // The palette click: 1 when carried out, 0 for an id that is no tool and
     // for a second click on the selected sharp, flat or natural.
-    int SelectTool(int nID);
+    int SelectTool(int nID) override;
     void ReselectDurationTool();
     // Clears the selection of every main tool, or of every tool.
-    void ClearToolSelection(BOOL bAll);
+    void ClearToolSelection(BOOL bAll) override;
 
     // Chooses the cursor for a tool (0 none) and the editing state.
     void SetCurrentTool(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);
-    void UpdateCursor(BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);
+    void UpdateCursor(BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing) override;
     // The cursor id the rules give for the tool and state (0 when none
     // applies); sets PM_DEFAULT_CURSOR for the zoom cursor.
     int ChooseCursorId(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);

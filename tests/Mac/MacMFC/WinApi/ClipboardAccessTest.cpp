@@ -1,5 +1,8 @@
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/TextClipboard.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 
 #include <cstring>
 #include <memory>
@@ -32,7 +36,8 @@ protected:
 } // namespace
 
 // Runs first: the clipboard record exists from the first open to the end of
-// the program, and nothing else in this test program opens it.
+// the program, and nothing else in this test program opens it before (the
+// text clipboard's test below opens it too).
 TEST_F(ClipboardAccessTest, OpensOnceAndStaysOpen)
 {
     ASSERT_EQ(GetClipboardState(), nullptr);
@@ -99,4 +104,22 @@ TEST_F(ClipboardAccessTest, Win32TextTravelsAsUtf8ThroughTheSystemClipboard)
     EXPECT_TRUE(EmptyClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
+}
+
+// The plain-text helpers over these calls.
+TEST(TextClipboardTest, SettingTextNeedsTheMainWindow)
+{
+    SetClipboardAccess(&QtClipboardAccess());
+    ASSERT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_FALSE(SetClipboardText("no owner"));
+
+    QWidget widget;
+    CWnd mainWindow;
+    mainWindow.Attach(&widget);
+    AfxGetModuleState()->m_pMainWnd = &mainWindow;
+    EXPECT_TRUE(SetClipboardText("Allegro ma non troppo"));
+    EXPECT_STREQ(GetClipboardText(), "Allegro ma non troppo");
+    AfxGetModuleState()->m_pMainWnd = nullptr;
+    mainWindow.Detach();
+    SetClipboardAccess(nullptr);
 }
