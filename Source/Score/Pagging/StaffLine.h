@@ -58,6 +58,16 @@ inline constexpr int OVERLAY_BOTTOM = 0x7FF900;
 inline constexpr int OVERLAY_TOP = 0x800F00;
 inline constexpr int OVERLAY_VELOCITY_STEP = 44;
 
+// How far what a staff line holds reaches over its top staff line and
+// under its bottom one, column by column (step layout units a column; 0
+// where nothing reaches out): the outlines the system sets neighbouring
+// staves by.
+struct StaffSkyline {
+    int step = 1;
+    std::vector<int> above;
+    std::vector<int> below;
+};
+
 class CStaffLine {
 public:
     // A line outside any layout (tests, tools): no pools, nothing placed.
@@ -95,8 +105,9 @@ public:
     // Grows the distances above and below the staff to hold what the placed
     // chunks and the lyric lines reach on it, with half a space to spare, so
     // that ledger-line notes, chord symbols and lyrics keep clear of the
-    // staves above and below.
-    void FitDistancesToEntries();
+    // staves above and below. With a skyline (its step set) also records
+    // the line's outlines there.
+    void FitDistancesToEntries(StaffSkyline* pSkyline = nullptr);
     void BuildHandles();
     void BuildVelocityPoints();
     void BuildTempoPoints();

@@ -424,15 +424,65 @@ void CSystemLayout::FitDistancesToContents()
     if (GetJustifiedWidth() <= 0)
         return;
     UpdateColumns();
-    for (const auto& pLine : m_lines) {
+    // The outlines in columns of the largest staff space of the lines.
+    int step = 1;
+    for (const auto& pLine : m_lines)
+        step = std::max(step, pLine->m_nSpace);
+    std::vector<StaffSkyline> skylines(m_lines.size());
+    std::vector<std::pair<int, int>> settings;
+    settings.reserve(m_lines.size());
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        CStaffLine* pLine = m_lines[i].get();
+        settings.emplace_back(pLine->m_nDistAbove, pLine->m_nDistBelow);
         pLine->PlaceChunks(m_columns, false, false);
-        pLine->FitDistancesToEntries();
+        skylines[i].step = step;
+        pLine->FitDistancesToEntries(&skylines[i]);
         // Only the distances are kept: the page places its lines again when it
         // is drawn, and a score of many pages holding every line's records from
         // the pagination on would only make the pools grow.
         pLine->ReleaseEntries(false);
     }
+    SetStavesBySkylines(skylines, settings);
     m_nHeight = 0;
+}
+
+void CSystemLayout::SetStavesBySkylines(const std::vector<StaffSkyline>& skylines,
+                                        const std::vector<std::pair<int, int>>& settings)
+{
+    // Each side of a staff grew to hold the furthest reach of its notes and
+    // marks; two neighbours whose furthest reaches stand in different columns
+    // need not stand that far apart. They stand by their outlines: the lower
+    // staff's top against the upper's bottom, column by column, with the
+    // clearance the furthest reaches kept (half a space each), never closer
+    // than the staves' own distances. The distances that close up are those
+    // the contents grew, the lower staff's first.
+    for (size_t i = 0; i + 1 < m_lines.size() && i + 1 < skylines.size(); ++i) {
+        CStaffLine* pUpper = m_lines[i].get();
+        CStaffLine* pLower = m_lines[i + 1].get();
+        const std::vector<int>& below = skylines[i].below;
+        const std::vector<int>& above = skylines[i + 1].above;
+        // An ossia staff prints only its passages; a line never placed has
+        // no outline.
+        if (pUpper->IsSpecial() || pLower->IsSpecial() || below.empty() || above.empty())
+            continue;
+        long long reach = 0;
+        for (size_t c = 0; c < std::min(below.size(), above.size()); ++c)
+            reach = std::max<long long>(reach, (long long)below[c] + above[c]);
+        // A longer line's outline runs on alone.
+        for (size_t c = above.size(); c < below.size(); ++c)
+            reach = std::max<long long>(reach, below[c]);
+        for (size_t c = below.size(); c < above.size(); ++c)
+            reach = std::max<long long>(reach, above[c]);
+        const long long own = (long long)settings[i].second + settings[i + 1].first;
+        const long long needed = std::max(own, reach + (pUpper->m_nSpace + pLower->m_nSpace) / 2);
+        long long excess = (long long)pUpper->m_nDistBelow + pLower->m_nDistAbove - needed;
+        if (excess <= 0)
+            continue;
+        const long long lower = std::min<long long>(excess, std::max(0, pLower->m_nDistAbove - settings[i + 1].first));
+        pLower->m_nDistAbove -= int(lower);
+        excess -= lower;
+        pUpper->m_nDistBelow -= int(std::min<long long>(excess, std::max(0, pUpper->m_nDistBelow - settings[i].second)));
+    }
 }
 
 void CSystemLayout::FitTo(int nWidth, bool bJustified)
