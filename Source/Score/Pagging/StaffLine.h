@@ -50,6 +50,9 @@ enum StaffLineFlags {
     LINE_SUB_BRACKET_GROUP = 0x1000,
     LINE_SUB_BRACKET_FIRST = 0x2000,
     LINE_SUB_BRACKET_LAST = 0x4000,
+    LINE_INNER_SUB_BRACKET_GROUP = 0x10000,
+    LINE_INNER_SUB_BRACKET_FIRST = 0x20000,
+    LINE_INNER_SUB_BRACKET_LAST = 0x40000,
 };
 
 // Fine positions of the overlays: the velocity scale runs from 0x7FF900 (0)

@@ -209,11 +209,12 @@ void CSystemLayout::BuildStaffLines(CRecordPools* pPools)
 
 void CSystemLayout::ComputeGroupFlags()
 {
-    static constexpr int kGroups[4][3] = {
+    static constexpr int kGroups[5][3] = {
         {LINE_BARLINE_GROUP, LINE_BARLINE_FIRST, LINE_BARLINE_LAST},
         {LINE_BRACKET_GROUP, LINE_BRACKET_FIRST, LINE_BRACKET_LAST},
         {LINE_BRACE_GROUP, LINE_BRACE_FIRST, LINE_BRACE_LAST},
         {LINE_SUB_BRACKET_GROUP, LINE_SUB_BRACKET_FIRST, LINE_SUB_BRACKET_LAST},
+        {LINE_INNER_SUB_BRACKET_GROUP, LINE_INNER_SUB_BRACKET_FIRST, LINE_INNER_SUB_BRACKET_LAST},
     };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         CStaffLine* pLine = m_lines[i].get();
@@ -658,14 +659,19 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
     const CStaffLine* pBracketStart = nullptr;
     const CStaffLine* pBraceStart = nullptr;
     const CStaffLine* pSubStart = nullptr;
+    const CStaffLine* pInnerStart = nullptr;
     size_t braceStartIndex = 0;
     size_t subStartIndex = 0;
-    const auto bracketed = [this](size_t from, size_t to) {
+    size_t innerStartIndex = 0;
+    const auto within = [this](size_t from, size_t to, int nGroup) {
         for (size_t j = from; j <= to; ++j) {
-            if ((m_lines[j]->m_nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0)
+            if ((m_lines[j]->m_nFlags & nGroup) != 0)
                 return true;
         }
         return false;
+    };
+    const auto bracketed = [&within](size_t from, size_t to) {
+        return within(from, to, LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST);
     };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const CStaffLine* pLine = m_lines[i].get();
@@ -674,8 +680,22 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
             subStartIndex = i;
         }
         if ((pLine->m_nFlags & LINE_SUB_BRACKET_LAST) != 0 && pSubStart != nullptr) {
-            pContext->DrawSubBracket(pSubStart, pLine, bracketed(subStartIndex, i));
+            pContext->DrawSubBracket(pSubStart, pLine, bracketed(subStartIndex, i) ? 1 : 0);
             pSubStart = nullptr;
+        }
+        // A section of a section stands left of the sub-bracket holding it.
+        if ((pLine->m_nFlags & LINE_INNER_SUB_BRACKET_FIRST) != 0) {
+            pInnerStart = pLine;
+            innerStartIndex = i;
+        }
+        if ((pLine->m_nFlags & LINE_INNER_SUB_BRACKET_LAST) != 0 && pInnerStart != nullptr) {
+            const int column = (bracketed(innerStartIndex, i) ? 1 : 0)
+                               + (within(innerStartIndex, i,
+                                         LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)
+                                      ? 1
+                                      : 0);
+            pContext->DrawSubBracket(pInnerStart, pLine, column);
+            pInnerStart = nullptr;
         }
         if ((pLine->m_nFlags & LINE_BRACKET_FIRST) != 0)
             pBracketStart = pLine;
@@ -794,13 +814,17 @@ int CSystemLayout::FurnitureWidth(int nFlags)
 {
     // As the brackets and braces are drawn left of the staves' start (in
     // layout units, bracket width f): a bracket reaches 3f with its hooks
-    // a little further; a sub-bracket stands left of a bracket; a brace's
-    // "{" is about 1524 wide, shifted 4f left beside a bracket.
+    // a little further; a sub-bracket stands left of a bracket, a sub-bracket
+    // inside it 2.5f further left (3f of room); a brace's "{" is about 1524 wide, shifted
+    // 4f left beside a bracket.
     constexpr int f = 274;
     const bool bBracket = (nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0;
+    const bool bSub = (nFlags & (LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)) != 0;
     int width = bBracket ? 4 * f : 0;
-    if ((nFlags & (LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)) != 0)
+    if (bSub)
         width = std::max(width, bBracket ? 6 * f : 3 * f);
+    if ((nFlags & (LINE_INNER_SUB_BRACKET_GROUP | LINE_INNER_SUB_BRACKET_FIRST | LINE_INNER_SUB_BRACKET_LAST)) != 0)
+        width = std::max(width, (bBracket ? 6 * f : 3 * f) + (bSub ? 3 * f : 0));
     if ((nFlags & (LINE_BRACE_GROUP | LINE_BRACE_FIRST | LINE_BRACE_LAST)) != 0)
         width = std::max(width, (bBracket ? 4 * f : 0) + 1524 + f);
     return width;
