@@ -417,6 +417,8 @@ std::vector<CMusicXmlExporter::ExportGroup> CMusicXmlExporter::CollectPartGroups
     static const Kind kKinds[] = {
         {CStaff::FLAG_BRACKET_GROUP, CStaff::FLAG_BRACKET_FIRST, CStaff::FLAG_BRACKET_LAST, "bracket", true},
         {CStaff::FLAG_SUB_BRACKET, CStaff::FLAG_SUB_BRACKET_FIRST, CStaff::FLAG_SUB_BRACKET_LAST, "line", true},
+        {CStaff::FLAG_INNER_SUB_BRACKET, CStaff::FLAG_INNER_SUB_BRACKET_FIRST, CStaff::FLAG_INNER_SUB_BRACKET_LAST,
+         "line", true},
         {CStaff::FLAG_GRAND_STAFF, CStaff::FLAG_GRAND_STAFF_FIRST, CStaff::FLAG_GRAND_STAFF_LAST, "brace", false},
     };
     const size_t count = m_exportParts.size();

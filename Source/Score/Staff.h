@@ -52,7 +52,11 @@ public:
         FLAG_GRAND_STAFF = 0x100, FLAG_GRAND_STAFF_FIRST = 0x200, FLAG_GRAND_STAFF_LAST = 0x400,
         // A thin square sub-bracket (a section inside a bracketed group);
         // files without one keep these bits clear.
-        FLAG_SUB_BRACKET = 0x1000, FLAG_SUB_BRACKET_FIRST = 0x2000, FLAG_SUB_BRACKET_LAST = 0x4000
+        FLAG_SUB_BRACKET = 0x1000, FLAG_SUB_BRACKET_FIRST = 0x2000, FLAG_SUB_BRACKET_LAST = 0x4000,
+        // A sub-bracket inside a sub-bracket (a section of a section), drawn
+        // left of it; clear in files without one.
+        FLAG_INNER_SUB_BRACKET = 0x10000, FLAG_INNER_SUB_BRACKET_FIRST = 0x20000,
+        FLAG_INNER_SUB_BRACKET_LAST = 0x40000
     };
     static constexpr int kDefaultFlags = 7;
     static constexpr int kVoices = 4;

@@ -2168,6 +2168,56 @@ TEST(MusicXmlImport, PartGroupsBecomeBracketsSubBracketsBracesAndJoinedBarlines)
         EXPECT_EQ(again.Staff(staff)->GetFlags() & 0x7777, expectedAgain[staff]) << "staff " << staff;
 }
 
+TEST(MusicXmlImport, NestedPartGroupsBecomeSubBracketsLevelByLevel)
+{
+    // Woodwinds bracketed; oboe to clarinet a section inside it, and oboe
+    // with English horn a section of that section (a plain line); a bracket
+    // inside a line only stays a score's bracket. The line of the innermost
+    // section took the section's sub-bracket over, which was then drawn over
+    // two staves instead of three.
+    const auto part = [](const char* pId) {
+        return std::string("<part id=\"") + pId + "\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+               + "</attributes></measure></part>";
+    };
+    const auto scorePart = [](const char* pId) {
+        return std::string("<score-part id=\"") + pId + "\"><part-name>" + pId + "</part-name></score-part>";
+    };
+    const auto start = [](int nNumber, const char* pszSymbol) {
+        return "<part-group number=\"" + std::to_string(nNumber) + "\" type=\"start\"><group-symbol>" + pszSymbol
+               + "</group-symbol></part-group>";
+    };
+    const auto stop = [](int nNumber) {
+        return "<part-group number=\"" + std::to_string(nNumber) + "\" type=\"stop\"/>";
+    };
+    const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>" + start(1, "bracket")
+                            + scorePart("Fl") + start(2, "bracket") + start(3, "line") + scorePart("Ob")
+                            + scorePart("EH") + stop(3) + scorePart("Cl") + stop(2) + stop(1) + start(1, "line")
+                            + scorePart("Hn") + start(2, "bracket") + scorePart("Tp") + scorePart("Tb") + stop(2)
+                            + stop(1) + "</part-list>" + part("Fl") + part("Ob") + part("EH") + part("Cl")
+                            + part("Hn") + part("Tp") + part("Tb") + "</score-partwise>";
+    // Bracket, sub-bracket and inner sub-bracket fields of each staff.
+    const int expected[7] = {
+        0x30,                    // Fl: bracket start
+        0x10 | 0x3000 | 0x30000, // Ob: section and inner section start
+        0x10 | 0x1000 | 0x50000, // EH: inner section end
+        0x50 | 0x5000,           // Cl: section and bracket end
+        0x3000,                  // Hn: the line's start
+        0x1000 | 0x30,           // Tp: a bracket of its own inside the line
+        0x5000 | 0x50,           // Tb
+    };
+    ImportedScore imported(xml);
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 7);
+    const int kFields = 0x77070;
+    // Written out and read again, the levels stay.
+    ImportedScore again(ExportedText(&imported.Score()));
+    ASSERT_TRUE(again.Result());
+    for (int staff = 0; staff < 7; ++staff) {
+        EXPECT_EQ(imported.Staff(staff)->GetFlags() & kFields, expected[staff] & kFields) << "staff " << staff;
+        EXPECT_EQ(again.Staff(staff)->GetFlags() & kFields, expected[staff] & kFields) << "written, staff " << staff;
+    }
+}
+
 TEST(MusicXmlImport, MultipleRestsBecomeOneColumnSplitWhereSomethingHappens)
 {
     const std::string rest = "<note><rest measure=\"yes\"/><duration>4</duration></note>";

@@ -1299,3 +1299,81 @@ TEST(MusicXmlLayout, TwoChordTremoloBarsAreBeamsThickAndFloatBetweenStemsOrSpanT
         }
     }
 }
+
+// Two staves stand by their outlines: low notes of the upper staff in one
+// column and high notes of the lower staff in another need not keep both
+// reaches apart; in the same column they do. Never closer than the staff
+// distance, nothing of one staff on the other.
+TEST(MusicXmlLayout, NeighbouringStavesStandByTheirOutlines)
+{
+    const struct {
+        const char* pszCase;
+        std::vector<std::pair<const char*, int>> upper, lower;
+        bool bSameColumn;
+    } kCases[] = {
+        {"low notes first, high notes last", {{"D", 3}, {"C", 3}, {"B", 4}, {"B", 4}},
+         {{"B", 4}, {"B", 4}, {"A", 6}, {"C", 7}}, false},
+        {"both in the first beats", {{"D", 3}, {"C", 3}, {"B", 4}, {"B", 4}}, {{"A", 6}, {"C", 7}, {"B", 4}, {"B", 4}},
+         true},
+    };
+    for (const auto& c : kCases) {
+        const auto measure = [](const std::vector<std::pair<const char*, int>>& notes) {
+            std::string text = kStart;
+            for (const auto& [pszStep, nOctave] : notes)
+                text += LayoutQuarter(pszStep, nOctave);
+            return "<measure number=\"1\">" + text + "</measure>";
+        };
+        const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+                                "<score-part id=\"P1\"><part-name>A</part-name></score-part>"
+                                "<score-part id=\"P2\"><part-name>B</part-name></score-part></part-list>"
+                                "<part id=\"P1\">"
+                                + measure(c.upper) + "</part><part id=\"P2\">" + measure(c.lower)
+                                + "</part></score-partwise>";
+        ImportedScore score(xml);
+        ASSERT_TRUE(score.Result()) << c.pszCase;
+        const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+        ASSERT_FALSE(layouts.empty()) << c.pszCase;
+        const CSystemLayout* pLayout = layouts[0];
+        ASSERT_EQ(pLayout->GetLineCount(), 2) << c.pszCase;
+        const SystemHeights heights(pLayout);
+        // Each staff's furthest reach toward the other, and the chords' boxes.
+        struct Ink {
+            long long left, right, top, bottom;
+        };
+        std::vector<Ink> inks[2];
+        long long lowest = LLONG_MIN;
+        long long highest = LLONG_MAX;
+        for (int k = 0; k < 2; ++k) {
+            const CStaffLine* pLine = pLayout->GetLine(k);
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                if (dynamic_cast<const CStemChunk*>(pEntry->chunk) == nullptr)
+                    continue;
+                const Ink ink{pEntry->left, pEntry->right, heights.Y(k, pEntry->top), heights.Y(k, pEntry->bottom)};
+                inks[k].push_back(ink);
+                if (k == 0)
+                    lowest = std::max(lowest, ink.bottom - heights.Bottom(0));
+                else
+                    highest = std::min(highest, ink.top - heights.Top(1));
+            }
+        }
+        ASSERT_FALSE(inks[0].empty() || inks[1].empty()) << c.pszCase;
+        const long long space = pLayout->GetLine(0)->m_nSpace;
+        const long long gap = heights.Top(1) - heights.Bottom(0);
+        const long long reaches = lowest - highest;
+        // Both reach further than half the staff distance.
+        ASSERT_GT(lowest, space * 13 / 4) << c.pszCase;
+        ASSERT_GT(-highest, space * 13 / 4) << c.pszCase;
+        EXPECT_GE(gap, space * 13 / 2) << c.pszCase;
+        if (c.bSameColumn)
+            EXPECT_GE(gap, reaches + space) << c.pszCase;
+        else
+            EXPECT_LT(gap, reaches) << c.pszCase;
+        for (const Ink& upper : inks[0]) {
+            for (const Ink& lower : inks[1]) {
+                if (upper.left < lower.right && lower.left < upper.right)
+                    EXPECT_LT(upper.bottom + space / 2, lower.top) << c.pszCase;
+            }
+        }
+    }
+}

@@ -22,6 +22,8 @@ struct GroupBits {
 constexpr GroupBits kBracketBits{CStaff::FLAG_BRACKET_GROUP, CStaff::FLAG_BRACKET_FIRST, CStaff::FLAG_BRACKET_LAST};
 constexpr GroupBits kSubBracketBits{CStaff::FLAG_SUB_BRACKET, CStaff::FLAG_SUB_BRACKET_FIRST,
                                     CStaff::FLAG_SUB_BRACKET_LAST};
+constexpr GroupBits kInnerSubBracketBits{CStaff::FLAG_INNER_SUB_BRACKET, CStaff::FLAG_INNER_SUB_BRACKET_FIRST,
+                                         CStaff::FLAG_INNER_SUB_BRACKET_LAST};
 constexpr GroupBits kBraceBits{CStaff::FLAG_GRAND_STAFF, CStaff::FLAG_GRAND_STAFF_FIRST, CStaff::FLAG_GRAND_STAFF_LAST};
 
 int AllBits(const GroupBits& bits)
@@ -159,16 +161,23 @@ void CMusicXmlImporter::ApplyPartGroups()
         if (!isBracket(span))
             continue;
         // The outermost brackets are the score's brackets; a bracket inside
-        // one (and a plain line) is drawn as a thin sub-bracket.
-        bool bInside = span.pGroup->strSymbol == "line";
-        for (size_t j = 0; j < spans.size() && !bInside; ++j) {
+        // one (and a plain line) is drawn as a thin sub-bracket, and one
+        // inside that (a section of a section) as a sub-bracket left of it.
+        // A bracket counts the brackets around it (one inside a line only is
+        // still a score's bracket); a line stands at least one level in, and
+        // one more for each line around it.
+        const bool bLine = span.pGroup->strSymbol == "line";
+        int brackets = 0;
+        int lines = 0;
+        for (size_t j = 0; j < spans.size(); ++j) {
             const Span& other = spans[j];
             const bool bCovers = other.first <= span.first && span.last <= other.last;
             const bool bSame = other.first == span.first && other.last == span.last;
-            bInside = j != k && isBracket(other) && other.pGroup->strSymbol != "line" && bCovers
-                      && (!bSame || j < k);
+            if (j != k && isBracket(other) && bCovers && (!bSame || j < k))
+                ++(other.pGroup->strSymbol == "line" ? lines : brackets);
         }
-        setGroup(span.first, span.last, bInside ? kSubBracketBits : kBracketBits);
+        const int depth = bLine ? std::max(brackets, 1) + lines : brackets;
+        setGroup(span.first, span.last, depth == 0 ? kBracketBits : depth == 1 ? kSubBracketBits : kInnerSubBracketBits);
         nameGroup(span);
     }
     // Barlines join two neighbouring staves of one part, and two of

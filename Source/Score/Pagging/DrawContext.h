@@ -443,9 +443,9 @@ public:
     void DrawBracketLine(int xPx, int nTopPx, int nBottomPx);
     void DrawBrace(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted);
     // A thin square bracket with hooks toward the staves, from the first
-    // line's top to the last one's bottom line; left of the bracket when
-    // shifted.
-    void DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted);
+    // line's top to the last one's bottom line; nColumn brackets stand
+    // between it and the staves.
+    void DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, int nColumn);
     void DrawSystemMarks(const CStaffLine* pFirst, const CStaffLine* pLast);
     void DrawMarginFrame(const CScorePage* pPage, int nTop, int nBottom, int nLeft, int nRight);
     // nAlign: -1 left, 0 centre, 1 right.

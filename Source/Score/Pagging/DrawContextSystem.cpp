@@ -73,7 +73,7 @@ void CDrawContext::DrawBrace(const CStaffLine* pFirst, const CStaffLine* pLast, 
     m_pDC->SelectObject(pPrevious);
 }
 
-void CDrawContext::DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted)
+void CDrawContext::DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pLast, int nColumn)
 {
     SetCurrentStaffLine(pFirst);
     const DrawStaffEntry* pTop = GetCurrentStaffEntry();
@@ -84,9 +84,10 @@ void CDrawContext::DrawSubBracket(const CStaffLine* pFirst, const CStaffLine* pL
     const int bottom = BottomLineY(*GetCurrentStaffEntry());
     const int f = Thickness(274, 1);
     const int t = Thickness(91, 1);
-    // Beside a bracket it stands left of it, its hooks reaching to the
-    // bracket's left edge; alone, where the bracket would stand.
-    const int right = ToPixels(pTop->left) - (bShifted ? 3 * f + f / 2 : f);
+    // Column 0 is where a bracket would stand; beside a bracket (column 1)
+    // it stands left of it, its hooks reaching to the bracket's left edge,
+    // and one inside a sub-bracket a further 2.5f left of that.
+    const int right = ToPixels(pTop->left) - f - std::max(nColumn, 0) * (5 * f / 2);
     const int x = right - 2 * f;
     PushColor(GetStateColor(-1, DRAW_ACTIVE, 0));
     FillBox(x, top - t / 2, x + t, bottom + t - t / 2);

@@ -635,7 +635,7 @@ void CStaffLine::PlaceLyricLine()
         m_nDrawnLyricsPos = int(std::max<long long>(lowest - rise, 0));
 }
 
-void CStaffLine::FitDistancesToEntries()
+void CStaffLine::FitDistancesToEntries(StaffSkyline* pSkyline)
 {
     if (m_pPools == nullptr || !m_bPlaced)
         return;
@@ -644,18 +644,43 @@ void CStaffLine::FitDistancesToEntries()
     const auto onThisStaff = [](long long fine) {
         return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
     };
+    const long long space = std::max(m_nSpace, 1);
+    const long long topFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nTopLinePos & 0xFFFF)) * 256;
+    const long long bottomFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nBottomLinePos & 0xFFFF)) * 256;
+    size_t columns = 0;
+    if (pSkyline != nullptr) {
+        pSkyline->step = std::max(pSkyline->step, 1);
+        columns = size_t(std::clamp<long long>(GetTotalWidth() / pSkyline->step + 1, 1, 1 << 16));
+        pSkyline->above.assign(columns, 0);
+        pSkyline->below.assign(columns, 0);
+    }
+    // The columns an entry covers, and how far beyond a staff line it reaches.
+    const auto raise = [&](std::vector<int>* pOutline, const ChunkGraphicEntry& entry, long long beyond) {
+        if (beyond <= 0)
+            return;
+        const long long first = std::clamp<long long>(entry.left / pSkyline->step, 0, (long long)columns - 1);
+        const long long last = std::clamp<long long>(entry.right / pSkyline->step, 0, (long long)columns - 1);
+        const int reach = int(std::min<long long>(beyond * space / 512, INT_MAX / 4));
+        for (long long c = first; c <= last; ++c)
+            (*pOutline)[size_t(c)] = std::max((*pOutline)[size_t(c)], reach);
+    };
     long long highest = LLONG_MIN;
     long long lowest = LLONG_MAX;
     for (int index : m_chunkEntries) {
         const ChunkGraphicEntry& entry = *GetEntry(index);
         if ((entry.entryFlags & ENTRY_LYRIC_ANCHOR) != 0)
             continue;
-        if (onThisStaff(entry.top))
+        if (onThisStaff(entry.top)) {
             highest = std::max<long long>(highest, entry.top);
-        if (onThisStaff(entry.bottom))
+            if (pSkyline != nullptr)
+                raise(&pSkyline->above, entry, entry.top - topFine);
+        }
+        if (onThisStaff(entry.bottom)) {
             lowest = std::min<long long>(lowest, entry.bottom);
+            if (pSkyline != nullptr)
+                raise(&pSkyline->below, entry, bottomFine - entry.bottom);
+        }
     }
-    const long long space = std::max(m_nSpace, 1);
     const CMeasure* pFirst = m_measures.empty() ? nullptr : m_measures.front();
     const CScore* pScore = pFirst != nullptr ? pFirst->GetScore() : nullptr;
     if (const int count = GetLyricLineCount(); count > 0 && pScore != nullptr && !m_lyricEntries.empty()) {
@@ -664,10 +689,15 @@ void CStaffLine::FitDistancesToEntries()
         const CTextLines lyric(CString(), TEXT_STYLE_LYRIC);
         const long long h = CTextDataDrawer(nullptr, &lyric, &pScore->GetTextStyles(), 100.0, 0).GetLineHeight();
         const long long drop = (long long)(count - 1) * h - count * h / 8 + h / 4;
-        lowest = std::min<long long>(lowest, (long long)m_nDrawnLyricsPos - drop * 512 / space);
+        const long long verses = (long long)m_nDrawnLyricsPos - drop * 512 / space;
+        lowest = std::min<long long>(lowest, verses);
+        // The verses run under the whole line.
+        if (pSkyline != nullptr && bottomFine > verses) {
+            const int reach = int(std::min<long long>((bottomFine - verses) * space / 512, INT_MAX / 4));
+            for (int& below : pSkyline->below)
+                below = std::max(below, reach);
+        }
     }
-    const long long topFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nTopLinePos & 0xFFFF)) * 256;
-    const long long bottomFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nBottomLinePos & 0xFFFF)) * 256;
     if (highest != LLONG_MIN && highest > topFine) {
         const long long above = (highest - topFine) * space / 512 + space / 2;
         m_nContentAbove = int(std::clamp<long long>(above, 0, INT_MAX / 4));

@@ -50,6 +50,9 @@ enum StaffLineFlags {
     LINE_SUB_BRACKET_GROUP = 0x1000,
     LINE_SUB_BRACKET_FIRST = 0x2000,
     LINE_SUB_BRACKET_LAST = 0x4000,
+    LINE_INNER_SUB_BRACKET_GROUP = 0x10000,
+    LINE_INNER_SUB_BRACKET_FIRST = 0x20000,
+    LINE_INNER_SUB_BRACKET_LAST = 0x40000,
 };
 
 // Fine positions of the overlays: the velocity scale runs from 0x7FF900 (0)
@@ -57,6 +60,16 @@ enum StaffLineFlags {
 inline constexpr int OVERLAY_BOTTOM = 0x7FF900;
 inline constexpr int OVERLAY_TOP = 0x800F00;
 inline constexpr int OVERLAY_VELOCITY_STEP = 44;
+
+// How far what a staff line holds reaches over its top staff line and
+// under its bottom one, column by column (step layout units a column; 0
+// where nothing reaches out): the outlines the system sets neighbouring
+// staves by.
+struct StaffSkyline {
+    int step = 1;
+    std::vector<int> above;
+    std::vector<int> below;
+};
 
 class CStaffLine {
 public:
@@ -95,8 +108,9 @@ public:
     // Grows the distances above and below the staff to hold what the placed
     // chunks and the lyric lines reach on it, with half a space to spare, so
     // that ledger-line notes, chord symbols and lyrics keep clear of the
-    // staves above and below.
-    void FitDistancesToEntries();
+    // staves above and below. With a skyline (its step set) also records
+    // the line's outlines there.
+    void FitDistancesToEntries(StaffSkyline* pSkyline = nullptr);
     void BuildHandles();
     void BuildVelocityPoints();
     void BuildTempoPoints();

@@ -209,11 +209,12 @@ void CSystemLayout::BuildStaffLines(CRecordPools* pPools)
 
 void CSystemLayout::ComputeGroupFlags()
 {
-    static constexpr int kGroups[4][3] = {
+    static constexpr int kGroups[5][3] = {
         {LINE_BARLINE_GROUP, LINE_BARLINE_FIRST, LINE_BARLINE_LAST},
         {LINE_BRACKET_GROUP, LINE_BRACKET_FIRST, LINE_BRACKET_LAST},
         {LINE_BRACE_GROUP, LINE_BRACE_FIRST, LINE_BRACE_LAST},
         {LINE_SUB_BRACKET_GROUP, LINE_SUB_BRACKET_FIRST, LINE_SUB_BRACKET_LAST},
+        {LINE_INNER_SUB_BRACKET_GROUP, LINE_INNER_SUB_BRACKET_FIRST, LINE_INNER_SUB_BRACKET_LAST},
     };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         CStaffLine* pLine = m_lines[i].get();
@@ -424,15 +425,65 @@ void CSystemLayout::FitDistancesToContents()
     if (GetJustifiedWidth() <= 0)
         return;
     UpdateColumns();
-    for (const auto& pLine : m_lines) {
+    // The outlines in columns of the largest staff space of the lines.
+    int step = 1;
+    for (const auto& pLine : m_lines)
+        step = std::max(step, pLine->m_nSpace);
+    std::vector<StaffSkyline> skylines(m_lines.size());
+    std::vector<std::pair<int, int>> settings;
+    settings.reserve(m_lines.size());
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        CStaffLine* pLine = m_lines[i].get();
+        settings.emplace_back(pLine->m_nDistAbove, pLine->m_nDistBelow);
         pLine->PlaceChunks(m_columns, false, false);
-        pLine->FitDistancesToEntries();
+        skylines[i].step = step;
+        pLine->FitDistancesToEntries(&skylines[i]);
         // Only the distances are kept: the page places its lines again when it
         // is drawn, and a score of many pages holding every line's records from
         // the pagination on would only make the pools grow.
         pLine->ReleaseEntries(false);
     }
+    SetStavesBySkylines(skylines, settings);
     m_nHeight = 0;
+}
+
+void CSystemLayout::SetStavesBySkylines(const std::vector<StaffSkyline>& skylines,
+                                        const std::vector<std::pair<int, int>>& settings)
+{
+    // Each side of a staff grew to hold the furthest reach of its notes and
+    // marks; two neighbours whose furthest reaches stand in different columns
+    // need not stand that far apart. They stand by their outlines: the lower
+    // staff's top against the upper's bottom, column by column, with the
+    // clearance the furthest reaches kept (half a space each), never closer
+    // than the staves' own distances. The distances that close up are those
+    // the contents grew, the lower staff's first.
+    for (size_t i = 0; i + 1 < m_lines.size() && i + 1 < skylines.size(); ++i) {
+        CStaffLine* pUpper = m_lines[i].get();
+        CStaffLine* pLower = m_lines[i + 1].get();
+        const std::vector<int>& below = skylines[i].below;
+        const std::vector<int>& above = skylines[i + 1].above;
+        // An ossia staff prints only its passages; a line never placed has
+        // no outline.
+        if (pUpper->IsSpecial() || pLower->IsSpecial() || below.empty() || above.empty())
+            continue;
+        long long reach = 0;
+        for (size_t c = 0; c < std::min(below.size(), above.size()); ++c)
+            reach = std::max<long long>(reach, (long long)below[c] + above[c]);
+        // A longer line's outline runs on alone.
+        for (size_t c = above.size(); c < below.size(); ++c)
+            reach = std::max<long long>(reach, below[c]);
+        for (size_t c = below.size(); c < above.size(); ++c)
+            reach = std::max<long long>(reach, above[c]);
+        const long long own = (long long)settings[i].second + settings[i + 1].first;
+        const long long needed = std::max(own, reach + (pUpper->m_nSpace + pLower->m_nSpace) / 2);
+        long long excess = (long long)pUpper->m_nDistBelow + pLower->m_nDistAbove - needed;
+        if (excess <= 0)
+            continue;
+        const long long lower = std::min<long long>(excess, std::max(0, pLower->m_nDistAbove - settings[i + 1].first));
+        pLower->m_nDistAbove -= int(lower);
+        excess -= lower;
+        pUpper->m_nDistBelow -= int(std::min<long long>(excess, std::max(0, pUpper->m_nDistBelow - settings[i].second)));
+    }
 }
 
 void CSystemLayout::FitTo(int nWidth, bool bJustified)
@@ -608,14 +659,19 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
     const CStaffLine* pBracketStart = nullptr;
     const CStaffLine* pBraceStart = nullptr;
     const CStaffLine* pSubStart = nullptr;
+    const CStaffLine* pInnerStart = nullptr;
     size_t braceStartIndex = 0;
     size_t subStartIndex = 0;
-    const auto bracketed = [this](size_t from, size_t to) {
+    size_t innerStartIndex = 0;
+    const auto within = [this](size_t from, size_t to, int nGroup) {
         for (size_t j = from; j <= to; ++j) {
-            if ((m_lines[j]->m_nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0)
+            if ((m_lines[j]->m_nFlags & nGroup) != 0)
                 return true;
         }
         return false;
+    };
+    const auto bracketed = [&within](size_t from, size_t to) {
+        return within(from, to, LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST);
     };
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const CStaffLine* pLine = m_lines[i].get();
@@ -624,8 +680,22 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
             subStartIndex = i;
         }
         if ((pLine->m_nFlags & LINE_SUB_BRACKET_LAST) != 0 && pSubStart != nullptr) {
-            pContext->DrawSubBracket(pSubStart, pLine, bracketed(subStartIndex, i));
+            pContext->DrawSubBracket(pSubStart, pLine, bracketed(subStartIndex, i) ? 1 : 0);
             pSubStart = nullptr;
+        }
+        // A section of a section stands left of the sub-bracket holding it.
+        if ((pLine->m_nFlags & LINE_INNER_SUB_BRACKET_FIRST) != 0) {
+            pInnerStart = pLine;
+            innerStartIndex = i;
+        }
+        if ((pLine->m_nFlags & LINE_INNER_SUB_BRACKET_LAST) != 0 && pInnerStart != nullptr) {
+            const int column = (bracketed(innerStartIndex, i) ? 1 : 0)
+                               + (within(innerStartIndex, i,
+                                         LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)
+                                      ? 1
+                                      : 0);
+            pContext->DrawSubBracket(pInnerStart, pLine, column);
+            pInnerStart = nullptr;
         }
         if ((pLine->m_nFlags & LINE_BRACKET_FIRST) != 0)
             pBracketStart = pLine;
@@ -744,13 +814,17 @@ int CSystemLayout::FurnitureWidth(int nFlags)
 {
     // As the brackets and braces are drawn left of the staves' start (in
     // layout units, bracket width f): a bracket reaches 3f with its hooks
-    // a little further; a sub-bracket stands left of a bracket; a brace's
-    // "{" is about 1524 wide, shifted 4f left beside a bracket.
+    // a little further; a sub-bracket stands left of a bracket, a sub-bracket
+    // inside it 2.5f further left (3f of room); a brace's "{" is about 1524 wide, shifted
+    // 4f left beside a bracket.
     constexpr int f = 274;
     const bool bBracket = (nFlags & (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0;
+    const bool bSub = (nFlags & (LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)) != 0;
     int width = bBracket ? 4 * f : 0;
-    if ((nFlags & (LINE_SUB_BRACKET_GROUP | LINE_SUB_BRACKET_FIRST | LINE_SUB_BRACKET_LAST)) != 0)
+    if (bSub)
         width = std::max(width, bBracket ? 6 * f : 3 * f);
+    if ((nFlags & (LINE_INNER_SUB_BRACKET_GROUP | LINE_INNER_SUB_BRACKET_FIRST | LINE_INNER_SUB_BRACKET_LAST)) != 0)
+        width = std::max(width, (bBracket ? 6 * f : 3 * f) + (bSub ? 3 * f : 0));
     if ((nFlags & (LINE_BRACE_GROUP | LINE_BRACE_FIRST | LINE_BRACE_LAST)) != 0)
         width = std::max(width, (bBracket ? 4 * f : 0) + 1524 + f);
     return width;

@@ -27,6 +27,7 @@ class CStaffLine;
 class CSystem;
 class CSystemManager;
 class CTransaction;
+struct StaffSkyline;
 class ILayoutViewState;
 class CPoint;
 struct CRecordPools;
@@ -83,8 +84,14 @@ public:
     // lyric anchors when quick) and builds its handles.
     void Relayout(bool bQuick);
     // UpdateColumns, then every line places its chunks and grows its
-    // distances to hold them (the line's height is measured again).
+    // distances to hold them, neighbours set by their outlines (the line's
+    // height is measured again).
     void FitDistancesToContents();
+    // Closes up the distances between neighbouring lines to what their
+    // outlines need, never below the distances the lines had before their
+    // contents grew them (settings: each line's above and below).
+    void SetStavesBySkylines(const std::vector<StaffSkyline>& skylines,
+                             const std::vector<std::pair<int, int>>& settings);
     // UpdateColumns, then every line lets go of its placement.
     void ClearPlacement();
     // Justified (or left ragged) to the page width, its lines built and
