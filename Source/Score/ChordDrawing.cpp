@@ -67,6 +67,19 @@ int FacingFine(const CStemChunk* pChord)
                                     : int(pChord->GetTopPitch()) * 256 + 512;
 }
 
+// How much farther right than a black head's (1.30 spaces from the stem) the
+// head of a whole note (1.96 wide), a breve or a longa (2.35) reaches when it
+// stands right of the stem, written from a quarter space left of it
+// (GlyphWholeHead) and a pen's width further right than a black head
+// (DrawNoteHead), in hundredths of a staff space: their dots keep the black
+// head's distance from the ink.
+int WideHeadReach(int nDurationCode)
+{
+    if (nDurationCode == 2)
+        return 46;
+    return nDurationCode == 1 || nDurationCode == kLongaCode ? 85 : 0;
+}
+
 // Document property: the line style of cross-staff voicing (0 solid).
 constexpr int kCrossStaffLineStyle = 8248;
 
@@ -118,7 +131,8 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
             if (positions.empty() || positions.back() != word)
                 positions.push_back(word);
         }
-        pContext->DrawDots(x + s * 3 / 4 + (anyRight ? s : 0), m_nDots, positions);
+        pContext->DrawDots(x + s * 3 / 4 + (anyRight ? s + s * WideHeadReach(m_nDurationCode) / 100 : 0), m_nDots,
+                           positions);
     }
 
     // Articulations over the heads, beyond the stem on its side.

@@ -114,7 +114,8 @@ void CTupletChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int n
     const bool bTablature = pMeasure != nullptr && pMeasure->IsOnTablatureStaff();
     if (bTablature && !pContext->ShowsTabRhythm(&flags))
         return;
-    const int mode = GetBracketStyle();
+    // A group that is one beam is read by its beam: its number stands alone.
+    const int mode = pData->IsOneBeam() ? kNumberOnlyStyle : GetBracketStyle();
     const IPropertiesOwner* pProperties = GetDocumentProperties();
     const bool bInside = pProperties != nullptr && pProperties->GetLocalBool(PROP_INSIDE_BRACKET) != FALSE;
     // The line x of the piece's left end is the entry's: the spanner's ends

@@ -246,6 +246,14 @@ void CTupletChunkData::FitBracketUndoable(CTransaction* pTransaction)
     SetBracketPitchUndoable(pTransaction, 1, DWORD(height));
 }
 
+void CTupletChunkData::PlaceBracketUndoable(CTransaction* pTransaction, bool bBelow)
+{
+    const DWORD side = DWORD(bBelow ? kLowestBracket : kHighestBracket);
+    SetBracketPitchUndoable(pTransaction, 0, side);
+    SetBracketPitchUndoable(pTransaction, 1, side);
+    FitBracketUndoable(pTransaction);
+}
+
 // ----------------------------------------------------------------- members
 
 void CTupletChunkData::AddChunk(CDurationChunk* pChunk)
@@ -388,6 +396,20 @@ void CTupletChunkData::NormalizeToBeams()
     }
     RebuildMembers();
     FitBracketUndoable(nullptr);
+}
+
+bool CTupletChunkData::IsOneBeam() const
+{
+    if (m_members.empty())
+        return false;
+    const CBeamChunkData* pBeam = TupletBeamOf(m_members.front());
+    if (pBeam == nullptr || !IsBeamStem(pBeam, 0, m_members.front()) || !IsBeamStem(pBeam, -1, m_members.back()))
+        return false;
+    // Rests between the beam's chords do not break it; a chord of another
+    // beam, or none, does.
+    return std::all_of(m_members.begin(), m_members.end(), [pBeam](const CDurationChunk* pMember) {
+        return dynamic_cast<const CStemChunk*>(pMember) == nullptr || TupletBeamOf(pMember) == pBeam;
+    });
 }
 
 bool CTupletChunkData::GetUnitValue(int q, int* pCode, int* pDots) const

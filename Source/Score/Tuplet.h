@@ -82,6 +82,8 @@ public:
     // Both bracket ends three steps beyond the members' outermost point
     // (above or below as the bracket stands now).
     void FitBracketUndoable(CTransaction* pTransaction);
+    // The bracket moved above or below the members and fitted there.
+    void PlaceBracketUndoable(CTransaction* pTransaction, bool bBelow);
 
     // ---- members (kept by the duration chunks' AddTuplet and RemoveTuplet)
     void AddChunk(CDurationChunk* pChunk);
@@ -98,6 +100,11 @@ public:
     // covers most of one beam takes the whole beam, one that ends or starts
     // inside another beam stops at its edge. The bracket is fitted again.
     void NormalizeToBeams();
+    // True when the group's chords are one beam and nothing else: the beam
+    // starts and ends on the group's first and last members and holds every
+    // chord of it (rests may stand between). Such a group is read by its
+    // beam and shows its number without a bracket.
+    bool IsOneBeam() const;
     // The written note value of one unit of the group, with the quarter as
     // q units: duration code and dots; false when the members do not divide
     // evenly.
@@ -130,11 +137,14 @@ public:
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
     // The bracket's two end handles on the first and last piece.
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    // Bracket styles: flat, angled, curved, and the number alone.
+    static constexpr int kNumberOnlyStyle = 3;
     // The bracket style of the document (property 8208), 0 without one.
     int GetBracketStyle() const;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     // The bracket in the document's style with its number, clipped to the
-    // piece (SpannerDrawing.cpp).
+    // piece; the number alone over a group that is one beam
+    // (SpannerDrawing.cpp).
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // The bracket's share of the line, two steps around its ends.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,

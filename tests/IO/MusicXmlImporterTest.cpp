@@ -563,7 +563,12 @@ TEST(MusicXmlImport, MarksKeepTheFilesPlacementOrStandAtTheHeads)
                      + Note("D", 5, 2, "quarter", marks("<staccato/><tenuto/>"))
                      + Note("A", 5, 2, "quarter", "<stem>up</stem>" + marks("<accent/><strong-accent/>")),
                  Note("C", 5, 4, "half", "<voice>1</voice>" + marks("<staccato/>")) + "<backup><duration>4</duration></backup>"
-                     + Note("C", 4, 4, "half", voice2 + marks("<tenuto/>"))}));
+                     + Note("C", 4, 4, "half", voice2 + marks("<tenuto/>")),
+                 // Stems the file turns against their voices: the marks stay
+                 // on their voice's side, clear of the other voice.
+                 Note("G", 4, 4, "half", "<voice>1</voice><stem>down</stem>" + marks("<staccato/>"))
+                     + "<backup><duration>4</duration></backup>"
+                     + Note("D", 4, 4, "half", voice2 + "<stem>up</stem>" + marks("<tenuto/>"))}));
     ASSERT_TRUE(imported.Result());
     struct Expected {
         int nColumn;
@@ -577,6 +582,7 @@ TEST(MusicXmlImport, MarksKeepTheFilesPlacementOrStandAtTheHeads)
         {0, 2, 0, ArticulationSet::STACCATO, -1}, {0, 2, 0, ArticulationSet::TENUTO, -1},
         {0, 3, 0, ArticulationSet::ACCENT, 1},    {0, 3, 0, ArticulationSet::SOFT_ACCENT, -1},
         {1, 0, 0, ArticulationSet::STACCATO, -1}, {1, 0, 1, ArticulationSet::TENUTO, 1},
+        {2, 0, 0, ArticulationSet::STACCATO, -1}, {2, 0, 1, ArticulationSet::TENUTO, 1},
     };
     for (const Expected& row : rows) {
         const auto events = imported.Events(0, row.nColumn);
@@ -771,15 +777,20 @@ TEST(MusicXmlImport, ClefsMapWrittenPitchesAndMidMeasureChangesStandBeforeTheirN
     ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter") + bass + Note("C", 4, 1, "quarter")
                                     + "<attributes><clef><sign>G</sign><line>1</line></clef></attributes>"
                                     + Note("C", 4, 1, "quarter")}), ImportedScore::kUnspaced);
-    // 4/4 at one division: the step is 8192; the bass clef at position 1 stands at 4096.
+    // 4/4 at one division: the step is 8192; the bass clef at position 1
+    // stands at 8192, after the first note's place (8191), not before it.
     std::vector<const CClefChunk*> clefs;
     for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
         if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk))
             clefs.push_back(pClef);
     }
     ASSERT_EQ(clefs.size(), 2u); // a G clef on line 1 is none the score has
-    EXPECT_EQ(clefs[1]->GetPosition(), 4096);
+    EXPECT_EQ(clefs[1]->GetPosition(), 8192);
+    EXPECT_LT(imported.Chord(0, 0, 0, 0)->GetVerticalEvent()->GetPosition(), clefs[1]->GetPosition());
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{kC4});
+    // The clef each note's event stands under is the one its pitch was read in.
+    EXPECT_EQ(imported.Chord(0, 0, 0, 0)->GetVerticalEvent()->GetClef(), clefs[0]);
+    EXPECT_EQ(imported.Chord(0, 0, 1, 0)->GetVerticalEvent()->GetClef(), clefs[1]);
     // Middle C in the bass clef stands a line above the staff.
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0)), std::vector<DWORD>{0x80000u | 32778u});
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 2, 0)), std::vector<DWORD>{0x80000u | 32778u});

@@ -20,13 +20,13 @@ using namespace qv::test;
 namespace {
 
 // Three triplet eighths whose tuplet starts with the given attributes.
-std::string TripletGroup(const std::string& strShow)
+std::string TripletGroup(const std::string& strShow, const char* pszStep = "C", int nOctave = 5)
 {
     const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
                                 "</time-modification>";
-    return Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"" + strShow + "/></notations>")
-           + Note("C", 5, 1, "eighth", triplet)
-           + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"stop\"/></notations>");
+    return Note(pszStep, nOctave, 1, "eighth", triplet + "<notations><tuplet type=\"start\"" + strShow + "/></notations>")
+           + Note(pszStep, nOctave, 1, "eighth", triplet)
+           + Note(pszStep, nOctave, 1, "eighth", triplet + "<notations><tuplet type=\"stop\"/></notations>");
 }
 
 } // namespace
@@ -120,4 +120,22 @@ TEST(MusicXmlImportTupletNumber, GroupsOfEveryNumberAreWrittenWithTheirMarksAndU
     }
     EXPECT_EQ(CountOf(text, "<tupletnumber=\"1\"type=\"stop\"/>") + CountOf(text, "<tuplettype=\"stop\"number=\"1\"/>"),
               int(std::size(groups)));
+}
+
+// A group stands on its stems' side when the file does not place it: under
+// high notes whose stems point down, over low ones; the file's placement
+// wins. A group that is one beam shows its number alone.
+TEST(MusicXmlImportTupletNumber, AGroupStandsOnItsStemsSideUnlessTheFilePlacesIt)
+{
+    ImportedScore imported(OnePart({Attributes(3, 4, 4) + TripletGroup("") + TripletGroup(" placement=\"above\"")
+                                    + TripletGroup("", "G", 4) + TripletGroup(" placement=\"below\"", "G", 4)}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<std::string> sides;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData)) {
+            EXPECT_TRUE(pTuplet->IsOneBeam());
+            sides.push_back(pTuplet->GetBracketPitch(0) < 0x08800000 ? "below" : "above");
+        }
+    }
+    EXPECT_EQ(sides, (std::vector<std::string>{"below", "above", "above", "below"}));
 }

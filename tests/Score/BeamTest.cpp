@@ -5,6 +5,7 @@
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Shell/Quavermill4Doc.h"
+#include "Pagging/StaffDesk.h"
 #include "RozFixtures.h"
 #include "Score/Beam.h"
 #include "Score/Note.h"
@@ -391,6 +392,61 @@ TEST_F(BeamTest, ATupletTakesTheDocumentsBracketStyle)
     // The Score symbols page keeps "Triplet Angle" in the document's own set.
     grid.Score()->GetDocumentProperties()->SetLocalInt(PROP_TRIPLET_ANGLE, 2);
     EXPECT_EQ(pChunk->GetBracketStyle(), 2);
+}
+
+// A group whose chords are one beam is read by its beam and shows its number
+// alone; a group the beam runs past, or that only part of it covers, or
+// that has no beam, keeps its bracket.
+TEST_F(BeamTest, ATupletThatIsOneBeamShowsItsNumberWithoutABracket)
+{
+    struct Case {
+        int chords;    // eighths in the measure
+        int beamFrom;  // first and last beamed chord, -1 none
+        int beamTo;
+        int covered;   // chords the tuplet covers from the first
+        bool oneBeam;
+    };
+    const Case cases[] = {{3, 0, 2, 3, true}, {4, 0, 3, 3, false}, {3, 0, 1, 3, false},
+                          {3, -1, -1, 3, false}, {4, 1, 3, 3, false}};
+    for (const Case& c : cases) {
+        CGraphicEntryPool pool; // outlives the chunks, which give their entries back
+        ScoreGrid grid(1, 1);
+        CMeasure* pMeasure = grid.Measure(0, 0);
+        std::vector<CStemChunk*> stems;
+        for (int i = 0; i < c.chords; ++i) {
+            CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
+            grid.Transaction()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
+            stems.push_back(grid.Transaction()->InsertStem(pEvent, 0, 5));
+            grid.Transaction()->InsertNote(stems.back(), 0x88004);
+            grid.Transaction()->End();
+        }
+        if (c.beamFrom >= 0) {
+            CBeamChunkData* pBeam = CreateBeamUndoable(nullptr, pMeasure->GetStaff());
+            for (int i = c.beamFrom; i <= c.beamTo; ++i)
+                pBeam->AddStem(stems[size_t(i)]);
+        }
+        CTupletChunkData* pTuplet =
+            CreateTupletUndoable(nullptr, pMeasure, 999, pMeasure, 1001 + 5000 * (c.covered - 1));
+        ASSERT_NE(pTuplet, nullptr);
+        ASSERT_EQ(pTuplet->GetMembers().size(), size_t(c.covered));
+        const std::string label = std::to_string(c.chords) + " chords, beam " + std::to_string(c.beamFrom) + "-"
+                                  + std::to_string(c.beamTo);
+        EXPECT_EQ(pTuplet->IsOneBeam(), c.oneBeam) << label;
+
+        // Drawn: the number, and the bracket's level line only without one beam.
+        pTuplet->SetBracketPitch(0, DWORD(FinePos(0x800E)));
+        pTuplet->SetBracketPitch(1, DWORD(FinePos(0x800E)));
+        auto* pChunk = static_cast<CTupletChunk*>(pTuplet->GetFirstChunk());
+        ASSERT_NE(pChunk, nullptr);
+        const int index = TakeGraphicEntry(&pool);
+        pool[index].Set(pChunk, 2000, 0x8800000, 5000, 0x8801000, 2000);
+        StaffDesk desk;
+        pChunk->Draw(&desk.dc, &pool[index], DRAW_ACTIVE, 0);
+        EXPECT_EQ(desk.CountWritten("3"), 1) << label;
+        const QImage& image = desk.Finish();
+        const int y = desk.dc.FinePositionToY(FinePos(0x800E));
+        EXPECT_EQ(InkRunsInRow(image, y + 1, desk.X(2100), desk.X(2900)).empty(), c.oneBeam) << label;
+    }
 }
 
 TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)

@@ -69,6 +69,32 @@ TEST(ChordDraw, StemFlagsLedgerLinesAndDotsFollowTheChord)
     EXPECT_TRUE(test::IsInk(image.pixel(x, desk.dc.PositionToY(0x7FFB + 5))));
 }
 
+// A dot stands clear right of its head whatever the head's width: a whole
+// note's, a breve's and a stem-down longa's heads are wider than a black one.
+TEST(ChordDraw, DotsStandClearOfWideHeadsRightOfTheStem)
+{
+    for (int code : {4, 3, 2, 1, kLongaCode}) {
+        // In the top space, stem down: the head right of the stem.
+        PlacedChord chord(code, 1, {0x8009}, -7 * 256);
+        StaffDesk desk;
+        chord.Draw(desk);
+        const int place = POSITION_CURRENT_STAFF | 0x8009;
+        if (code == kLongaCode)
+            desk.dc.DrawLongaHead(kStemX, place, false, true);
+        else
+            desk.dc.DrawNoteHead(kStemX, code, place, false, 0);
+        const QImage& image = desk.Finish();
+        const auto runs = test::InkRunsInRow(image, desk.dc.PositionToY(place));
+        ASSERT_GE(runs.size(), 2u) << "code " << code << ": head and dot apart";
+        const auto& dot = runs.back();
+        const auto& head = runs[runs.size() - 2];
+        const int gap = dot.first - (head.first + head.second); // runs are (first x, width)
+        EXPECT_LT(dot.second, kDeskSpace / 2) << "code " << code;
+        EXPECT_GE(gap, kDeskSpace / 5) << "code " << code << ": the dot touches its head";
+        EXPECT_LE(gap, kDeskSpace / 2) << "code " << code << ": the dot strays from its head";
+    }
+}
+
 // A note written on the staff below gets the ledger lines of that staff,
 // drawn by the measure below through the chord's visiting event; its own
 // staff draws none for it.

@@ -246,9 +246,7 @@ bool CMusicXmlImporter::ReadStaffTuning(const CQVXmlElement* pElement, int nPart
     if (nNumber < 1 || nNumber > kMaxStavesPerPart)
         return false;
     CMeasure* pMeasure = GetEntryMeasure(nPart, nNumber - 1, nMeasure);
-    const int64_t x = int64_t(nPosition) * m_nStep - m_nStep / 2;
-    const int nPlace = int(std::clamp<int64_t>(x, 0, INT_MAX / 2));
-    CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetClefAt(nPlace) : nullptr;
+    CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetClefAt(ClefPlaceOf(nPosition)) : nullptr;
     if (pClef == nullptr || pClef->GetType() != CClefChunk::TYPE_TABLATURE)
         return false;
     for (const CQVXmlElement* pTuning = pElement->GetFirstChild(); pTuning != nullptr;
@@ -455,9 +453,7 @@ bool CMusicXmlImporter::ReadClef(const CQVXmlElement* pElement, int nPart, int n
     if (nKind == 0 || nNumber > kMaxStavesPerPart)
         return false;
     CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nNumber - 1, 0), nMeasure);
-    const int64_t x = int64_t(nPosition) * m_nStep - m_nStep / 2;
-    CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, int(std::clamp<int64_t>(x, 0, INT_MAX / 2)),
-                                                   m_pTransaction->NewObjectId());
+    CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, ClefPlaceOf(nPosition), m_pTransaction->NewObjectId());
     if (pClef == nullptr)
         return false;
     pClef->SetType(nKind);

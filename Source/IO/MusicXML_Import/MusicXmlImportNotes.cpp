@@ -203,6 +203,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // as well it shows nothing at all.
     bool bTupletNoNumber = false;
     bool bTupletNoBracket = false;
+    // The start's placement: 0 none, 1 above, 2 below.
+    int nTupletPlacement = 0;
     int nActual = 1;
     int nNormal = 1;
     SlurMark slurs[kSlurNumbers];
@@ -301,6 +303,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     }
                     if (p->GetAttribute("bracket", &value))
                         bTupletNoBracket = value == "no";
+                    if (!bTupletStop && p->GetAttribute("placement", &value))
+                        nTupletPlacement = value == "below" ? 2 : value == "above" ? 1 : 0;
                 }
             }
         } else if (pChild->IsNamed("tie")) {
@@ -605,6 +609,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     }
     if (bTuplet && nUsedSlot >= 0) {
         CTupletChunkData* pTuplet = ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
+        if (pTuplet != nullptr && nTupletPlacement != 0)
+            m_tupletPlacements[pTuplet] = nTupletPlacement == 2;
         if (pTuplet != nullptr && (bTupletRatio || bTupletNoNumber)) {
             CString text;
             if (bTupletRatio)

@@ -212,6 +212,11 @@ int CMusicXmlImporter::PlaceOf(int nPosition) const
     return int(std::clamp<int64_t>(x, 0, INT_MAX / 2));
 }
 
+int CMusicXmlImporter::ClefPlaceOf(int nPosition) const
+{
+    return int(std::clamp<int64_t>(int64_t(nPosition) * m_nStep, 0, INT_MAX / 2));
+}
+
 void CMusicXmlImporter::RecomputeStep()
 {
     // beats x divisions x 4 / beat type divisions fill a measure; without a
@@ -1175,6 +1180,7 @@ void CMusicXmlImporter::Finish()
     m_octaveLines.clear();
     m_hairpins.clear();
     m_trills.clear();
+    PlaceTuplets();
     StackNestedTuplets();
     m_pScore->RelayoutParts();
     m_pScore->CollectPages();
@@ -1400,6 +1406,36 @@ void CMusicXmlImporter::FindHairpinEnds()
     std::erase_if(m_hairpins, [](const MadeSpanner& made) { return made.pFirst == nullptr || made.pLast == nullptr; });
 }
 
+void CMusicXmlImporter::PlaceTuplets()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        for (CLongChunkData* pData : pManager->GetStaff(i)->GetLongChunks()) {
+            auto* pTuplet = dynamic_cast<CTupletChunkData*>(pData);
+            if (pTuplet == nullptr || pTuplet->IsHidden() || pTuplet->GetMembers().empty())
+                continue;
+            bool bBelow = false;
+            if (const auto placed = m_tupletPlacements.find(pTuplet); placed != m_tupletPlacements.end()) {
+                bBelow = placed->second;
+            } else {
+                bool bChords = false;
+                bBelow = true;
+                for (const CDurationChunk* pMember : pTuplet->GetMembers()) {
+                    const auto* pChord = dynamic_cast<const CStemChunk*>(pMember);
+                    if (pChord == nullptr || !HasStem(pChord->GetDurationCode()))
+                        continue;
+                    bChords = true;
+                    bBelow = bBelow && pChord->IsStemDown();
+                }
+                bBelow = bBelow && bChords;
+            }
+            if (bBelow)
+                pTuplet->PlaceBracketUndoable(m_pTransaction, true);
+        }
+    }
+    m_tupletPlacements.clear();
+}
+
 void CMusicXmlImporter::StackNestedTuplets()
 {
     CSystemManager* pManager = m_pPart->GetSystemManager();
@@ -1532,9 +1568,15 @@ void CMusicXmlImporter::PlaceUnplacedMarks(CStemChunk* pStem, bool bDown)
     const auto found = m_unplacedMarks.find(pStem);
     if (found == m_unplacedMarks.end())
         return;
+    // Alone on the staff the marks stand at the heads, away from the stem.
+    // Where other voices share the measure they stand on the voice's own
+    // side, over the upper voices (1 and 3) and under the lower ones: that
+    // is the stem's side, but a stem the file turns the other way must not
+    // take its marks in among the other voice's notes.
     const CMeasure* pMeasure = pStem->GetMeasure();
-    const bool bStemSide = pMeasure != nullptr && pMeasure->CountUsedVoices() > 1;
-    const auto side = static_cast<signed char>(bDown == bStemSide ? 1 : -1);
+    const bool bVoices = pMeasure != nullptr && pMeasure->CountUsedVoices() > 1;
+    const bool bBelow = bVoices ? pStem->GetVoice() % 2 == 1 : !bDown;
+    const auto side = static_cast<signed char>(bBelow ? 1 : -1);
     ArticulationSet set = pStem->GetArticulations();
     for (int mark = 0; mark < ArticulationSet::kSize; ++mark) {
         if ((found->second >> mark & 1u) != 0)

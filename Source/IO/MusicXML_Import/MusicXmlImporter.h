@@ -138,6 +138,10 @@ public:
     void DurationToType(int nDuration, int* pCode, int* pDots) const;
     // The place of position p: (p + 1) * s - 1, kept inside an int.
     int PlaceOf(int nPosition) const;
+    // The place of a clef given at position p: p * s, after the notes that
+    // start before p (at PlaceOf(p - 1) and earlier) and before the grace
+    // notes and the notes at p.
+    int ClefPlaceOf(int nPosition) const;
     // How many divisions fill a measure of the meter in force (without a
     // time signature, the measure's span of places at the current step).
     int64_t MeasureDivisions() const;
@@ -476,6 +480,10 @@ public:
     // Each hairpin's first and last covered notes or rests, which its
     // markers are put back beside once the columns are spaced.
     void FindHairpinEnds();
+    // A tuplet stands where its start's placement says; without one, under
+    // its notes when all their stems point down (the beam's side), else
+    // above them as it was made.
+    void PlaceTuplets();
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();
@@ -619,6 +627,8 @@ private:
     // kUnplacedFurther); the finishing pass places them.
     static constexpr int kUnplacedFurther = 16;
     std::unordered_map<const CStemChunk*, unsigned> m_unplacedMarks;
+    // The placement a tuplet's start gives: true below, false above.
+    std::unordered_map<const CTupletChunkData*, bool> m_tupletPlacements;
     // Dynamics marks placed below the staff, with their measures.
     std::vector<std::pair<CMeasure*, CDynaSymbolChunk*>> m_dynamicsBelow;
     // Beams begun and not yet ended in the part, by voice (plus 100 for

@@ -253,7 +253,12 @@ void CDrawContext::DrawTuplet(int nStart, int nStartFine, int nSegmentStart, int
     const int middleX = (B + C) / 2;
     const int middleY = (t + u) / 2;
     const bool bNumberBelow = bBelow ? !bNumberPlacement : bNumberPlacement;
-    if (bNumberBelow)
+    // The number alone stands on the bracket's line, as near the notes as
+    // a bracket's number stands beside the line: its digits (about 1.4
+    // spaces tall) centred on it.
+    if (nBracketMode == 3)
+        TextCentred(middleX, middleY + s * 2 / 3, kTupletFont, number);
+    else if (bNumberBelow)
         TextTopCentred(middleX, middleY + s / 2 + (nBracketMode == 2 ? s : 0), kTupletFont, number);
     else
         TextCentred(middleX, middleY - s / 2 - (nBracketMode == 2 && !bNumberPlacement ? s : 0), kTupletFont, number);

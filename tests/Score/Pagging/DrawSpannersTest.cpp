@@ -174,6 +174,11 @@ TEST(DrawTuplet, BracketHooksPointTowardsTheNotesAndTheNumberGoesOutside)
     StaffDesk plain;
     plain.dc.DrawTuplet(1000, DrawSpannersFine(0x800E), 0, 8000, 5000, DrawSpannersFine(0x800E), "5", 3, false, false);
     EXPECT_EQ(plain.Written().back().align & TA_BASELINE, UINT(TA_BASELINE));
+    // The number alone is centred on the line (its baseline some two thirds
+    // of a space under it), not half a space beyond it.
+    const int plainLineY = plain.dc.FinePositionToY(DrawSpannersFine(0x800E));
+    EXPECT_GT(plain.Written().back().y, plainLineY + kDeskSpace / 2);
+    EXPECT_LT(plain.Written().back().y, plainLineY + kDeskSpace);
     const QImage& plainImage = plain.Finish();
     EXPECT_EQ(InkRunsInColumn(plainImage, plain.X(1200), 0, plainImage.height()), 0) << "mode 3: no bracket";
 }
