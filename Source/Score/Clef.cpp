@@ -4,6 +4,7 @@
 #include "Ids/StringIds.h"
 #include "Ids/ToolIds.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/OpClef.h"
 #include "Score/Operations/Transaction.h"

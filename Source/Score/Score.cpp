@@ -68,7 +68,11 @@ IPropertiesOwner* CScore::GetDocumentProperties() const
 
 CMidi* CScore::GetMidi() const
 {
-    return dynamic_cast<CMidi*>(GetMidiPartner());
+    if (auto* pMidi = dynamic_cast<CMidi*>(GetMidiPartner()))
+        return pMidi;
+    // The document's own score asks its document, which builds the model of
+    // a score opened from a file only when it is first asked for.
+    return m_pDocument != nullptr && m_pDocument->GetScore() == this ? m_pDocument->GetMidi() : nullptr;
 }
 
 void CScore::SetMidi(CMidi* pMidi, bool bLink)

@@ -104,7 +104,9 @@ void CScore::WriteBody(CRozWriter* pWriter) const
     WriteScalar(pWriter, DWORD(m_pDrumPart != nullptr ? m_pDrumPart->GetId() : 0));
     // The levels the user set on the model's ports (the console's master
     // volume) are the ones saved; a score without a model keeps what it read.
-    const CMidi* pMidi = GetMidi();
+    // A model its document has still to build would hold the levels read
+    // and no changes: it is built for the drum track's controllers alone.
+    const CMidi* pMidi = m_pDrumPart != nullptr ? GetMidi() : dynamic_cast<const CMidi*>(GetMidiPartner());
     for (int slot = 0; slot < kOutputSlots; ++slot) {
         WriteScalar(pWriter, WORD(pMidi != nullptr ? DWORD(pMidi->GetPortVolumeLeft(slot))
                                                    : m_firstOutputLevels[size_t(slot)]));

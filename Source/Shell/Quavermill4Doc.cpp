@@ -280,7 +280,9 @@ CQuavermill4Doc::CQuavermill4Doc()
 
 CQuavermill4Doc::~CQuavermill4Doc()
 {
-    // The transaction goes before the score its open step may name.
+    // The transaction goes before the score its open step may name. A model
+    // still to be built is not built now.
+    m_bMidiPending = false;
     m_pTransaction.reset();
     DeleteDocumentMidi(m_pMidi);
     m_pMidi = nullptr;
@@ -296,6 +298,7 @@ void CQuavermill4Doc::SetScore(CScore* pScore)
     // The model plays the score it was built from; a new score gets its own.
     DeleteDocumentMidi(m_pMidi);
     m_pMidi = nullptr;
+    m_bMidiPending = false;
     if (OwnsScore())
         delete m_pScore;
     m_pScore = pScore;
@@ -303,13 +306,40 @@ void CQuavermill4Doc::SetScore(CScore* pScore)
         m_pScore->SetDocument(this);
 }
 
+CMidi* CQuavermill4Doc::GetMidi() const
+{
+    // Asking for the model is what builds one still to be built; the
+    // document is otherwise unchanged by it.
+    if (m_bMidiPending)
+        const_cast<CQuavermill4Doc*>(this)->BuildPendingMidi();
+    return m_pMidi;
+}
+
+void CQuavermill4Doc::AttachMidiWhenAsked()
+{
+    if (m_pScore == nullptr || m_pMidi != nullptr) {
+        AttachMidiToScore();
+        return;
+    }
+    m_bMidiPending = true;
+}
+
+void CQuavermill4Doc::BuildPendingMidi()
+{
+    m_bMidiPending = false;
+    AttachMidiToScore();
+}
+
 void CQuavermill4Doc::AttachMidiToScore()
 {
     if (m_pScore == nullptr) {
         DeleteDocumentMidi(m_pMidi);
         m_pMidi = nullptr;
+        m_bMidiPending = false;
         return;
     }
+    if (m_bMidiPending)
+        return;
     if (m_pMidi == nullptr) {
         m_pMidi = new CMidi;
         m_pMidi->Reset(this);
@@ -328,6 +358,7 @@ void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
         return;
     DeleteDocumentMidi(m_pMidi);
     m_pMidi = pMidi;
+    m_bMidiPending = false;
 }
 
 bool CQuavermill4Doc::OwnsScore() const
@@ -536,7 +567,7 @@ BOOL CQuavermill4Doc::OpenScoreFile(const char* lpszPathName)
         return FALSE;
     }
     OfferMissingImageSearch(m_pScore);
-    AttachMidiToScore();
+    AttachMidiWhenAsked();
     RememberScoreFile(lpszPathName);
     return TRUE;
 }
@@ -554,7 +585,7 @@ BOOL CQuavermill4Doc::OpenMusicXmlFile(const char* lpszPathName)
         SetScore(nullptr);
         return FALSE;
     }
-    AttachMidiToScore();
+    AttachMidiWhenAsked();
     if (!strNotImported.IsEmpty())
         ReportNotImported(lpszPathName, strNotImported);
     return TRUE;

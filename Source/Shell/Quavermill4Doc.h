@@ -173,14 +173,24 @@ public:
 
     // The MIDI model that plays the score, or null while the document has
     // none. A score document's model is built from its score when the score
-    // is opened or made and follows each of its changes.
-    CMidi* GetMidi() const override { return m_pMidi; }
+    // is made, or, for a score opened from a file, when it is first asked
+    // for (playback, a MIDI view, the first edit); from then on it follows
+    // each change of the score.
+    CMidi* GetMidi() const override;
+    // The document has a model, or will build one when asked: what the
+    // commands that need one are enabled by, without building it.
+    bool HasMidi() const { return m_pMidi != nullptr || m_bMidiPending; }
+    bool IsMidiModelPending() const { return m_bMidiPending; }
     // A document without a score takes the model (one read from a Standard
     // MIDI file) in place of the one it had.
     void TakeMidi(CMidi* pMidi);
     // Builds the model of the document's score (made when missing); a
-    // document without a score keeps no model.
+    // document without a score keeps no model. A model still to be built
+    // stays so: it is built from the score as it is then.
     void AttachMidiToScore();
+    // The model of the document's score is built when first asked for
+    // (about a fifth of opening a large score goes into building it).
+    void AttachMidiWhenAsked();
     // The drum pattern this document edits: the name and genre that
     // "Create Automatic Drum Track Pattern" offers and keeps.
     CDrumData& GetDrumData() { return m_drumData; }
@@ -282,6 +292,8 @@ public:
     void NotifyAllViews(int nHint, CHint* pHint) override;
 
 private:
+    // Builds the model that AttachMidiWhenAsked left to be built.
+    void BuildPendingMidi();
     BOOL OpenByExtension(const char* lpszPathName);
     BOOL OpenScoreFile(const char* lpszPathName);
     BOOL OpenMusicXmlFile(const char* lpszPathName);
@@ -317,6 +329,7 @@ private:
 
     CScore* m_pScore = nullptr;
     CMidi* m_pMidi = nullptr;
+    bool m_bMidiPending = false;
     CMidiPerTrackView* m_recordTargets[2] = {nullptr, nullptr};
     CDrumData m_drumData;
     CUndoHistory m_history;

@@ -120,7 +120,7 @@ const bool s_bQuavermill4DocCommandsAnnounced =
 // otherwise the model's player becomes current and plays from its position.
 void CQuavermill4Doc::OnPlayPause()
 {
-    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(m_pMidi);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(GetMidi());
     if (pPlayer == nullptr)
         return;
     CMidiPlayback* pPlayback = GetMidiPlayback();
@@ -138,7 +138,7 @@ void CQuavermill4Doc::OnPlayPause()
 // Stop ends playback and goes back to the start of the play range.
 void CQuavermill4Doc::OnStop()
 {
-    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(m_pMidi);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(GetMidi());
     if (pPlayer == nullptr)
         return;
     if (pPlayer->IsPlaying())
@@ -156,7 +156,7 @@ void CQuavermill4Doc::OnRewind()
 // turns to it.
 void CQuavermill4Doc::OnSetPlayRange()
 {
-    CMidiPlayRangeDialog::Open(m_pMidi);
+    CMidiPlayRangeDialog::Open(GetMidi());
 }
 
 // The percussion of the document becomes a new drum pattern style; the
@@ -164,9 +164,10 @@ void CQuavermill4Doc::OnSetPlayRange()
 // the name and genre the style was saved under.
 void CQuavermill4Doc::OnDrumTrackPattern()
 {
-    if (m_pMidi == nullptr)
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
         return;
-    CDrumTrackCreateDialog dialog(m_pMidi, AfxGetMainWnd());
+    CDrumTrackCreateDialog dialog(pMidi, AfxGetMainWnd());
     dialog.m_strName = m_drumData.GetName();
     dialog.m_nGenre = m_drumData.GetStyle();
     if (m_drumData.GetMeasures() != 0)
@@ -194,7 +195,7 @@ void CQuavermill4Doc::OnOverview()
 // score window at the area's left edge makes room below it first.
 void CQuavermill4Doc::OnKaraokeView()
 {
-    if (m_pMidi == nullptr)
+    if (GetMidi() == nullptr)
         return;
     MakeRoomForKaraokeBelowScoreWindow();
     if (CMidiKaraokeView* pKaraoke = FindKaraokeView()) {
@@ -223,7 +224,7 @@ CMidiKaraokeView* CQuavermill4Doc::FindKaraokeView() const
 
 void CQuavermill4Doc::OpenMidiViewOfKind(int nKind)
 {
-    if (m_pMidi == nullptr)
+    if (GetMidi() == nullptr)
         return;
     CMidiNewView dialog(this);
     dialog.m_nKind = nKind;
@@ -277,7 +278,7 @@ void CQuavermill4Doc::ShowMidiConsole(bool bShow)
 // Checked while the console shows this document's model.
 void CQuavermill4Doc::OnUpdatePlaybackConsole(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr && !IsJukeboxPlaying() ? TRUE : FALSE);
+    pCmdUI->Enable(HasMidi() && !IsJukeboxPlaying() ? TRUE : FALSE);
     const CMidiConsole* pConsole = CMidiConsole::GetOpen();
     pCmdUI->SetCheck(pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi ? 1 : 0);
 }
@@ -290,7 +291,7 @@ void CQuavermill4Doc::OnMidiConsoleClosed()
 // The "MIDI Views" dialog chooses the kind and the track.
 void CQuavermill4Doc::OnMidiViews()
 {
-    if (m_pMidi == nullptr)
+    if (GetMidi() == nullptr)
         return;
     CMidiNewView dialog(this);
     if (dialog.DoModal() != IDOK)
@@ -326,7 +327,7 @@ void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
                              pCmdUI->m_nID == ID_SET_PLAY_RANGE;
     const bool bShowsModel = pCmdUI->m_nID >= ID_PIANO_ROLL && pCmdUI->m_nID <= ID_KARAOKE_VIEW;
     // While the jukebox plays, the player is its own.
-    pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr && !IsJukeboxPlaying() ? TRUE : FALSE);
+    pCmdUI->Enable((bPlaysModel || bShowsModel) && HasMidi() && !IsJukeboxPlaying() ? TRUE : FALSE);
 }
 
 void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
@@ -335,10 +336,35 @@ void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pMidi != nullptr && m_pScore == nullptr ? TRUE : FALSE);
 }
 
+namespace {
+
+// Some staff's voice plays through a percussion instrument.
+bool PlaysPercussion(const CScore& score)
+{
+    for (int i = 0; i < score.GetPartCount(); ++i)
+        for (CStaff* pStaff : score.GetPart(i)->GetSystemManager()->GetStaves())
+            for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice) {
+                const CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(nVoice);
+                if (pInstrument != nullptr && pInstrument->IsPercussion())
+                    return true;
+            }
+    return false;
+}
+
+} // namespace
+
 // Offered while some percussion instrument of the model plays something.
 void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
 {
-    const CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    // The uses are the model's events: a model still to be built is built
+    // for them only where some staff plays through a percussion instrument
+    // (without one there are none to count).
+    if (m_bMidiPending && m_pScore != nullptr && !PlaysPercussion(*m_pScore)) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    CMidi* pMidi = GetMidi();
+    const CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
     int nUses = 0;
     const auto count = [&nUses](const CMidiInstrument* pInstrument) {
         if (pInstrument != nullptr && pInstrument->IsPercussion())
@@ -347,7 +373,7 @@ void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
     if (pList != nullptr)
         std::for_each(pList->GetInstruments().begin(), pList->GetInstruments().end(), count);
     // A score's model keeps no list: its instruments are its staves' voices.
-    for (int i = 0; m_pMidi != nullptr && m_pScore != nullptr && i < m_pScore->GetPartCount(); ++i)
+    for (int i = 0; pMidi != nullptr && m_pScore != nullptr && i < m_pScore->GetPartCount(); ++i)
         for (CStaff* pStaff : m_pScore->GetPart(i)->GetSystemManager()->GetStaves())
             for (int nVoice = 0; nVoice < CStaff::kVoices; ++nVoice)
                 count(pStaff->GetVoiceInstrument(nVoice));

@@ -66,7 +66,8 @@ MidiPlaybackStyles CQuavermill4Doc::GetPlaybackStyles() const
 
 bool CQuavermill4Doc::ApplyPlaybackStyles()
 {
-    // The styles play a score's notes: a MIDI file's model has none.
+    // The styles play a score's notes: a MIDI file's model has none. A model
+    // still to be built takes the styles as it is built.
     if (m_pMidi == nullptr || m_pScore == nullptr || GetPlaybackStyles() == m_pMidi->GetPlaybackStyles())
         return false;
     // The tracks the styles reach fill their measures again in them.
@@ -76,7 +77,7 @@ bool CQuavermill4Doc::ApplyPlaybackStyles()
 
 void CQuavermill4Doc::TogglePlaybackStyle(int nProperty, int nLabel)
 {
-    if (m_pMidi == nullptr || m_pScore == nullptr || !m_pTransaction)
+    if (GetMidi() == nullptr || m_pScore == nullptr || !m_pTransaction)
         return;
     m_pTransaction->Begin(nLabel);
     m_pTransaction->Execute(new COpMidiPlaybackStyle(this, nProperty, GetLocalBool(nProperty) == FALSE));
@@ -96,14 +97,14 @@ void CQuavermill4Doc::OnRandomizer()
 
 void CQuavermill4Doc::OnUpdateSwing(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr && m_pScore != nullptr ? TRUE : FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(PROP_SWING_STYLE) != FALSE ? 1 : 0);
+    pCmdUI->Enable(HasMidi() && m_pScore != nullptr ? TRUE : FALSE);
+    pCmdUI->SetCheck(HasMidi() && GetLocalBool(PROP_SWING_STYLE) != FALSE ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr && m_pScore != nullptr ? TRUE : FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetLocalBool(PROP_RANDOM_STYLE) != FALSE ? 1 : 0);
+    pCmdUI->Enable(HasMidi() && m_pScore != nullptr ? TRUE : FALSE);
+    pCmdUI->SetCheck(HasMidi() && GetLocalBool(PROP_RANDOM_STYLE) != FALSE ? 1 : 0);
 }
 
 } // namespace qv

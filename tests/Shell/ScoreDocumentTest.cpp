@@ -15,8 +15,17 @@
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/IO/FullDiskSandbox.h"
 #include "Mac/MacMFC/MDITestKit.h"
+#include "Ids/StringIds.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 #include "UI/EmfFrm.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"
@@ -422,6 +431,82 @@ TEST_F(ScoreDocumentTest, AScoreOpenedThroughTheTemplateIsEditedSavedUnderANewNa
     EXPECT_EQ(g_messages, std::vector<std::string>{"File corrupted"});
     EXPECT_EQ(Contents(damaged), originalBytes.left(60));
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+}
+
+// The first note of the first staff's first measure that has one.
+CNoteChunk* FirstNote(CScore* pScore)
+{
+    CStaff* pStaff = pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pStaff->GetMeasure(i);
+        for (CVerticalEventChunk* pEvent = pMeasure != nullptr ? pMeasure->FindNextEvent(nullptr) : nullptr;
+             pEvent != nullptr; pEvent = pMeasure->FindNextEvent(pEvent)) {
+            for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+                auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+                if (pStem != nullptr && pStem->GetNoteAt(0) != nullptr)
+                    return pStem->GetNoteAt(0);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A score opened from a file gets its MIDI model when something first asks
+// for it: until then it is saved as it was read, and the model built at the
+// first edit plays what one built at the open plays after the same edit and
+// after its undo.
+TEST_F(ScoreDocumentTest, AnOpenedScoreBuildsItsModelWhenFirstAskedForAndPlaysAsIfBuiltAtOnce)
+{
+    const std::string roz = Path("directions.roz");
+    {
+        CQuavermill4Doc imported;
+        ASSERT_TRUE(imported.OnOpenDocument(QV_SHARED_DATA_DIR "/musicxml-suite/31a-Directions.xml"));
+        EXPECT_TRUE(imported.IsMidiModelPending());
+        ASSERT_TRUE(imported.SaveByType(roz.c_str(), CQuavermill4Doc::kSaveRoz, false));
+        EXPECT_TRUE(imported.IsMidiModelPending()) << "a save needs no model";
+    }
+    // Played: the MIDI file written after a pitch edit and after its undo;
+    // bAtOnce asks for the model right after the open, as the open once built it.
+    struct Played {
+        QByteArray saved, edited, undone;
+    };
+    const auto play = [&](bool bAtOnce, const char* pszName) {
+        Played played;
+        CQuavermill4Doc document;
+        EXPECT_TRUE(document.OnOpenDocument(roz.c_str()));
+        EXPECT_TRUE(document.IsMidiModelPending());
+        EXPECT_TRUE(document.HasMidi());
+        if (bAtOnce)
+            EXPECT_NE(document.GetMidi(), nullptr);
+        const std::string saved = Path(pszName) + ".roz";
+        EXPECT_TRUE(document.SaveByType(saved.c_str(), CQuavermill4Doc::kSaveRoz, false));
+        played.saved = Contents(saved);
+        CNoteChunk* pNote = FirstNote(document.GetScore());
+        if (pNote == nullptr) {
+            ADD_FAILURE() << "the score has no note";
+            return played;
+        }
+        CTransaction* pTransaction = document.GetTransaction();
+        pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
+        pNote->SetSoundingPitch(pNote->GetSoundingPitch(false) + 2, pTransaction);
+        pTransaction->End();
+        EXPECT_FALSE(document.IsMidiModelPending()) << "the edit asks the model to follow it";
+        const std::string midi = Path(pszName) + ".mid";
+        EXPECT_TRUE(document.SaveByType(midi.c_str(), CQuavermill4Doc::kSaveMidiFormat1, false));
+        played.edited = Contents(midi);
+        EXPECT_TRUE(document.GetHistory().Undo());
+        EXPECT_TRUE(document.SaveByType(midi.c_str(), CQuavermill4Doc::kSaveMidiFormat1, false));
+        played.undone = Contents(midi);
+        return played;
+    };
+    const Played atOnce = play(true, "at-once");
+    const Played whenAsked = play(false, "when-asked");
+    ASSERT_FALSE(atOnce.saved.isEmpty());
+    EXPECT_EQ(whenAsked.saved, atOnce.saved);
+    ASSERT_FALSE(atOnce.edited.isEmpty());
+    EXPECT_EQ(whenAsked.edited, atOnce.edited);
+    EXPECT_EQ(whenAsked.undone, atOnce.undone);
+    EXPECT_NE(atOnce.edited, atOnce.undone) << "the edit is heard";
 }
 
 // Runs body as a user without privileges: in a child process with the
