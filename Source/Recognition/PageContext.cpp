@@ -990,6 +990,16 @@ std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap, 
 
 namespace {
 
+// The index of the line of the breakpoint's first n nearest to row y.
+int NearestLineIndex(const StaveBreakpoint& lines, int n, int y)
+{
+    int nearest = 0;
+    for (int j = 1; j < n; ++j)
+        if (std::abs(lines.lineY[j] - y) < std::abs(lines.lineY[nearest] - y))
+            nearest = j;
+    return nearest;
+}
+
 // The clef type of a musical-symbols code, 0 for no clef. A C clef marks
 // middle C on the line at its centre, counted from the bottom: 1, 2, 3
 // (alto) or 4 (tenor).
@@ -1009,11 +1019,7 @@ int ClefTypeOfCode(glyphon::SymbolCode code, const StaffEntry& entry, const IntR
         lines.x = (box.left + box.right) / 2;
         StaffEntryLinesAtX(lines, entry);
         const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
-        const int middle = (box.top + box.bottom) / 2;
-        int nearest = 0;
-        for (int j = 1; j < n; ++j)
-            if (std::abs(lines.lineY[j] - middle) < std::abs(lines.lineY[nearest] - middle))
-                nearest = j;
+        const int nearest = NearestLineIndex(lines, n, (box.top + box.bottom) / 2);
         static constexpr int kCClefOfLine[] = {4, 5, 4, 3, CClefChunk::TYPE_C_LINE_1};
         return n == 5 ? kCClefOfLine[nearest] : 4;
     }
@@ -1056,6 +1062,14 @@ std::vector<IntRect> NoteGroupParts(CLocStave* pStave)
         parts.insert(parts.end(), {stem.Bounds, stem.StemRect, stem.NotesRect, stem.NotesAccRect, stem.FlagsRect});
     }
     return parts;
+}
+
+// Whether the musical-symbols code is a time signature or one of its
+// digits.
+bool IsTimeSignatureSymbol(glyphon::SymbolCode code)
+{
+    return glyphon::TimeSignatureFraction(code).first > 0 || glyphon::TimeSignNumeralValue(code) > 0 ||
+           glyphon::IsDigitCode(code) || code == glyphon::code::CommonTime || code == glyphon::code::CutTime;
 }
 
 bool IsClefCode(glyphon::SymbolCode code)
@@ -1409,7 +1423,18 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
                         clef = clefArea = whole;
                 }
             }
-            type = CheckStartClef(i, clef, type);
+            // A clef in a music font the network was not trained on (a
+            // handwritten-style one) is named by where its ink stands
+            // against the lines, unless the network reads the staff's
+            // first sign as a time signature (a staff without a clef).
+            if (type == 0) {
+                const IntRect whole = ClefWithPartedEnds(i, clefArea);
+                type = IsTimeSignatureSymbol(Classify(whole)) ? 0 : ClefTypeOfShape(i, whole);
+                if (type != 0)
+                    clef = clefArea = whole;
+            } else {
+                type = CheckStartClef(i, clef, type);
+            }
         } else if (entry.breakpoints[0].lineCount == 5) {
             // The percussion clef's two bars are each narrower than half a
             // space: found by their shape.
@@ -1526,6 +1551,52 @@ int PageContext::CheckStartClef(int i, const IntRect& clef, int type) const
     if (4 * reach > 13 * s || empty <= gap)
         return type;
     return 20 * reach > 43 * s ? kTrebleOctaveDown : type;
+}
+
+int PageContext::ClefTypeOfShape(int i, const IntRect& clef) const
+{
+    const StaffEntry& entry = staffTable->entries[i];
+    const int s = entry.lineSpacing;
+    StaveBreakpoint lines;
+    lines.x = (clef.left + clef.right) / 2;
+    StaffEntryLinesAtX(lines, entry);
+    if (lines.lineCount != 5 || s < 4)
+        return 0;
+    // In spaces: how far the ink reaches above the top line and below the
+    // bottom line. A treble clef reaches some two spaces past both; a C
+    // clef stands on a thick upright as tall as itself, its middle on its
+    // line; a bass clef has no such upright and starts at the top line.
+    // (Measured on the clefs of the engravers' fonts and a handwritten-style
+    // one: treble 0.8-3 above and 1.3-3 below, bass -0.5-0.35 above.)
+    const double above = double(lines.lineY[0] - clef.top) / s;
+    const double below = double(clef.bottom - lines.lineY[4]) / s;
+    const double height = double(clef.Height()) / s, width = double(clef.Width()) / s;
+    // A clef is two spaces wide or more; a time signature's digits, the
+    // first sign of a staff without a clef, are narrower.
+    if (width < 2 || width > 4.5 || height < 3 || height > 11)
+        return 0;
+    if (above >= 1.2 && below >= 1.2 && height >= 6.5)
+        return CClefChunk::TYPE_TREBLE;
+    const int middle = (clef.top + clef.bottom) / 2;
+    bool upright = false;
+    for (int x = std::max(0, clef.left); x < std::min(clef.left + clef.Width() / 3, int(runImage.Width())) && !upright;
+         ++x) {
+        int16_t y = int16_t(middle), end = 0;
+        upright = runImage.FindRunInColumn(x, y, end) == 0 && 5 * (end - y) >= 4 * clef.Height();
+    }
+    if (upright) {
+        if (height > 7.5)
+            return 0;
+        const int nearest = NearestLineIndex(lines, 5, middle);
+        // Its middle on a line, within a third of a space (no C clef
+        // stands on the top line).
+        if (nearest == 0 || 3 * std::abs(lines.lineY[nearest] - middle) > s)
+            return 0;
+        return ClefTypeOfCode(101, entry, clef);
+    }
+    if (above >= -0.6 && above < 0.55 && height <= 6.5)
+        return CClefChunk::TYPE_BASS;
+    return 0;
 }
 
 void PageContext::RemoveStemsWithin(CPageLocator& locator, int i, int left, int right) const

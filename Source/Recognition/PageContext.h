@@ -296,6 +296,10 @@ private:
     // The clef type read for the clef at staff i's start, mended by the ink
     // under it: a treble clef with an 8 under it is the octave-down one.
     int CheckStartClef(int i, const IntRect& clef, int type) const;
+    // The clef type of a start clef the network did not name, from how far
+    // its ink (with the parts a scan parted from it) reaches above and
+    // below the staff's lines; 0 when its shape is no clef's.
+    int ClefTypeOfShape(int i, const IntRect& clef) const;
     // Whether a stroke taken for a stem lies within the columns of the run
     // r; with overhang > 0, only one that runs that many rows or more past
     // r's top or bottom.

@@ -184,7 +184,7 @@ def cmd_recognition(ns):
         raise SystemExit("--only needs --split")
     split = read_split(ns.split) if ns.split else None
     summary, pages = score_folders(ns.omrdev, ns.folders, ns.scores, ns.jobs, ns.repeats, ns.core, ns.grey, split,
-                                   ns.only)
+                                   ns.only, ns.keep)
     print(format_summary(summary))
     skipped = summary["all"].get("skipped_without_score") or []
     if skipped:
@@ -285,6 +285,8 @@ def main(argv=None):
                    help="split file (tools/groundtruth/split.txt): page sets and groups named held-out or training")
     r.add_argument("--only", default=None, choices=("held-out", "training"),
                    help="with --split, recognise only the pages of that part")
+    r.add_argument("--keep", default=None,
+                   help="copy every page's recognised MusicXML into this folder, named after its truth file")
     r.set_defaults(func=cmd_recognition)
     ns = parser.parse_args(argv)
     return ns.func(ns)

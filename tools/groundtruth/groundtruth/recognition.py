@@ -377,11 +377,15 @@ def format_summary(summary) -> str:
 
 
 def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repeats: int = 2, core=None,
-                  grey: bool = False, split: dict | None = None, only: str | None = None):
+                  grey: bool = False, split: dict | None = None, only: str | None = None, keep: str | None = None):
     """Recognises every truth page of the folders; the accuracy runs go
     `jobs` at a time, the timed repeats one at a time (pinned to `core`
     when given, so that a page has one processor to itself). With grey every
-    page is read from its grey image and its set's name ends in "grey"."""
+    page is read from its grey image and its set's name ends in "grey".
+    The first runs are timed one at a time too, unless there are no
+    repeats: then nothing is timed for speed and they go `jobs` at a time.
+    With keep, every page's recognised MusicXML is copied into that folder
+    under its truth file's name."""
     todo = []
     skipped = []
     for folder in folders:
@@ -410,8 +414,22 @@ def score_folders(omrdev: str, folders, score_folders=None, jobs: int = 4, repea
         def base(i):
             return os.path.join(work, "page%04d" % i)
 
-        # The first run of every page, one at a time: its time is the cold one.
-        first = [run_omrdev(omrdev, image, base(i), core) for i, (_n, _p, _t, image, _x) in enumerate(todo)]
+        def first_run(i):
+            return run_omrdev(omrdev, todo[i][3], base(i), core)
+
+        # The first run of every page, one at a time: its time is the cold
+        # one. Without repeats the figures are for accuracy alone, and the
+        # runs share the processors.
+        if repeats > 0 or jobs <= 1:
+            first = [first_run(i) for i in range(len(todo))]
+        else:
+            with ThreadPoolExecutor(max_workers=jobs) as pool:
+                first = list(pool.map(first_run, range(len(todo))))
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            for i, (_n, path, _t, _im, _x) in enumerate(todo):
+                if first[i]["xml"] and os.path.exists(first[i]["xml"]):
+                    shutil.copy2(first[i]["xml"], os.path.join(keep, re.sub(r"\.json$", ".xml", os.path.basename(path))))
 
         def evaluate(i):
             _name, _path, truth, _image, xml = todo[i]
