@@ -79,7 +79,9 @@ def clef_text(clef: Clef) -> str:
     name = CLEF_NAMES[clef.kind()]
     out = "\\clef %s" % lily_string(name)
     if name == "percussion":
-        out += " \\set Staff.middleCClefPosition = #%d" % PERCUSSION_MIDDLE_C
+        # The clef sets middle C itself: set after it, the position counts
+        # only once middle C is worked out again.
+        out += " \\set Staff.middleCClefPosition = #%d \\applyContext #ly:set-middle-C!" % PERCUSSION_MIDDLE_C
     return out
 
 
