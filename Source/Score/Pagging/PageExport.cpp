@@ -17,9 +17,13 @@
 #include <QtGui/QPdfWriter>
 #include <QtSvg/QSvgGenerator>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -43,6 +47,12 @@ constexpr int kPngWorkers = 4;
 // libdeflate's fastest level took 1.73 s for the same size and zlib's
 // default level about three times as long for 13 % less.
 constexpr int kPngCompressionLevel = 1;
+// The two bytes before a zlib stream of deflate data with a 32 KiB window at
+// the fastest level (the compressor writes only the raw deflate data, and the
+// check sum after it comes from libdeflate, whose sum over the 3 MB of a page
+// takes a fifth of the instructions zlib's does: zlib's was a tenth of all of
+// them in writing the pages).
+constexpr uchar kZlibHeader[2] = {0x78, 0x01};
 // The bytes of rows handed to the compressor at a time: enough that a call
 // does real work, few enough to stay in the processor's cache.
 constexpr std::size_t kPngBatchBytes = 64 * 1024;
@@ -76,23 +86,54 @@ bool ConvertsToSvg(const QString& strPath)
     return strPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
-// Whether the page has no colour: red, green and blue the same in every
-// pixel.
-bool IsGreyPage(const QImage& page)
+// The pixels of a row whose ink is noted together: a page is white but for
+// its lines and glyphs, and only the stretches that held ink are filled white
+// again for the next page (filling every pixel costs as much as a tenth of
+// drawing the page).
+constexpr int kInkBlockPixels = 64;
+
+int InkBlocks(int nWidth)
 {
-    const int nWidth = page.width(); // a call into the library: not once a pixel
-    for (int y = 0; y < page.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        // A row is checked in one sweep without a branch per pixel, which
-        // the compiler runs on vectors: the differences of red and green and
-        // of green and blue are gathered, and any colour leaves some bit set.
-        QRgb difference = 0;
-        for (int x = 0; x < nWidth; ++x)
-            difference |= (in[x] ^ (in[x] >> 8)) & 0xFFFFu;
-        if (difference != 0)
-            return false;
+    return (nWidth + kInkBlockPixels - 1) / kInkBlockPixels;
+}
+
+// Copies a row of RGB32 pixels after its filter byte, as grey levels (the
+// blue of each pixel, which is its grey where it has no colour) or as red,
+// green and blue, and notes in inked which of its blocks hold a pixel that is
+// not white; true when the row has colour (red, green and blue not all the
+// same somewhere). Each block is swept without a branch per pixel.
+template <bool bGrey>
+bool SweepRow(const QRgb* __restrict in, int nWidth, uchar* __restrict out, uchar* __restrict inked)
+{
+    // The pointers of a block are the loop's own (no store can reach the
+    // pixels), so that the grey sweep runs on vectors.
+    QRgb difference = 0;
+    for (int x0 = 0; x0 < nWidth; x0 += kInkBlockPixels) {
+        const int nCount = std::min(nWidth - x0, kInkBlockPixels);
+        const QRgb* __restrict pixels = in + x0;
+        QRgb white = ~QRgb(0);
+        if constexpr (bGrey) {
+            uchar* __restrict grey = out + x0;
+            for (int x = 0; x < nCount; ++x) {
+                const QRgb pixel = pixels[x];
+                grey[x] = uchar(pixel);
+                difference |= (pixel ^ (pixel >> 8)) & 0xFFFFu;
+                white &= pixel;
+            }
+        } else {
+            uchar* __restrict rgb = out + 3 * std::ptrdiff_t(x0);
+            for (int x = 0; x < nCount; ++x) {
+                const QRgb pixel = pixels[x];
+                rgb[3 * x] = uchar(qRed(pixel));
+                rgb[3 * x + 1] = uchar(qGreen(pixel));
+                rgb[3 * x + 2] = uchar(qBlue(pixel));
+                difference |= (pixel ^ (pixel >> 8)) & 0xFFFFu;
+                white &= pixel;
+            }
+        }
+        *inked++ = white != ~QRgb(0);
     }
-    return true;
+    return difference != 0;
 }
 
 void AppendChunk(QByteArray* pOut, const char* pszType, const uchar* pData, std::size_t nSize)
@@ -222,58 +263,27 @@ bool CPagePngEncoder::Encode(const QImage& page, QByteArray* pOut)
 {
     // Kept, not cleared: the bytes of the last page are the room for this one.
     pOut->resize(0);
+    m_nSweptWidth = -1;
     if (page.isNull())
         return false;
     const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
                            ? page
                            : page.convertToFormat(QImage::Format_RGB32);
-    const bool bGrey = IsGreyPage(rgb);
+    // The page is written as the last one was (pages of a score are mostly
+    // all grey or all in colour), and found otherwise on the way; only then
+    // is it written again the other way from its first row.
+    bool bGrey = m_bLastGrey;
+    std::size_t nPacked = 0;
+    if (!Compress(rgb, bGrey, &nPacked)) {
+        if (m_pStream == nullptr || !m_bWrongKind)
+            return false;
+        bGrey = !bGrey;
+        if (!Compress(rgb, bGrey, &nPacked))
+            return false;
+    }
+    m_bLastGrey = bGrey;
     const int nWidth = rgb.width();
     const int nHeight = rgb.height();
-    const std::size_t nRow = std::size_t(nWidth) * (bGrey ? 1 : 3);
-    if (m_pStream == nullptr) {
-        auto pStream = std::make_unique<z_stream>();
-        if (deflateInit2(pStream.get(), kPngCompressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
-            return false;
-        m_pStream = std::move(pStream);
-    } else if (deflateReset(m_pStream.get()) != Z_OK) {
-        return false;
-    }
-    z_stream& stream = *m_pStream;
-    // The rows go to the compressor a batch at a time, each after its filter
-    // byte (0: unfiltered; the lines of a page repeat exactly, which the
-    // compressor finds without a filter's help), so that no copy of the
-    // whole page is made.
-    const int nBatchRows = int(std::max<std::size_t>(1, kPngBatchBytes / (nRow + 1)));
-    m_rows.resize((nRow + 1) * std::size_t(std::min(nBatchRows, nHeight)));
-    m_packed.resize(deflateBound(&stream, uLong((nRow + 1) * std::size_t(nHeight))));
-    stream.next_out = m_packed.data();
-    stream.avail_out = uInt(m_packed.size());
-    for (int y0 = 0; y0 < nHeight; y0 += nBatchRows) {
-        const int nRows = std::min(nBatchRows, nHeight - y0);
-        for (int k = 0; k < nRows; ++k) {
-            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y0 + k));
-            uchar* out = m_rows.data() + (nRow + 1) * std::size_t(k);
-            *out++ = 0;
-            if (bGrey) {
-                for (int x = 0; x < nWidth; ++x)
-                    out[x] = uchar(qBlue(in[x]));
-                continue;
-            }
-            for (int x = 0; x < nWidth; ++x) {
-                *out++ = uchar(qRed(in[x]));
-                *out++ = uchar(qGreen(in[x]));
-                *out++ = uchar(qBlue(in[x]));
-            }
-        }
-        stream.next_in = m_rows.data();
-        stream.avail_in = uInt((nRow + 1) * std::size_t(nRows));
-        const bool bLast = y0 + nRows >= nHeight;
-        const int nResult = deflate(&stream, bLast ? Z_FINISH : Z_NO_FLUSH);
-        if (bLast ? nResult != Z_STREAM_END : (nResult != Z_OK || stream.avail_in != 0))
-            return false;
-    }
-    const std::size_t nPacked = stream.total_out;
 
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     pOut->reserve(qsizetype(nPacked + 64));
@@ -299,6 +309,105 @@ bool CPagePngEncoder::Encode(const QImage& page, QByteArray* pOut)
     AppendChunk(pOut, "IDAT", m_packed.data(), nPacked);
     AppendChunk(pOut, "IEND", nullptr, 0);
     return true;
+}
+
+bool CPagePngEncoder::Compress(const QImage& rgb, bool bGrey, std::size_t* pPacked)
+{
+    m_bWrongKind = false;
+    m_nSweptWidth = -1;
+    if (m_pStream == nullptr) {
+        auto pStream = std::make_unique<z_stream>();
+        if (deflateInit2(pStream.get(), kPngCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+            return false;
+        m_pStream = std::move(pStream);
+    } else if (deflateReset(m_pStream.get()) != Z_OK) {
+        return false;
+    }
+    z_stream& stream = *m_pStream;
+    const int nWidth = rgb.width();
+    const int nHeight = rgb.height();
+    const std::size_t nRow = std::size_t(nWidth) * (bGrey ? 1 : 3);
+    const int nBlocks = InkBlocks(nWidth);
+    m_inked.resize(std::size_t(nBlocks) * std::size_t(nHeight));
+    // The rows go to the compressor a batch at a time, each after its filter
+    // byte (0: unfiltered; the lines of a page repeat exactly, which the
+    // compressor finds without a filter's help), so that no copy of the
+    // whole page is made.
+    const int nBatchRows = int(std::max<std::size_t>(1, kPngBatchBytes / (nRow + 1)));
+    m_rows.resize((nRow + 1) * std::size_t(std::min(nBatchRows, nHeight)));
+    const std::size_t nBound = deflateBound(&stream, uLong((nRow + 1) * std::size_t(nHeight)));
+    m_packed.resize(sizeof kZlibHeader + nBound + 4);
+    std::copy(std::begin(kZlibHeader), std::end(kZlibHeader), m_packed.begin());
+    stream.next_out = m_packed.data() + sizeof kZlibHeader;
+    stream.avail_out = uInt(nBound);
+    std::uint32_t nAdler = 1;
+    bool bColour = false;
+    for (int y0 = 0; y0 < nHeight; y0 += nBatchRows) {
+        const int nRows = std::min(nBatchRows, nHeight - y0);
+        for (int k = 0; k < nRows; ++k) {
+            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y0 + k));
+            uchar* out = m_rows.data() + (nRow + 1) * std::size_t(k);
+            *out++ = 0;
+            uchar* inked = m_inked.data() + std::size_t(nBlocks) * std::size_t(y0 + k);
+            if (bGrey ? SweepRow<true>(in, nWidth, out, inked) : SweepRow<false>(in, nWidth, out, inked))
+                bColour = true;
+        }
+        // Grey rows of a page in colour would lose it: the page is written
+        // in colour instead.
+        if (bGrey && bColour) {
+            m_bWrongKind = true;
+            return false;
+        }
+        stream.next_in = m_rows.data();
+        stream.avail_in = uInt((nRow + 1) * std::size_t(nRows));
+        nAdler = libdeflate_adler32(nAdler, stream.next_in, stream.avail_in);
+        const bool bLast = y0 + nRows >= nHeight;
+        const int nResult = deflate(&stream, bLast ? Z_FINISH : Z_NO_FLUSH);
+        if (bLast ? nResult != Z_STREAM_END : (nResult != Z_OK || stream.avail_in != 0))
+            return false;
+    }
+    // A page without colour is written grey: a third of the bytes, and the
+    // same file whichever kind the page before it was.
+    if (!bGrey && !bColour) {
+        m_bWrongKind = true;
+        return false;
+    }
+    const std::size_t nEnd = sizeof kZlibHeader + stream.total_out;
+    qToBigEndian(quint32(nAdler), m_packed.data() + nEnd);
+    *pPacked = nEnd + 4;
+    m_nSweptWidth = nWidth;
+    return true;
+}
+
+void CPagePngEncoder::Whiten(QImage* pPage) const
+{
+    const int nWidth = pPage->width();
+    const int nHeight = pPage->height();
+    const int nBlocks = InkBlocks(nWidth);
+    if (pPage->format() != QImage::Format_RGB32 || nWidth != m_nSweptWidth
+        || m_inked.size() != std::size_t(nBlocks) * std::size_t(nHeight)) {
+        pPage->fill(Qt::white);
+        return;
+    }
+    // White is all bits set in a pixel; the inked blocks of a row are
+    // filled a run at a time.
+    for (int y = 0; y < nHeight; ++y) {
+        const uchar* inked = m_inked.data() + std::size_t(nBlocks) * std::size_t(y);
+        auto* row = reinterpret_cast<QRgb*>(pPage->scanLine(y));
+        for (int b = 0; b < nBlocks;) {
+            if (inked[b] == 0) {
+                ++b;
+                continue;
+            }
+            int nEnd = b + 1;
+            while (nEnd < nBlocks && inked[nEnd] != 0)
+                ++nEnd;
+            const int x0 = b * kInkBlockPixels;
+            const int x1 = std::min(nWidth, nEnd * kInkBlockPixels);
+            std::memset(row + x0, 0xFF, std::size_t(x1 - x0) * sizeof(QRgb));
+            b = nEnd;
+        }
+    }
 }
 
 double CPageExport::ScaleForDpi(double dDpi)
@@ -433,8 +542,8 @@ bool CPageExport::WritePng(const QString& strPath, const Options& options)
                 worker.image = QImage(size, QImage::Format_RGB32);
                 worker.image.setDotsPerMeterX(nDotsPerMeter);
                 worker.image.setDotsPerMeterY(nDotsPerMeter);
+                worker.image.fill(Qt::white);
             }
-            worker.image.fill(Qt::white);
             {
                 CDC dc(nullptr, new QPainter(&worker.image), nullptr);
                 dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
@@ -447,6 +556,7 @@ bool CPageExport::WritePng(const QString& strPath, const Options& options)
                 strCause = QStringLiteral("the page cannot be encoded");
             else
                 SaveWhole(strFile, png, &strCause);
+            worker.encoder.Whiten(&worker.image);
             if (!strCause.isEmpty())
                 worker.strError = strFile + ": " + strCause;
         }

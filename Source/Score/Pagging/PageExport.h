@@ -46,11 +46,24 @@ public:
 
     // As EncodePagePng; *pOut keeps its room for the next page.
     bool Encode(const QImage& page, QByteArray* pOut);
+    // Makes the page last encoded white paper again for the next page, by
+    // filling only the stretches of its rows that held ink; the whole page
+    // when the last page failed or was of another size.
+    void Whiten(QImage* pPage) const;
 
 private:
+    // The page's rows compressed as grey or colour into m_packed, and which
+    // blocks of each row held ink (m_inked); false with m_bWrongKind when the
+    // page is of the other kind.
+    bool Compress(const QImage& rgb, bool bGrey, std::size_t* pPacked);
+
     std::unique_ptr<z_stream_s> m_pStream;
     std::vector<unsigned char> m_rows;
     std::vector<unsigned char> m_packed;
+    std::vector<unsigned char> m_inked;
+    int m_nSweptWidth = -1;
+    bool m_bLastGrey = true;
+    bool m_bWrongKind = false;
 };
 
 class CPageExport {
