@@ -431,18 +431,20 @@ function(qv_test_compile_options target)
   # The tests' own code is checked, not measured: unoptimised it compiles in
   # less than half the time, and the libraries it calls keep their options.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  # The dynamic-type check of every member call and cast costs the test code
-  # about a tenth of its compile time (a third in the heaviest units) and
-  # checks only the tests' own calls: the libraries under test keep it. So do
-  # the null and alignment checks of every pointer the tests' code follows, a
-  # quarter of a test unit's compile time: a null pointer the tests follow
-  # still stops the test (AddressSanitizer reports the fault), and the tests'
-  # code keeps the other undefined-behaviour checks.
+  # The tests' code keeps the dynamic-type check of every member call and
+  # cast: the class library's inline members and templates are compiled into
+  # the test units, and a call through an object of the wrong type there
+  # (a control's member called on a window of another class) is only caught
+  # in the unit that compiles it. The null and alignment checks of every
+  # pointer the tests' code follows cost a quarter of a test unit's compile
+  # time and are left out: a null pointer the tests follow still stops the
+  # test (AddressSanitizer reports the fault), and the tests' code keeps the
+  # other undefined-behaviour checks.
   # GoogleTest's assertions guard themselves against a dangling else. A test
   # fixture in a file's anonymous namespace is only "in a header" to the
   # compiler when a unity build includes the file into its batch.
   if(QV_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,null,alignment)
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
   endif()
   target_compile_options(${target} PRIVATE -Wno-dangling-else -Wno-subobject-linkage)
 endfunction()
