@@ -107,7 +107,9 @@ function(qv_add_header_check)
   if(QV_CLANGXX)
     set_target_properties(qv_headers_alone PROPERTIES
       CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${QV_CCACHE_ARGUMENT}")
-    target_compile_options(qv_headers_alone PRIVATE -w -Xclang -fno-pch-timestamp -fpch-instantiate-templates)
+    # Made with the threads' options, so that the clang check's units of the
+    # libraries that use threads load it too (only _REENTRANT differs).
+    target_compile_options(qv_headers_alone PRIVATE -w -pthread -Xclang -fno-pch-timestamp -fpch-instantiate-templates)
   endif()
 endfunction()
 
@@ -117,8 +119,14 @@ endfunction()
 # build each library's batches are also checked by clang, as the header-alone
 # units are (cmake/qv-check-with-clang: no code generated, the compiler cache
 # keeps the calls); the fuzz targets' own sources are checked beside them
-# (qv_clang_check_sources). A batch of sixteen files takes clang about two
-# seconds; a build whose cache has them costs nothing more.
+# (qv_clang_check_sources). A build whose cache has them costs nothing more.
+# A cold build spent most of the check parsing the same headers again: the
+# prefix header as text in every unit, and each library's own headers once a
+# batch. So the units load the header check's precompiled prefix header
+# (clang's, made with the same options) and take QV_CLANG_CHECK_GROUP of the
+# library's batches each: on the score library's seventeen batches, four a
+# unit with the precompiled header took 24 processor seconds where one a unit
+# with the header as text took 83.
 function(qv_clang_check_sources name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIKE;LIBS" ${ARGN})
   if(NOT QV_UNITY_BUILD OR NOT QV_CHECK_WITH_CLANG OR NOT ARG_SOURCES)
@@ -138,7 +146,8 @@ function(qv_clang_check_sources name)
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},INCLUDE_DIRECTORIES>
                                ${binary_dir}/${ARG_LIKE}_autogen/include)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_DEFINITIONS>)
-    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_OPTIONS> -include ${QV_PCH_HEADER})
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_OPTIONS>)
+    qv_clang_check_prefix_header(${name} ${ARG_SOURCES})
     # Its generated sources (meta-object code, form headers) are made before
     # any unit is checked: the units wait for the file the library's
     # generator step writes last (its target exists only once the build
@@ -146,7 +155,7 @@ function(qv_clang_check_sources name)
     get_target_property(automoc ${ARG_LIKE} AUTOMOC)
     get_target_property(autouic ${ARG_LIKE} AUTOUIC)
     if(automoc OR autouic)
-      set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name} PROPERTIES
+      set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${name} APPEND PROPERTY
         OBJECT_DEPENDS ${binary_dir}/${ARG_LIKE}_autogen/timestamp)
     endif()
   endif()
@@ -161,13 +170,65 @@ function(qv_clang_check_sources name)
   target_compile_options(${name} PRIVATE -w -O0 -g0 -fno-sanitize=all)
 endfunction()
 
+# The check's units load the precompiled prefix header that clang made for the
+# header-alone units, where there is one; otherwise they read the prefix
+# header as text.
+function(qv_clang_check_prefix_header name)
+  set(pch_dir ${CMAKE_BINARY_DIR}/CMakeFiles/qv_headers_alone.dir)
+  set(launcher)
+  if(TARGET qv_headers_alone)
+    get_target_property(launcher qv_headers_alone CXX_COMPILER_LAUNCHER)
+  endif()
+  if(launcher MATCHES "qv-check-with-clang")
+    target_compile_options(${name} PRIVATE -pthread -Xclang -fno-pch-timestamp -include ${pch_dir}/cmake_pch.hxx)
+    set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${name} APPEND PROPERTY
+      OBJECT_DEPENDS ${pch_dir}/cmake_pch.hxx.gch)
+  else()
+    target_compile_options(${name} PRIVATE -include ${QV_PCH_HEADER})
+  endif()
+endfunction()
+
+# Batches of one library share a unit of the check where the file-local names
+# of its files differ within QV_CLANG_CHECK_GROUP batches; a library whose
+# files repeat such names sets a smaller group as its target property of that
+# name (a clash shows as a redefinition in the check's unit).
+set(QV_CLANG_CHECK_GROUP 4 CACHE STRING "Unity batches of a library that clang checks in one unit")
+
 function(qv_add_clang_check)
   get_property(libs GLOBAL PROPERTY QV_LIBRARIES)
   foreach(lib IN LISTS libs)
     get_target_property(sources ${lib} SOURCES)
     get_target_property(binary_dir ${lib} BINARY_DIR)
     list(FILTER sources INCLUDE REGEX "^${binary_dir}/${lib}_unity/")
-    qv_clang_check_sources(${lib}_clang_check SOURCES ${sources} LIKE ${lib})
+    # A unit of the check holds what its batches hold, so that it names the
+    # same files as they do and serves any clone from the compiler cache.
+    get_target_property(group ${lib} QV_CLANG_CHECK_GROUP)
+    if(NOT group)
+      set(group ${QV_CLANG_CHECK_GROUP})
+    endif()
+    set(units)
+    set(content)
+    set(count 0)
+    set(first)
+    foreach(batch IN LISTS sources)
+      file(READ ${batch} text)
+      string(APPEND content "${text}")
+      if(count EQUAL 0)
+        get_filename_component(first ${batch} NAME)
+      endif()
+      math(EXPR count "${count} + 1")
+      if(count EQUAL group)
+        qv_write_unity_batch(${binary_dir}/${lib}_clang_check ${first} "${content}" unit)
+        list(APPEND units ${unit})
+        set(content)
+        set(count 0)
+      endif()
+    endforeach()
+    if(count GREATER 0)
+      qv_write_unity_batch(${binary_dir}/${lib}_clang_check ${first} "${content}" unit)
+      list(APPEND units ${unit})
+    endif()
+    qv_clang_check_sources(${lib}_clang_check SOURCES ${units} LIKE ${lib})
   endforeach()
 endfunction()
 
