@@ -328,6 +328,11 @@ void CQuavermill4Doc::BuildPendingMidi()
 {
     m_bMidiPending = false;
     AttachMidiToScore();
+    // The playback tools follow the score in front, which waited for it.
+    const CQuavermill4App* pApp = GetApp();
+    const CView* pView = pApp != nullptr ? pApp->GetActiveView() : nullptr;
+    if (pView != nullptr && pView->GetDocument() == this)
+        CMidiConsole::FollowDocument(this);
 }
 
 void CQuavermill4Doc::AttachMidiToScore()

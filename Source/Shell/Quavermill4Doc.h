@@ -180,7 +180,7 @@ public:
     // The document has a model, or will build one when asked: what the
     // commands that need one are enabled by, without building it.
     bool HasMidi() const { return m_pMidi != nullptr || m_bMidiPending; }
-    bool IsMidiModelPending() const { return m_bMidiPending; }
+    bool IsMidiModelPending() const override { return m_bMidiPending; }
     // A document without a score takes the model (one read from a Standard
     // MIDI file) in place of the one it had.
     void TakeMidi(CMidi* pMidi);

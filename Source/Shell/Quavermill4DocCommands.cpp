@@ -255,6 +255,10 @@ void CQuavermill4Doc::OnPlaybackConsole()
 
 void CQuavermill4Doc::ShowMidiConsole(bool bShow)
 {
+    // Shown, the console needs the model: one still to be built is built
+    // first (the console following the score in front then shows it).
+    if (bShow)
+        GetMidi();
     CMidiConsole* pConsole = CMidiConsole::GetOpen();
     const bool bShowsThis = pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi;
     if (bShow) {

@@ -403,8 +403,10 @@ void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CVie
     }
     if (bActivate && GetDocument() != nullptr) {
         GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
-        // An open play-range window follows the score in front.
-        if (CScoreWindowDoc* pDocument = GetScoreDocument())
+        // An open play-range window follows the score in front (asking for
+        // the model only then: the question builds one still to be built).
+        CScoreWindowDoc* pDocument = GetScoreDocument();
+        if (pDocument != nullptr && CMidiPlayRangeDialog::GetInstance() != nullptr)
             CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
         CScoreViewOperations::ShowVoiceOnRibbon(this);
     }
@@ -669,6 +671,23 @@ CDC* CQuavermill4View::GetViewDC()
 
 void CQuavermill4View::ReleaseViewDC(CDC*) {}
 
+void CQuavermill4View::BuildMidiModelAfterPaint()
+{
+    // A score opened from a file is shown before its MIDI model is built:
+    // the model is built once the event loop is idle again, unless playback,
+    // an edit or a MIDI view asked for it first.
+    CScoreWindowDoc* pDocument = GetScoreDocument();
+    if (m_bMidiBuildPosted || pDocument == nullptr || !pDocument->IsMidiModelPending())
+        return;
+    m_bMidiBuildPosted = true;
+    PostTask([pWeak = std::weak_ptr<CQuavermill4View>(m_pSelf)] {
+        const std::shared_ptr<CQuavermill4View> pView = pWeak.lock();
+        CScoreWindowDoc* pOwner = pView != nullptr ? pView->GetScoreDocument() : nullptr;
+        if (pOwner != nullptr && pOwner->IsMidiModelPending())
+            pOwner->GetMidi();
+    });
+}
+
 void CQuavermill4View::OnDraw(CDC* pDC)
 {
     if (pDC == nullptr || m_pContext == nullptr)
@@ -715,6 +734,7 @@ void CQuavermill4View::OnDraw(CDC* pDC)
         m_pHorzRuler->Paint(pDC);
     if (bLeftRuler)
         m_pVertRuler->Paint(pDC);
+    BuildMidiModelAfterPaint();
 
     if (m_bSkipPostDraw) {
         m_bSkipPostDraw = false;

@@ -205,6 +205,8 @@ public:
     int EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTransaction) override;
 
 private:
+    // Posts the build of a MIDI model the document keeps pending (once).
+    void BuildMidiModelAfterPaint();
     // The score's part that the Scan View Window shows in score view.
     void DrawScoreAroundFocus(CDC* pDC, const CRect& client, CZoomWnd* pZoom);
     // A note starts or stops sounding: a starting note that lies outside
@@ -250,6 +252,8 @@ private:
     std::optional<unsigned> m_nTaskWindowsBeforeShown;
     bool m_bScrollSync = false;
     bool m_bSkipPostDraw = false;
+    // The build of the document's pending MIDI model is posted.
+    bool m_bMidiBuildPosted = false;
     std::unique_ptr<ScoreContext> m_pContext;
     // The feedback layer and its device context while a paint runs.
     QImage m_overlay;

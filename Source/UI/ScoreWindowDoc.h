@@ -56,6 +56,8 @@ public:
     virtual void SetSummaryShown(bool bShown) = 0;
     virtual bool IsRetrieved() const = 0;
     virtual void SetRetrieved(bool bRetrieved) = 0;
+    // The MIDI model is still to be built: asking for it (GetMidi) builds it.
+    virtual bool IsMidiModelPending() const { return false; }
     // The statistics of the last recognition into this document.
     virtual int* GetRecogStats() = 0;
     // A tick of a score view's timer.

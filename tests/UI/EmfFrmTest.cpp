@@ -5,6 +5,8 @@
 // refused without a word; a score with its page images shows both panes.
 #include "ScoreWindowKit.h"
 
+#include "PostedTasks.h"
+
 #include "Ids/CommandIds.h"
 #include "Image/Gear.h"
 #include "Image/ImageDesc.h"
@@ -115,6 +117,25 @@ TEST(EmfFrmImagesTest, AScoreWithItsPageImagesOpensWithBothPanesHalfAndHalf)
     ProcessPendingEvents();
     EXPECT_EQ(pFrame->GetSplitter().GetPaneState(), 0) << "both panes open";
     EXPECT_NEAR(pFrame->GetSplitter().GetSplitRatio(), 0.5f, 0.02f);
+}
+
+// A score file opens into its window without waiting for its MIDI model:
+// the frame and its views come up with the model still to be built, and it
+// is built once the window has painted and the event loop is idle.
+TEST(EmfFrmMidiModelTest, AScoreWindowComesUpBeforeItsMidiModelIsBuilt)
+{
+    ScoreWindowScene scene;
+    auto* pDocument =
+        static_cast<CQuavermill4Doc*>(scene.m_pTemplate->OpenDocumentFile(RozFixture("score-notation").c_str()));
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_NE(ScoreWindowScene::PaneView(pDocument, 1), nullptr);
+    EXPECT_TRUE(pDocument->IsMidiModelPending());
+    // The program's application runs the tasks posted to it.
+    const test::PostedTasks tasks;
+    for (int i = 0; i < 5 && pDocument->IsMidiModelPending(); ++i)
+        ProcessPendingEvents();
+    EXPECT_FALSE(pDocument->IsMidiModelPending()) << "the shown window builds the model when idle";
+    EXPECT_NE(pDocument->GetMidi(), nullptr);
 }
 
 TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)

@@ -51,6 +51,7 @@
 namespace qv {
 namespace {
 
+using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreWindowMessages;
 using qv::testing::ScoreWindowScene;
 

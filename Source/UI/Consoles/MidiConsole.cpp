@@ -166,6 +166,10 @@ namespace {
 
 void CMidiConsole::FollowDocument(CScoreWindowDoc* pDocument)
 {
+    // A model still to be built is followed once it is built (the document
+    // calls again), so that a score window opens without waiting for it.
+    if (pDocument != nullptr && pDocument->IsMidiModelPending())
+        return;
     CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
     if (pMidi == nullptr)
         return;
