@@ -11,10 +11,13 @@
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
+#include "Score/PlayOrder.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -22,6 +25,21 @@ namespace {
 
 constexpr int kKeySharps = CKeySignatureChunk::KIND_SHARPS;
 constexpr int kKeyFlats = CKeySignatureChunk::KIND_FLATS;
+
+// The lines a staff shows in the measure (its hidden lines left out).
+int VisibleLines(const CMeasure* pMeasure)
+{
+    int nLines = 0;
+    for (int i = 0; i < pMeasure->GetLineCount(); ++i)
+        nLines += (pMeasure->GetHiddenLines() & (1u << (i & 31))) == 0 ? 1 : 0;
+    return nLines;
+}
+
+// Does the measure show other lines than the staff's measure before it?
+bool LinesChange(const CMeasure* pMeasure, const CMeasure* pPrevious)
+{
+    return pMeasure != nullptr && pPrevious != nullptr && VisibleLines(pMeasure) != VisibleLines(pPrevious);
+}
 
 bool SameKey(const CKeySignatureChunk* pA, const CKeySignatureChunk* pB)
 {
@@ -59,9 +77,12 @@ void CMusicXmlExporter::WriteOpeningAttributes(CXmlWriter* pWriter, ExportPart* 
     const int nStaves = int(pPart->staves.size());
     if (nStaves >= 2)
         pWriter->WriteIntElement("staves", nStaves);
+    // A staff without a clef (a file that gave none) is written without one,
+    // as the file had it: the sign "none" is no clef older readers know.
     for (int j = 0; j < nStaves; ++j) {
         CMeasure* pMeasure = pPart->staves[size_t(j)]->GetMeasure(0);
-        WriteClef(pWriter, pMeasure != nullptr ? pMeasure->GetStartClef() : nullptr, nStaves >= 2 ? j : -1);
+        if (pMeasure != nullptr && pMeasure->GetStartClef() != nullptr)
+            WriteClef(pWriter, pMeasure->GetStartClef(), nStaves >= 2 ? j : -1);
     }
     for (int j = 0; j < nStaves; ++j) {
         if (CMeasure* pMeasure = pPart->staves[size_t(j)]->GetMeasure(0))
@@ -93,13 +114,14 @@ void CMusicXmlExporter::WriteChangeAttributes(CXmlWriter* pWriter, ExportPart* p
             const CMeasure* pPrevious = pStaff->GetMeasure(nColumn - 1);
             if (pMeasure != nullptr && pPrevious != nullptr
                 && (pMeasure->GetStaffSpace() != pPrevious->GetStaffSpace()
-                    || pMeasure->IsVisible() != pPrevious->IsVisible()))
+                    || pMeasure->IsVisible() != pPrevious->IsVisible() || LinesChange(pMeasure, pPrevious)))
                 bChanged = true;
         }
         for (size_t j = 0; bChanged && j < pPart->staves.size(); ++j) {
             CMeasure* pMeasure = pPart->staves[j]->GetMeasure(nColumn);
             const CMeasure* pPrevious = pPart->staves[j]->GetMeasure(nColumn - 1);
-            if (pMeasure != nullptr && pPrevious != nullptr && pMeasure->GetStaffSpace() != pPrevious->GetStaffSpace())
+            if (pMeasure != nullptr && pPrevious != nullptr
+                && (pMeasure->GetStaffSpace() != pPrevious->GetStaffSpace() || LinesChange(pMeasure, pPrevious)))
                 WriteStaffDetails(pWriter, pMeasure, int(j));
         }
     }
@@ -222,12 +244,11 @@ void CMusicXmlExporter::WriteStaffDetails(CXmlWriter* pWriter, CMeasure* pMeasur
     const CStaff* pStaff = pMeasure->GetStaff();
     const bool bTablature = pStaff != nullptr && pStaff->IsTablature();
     const bool bPercussion = pStaff != nullptr && pStaff->IsPercussion();
-    if (bTablature || bPercussion) {
-        int nLines = 0;
-        for (int i = 0; i < pMeasure->GetLineCount(); ++i)
-            nLines += (pMeasure->GetHiddenLines() & (1u << (i & 31))) == 0 ? 1 : 0;
+    // A plain staff says its lines when they are not the five every reader
+    // assumes, or when they change back to five.
+    const int nLines = VisibleLines(pMeasure);
+    if (bTablature || bPercussion || nLines != 5 || LinesChange(pMeasure, pMeasure->GetPrevMeasureOfStaff()))
         pWriter->WriteIntElement("staff-lines", nLines);
-    }
     if (bTablature) {
         static const char* const kTuningSteps[] = {"E", "A", "D", "G", "B", "E"};
         static const int kSixStringOctaves[] = {3, 3, 4, 4, 4, 5};
@@ -373,6 +394,12 @@ void CMusicXmlExporter::WriteBarline(CXmlWriter* pWriter, CBarlineChunk* pBarlin
     if (nKind == 5 || nKind == 6) {
         pWriter->StartElement("repeat", true, true);
         pWriter->WriteAttribute("direction", "backward");
+        // A section played other than twice says how often; one closed by
+        // an ending takes its passes from the endings' numbers.
+        const CBarlineChunk* pOpening = SectionOpeningBarline(pBarline->GetLeftSystem());
+        // (A damaged count below one plays once, as the play order reads it.)
+        if (!bEndingStops && pOpening != nullptr && pOpening->GetRepeatCount() != 2)
+            pWriter->WriteAttributeInt("times", std::max(pOpening->GetRepeatCount(), 1));
         pWriter->CloseStartTag();
     }
     pWriter->EndElement();

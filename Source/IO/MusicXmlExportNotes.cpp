@@ -199,8 +199,11 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
             if (nKey >= 0 && nKey < 128)
                 strInstrument.Format("%s-M%i", pPart->strId.GetString(), nKey);
         }
-        else if (pPart->usedVoices.size() >= 2 || pPart->staves.size() >= 2)
-            strInstrument.Format("%s-S%dV%d", pPart->strId.GetString(), std::max(nStaff, 0), pChord->GetVoice());
+        else if (pPart->instruments.size() >= 2) {
+            const auto found = pPart->voiceInstrumentIds.find({std::max(nStaff, 0), pChord->GetVoice()});
+            if (found != pPart->voiceInstrumentIds.end())
+                strInstrument = found->second;
+        }
         WriteNoteBody(pWriter, pChord, pNote->GetTie(0) != nullptr, pNote->GetTie(1) != nullptr,
                       pNote->GetAccidental(), std::max(nStaff, 0) + 1 + o, bGrace, strInstrument);
         const int nCode = pChord->GetDurationCode();

@@ -318,6 +318,8 @@ void CMusicXmlExporter::WriteDocument(CXmlWriter* pWriter, int nPart)
         BuildExportParts(bNewPart, pStaff);
         bNewPart = false;
     }
+    for (ExportPart& part : m_exportParts)
+        AssignInstruments(&part);
     WritePartList(pWriter);
     for (ExportPart& part : m_exportParts)
         WritePart(pWriter, &part);
@@ -332,6 +334,47 @@ void CMusicXmlExporter::BuildExportParts(bool bNewPart, CStaff* pStaff)
         m_exportParts.push_back(std::move(part));
     }
     m_exportParts.back().staves.push_back(pStaff);
+}
+
+void CMusicXmlExporter::AssignInstruments(ExportPart* pPart)
+{
+    pPart->instruments.clear();
+    pPart->voiceInstrumentIds.clear();
+    // A percussion part names one instrument a key, from its notes.
+    if (pPart->staves.front()->IsPercussion())
+        return;
+    // What the part list writes of an instrument: voices alike in all of it
+    // sound alike.
+    const auto sound = [](CStaff* pStaff, const CMidiInstrument* pInstrument) {
+        return std::array<int, 4>{ProgramOfVoice(pStaff, pInstrument), pInstrument->GetChannel(),
+                                  pInstrument->GetVolume(), pInstrument->GetPan()};
+    };
+    const auto add = [pPart](CStaff* pStaff, CMidiInstrument* pInstrument) {
+        CString strId;
+        strId.Format("%s-I%d", pPart->strId.GetString(), int(pPart->instruments.size()) + 1);
+        pPart->instruments.push_back({strId, pStaff, pInstrument});
+        return strId;
+    };
+    for (size_t s = 0; s < pPart->staves.size(); ++s) {
+        CStaff* pStaff = pPart->staves[s];
+        for (int v = 0; v < 4; ++v) {
+            CMidiInstrument* pInstrument = StaffUsesVoice(pStaff, v) ? pStaff->GetVoiceInstrument(v) : nullptr;
+            if (pInstrument == nullptr)
+                continue;
+            const auto found = std::find_if(pPart->instruments.begin(), pPart->instruments.end(),
+                                            [&](const ExportInstrument& other) {
+                                                return sound(other.pStaff, other.pInstrument) == sound(pStaff, pInstrument);
+                                            });
+            pPart->voiceInstrumentIds[{int(s), v}] = found != pPart->instruments.end() ? found->strId
+                                                                                       : add(pStaff, pInstrument);
+        }
+    }
+    // A part with no notes still names what its first staff plays: readers
+    // look for an instrument in every part.
+    if (pPart->instruments.empty()) {
+        if (CMidiInstrument* pInstrument = pPart->staves.front()->GetVoiceInstrument(0))
+            add(pPart->staves.front(), pInstrument);
+    }
 }
 
 void CMusicXmlExporter::WriteEncoding(CXmlWriter* pWriter)
@@ -547,35 +590,21 @@ void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
                 pWriter->EndElement();
             }
         } else {
-            std::map<const CMidiInstrument*, CString> ids;
-            std::map<CString, std::pair<CStaff*, CMidiInstrument*>> byId;
-            for (size_t s = 0; s < part.staves.size(); ++s) {
-                CStaff* pStaff = part.staves[s];
-                for (int v = 0; v < 4; ++v) {
-                    if (!StaffUsesVoice(pStaff, v))
-                        continue;
-                    CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(v);
-                    if (pInstrument == nullptr || ids.count(pInstrument) != 0)
-                        continue;
-                    CString strId;
-                    strId.Format("%s-S%dV%d", part.strId.GetString(), int(s), v);
-                    ids[pInstrument] = strId;
-                    byId[strId] = {pStaff, pInstrument};
-                    pWriter->StartElement("score-instrument", false, true);
-                    pWriter->WriteAttribute("id", strId);
-                    pWriter->CloseStartTag();
-                    pWriter->WriteTextElement("instrument-name",
-                                              GetInstrumentName(ProgramOfVoice(pStaff, pInstrument), 0));
-                    pWriter->EndElement();
-                }
+            for (const ExportInstrument& instrument : part.instruments) {
+                pWriter->StartElement("score-instrument", false, true);
+                pWriter->WriteAttribute("id", instrument.strId);
+                pWriter->CloseStartTag();
+                pWriter->WriteTextElement("instrument-name",
+                                          GetInstrumentName(ProgramOfVoice(instrument.pStaff, instrument.pInstrument), 0));
+                pWriter->EndElement();
             }
-            for (const auto& [strId, entry] : byId) {
-                const CMidiInstrument* pInstrument = entry.second;
+            for (const ExportInstrument& instrument : part.instruments) {
+                const CMidiInstrument* pInstrument = instrument.pInstrument;
                 pWriter->StartElement("midi-instrument", false, true);
-                pWriter->WriteAttribute("id", strId);
+                pWriter->WriteAttribute("id", instrument.strId);
                 pWriter->CloseStartTag();
                 pWriter->WriteIntElement("midi-channel", pInstrument->GetChannel() + 1);
-                pWriter->WriteIntElement("midi-program", ProgramOfVoice(entry.first, pInstrument) + 1);
+                pWriter->WriteIntElement("midi-program", ProgramOfVoice(instrument.pStaff, pInstrument) + 1);
                 pWriter->WriteIntElement("volume", pInstrument->GetVolume() * 100 / 127);
                 pWriter->WriteIntElement("pan", int((pInstrument->GetPan() - 63.5) * 90 / 63.5));
                 pWriter->EndElement();

@@ -32,6 +32,7 @@ class CKeySignatureChunk;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
+class CMidiInstrument;
 class CNoteChunk;
 class IProgress;
 class CRestChunk;
@@ -52,10 +53,21 @@ class CXmlWriter;
 
 class CMusicXmlExporter {
 public:
+    // One score-instrument of a part: its id and the voice it is written from.
+    struct ExportInstrument {
+        CString strId;
+        CStaff* pStaff = nullptr;
+        CMidiInstrument* pInstrument = nullptr;
+    };
     struct ExportPart {
         std::vector<CStaff*> staves;
         CString strId;
         std::vector<int> usedVoices;
+        // The part's instruments: voices that sound alike share one, so a
+        // part changes instrument only where its voices truly differ.
+        std::vector<ExportInstrument> instruments;
+        // The id each used voice plays, by staff index in the part and slot.
+        std::map<std::pair<int, int>, CString> voiceInstrumentIds;
     };
     // The families of spanners whose open instances are numbered 1 to 6.
     enum Pool { POOL_TUPLET = 0, POOL_SLUR, POOL_TIE, POOL_GLISSANDO, POOL_WAVY_LINE, POOL_OCTAVE_SHIFT, POOL_WEDGE };
@@ -96,6 +108,8 @@ public:
 private:
     // ---- frame, part list, parts and measures (MusicXmlExporter.cpp)
     void BuildExportParts(bool bNewPart, CStaff* pStaff);
+    // Fills the part's instruments and the id of each voice (pitched parts).
+    static void AssignInstruments(ExportPart* pPart);
     void WriteEncoding(CXmlWriter* pWriter);
     void WriteDefaults(CXmlWriter* pWriter, int nPart);
     // A part-group of the part list: the export parts from first to last,

@@ -459,6 +459,19 @@ private:
 
 } // namespace
 
+CBarlineChunk* SectionOpeningBarline(const CSystem* pLast)
+{
+    // The section opens where the builder's StartsSection finds it, walking
+    // forward; here walked back from its end.
+    for (const CSystem* pSystem = pLast; pSystem != nullptr; pSystem = pSystem->GetPrev()) {
+        CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+        const int nKind = KindOf(pLeft);
+        if (pSystem->GetPrev() == nullptr || BeginsRepeat(nKind) || EndsRepeat(nKind))
+            return pLeft;
+    }
+    return nullptr;
+}
+
 void BuildPlayOrder(const CPart* pPart, CPlayOrder* pOrder)
 {
     CPlayOrderBuilder(pPart, pOrder).Build();

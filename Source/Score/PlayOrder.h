@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class CBarlineChunk;
 class CMidiSystem;
 class CPart;
 class CSystem;
@@ -35,6 +36,12 @@ using PlayOrderEntryLength = std::function<std::int64_t(const CSystem*)>;
 // barlines say. Once a D.C. or D.S. has sent playing back, repeated
 // sections are played once, with their last ending, as players do.
 void BuildPlayOrder(const CPart* pPart, CPlayOrder* pOrder);
+
+// The barline that holds the pass count of a repeated section ending at
+// the right of pLast, as the play order reads it: the section's
+// begin-repeat barline, or without one the end of the section before it,
+// or the first system's opening barline. Null for a null system.
+CBarlineChunk* SectionOpeningBarline(const CSystem* pLast);
 
 // Index of the first entry of the system. Without one, the search walks
 // from the system to its following systems (bForward) and to its preceding

@@ -124,9 +124,25 @@ std::vector<ExportCase> ExportCases()
                   + "<forward><duration>2</duration></forward>"}),
          {ExportLines({"\t\t\t\t<type>quarter</type>", "\t\t\t\t<stem>up</stem>", "\t\t\t</note>", "\t\t\t<backup>",
                        "\t\t\t\t<duration>10</duration>", "\t\t\t</backup>", "\t\t\t<note>"}),
-          "<duration>20</duration>\r\n\t\t\t\t<instrument id=\"P1-S0V1\"/>\r\n\t\t\t\t<voice>2</voice>",
+          "<duration>20</duration>\r\n\t\t\t\t<voice>2</voice>",
           ExportLines({"\t\t\t</note>", "\t\t\t<forward>", "\t\t\t\t<duration>20</duration>", "\t\t\t</forward>",
-                       "\t\t</measure>"})}},
+                       "\t\t</measure>"})},
+         // Both voices play one instrument: the part names it once and no
+         // note names it (readers take a named one for a change of instrument).
+         {"<instrument ", "<score-instrument id=\"P1-I2\""}},
+        {"VoicesOfTwoInstrumentsNameTheirsOnEveryNote",
+         OnePart({Attributes(1) + Note("C", 5, 2, "half", "<instrument id=\"F\"/><voice>1</voice>")
+                  + "<backup><duration>2</duration></backup>"
+                  + Note("G", 4, 2, "half", "<instrument id=\"O\"/><voice>2</voice>")},
+                 "<score-instrument id=\"F\"><instrument-name>Flute</instrument-name></score-instrument>"
+                 "<score-instrument id=\"O\"><instrument-name>Oboe</instrument-name></score-instrument>"
+                 "<midi-instrument id=\"F\"><midi-channel>1</midi-channel><midi-program>74</midi-program>"
+                 "</midi-instrument><midi-instrument id=\"O\"><midi-channel>2</midi-channel>"
+                 "<midi-program>69</midi-program></midi-instrument>"),
+         {"<score-instrument id=\"P1-I1\">", "<score-instrument id=\"P1-I2\">",
+          "<midi-instrument id=\"P1-I2\">\r\n\t\t\t\t<midi-channel>2</midi-channel>\r\n\t\t\t\t<midi-program>69</midi-program>",
+          "<instrument id=\"P1-I1\"/>\r\n\t\t\t\t<voice>1</voice>", "<instrument id=\"P1-I2\"/>\r\n\t\t\t\t<voice>2</voice>"},
+         {"<score-instrument id=\"P1-I3\""}},
         {"GrandStaffIsOnePartOfTwoStaves",
          OnePart({grand + Note("C", 5, 4, "whole", "<staff>1</staff>") + "<backup><duration>4</duration></backup>"
                   + Note("C", 3, 2, "half", "<staff>2</staff>")}),
@@ -148,18 +164,18 @@ std::vector<ExportCase> ExportCases()
                   + Note("C", 5, 1, "eighth", "<voice>2</voice><staff>1</staff><beam number=\"1\">begin</beam>")
                   + Note("B", 4, 1, "eighth", "<voice>2</voice><staff>2</staff><beam number=\"1\">end</beam>")}),
          {ExportLines({"\t\t\t\t\t<step>E</step>", "\t\t\t\t\t<octave>3</octave>", "\t\t\t\t</pitch>",
-                       "\t\t\t\t<duration>80</duration>", "\t\t\t\t<instrument id=\"P1-S0V0\"/>",
+                       "\t\t\t\t<duration>80</duration>",
                        "\t\t\t\t<voice>5</voice>", "\t\t\t\t<type>whole</type>", "\t\t\t\t<stem>none</stem>",
                        "\t\t\t\t<staff>2</staff>"}),
           ExportLines({"\t\t\t\t\t<step>B</step>", "\t\t\t\t\t<octave>4</octave>", "\t\t\t\t</pitch>",
-                       "\t\t\t\t<duration>10</duration>", "\t\t\t\t<instrument id=\"P1-S0V1\"/>",
+                       "\t\t\t\t<duration>10</duration>",
                        "\t\t\t\t<voice>2</voice>", "\t\t\t\t<type>eighth</type>", "\t\t\t\t<stem>up</stem>",
                        "\t\t\t\t<staff>2</staff>"}),
           ExportLines({"\t\t\t\t\t<step>E</step>", "\t\t\t\t\t<octave>4</octave>", "\t\t\t\t</pitch>",
-                       "\t\t\t\t<duration>10</duration>", "\t\t\t\t<instrument id=\"P1-S1V1\"/>",
+                       "\t\t\t\t<duration>10</duration>",
                        "\t\t\t\t<voice>6</voice>", "\t\t\t\t<type>eighth</type>", "\t\t\t\t<stem>down</stem>",
                        "\t\t\t\t<staff>1</staff>"})},
-         {"<octave>-"}},
+         {"<octave>-", "<instrument "}},
         // The written pitch sounds as the key and the accidentals before it
         // in the measure make it.
         {"AlterFollowsTheKeyAndTheAccidentals",
@@ -560,7 +576,7 @@ TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
 // What the Parts write for objects that cannot be written in full: the
 // seventh open spanner of a family is left out at both ends, a chord symbol
 // of a measure without notes or rests is dropped, an unknown accidental
-// gives an empty accidental and a staff without clef the sign "none".
+// gives an empty accidental.
 TEST(MusicXmlExport, WhatCannotBeWrittenIsLeftOutOrEmpty)
 {
     const std::string slurred = Note("C", 5, 2, "half", "<notations><slur type=\"start\"/></notations>")
@@ -603,7 +619,7 @@ TEST(MusicXmlExport, WhatCannotBeWrittenIsLeftOutOrEmpty)
     EXPECT_NE(text.find("<accidental parentheses=\"no\"></accidental>"), std::string::npos) << text;
 }
 
-TEST(MusicXmlExport, StaffWithoutClefGetsSignNone)
+TEST(MusicXmlExport, StaffWithoutClefIsWrittenWithoutOne)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole")}));
     ASSERT_TRUE(imported.Result());
@@ -615,7 +631,7 @@ TEST(MusicXmlExport, StaffWithoutClefGetsSignNone)
     pMeasure->SetEndClef(nullptr);
     pMeasure->RemoveChunk(pClef, true, nullptr);
     const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
-    EXPECT_NE(text.find("<clef>\r\n\t\t\t\t\t<sign>none</sign>\r\n\t\t\t\t</clef>"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "<clef"), 0) << text;
     EXPECT_NE(text.find("<key>\r\n\t\t\t\t\t<fifths>0</fifths>\r\n\t\t\t\t</key>"), std::string::npos);
     EXPECT_NE(text.find("<beats>4</beats>\r\n\t\t\t\t\t<beat-type>4</beat-type>"), std::string::npos);
 }

@@ -18,6 +18,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/PedalMark.h"
+#include "Score/PlayOrder.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
@@ -812,6 +813,57 @@ TEST(MusicXmlImport, BarlinesAndRepeatsMeetInTheSharedBarline)
     EXPECT_EQ(pFirst->GetRightBarline()->GetRepeatCount(), 3);
     EXPECT_EQ(pSecond->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
     EXPECT_EQ(pFirst->GetLeftBarline()->GetType(), CBarlineChunk::TYPE_SINGLE);
+}
+
+// The columns of the imported part in the order they are played (1 first).
+std::vector<int> PlayedColumns(CMusicXmlImporter& importer)
+{
+    CPlayOrder order;
+    BuildPlayOrder(importer.GetPart(), &order);
+    std::vector<int> columns;
+    for (const CPlayOrderEntry& entry : order)
+        columns.push_back(entry.nIndex + 1);
+    return columns;
+}
+
+TEST(MusicXmlImport, BackwardRepeatsPlayTheirSectionsAsOftenAsTheySay)
+{
+    // |: 2 3 :| five times, then 4 5 :| three times from the end of the
+    // first section; the second part, as some programs write it, gives no
+    // counts, and its forward repeat must not undo the first part's.
+    const auto part = [](const char* pszId, bool bTimes) {
+        const auto backward = [bTimes](int nTimes) {
+            return "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\""
+                   + (bTimes ? " times=\"" + std::to_string(nTimes) + "\"" : std::string()) + "/></barline>";
+        };
+        const std::string note = Note("C", 4, 4, "whole");
+        const std::string measures[] = {
+            Attributes(1) + note,
+            "<barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/></barline>"
+                + note,
+            note + backward(5), note, note + backward(3), note};
+        std::string text = std::string("<part id=\"") + pszId + "\">";
+        for (size_t i = 0; i < std::size(measures); ++i)
+            text += "<measure number=\"" + std::to_string(i + 1) + "\">" + measures[i] + "</measure>";
+        return text + "</part>";
+    };
+    const std::string document = "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list>"
+                                 "<score-part id=\"P1\"><part-name>A</part-name></score-part>"
+                                 "<score-part id=\"P2\"><part-name>B</part-name></score-part></part-list>"
+                                 + part("P1", true) + part("P2", false) + "</score-partwise>";
+    const std::vector<int> expected{1, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 6};
+    ImportedScore imported(document);
+    ASSERT_TRUE(imported.Result());
+    EXPECT_EQ(PlayedColumns(imported.Importer()), expected);
+
+    // The export writes each count on the backward repeat that closes its
+    // section, and the file plays the same once imported again.
+    const std::string exported = ExportedText(&imported.Score());
+    EXPECT_EQ(CountOf(exported, "<repeat direction=\"backward\" times=\"5\"/>"), 2) << exported;
+    EXPECT_EQ(CountOf(exported, "<repeat direction=\"backward\" times=\"3\"/>"), 2);
+    ImportedScore again(exported);
+    ASSERT_TRUE(again.Result());
+    EXPECT_EQ(PlayedColumns(again.Importer()), expected);
 }
 
 TEST(MusicXmlImport, PrintElementsMarkBreaksBeforeTheirMeasure)
@@ -2227,6 +2279,33 @@ TEST(MusicXmlImport, NestedPartGroupsBecomeSubBracketsLevelByLevel)
         EXPECT_EQ(imported.Staff(staff)->GetFlags() & kFields, expected[staff] & kFields) << "staff " << staff;
         EXPECT_EQ(again.Staff(staff)->GetFlags() & kFields, expected[staff] & kFields) << "written, staff " << staff;
     }
+}
+
+TEST(MusicXmlImport, OverlappingPartGroupsKeepTheLaterWhole)
+{
+    // Brackets that overlap without nesting (a damaged list): the first
+    // would keep a start without an end, so the later one stays alone.
+    const auto start = [](int nNumber) {
+        return "<part-group number=\"" + std::to_string(nNumber)
+               + "\" type=\"start\"><group-symbol>bracket</group-symbol></part-group>";
+    };
+    const auto stop = [](int nNumber) {
+        return "<part-group number=\"" + std::to_string(nNumber) + "\" type=\"stop\"/>";
+    };
+    const auto scorePart = [](char id) {
+        return std::string("<score-part id=\"") + id + "\"><part-name>" + id + "</part-name></score-part>";
+    };
+    std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>" + start(1)
+                      + scorePart('A') + start(2) + scorePart('B') + stop(1) + scorePart('C') + stop(2)
+                      + scorePart('D') + "</part-list>";
+    for (const char id : {'A', 'B', 'C', 'D'})
+        xml += std::string("<part id=\"") + id + "\"><measure number=\"1\"/></part>";
+    ImportedScore imported(xml + "</score-partwise>");
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 4);
+    const int expected[4] = {0, 0x30, 0x50, 0};
+    for (int staff = 0; staff < 4; ++staff)
+        EXPECT_EQ(imported.Staff(staff)->GetFlags() & 0x77070, expected[staff]) << "staff " << staff;
 }
 
 TEST(MusicXmlImport, MultipleRestsBecomeOneColumnSplitWhereSomethingHappens)

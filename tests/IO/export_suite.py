@@ -29,32 +29,14 @@ GENERAL = [
 # Files whose round trip differs, with the reason (what the import drops or
 # the export cannot write back).
 KNOWN = {
-    "02e-Rests-NoType": "the lower staff's voice is written as voice 5, which the import takes for its first free slot",
-    "11b-TimeSignatures-NoTime": "voices of the lower staff are numbered 5 to 8 and come back in other slots",
-    "13a-KeySignatures": "a key equal to its predecessor in kind and count is not written again",
-    "13b-KeySignatures-ChurchModes": "a key equal to its predecessor is not written again (modes are not kept)",
-    "14a-StaffDetails-LineChanges": "staff lines of a plain staff are not written (only tablature and percussion)",
-    "22b-Staff-Notestyles": "staff lines of a plain staff are not written (only tablature and percussion)",
-    "21e-Chords-PickupMeasures": "the pickup is written as a measure of the time signature's length",
-    "23d-Tuplets-Nested": "nested tuplets share one time modification; the inner tuplet's bracket is lost",
-    "23e-Tuplets-Tremolo": "tuplets over two-note tremolos are written with the tremolo's time modification",
-    "23f-Tuplets-DurationButNoBracket": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "24d-AfterGrace": "grace notes after the last note are placed again by the import's spacing",
-    "31a-Directions": "a pedal mark at its chord's place comes back listed before the chord (same place)",
+    "31a-Directions": "events of some columns come back spaced at other places, and a pedal mark at its chord's place listed before the chord",
     "33a-Spanners": "a pedal mark at its chord's place comes back listed before the chord (same place)",
-    "33f-Trill-EndingOnGraceNote": "grace notes are placed again by the import's spacing",
-    "41c-StaffGroups": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "42b-MultiVoice-MidMeasureClefChange": "a clef inside a measure is written at the walk's position",
-    "43a-PianoStaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "43b-MultiStaff-DifferentKeys": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "43d-MultiStaff-StaffChange": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "43e-Multistaff-ClefDynamics": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
+    "43d-MultiStaff-StaffChange": "the events of the second voice come back spaced at other places (the same events)",
     "71a-Chordnames": "a chord symbol at its chord's place comes back listed before the chord (same place, same names)",
     "71c-ChordsFrets": "chord symbols with diagrams come back at other places (their names alike)",
     "71f-AllChordTypes": "a chord symbol at its chord's place comes back listed before the chord (same place, same names)",
     "71g-MultipleChordnames": "a chord symbol's offset is written in whole divisions",
-    "71d-ChordsFrets-Multistaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "99c-Wavy-Lines-No-Numbers": "events are spaced again by the import and move with the written wavy lines",
+    "71d-ChordsFrets-Multistaff": "chord symbols with diagrams come back at other places (their names alike)",
 }
 
 # Files whose export the schema refuses, with the reason.

@@ -83,6 +83,8 @@ public:
         return indices;
     }
     CSystem* System(int i) const { return m_grid.System(i); }
+    CBarlineChunk* Barline(int at) const { return m_barlines.at(size_t(at)); }
+    void Rebuild() { BuildPlayOrder(m_grid.Score()->GetPart(0), &order); }
 
     CPlayOrder order;
 
@@ -288,6 +290,40 @@ TEST(PlayOrderTest, ArbitraryBarlinesGiveAFiniteOrder)
         ASSERT_LE(part.order.size(), size_t(kSystems * 64 * 64)) << "round " << round;
         ExpectConsistentEntries(part);
     }
+}
+
+// A count set at the barline found from a section's end (as a file's
+// backward repeat gives it) is the count the section is played with.
+TEST(PlayOrderTest, TheBarlineFoundFromASectionsEndHoldsItsCount)
+{
+    struct Case {
+        const char* name;
+        int systems;
+        std::vector<Bar> bars;
+        int last;    // the system the section ends with
+        int opening; // the barline expected to hold its count
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"BeginRepeat", 4, {{.at = 1, .kind = BEGIN}, {.at = 3, .kind = END}}, 2, 1, {0, 1, 2, 1, 2, 1, 2, 3}},
+        {"FromTheStart", 4, {{.at = 2, .kind = END}}, 1, 0, {0, 1, 0, 1, 0, 1, 2, 3}},
+        {"AfterAnotherSection",
+         6,
+         {{.at = 1, .kind = BEGIN}, {.at = 3, .kind = END}, {.at = 5, .kind = END}},
+         4,
+         3,
+         {0, 1, 2, 1, 2, 3, 4, 3, 4, 3, 4, 5}},
+        {"BackToBack", 3, {{.at = 1, .kind = BOTH}, {.at = 2, .kind = END}}, 1, 1, {0, 0, 1, 1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        PartWithBarlines part(c.systems, c.bars);
+        CBarlineChunk* pOpening = SectionOpeningBarline(part.System(c.last));
+        ASSERT_EQ(pOpening, part.Barline(c.opening)) << c.name;
+        pOpening->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, 3);
+        part.Rebuild();
+        EXPECT_EQ(part.Indices(), c.expected) << c.name;
+    }
+    EXPECT_EQ(SectionOpeningBarline(nullptr), nullptr);
 }
 
 TEST(PlayOrderTest, EmptyPartHasAnEmptyOrder)

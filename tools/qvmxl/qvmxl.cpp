@@ -3,7 +3,8 @@
 // with their voices and lyrics, the notes with their pitch words (~ a tie
 // to the next), the frets of tablature chords (string from the lowest,
 // fret), the chord symbols and the pedal marks; a closing line counts them
-// all. qvmxl --time FILE
+// all, and the last one lists the columns in the order they are played
+// (repeats, endings and jumps unrolled). qvmxl --time FILE
 // imports it, places every page's symbols as the view does before it first
 // paints, and prints the wall-clock time of both (the import lays the score
 // out itself) and the process's peak resident memory. Exit status 0
@@ -49,6 +50,7 @@
 #include "Score/PedalMark.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
+#include "Score/PlayOrder.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -306,6 +308,12 @@ void DumpScore(std::FILE* out, const CScore& score)
     std::fprintf(out, "marks:");
     for (const auto& [name, count] : totals.marks)
         std::fprintf(out, " %s %d,", name.c_str(), count);
+    std::fprintf(out, "\n");
+    CPlayOrder order;
+    BuildPlayOrder(score.GetPart(score.GetPartCount() - 1), &order);
+    std::fprintf(out, "played:");
+    for (const CPlayOrderEntry& entry : order)
+        std::fprintf(out, " %d", entry.nIndex + 1);
     std::fprintf(out, "\n");
 }
 

@@ -11,6 +11,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
+#include "Score/PlayOrder.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/TabNote.h"
@@ -497,7 +498,8 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     int nStyle = 0;
     bool bBackward = false;
     bool bForward = false;
-    int nTimes = 2;
+    // How often the repeated section is played, when the file says.
+    int nTimes = 0;
     // The passes of an ending that starts here (bit k for pass k + 1), and
     // whether one ends here.
     int nEndingStarts = 0;
@@ -568,12 +570,22 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
         case CBarlineChunk::TYPE_REPEAT_END: nKind = CBarlineChunk::TYPE_REPEAT_BOTH; break;
         default: break;
         }
-        pBarline->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, nTimes);
+        // A second part's forward repeat without a count leaves the count
+        // the first part's backward repeat gave.
+        if (nTimes > 0)
+            pBarline->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, nTimes);
         break;
     default:
         break;
     }
     pBarline->SetParam(CBarlineChunk::PARAM_TYPE, nKind);
+    // The count of a backward repeat belongs to the section it closes, kept
+    // at the barline that opens the section.
+    if (bRight && bBackward && nTimes > 0 &&
+        (nKind == CBarlineChunk::TYPE_REPEAT_END || nKind == CBarlineChunk::TYPE_REPEAT_BOTH)) {
+        if (CBarlineChunk* pOpening = SectionOpeningBarline(pSystem))
+            pOpening->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, nTimes);
+    }
     // The file's own bar style stays: the editor's rule that turns a closed
     // ending's barline into a repeat or final barline is not applied.
     if (nEndingStarts != 0)

@@ -31,6 +31,39 @@ int AllBits(const GroupBits& bits)
     return bits.member | bits.first | bits.last;
 }
 
+// Groups of one kind that overlap without nesting (a damaged part list)
+// leave staves of a group without its first or last: such staves lose the
+// kind's bits, so that every group left runs from a first to a last.
+void KeepWholeGroups(const std::vector<CStaff*>& staves, const GroupBits& bits)
+{
+    const auto clear = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            staves[i]->SetFlags(staves[i]->GetFlags() & ~AllBits(bits));
+    };
+    size_t start = 0;
+    bool bOpen = false;
+    for (size_t i = 0; i < staves.size(); ++i) {
+        const int flags = staves[i]->GetFlags();
+        if ((flags & bits.member) == 0 || (flags & bits.first) != 0) {
+            if (bOpen)
+                clear(start, i);
+            bOpen = false;
+        }
+        if ((flags & bits.member) == 0)
+            continue;
+        if ((flags & bits.first) != 0) {
+            start = i;
+            bOpen = true;
+        }
+        if (!bOpen)
+            clear(i, i + 1);
+        else if ((flags & bits.last) != 0)
+            bOpen = false;
+    }
+    if (bOpen)
+        clear(start, staves.size());
+}
+
 } // namespace
 
 void CMusicXmlImporter::ReadPartGroup(const CQVXmlElement* pElement)
@@ -180,6 +213,8 @@ void CMusicXmlImporter::ApplyPartGroups()
         setGroup(span.first, span.last, depth == 0 ? kBracketBits : depth == 1 ? kSubBracketBits : kInnerSubBracketBits);
         nameGroup(span);
     }
+    for (const GroupBits& bits : {kBracketBits, kSubBracketBits, kInnerSubBracketBits, kBraceBits})
+        KeepWholeGroups(staves, bits);
     // Barlines join two neighbouring staves of one part, and two of
     // different parts when the innermost group that holds both asks for it.
     for (size_t i = 0; i + 1 < staves.size(); ++i) {
