@@ -340,9 +340,6 @@ void CMusicXmlExporter::AssignInstruments(ExportPart* pPart)
 {
     pPart->instruments.clear();
     pPart->voiceInstrumentIds.clear();
-    // A percussion part names one instrument a key, from its notes.
-    if (pPart->staves.front()->IsPercussion())
-        return;
     // What the part list writes of an instrument: voices alike in all of it
     // sound alike.
     const auto sound = [](CStaff* pStaff, const CMidiInstrument* pInstrument) {
@@ -355,7 +352,9 @@ void CMusicXmlExporter::AssignInstruments(ExportPart* pPart)
         pPart->instruments.push_back({strId, pStaff, pInstrument});
         return strId;
     };
-    for (size_t s = 0; s < pPart->staves.size(); ++s) {
+    // The notes of a percussion part name their keys instead.
+    const size_t nVoiceStaves = pPart->staves.front()->IsPercussion() ? 0 : pPart->staves.size();
+    for (size_t s = 0; s < nVoiceStaves; ++s) {
         CStaff* pStaff = pPart->staves[s];
         for (int v = 0; v < 4; ++v) {
             CMidiInstrument* pInstrument = StaffUsesVoice(pStaff, v) ? pStaff->GetVoiceInstrument(v) : nullptr;
@@ -542,8 +541,10 @@ void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
         }
         pWriter->WriteTextElement("part-name", strName);
         pWriter->WriteTextElement("part-abbreviation", strAbbreviation);
+        // A percussion part names one instrument a key its notes play; one
+        // without notes, as a pitched part, the instrument of its voices.
+        std::array<bool, 128> used{};
         if (pFirst->IsPercussion()) {
-            std::array<bool, 128> used{};
             for (const CStaff* pStaff : part.staves) {
                 for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
                     const CMeasure* pMeasure = pStaff->GetMeasure(i);
@@ -589,7 +590,8 @@ void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
                 pWriter->WriteIntElement("midi-unpitched", key + 1);
                 pWriter->EndElement();
             }
-        } else {
+        }
+        if (std::find(used.begin(), used.end(), true) == used.end()) {
             for (const ExportInstrument& instrument : part.instruments) {
                 pWriter->StartElement("score-instrument", false, true);
                 pWriter->WriteAttribute("id", instrument.strId);

@@ -224,6 +224,13 @@ std::vector<ExportCase> ExportCases()
                        "\t\t\t\t\t<display-octave>4</display-octave>", "\t\t\t\t</unpitched>",
                        "\t\t\t\t<duration>20</duration>", "\t\t\t\t<instrument id=\"P1-M36\"/>"}),
           "<sign>percussion</sign>\r\n\t\t\t\t</clef>"}},
+        // Readers look for an instrument in every part, one without notes too.
+        {"PercussionPartWithoutNotesNamesItsInstrument",
+         OnePart({"<attributes><divisions>1</divisions><clef><sign>percussion</sign></clef></attributes>"
+                  "<note><rest/><duration>4</duration></note>"}),
+         {ExportLines({"\t\t\t<score-instrument id=\"P1-I1\">", "\t\t\t\t<instrument-name>"}),
+          "<midi-instrument id=\"P1-I1\">"},
+         {"<score-instrument id=\"P1-I2\"", "-M"}},
         {"TransposeOfOneStaffAppliesToItsPart",
          OnePart({Attributes(1, 4, 4, transpose("", -2, -1)) + Note("C", 5, 4, "whole")}),
          {ExportLines({"\t\t\t\t<transpose>", "\t\t\t\t\t<diatonic>-1</diatonic>", "\t\t\t\t\t<chromatic>-2</chromatic>",
