@@ -420,7 +420,7 @@ void CMusicXmlExporter::WriteArticulations(CXmlWriter* pWriter, CStemChunk* pCho
     }
     WriteFurtherMarks(pWriter, marks, false);
     // A breath mark by its shape; a caesura is an element of its own.
-    static constexpr const char* kBreathValues[] = {nullptr, "tick", "upbow", "normal", "curved"};
+    static constexpr const char* kBreathValues[] = {nullptr, "tick", "upbow", "normal", "curved", "salzedo"};
     if (nBreathShape >= 0) {
         const bool bCaesura = nBreathShape == BREATH_CAESURA || nBreathShape == BREATH_CAESURA_CURVED;
         const char* pszValue = nBreathShape < int(std::size(kBreathValues)) ? kBreathValues[nBreathShape] : nullptr;

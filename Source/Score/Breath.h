@@ -1,7 +1,9 @@
 // CBreathChunk: a breath mark, one glyph at a place in a measure and a free
 // height, and no sound. Its subtype gives the shape: the comma the palette
-// inserts (0, what every older file holds), a tick, an up-bow, or a
-// caesura's two strokes, straight or curved.
+// inserts (0, what every older file holds), a tick, an up-bow, a caesura's
+// two strokes, straight or curved, or the harp's Salzedo mark (kept for
+// the files that name it; drawn as the comma, the music font has no glyph
+// of its own for it).
 #pragma once
 
 #include "Ids/ToolIds.h"
@@ -11,7 +13,14 @@ namespace qv {
 
 inline constexpr DWORD TAG_BREATH = MakeTag("brth");
 
-enum BreathShape { BREATH_COMMA = 0, BREATH_TICK = 1, BREATH_UP_BOW = 2, BREATH_CAESURA = 3, BREATH_CAESURA_CURVED = 4 };
+enum BreathShape {
+    BREATH_COMMA = 0,
+    BREATH_TICK = 1,
+    BREATH_UP_BOW = 2,
+    BREATH_CAESURA = 3,
+    BREATH_CAESURA_CURVED = 4,
+    BREATH_SALZEDO = 5
+};
 
 class CBreathChunk : public CSimpleMeasureChunk {
 public:

@@ -141,8 +141,7 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
                                 reinterpret_cast<const BYTE*>(m_articulations.bytes.data()), m_nFermata,
                                 m_articulations.further.data());
     // Lines into the heads and away from them, clear of the dots.
-    const int dotRoom = m_nDots > 0 ? s * (3 + 2 * m_nDots) / 4 : 0;
-    pContext->DrawHeadLines(pEntry->left, pEntry->right + dotRoom, m_nTopPitch, m_articulations.further.data());
+    pContext->DrawHeadLines(pEntry->left, pEntry->right + GetDotRoom(s), m_nTopPitch, m_articulations.further.data());
     pContext->PopColor(1);
     DrawCrossStaffLink(pContext, *pEntry, SelectionFlags(this, nFlags));
 }

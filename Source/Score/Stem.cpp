@@ -871,6 +871,33 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         (*pPool)[index].entryFlags |= bAbove ? kEntryArticulationsAbove : kEntryArticulationsBelow;
         pIndices->push_back(index);
     }
+    // The lines into the heads and away from them, each side an entry of
+    // its own so that it can be picked and deleted apart from the chord: a
+    // space and a half long, a space up or down from the top head, a
+    // quarter space clear of the heads and dots (as the drawing puts them).
+    using Further = ArticulationSet::Further;
+    const auto& further = m_articulations.further;
+    const int gap = nStaffSpace / 4;
+    const int length = nStaffSpace * 3 / 2;
+    const int y = m_nTopPitch * 256;
+    const int after = right + GetDotRoom(nStaffSpace) + gap;
+    const struct {
+        int flag;
+        bool bUp;
+        bool bDown;
+        int from;
+    } sides[] = {{CHORD_ITEM_LINES_BEFORE, further[Further::PLOP] != 0, further[Further::SCOOP] != 0, left - gap - length},
+                 {CHORD_ITEM_LINES_AFTER, further[Further::DOIT] != 0, further[Further::FALLOFF] != 0, after}};
+    for (const auto& side : sides) {
+        if (!side.bUp && !side.bDown)
+            continue;
+        const int index = TakeGraphicEntry(pPool);
+        if (index < 0)
+            break;
+        (*pPool)[index].Set(this, side.from, side.bDown ? y - 512 : y, side.from + length, side.bUp ? y + 512 : y, stem);
+        (*pPool)[index].entryFlags |= side.flag;
+        pIndices->push_back(index);
+    }
     GrowEventEntry(pPool, nEventEntry, *pIndices, first);
 }
 
@@ -938,6 +965,19 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
 bool CStemChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem)
 {
     const unsigned flags = pItem != nullptr ? pItem->flags : 0;
+    const bool bBefore = (flags & CHORD_ITEM_LINES_BEFORE) != 0;
+    if ((bBefore || (flags & CHORD_ITEM_LINES_AFTER) != 0) && pTransaction != nullptr) {
+        // The lines of the side go; the chord and its other marks stay.
+        using Further = ArticulationSet::Further;
+        ArticulationSet set = m_articulations;
+        for (const int nLine : bBefore ? std::array{Further::SCOOP, Further::PLOP}
+                                       : std::array{Further::DOIT, Further::FALLOFF})
+            set.further[size_t(nLine)] = 0;
+        pTransaction->Begin(IDS_UNDO_DELETE_ARTICULATION);
+        pTransaction->Execute(new COpStemArticulationChg(this, set));
+        pTransaction->End();
+        return true;
+    }
     const bool bAbove = (flags & kEntryArticulationsAbove) != 0;
     if ((!bAbove && (flags & kEntryArticulationsBelow) == 0) || pTransaction == nullptr)
         return DeleteUndoable(pTransaction);

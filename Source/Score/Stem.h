@@ -23,9 +23,15 @@ class CSlurChunkData;
 struct RecognizedMark;
 class CTrillChunkData;
 
-// The graphic entries (and their handles) of a chord's marks above and below.
+// The graphic entries (and their handles) of a chord's marks above and
+// below, and of the lines into its heads (scoop, plop) and away from them
+// (doit, falloff), each deleted apart from the chord.
 inline constexpr int CHORD_ITEM_ARTICULATIONS_ABOVE = 0x200;
 inline constexpr int CHORD_ITEM_ARTICULATIONS_BELOW = 0x400;
+inline constexpr int CHORD_ITEM_LINES_BEFORE = 0x800;
+inline constexpr int CHORD_ITEM_LINES_AFTER = 0x1000;
+inline constexpr int CHORD_ITEM_MARKS =
+    CHORD_ITEM_ARTICULATIONS_ABOVE | CHORD_ITEM_ARTICULATIONS_BELOW | CHORD_ITEM_LINES_BEFORE | CHORD_ITEM_LINES_AFTER;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -128,6 +134,9 @@ public:
     MarkStack GetMarkStack() const;
     // The marks' middle x: over the heads, beside the stem at nStemX.
     int GetMarkX(int nStemX, int nStaffSpace) const;
+    // The room the dots take right of the heads: lines away from the heads
+    // start beyond it.
+    int GetDotRoom(int nStaffSpace) const { return m_nDots > 0 ? nStaffSpace * (3 + 2 * m_nDots) / 4 : 0; }
     // The stem's x on the staff line: the event's, a head further right
     // when heads stand left of the stem, plus the chord's offset; -1 takes
     // the staff space of the measure's line. (GetX still answers the

@@ -78,6 +78,21 @@ TEST(MusicXmlHarmony, RootKindBassAndDegreesNameTheChord)
          "(maj7)"},
         {"an alteration other than 1 or -1 changes nothing", Root("A", "2") + "<kind>suspended-fourth</kind>", true, 6,
          0, "", "", "sus4"},
+        // A suspension as other programs write it (and the export does): the
+        // kind's third altered by an unprinted degree, named by the kind's text.
+        {"minor seventh, second suspended", Root("C") + "<kind text=\"m7sus2\">minor-seventh</kind>"
+                                                + "<degree print-object=\"no\">" + Degree(3, -1, "alter").substr(8),
+         true, 1, 0, "min", "7", "sus2"},
+        {"dominant, fourth suspended", Root("G") + "<kind text=\"7sus4\">dominant</kind>"
+                                           + "<degree print-object=\"no\">" + Degree(3, 1, "alter").substr(8)
+                                           + Degree(9, -1, "add"),
+         true, 5, 0, "", "7", "sus4b9"},
+        {"dominant, suspended without a number", Root("D") + "<kind text=\"7sus\">dominant</kind>"
+                                                     + "<degree print-object=\"no\">" + Degree(3, 1, "alter").substr(8),
+         true, 2, 0, "", "7", "sus"},
+        {"another unprinted degree is not shown", Root("A") + "<kind>major</kind>"
+                                                      + "<degree print-object=\"no\">" + Degree(5, 1, "alter").substr(8),
+         true, 6, 0, "", "", ""},
         {"half-diminished: a minor seventh with a flat fifth", Root("B") + "<kind>half-diminished</kind>", true, 7, 0,
          "min", "7", "b5"},
         {"kind none", Root("C") + "<kind>none</kind>", false, 0, 0, "", "", ""},

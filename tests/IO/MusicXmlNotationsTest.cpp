@@ -400,7 +400,7 @@ TEST(MusicXmlNotations, BreathMarksKeepTheirShapesAndACaesuraIsOne)
         int nShape;
     } kMarks[] = {{"<breath-mark/>", BREATH_COMMA},         {"<breath-mark>comma</breath-mark>", BREATH_COMMA},
                   {"<breath-mark>tick</breath-mark>", BREATH_TICK}, {"<breath-mark>upbow</breath-mark>", BREATH_UP_BOW},
-                  {"<breath-mark>salzedo</breath-mark>", BREATH_COMMA}, {"<caesura/>", BREATH_CAESURA},
+                  {"<breath-mark>salzedo</breath-mark>", BREATH_SALZEDO}, {"<caesura/>", BREATH_CAESURA},
                   {"<caesura>curved</caesura>", BREATH_CAESURA_CURVED}, {"<caesura>thick</caesura>", BREATH_CAESURA}};
     std::vector<std::string> measures;
     std::vector<int> expected;

@@ -100,6 +100,63 @@ TEST_F(ChordArticulationTest, MarksAndTheirTools)
     EXPECT_EQ(pChord->GetArticulations(), before);
 }
 
+// The lines into the heads and away from them are picked on each side of
+// the chord and deleted alone: the chord, its marks and the other side's
+// lines stay, and undo brings them back.
+TEST_F(ChordArticulationTest, JazzLinesAreDeletedApartFromTheirChord)
+{
+    using Further = ArticulationSet::Further;
+    CStemChunk* pChord = Chord(4000, {0x88004});
+    Change(pChord, 1, true);
+    ArticulationSet set = pChord->GetArticulations();
+    set.further[Further::SCOOP] = 1;
+    set.further[Further::DOIT] = 1;
+    T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
+    pChord->SetDotsUndoable(T(), 1, false);
+    pChord->SetArticulationsUndoable(T(), set);
+    T()->End();
+    CGraphicEntryPool pool;
+    std::vector<int> entries;
+    pChord->Place(&pool, 0, 600, 0, &entries, 0);
+    const auto entryWith = [&](int nFlag) -> const ChunkGraphicEntry* {
+        for (int i : entries) {
+            if ((pool[i].entryFlags & nFlag) != 0)
+                return &pool[i];
+        }
+        return nullptr;
+    };
+    const ChunkGraphicEntry* pChordEntry = &pool[entries.front()];
+    const ChunkGraphicEntry* pBefore = entryWith(CHORD_ITEM_LINES_BEFORE);
+    const ChunkGraphicEntry* pAfter = entryWith(CHORD_ITEM_LINES_AFTER);
+    ASSERT_NE(pBefore, nullptr);
+    ASSERT_NE(pAfter, nullptr);
+    // The scoop left of the heads and down into them, the doit right of the
+    // dot and up.
+    const int head = 0x88004 * 256;
+    EXPECT_LT(pBefore->right, pChordEntry->left);
+    EXPECT_EQ(pBefore->top, head);
+    EXPECT_EQ(pBefore->bottom, head - 512);
+    EXPECT_GT(pAfter->left, pChordEntry->right + pChord->GetDotRoom(600) - 1);
+    EXPECT_EQ(pAfter->bottom, head);
+    EXPECT_EQ(pAfter->top, head + 512);
+    pChord->ClearDrawnItems();
+    pChord->GetNoteAt(0)->ClearDrawnItems();
+
+    const ArticulationSet before = pChord->GetArticulations();
+    CDrawnItem lines = ItemWithFlags(CHORD_ITEM_LINES_BEFORE);
+    ASSERT_TRUE(pChord->DeleteUndoable(T(), &lines));
+    ASSERT_EQ(pChord->GetNotes().size(), 1u);
+    EXPECT_EQ(pChord->GetArticulations().further[Further::SCOOP], 0);
+    EXPECT_EQ(pChord->GetArticulations().further[Further::DOIT], 1);
+    EXPECT_EQ(pChord->GetArticulations()[ArticulationSet::STACCATO], -1);
+    lines = ItemWithFlags(CHORD_ITEM_LINES_AFTER);
+    ASSERT_TRUE(pChord->DeleteUndoable(T(), &lines));
+    EXPECT_FALSE(pChord->GetArticulations().HasFurther());
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pChord->GetArticulations(), before);
+}
+
 TEST_F(ChordArticulationTest, SecondaryToolsAndFilter)
 {
     CStemChunk* pChord = Chord(4000, {0x88004});

@@ -4,13 +4,14 @@
 // time point before them.
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/ChordNameAnalysis.h"
 #include "Score/GuitarChord.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -143,12 +144,11 @@ bool CMusicXmlImporter::ReadHarmonyKind(const CQVXmlElement* pElement, CGuitarCh
     return true;
 }
 
-bool CMusicXmlImporter::ReadHarmonyDegree(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool bParentheses,
-                                          bool* pOpened)
+bool CMusicXmlImporter::ReadHarmonyDegree(const CQVXmlElement* pElement, const CQVXmlElement* pKind,
+                                          CGuitarChunkData* pChord, bool bParentheses, bool* pOpened)
 {
     CString value;
-    if (pElement->GetAttribute("print-object", &value) && value == "no")
-        return false;
+    const bool bPrinted = !pElement->GetAttribute("print-object", &value) || value != "no";
     const CQVXmlElement* pValue = pElement->GetFirstChild();
     if (pValue == nullptr || !pValue->IsNamed("degree-value") || pValue->GetText().IsEmpty())
         return false;
@@ -161,29 +161,44 @@ bool CMusicXmlImporter::ReadHarmonyDegree(const CQVXmlElement* pElement, CGuitar
     const CQVXmlElement* pType = pAlter->GetNextSibling();
     if (pType == nullptr || !pType->IsNamed("degree-type") || pType->GetText().IsEmpty())
         return false;
-    const char* pszPrefix = nullptr;
-    if (nAlter > 0)
-        pszPrefix = bPlusMinus ? "+" : "#";
-    else if (nAlter < 0)
-        pszPrefix = bPlusMinus ? "-" : "b";
-    else if (pType->GetText() == "add")
-        pszPrefix = "add";
-    else if (pType->GetText() == "subtract")
-        pszPrefix = "no";
-    else
-        return false;
-    char szDegree[32];
-    std::snprintf(szDegree, sizeof(szDegree), "%s%d", pszPrefix, nValue);
+    std::string degree;
+    if (!bPrinted) {
+        // Only a suspension is shown by an unprinted degree: the kind's
+        // third moved to a second or a fourth, named as the kind's text
+        // names it ("sus" alone for the fourth when the text says so).
+        const int nThird = GetHarmonyKindIntervals(pKind->GetText()).front() + nAlter;
+        if (nValue != 3 || pType->GetText() != "alter" || (nThird != 2 && nThird != 5))
+            return false;
+        CString strText;
+        pKind->GetAttribute("text", &strText);
+        const std::string text = strText.GetString();
+        const size_t at = text.rfind("sus");
+        const bool bBare = at != std::string::npos && (at + 3 == text.size() || !std::isdigit(BYTE(text[at + 3])));
+        degree = nThird == 2 ? "sus2" : bBare ? "sus" : "sus4";
+    } else {
+        const char* pszPrefix = nullptr;
+        if (nAlter > 0)
+            pszPrefix = bPlusMinus ? "+" : "#";
+        else if (nAlter < 0)
+            pszPrefix = bPlusMinus ? "-" : "b";
+        else if (pType->GetText() == "add")
+            pszPrefix = "add";
+        else if (pType->GetText() == "subtract")
+            pszPrefix = "no";
+        else
+            return false;
+        degree = pszPrefix + std::to_string(nValue);
+    }
 
     std::string suffix = pChord->Augmentation();
     if (!bParentheses) {
-        suffix += szDegree;
+        suffix += degree;
     } else if (!*pOpened) {
-        suffix += std::string("(") + szDegree + ")";
+        suffix += "(" + degree + ")";
         *pOpened = true;
     } else if (!suffix.empty() && suffix.back() == ')') {
         suffix.pop_back();
-        suffix += std::string(szDegree) + ")";
+        suffix += degree + ")";
     }
     // A suffix the field cannot hold is cut.
     if (suffix.size() > kMaxSuffix)
@@ -311,7 +326,7 @@ bool CMusicXmlImporter::ReadHarmony(const CQVXmlElement* pElement, int nPart, in
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("degree"))
-            ReadHarmonyDegree(pChild, &chord, bParentheses, &bOpened);
+            ReadHarmonyDegree(pChild, pKind, &chord, bParentheses, &bOpened);
     }
     if (pFrame != nullptr)
         ReadFrame(pFrame, &chord);

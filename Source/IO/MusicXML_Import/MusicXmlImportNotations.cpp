@@ -176,13 +176,13 @@ void CMusicXmlImporter::ReadNotationMarks(const CQVXmlElement* pElement, NoteMar
         } else if (p->IsNamed("articulations")) {
             for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
                 if (q->IsNamed("breath-mark") || q->IsNamed("caesura")) {
-                    // The shapes by the element's value; a salzedo comes
-                    // in as the comma.
+                    // The shapes by the element's value.
                     const CString& value = q->GetText();
                     pMarks->bBreath = true;
                     pMarks->nBreathShape = q->IsNamed("caesura") ? (value == "curved" ? BREATH_CAESURA_CURVED : BREATH_CAESURA)
                                            : value == "tick"      ? BREATH_TICK
                                            : value == "upbow"     ? BREATH_UP_BOW
+                                           : value == "salzedo"   ? BREATH_SALZEDO
                                                                   : BREATH_COMMA;
                 }
                 else if (const Unheld* pKind = FindUnheldKind(q, kUnheldArticulations))

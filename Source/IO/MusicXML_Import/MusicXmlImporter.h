@@ -363,9 +363,11 @@ public:
     static bool ReadHarmonyBass(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
     static bool ReadHarmonyKind(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool* pParentheses);
     // A degree added to the suffix (in one pair of parentheses with the
-    // others when the kind asks for them); false when it is skipped.
-    static bool ReadHarmonyDegree(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool bParentheses,
-                                  bool* pOpened);
+    // others when the kind asks for them); false when it is skipped. An
+    // unprinted alteration of the kind's third that makes it a second or a
+    // fourth is the suspension the kind's text names ("m7sus2").
+    static bool ReadHarmonyDegree(const CQVXmlElement* pElement, const CQVXmlElement* pKind,
+                                  CGuitarChunkData* pChord, bool bParentheses, bool* pOpened);
     // The fretboard diagram: strings, frets, first fret and the notes;
     // strings no note names are muted once every note was read.
     static bool ReadFrame(const CQVXmlElement* pElement, CGuitarChunkData* pChord);

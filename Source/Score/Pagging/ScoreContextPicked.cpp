@@ -92,9 +92,10 @@ constexpr int kPickedToolFirstTremolo = 16564;
 constexpr int kPickedToolLastTremolo = 16567;
 constexpr int kPickedToolProgramChange = 16576;
 
-// Entry flags: the marks of a chord (0x600), a barline at a system end (0xC;
-// 0x8 at the end of a line).
-constexpr int kPickedEntryMarks = 0x600;
+// Entry flags: the marks of a chord (above, below, the lines beside its
+// heads; a rest's fermata shares the first two), a barline at a system end
+// (0xC; 0x8 at the end of a line).
+constexpr int kPickedEntryMarks = CHORD_ITEM_MARKS;
 constexpr int kPickedEntrySystemEnd = 0xC;
 constexpr int kPickedEntryLineEnd = 0x8;
 
