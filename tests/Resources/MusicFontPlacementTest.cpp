@@ -4,7 +4,7 @@
 // space, flags joined to their stems, clefs on their reference lines,
 // accidentals, rests, time signatures, dots, tremolo strokes, and the
 // repeated wave glyphs joining up. The rendered staves are written to
-// "Velmar12-staff-<space>.png" beside the test program for people to look at.
+// "Velmar12-staff-<space>.png" among the test artefacts for people to look at.
 
 #include "MusicFontSupport.h"
 
@@ -378,7 +378,7 @@ const StaffSheet& Sheet(int space)
     auto it = sheets.find(space);
     if (it == sheets.end()) {
         it = sheets.emplace(space, RenderSheet(space)).first;
-        it->second.image.save(QString("Velmar12-staff-%1.png").arg(space));
+        it->second.image.save(ArtefactPath(QString("Velmar12-staff-%1.png").arg(space)));
     }
     return it->second;
 }

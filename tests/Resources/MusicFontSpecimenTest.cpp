@@ -1,4 +1,4 @@
-// Writes "Velmar12-specimen.png" beside the test program: every glyph of the
+// Writes "Velmar12-specimen.png" among the test artefacts: every glyph of the
 // music font on a grid, with its byte and what it stands for, for people to
 // look at. Each cell shows the glyph's baseline point (blue cross) and the
 // staff lines it would sit on (light blue, one staff space apart).
@@ -45,7 +45,7 @@ TEST(MusicFontSpecimen, EveryGlyphDrawsInkAroundItsPoint)
         cells.push_back(QRect(cx + 1, cy + 16, cellWidth - 2, cellHeight - 17));
     }
     painter.end();
-    ASSERT_TRUE(image.save("Velmar12-specimen.png"));
+    ASSERT_TRUE(image.save(ArtefactPath("Velmar12-specimen.png")));
 
     for (size_t i = 0; i < glyphs.size(); ++i)
         EXPECT_FALSE(InkBox(image, cells[i]).isNull()) << glyphs[i].symbol << " draws nothing";

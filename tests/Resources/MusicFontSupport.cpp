@@ -1,5 +1,7 @@
 #include "MusicFontSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
@@ -83,6 +85,13 @@ const std::vector<MusicGlyph>& MusicGlyphs()
         return list;
     }();
     return glyphs;
+}
+
+QString ArtefactPath(const QString& fileName)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(folder);
+    return folder + "/" + fileName;
 }
 
 QString LoadMusicFont()

@@ -29,6 +29,11 @@ const std::vector<MusicGlyph>& MusicGlyphs();
 // (empty when the resource or the font is unusable).
 QString LoadMusicFont();
 
+// Where a picture for people to look at is saved: the build tree's test
+// artefacts (build/test/artefacts beside bin/), made when missing, never the
+// folder the test runs in.
+QString ArtefactPath(const QString& fileName);
+
 // The character that draws byte b of a music string.
 inline QChar MusicChar(unsigned char b) { return QChar(char16_t(0xF000 + b)); }
 
