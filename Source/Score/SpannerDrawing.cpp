@@ -61,9 +61,11 @@ void CTrillChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nF
         return;
     const int start = pEntry->left - m_nLengthBefore;
     const int end = pEntry->right + GetLengthAfter(GetEntryStaffSpace(pEntry));
+    // At the entry's middle: the line's pass may have moved it clear of
+    // another trill (it is placed a half space either side of the height).
+    const int height = int((static_cast<long long>(pEntry->bottom) + pEntry->top) / 2);
     pContext->PushStateColor(LineFlags(this, pData, nFlags), GetVoice(), 0);
-    pContext->DrawTrill(IsFirstPiece(), start, pEntry->left, pEntry->right, end, pData->GetValue(),
-                        pData->GetAccidental());
+    pContext->DrawTrill(IsFirstPiece(), start, pEntry->left, pEntry->right, end, height, pData->GetAccidental());
     pContext->PopColor(1);
 }
 

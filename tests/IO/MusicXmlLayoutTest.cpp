@@ -22,6 +22,7 @@
 #include "Score/TempoSymbol.h"
 #include "Score/TextLines.h"
 #include "Score/Tremolo.h"
+#include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 #include "Score/System.h"
 #include "Score/Stem.h"
@@ -194,6 +195,42 @@ TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheBarlineAndTheKeyAfterIt
     EXPECT_LT(pClef->right, barline);
     EXPECT_GT(pKey->left, barline);
     EXPECT_LT(pKey->right, pFirst->left);
+}
+
+// Two trills, the second starting on the note where the first ends: the
+// second stands over the first (its sign printed on the first one's wave
+// before), their lines half a space apart; a lone trill keeps its height.
+TEST(MusicXmlLayout, ATrillThatStartsWhereAnotherEndsStandsOverIt)
+{
+    const auto trill = [](const char* pszLines) {
+        return std::string("<notations><ornaments>") + pszLines + "</ornaments></notations>";
+    };
+    ImportedScore score(OnePart(
+        {kStart + LayoutQuarter("C", 5, trill("<trill-mark/><wavy-line type=\"start\" number=\"1\"/>"))
+         + LayoutQuarter("D", 5, trill("<wavy-line type=\"stop\" number=\"1\"/><trill-mark/>"
+                                       "<wavy-line type=\"start\" number=\"2\"/>"))
+         + LayoutQuarter("E", 5, trill("<wavy-line type=\"stop\" number=\"2\"/>")) + LayoutQuarter("F", 5),
+         LayoutQuarter("C", 5, trill("<trill-mark/>")) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5)
+             + LayoutQuarter("F", 5)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    std::vector<const ChunkGraphicEntry*> trills;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (dynamic_cast<const CTrillChunk*>(pEntry->chunk) != nullptr)
+            trills.push_back(pEntry);
+    }
+    ASSERT_EQ(trills.size(), 3U);
+    std::sort(trills.begin(), trills.end(), [](const auto* a, const auto* b) { return a->left < b->left; });
+    const auto height = [](const ChunkGraphicEntry* p) {
+        return (static_cast<long long>(p->top) + p->bottom) / 2;
+    };
+    const auto* pData = static_cast<const CTrillChunk*>(trills[2]->chunk)->GetData();
+    EXPECT_EQ(height(trills[2]), pData->GetValue()) << "a lone trill stays where it was put";
+    EXPECT_GT(trills[0]->right, trills[1]->left) << "the lines meet on the second note";
+    EXPECT_GE(trills[1]->bottom, trills[0]->top + 256) << "the second trill stands half a space over the first";
 }
 
 // A line whose next line starts with a new clef shows that clef at its end,

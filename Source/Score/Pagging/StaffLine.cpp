@@ -36,6 +36,7 @@
 #include "Score/Text.h"
 #include "Score/TextLines.h"
 #include "Score/TimeSignature.h"
+#include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -461,13 +462,16 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
 void CStaffLine::SetMarksApart()
 {
     // The marks that stand where the line sets them (each draws at its
-    // entry), left to right, a word before a metronome mark of its place.
+    // entry), left to right, a word before a metronome mark of its place;
+    // a trill's line among them, so that a trill that starts where another
+    // ends stands over it instead of on it.
     const auto movable = [](const CChunk* pChunk) {
         if (pChunk == nullptr)
             return false;
         const DWORD tag = pChunk->GetTag();
         return tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT || tag == TAG_REHEARSAL_MARK
-               || tag == TAG_DYNAMICS_SYMBOL || tag == TAG_EXPRESSION || tag == TAG_JUMP || tag == TAG_GUITAR_CHORD;
+               || tag == TAG_DYNAMICS_SYMBOL || tag == TAG_EXPRESSION || tag == TAG_JUMP || tag == TAG_GUITAR_CHORD
+               || dynamic_cast<const CTrillChunk*>(pChunk) != nullptr;
     };
     const auto onThisStaff = [](long long fine) {
         return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
