@@ -168,10 +168,16 @@ void CMusicXmlExporter::WriteNotations(CXmlWriter* pWriter, CDurationChunk* pChu
         WriteTechnical(pWriter, bBowing || bStringMarks ? pChord : nullptr, strFingering, pTabNote);
     if (bArticulations)
         WriteArticulations(pWriter, pChord, bBreath ? breath->second : -1);
-    if (pChunk->GetFermata() != 0) {
-        pWriter->StartElement("fermata", true, true);
+    if (const int nShape = FermataShapeOf(pChunk->GetFermata()); nShape != 0) {
+        // The normal shape is the element without text.
+        const bool bShaped = nShape != FERMATA_NORMAL;
+        pWriter->StartElement("fermata", !bShaped, true);
         pWriter->WriteAttribute("type", pChunk->GetFermata() < 0 ? "upright" : "inverted");
         pWriter->CloseStartTag();
+        if (bShaped) {
+            pWriter->WriteText(musicxml::kFermataShapeNames[nShape]);
+            pWriter->EndElement();
+        }
     }
     if (bArpeggio) {
         pWriter->StartElement("arpeggiate", true, pArpeggio->GetKind() == 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Score/ArticulationSet.h"
+#include "Score/DurationChunk.h"
 #include "Score/Note.h"
 
 namespace qv::musicxml {
@@ -19,6 +20,10 @@ constexpr bool IsTechnicalMark(int nFurther)
 {
     return nFurther >= ArticulationSet::HARMONIC && nFurther <= ArticulationSet::SNAP_PIZZICATO;
 }
+
+// The fermata element's values by FermataShape (index 0 unused).
+inline constexpr const char* kFermataShapeNames[] = {"",        "normal",        "angled",     "square",
+                                                     "double-angled", "double-square", "double-dot", "half-curve"};
 
 // A notehead value and the head kinds it gives filled and open (the same
 // kind where the shape has no inside). The export writes the first value of

@@ -34,6 +34,25 @@ inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
 // over the top line and under the bottom line.
 inline constexpr int kFermataClearAbove = (0x80000 | 0x800B) * 256 + 768;
 inline constexpr int kFermataClearBelow = (0x80000 | 0x7FFD) * 256 - 768;
+// A fermata's byte: its sign the side (negative above, positive below, 0
+// none), its size the shape. Files before the shapes hold 1 alone, which is
+// the normal fermata, and whatever reads only the side reads them all alike.
+enum FermataShape : int {
+    FERMATA_NORMAL = 1,
+    FERMATA_ANGLED = 2,
+    FERMATA_SQUARE = 3,
+    FERMATA_DOUBLE_ANGLED = 4,
+    FERMATA_DOUBLE_SQUARE = 5,
+    FERMATA_DOUBLE_DOT = 6,
+    FERMATA_HALF_CURVE = 7,
+};
+// The shape of a fermata byte (0 for none; a size beyond the shapes is the
+// normal one).
+constexpr int FermataShapeOf(int nFermata)
+{
+    const int size = nFermata < 0 ? -nFermata : nFermata;
+    return size == 0 ? 0 : size <= FERMATA_HALF_CURVE ? size : FERMATA_NORMAL;
+}
 // The chord's parameter that says on which side extra beam lines hook.
 inline constexpr int PARAM_HOOK_RIGHT = 5;
 // The chord's parameter that caps the beam lines it shares with the stem

@@ -1,6 +1,7 @@
 #include "Score/MarkStack.h"
 
 #include "Score/ArticulationSet.h"
+#include "Score/DurationChunk.h"
 #include "Score/Pagging/MusicFont.h"
 
 #include <algorithm>
@@ -54,6 +55,14 @@ SignInk InkOf(const StackedMark& mark)
         return kAccidentalInk;
     if (mark.kind == StackedMark::SFORZATO)
         return kSforzatoInk;
+    // The fermatas of other shapes are made as tall as the normal one and
+    // keep their own widths: angled, square, double-angled, double-square,
+    // double-dot, half-curve.
+    if (mark.kind == StackedMark::FERMATA) {
+        static constexpr int kHalfWidths[] = {538, 666, 666, 794, 700, 436};
+        const int shape = std::clamp((mark.code - GLYPH_FERMATA_ANGLED_ABOVE) / 2, 0, 5);
+        return {kSignInk[9].bottom, kSignInk[9].top, kHalfWidths[shape]};
+    }
     return kSignInk[std::clamp(mark.code, 0, 9)];
 }
 
@@ -193,13 +202,23 @@ MarkStack MarkStack::Build(int nAbove, int nBelow, const BYTE* pRecord, int nFer
     }
     // A fermata never stands among the staff lines: over a low note it keeps
     // as clear of the staff as the ornaments.
+    // A fermata of another shape stands where the normal one would.
+    const int shape = FermataShapeOf(nFermata);
+    const auto fermata = [&stack, &sign, shape](bool bAbove, int nPosition) {
+        if (shape == FERMATA_NORMAL) {
+            sign(9, bAbove, nPosition);
+            return;
+        }
+        const int glyph = GLYPH_FERMATA_ANGLED_ABOVE + 2 * (shape - FERMATA_ANGLED) + (bAbove ? 0 : 1);
+        stack.marks.push_back({StackedMark::FERMATA, glyph, bAbove, nPosition});
+    };
     if (nFermata < 0) {
         above = std::max(above, kOrnamentAbove);
-        sign(9, true, above);
+        fermata(true, above);
         above += 3;
     } else if (nFermata > 0) {
         below = std::min(below, kOrnamentBelow + 2);
-        sign(9, false, below - 2);
+        fermata(false, below - 2);
         below -= 4;
     }
     if (pRecord != nullptr && (pRecord[9] == 1 || pRecord[9] == 2)) {

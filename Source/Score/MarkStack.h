@@ -17,6 +17,7 @@ struct StackedMark {
         GLYPH,      // a further mark (staccatissimo, stress, harmonic ...), code its music glyph
         ACCIDENTAL, // a small accidental of an ornament, code its accidental code
         SFORZATO,   // "sf" (code 1) or "sfz" (code 2) under the chord
+        FERMATA,    // a fermata of a further shape, code its music glyph
     };
     Kind kind = SIGN;
     int code = 0;

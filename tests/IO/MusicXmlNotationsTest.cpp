@@ -625,6 +625,43 @@ TEST(MusicXmlNotations, HeadShapesComeInWithTheirFillGoOutAndSurviveASave)
     }
 }
 
+// A fermata keeps its shape and side through the export and a save; the
+// normal one is written without text, as before.
+TEST(MusicXmlNotations, FermataShapesComeInGoOutAndSurviveASave)
+{
+    const char* kShapes[] = {"", "angled", "square", "double-angled", "double-square", "double-dot", "half-curve"};
+    std::string measure = "<attributes><divisions>1</divisions><time><beats>7</beats><beat-type>4</beat-type></time>"
+                          "</attributes>";
+    for (int i = 0; i < 7; ++i) {
+        const std::string type = i % 2 == 0 ? "upright" : "inverted";
+        measure += Note("C", 5, 1, "quarter",
+                        Notations("<fermata type=\"" + type + "\">" + kShapes[i] + "</fermata>"));
+    }
+    ImportedScore imported(OnePart({measure}));
+    ASSERT_TRUE(imported.Result());
+    const auto fermatas = [](const CScore& score) {
+        std::vector<int> found;
+        const CMeasure* pMeasure = score.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks())
+            if (const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk))
+                if (const auto* pChord = pEvent->GetVoiceChunk(0))
+                    found.push_back(pChord->GetFermata());
+        return found;
+    };
+    const std::vector<int> expected = {-FERMATA_NORMAL, FERMATA_ANGLED, -FERMATA_SQUARE, FERMATA_DOUBLE_ANGLED,
+                                       -FERMATA_DOUBLE_SQUARE, FERMATA_DOUBLE_DOT, -FERMATA_HALF_CURVE};
+    EXPECT_EQ(fermatas(imported.Score()), expected);
+    const std::string exported = ExportedText(&imported.Score());
+    EXPECT_EQ(CountOf(exported, "<fermata type=\"upright\"/>"), 1);
+    EXPECT_EQ(CountOf(exported, "<fermata type=\"inverted\">double-dot</fermata>"), 1);
+    ImportedScore again(exported);
+    ASSERT_TRUE(again.Result());
+    EXPECT_EQ(fermatas(again.Score()), expected);
+    CScore reopened;
+    ASSERT_TRUE(SavedAndOpenedAgain(&imported.Score(), &reopened));
+    EXPECT_EQ(fermatas(reopened), expected);
+}
+
 TEST(MusicXmlNotations, AFingerChangedOnTheNoteAndAnotherChoiceOfFingerGoBackAsTheyCame)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"

@@ -33,9 +33,9 @@ TEST(MusicFontResource, HasAGlyphForEveryCode)
     std::set<unsigned char> bytes;
     for (const auto& g : glyphs)
         bytes.insert(g.byte);
-    // 177 codes and the 23 further head shapes.
-    ASSERT_EQ(glyphs.size(), 200u);
-    ASSERT_EQ(bytes.size(), 200u) << "a code is listed twice";
+    // 177 codes, the 23 further head shapes and 12 fermatas of further shapes.
+    ASSERT_EQ(glyphs.size(), 212u);
+    ASSERT_EQ(bytes.size(), 212u) << "a code is listed twice";
 
     QFont font("Velmar12");
     font.setPixelSize(117);

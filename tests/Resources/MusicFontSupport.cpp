@@ -70,7 +70,13 @@ const std::vector<MusicGlyph>& MusicGlyphs()
             {0xDA, "arrow down head"}, {0xDB, "open arrow down head"}, {0xDC, "slashed head"},
             {0xDD, "open slashed head"}, {0xDE, "back slashed head"}, {0xDF, "open back slashed head"},
             {0xF6, "cluster head"}, {0xF7, "open cluster head"}, {0xF8, "re head"}, {0xF9, "open re head"},
-            {0xFA, "fa head"}, {0xFB, "open fa head"}, {0xFC, "ti head"}, {0xFD, "open ti head"}};
+            {0xFA, "fa head"}, {0xFB, "open fa head"}, {0xFC, "ti head"}, {0xFD, "open ti head"},
+            {0xFE, "angled fermata above"}, {0xFF, "angled fermata below"}, {0x8C, "square fermata above"},
+            {0x8D, "square fermata below"}, {0x8E, "double-angled fermata above"},
+            {0x9F, "double-angled fermata below"}, {0xAF, "double-square fermata above"},
+            {0xB0, "double-square fermata below"}, {0xB9, "double-dot fermata above"},
+            {0x5A, "double-dot fermata below"}, {0x5C, "half-curve fermata above"},
+            {0x5D, "half-curve fermata below"}};
         list.insert(list.end(), named.begin(), named.end());
         static const char* circled[] = {"circled 1", "circled 2", "circled 3", "circled 4",
                                         "circled 5", "circled 6", "circled 7", "circled 8",

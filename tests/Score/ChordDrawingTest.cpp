@@ -401,6 +401,10 @@ TEST(ChordDraw, TheMarkStackHoldsTheInkItsMarksPrint)
         {"up-bow above", {{ArticulationSet::BOWING, -2}}, 0, true},
         {"fermata above", {}, -1, true},
         {"fermata and sforzato below", {{ArticulationSet::SFORZATO, 2}}, 1, false},
+        {"square fermata above", {}, -FERMATA_SQUARE, true},
+        {"double-square fermata above", {}, -FERMATA_DOUBLE_SQUARE, true},
+        {"angled fermata below", {}, FERMATA_ANGLED, false},
+        {"half-curve fermata below", {}, FERMATA_HALF_CURVE, false},
     };
     for (const Case& c : cases) {
         ArticulationSet set{};

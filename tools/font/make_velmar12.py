@@ -591,7 +591,7 @@ def glyph_table():
     add(0xD0, "programChangeAbove", lambda o: program_change(o, True), centred())
     add(0x3E, "tempoQuarter", lambda o: tempo_note(o, "noteheads.s2"))
     add(0x40, "tempoHalf", lambda o: tempo_note(o, "noteheads.s1"))
-    return sorted(table) + further_heads()
+    return sorted(table) + further_heads() + fermata_shapes()
 
 
 def further_heads():
@@ -625,6 +625,28 @@ def further_heads():
     pair(0xFA, "Fa", lambda o: head(o, "noteheads.u2fa"), lambda o: head(o, "noteheads.u1fa"))
     pair(0xFC, "Ti", lambda o: head(o, "noteheads.s2ti"), lambda o: head(o, "noteheads.s1ti"))
     return heads
+
+
+def fermata_shapes():
+    """The fermatas of other shapes, above then below, after the further
+    heads: angled, square, double-angled, double-square, double-dot (Henze's
+    long) and half-curve (Henze's short). Each keeps its width, is brought
+    to the normal fermata's height, one and a half spaces, and stands on its
+    baseline."""
+    def shaped(o, name):
+        bottom, top = o.source.bounds(name)[1], o.source.bounds(name)[3]
+        sy = 1.5 / (top - bottom)
+        return o.glyph(name, 1.0, dy=-bottom * sy, sy=sy)
+
+    shapes = [("Angled", "shortfermata", 0xFE, 0xFF), ("Square", "longfermata", 0x8C, 0x8D),
+              ("DoubleAngled", "veryshortfermata", 0x8E, 0x9F), ("DoubleSquare", "verylongfermata", 0xAF, 0xB0),
+              ("DoubleDot", "henzelongfermata", 0xB9, 0x5A), ("HalfCurve", "henzeshortfermata", 0x5C, 0x5D)]
+    table = []
+    for label, src, above, below in shapes:
+        for byte, side, where in ((above, "u", "Above"), (below, "d", "Below")):
+            name = "scripts." + side + src
+            table.append((byte, "fermata%s%s" % (label, where), lambda o, n=name: shaped(o, n), centred()))
+    return table
 
 
 # --------------------------------------------------------------------------

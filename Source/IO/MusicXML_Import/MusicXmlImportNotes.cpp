@@ -273,7 +273,14 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     ReadArticulations(p, &marks);
                 } else if (p->IsNamed("fermata")) {
                     CString type;
-                    nFermata = p->GetAttribute("type", &type) && type == "inverted" ? 1 : -1;
+                    // The shape is the element's text; an empty or unknown
+                    // one is the normal fermata.
+                    int nShape = FERMATA_NORMAL;
+                    for (int i = FERMATA_ANGLED; i <= FERMATA_HALF_CURVE; ++i) {
+                        if (p->GetText() == kFermataShapeNames[i])
+                            nShape = i;
+                    }
+                    nFermata = p->GetAttribute("type", &type) && type == "inverted" ? nShape : -nShape;
                 } else if (p->IsNamed("slur")) {
                     ReadSlur(p, slurs);
                 } else if (p->IsNamed("dynamics")) {

@@ -188,6 +188,7 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
             GlyphArticulation(xc, y, mark.code, mark.bAbove);
             break;
         case StackedMark::GLYPH:
+        case StackedMark::FERMATA:
             GlyphMark(xc, y, mark.code);
             break;
         case StackedMark::ACCIDENTAL:

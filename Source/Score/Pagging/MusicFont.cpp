@@ -49,6 +49,8 @@ constexpr std::array<BYTE, MUSIC_GLYPH_COUNT> kGlyphBytes = {
     0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB,                         // 180-185 inverted triangle, arrow heads
     0xDC, 0xDD, 0xDE, 0xDF,                                     // 186-189 slashed, back slashed heads
     0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD,             // 190-197 cluster, re, fa, ti heads
+    0xFE, 0xFF, 0x8C, 0x8D, 0x8E, 0x9F,                         // 198-203 angled, square, double-angled fermatas
+    0xAF, 0xB0, 0xB9, 0x5A, 0x5C, 0x5D,                         // 204-209 double-square, double-dot, half-curve
 };
 
 } // namespace

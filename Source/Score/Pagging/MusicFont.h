@@ -99,7 +99,10 @@ enum MusicGlyph {
     // kinds from HEAD_SLASH on (one circle-x).
     GLYPH_HEAD_SLASH = 175,
     GLYPH_HEAD_TI_OPEN = 197,
-    MUSIC_GLYPH_COUNT = 198
+    // Fermatas of further shapes, above then below each, in the order of
+    // CDurationChunk::FermataShape from FERMATA_ANGLED on.
+    GLYPH_FERMATA_ANGLED_ABOVE = 198,
+    MUSIC_GLYPH_COUNT = 210
 };
 
 // The stemmed notes of metronome marks, outside the table.

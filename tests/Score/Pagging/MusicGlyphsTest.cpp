@@ -55,8 +55,8 @@ TEST(MusicFont, EveryCodeDrawsInkThroughTheContext)
         codes.push_back(MusicGlyphByte(i));
     codes.push_back(MUSIC_BYTE_TEMPO_QUARTER);
     codes.push_back(MUSIC_BYTE_TEMPO_HALF);
-    // 177 codes and the 23 further head shapes.
-    ASSERT_EQ(codes.size(), 200u);
+    // 177 codes, the 23 further head shapes and 12 fermatas of further shapes.
+    ASSERT_EQ(codes.size(), 212u);
     ASSERT_EQ(std::set<int>(codes.begin(), codes.end()).size(), codes.size()) << "a code is listed twice";
 
     for (int code : codes) {
