@@ -48,6 +48,15 @@ constexpr long long kLastRoomEighths = 5;
 // The length of the bars of a two-chord tremolo, in eighths of the unit.
 constexpr long long kTremoloBarsEighths = 20;
 
+// The power of the time that its share of the free width follows.
+constexpr double kTimeWeightPower = 0.6;
+
+// Up to eight times the shortest time of the column a time's share grows
+// as that power, beyond by the logarithm of the time: a breve beside
+// sixty-fourths got 18 times their room where engravers give it about 9
+// (03aa's bars of every value from breve to sixty-fourth took a line each).
+constexpr long long kPowerReach = 8;
+
 // How the free room of a measure's shortest time grows with its length:
 // doubling it gives 2^0.25 (about 1.19) times the room.
 constexpr double kShortestTimeGrowth = 0.25;
@@ -164,7 +173,7 @@ bool OnlyGraceEventsFollow(const std::vector<CMeasureChunk*>& chunks, size_t i)
 // A quarter's time earns 1.
 double ColumnSpacerTimeWeight(long long nTicks)
 {
-    return nTicks > 0 ? std::pow(double(nTicks) / double(TICKS_PER_WHOLE / 4), 0.6) : 0.0;
+    return nTicks > 0 ? std::pow(double(nTicks) / double(TICKS_PER_WHOLE / 4), kTimeWeightPower) : 0.0;
 }
 
 int ToPlace(double x)
@@ -422,6 +431,7 @@ void CColumnSpacer::CollectEntries()
         CollectRods(pMeasure, unit);
     }
     CollectStaffRods();
+    m_nShortest = ShortestTime(ColumnDuration());
 }
 
 bool CColumnSpacer::SharedRoom(size_t i, long long* pRoom) const
@@ -592,7 +602,7 @@ bool CColumnSpacer::ComputePlaces()
     bool bPlain = m_rods.empty() && m_staffRods.empty();
     long long previousKey = 0;
     for (const CColumnSpacingEntry& entry : m_entries) {
-        const double weight = ColumnSpacerTimeWeight(entry.key - previousKey);
+        const double weight = TimeWeight(entry.key - previousKey);
         bPlain = bPlain && entry.absorbable == 0
                  && (weight == 0.0 || weight * double(shared) / weights >= double(LeastGap()));
         previousKey = entry.key;
@@ -601,7 +611,7 @@ bool CColumnSpacer::ComputePlaces()
         long long previous = 0;
         double t = 0.0;
         for (CColumnSpacingEntry& entry : m_entries) {
-            t += ColumnSpacerTimeWeight(entry.key - previous) * double(shared) / weights + double(entry.left);
+            t += TimeWeight(entry.key - previous) * double(shared) / weights + double(entry.left);
             entry.x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
             t += double(entry.right);
             previous = entry.key;
@@ -637,7 +647,7 @@ double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<
     long long previousRight = 0;
     for (size_t i = 0; i < count; ++i) {
         const CColumnSpacingEntry& entry = m_entries[i];
-        weights[i] = ColumnSpacerTimeWeight(entry.key - previous);
+        weights[i] = TimeWeight(entry.key - previous);
         const double share = weights[i] * dScale;
         // Accidentals stand in the room the time before them earns, as far
         // as it holds them; only what it cannot hold widens the column.
@@ -663,7 +673,7 @@ double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<
         previous = entry.key;
         previousRight = entry.right;
     }
-    weights[count] = ColumnSpacerTimeWeight(nDuration - previous);
+    weights[count] = TimeWeight(nDuration - previous);
     gaps[count] = double(previousRight) + weights[count] * dScale;
     // A row of marks that needs more room than its notes give widens the
     // gaps under it, each by its time's share of what is missing, so that
@@ -731,15 +741,8 @@ long long CColumnSpacer::ColumnDuration() const
     return duration;
 }
 
-double CColumnSpacer::ShortestTimeScale(long long nDuration) const
+long long CColumnSpacer::ShortestTime(long long nDuration) const
 {
-    // Engravers space a measure from its shortest time between notes: that
-    // time gets the least comfortable room, longer times more by their
-    // weight. A measure of quarters then stands as tight as one of
-    // sixteenths, not four times as wide, and a measure where triplets meet
-    // sixteenths on other staves gets room for its finest subdivision. The
-    // shortest time's own length still counts a little (a measure of whole
-    // notes is somewhat wider than one of eighths).
     long long shortest = 0;
     long long previous = 0;
     const auto take = [&shortest](long long nTicks) {
@@ -751,10 +754,34 @@ double CColumnSpacer::ShortestTimeScale(long long nDuration) const
         previous = entry.key;
     }
     take(nDuration - previous);
+    return shortest;
+}
+
+double CColumnSpacer::ShortestTimeScale(long long nDuration) const
+{
+    // Engravers space a measure from its shortest time between notes: that
+    // time gets the least comfortable room, longer times more by their
+    // weight. A measure of quarters then stands as tight as one of
+    // sixteenths, not four times as wide, and a measure where triplets meet
+    // sixteenths on other staves gets room for its finest subdivision. The
+    // shortest time's own length still counts a little (a measure of whole
+    // notes is somewhat wider than one of eighths).
+    const long long shortest = ShortestTime(nDuration);
     if (shortest <= 0)
         return 1.0;
     const double quarters = double(shortest) / double(TICKS_PER_WHOLE / 4);
     return std::pow(quarters, kShortestTimeGrowth) / ColumnSpacerTimeWeight(shortest);
+}
+
+double CColumnSpacer::TimeWeight(long long nTicks) const
+{
+    const double weight = ColumnSpacerTimeWeight(nTicks);
+    const long long knee = kPowerReach * m_nShortest;
+    if (m_nShortest <= 0 || nTicks <= knee)
+        return weight;
+    // Beyond the knee the weight goes on with the power's slope there
+    // (0.6 of the weight per e-fold of time).
+    return ColumnSpacerTimeWeight(knee) * (1.0 + kTimeWeightPower * std::log(double(nTicks) / double(knee)));
 }
 
 double CColumnSpacer::TimeWeights(long long nDuration) const
@@ -762,10 +789,10 @@ double CColumnSpacer::TimeWeights(long long nDuration) const
     double weights = 0.0;
     long long previous = 0;
     for (const CColumnSpacingEntry& entry : m_entries) {
-        weights += ColumnSpacerTimeWeight(entry.key - previous);
+        weights += TimeWeight(entry.key - previous);
         previous = entry.key;
     }
-    return weights + ColumnSpacerTimeWeight(nDuration - previous);
+    return weights + TimeWeight(nDuration - previous);
 }
 
 int CColumnSpacer::NaturalWidth(double dUnitsForShortest)

@@ -105,6 +105,10 @@ private:
     // The factor of the free room per weight that gives the shortest time
     // between the entries (and to the column's end nDuration) its room.
     double ShortestTimeScale(long long nDuration) const;
+    // The shortest time between the entries and to the column's end.
+    long long ShortestTime(long long nDuration) const;
+    // The weight of a time in this column (see kPowerReach).
+    double TimeWeight(long long nTicks) const;
     void CollectEntries();
     void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nLedgers, int nStaff, int x);
     // The rods of the marks of one measure, whose entries are collected.
@@ -141,6 +145,8 @@ private:
     int m_nLastStaff;
     bool m_bWidenAllowed;
     std::vector<CColumnSpacingEntry> m_entries;
+    // The shortest time of the column, set by CollectEntries.
+    long long m_nShortest = 0;
     std::vector<CColumnSpacingRod> m_rods;
     std::vector<CColumnStaffRod> m_staffRods;
     // The least free room between the symbols of neighbouring time points:

@@ -1414,3 +1414,39 @@ TEST(MusicXmlLayout, NeighbouringStavesStandByTheirOutlines)
         }
     }
 }
+
+// In a bar of every value from breve to sixty-fourth, each longer value
+// gets more room, but the breve beside sixty-fourths not eighteen times
+// their free room (the power of the time carried to 128 times the
+// shortest); beyond eight times the shortest time the room grows by the
+// logarithm of the time, as engravers space.
+TEST(MusicXmlLayout, LongValuesBesideVeryShortOnesGrowByTheLogarithmOfTheirTime)
+{
+    const std::string start = "<attributes><divisions>16</divisions><time><beats>16</beats><beat-type>4</beat-type>"
+                              "</time><clef><sign>G</sign><line>2</line></clef></attributes>";
+    const std::pair<int, const char*> values[] = {{128, "breve"}, {64, "whole"}, {32, "half"}, {16, "quarter"},
+                                                  {8, "eighth"},  {4, "16th"},   {2, "32nd"}, {1, "64th"},
+                                                  {1, "64th"}};
+    std::string measure = start;
+    for (const auto& [nDuration, pszType] : values)
+        measure += LayoutNote("B", 4, nDuration, pszType);
+    ImportedScore score(OnePart({measure}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    std::vector<int> xs;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pEntry->chunk);
+        if (pChord != nullptr && pEntry == pChord->FindDrawnItemOnLine(pLine))
+            xs.push_back(pEntry->anchor);
+    }
+    ASSERT_EQ(xs.size(), std::size(values));
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 1; i + 1 < xs.size(); ++i)
+        EXPECT_GT(xs[i] - xs[i - 1], xs[i + 1] - xs[i]) << "value " << i;
+    const double ratio = double(xs[1] - xs[0]) / double(xs[8] - xs[7]);
+    // With the heads and flags: 6.6 when the power carried on, 3.6 now.
+    EXPECT_LT(ratio, 5.0) << "breve's room over the sixty-fourth's";
+}
