@@ -41,6 +41,7 @@ CMidiMeasure::~CMidiMeasure()
         CMidiTrackEvent* pEvent = m_events.front();
         if (!pEvent->DetachFromMeasure(this, true)) {
             // An entry whose event names another measure is only dropped.
+            ForgetListedPlace(m_events.begin());
             m_events.pop_front();
         }
     }
@@ -164,14 +165,32 @@ bool CMidiMeasure::AddEvent(CMidiTrackEvent* pEvent)
 void CMidiMeasure::ListEvent(CMidiTrackEvent* pEvent)
 {
     // Where a stable sort would put it: behind every event that does not
-    // come after it. Found from the back, since events mostly arrive in time
-    // order; sorting the whole list each time made a bar of n events cost
-    // n^2 log n.
-    auto position = m_events.end();
+    // come after it (sorting the whole list each time made a bar of n events
+    // cost n^2 log n). The list is in play order, so every event later than
+    // it comes after it: the search goes back from behind the last event of
+    // its time or earlier, found from where the event before was listed.
+    // Events mostly arrive near that place: in time order, or the tied
+    // pieces of held notes one after another at a bar's start, where a search
+    // from the back passed every later event of the bar for each piece.
+    const int nTime = pEvent->GetTimeOffset();
+    auto position = m_lastListed;
+    if (position != m_events.end() && (*position)->GetTimeOffset() <= nTime) {
+        while (position != m_events.end() && (*position)->GetTimeOffset() <= nTime)
+            ++position;
+    } else {
+        while (position != m_events.begin() && (*std::prev(position))->GetTimeOffset() > nTime)
+            --position;
+    }
     while (position != m_events.begin() && CompareMidiEvents(pEvent, *std::prev(position)))
         --position;
-    m_events.insert(position, pEvent);
+    m_lastListed = m_events.insert(position, pEvent);
     CountEvent(pEvent, true);
+}
+
+void CMidiMeasure::ForgetListedPlace(std::list<CMidiTrackEvent*>::const_iterator entry)
+{
+    if (entry == m_lastListed)
+        m_lastListed = m_events.end();
 }
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
@@ -188,6 +207,7 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
     const auto it = std::find(m_events.begin(), m_events.end(), pEvent);
     if (it == m_events.end())
         return true;
+    ForgetListedPlace(it);
     m_events.erase(it);
     CountEvent(pEvent, false);
     if (bDelete)
@@ -197,6 +217,8 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
 
 void CMidiMeasure::InsertEventInOrder(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfter)
 {
+    if (m_lastListed != m_events.end() && *m_lastListed == pEvent)
+        m_lastListed = m_events.end();
     m_events.remove(pEvent);
     auto position = m_events.begin();
     if (pAfter != nullptr) {
@@ -215,8 +237,10 @@ void CMidiMeasure::RemoveAllEvents(bool bDelete)
 {
     while (!m_events.empty()) {
         CMidiTrackEvent* pEvent = m_events.front();
-        if (!pEvent->DetachFromMeasure(this, bDelete))
+        if (!pEvent->DetachFromMeasure(this, bDelete)) {
+            ForgetListedPlace(m_events.begin());
             m_events.pop_front();
+        }
     }
 }
 

@@ -22,6 +22,9 @@ public:
     explicit CMidiMeasure(int nId);
     // Detaches and destroys every event.
     ~CMidiMeasure() override;
+    // The measure keeps a place in its own list.
+    CMidiMeasure(const CMidiMeasure&) = delete;
+    CMidiMeasure& operator=(const CMidiMeasure&) = delete;
 
     void SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask) override;
     // Range marks as the views show them: the measure with its part of the
@@ -114,12 +117,17 @@ private:
     void CountEvent(CMidiTrackEvent* pEvent, bool bCount);
     // Lists an event that has just come to name this measure, in order.
     void ListEvent(CMidiTrackEvent* pEvent);
+    // Forgets where the last event was listed when that entry leaves the list.
+    void ForgetListedPlace(std::list<CMidiTrackEvent*>::const_iterator entry);
 
     CMidiMeasure* m_pNext = nullptr;
     CMidiMeasure* m_pPrev = nullptr;
     CMidiTrack* m_pTrack = nullptr;
     CMidiSystem* m_pSystem = nullptr;
     std::list<CMidiTrackEvent*> m_events;
+    // The entry of the event listed last (the end without one): the next
+    // event mostly goes near it, and its search starts there.
+    std::list<CMidiTrackEvent*>::iterator m_lastListed = m_events.end();
 };
 
 // Measure order: system index first; within a system the higher global

@@ -140,8 +140,12 @@ void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* 
     CMidiTrackIterator iterator(true, const_cast<CMidiTrack*>(pTrack), pPlayOrder, false);
     iterator.Seek(m_nMode, 0);
     // The notes (their places in the list) that may still sound when the
-    // play order jumps.
+    // play order jumps. Those that have ended stay until the list has
+    // doubled since it was last cleared of them: a jump later than their end
+    // leaves them as they are, and clearing at every note cost a pass over
+    // every sounding note (a bar of thousands held at once took seconds).
     std::vector<size_t> sounding;
+    size_t nClearAt = 64;
     const CMidiSystem* pCurrent = nullptr;
     const CMidiSystem* pPrevious = nullptr;
     while (iterator.Next()) {
@@ -181,7 +185,10 @@ void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* 
         const CMidiNote* pLast = const_cast<CMidiNote*>(pNote)->GetLastTied();
         const int nLength = pLast->GetTimeByMode(m_nMode) + pLast->GetDurationByMode(m_nMode)
                             - pNote->GetTimeByMode(m_nMode);
-        std::erase_if(sounding, [&](size_t i) { return (*pEvents)[i].nEnd <= nTime; });
+        if (sounding.size() >= nClearAt) {
+            std::erase_if(sounding, [&](size_t i) { return (*pEvents)[i].nEnd <= nTime; });
+            nClearAt = std::max<size_t>(64, 2 * sounding.size());
+        }
         sounding.push_back(pEvents->size());
         pEvents->push_back({nTime, pEvent, nTime + std::max(0, nLength)});
     }
