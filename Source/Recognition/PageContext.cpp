@@ -1430,6 +1430,7 @@ void PageContext::LocateStaveStarts(CPageLocator& locator)
             if (type == 0) {
                 const IntRect whole = ClefWithPartedEnds(i, clefArea);
                 type = IsTimeSignatureSymbol(Classify(whole)) ? 0 : ClefTypeOfShape(i, whole);
+                type = CheckStartClef(i, clef, type, true);
                 if (type != 0)
                     clef = clefArea = whole;
             } else {
@@ -1510,7 +1511,7 @@ IntRect PageContext::ClefWithPartedEnds(int i, const IntRect& clef) const
     return whole;
 }
 
-int PageContext::CheckStartClef(int i, const IntRect& clef, int type) const
+int PageContext::CheckStartClef(int i, const IntRect& clef, int type, bool byShape) const
 {
     const StaffEntry& entry = staffTable->entries[i];
     const int s = entry.lineSpacing;
@@ -1548,6 +1549,12 @@ int PageContext::CheckStartClef(int i, const IntRect& clef, int type) const
     // Ink on past three and a quarter spaces is something else's (a note
     // of the staff below, a word).
     const int reach = lowest - bottom;
+    // A clef named by its shape is of a font whose tail is longer (down to
+    // 2.75 spaces below the bottom line in the handwritten-style one) and
+    // whose 8 hangs lower: its ink runs on past three and a quarter spaces
+    // without a gap.
+    if (byShape)
+        return empty <= gap && 4 * reach > 13 * s ? kTrebleOctaveDown : type;
     if (4 * reach > 13 * s || empty <= gap)
         return type;
     return 20 * reach > 43 * s ? kTrebleOctaveDown : type;

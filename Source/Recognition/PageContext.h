@@ -295,7 +295,9 @@ private:
     IntRect ClefWithPartedEnds(int i, const IntRect& clef) const;
     // The clef type read for the clef at staff i's start, mended by the ink
     // under it: a treble clef with an 8 under it is the octave-down one.
-    int CheckStartClef(int i, const IntRect& clef, int type) const;
+    // byShape: the type was named by ClefTypeOfShape (clef, the box it
+    // started from), in a font whose 8 hangs lower.
+    int CheckStartClef(int i, const IntRect& clef, int type, bool byShape = false) const;
     // The clef type of a start clef the network did not name, from how far
     // its ink (with the parts a scan parted from it) reaches above and
     // below the staff's lines; 0 when its shape is no clef's.

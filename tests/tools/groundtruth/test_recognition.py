@@ -62,6 +62,10 @@ class RecognitionBenchmarkTest(unittest.TestCase):
         self.assertLess(page["notes"]["truth"], whole["notes"]["truth"])
         self.assertEqual(page["notes"]["true_positives"], 0)
         self.assertEqual(page["kinds"]["rests"]["found"], 0)
+        # A page with no system on it (MuseScore leaves a blank first page)
+        # shows no measure: none of the score's notes is counted there.
+        blank = evaluate_page(self.truth_path, {"systems": [], "layout": "choir"}, None)
+        self.assertEqual(blank["notes"]["truth"], 0)
 
     def test_a_key_restating_the_one_in_force_is_no_key_to_find(self):
         # The second measure turns to the relative minor: the same key

@@ -165,19 +165,24 @@ def side_by_side(score: ScoreContent, extra):
 
 
 def page_measures(truth: dict):
-    """The measure numbers the page shows, as the truth's systems give them."""
+    """The measure numbers the page shows, as the truth's systems give them;
+    None for a truth that has no systems list (the whole score counts)."""
+    if "systems" not in truth:
+        return None
     numbers = set()
-    for system in truth.get("systems", []):
+    for system in truth["systems"]:
         first, last = system["measures"]
         numbers.update(str(n) for n in range(first, last + 1))
     return numbers
 
 
 def restrict(score: ScoreContent, counts, numbers):
-    if not numbers:
+    if numbers is None:
         return score, counts
     keep = [i for i, m in enumerate(score.parts[0].measures) if m.number in numbers]
-    if not keep:
+    # A page of no system (an engraver's blank page) shows no measure; a page
+    # whose measure numbers the score does not hold is scored against all.
+    if not keep and numbers:
         return score, counts
     part = copy.copy(score.parts[0])
     part.measures = [score.parts[0].measures[i] for i in keep]
