@@ -36,6 +36,8 @@
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
 
+#include "XvfbRerun.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -524,7 +526,7 @@ using ScoreEditingXvfbTest = ScoreEditingTest;
 
 TEST_F(ScoreEditingXvfbTest, CopyPutsAPictureOnTheSystemClipboardThatOtherProgramsRead)
 {
-    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb") << "needs an X server (run as test_ui_xvfb)";
+    QV_NEEDS_X_SERVER();
     const QString strXclip = QStandardPaths::findExecutable("xclip");
     if (strXclip.isEmpty())
         QV_MISSING_PREREQUISITE("xclip is not installed");

@@ -59,6 +59,8 @@
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewOperations.h"
 
+#include "XvfbRerun.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -1464,8 +1466,7 @@ protected:
 
 TEST_F(ScoreInsertionXvfbTest, ABarOfNotesAClefAKeyAndATimeClickedInSaveAndReopenAsDumped)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_FAIL() << "needs the X server of test_ui_xvfb, not " << QGuiApplication::platformName().toStdString();
+    QV_NEEDS_X_SERVER();
     Tool(ID_TOOL_NOTE_QUARTER);
     const int steps[] = {0x8000, 0x8002, 0x8004, 0x8006};
     const double fractions[] = {0.1, 0.3, 0.55, 0.8};

@@ -17,6 +17,8 @@
 #include "ui_MiniConsole.h"
 #include "ui_MiniConsoleWidget.h"
 
+#include "XvfbRerun.h"
+
 #include <gtest/gtest.h>
 
 #include <QtGui/QScreen>
@@ -139,6 +141,7 @@ TEST(MidiConsoleXvfbTest, TheConsoleAndTheMiniConsoleOnScreen)
 // the console out of sight; it opens inside the screen's work area.
 TEST(MidiConsoleXvfbTest, AConsoleSavedOffTheScreenOpensOnIt)
 {
+    QV_NEEDS_X_SERVER();
     GlobalEventFilter tasks;
     QCoreApplication::instance()->installEventFilter(&tasks);
     const int nSavedX = ApplicationIntProperty(PROP_PLAYBACK_CONSOLE_X, 100),
