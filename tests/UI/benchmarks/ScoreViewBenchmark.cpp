@@ -11,6 +11,8 @@
 // into the first staff with the palette's note tool: the insertion, the
 // relayout of its part, the sync and the paint (target 30 ms). Closing the
 // window of a score of 50, 100 and 200 parts (target 50 ms for 100).
+#include "ColdAndWarmRuns.h"
+#include "RealYardstick.h"
 #include "YardstickWindowBench.h"
 
 #include "Ids/ToolIds.h"
@@ -63,9 +65,13 @@ using qv::testing::ProcessPendingEvents;
 class ScoreViewBench : public qv::testing::YardstickWindowBench {
 public:
     // Opens the yardstick into a maximised score window; its score pane.
-    CQuavermill4View* Open()
+    CQuavermill4View* Open() { return ShowScorePane(OpenYardstick()); }
+    // The same for a score file.
+    CQuavermill4View* Open(const std::string& path) { return ShowScorePane(OpenFile(path)); }
+
+private:
+    static CQuavermill4View* ShowScorePane(CQuavermill4Doc* pDocument)
     {
-        CQuavermill4Doc* pDocument = OpenYardstick();
         if (pDocument == nullptr)
             return nullptr;
         POSITION pos = pDocument->GetFirstViewPosition();
@@ -148,6 +154,31 @@ void BM_OpenAndFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same for the real 16 x 400 yardstick saved as a score file
+// (RealYardstick.h), target 100 ms cold: one run a repetition, the first of
+// the process reported as cold beside the median of the others.
+void BM_OpenRealRozAndFirstPaint(benchmark::State& state)
+{
+    const std::string path = RealYardstickRoz(400);
+    if (path.empty()) {
+        state.SkipWithError("the real yardstick cannot be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench().CloseAll();
+        state.ResumeTiming();
+        CQuavermill4View* pView = Bench().Open(path);
+        if (pView == nullptr) {
+            state.SkipWithError("the real yardstick does not open");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintNow(pView);
+    }
+}
+BENCHMARK(BM_OpenRealRozAndFirstPaint)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 // The score pane of an open yardstick, painted once, at the zoom command.
 CQuavermill4View* ReadyView(UINT nZoomCommand)
