@@ -299,13 +299,26 @@ function(qv_prefix_header target)
     set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${target})
   endif()
   if(QV_UNITY_BUILD)
-    qv_shared_prefix_header(${target} qv_prefix_header_library)
-    # At the end of the calling folder, once its CMakeLists has marked the
-    # files that are compiled alone.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_unity_batches [[${target}]])")
+    qv_tool_units(${target})
   else()
     target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
   endif()
+endfunction()
+
+# qv_tool_units(<target>)
+#   In a unity build, a developer tool's units load the libraries' precompiled
+#   prefix header and are compiled in batches, as the libraries' are: each of
+#   the tools' units read the prefix header as text, about two of the four to
+#   seven seconds a tool's file took. Built one file a unit, a tool stays as
+#   it is: a precompiled header of its own would cost more than it saves.
+function(qv_tool_units target)
+  if(NOT QV_UNITY_BUILD)
+    return()
+  endif()
+  qv_shared_prefix_header(${target} qv_prefix_header_library)
+  # At the end of the calling folder, once its CMakeLists has marked the
+  # files that are compiled alone.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_unity_batches [[${target}]])")
 endfunction()
 
 # The unity build's batches are written here instead of by CMake, whose batch
