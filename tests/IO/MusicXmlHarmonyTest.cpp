@@ -253,6 +253,30 @@ TEST(MusicXmlHarmony, SymbolsOnOnePlaceSpreadBackTowardTheTimePointBefore)
     EXPECT_EQ(places, (std::vector<int>{6143, 6143}));
 }
 
+// The offset the export writes (and other programs do) moves a symbol from
+// where it is read, never before the measure; default-x places it instead.
+TEST(MusicXmlHarmony, AnOffsetMovesTheSymbolFromWhereItIsRead)
+{
+    // Divisions 4 in 4/4: position p stands at (p + 1) * 2048 - 1; the
+    // symbol is read at position 2, after an eighth.
+    const struct {
+        const char* pszOffset;
+        const char* pszAttributes;
+        int nPlace;
+    } kCases[] = {{"3", "", 12287}, {"-1", "", 4095}, {"-9", "", 2047}, {"3", " default-x=\"20\"", 6143}};
+    for (const auto& c : kCases) {
+        const std::string harmony = std::string("<harmony") + c.pszAttributes + ">" + Root("F")
+                                    + "<kind>major</kind><offset>" + c.pszOffset + "</offset></harmony>";
+        ImportedScore imported(OnePart({Attributes(4) + Note("C", 4, 2, "eighth") + harmony
+                                        + Note("D", 4, 14, "half", "<dot/><dot/>")}),
+                               ImportedScore::kUnspaced);
+        ASSERT_TRUE(imported.Result());
+        const auto symbols = Symbols(imported.Measure(0, 0));
+        ASSERT_EQ(symbols.size(), 1u) << c.pszOffset;
+        EXPECT_EQ(symbols[0]->GetPosition(), c.nPlace) << c.pszOffset << c.pszAttributes;
+    }
+}
+
 TEST(MusicXmlHarmony, SuiteFilesBringTheirChordSymbols)
 {
     const std::string folder = std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/";

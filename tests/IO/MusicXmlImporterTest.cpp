@@ -12,6 +12,7 @@
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongPedal.h"
 #include "Score/Note.h"

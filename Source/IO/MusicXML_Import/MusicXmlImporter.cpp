@@ -750,7 +750,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         } else if (pChild->IsNamed("figured-bass")) {
             ReadFiguredBass(pChild, nPart, nMeasure, p);
         } else if (pChild->IsNamed("harmony")) {
-            ReadHarmony(pChild, nPart, nMeasure, p);
+            ReadHarmony(pChild, nPart, nMeasure, OffsetPosition(pChild, p));
         } else if (pChild->IsNamed("print")) {
             ReadPrint(pChild, nMeasure);
         }
@@ -760,6 +760,17 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     ApplyPendingJumps(nMeasure, nEnd);
     ApplyVisibility(nMeasure, nPart);
     return true;
+}
+
+int CMusicXmlImporter::OffsetPosition(const CQVXmlElement* pElement, int nPosition)
+{
+    const CQVXmlElement* pOffset = FindLastChild(pElement, "offset");
+    CString value;
+    // A symbol placed by default-x is drawn where that puts it: the offset
+    // then only tells when it sounds.
+    if (pOffset == nullptr || (pElement->GetAttribute("default-x", &value) && !value.IsEmpty()))
+        return nPosition;
+    return std::max(AddToPosition(nPosition, ReadNumber(pOffset->GetText())), 0);
 }
 
 void CMusicXmlImporter::ApplyMeasureRests(int nMeasureEnd)

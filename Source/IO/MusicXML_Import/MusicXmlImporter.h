@@ -359,6 +359,11 @@ public:
     // its staff child names; false (and nothing added) without a root and
     // a kind of the table.
     bool ReadHarmony(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
+    // Where a chord symbol read at the position stands: moved by its offset
+    // (divisions, never before the measure), unless default-x places it.
+    // (The offsets of directions are not read: files place octave-shift
+    // ends by them in ways the shifted notes do not follow.)
+    static int OffsetPosition(const CQVXmlElement* pElement, int nPosition);
     static bool ReadHarmonyRoot(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
     static bool ReadHarmonyBass(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
     static bool ReadHarmonyKind(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool* pParentheses);
