@@ -148,8 +148,8 @@ public:
     // score of the drum template to write a pattern in, or a document that
     // opens the style's notes on a drum staff to change them; either saves
     // the pattern with its "Save Pattern" banner.
-    void NewDrumScore();
-    void NewDrumPatternDocument(const CDrumData& pattern);
+    void NewDrumScore() override;
+    void NewDrumPatternDocument(const CDrumData& pattern) override;
     void OnRecognition();
     void OnUpdateRecognition(CCmdUI* pCmdUI);
     void OnTaskBrowseFiles();

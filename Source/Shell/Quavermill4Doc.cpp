@@ -8,7 +8,7 @@
 #include "MIDI/Files/MidiToScoreConverter.h"
 #include "Mac/MacMFC/IO/Paths.h"
 #include "Shell/DocumentFormats.h"
-#include "Shell/DocumentProperties.h"
+#include "Score/DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlContainer.h"
 #include "MIDI/Midi.h"

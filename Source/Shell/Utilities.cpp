@@ -1,8 +1,5 @@
 #include "Shell/Utilities.h"
 
-#include <QtGui/QFontDatabase>
-#include <QtGui/QGuiApplication>
-
 #include <algorithm>
 #include <numeric>
 
@@ -22,20 +19,6 @@ constexpr int kOtherDynamicsVelocity = 85;
 constexpr double kMetresPerInch = 0.0254;
 
 } // namespace
-
-void GetFontFamilies(std::vector<CString>& families)
-{
-    families.clear();
-    // Tools that open scores without a GUI (a plain core application) have
-    // no font database; their documents' font lists stay empty.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-        return;
-    for (const QString& strFamily : QFontDatabase::families(QFontDatabase::Latin))
-        families.emplace_back(strFamily);
-    std::stable_sort(families.begin(), families.end(), [](const CString& a, const CString& b) {
-        return std::strcmp(a, b) < 0;
-    });
-}
 
 std::vector<std::string> SplitString(const std::string& strText, char chDelimiter)
 {

@@ -1,8 +1,7 @@
-// Small shared helpers of the program: the sorted font families, string
-// splitting and joining, the least common multiple, resolution-unit
-// conversion, the scanner's page sizes, the default MIDI velocity of each
-// dynamics kind, and the conversions between the program's rectangle forms.
-// They hold no state.
+// Small shared helpers of the program: string splitting and joining, the
+// least common multiple, resolution-unit conversion, the scanner's page
+// sizes, the default MIDI velocity of each dynamics kind, and the
+// conversions between the program's rectangle forms. They hold no state.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -14,11 +13,6 @@
 #include <vector>
 
 namespace qv {
-
-// Empties the list, then fills it with the font families of the Latin
-// writing system, sorted by byte value (upper case before lower case); empty
-// without a GUI application.
-void GetFontFamilies(std::vector<CString>& families);
 
 // The pieces between delimiters, in order; an empty piece between two
 // delimiters is kept, a trailing delimiter adds none.

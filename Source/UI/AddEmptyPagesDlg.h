@@ -7,15 +7,13 @@
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 
 namespace qv {
 
-class CAddEmptyPagesDlg : public CDialog, public CAddEmptyPagesDlgIds {
+class CAddEmptyPagesDlg : public CDialog, public CAddEmptyPagesDlgIds, public AddEmptyPagesFields {
     Q_OBJECT
 public:
-    static constexpr int kMaxSystems = 100;
-    static constexpr int kMaxMeasures = 10;
-
     explicit CAddEmptyPagesDlg(CWnd* pParentWnd = nullptr);
     ~CAddEmptyPagesDlg() override;
 
@@ -24,8 +22,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    int m_nSystems = 3;
-    int m_nMeasures = 3;
     CSpinButtonCtrl m_spinSystems;
     CSpinButtonCtrl m_spinMeasures;
 };

@@ -6,6 +6,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CAltEndRepDlg;
@@ -13,7 +14,7 @@ class CAltEndRepDlg;
 
 namespace qv {
 
-class CAltEndRepDlg : public CDialog, public CAltEndRepDlgIds {
+class CAltEndRepDlg : public CDialog, public CAltEndRepDlgIds, public AltEndRepFields {
     Q_OBJECT
 public:
     static constexpr int kPasses = 8;
@@ -22,8 +23,6 @@ public:
     ~CAltEndRepDlg() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
-
-    DWORD m_nMask = 0;
 };
 
 } // namespace qv

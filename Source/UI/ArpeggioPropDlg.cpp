@@ -14,13 +14,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr int kArpeggioPropsValues[CArpeggioPropDlg::kPositions] = {0, 32, 64, 96, 128};
-constexpr int kArpeggioPropsMiddle = 2;
-
-} // namespace
-
 CArpeggioPropDlg::CArpeggioPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
 {
     RegisterFormFactory<Ui::CArpeggioPropDlg>([this](Ui::CArpeggioPropDlg& ui, QVQtDialog*) {
@@ -36,21 +29,6 @@ CArpeggioPropDlg::CArpeggioPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
 }
 
 CArpeggioPropDlg::~CArpeggioPropDlg() = default;
-
-int CArpeggioPropDlg::PositionOfValue(int nValue)
-{
-    for (int i = 0; i < kPositions; ++i) {
-        if (kArpeggioPropsValues[i] == nValue)
-            return i;
-    }
-    return kArpeggioPropsMiddle;
-}
-
-int CArpeggioPropDlg::ValueOfPosition(int nPosition)
-{
-    return nPosition >= 0 && nPosition < kPositions ? kArpeggioPropsValues[nPosition]
-                                                    : kArpeggioPropsValues[kPositions - 1];
-}
 
 void CArpeggioPropDlg::DoDataExchange(CDataExchange* pDX)
 {

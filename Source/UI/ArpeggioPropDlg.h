@@ -8,6 +8,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CArpeggioPropDlg;
@@ -15,28 +16,14 @@ class CArpeggioPropDlg;
 
 namespace qv {
 
-class CArpeggioPropDlg : public CDialog, public CArpeggioPropDlgIds {
+class CArpeggioPropDlg : public CDialog, public CArpeggioPropDlgIds, public ArpeggioFields {
     Q_OBJECT
 public:
-    static constexpr int kPositions = 5;
-    static constexpr int kFactoryValue = 32;
-
     explicit CArpeggioPropDlg(CWnd* pParentWnd = nullptr);
     ~CArpeggioPropDlg() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-
-    // A stored spread as a slider position (a spread between the steps
-    // opens at the middle), and a position as the stored spread.
-    static int PositionOfValue(int nValue);
-    static int ValueOfPosition(int nPosition);
-    void SetValue(int nValue) { m_nPosition = PositionOfValue(nValue); }
-    int GetValue() const { return ValueOfPosition(m_nPosition); }
-
-    int m_nPosition = 0;
-    int m_bApplyToAll = FALSE;
-    int m_bFutureFiles = FALSE;
 
 private:
     void OnBackToDefault();

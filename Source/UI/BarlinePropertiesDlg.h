@@ -9,6 +9,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CBarlinePropertiesDlg;
@@ -16,29 +17,14 @@ class CBarlinePropertiesDlg;
 
 namespace qv {
 
-class CBarlinePropertiesDlg : public CDialog, public CBarlinePropertiesDlgIds {
+class CBarlinePropertiesDlg : public CDialog, public CBarlinePropertiesDlgIds, public BarlineFields {
     Q_OBJECT
 public:
-    // The repeat list starts at two passes.
-    static constexpr int kFirstRepeatCount = 2;
-
     explicit CBarlinePropertiesDlg(CWnd* pParentWnd = nullptr);
     ~CBarlinePropertiesDlg() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-
-    // 0 the beats of the current time signature, 1 as written.
-    int m_nPlayback = 0;
-    // 0 default, 1 break the page here, 2 never break the system here.
-    int m_nPageLayout = 0;
-    int m_bInvisible = FALSE;
-    int m_bSplitSystems = FALSE;
-    int m_bSplitEnabled = TRUE;
-    int m_bRepeatEnabled = FALSE;
-    int m_bPlaybackEnabled = TRUE;
-    // The repeat count less two.
-    int m_nRepeat = 0;
 };
 
 } // namespace qv

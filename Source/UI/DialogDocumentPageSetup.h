@@ -12,6 +12,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "UI/PageLayoutLibrary.h"
 
@@ -27,8 +28,8 @@ class CDialogDocumentPageSetup : public CDialog, public CDialogDocumentPageSetup
     Q_OBJECT
 public:
     // Results besides OK and Cancel.
-    static constexpr int kResultApply = 20900;
-    static constexpr int kResultFitToPage = 10;
+    static constexpr int kResultApply = PageSetupFields::kResultApply;
+    static constexpr int kResultFitToPage = PageSetupFields::kResultFitToPage;
 
     explicit CDialogDocumentPageSetup(CWnd* pParentWnd = nullptr);
     ~CDialogDocumentPageSetup() override;

@@ -16,6 +16,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/DrumSetMap.h"
 #include "Score/StaffTemplates.h"
@@ -27,7 +28,7 @@ class CDrumSetDlg;
 
 namespace qv {
 
-class CDrumSetDlg : public CDialog, public CDrumSetDlgIds {
+class CDrumSetDlg : public CDialog, public CDrumSetDlgIds, public DrumSetFields {
     Q_OBJECT
 public:
     explicit CDrumSetDlg(CWnd* pParentWnd = nullptr);
@@ -46,11 +47,6 @@ public:
 
     Ui::CDrumSetDlg* Form() const;
     CDrumStatic& GetMapControl() { return m_drumStatic; }
-
-    // In and out: the staff's map (the default map until the caller sets it).
-    CDrumSetMap m_resultMap;
-    // In: the staff type's line count.
-    int m_nLineCount = 1;
 
 private:
     // The map the template buttons work on: the default map at first.

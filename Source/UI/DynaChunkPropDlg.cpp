@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr UINT kDynaPropNoneText = 63507; // "None"
 
 // Slider and number box of a row hold the same value.
 void DynaPropKeepInStep(QSlider* pSlider, QSpinBox* pSpin)
@@ -33,7 +32,6 @@ void DynaPropKeepInStep(QSlider* pSlider, QSpinBox* pSpin)
 
 CDynaChunkPropDlg::CDynaChunkPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
 {
-    m_strNoneText.LoadString(kDynaPropNoneText);
     RegisterFormFactory<Ui::CDynaChunkPropDlg>([this](Ui::CDynaChunkPropDlg& ui, QVQtDialog*) {
         SetControlID(ui.slider1, IDC_START_SLIDER, 0);
         SetControlID(ui.slider2, IDC_END_SLIDER, 0);

@@ -9,6 +9,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace Ui {
@@ -17,7 +18,7 @@ class CDynaChunkPropDlg;
 
 namespace qv {
 
-class CDynaChunkPropDlg : public CDialog, public CDynaChunkPropDlgIds {
+class CDynaChunkPropDlg : public CDialog, public CDynaChunkPropDlgIds, public DynaChunkFields {
     Q_OBJECT
 public:
     explicit CDynaChunkPropDlg(CWnd* pParentWnd = nullptr);
@@ -29,44 +30,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     Ui::CDynaChunkPropDlg* Form() const;
 
-    // ---- configuration, set by the opener before DoModal
-    CString m_strTitle;
-    CString m_strStartLabel;
-    CString m_strEndLabel;
-    CString m_strApplyToAllText;
-    CString m_strNoneText;
-    int m_nMinimum = 0;
-    int m_nMaximum = 0;
-    // What "Back to default" shows and what "Reset Defaults" makes the defaults.
-    int m_nDefaultStart = 0;
-    int m_nDefaultEnd = 0;
-    int m_nFactoryStart = 0;
-    int m_nFactoryEnd = 0;
-    // The none box's state that "Back to default" and "Reset Defaults" give.
-    int m_bDefaultNone = FALSE;
-    int m_bFactoryNone = FALSE;
-    // A range whose end may not fall below (rise above) its start: moving
-    // one value past the other takes the other with it.
-    bool m_bEndAtLeastStart = false;
-    bool m_bEndAtMostStart = false;
-    bool m_bHideStartRow = false;
-    bool m_bHideEndRow = false;
-    bool m_bNoNoneBox = true;
-    bool m_bShowUncommonName = false;
-    bool m_bShowPercent = false;
-    bool m_bShowApplyToAll = true;
-    bool m_bShowFutureFiles = true;
-    bool m_bShowReset = true;
-    // Set by "Reset Defaults"; read by the opener.
-    bool m_bResetRequested = false;
-
-    // ---- exchanged values
-    int m_bApplyToAll = FALSE;
-    int m_bFutureFiles = FALSE;
-    int m_bNone = FALSE;
-    int m_nStart = 0;
-    int m_nEnd = 0;
-    CString m_strUncommonName;
 
 private:
     void OnBackToDefault();

@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 #include <vector>
 
@@ -51,7 +52,7 @@ private:
 // 1023. FALSE only when the text cannot be read at all.
 BOOL ParseExpressionLibrary(ExpressionDictionary& dictionary, const char* pszPath);
 
-class CExpressionDlg : public CDialog, public CExpressionDlgIds {
+class CExpressionDlg : public CDialog, public CExpressionDlgIds, public ExpressionFields {
     Q_OBJECT
 public:
     static constexpr const char* kLibraryPath = ":/expressions.mdt";
@@ -72,8 +73,6 @@ public:
     // The language chosen last, kept while the program runs.
     static int& ChosenLanguage();
 
-    // Set before DoModal (the expression's words), read after OK.
-    CString m_strTerm;
     CString m_strDefinition;
 
 private:

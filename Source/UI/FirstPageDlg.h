@@ -6,6 +6,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 #include "Mac/MacMFC/GDI/Font.h"
 
 namespace Ui {
@@ -14,7 +15,7 @@ class CFirstPageDlg;
 
 namespace qv {
 
-class CFirstPageDlg : public CDialog, public CFirstPageDlgIds {
+class CFirstPageDlg : public CDialog, public CFirstPageDlgIds, public FirstPageFields {
     Q_OBJECT
 public:
     explicit CFirstPageDlg(CWnd* pParentWnd = nullptr);
@@ -28,17 +29,6 @@ public:
     virtual void OnTitleFont();
     virtual void OnComposerColor();
     virtual void OnTitleColor();
-
-    CString m_strTitle;
-    CString m_strComposer;
-    CString m_strPartName;
-    int m_bTitle = FALSE;
-    int m_bComposer = FALSE;
-    int m_bPartName = TRUE;
-    LOGFONT m_titleFont{};
-    LOGFONT m_composerFont{};
-    COLORREF m_titleColor = 0;
-    COLORREF m_composerColor = 0;
 
 private:
     // The font dialog on the font, handed the colour; Cancel keeps both.

@@ -11,19 +11,13 @@
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 
 namespace Ui {
 class CGotoDlg;
 }
 
 namespace qv {
-
-// Target kinds: indexes into the ranges and values of the dialog.
-enum GoToKind : int {
-    kGoToScorePart = 0,
-    kGoToPage = 1,
-    kGoToMeasure = 2,
-};
 
 // The kind chosen last in any go-to dialog (measure at start).
 int GetGoToSelectedKind();
@@ -44,7 +38,7 @@ public:
     int m_nKind = 0;
 };
 
-class CGotoDlg : public CDialog, public CGotoDlgIds {
+class CGotoDlg : public CDialog, public CGotoDlgIds, public GotoFields {
     Q_OBJECT
 public:
     // Takes a pending request of a status-bar pane as the selected kind.
@@ -59,11 +53,6 @@ public:
 
     Ui::CGotoDlg* Form() const;
 
-    int m_nMax[3] = {1, 1, 1};
-    int m_nMin[3] = {1, 1, 1};
-    int m_nValue[3] = {1, 1, 1};
-    // On entry 0 disables "Open target in new view"; after OK its state.
-    int m_nNewView = 1;
     CGoToCtrl m_connector;
 
 protected:

@@ -3,20 +3,11 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"
-#include "Score/KeySignature.h"
 
 #include "ui_KeySignaturePropertiesDlg.h"
 
-#include <cstdlib>
 
 namespace qv {
-
-namespace {
-
-constexpr int kKeyPropsFlats = CKeySignatureChunk::KIND_FLATS;
-constexpr int kKeyPropsSharps = CKeySignatureChunk::KIND_SHARPS;
-
-} // namespace
 
 CKeySignaturePropertiesDlg::CKeySignaturePropertiesDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
 {
@@ -33,21 +24,6 @@ void CKeySignaturePropertiesDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_HIDE_CHANGE, m_bHideChange);
     DDX_CBIndex(pDX, IDC_KEY, m_nKeyIndex);
-}
-
-int CKeySignaturePropertiesDlg::IndexOfKey(int nCount, int nKind)
-{
-    return nKind == kKeyPropsFlats ? kNoAccidentalsIndex - nCount : nCount + kNoAccidentalsIndex;
-}
-
-int CKeySignaturePropertiesDlg::CountOfIndex(int nIndex)
-{
-    return std::abs(nIndex - kNoAccidentalsIndex);
-}
-
-int CKeySignaturePropertiesDlg::KindOfIndex(int nIndex)
-{
-    return nIndex < kNoAccidentalsIndex ? kKeyPropsFlats : kKeyPropsSharps;
 }
 
 } // namespace qv

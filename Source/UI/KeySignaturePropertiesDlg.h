@@ -7,6 +7,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CKeySignaturePropertiesDlg;
@@ -14,25 +15,13 @@ class CKeySignaturePropertiesDlg;
 
 namespace qv {
 
-class CKeySignaturePropertiesDlg : public CDialog, public CKeySignaturePropertiesDlgIds {
+class CKeySignaturePropertiesDlg : public CDialog, public CKeySignaturePropertiesDlgIds, public KeySignatureFields {
     Q_OBJECT
 public:
-    // The list item without accidentals; flats before it, sharps after.
-    static constexpr int kNoAccidentalsIndex = 7;
-
     explicit CKeySignaturePropertiesDlg(CWnd* pParentWnd = nullptr);
     ~CKeySignaturePropertiesDlg() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
-
-    // A key signature's count and kind (flats 32, sharps 128) as a list item.
-    static int IndexOfKey(int nCount, int nKind);
-    // The count and kind a list item stands for ("-" is sharps without any).
-    static int CountOfIndex(int nIndex);
-    static int KindOfIndex(int nIndex);
-
-    int m_bHideChange = FALSE;
-    int m_nKeyIndex = kNoAccidentalsIndex;
 };
 
 } // namespace qv

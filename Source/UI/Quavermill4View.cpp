@@ -37,6 +37,7 @@
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/ScoreEditPrompts.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
 #include "UI/SummaryAfterRecogDlg.h"
@@ -136,6 +137,8 @@ CQuavermill4View::CQuavermill4View()
     m_pVertRuler->SetView(this);
     // The editing context reads and changes the one palette of the program.
     SetToolPaletteSource([]() -> IToolPalette& { return GetPaletteManager(); });
+    // And asks its questions with the windows' dialogs.
+    SetScoreEditPrompts(&GetWindowEditPrompts());
     // Owns nothing: the weak side tells posted tasks whether the view lives.
     m_pSelf = std::shared_ptr<CQuavermill4View>(this, [](CQuavermill4View*) {});
 }

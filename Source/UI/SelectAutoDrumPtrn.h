@@ -8,6 +8,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/CommandPromptFields.h"
 #include "Score/DrumPatternList.h"
 
 #include <vector>
@@ -33,8 +34,8 @@ struct DrumStyleEntry {
 class CSelectAutoDrumPtrn : public CDialog, public CSelectAutoDrumPtrnIds {
     Q_OBJECT
 public:
-    static constexpr int kResultModify = 2125;
-    static constexpr int kResultNewPattern = 2126;
+    static constexpr int kResultModify = SelectDrumPatternFields::kResultModify;
+    static constexpr int kResultNewPattern = SelectDrumPatternFields::kResultNewPattern;
 
     explicit CSelectAutoDrumPtrn(CScore* pScore, CWnd* pParentWnd = nullptr);
     ~CSelectAutoDrumPtrn() override;

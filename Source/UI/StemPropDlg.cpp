@@ -46,8 +46,6 @@ constexpr StemPropsKind kStemPropsKinds[CStemPropDlg::kKinds] = {
 };
 constexpr UINT kStemPropsTurnTitle = 52038;
 constexpr UINT kStemPropsMordentTitle = 52039;
-constexpr int kStemPropsAccidentalCodes[] = {0, 128, 32, 8};
-constexpr int kStemPropsDurationCodes[] = {kLongaCode, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 // Duration codes: whole notes and longer have no head type to choose;
 // quarters and longer have no half beam.
 constexpr int kStemPropsFirstHeadCode = 3;
@@ -115,31 +113,6 @@ Ui::CStemPropDlg* CStemPropDlg::Form() const
 {
     QVQtDialog* pWidget = GetDialogWidget();
     return pWidget != nullptr ? pWidget->GetForm<Ui::CStemPropDlg>() : nullptr;
-}
-
-int CStemPropDlg::AccidentalCodeOfIndex(int nIndex)
-{
-    return nIndex > 0 && nIndex < int(std::size(kStemPropsAccidentalCodes)) ? kStemPropsAccidentalCodes[nIndex] : 0;
-}
-
-int CStemPropDlg::DurationCodeOfIndex(int nIndex)
-{
-    return nIndex >= 0 && nIndex < int(std::size(kStemPropsDurationCodes)) ? kStemPropsDurationCodes[nIndex] : 0;
-}
-
-int CStemPropDlg::IndexOfDurationCode(int nCode)
-{
-    const auto* pFound = std::find(std::begin(kStemPropsDurationCodes), std::end(kStemPropsDurationCodes), nCode);
-    return pFound != std::end(kStemPropsDurationCodes) ? int(pFound - std::begin(kStemPropsDurationCodes)) : -1;
-}
-
-int CStemPropDlg::IndexOfAccidentalCode(int nCode)
-{
-    for (int i = 1; i < int(std::size(kStemPropsAccidentalCodes)); ++i) {
-        if (kStemPropsAccidentalCodes[i] == nCode)
-            return i;
-    }
-    return 0;
 }
 
 int CStemPropDlg::PropertyOfKind(int nKind)

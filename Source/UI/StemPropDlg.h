@@ -11,6 +11,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <vector>
@@ -25,14 +26,9 @@ class CDurationChunk;
 class CNoteChunk;
 class CStemChunk;
 
-class CStemPropDlg : public CDialog, public CStemPropDlgIds {
+class CStemPropDlg : public CDialog, public CStemPropDlgIds, public StemFields {
     Q_OBJECT
 public:
-    // The articulation kinds of the playback tabs.
-    enum Kind { KIND_STACCATO = 0, KIND_TENUTO = 1, KIND_FERMATA = 2, KIND_ACCENTS = 3, kKinds = 4 };
-    // Bit 7 of a playback byte: the effect is switched off.
-    static constexpr int kDontUseBit = 0x80;
-
     explicit CStemPropDlg(CWnd* pParentWnd = nullptr);
     ~CStemPropDlg() override;
 
@@ -40,36 +36,10 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
-    // The ornament accidental code of a list item (0 none, 128 sharp, 32
-    // flat, 8 natural) and back; codes the list lacks show as none.
-    static int AccidentalCodeOfIndex(int nIndex);
-    static int IndexOfAccidentalCode(int nCode);
-    // The duration code of an item of the duration list (the longa, then
-    // the double whole note to the 128th) and back: 0 and -1 outside it.
-    static int DurationCodeOfIndex(int nIndex);
-    static int IndexOfDurationCode(int nCode);
     // The application property that keeps a kind's default playback byte.
     static int PropertyOfKind(int nKind);
     static int FactoryByteOfKind(int nKind);
 
-    // ---- inputs (borrowed)
-    CDurationChunk* m_pDuration = nullptr;
-    CStemChunk* m_pStem = nullptr;
-    CNoteChunk* m_pNote = nullptr;
-
-    // ---- exchanged values
-    int m_nDurationIndex = 0;
-    int m_nDots = 0;
-    int m_nHeadType = 0;
-    int m_nHalfBeamSide = 0;
-    int m_nUpperAccidental = 0;
-    int m_nLowerAccidental = 0;
-    int m_bApplySimilar = FALSE;
-    int m_bApplySelected = FALSE;
-
-    // ---- results per kind, read by the opener after OK
-    bool m_bPresent[kKinds] = {};
-    int m_nPlaybackByte[kKinds] = {};
     bool ApplyToAll(int nKind) const;
     bool ForFutureFiles(int nKind) const;
 

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CTempoDlg;
@@ -31,7 +32,7 @@ public:
     int m_nTempo = 120;
 };
 
-class CTempoDlg : public CDialog, public CTempoDlgIds {
+class CTempoDlg : public CDialog, public CTempoDlgIds, public TempoFields {
     Q_OBJECT
 public:
     static constexpr int kMinTempo = 30;
@@ -60,11 +61,6 @@ public:
     void OnSliderMoved(int nPosition);
 
     Ui::CTempoDlg* Form() const;
-
-    // Duration code of the beat: 3 half, 4 quarter, 5 eighth.
-    int m_nBeatUnit = 4;
-    int m_nDots = 0;
-    int m_nTempo = 120;
 
 protected:
     // Selects the item of the beat unit and dots (the quarter when none

@@ -8,6 +8,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 namespace Ui {
@@ -16,7 +17,7 @@ class CTimeSignaturePropertiesDlg;
 
 namespace qv {
 
-class CTimeSignaturePropertiesDlg : public CDialog, public CTimeSignaturePropertiesDlgIds {
+class CTimeSignaturePropertiesDlg : public CDialog, public CTimeSignaturePropertiesDlgIds, public TimeSignatureFields {
     Q_OBJECT
 public:
     explicit CTimeSignaturePropertiesDlg(CWnd* pParentWnd = nullptr);
@@ -30,11 +31,6 @@ public:
     // numbers untouched, when it is no meter).
     static CString TextOfMeter(int nNumerator, int nDenominator);
     static bool ReadMeter(CString strText, int* pNumerator, int* pDenominator);
-
-    int m_nNumerator = 4;
-    int m_nDenominator = 4;
-    CString m_strSignature;
-    int m_bHideChange = FALSE;
 };
 
 } // namespace qv

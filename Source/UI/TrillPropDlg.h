@@ -9,6 +9,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CTrillPropDlg;
@@ -16,13 +17,9 @@ class CTrillPropDlg;
 
 namespace qv {
 
-class CTrillPropDlg : public CDialog, public CTrillPropDlgIds {
+class CTrillPropDlg : public CDialog, public CTrillPropDlgIds, public TrillFields {
     Q_OBJECT
 public:
-    static constexpr int kMinimumLevel = 1;
-    static constexpr int kMaximumLevel = 32;
-    static constexpr int kFactoryLevel = 8;
-    static constexpr int kLevelMask = 0x3F;
 
     explicit CTrillPropDlg(CWnd* pParentWnd = nullptr);
     ~CTrillPropDlg() override;
@@ -34,12 +31,6 @@ public:
     // The subnotes of the level over a whole, half, quarter, eighth and
     // sixteenth note.
     void ComputeCounts();
-
-    int m_nLevel = 4;
-    int m_nNumber = 4;
-    int m_nCounts[5] = {};
-    int m_bFutureFiles = FALSE;
-    int m_bApplyToAll = FALSE;
 
 private:
     void OnLevelChanged(int nLevel);

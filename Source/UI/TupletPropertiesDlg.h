@@ -8,6 +8,7 @@
 
 #include "Ids/DialogIds.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/Pagging/ObjectPromptFields.h"
 
 namespace Ui {
 class CTupletPropertiesDlg;
@@ -15,7 +16,7 @@ class CTupletPropertiesDlg;
 
 namespace qv {
 
-class CTupletPropertiesDlg : public CDialog, public CTupletPropertiesDlgIds {
+class CTupletPropertiesDlg : public CDialog, public CTupletPropertiesDlgIds, public TupletFields {
     Q_OBJECT
 public:
     static constexpr int kMinimumNumber = 1;
@@ -26,15 +27,6 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-
-    int m_nDivision = 0;
-    int m_nValue = 0;
-    int m_bHideValueNumber = FALSE;
-    // 0 this tuplet, 1 every tuplet of the same numbers.
-    int m_nValueNumberScope = 0;
-    int m_bHideSymbol = FALSE;
-    // 0 this tuplet, 1 this one and those of the same numbers after it.
-    int m_nSymbolScope = 0;
 };
 
 } // namespace qv

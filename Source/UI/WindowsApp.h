@@ -10,6 +10,7 @@
 namespace qv {
 
 class CDocTemplate;
+class CDrumData;
 class CView;
 class IMainWindow;
 class IPropertiesOwner;
@@ -80,6 +81,10 @@ public:
     virtual unsigned& RequestFlags() = 0;
     // In the main window's status bar, when there is one.
     virtual void ShowStatusMessage(const CString& strMessage) = 0;
+    // A new score of the drum template to write a drum pattern in, and a
+    // document that opens the style's notes on a drum staff to change them.
+    virtual void NewDrumScore() = 0;
+    virtual void NewDrumPatternDocument(const CDrumData& pattern) = 0;
 
 protected:
     ~IWindowsApp() = default;

@@ -3,6 +3,7 @@
 // (and the text styles it needs) into another score as one undo step.
 #include "PartFixture.h"
 
+#include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
 #include "Score/Crescendo.h"
 #include "Score/ETextStyleMgr.h"
@@ -144,6 +145,20 @@ TEST_F(ScoreClipboardTest, CopyKeepsOneColumnWithTheNotesAndTheClefInForce)
         ids.insert(pObject->GetId());
     EXPECT_EQ(ids.size(), objects.size());
     EXPECT_EQ(ids.count(0), 0u);
+}
+
+// The private score lies in a document of the score's own properties with
+// their defaults, which its objects read as in any document: the copied bar
+// counts from the first measure number (1), and the private part's
+// properties are the document's, not empty ones.
+TEST_F(ScoreClipboardTest, TheCopyReadsTheDocumentPropertyDefaults)
+{
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    const IPropertiesOwner* pProperties = m_clipboard.GetScore()->GetDocumentProperties();
+    ASSERT_NE(pProperties, nullptr);
+    EXPECT_EQ(pProperties->GetLocalInt(PROP_FIRST_MEASURE_NUMBER), 1);
+    EXPECT_EQ(m_clipboard.GetPart()->GetSystemManager()->GetSystem(0)->GetMeasureNumber(), 1);
 }
 
 TEST_F(ScoreClipboardTest, EmptyColumnBetweenSelectedNotesIsKept)

@@ -188,14 +188,3 @@ TEST(UtilitiesTest, RectangleForms)
     EXPECT_EQ(shortRect.left, std::int16_t(70000));
     EXPECT_EQ(shortRect.bottom, 15);
 }
-
-TEST(UtilitiesTest, FontFamiliesAreSortedByByteValue)
-{
-    std::vector<CString> families{"stale"};
-    GetFontFamilies(families);
-    ASSERT_FALSE(families.empty());
-    EXPECT_TRUE(std::is_sorted(families.begin(), families.end(),
-                               [](const CString& a, const CString& b) { return std::strcmp(a, b) < 0; }));
-    EXPECT_EQ(std::find(families.begin(), families.end(), CString("stale")), families.end());
-}
-

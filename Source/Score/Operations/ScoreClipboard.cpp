@@ -2,7 +2,6 @@
 
 #include "Ids/PropertyIds.h"
 #include "Ids/StringIds.h"
-#include "Shell/Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Clef.h"
 #include "Score/ETextStyleMgr.h"
@@ -12,6 +11,7 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/OpStructure.h"
+#include "Score/Operations/ScratchDocument.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -114,7 +114,7 @@ bool CScoreClipboard::LoadPart(CPart* pPart, bool bSelectionOnly)
     if (pPart == nullptr)
         return false;
     if (m_pDocument == nullptr) {
-        m_pDocument = std::make_unique<CQuavermill4Doc>();
+        m_pDocument = std::make_unique<CScratchDocument>();
         m_pScore = new CScore;
         m_pDocument->SetScore(m_pScore);
     }

@@ -19,7 +19,7 @@ class CETextStyleMgr;
 class CInstrumentTemplateSet;
 class CMeasure;
 class CPart;
-class CQuavermill4Doc;
+class CScratchDocument;
 class CScore;
 class CStaff;
 class CSystemManager;
@@ -101,7 +101,7 @@ private:
 
     bool m_bShowDialog = true;
     PasteOptions m_options;
-    std::unique_ptr<CQuavermill4Doc> m_pDocument;
+    std::unique_ptr<CScratchDocument> m_pDocument;
     CScore* m_pScore = nullptr;
     CPart* m_pPart = nullptr;
     OptionsPrompt m_prompt;

@@ -38,11 +38,8 @@
 #include "Score/TempoMark.h"
 #include "Score/Text.h"
 #include "Score/Tremolo.h"
-#include "UI/AltEndRepDlg.h"
-#include "UI/CheckedMessageBox.h"
-#include "UI/ExpressionDlg.h"
-#include "UI/GuchMainDlg.h"
-#include "UI/TempoDlg.h"
+#include "Score/Pagging/ObjectPromptFields.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -173,9 +170,10 @@ void ShowPianoDynamicsNote()
             "inside the TOOLS tab.) Remember to exit Hidden Mode afterwards.")
             .toUtf8();
     const QByteArray check = QCoreApplication::translate("QObject", "Don't show this message again.").toUtf8();
-    CCheckedMessageBox box;
-    box.Show(title.constData(), text.constData(), check.constData(), kMarksInformationIcon, 0);
-    if (box.m_nCheck != 0)
+    int nCheck = 0;
+    GetScoreEditPrompts().AskChecked(title.constData(), text.constData(), check.constData(), kMarksInformationIcon,
+                                     nCheck);
+    if (nCheck != 0)
         pProperties->SetBool(PropertyId(kMarksPropShowPianoDynamicsNote), FALSE);
 }
 
@@ -254,9 +252,9 @@ void MarkTools::InsertAlternativeEnding()
     // The start of an ending asks for its passes; whatever the answer, the
     // next click closes the ending.
     if (IsPaletteToolPressed(kMarksEndingStartTool)) {
-        CAltEndRepDlg dialog;
+        AltEndRepFields dialog;
         dialog.m_nMask = DWORD(pBarline->GetEndingNumbers());
-        if (dialog.DoModal() == IDOK) {
+        if (GetScoreEditPrompts().Ask(dialog) == IDOK) {
             Transaction()->Begin(kMarksLabelAltRepeat);
             pBarline->SetEndingNumbersUndoable(Transaction(), int(dialog.m_nMask));
             Transaction()->End();
@@ -428,8 +426,8 @@ void MarkTools::InsertMetronomeMark(const ScorePointerRecord& click, bool bHidde
     if (!IsPaletteToolPressed(kMarksMetronomeTool) || Line() == nullptr || Transaction() == nullptr)
         return;
     // The dialog starts at quarter = 120.
-    CTempoDlg dialog;
-    if (dialog.DoModal() != IDOK)
+    TempoFields dialog;
+    if (GetScoreEditPrompts().Ask(dialog) != IDOK)
         return;
     Transaction()->Begin(kMarksLabelTempoMark);
     CMeasure* pMeasure = nullptr;
@@ -459,12 +457,11 @@ void MarkTools::InsertGuitarChord(const ScorePointerRecord& click, bool bHidden)
         return;
     }
     // A new one starts from the chord chosen last.
-    CGuchMainDlg dialog;
-    dialog.GetWorkingChord().CopyFrom(LastGuitarChord());
-    dialog.GetWorkingChord().SetPropertyOwner(Score() != nullptr ? Score()->GetDocumentProperties() : nullptr);
-    if (dialog.DoModal() != IDOK)
+    CGuitarChordChunk chosen;
+    chosen.CopyFrom(LastGuitarChord());
+    chosen.SetPropertyOwner(Score() != nullptr ? Score()->GetDocumentProperties() : nullptr);
+    if (GetScoreEditPrompts().AskGuitarChord(chosen) != IDOK)
         return;
-    const CGuitarChordChunk& chosen = dialog.GetWorkingChord();
     Transaction()->Begin(IDS_UNDO_INSERT_GUITAR_CHORD);
     CMeasure* pMeasure = nullptr;
     int nOffset = 0;
@@ -485,12 +482,11 @@ void MarkTools::EditGuitarChord(CGuitarChordChunk* pChord, bool bHidden, bool bF
 {
     if (pChord == nullptr || Transaction() == nullptr)
         return;
-    CGuchMainDlg dialog;
-    dialog.GetWorkingChord().CopyFrom(bFromChunk ? *pChord : LastGuitarChord());
-    dialog.GetWorkingChord().SetPropertyOwner(Score() != nullptr ? Score()->GetDocumentProperties() : nullptr);
-    if (dialog.DoModal() != IDOK)
+    CGuitarChordChunk chosen;
+    chosen.CopyFrom(bFromChunk ? *pChord : LastGuitarChord());
+    chosen.SetPropertyOwner(Score() != nullptr ? Score()->GetDocumentProperties() : nullptr);
+    if (GetScoreEditPrompts().AskGuitarChord(chosen) != IDOK)
         return;
-    const CGuitarChordChunk& chosen = dialog.GetWorkingChord();
     Transaction()->Begin(IDS_UNDO_INSERT_GUITAR_CHORD);
     pChord->SetHiddenUndoable(Transaction(), bHidden);
     Transaction()->Execute(
@@ -571,10 +567,10 @@ void MarkTools::EditExpression(int x, int nFine, CExpressionChunk* pExpression, 
     Context().EnsureSynced();
     if (Transaction() == nullptr)
         return;
-    CExpressionDlg dialog;
+    ExpressionFields dialog;
     if (pExpression != nullptr)
         dialog.m_strTerm = pExpression->GetUncommonName();
-    if (dialog.DoModal() != IDOK || dialog.m_strTerm.IsEmpty())
+    if (GetScoreEditPrompts().Ask(dialog) != IDOK || dialog.m_strTerm.IsEmpty())
         return;
     CMeasure* pMeasure = pExpression != nullptr ? pExpression->GetMeasure() : nullptr;
     int nOffset = 0;

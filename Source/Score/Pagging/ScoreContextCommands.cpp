@@ -8,7 +8,6 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Pagging/StructureTools.h"
-#include "Shell/Quavermill4.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpScore.h"
@@ -23,13 +22,9 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/Pagging/SystemLayout.h"
-#include "UI/AddEmptyPagesDlg.h"
-#include "UI/BracketDlg.h"
-#include "UI/DialogDocumentPageSetup.h"
-#include "UI/FirstPageDlg.h"
-#include "UI/SelectAutoDrumPtrn.h"
 #include "Mac/MacMFC/Threads/Progress.h"
-#include "UI/UnifyScoreDlg.h"
+#include "Score/Pagging/CommandPromptFields.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <algorithm>
 
@@ -340,7 +335,7 @@ void ScoreContext::EditScoreHeader()
     ScoreHeaderSettings settings;
     FillScoreHeader(settings);
     if (m_pPart != nullptr) {
-        CFirstPageDlg dialog;
+        FirstPageFields dialog;
         dialog.m_strTitle = settings.strTitle;
         dialog.m_strComposer = settings.strComposer;
         dialog.m_strPartName = settings.strPartName;
@@ -350,7 +345,7 @@ void ScoreContext::EditScoreHeader()
         dialog.m_titleColor = settings.titleColor;
         dialog.m_composerFont = settings.composerFont;
         dialog.m_composerColor = settings.composerColor;
-        if (dialog.DoModal() == IDOK) {
+        if (GetScoreEditPrompts().Ask(dialog) == IDOK) {
             settings.strTitle = dialog.m_strTitle;
             settings.strComposer = dialog.m_strComposer;
             settings.strPartName = dialog.m_strPartName;
@@ -371,21 +366,17 @@ void ScoreContext::EditDrumTrack()
     EnsureSynced();
     if (m_pScore == nullptr || m_pTransaction == nullptr)
         return;
-    CSelectAutoDrumPtrn dialog(m_pScore);
+    SelectDrumPatternFields dialog;
     dialog.m_list = m_pScore->GetDrumPatternList();
-    const int nResult = dialog.DoModal();
+    const int nResult = GetScoreEditPrompts().Ask(dialog, m_pScore);
     if (nResult == IDOK) {
         m_pScore->SetDrumTrackUndoable(m_pTransaction, dialog.m_list, dialog.m_pPart);
-    } else if (nResult == CSelectAutoDrumPtrn::kResultModify || nResult == CSelectAutoDrumPtrn::kResultNewPattern) {
+    } else if (nResult == SelectDrumPatternFields::kResultModify) {
         // The style is edited, or a new one written, in a document of its
         // own; this score stays as it was.
-        auto* pApp = dynamic_cast<CQuavermill4App*>(AfxGetApp());
-        if (pApp == nullptr)
-            return;
-        if (nResult == CSelectAutoDrumPtrn::kResultModify)
-            pApp->NewDrumPatternDocument(dialog.m_editedStyle);
-        else
-            pApp->NewDrumScore();
+        GetScoreEditPrompts().OpenDrumPatternDocument(dialog.m_editedStyle);
+    } else if (nResult == SelectDrumPatternFields::kResultNewPattern) {
+        GetScoreEditPrompts().OpenNewDrumScore();
     }
 }
 
@@ -394,27 +385,20 @@ bool ScoreContext::EditPageSetup(bool bSilent)
     EnsureSynced();
     if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
         return true;
-    CDialogDocumentPageSetup dialog;
+    PageSetupFields dialog;
     dialog.m_pageSetup = m_pPart->GetPageTemplates();
     dialog.m_nPartCount = m_pScore->GetPartCount();
-    int nResult = IDCANCEL;
-    if (!bSilent) {
-        nResult = dialog.DoModal();
-    } else {
-        // Only recognised pages that still lie as they were recognised are centred.
-        if (dialog.m_pageSetup.GetPageTemplateCount() == 0 ||
-            dialog.m_pageSetup.GetMode() != CPageTemplates::MODE_PAGE_LIST)
-            return true;
-        if (!dialog.Create(CDialogDocumentPageSetup::IDD))
-            return true;
-        nResult = dialog.CenterOnPage();
-    }
-    if (nResult == CDialogDocumentPageSetup::kResultFitToPage) {
+    // Only recognised pages that still lie as they were recognised are centred.
+    if (bSilent && (dialog.m_pageSetup.GetPageTemplateCount() == 0 ||
+                    dialog.m_pageSetup.GetMode() != CPageTemplates::MODE_PAGE_LIST))
+        return true;
+    const int nResult = GetScoreEditPrompts().Ask(dialog, bSilent);
+    if (nResult == PageSetupFields::kResultFitToPage) {
         // The view's fitting of the pages to the paper is not there yet.
-        ReportCommandNotAvailable(0);
+        GetScoreEditPrompts().ReportNotAvailable(0);
         return true;
     }
-    if (nResult != IDOK && nResult != CDialogDocumentPageSetup::kResultApply)
+    if (nResult != IDOK && nResult != PageSetupFields::kResultApply)
         return true;
     const CPageTemplates pageSetup = dialog.m_pageSetup;
     const bool bAllParts = dialog.m_bAllParts != FALSE;
@@ -441,8 +425,7 @@ void ScoreContext::EditBracketing()
         return;
     CBracketTable table;
     table.Build(m_pPart);
-    CBracketDlg dialog(&table);
-    if (dialog.DoModal() == IDOK && m_pTransaction != nullptr) {
+    if (GetScoreEditPrompts().AskBrackets(table) == IDOK && m_pTransaction != nullptr) {
         table.Commit(m_pTransaction);
         // Pedals copy themselves into the other staves of their new groups.
         m_pPart->GetSystemManager()->UpdatePedals();
@@ -455,17 +438,17 @@ void ScoreContext::AddEmptyPages()
     EnsureSynced();
     if (m_pPart == nullptr || m_pTransaction == nullptr)
         return;
-    CAddEmptyPagesDlg dialog;
+    AddEmptyPagesFields dialog;
     if (m_pPage != nullptr)
         dialog.m_nSystems = std::max(1, m_pPage->GetLayoutCount());
     if (m_pSystem != nullptr)
         dialog.m_nMeasures = std::max(1, m_pSystem->GetColumnCount());
-    if (dialog.DoModal() != IDOK)
+    if (GetScoreEditPrompts().Ask(dialog) != IDOK)
         return;
     // The dialog's spins keep typed numbers in range only while they are
     // used; a number typed past them is brought back here.
-    const int nSystems = std::clamp(dialog.m_nSystems, 1, CAddEmptyPagesDlg::kMaxSystems);
-    const int nMeasures = std::clamp(dialog.m_nMeasures, 1, CAddEmptyPagesDlg::kMaxMeasures);
+    const int nSystems = std::clamp(dialog.m_nSystems, 1, AddEmptyPagesFields::kMaxSystems);
+    const int nMeasures = std::clamp(dialog.m_nMeasures, 1, AddEmptyPagesFields::kMaxMeasures);
     CSystemManager* pManager = m_pPart->GetSystemManager();
     const int nFirstNew = pManager->GetSystemCount();
     m_pTransaction->Begin(kContextCommandAddEmptyPagesLabel);
@@ -490,23 +473,23 @@ void ScoreContext::UnifyScore()
         return;
     CWinApp* pApp = AfxGetApp();
     IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    CUnifyScoreDlg dialog;
+    UnifyScoreFields dialog;
     // A setting of the preferences: it lives in the local set.
     dialog.m_bDoNotLaunch =
         pProperties != nullptr && !pProperties->GetLocalBool(kContextCommandLaunchUnify) ? TRUE : FALSE;
     // Large scores take each staff's key from its own first measure.
-    dialog.m_nKeyBasis = nMostStaves > kContextCommandUnifyFewStaves ? CUnifyScoreDlg::KEYS_FROM_FIRST_MEASURE
-                                                                      : CUnifyScoreDlg::KEYS_FROM_TOPMOST_STAFF;
-    if (dialog.DoModal() == IDOK) {
+    dialog.m_nKeyBasis = nMostStaves > kContextCommandUnifyFewStaves ? UnifyScoreFields::KEYS_FROM_FIRST_MEASURE
+                                                                      : UnifyScoreFields::KEYS_FROM_TOPMOST_STAFF;
+    if (GetScoreEditPrompts().Ask(dialog) == IDOK) {
         UnifyScoreOptions options;
         options.bKeySignatures = dialog.m_bUnifyKeys != FALSE;
-        options.bKeysFromFirstMeasure = dialog.m_nKeyBasis == CUnifyScoreDlg::KEYS_FROM_FIRST_MEASURE;
+        options.bKeysFromFirstMeasure = dialog.m_nKeyBasis == UnifyScoreFields::KEYS_FROM_FIRST_MEASURE;
         options.bTimeSignatures = dialog.m_bUnifyTimes != FALSE;
         options.bClefs = dialog.m_bUnifyClefs != FALSE;
         options.bParseClefChanges = dialog.m_bParseChanges != FALSE;
         CSystem* pModel = nullptr;
         if (dialog.m_bUnifySpacing != FALSE) {
-            if (dialog.m_nSpacingBasis == CUnifyScoreDlg::SPACING_FROM_FIRST_SYSTEM)
+            if (dialog.m_nSpacingBasis == UnifyScoreFields::SPACING_FROM_FIRST_SYSTEM)
                 pModel = m_pPart->GetSystemManager()->GetSystem(0);
             else if (m_pSystem != nullptr)
                 pModel = m_pSystem->GetSystem();

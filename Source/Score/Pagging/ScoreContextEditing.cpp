@@ -3,11 +3,11 @@
 // tasks behind the progress dialog.
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/TextTools.h"
-#include "UI/FormatScoreDlg.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/Clipboard.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 #include "Score/ScoreDocument.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
@@ -427,7 +427,7 @@ void ScoreContext::FormatScore(bool bAgain)
     FormatScoreChoices choices = m_lastFormatChoices;
     FillFormatScoreChoices(choices);
     if (!bAgain) {
-        const int nResult = m_formatScorePrompt ? m_formatScorePrompt(choices) : PromptFormatScore(choices);
+        const int nResult = m_formatScorePrompt ? m_formatScorePrompt(choices) : GetScoreEditPrompts().AskFormatScore(choices);
         // Cancel, and the page setup first (which asks again afterwards).
         if (nResult == kScoreEditFormatCancel || nResult == kScoreEditFormatPageSetup)
             return;

@@ -18,8 +18,8 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Mac/MacMFC/Document/Document.h"
-#include "UI/GotoDlg.h"
-#include "UI/NewEmfDlg.h"
+#include "Score/Pagging/CommandPromptFields.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 #include "Score/Pagging/ScoreEditView.h"
 
 #include <algorithm>
@@ -303,7 +303,7 @@ void ScoreContext::GoTo()
     const CSystem* pFirst = m_pSystem->GetSystem();
     if (pManager->GetSystemCount() == 0 || pFirst == nullptr)
         return;
-    CGotoDlg dialog(m_pView != nullptr ? m_pView->GetEditWindow() : nullptr);
+    GotoFields dialog;
     dialog.m_nValue[kGoToScorePart] = int(m_partIndex) + 1;
     dialog.m_nValue[kGoToPage] = m_pageIndex + 1;
     dialog.m_nValue[kGoToMeasure] = pFirst->GetMeasureNumber();
@@ -313,9 +313,9 @@ void ScoreContext::GoTo()
     dialog.m_nMax[kGoToMeasure] = pManager->GetSystem(pManager->GetSystemCount() - 1)->GetMeasureNumber();
     // A second view of the document for the target is not offered yet.
     dialog.m_nNewView = 0;
-    if (dialog.DoModal() != IDOK)
+    if (GetScoreEditPrompts().Ask(dialog, m_pView) != IDOK)
         return;
-    const int nKind = GetGoToSelectedKind();
+    const int nKind = dialog.m_nChosenKind;
     if (nKind >= kGoToScorePart && nKind <= kGoToMeasure)
         GoToTarget(nKind, dialog.m_nValue[nKind]);
 }
@@ -343,8 +343,8 @@ void ScoreContext::InsertNewPart(bool bAfter)
     if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
         return;
     const int nIndex = m_pScore->IndexOfPart(m_pPart) + (bAfter ? 1 : 0);
-    CNewEmfDlg dialog;
-    if (dialog.DoModalForPart(nullptr) != IDOK)
+    NewPartFields dialog;
+    if (GetScoreEditPrompts().Ask(dialog) != IDOK)
         return;
     if (m_pScore->InsertTemplatePart(nIndex, m_pTransaction, dialog.m_pageTemplate, dialog.m_settings,
                                      dialog.m_system, dialog.m_pageTemplates) == nullptr)

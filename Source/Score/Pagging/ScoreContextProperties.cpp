@@ -39,17 +39,9 @@
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
-#include "UI/ArpeggioPropDlg.h"
-#include "UI/BarlinePropertiesDlg.h"
-#include "UI/DynaChunkPropDlg.h"
-#include "UI/KeySignaturePropertiesDlg.h"
 #include "Score/Pagging/ToolPalette.h"
-#include "UI/Palettes/PalCustomDlgs.h"
-#include "UI/StemPropDlg.h"
-#include "UI/TempoDlg.h"
-#include "UI/TimeSignaturePropertiesDlg.h"
-#include "UI/TrillPropDlg.h"
-#include "UI/TupletPropertiesDlg.h"
+#include "Score/Pagging/ObjectPromptFields.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <algorithm>
 #include <functional>
@@ -155,7 +147,7 @@ CString PropertiesText(UINT nId)
 
 // The one-value form of the dialog (dynamic marks, slurs, tempo words):
 // the end row alone, its texts and range, apply to all preset.
-void PropertiesSetUpOneValue(CDynaChunkPropDlg& dialog, UINT nTitle, UINT nLabel, UINT nQuestion, int nMinimum,
+void PropertiesSetUpOneValue(DynaChunkFields& dialog, UINT nTitle, UINT nLabel, UINT nQuestion, int nMinimum,
                              int nMaximum)
 {
     dialog.m_strTitle = PropertiesText(nTitle);
@@ -389,10 +381,10 @@ bool ScoreContext::EditMultiRestAt(const ScorePointerRecord& click)
     CSystem* pSystem = pMeasure->GetSystem();
     if (pSystem == nullptr || pSystem->GetMultiRest() == 0)
         return false;
-    CPalCustomRestDlg dialog;
+    RestMeasuresFields dialog;
     dialog.m_bEditsScoreRest = true;
     dialog.m_nMeasures = pSystem->GetMultiRest();
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return true;
     if (dialog.m_nMeasures == pSystem->GetMultiRest())
         return true;
@@ -414,7 +406,7 @@ void ScoreContext::EditAccelerando()
         if (kind.nKind == pData->GetSubtype())
             pKind = &kind;
     }
-    CDynaChunkPropDlg dialog;
+    DynaChunkFields dialog;
     dialog.m_strStartLabel = PropertiesText(kPropertiesTempoStartLabel);
     dialog.m_strEndLabel = PropertiesText(kPropertiesTempoEndLabel);
     dialog.m_strApplyToAllText = PropertiesText(kPropertiesTempoQuestion);
@@ -435,7 +427,7 @@ void ScoreContext::EditAccelerando()
         dialog.m_bEndAtLeastStart = pKind->nKind == 3;
         dialog.m_bEndAtMostStart = pKind->nKind != 3;
     }
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     if (pKind != nullptr) {
         if (dialog.m_bResetRequested) {
@@ -463,7 +455,7 @@ void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
     if (pData == nullptr || m_pTransaction == nullptr)
         return;
     const bool bCrescendoText = pData->GetTag() == TAG_CRESCENDO;
-    CDynaChunkPropDlg dialog;
+    DynaChunkFields dialog;
     dialog.m_strTitle = PropertiesText(UINT(setup.nTitle));
     dialog.m_strStartLabel = PropertiesText(kPropertiesVelocityStartLabel);
     dialog.m_strEndLabel = PropertiesText(kPropertiesVelocityEndLabel);
@@ -482,7 +474,7 @@ void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
     dialog.m_bShowUncommonName = bCrescendoText;
     if (bCrescendoText)
         dialog.m_strUncommonName = pData->GetUncommonName();
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     if (dialog.m_bResetRequested) {
         PropertiesStoreInt(setup.nStartProperty, setup.nStartDefault);
@@ -524,7 +516,7 @@ void ScoreContext::EditDynamics()
     const int nKind = pSymbol->GetLevel();
     const bool bStored = nKind >= 0 && nKind < kPropertiesDynamicsKinds;
     const int nBuiltIn = bStored ? kPropertiesDynamicsVolumes[nKind] : kPropertiesDynamicsOtherVolume;
-    CDynaChunkPropDlg dialog;
+    DynaChunkFields dialog;
     PropertiesSetUpOneValue(dialog, kPropertiesDynamicsTitle, kPropertiesDynamicsLabel, kPropertiesDynamicsQuestion,
                             kPropertiesDynamicsMinimum, kPropertiesDynamicsMaximum);
     dialog.m_bShowUncommonName = true;
@@ -533,7 +525,7 @@ void ScoreContext::EditDynamics()
     dialog.m_nFactoryEnd = nBuiltIn;
     dialog.m_nDefaultEnd = bStored ? ApplicationIntProperty(kPropertiesDynamicsFirstProperty + nKind, nBuiltIn)
                                    : kPropertiesDynamicsOtherVolume;
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     auto* pCopy = DynamicsOnActiveStaffOnly() ? nullptr : dynamic_cast<CDynaSymbolChunk*>(CSystemManager::FindPartnerCopy(pSymbol));
     m_pTransaction->Begin(kPropertiesUndoDynamicSymbol);
@@ -557,7 +549,7 @@ void ScoreContext::EditSlurProperties(CSlurChunkData* pSlur)
     if (pSlur == nullptr || m_pTransaction == nullptr)
         return;
     const int nDefault = ApplicationIntProperty(kPropertiesSlurProperty, kPropertiesSlurFactory);
-    CDynaChunkPropDlg dialog;
+    DynaChunkFields dialog;
     PropertiesSetUpOneValue(dialog, kPropertiesSlurTitle, kPropertiesSlurLabel, kPropertiesSlurQuestion,
                             kPropertiesSlurMinimum, kPropertiesSlurMaximum);
     dialog.m_bNoNoneBox = false;
@@ -567,7 +559,7 @@ void ScoreContext::EditSlurProperties(CSlurChunkData* pSlur)
     dialog.m_bDefaultNone = (nDefault & kPropertiesNoneBit) != 0 ? TRUE : FALSE;
     dialog.m_nEnd = pSlur->GetLegatoExtension();
     dialog.m_bNone = pSlur->IsLegatoExtensionOff() ? TRUE : FALSE;
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     if (dialog.m_bResetRequested)
         PropertiesStoreInt(kPropertiesSlurProperty, kPropertiesSlurFactory);
@@ -589,7 +581,7 @@ void ScoreContext::EditTempoWordProperties(CTempoSymbolChunk* pWord)
     const int nWord = pWord->GetWord();
     const int nProperty = PropertiesTempoWordProperty(nWord);
     const int nScoreTempo = m_pScore != nullptr ? m_pScore->GetDefaultTempoValue() : kPropertiesTempoWordOther;
-    CDynaChunkPropDlg dialog;
+    DynaChunkFields dialog;
     PropertiesSetUpOneValue(dialog, kPropertiesTempoWordTitle, kPropertiesTempoWordLabel, kPropertiesTempoWordQuestion,
                             kPropertiesTempoWordMinimum, kPropertiesTempoWordMaximum);
     dialog.m_strNoneText = PropertiesText(kPropertiesTempoWordNoneText);
@@ -611,7 +603,7 @@ void ScoreContext::EditTempoWordProperties(CTempoSymbolChunk* pWord)
     dialog.m_bDefaultNone = nDefault == 0 ? TRUE : FALSE;
     dialog.m_nEnd = pWord->GetTempo() != 0 ? pWord->GetTempo() : nScoreTempo;
     dialog.m_bNone = pWord->GetTempo() == 0 ? TRUE : FALSE;
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     const int nTempo = dialog.m_bNone != FALSE ? 0 : dialog.m_nEnd;
     m_pTransaction->Begin(kPropertiesUndoTempoWord);
@@ -633,9 +625,9 @@ void ScoreContext::EditTempoMark(CTempoMarkChunk* pMark)
     // A metronome mark that is not shown has no dialog.
     if (pMark == nullptr || m_pTransaction == nullptr || !pMark->IsShown())
         return;
-    CTempoDlg dialog;
+    TempoFields dialog;
     pMark->GetData(&dialog.m_nBeatUnit, &dialog.m_nDots, &dialog.m_nTempo);
-    if (dialog.DoModal() == kPropertiesDialogCancel)
+    if (GetScoreEditPrompts().Ask(dialog) == kPropertiesDialogCancel)
         return;
     // One step "Tempo mark properties"; the mark stays shown.
     pMark->SetDataUndoable(m_pTransaction, dialog.m_nBeatUnit, dialog.m_nDots, dialog.m_nTempo);
@@ -655,14 +647,14 @@ void ScoreContext::EditKeySignature(CKeySignatureChunk* pKey)
 {
     if (pKey == nullptr || m_pTransaction == nullptr)
         return;
-    CKeySignaturePropertiesDlg dialog;
-    dialog.m_nKeyIndex = CKeySignaturePropertiesDlg::IndexOfKey(pKey->GetAccidentalCount(), pKey->GetAccidentalKind());
+    KeySignatureFields dialog;
+    dialog.m_nKeyIndex = KeySignatureFields::IndexOfKey(pKey->GetAccidentalCount(), pKey->GetAccidentalKind());
     dialog.m_bHideChange = pKey->GetShowCourtesy() ? FALSE : TRUE;
-    if (dialog.DoModal() == kPropertiesDialogCancel)
+    if (GetScoreEditPrompts().Ask(dialog) == kPropertiesDialogCancel)
         return;
     m_pTransaction->Begin(kPropertiesUndoObject);
-    pKey->ChangeUndoable(m_pTransaction, CKeySignaturePropertiesDlg::CountOfIndex(dialog.m_nKeyIndex),
-                         CKeySignaturePropertiesDlg::KindOfIndex(dialog.m_nKeyIndex), dialog.m_bHideChange == FALSE);
+    pKey->ChangeUndoable(m_pTransaction, KeySignatureFields::CountOfIndex(dialog.m_nKeyIndex),
+                         KeySignatureFields::KindOfIndex(dialog.m_nKeyIndex), dialog.m_bHideChange == FALSE);
     m_pTransaction->End();
     RebuildEventsAndRelayout();
 }
@@ -671,11 +663,11 @@ void ScoreContext::EditTimeSignature(CTimeSignatureChunk* pTime)
 {
     if (pTime == nullptr || m_pTransaction == nullptr)
         return;
-    CTimeSignaturePropertiesDlg dialog;
+    TimeSignatureFields dialog;
     dialog.m_nNumerator = pTime->GetNumerator();
     dialog.m_nDenominator = pTime->GetDenominator();
     dialog.m_bHideChange = pTime->GetShowCourtesy() ? FALSE : TRUE;
-    if (dialog.DoModal() == kPropertiesDialogCancel)
+    if (GetScoreEditPrompts().Ask(dialog) == kPropertiesDialogCancel)
         return;
     m_pTransaction->Begin(kPropertiesUndoObject);
     pTime->ChangeUndoable(m_pTransaction, dialog.m_nNumerator, dialog.m_nDenominator, dialog.m_bHideChange == FALSE);
@@ -687,12 +679,12 @@ void ScoreContext::EditTupletProperties(CTupletChunkData* pTuplet)
 {
     if (pTuplet == nullptr || m_pTransaction == nullptr)
         return;
-    CTupletPropertiesDlg dialog;
+    TupletFields dialog;
     dialog.m_nDivision = pTuplet->GetActualNotes();
     dialog.m_nValue = pTuplet->GetNormalNotes();
     dialog.m_bHideValueNumber = pTuplet->GetText().Find(":", 0) < 0 ? TRUE : FALSE;
     dialog.m_bHideSymbol = pTuplet->IsHidden() ? TRUE : FALSE;
-    if (dialog.DoModal() != kPropertiesDialogOk) {
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk) {
         EnsureSynced();
         return;
     }
@@ -738,12 +730,12 @@ void ScoreContext::EditTrill(CTrillChunkData* pTrill)
 {
     if (pTrill == nullptr || m_pTransaction == nullptr)
         return;
-    CTrillPropDlg dialog;
+    TrillFields dialog;
     dialog.m_nLevel = pTrill->GetSpeed();
     dialog.m_nNumber = dialog.m_nLevel;
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
-    const int nLevel = dialog.m_nLevel & CTrillPropDlg::kLevelMask;
+    const int nLevel = dialog.m_nLevel & TrillFields::kLevelMask;
     // Either call is one step "Trill properties".
     if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
         m_pScore->SetTrillPropertiesUndoable(m_pTransaction, nLevel);
@@ -756,9 +748,9 @@ void ScoreContext::EditArpeggio(CArpeggioChunk* pArpeggio)
 {
     if (pArpeggio == nullptr || m_pTransaction == nullptr)
         return;
-    CArpeggioPropDlg dialog;
+    ArpeggioFields dialog;
     dialog.SetValue(pArpeggio->GetPlaybackSpread());
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     const int nValue = dialog.GetValue();
     m_pTransaction->Begin(IDS_UNDO_ARPEGGIO_PROPERTIES);
@@ -779,14 +771,14 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
     if (pDuration == nullptr || m_pTransaction == nullptr)
         return;
     auto* pStem = dynamic_cast<CStemChunk*>(pDuration);
-    CStemPropDlg dialog;
+    StemFields dialog;
     dialog.m_pDuration = pDuration;
     dialog.m_pStem = pStem;
     // Whole notes and longer have no head type to choose.
     dialog.m_pNote = pNote != nullptr && pDuration->GetDurationCode() >= 3 ? pNote : nullptr;
     dialog.m_nHeadType = dialog.m_pNote != nullptr ? pNote->GetHeadKind() : 0;
     dialog.m_nHalfBeamSide = pStem != nullptr && pStem->GetParam(PARAM_HOOK_RIGHT) != 0 ? 1 : 0;
-    if (dialog.DoModal() != kPropertiesDialogOk)
+    if (GetScoreEditPrompts().Ask(dialog) != kPropertiesDialogOk)
         return;
     m_pTransaction->Begin(kPropertiesUndoObject);
     if (dialog.m_pNote != nullptr) {
@@ -804,28 +796,28 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
     if (pStem != nullptr)
         pStem->SetParamByIdUndoable(m_pTransaction, PARAM_HOOK_RIGHT, dialog.m_nHalfBeamSide);
     // A damaged file's code the list does not hold stays as it is.
-    if (const int nCode = CStemPropDlg::DurationCodeOfIndex(dialog.m_nDurationIndex); nCode != 0)
+    if (const int nCode = StemFields::DurationCodeOfIndex(dialog.m_nDurationIndex); nCode != 0)
         pDuration->SetDurationCodeUndoable(m_pTransaction, nCode);
     pDuration->SetDotsUndoable(m_pTransaction, dialog.m_nDots, false);
     const auto applyPlayback = [&](int nKind, int nParam, bool bRests, CDurationChunk* pOwner) {
         if (!dialog.m_bPresent[nKind])
             return;
         const int nByte = dialog.m_nPlaybackByte[nKind];
-        if (dialog.ApplyToAll(nKind) && m_pScore != nullptr)
+        if (dialog.m_bKindToAll[nKind] && m_pScore != nullptr)
             m_pScore->SetDurationParamUndoable(m_pTransaction, nParam, nByte, true, bRests);
         else
             pOwner->SetParamByIdUndoable(m_pTransaction, nParam, nByte);
     };
-    applyPlayback(CStemPropDlg::KIND_FERMATA, CDurationChunk::PARAM_FERMATA_VALUE, true, pDuration);
+    applyPlayback(StemFields::KIND_FERMATA, CDurationChunk::PARAM_FERMATA_VALUE, true, pDuration);
     if (pStem != nullptr) {
-        applyPlayback(CStemPropDlg::KIND_ACCENTS, CStemChunk::PARAM_ARTICULATION_12, false, pStem);
-        applyPlayback(CStemPropDlg::KIND_STACCATO, CStemChunk::PARAM_ARTICULATION_10, false, pStem);
-        applyPlayback(CStemPropDlg::KIND_TENUTO, CStemChunk::PARAM_ARTICULATION_11, false, pStem);
+        applyPlayback(StemFields::KIND_ACCENTS, CStemChunk::PARAM_ARTICULATION_12, false, pStem);
+        applyPlayback(StemFields::KIND_STACCATO, CStemChunk::PARAM_ARTICULATION_10, false, pStem);
+        applyPlayback(StemFields::KIND_TENUTO, CStemChunk::PARAM_ARTICULATION_11, false, pStem);
         ArticulationSet set = pStem->GetArticulations();
         set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE] =
-            static_cast<signed char>(CStemPropDlg::AccidentalCodeOfIndex(dialog.m_nUpperAccidental));
+            static_cast<signed char>(StemFields::AccidentalCodeOfIndex(dialog.m_nUpperAccidental));
         set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW] =
-            static_cast<signed char>(CStemPropDlg::AccidentalCodeOfIndex(dialog.m_nLowerAccidental));
+            static_cast<signed char>(StemFields::AccidentalCodeOfIndex(dialog.m_nLowerAccidental));
         pStem->SetArticulationsUndoable(m_pTransaction, set);
     }
     m_pTransaction->End();
@@ -840,7 +832,7 @@ void ScoreContext::EditBarline(CBarlineChunk* pBarline)
     IPropertiesOwner* pDocument = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
     const bool bPlayAsWritten = pDocument != nullptr && pDocument->GetLocalInt(PROP_PLAY_AS_WRITTEN) == 1;
     const int nType = pBarline->GetType();
-    CBarlinePropertiesDlg dialog;
+    BarlineFields dialog;
     dialog.m_bPlaybackEnabled = bPlayAsWritten ? FALSE : TRUE;
     // Splitting the printed line is not offered: the layout has no such
     // edit yet, and a choice that did nothing would mislead.
@@ -851,8 +843,8 @@ void ScoreContext::EditBarline(CBarlineChunk* pBarline)
     // The list holds the break requests in their order.
     dialog.m_nPageLayout = nBreak >= CBarlineChunk::BREAK_NONE && nBreak <= CBarlineChunk::BREAK_LINE ? nBreak : 0;
     dialog.m_bInvisible = pBarline->IsHidden() ? TRUE : FALSE;
-    dialog.m_nRepeat = pBarline->GetRepeatCount() - CBarlinePropertiesDlg::kFirstRepeatCount;
-    if (dialog.DoModal() == kPropertiesDialogCancel)
+    dialog.m_nRepeat = pBarline->GetRepeatCount() - BarlineFields::kFirstRepeatCount;
+    if (GetScoreEditPrompts().Ask(dialog) == kPropertiesDialogCancel)
         return;
     m_pTransaction->Begin(kPropertiesUndoObject);
     if (pColumn != nullptr && dialog.m_bPlaybackEnabled != FALSE)
@@ -863,7 +855,7 @@ void ScoreContext::EditBarline(CBarlineChunk* pBarline)
     // A count the list does not hold (from a file) shows no item and stays.
     if (dialog.m_nRepeat >= 0)
         pBarline->SetParamUndoable(m_pTransaction, CBarlineChunk::PARAM_REPEAT_COUNT,
-                                   dialog.m_nRepeat + CBarlinePropertiesDlg::kFirstRepeatCount);
+                                   dialog.m_nRepeat + BarlineFields::kFirstRepeatCount);
     m_pTransaction->End();
     RelayoutAndSync(false);
 }

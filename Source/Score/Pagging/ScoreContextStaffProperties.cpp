@@ -18,9 +18,9 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "UI/DrumSetDlg.h"
 #include "Mac/MacMFC/Threads/Progress.h"
-#include "UI/StaffPropDlg.h"
+#include "Score/Pagging/CommandPromptFields.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,7 +66,7 @@ void ScoreContext::EditStaffProperties(CStaff* pStaff, CStaffLine* pLine, CMeasu
     if (pHitMeasure == nullptr && pLine != nullptr && pLayout != nullptr && pManager != nullptr)
         pHitMeasure = pStaff->GetMeasure(pManager->IndexOfSystem(pLayout->GetSystem()));
     CMeasure* pMeasure = pHitMeasure != nullptr ? pHitMeasure : pStaff->GetMeasure(0);
-    CStaffPropDlg dialog;
+    StaffPropFields dialog;
     dialog.m_strPartName = pStaff->GetName();
     dialog.m_bLineKnown = pHitMeasure != nullptr;
     dialog.m_bShowStaff = dialog.m_bLineKnown ? TRUE : FALSE;
@@ -74,13 +74,13 @@ void ScoreContext::EditStaffProperties(CStaff* pStaff, CStaffLine* pLine, CMeasu
     dialog.m_drumSet = pStaff->GetDrumSetMap();
     if (pMeasure != nullptr && (pStaff->IsPercussion() || pStaff->IsTablature()))
         dialog.SelectStaffType(pMeasure->GetLineCount(), pMeasure->GetLowestLinePos(), int(pMeasure->GetHiddenLines()),
-                               pStaff->IsPercussion() ? CStaffPropDlg::KIND_PERCUSSION : CStaffPropDlg::KIND_TABLATURE);
+                               pStaff->IsPercussion() ? StaffPropFields::KIND_PERCUSSION : StaffPropFields::KIND_TABLATURE);
     if (bTablature) {
         dialog.m_bApplyType = TRUE;
         dialog.m_nStaffType = 1;
     }
-    const int nResult = dialog.DoModal();
-    if (nResult == CStaffPropDlg::kResultOpenSpacing) {
+    const int nResult = GetScoreEditPrompts().Ask(dialog);
+    if (nResult == StaffPropFields::kResultOpenSpacing) {
         GetCommandRegistry().PostCommand(kStaffPropsSpacingCommand);
         return;
     }
@@ -94,7 +94,7 @@ void ScoreContext::EditStaffProperties(CStaff* pStaff, CStaffLine* pLine, CMeasu
     choice.bVisibility = dialog.m_bVisibility != FALSE;
     choice.bShow = dialog.m_bShowStaff != FALSE;
     choice.bApplyType = dialog.m_bApplyType != FALSE;
-    const CStaffPropDlg::StaffType& type = dialog.GetStaffType();
+    const StaffPropFields::StaffType& type = dialog.GetStaffType();
     choice.nTypeLines = type.nLines;
     choice.nTypeTopLine = type.nTopLine;
     choice.nTypeHiddenLines = type.nHiddenLines;
@@ -136,12 +136,12 @@ void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, IPr
     const CSystemLayout* pLayout = choice.pLine != nullptr ? choice.pLayout : nullptr;
     const int nLineFirst = pLayout != nullptr ? pManager->IndexOfSystem(pLayout->GetSystem()) : -1;
     const int nLineLast = pLayout != nullptr ? pManager->IndexOfSystem(pLayout->GetLastSystem()) : -1;
-    if ((choice.nScope == CStaffPropDlg::SCOPE_SYSTEM_ON || choice.nScope == CStaffPropDlg::SCOPE_LINE) && nLineFirst >= 0)
+    if ((choice.nScope == StaffPropFields::SCOPE_SYSTEM_ON || choice.nScope == StaffPropFields::SCOPE_LINE) && nLineFirst >= 0)
         nFirst = nLineFirst;
-    if (choice.nScope == CStaffPropDlg::SCOPE_LINE && nLineLast >= 0)
+    if (choice.nScope == StaffPropFields::SCOPE_LINE && nLineLast >= 0)
         nLast = nLineLast;
     std::vector<CStaff*> staves;
-    if (choice.nScope == CStaffPropDlg::SCOPE_ALL_PARTS)
+    if (choice.nScope == StaffPropFields::SCOPE_ALL_PARTS)
         staves = pManager->GetStaves();
     else
         staves.push_back(choice.pStaff);
@@ -168,11 +168,11 @@ void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, IPr
                 continue;
             if (choice.bShow)
                 pStaff->ShowMeasuresUndoable(m_pTransaction, nFirst, nLast, true);
-            else if (choice.nScope == CStaffPropDlg::SCOPE_LINE && choice.pLine != nullptr)
+            else if (choice.nScope == StaffPropFields::SCOPE_LINE && choice.pLine != nullptr)
                 choice.pLine->DeleteStaff(m_pTransaction);
-            else if (choice.nScope == CStaffPropDlg::SCOPE_SYSTEM_ON)
+            else if (choice.nScope == StaffPropFields::SCOPE_SYSTEM_ON)
                 pPart->HideStaffFromUndoable(m_pTransaction, pStaff, nFirst);
-            else if (choice.nScope == CStaffPropDlg::SCOPE_PART)
+            else if (choice.nScope == StaffPropFields::SCOPE_PART)
                 pPart->HideStaffFromUndoable(m_pTransaction, pStaff, 0);
         }
     }
@@ -188,16 +188,16 @@ void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, IPr
 
     // 5. The staff type.
     if (choice.bApplyType) {
-        const CStaffPropDlg::StaffType type{choice.nTypeLines, choice.nTypeTopLine, choice.nTypeHiddenLines,
+        const StaffPropFields::StaffType type{choice.nTypeLines, choice.nTypeTopLine, choice.nTypeHiddenLines,
                                             choice.nTypeKind};
         const int nLastSystem = pManager->GetSystemCount() - 1;
         for (CStaff* pStaff : staves) {
-            if (type.nKind == CStaffPropDlg::KIND_PERCUSSION) {
+            if (type.nKind == StaffPropFields::KIND_PERCUSSION) {
                 if (!pStaff->IsPercussion())
                     pStaff->ConvertToPercussionUndoable(m_pTransaction, pProgress);
                 pStaff->SetLineLayoutUndoable(m_pTransaction, nFirst, nLast, type.nLines, type.nTopLine,
                                               type.nHiddenLines);
-            } else if (type.nKind == CStaffPropDlg::KIND_TABLATURE) {
+            } else if (type.nKind == StaffPropFields::KIND_TABLATURE) {
                 const bool bCustom = type.nLines < 0;
                 const int nStrings = bCustom ? choice.nCustomStrings : type.nLines;
                 pStaff->ConvertToTablatureUndoable(m_pTransaction, nStrings, bCustom ? &choice.customTuning : nullptr,
@@ -262,13 +262,13 @@ void ScoreContext::EditDrumSet()
     CStaff* pStaff = GetFirstPercussionStaff();
     if (pStaff == nullptr)
         return;
-    CDrumSetDlg dialog;
+    DrumSetFields dialog;
     dialog.m_resultMap = pStaff->GetDrumSetMap();
     if (const CMeasure* pMeasure = DrumSetLinesMeasure(pStaff)) {
         // Two-line percussion is three lines with one hidden.
         dialog.m_nLineCount = pMeasure->GetLineCount() - (pMeasure->GetHiddenLines() != 0 ? 1 : 0);
     }
-    if (dialog.DoModal() != IDOK)
+    if (GetScoreEditPrompts().Ask(dialog) != IDOK)
         return;
     const CDrumSetMap map = dialog.m_resultMap;
     RunLayoutTask([this, pStaff, &map](IProgress* pProgress) {

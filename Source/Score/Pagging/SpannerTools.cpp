@@ -34,7 +34,7 @@
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 #include "Score/RhythmGroup.h"
-#include "UI/CheckedMessageBox.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -182,9 +182,10 @@ bool SpannerOfferTupletsEverywhere(CScore* pScore, CTransaction* pTransaction, c
     CString strMessage;
     strMessage.Format(SpannerText(kSpannerOfferMessage), SpannerText(kSpannerOfferTupletNames + UINT(nActual)).GetString(),
                       strPattern.GetLength() / 2, DescribeRhythmGroup(strPattern).GetString());
-    CCheckedMessageBox box;
-    const int nAnswer = box.Show(SpannerText(kSpannerOfferCaption), strMessage, SpannerText(kSpannerOfferCheck),
-                                 kSpannerOfferYesNoQuestion, 0);
+    int nCheck = 0;
+    const int nAnswer = GetScoreEditPrompts().AskChecked(SpannerText(kSpannerOfferCaption), strMessage,
+                                                         SpannerText(kSpannerOfferCheck), kSpannerOfferYesNoQuestion,
+                                                         nCheck);
     bool bApplied = false;
     if (nAnswer == kSpannerOfferYes) {
         pTransaction->Begin(kSpannerUndoInsertTuplet);
@@ -192,7 +193,7 @@ bool SpannerOfferTupletsEverywhere(CScore* pScore, CTransaction* pTransaction, c
         pTransaction->End();
         bApplied = true;
     }
-    if (box.m_nCheck != 0)
+    if (nCheck != 0)
         PropertySetDeclaring(pScore->GetDocumentProperties(), kSpannerPropAutoTuplets)
             ->SetBool(PropertyId(kSpannerPropAutoTuplets), FALSE);
     return bApplied;

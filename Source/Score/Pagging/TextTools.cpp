@@ -22,7 +22,7 @@
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
 #include "Score/Pagging/ScoreEditView.h"
-#include "UI/TextStylesDlg.h"
+#include "Score/Pagging/ScoreEditPrompts.h"
 
 #include <algorithm>
 
@@ -396,8 +396,8 @@ void TextTools::ChooseEditedTextStyle()
         return;
     // A lyric line keeps the lyric style: only the styles themselves change.
     const BOOL bLocked = TextEntryIsLyricKind(EditKind()) ? TRUE : FALSE;
-    CTextStylesEdit edit(Score(), Transaction());
-    const int nStyle = edit.Run(Editor()->GetText().GetStyle(), bLocked);
+    const int nStyle =
+        GetScoreEditPrompts().AskTextStyles(Score(), Transaction(), Editor()->GetText().GetStyle(), bLocked);
     if (nStyle >= 0 && Editor() != nullptr)
         Editor()->SetTextStyle(nStyle);
     Score()->RelayoutParts();

@@ -1,9 +1,9 @@
-#include "Shell/DocumentProperties.h"
+#include "Score/DocumentProperties.h"
 
 #include "Ids/CommandIds.h"
 #include "Ids/PropertyIds.h"
-#include "Shell/PropertyDeclarations.h"
-#include "Shell/Utilities.h"
+#include "Score/PropertyDeclarations.h"
+#include "Mac/MacMFC/GDI/FontFamilies.h"
 
 #include <tuple>
 
