@@ -100,6 +100,11 @@ bool CMidiFileWriter::Assemble(int nMode)
             int nTrackEnd = -1;
             CollectEvents(pTrack, playOrderOf(pTrack), &events, &nTrackEnd);
             nEndTime = std::max(nEndTime, nTrackEnd);
+            if (merged.empty()) {
+                // The first track's list is the merge so far: not copied.
+                merged = std::move(events);
+                continue;
+            }
             const size_t nMiddle = merged.size();
             merged.insert(merged.end(), events.begin(), events.end());
             std::inplace_merge(merged.begin(), merged.begin() + long(nMiddle), merged.end(),
@@ -172,7 +177,7 @@ void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* 
             continue;
         const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
         if (pNote == nullptr) {
-            pEvents->push_back({nTime, pEvent, nTime});
+            pEvents->push_back({pEvent, nTime, nTime});
             continue;
         }
         // A tied note goes on sounding the note before it, when that was
@@ -190,7 +195,7 @@ void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* 
             nClearAt = std::max<size_t>(64, 2 * sounding.size());
         }
         sounding.push_back(pEvents->size());
-        pEvents->push_back({nTime, pEvent, nTime + std::max(0, nLength)});
+        pEvents->push_back({pEvent, nTime, nTime + std::max(0, nLength)});
     }
     // A score's track lasts as long as its part is played.
     if (pPlayOrder != nullptr) {
@@ -203,8 +208,11 @@ void CMidiFileWriter::CollectEvents(const CMidiTrack* pTrack, const CPlayOrder* 
     }
     // Measures keep their events in the mode's order; the chunk needs them
     // in time order across measures too.
-    std::stable_sort(pEvents->begin(), pEvents->end(),
-                     [](const TimedEvent& a, const TimedEvent& b) { return a.nTime < b.nTime; });
+    // Mostly they are already (a track without repeats): a stable sort would
+    // keep them as they are, and its buffer would be another list as large.
+    const auto earlier = [](const TimedEvent& a, const TimedEvent& b) { return a.nTime < b.nTime; };
+    if (!std::is_sorted(pEvents->begin(), pEvents->end(), earlier))
+        std::stable_sort(pEvents->begin(), pEvents->end(), earlier);
     DropOverriddenSettings(pEvents);
 }
 

@@ -42,10 +42,11 @@ private:
         int nLength = 0;
     };
     // An event of a chunk at its absolute time in the mode; a note with
-    // the time its note-off is due.
+    // the time its note-off is due. The pointer first: 16 bytes, where the
+    // times around it were padded to 24 (a chunk holds one per event).
     struct TimedEvent {
-        int nTime = 0;
         const CMidiTrackEvent* pEvent = nullptr;
+        int nTime = 0;
         int nEnd = 0;
     };
 
