@@ -215,6 +215,7 @@ void CMusicXmlExporter::WriteClef(CXmlWriter* pWriter, const CClefChunk* pClef, 
     static const ClefForm kClefForms[] = {
         {"G", 2, 0},  {"G", 2, 0},  {"F", 4, 0}, {"C", 2, 0}, {"C", 3, 0},          {"C", 4, 0},   {"G", 2, 1},
         {"G", 2, -1}, {"F", 4, 1},  {"F", 4, -1}, {"percussion", 0, 0}, {"TAB", 5, 0}, {"C", 1, 0},
+        {"F", 3, 0},  {"F", 5, 0},  {"G", 1, 0}, {"C", 5, 0},
     };
     ClefForm form{"none", 0, 0};
     if (pClef != nullptr) {

@@ -20,8 +20,25 @@ namespace {
 
 constexpr WORD kFirstVersionWithTuning = 585;
 // The trailing field of a clef record that has one: the octaves of its
-// figure. Only a two-octave clef writes it.
+// figure, written by a two-octave clef.
 constexpr BYTE kTwoOctaveFigure = 2;
+// A clef on a line the stored table has none for (13 to 16) stores the
+// table's clef of its sign, which is what readers without it show, and its
+// own type in the trailing field.
+int StoredTypeOf(int nType)
+{
+    switch (nType) {
+    case CClefChunk::TYPE_F_LINE_3:
+    case CClefChunk::TYPE_F_LINE_5:
+        return CClefChunk::TYPE_BASS;
+    case CClefChunk::TYPE_G_LINE_1:
+        return CClefChunk::TYPE_TREBLE;
+    case CClefChunk::TYPE_C_LINE_5:
+        return 5; // the tenor clef
+    default:
+        return CClefChunk::BaseType(nType);
+    }
+}
 // The most strings a tablature staff can have: the stored count is one byte.
 constexpr int kMaxStrings = 255;
 
@@ -54,7 +71,7 @@ constexpr int kPasteInsertBars = 1;
 constexpr int kPasteAtBarline = 3;
 constexpr int kPasteClefs = 4;
 
-// Per type 1..12: middle C, glyph, glyph position, tool.
+// Per type 1..16: middle C, glyph, glyph position, tool.
 struct ClefTypeRow {
     int middleC, glyph, glyphPosition, tool;
 };
@@ -65,6 +82,9 @@ constexpr ClefTypeRow kClefTypes[] = {
     {32773, 7, 32770, ID_TOOL_TREBLE_CLEF_8VB}, {32771, 8, 32774, ID_TOOL_BASS_CLEF_8VA},
     {32785, 9, 32774, ID_TOOL_BASS_CLEF_8VB}, {0, 10, 32772, ID_TOOL_PERCUSSION_CLEF},
          {0, 11, 32774, ID_TOOL_TREBLE_CLEF},     {32768, 4, 32768, ID_TOOL_SOPRANO_CLEF},
+    // The clefs no tool inserts are picked up by the nearest tool's.
+    {32776, 2, 32772, ID_TOOL_BASS_CLEF}, {32780, 2, 32776, ID_TOOL_BASS_CLEF},
+    {32764, 1, 32768, ID_TOOL_TREBLE_CLEF}, {32776, 4, 32776, ID_TOOL_TENOR_CLEF},
 };
 
 // A type outside the table reads as a treble clef; a two-octave clef as
@@ -87,8 +107,11 @@ std::array<int, 7> ClefKeySignaturePositions(int nClefType, bool bFlats)
         {{2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}},  // tenor
         {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},  // percussion, tablature
         {{3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},  // C clef on line 1
+        {{4, 1, 5, 2, 6, 3, 0}, {7, 3, 6, 2, 5, 1, 4}},  // middle C on the top line
     };
-    static constexpr int kRowOfType[] = {0, 1, 2, 3, 4, 0, 0, 1, 1, 5, 5, 6};
+    // The sub-bass clef reads as a treble clef two octaves down, the French
+    // violin clef as a bass clef two octaves up.
+    static constexpr int kRowOfType[] = {0, 1, 2, 3, 4, 0, 0, 1, 1, 5, 5, 6, 7, 0, 1, 7};
     const int row = CClefChunk::IsKnownType(nClefType) ? kRowOfType[CClefChunk::BaseType(nClefType) - 1] : 0;
     std::array<int, 7> positions{};
     for (size_t i = 0; i < positions.size(); ++i)
@@ -146,7 +169,9 @@ void CClefChunk::Read(CRozReader* pReader)
     BYTE hidden = 0;
     pReader->ReadRaw(&type, 1);
     pReader->ReadRaw(&hidden, 1);
-    m_nType = type;
+    // A stored type outside the table is damaged, the types that only
+    // the trailing field gives too.
+    m_nType = type <= TYPE_C_LINE_1 ? type : 0;
     m_bHidden = hidden != 0;
     m_tabStringPitches.clear();
     if (pReader->GetVersion() >= kFirstVersionWithTuning) {
@@ -163,6 +188,8 @@ void CClefChunk::Read(CRozReader* pReader)
             pReader->ReadRaw(&figure, 1);
         if (figure == kTwoOctaveFigure && OctaveChange(m_nType) != 0)
             m_nType |= TWO_OCTAVES;
+        else if (figure > TYPE_C_LINE_1 && IsKnownType(figure) && StoredTypeOf(figure) == m_nType)
+            m_nType = figure;
     }
 }
 
@@ -276,7 +303,7 @@ void CClefChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransactio
 void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
     CMeasureChunk::WriteBody(pWriter, bSelectionOnly);
-    const BYTE type = BYTE(BaseType(m_nType));
+    const BYTE type = BYTE(StoredTypeOf(m_nType));
     const BYTE hidden = m_bHidden ? 1 : 0;
     const BYTE count = BYTE(std::min<size_t>(m_tabStringPitches.size(), kMaxStrings));
     pWriter->WriteRaw(&type, 1);
@@ -286,8 +313,12 @@ void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const BYTE pitch = BYTE(m_tabStringPitches[i]);
         pWriter->WriteRaw(&pitch, 1);
     }
-    if ((m_nType & TWO_OCTAVES) != 0)
+    if ((m_nType & TWO_OCTAVES) != 0) {
         pWriter->WriteRaw(&kTwoOctaveFigure, 1);
+    } else if (m_nType > TYPE_C_LINE_1) {
+        const BYTE own = BYTE(m_nType);
+        pWriter->WriteRaw(&own, 1);
+    }
 }
 
 int CClefChunk::GetToolId(CDrawnItem*)
@@ -351,6 +382,15 @@ CClefChunk::InkRange CClefChunk::GetInk(bool bSmall) const
     case TYPE_BASS_8_BELOW:
     case TYPE_BASS_15_BELOW:
         ink = {0x7FFF, 0x8009};
+        break;
+    case TYPE_G_LINE_1:
+        // As the treble clef's, a line lower.
+        ink = {0x7FFB, 0x800A};
+        break;
+    case TYPE_F_LINE_3:
+    case TYPE_F_LINE_5:
+        // As the bass clef's, a line lower or higher.
+        ink = {GetGlyphPosition() - 5, GetGlyphPosition() + 3};
         break;
     case TYPE_PERCUSSION:
         ink = {0x8001, 0x8007};

@@ -38,6 +38,13 @@ public:
         TYPE_PERCUSSION = 10,
         TYPE_TABLATURE = 11,
         TYPE_C_LINE_1 = 12,
+        // Clefs on lines the table above has none for: the F clef on the
+        // third (baritone) and fifth line (sub-bass), the G clef on the
+        // first (French violin) and the C clef on the fifth line.
+        TYPE_F_LINE_3 = 13,
+        TYPE_F_LINE_5 = 14,
+        TYPE_G_LINE_1 = 15,
+        TYPE_C_LINE_5 = 16,
         // Added to an octave clef (6 to 9): its figure is a 15, two octaves.
         // The stored type byte keeps the octave clef; the record's own
         // trailing field says two octaves, so files without such a clef
@@ -48,12 +55,12 @@ public:
         TYPE_BASS_15_ABOVE = TWO_OCTAVES | TYPE_BASS_8_ABOVE,
         TYPE_BASS_15_BELOW = TWO_OCTAVES | TYPE_BASS_8_BELOW,
     };
-    // Whether the type is one of the table's (1 to 12), or an octave clef
+    // Whether the type is one of the table's (1 to 16), or an octave clef
     // with two octaves: any other value comes from a damaged file or a
     // caller's fault.
     static bool IsKnownType(int nType)
     {
-        return (nType >= TYPE_TREBLE && nType <= TYPE_C_LINE_1)
+        return (nType >= TYPE_TREBLE && nType <= TYPE_C_LINE_5)
                || (nType >= TYPE_TREBLE_15_ABOVE && nType <= TYPE_BASS_15_BELOW);
     }
     // The clef of the table a type is drawn and keyed as: an octave clef for

@@ -663,7 +663,7 @@ void COldRozLoader::ConvertClefKeyOrTime(const COldChunkRecord& record, int nSta
     CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
     if (tag == OldTag("clef")) {
         const int type = record.GetKind() & ~0x80;
-        if (!CClefChunk::IsKnownType(type)) {
+        if (!CClefChunk::IsKnownType(type) || type > CClefChunk::TYPE_C_LINE_1) {
             LOG(WARNING) << "Old score file: clef of kind " << record.GetKind() << " dropped";
             return;
         }

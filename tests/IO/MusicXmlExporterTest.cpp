@@ -143,6 +143,20 @@ std::vector<ExportCase> ExportCases()
           "<midi-instrument id=\"P1-I2\">\r\n\t\t\t\t<midi-channel>2</midi-channel>\r\n\t\t\t\t<midi-program>69</midi-program>",
           "<instrument id=\"P1-I1\"/>\r\n\t\t\t\t<voice>1</voice>", "<instrument id=\"P1-I2\"/>\r\n\t\t\t\t<voice>2</voice>"},
          {"<score-instrument id=\"P1-I3\""}},
+        // Clefs on the lines the plain clefs leave: each keeps its sign
+        // and line, and its notes their pitch.
+        {"ClefsOnOtherLinesKeepSignAndLine",
+         OnePart({"<attributes><divisions>1</divisions><staves>4</staves>"
+                  "<clef number=\"1\"><sign>G</sign><line>1</line></clef>"
+                  "<clef number=\"2\"><sign>C</sign><line>5</line></clef>"
+                  "<clef number=\"3\"><sign>F</sign><line>3</line></clef>"
+                  "<clef number=\"4\"><sign>F</sign><line>5</line></clef></attributes>"
+                  + Note("G", 4, 4, "whole", "<staff>1</staff>")}),
+         {ExportLines({"\t\t\t\t<clef number=\"1\">", "\t\t\t\t\t<sign>G</sign>", "\t\t\t\t\t<line>1</line>"}),
+          ExportLines({"\t\t\t\t<clef number=\"2\">", "\t\t\t\t\t<sign>C</sign>", "\t\t\t\t\t<line>5</line>"}),
+          ExportLines({"\t\t\t\t<clef number=\"3\">", "\t\t\t\t\t<sign>F</sign>", "\t\t\t\t\t<line>3</line>"}),
+          ExportLines({"\t\t\t\t<clef number=\"4\">", "\t\t\t\t\t<sign>F</sign>", "\t\t\t\t\t<line>5</line>"}),
+          "<step>G</step>\r\n\t\t\t\t\t<octave>4</octave>"}},
         {"GrandStaffIsOnePartOfTwoStaves",
          OnePart({grand + Note("C", 5, 4, "whole", "<staff>1</staff>") + "<backup><duration>4</duration></backup>"
                   + Note("C", 3, 2, "half", "<staff>2</staff>")}),

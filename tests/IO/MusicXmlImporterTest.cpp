@@ -2168,6 +2168,11 @@ TEST(MusicXmlImport, OctaveClefsKeepTheirEightAndTheirNotesTheirPlace)
         // A C clef on the second line: middle C on that line.
         {"<sign>C</sign><line>2</line>", "C", 4, 3, 0x80000u | 32770u},
         {"<sign>G</sign><line>2</line>", "G", 4, CClefChunk::TYPE_TREBLE, kG4},
+        // The clefs on other lines: their letter's note on their line.
+        {"<sign>F</sign><line>3</line>", "F", 3, CClefChunk::TYPE_F_LINE_3, 0x80000u | 32772u},
+        {"<sign>F</sign><line>5</line>", "F", 3, CClefChunk::TYPE_F_LINE_5, 0x80000u | 32776u},
+        {"<sign>G</sign><line>1</line>", "G", 4, CClefChunk::TYPE_G_LINE_1, 0x80000u | 32768u},
+        {"<sign>C</sign><line>5</line>", "C", 4, CClefChunk::TYPE_C_LINE_5, 0x80000u | 32776u},
     };
     for (const auto& clef : kClefs) {
         ImportedScore imported(OnePart({std::string("<attributes><divisions>1</divisions><clef>") + clef.pszClef

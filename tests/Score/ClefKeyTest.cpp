@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <vector>
 
 using namespace qv;
@@ -60,6 +64,9 @@ TEST(ClefTest, TypesMapStepsToPlacesAndRefuseValuesOutsideTheirTable)
         {6, 32759, 6, ID_TOOL_TREBLE_CLEF_8VA},
         {9, 32785, 9, ID_TOOL_BASS_CLEF_8VB},  {10, 0, 10, ID_TOOL_PERCUSSION_CLEF},
            {11, 0, 11, ID_TOOL_TREBLE_CLEF},    {12, 32768, 4, ID_TOOL_SOPRANO_CLEF},
+        // F clefs on the third and fifth line, G on the first, C on the fifth.
+        {13, 32776, 2, ID_TOOL_BASS_CLEF},     {14, 32780, 2, ID_TOOL_BASS_CLEF},
+        {15, 32764, 1, ID_TOOL_TREBLE_CLEF},   {16, 32776, 4, ID_TOOL_TENOR_CLEF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -74,7 +81,7 @@ TEST(ClefTest, TypesMapStepsToPlacesAndRefuseValuesOutsideTheirTable)
     }
     CClefChunk clef(1);
     clef.SetType(CClefChunk::TYPE_BASS);
-    for (int type : {0, 13, -1, 255}) {
+    for (int type : {0, 17, -1, 255}) {
         EXPECT_FALSE(clef.SetType(type)) << type;
         EXPECT_FALSE(clef.SetTypeUndoable(nullptr, type)) << type;
     }
@@ -149,6 +156,44 @@ TEST_F(ClefRecordsTest, TwoOctaveClefsKeepTheirFigureInTheirOwnFieldAndSoundTwoO
     for (int type : {CClefChunk::TWO_OCTAVES | CClefChunk::TYPE_TREBLE, CClefChunk::TWO_OCTAVES | 10, 0x105, 0x10A})
         EXPECT_FALSE(clef.SetType(type)) << type;
     EXPECT_TRUE(clef.SetType(CClefChunk::TYPE_BASS_15_ABOVE));
+}
+
+TEST_F(ClefRecordsTest, ClefsOnOtherLinesStoreTheirSignsClefAndTheirOwnTypeInTheTrailingField)
+{
+    Load("two-octave-clefs");
+    const struct {
+        DWORD id;
+        int type;
+        BYTE stored;
+    } kClefs[] = {{2, CClefChunk::TYPE_F_LINE_3, 2}, {3, CClefChunk::TYPE_G_LINE_1, 1}, {4, CClefChunk::TYPE_C_LINE_5, 5}};
+    for (const auto& c : kClefs)
+        ASSERT_TRUE(Find<CClefChunk>(c.id)->SetType(c.type));
+    const Bytes written = WriteRoots();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clefs.roz");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(written.data()), qint64(written.size()));
+    file.close();
+    CRozReader reader(CString(path.toStdString().c_str()), nullptr);
+    ASSERT_TRUE(reader.Load());
+    reader.SetVersion(ROZ_CURRENT_VERSION);
+    CScoreObjectList objects;
+    ASSERT_TRUE(CreateScoreObjects(&objects, &reader));
+    LinkLoadedObjects(&objects);
+    for (const auto& c : kClefs) {
+        SCOPED_TRACE(c.type);
+        const auto it = std::find_if(objects.begin(), objects.end(), [&](auto* p) { return p && p->GetId() == c.id; });
+        ASSERT_NE(it, objects.end());
+        const auto* pClef = dynamic_cast<CClefChunk*>(*it);
+        ASSERT_NE(pClef, nullptr);
+        EXPECT_EQ(pClef->GetType(), c.type);
+        // A reader without the trailing field sees the table's clef of the sign.
+        CClefChunk stored(1);
+        ASSERT_TRUE(stored.SetType(c.stored));
+        EXPECT_EQ(stored.GetGlyph(), pClef->GetGlyph());
+    }
+    DeleteRecordTrees(&objects);
 }
 
 TEST(ClefTest, PastingMovesOnAlongTheStaffAndStopsAtItsEnd)

@@ -91,7 +91,7 @@ TEST_F(MeasureContextTest, AClefOverAWholeMeasureLeavesWhatFollowsInItsClef)
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(Clefs(2), (ClefList{{kTreble, 0}}));
     T()->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
-    EXPECT_EQ(M(2)->SetClefInRangeUndoable(T(), 13, -1, -1), nullptr);
+    EXPECT_EQ(M(2)->SetClefInRangeUndoable(T(), 17, -1, -1), nullptr);
     T()->End();
 }
 

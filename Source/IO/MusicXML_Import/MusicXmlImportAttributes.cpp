@@ -53,22 +53,33 @@ int ClefKind(const CString& strSign, int nLine, int nOctaveChange)
     // the notes' pitches and leaves them an octave off the staff.
     const int octave = std::clamp(nOctaveChange, -2, 2);
     const int twoOctaves = std::abs(octave) == 2 ? int(CClefChunk::TWO_OCTAVES) : 0;
-    if (strSign == "G")
+    // The clefs on other lines have no octave forms: their figure is left
+    // out and the notes keep their pitch.
+    if (strSign == "G") {
+        if (nLine == 1)
+            return CClefChunk::TYPE_G_LINE_1;
         return nLine == 2 ? (octave > 0   ? CClefChunk::TYPE_TREBLE_8_ABOVE | twoOctaves
                              : octave < 0 ? CClefChunk::TYPE_TREBLE_8_BELOW | twoOctaves
                                           : int(CClefChunk::TYPE_TREBLE))
                           : 0;
-    if (strSign == "F")
+    }
+    if (strSign == "F") {
+        if (nLine == 3)
+            return CClefChunk::TYPE_F_LINE_3;
+        if (nLine == 5)
+            return CClefChunk::TYPE_F_LINE_5;
         return nLine == 4 ? (octave > 0   ? CClefChunk::TYPE_BASS_8_ABOVE | twoOctaves
                              : octave < 0 ? CClefChunk::TYPE_BASS_8_BELOW | twoOctaves
                                           : int(CClefChunk::TYPE_BASS))
                           : 0;
+    }
     if (strSign == "C") {
         switch (nLine) {
-        case 1: return 12;
+        case 1: return CClefChunk::TYPE_C_LINE_1;
         case 2: return 3;
         case 3: return 4;
         case 4: return 5;
+        case 5: return CClefChunk::TYPE_C_LINE_5;
         default: return 0;
         }
     }

@@ -8,6 +8,7 @@
 #include "Score/Note.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -33,8 +34,9 @@ int CDrawContext::ClefDrawType(int nClefKind, bool bHasStringList, int* pPitch)
     static constexpr Row kRows[] = {
         {1, 0x8002}, {1, 0x8002}, {2, 0x8006}, {4, 0x8002}, {4, 0x8004}, {4, 0x8006}, {6, 0x8002},
         {7, 0x8002}, {8, 0x8006}, {9, 0x8006}, {10, 0x8004}, {11, 0x8006}, {4, 0x8000},
+        {2, 0x8004}, {2, 0x8008}, {1, 0x8000}, {4, 0x8008},
     };
-    const Row row = nClefKind >= 0 && nClefKind <= 12 ? kRows[nClefKind] : kRows[1];
+    const Row row = nClefKind >= 0 && nClefKind < int(std::size(kRows)) ? kRows[nClefKind] : kRows[1];
     if (pPitch != nullptr)
         *pPitch = row.pitch;
     // A tablature clef with its string list names the strings instead.

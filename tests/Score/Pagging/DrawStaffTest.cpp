@@ -97,7 +97,8 @@ TEST(DrawClef, KindsMapToTypesAndReferenceLines)
     const Case cases[] = {{0, false, 1, 0x8002}, {2, false, 2, 0x8006}, {3, false, 4, 0x8002},
                           {5, false, 4, 0x8006}, {9, false, 9, 0x8006}, {11, false, 11, 0x8006},
                           {11, true, 0, 0x8006}, {12, false, 4, 0x8000}, {40, false, 1, 0x8002},
-                          {-3, false, 1, 0x8002}};
+                          {-3, false, 1, 0x8002}, {13, false, 2, 0x8004}, {14, false, 2, 0x8008},
+                          {15, false, 1, 0x8000}, {16, false, 4, 0x8008}, {17, false, 1, 0x8002}};
     for (const Case& c : cases) {
         int pitch = 0;
         EXPECT_EQ(CDrawContext::ClefDrawType(c.kind, c.strings, &pitch), c.type) << c.kind;
