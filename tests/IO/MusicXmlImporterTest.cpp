@@ -786,7 +786,7 @@ TEST(MusicXmlImport, ClefsMapWrittenPitchesAndMidMeasureChangesStandBeforeTheirN
         if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk))
             clefs.push_back(pClef);
     }
-    ASSERT_EQ(clefs.size(), 2u); // a G clef on line 1 is none the score has
+    ASSERT_EQ(clefs.size(), 3u);
     EXPECT_EQ(clefs[1]->GetPosition(), 8192);
     EXPECT_LT(imported.Chord(0, 0, 0, 0)->GetVerticalEvent()->GetPosition(), clefs[1]->GetPosition());
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{kC4});
@@ -795,7 +795,10 @@ TEST(MusicXmlImport, ClefsMapWrittenPitchesAndMidMeasureChangesStandBeforeTheirN
     EXPECT_EQ(imported.Chord(0, 0, 1, 0)->GetVerticalEvent()->GetClef(), clefs[1]);
     // Middle C in the bass clef stands a line above the staff.
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0)), std::vector<DWORD>{0x80000u | 32778u});
-    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 2, 0)), std::vector<DWORD>{0x80000u | 32778u});
+    // The French violin clef's middle C: two spaces under the staff.
+    EXPECT_EQ(clefs[2]->GetType(), CClefChunk::TYPE_G_LINE_1);
+    EXPECT_EQ(imported.Chord(0, 0, 2, 0)->GetVerticalEvent()->GetClef(), clefs[2]);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 2, 0)), std::vector<DWORD>{0x80000u | 32764u});
 }
 
 TEST(MusicXmlImport, BarlinesAndRepeatsMeetInTheSharedBarline)
