@@ -282,8 +282,7 @@ void CScoreViewOperations::SelectPaletteTool(CQuavermill4View* pView, int nTool)
     CPaletteManager& manager = GetPaletteManager();
     manager.SelectTool(nTool);
     manager.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
-    manager.RememberCurrentSymbol();
-    manager.RefreshLastUsedBar(FALSE);
+    manager.RememberChosenSymbol();
     ShowNoteEditorTab();
     if (IMainWindow* pMainFrame = ScoreOpsMainFrame()) {
         if (CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();

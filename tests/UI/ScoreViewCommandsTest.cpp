@@ -29,14 +29,19 @@
 #include "Score/TempoMark.h"
 #include "Score/TempoRubato.h"
 #include "Score/VerticalEvent.h"
+#include "UI/MainWindow.h"
+#include "UI/Palettes/PaletteBar.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/QVToolBtn.h"
 #include "UI/ScoreViewOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtGui/QShortcut>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 
 #include <algorithm>
 #include <set>
@@ -278,6 +283,113 @@ TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefault
     m_pView->OnKeyDown(27, 1, 0);
     EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_PROPERTIES);
     EXPECT_EQ(GetPaletteManager().GetSelectedTool(), 0);
+}
+
+// The palette bars on a window of their own, built once: the manager keeps
+// them and their custom dialogs for the life of the process.
+class PaletteBarsWindow final : public IMainWindow {
+public:
+    PaletteBarsWindow()
+    {
+        m_window.resize(240, 600);
+        // The custom dialogs, built without a parent, go to the main window:
+        // the process's one, not the scene's that closes with the test.
+        test::CMainWindowScope shared(test::SharedMainWindow());
+        GetPaletteManager().CreatePaletteBars(this);
+        m_window.show();
+    }
+    QMainWindow* GetMainWidget() override { return &m_window; }
+    CMDIFrameWnd* GetFrameWnd() override { return nullptr; }
+    CBlueTabBar* GetRibbon() const override { return nullptr; }
+    void ShowUndoRedoList(UINT, CView*) override {}
+    void SetVoiceButtonIcons(int, bool) override {}
+    CRect GetVoiceButtonRect() const override { return CRect(); }
+    CPaletteSelectorDlg* GetPaletteSelector() const override { return nullptr; }
+    void ShowPaletteSelector(BOOL) override {}
+    CZoomWnd* GetZoomWnd() const override { return nullptr; }
+    CToolSearchModel* GetToolSearchModel() override { return nullptr; }
+    CStatusBarMac* GetShownStatusBar() const override { return nullptr; }
+    QWidget* GetLineWidthButton() const override { return nullptr; }
+
+    static PaletteBarsWindow& Shared()
+    {
+        static auto* s_pWindow = new PaletteBarsWindow;
+        return *s_pWindow;
+    }
+
+private:
+    QMainWindow m_window;
+};
+
+// The commands of the last-used bar's six slots (bar actions 2 to 7).
+std::vector<int> LastUsedSlots()
+{
+    std::vector<int> commands;
+    for (int nIndex = 2; nIndex < 8; ++nIndex) {
+        CQVToolBtn* pButton = GetToolButton(GetPaletteManager().GetBar(2), nIndex);
+        commands.push_back(pButton != nullptr ? pButton->GetCommandId() : 0);
+    }
+    return commands;
+}
+
+void ClickButton(QWidget* pButton, bool bReleaseOutside = false)
+{
+    const QPointF at = QRectF(pButton->rect()).center();
+    const QPointF releasedAt = bReleaseOutside ? QPointF(-20, -20) : at;
+    QMouseEvent press(QEvent::MouseButtonPress, at, pButton->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pButton, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, releasedAt, pButton->mapToGlobal(releasedAt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pButton, &release);
+    ProcessPendingEvents();
+}
+
+TEST_F(ScoreViewCommandsTest, ASymbolClickedInTheLastUsedBarKeepsItsSlotAndOneChosenElsewhereGoesFirst)
+{
+    Open("score-notation");
+    PaletteBarsWindow::Shared();
+    CPaletteManager& palette = GetPaletteManager();
+    // Six tools chosen by their commands, as a key or the selection window
+    // chooses them: each enters the bar at its front.
+    const int kChosen[] = {ID_TOOL_NOTE_WHOLE, ID_TOOL_NOTE_HALF, ID_TOOL_NOTE_QUARTER,
+                           ID_TOOL_REST_QUARTER, ID_TOOL_TREBLE_CLEF, ID_TOOL_BARLINE};
+    for (const int nTool : kChosen)
+        TriggerViewCommand(nTool);
+    const std::vector<int> shown = {ID_TOOL_BARLINE,    ID_TOOL_TREBLE_CLEF, ID_TOOL_REST_QUARTER,
+                                    ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_HALF, ID_TOOL_NOTE_WHOLE};
+    ASSERT_EQ(LastUsedSlots(), shown);
+
+    // Clicked in the bar, a symbol is chosen where it stands; the bar also
+    // holds still at a second click on it and at a press dragged off a slot.
+    CPaletteBar* pBar = palette.GetBar(2);
+    for (const int nIndex : {5, 7, 2}) {
+        SCOPED_TRACE(nIndex);
+        CQVToolBtn* pSlot = GetToolButton(pBar, nIndex);
+        ASSERT_NE(pSlot, nullptr);
+        ClickButton(pSlot);
+        EXPECT_EQ(palette.GetSelectedTool(), shown[std::size_t(nIndex - 2)]);
+        EXPECT_EQ(LastUsedSlots(), shown);
+    }
+    ClickButton(GetToolButton(pBar, 2));
+    EXPECT_EQ(LastUsedSlots(), shown);
+    TriggerViewCommand(ID_TOOL_BARLINE);
+    ClickButton(GetToolButton(pBar, 3), true);
+    EXPECT_EQ(palette.GetSelectedTool(), ID_TOOL_BARLINE);
+    EXPECT_EQ(LastUsedSlots(), shown);
+
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    pBar->grab().save(strFolder + "/palette-last-used-bar-held.png");
+
+    // Chosen elsewhere, a tool goes first again and the others move down;
+    // one already in the bar leaves its old slot.
+    TriggerViewCommand(ID_TOOL_STACCATO);
+    EXPECT_EQ(LastUsedSlots(), (std::vector<int>{ID_TOOL_STACCATO, ID_TOOL_BARLINE, ID_TOOL_TREBLE_CLEF,
+                                                 ID_TOOL_REST_QUARTER, ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_HALF}));
+    TriggerViewCommand(ID_TOOL_REST_QUARTER);
+    EXPECT_EQ(LastUsedSlots(), (std::vector<int>{ID_TOOL_REST_QUARTER, ID_TOOL_STACCATO, ID_TOOL_BARLINE,
+                                                 ID_TOOL_TREBLE_CLEF, ID_TOOL_NOTE_QUARTER, ID_TOOL_NOTE_HALF}));
 }
 
 TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)

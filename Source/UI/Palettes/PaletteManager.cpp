@@ -14,6 +14,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Resources/Cursors.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QMainWindow>
 
@@ -126,6 +127,28 @@ IPropertiesOwner* PaletteProperties()
     return GetAppPointerSlot();
 }
 
+// A symbol clicked in the last-used bar keeps its slot: moved to the front,
+// it left the pointer, and the next click hit another symbol. The mark is
+// set before the button takes the release, whose click chooses the tool,
+// and cleared once that event is done; a release off the button clicks
+// nothing and clears it as well.
+class LastUsedSlotClickMark : public QObject {
+public:
+    LastUsedSlotClickMark(QObject* pSlot, bool& bMark) : QObject(pSlot), m_bMark(bMark) {}
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::MouseButtonRelease) {
+            m_bMark = true;
+            QMetaObject::invokeMethod(this, [this] { m_bMark = false; }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    bool& m_bMark;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- LastUsedSymbols
@@ -184,6 +207,7 @@ void CPaletteManager::ResetForTesting()
     m_nMode = PM_INSERT;
     m_nDurationTool = ID_TOOL_DEFAULT_DURATION;
     m_lastUsed = LastUsedSymbols();
+    m_bLastUsedBarClick = false;
     m_savedSymbol = PaletteSymbol();
     m_shiftNudgeSymbol = PaletteSymbol();
     g_nCustomRestMeasures = 2;
@@ -400,6 +424,14 @@ void CPaletteManager::RememberCurrentSymbol()
     TagLastUsedMode();
 }
 
+void CPaletteManager::RememberChosenSymbol()
+{
+    if (m_bLastUsedBarClick)
+        return;
+    RememberCurrentSymbol();
+    RefreshLastUsedBar(FALSE);
+}
+
 void CPaletteManager::TagLastUsedMode()
 {
     if (!m_lastUsed.Symbols().empty())
@@ -533,8 +565,10 @@ BOOL CPaletteManager::CreatePaletteBars(IMainWindow* pMainFrame)
     pSpacer->setFixedHeight(kPaletteButtonSize.cy / 2);
     m_bars[2]->addWidget(pSpacer);
     AddToolButton(m_bars[2], ID_LAST_USED_SYMBOLS, kPaletteButtonSize);
-    for (int i = 0; i < kLastUsedSlotCount; ++i)
-        AddToolButton(m_bars[2], -1, kPaletteButtonSize);
+    for (int i = 0; i < kLastUsedSlotCount; ++i) {
+        CQVToolBtn* pSlot = AddToolButton(m_bars[2], -1, kPaletteButtonSize);
+        pSlot->installEventFilter(new LastUsedSlotClickMark(pSlot, m_bLastUsedBarClick));
+    }
 
     // A click on the tool already chosen on a bar shows the whole selection
     // of symbols, unless the user turned that off. The click that chooses a

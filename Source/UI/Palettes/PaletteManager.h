@@ -98,6 +98,10 @@ public:
 
     // The last-used list.
     void RememberCurrentSymbol();
+    // A tool chosen anywhere but in the last-used bar enters the list at its
+    // front and the bar follows; one clicked in the bar is only selected, and
+    // the bar holds still under the pointer.
+    void RememberChosenSymbol();
     void TagLastUsedMode();
     void RestoreModeFromLastUsed();
     void ApplySymbol(const PaletteSymbol& symbol);
@@ -147,6 +151,7 @@ private:
     CPalCustomTimeSignatureDlg* m_pTimeSignatureDlg = nullptr;
     CPalCustomRhytmicGroupDlg* m_pRhythmicGroupDlg = nullptr;
     LastUsedSymbols m_lastUsed;
+    bool m_bLastUsedBarClick = false; // while a release on a last-used slot is handled
     int m_nDurationTool = ID_TOOL_DEFAULT_DURATION;
     PaletteSymbol m_savedSymbol;
     PaletteSymbol m_shiftNudgeSymbol;
